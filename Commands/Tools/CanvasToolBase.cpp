@@ -1,0 +1,5 @@
+#include "Commands/Tools/CanvasToolBase.h"
+
+CanvasToolBase::CanvasToolBase() = default;
+
+CanvasToolBase::~CanvasToolBase() = default;
