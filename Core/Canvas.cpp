@@ -143,6 +143,7 @@ const LayerList& Canvas::getLayers() const { return d->layers; }
 int Canvas::layerCount() const { return static_cast<int>(d->layers.size()); }
 const std::string& Canvas::getCurrentLayerUuid() const { return d->currentLayerUuid; }
 const SelectedLayerMap& Canvas::currentSelectedtLayerUuids() const { return d->selectedLayers; }
+SelectedLayerMap& Canvas::currentSelectedtLayerUuids() { return d->selectedLayers; }
 std::shared_ptr<Layer> Canvas::getStageLayer() const { return d->stageLayer; }
 std::shared_ptr<Layer> Canvas::getQuickMaskLayer() const { return d->quickMaskLayer; }
 void Canvas::setQuickMaskLayer(std::shared_ptr<Layer> layer) { d->quickMaskLayer = std::move(layer); }

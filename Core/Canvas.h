@@ -98,6 +98,8 @@ public:
     int layerCount() const;
     const std::string& getCurrentLayerUuid() const;
     const SelectedLayerMap& currentSelectedtLayerUuids() const;
+    // The selection itself, for commands that save and put back a copy.
+    SelectedLayerMap& currentSelectedtLayerUuids();
     std::shared_ptr<Layer> getStageLayer() const;
     std::shared_ptr<Layer> getQuickMaskLayer() const;
     void setQuickMaskLayer(std::shared_ptr<Layer> layer);
