@@ -37,6 +37,16 @@ public:
     void generatePanelPreview();
 
 protected:
+    enum class Operation { Exec, Undo, Redo };
+
+    // canvas(true) for one operation. When the panel exists but its canvas
+    // cannot be loaded, the operation is reported as failed: an undo or redo
+    // that silently did nothing would leave the history out of step with the
+    // canvas. A panel that is gone reports nothing.
+    Canvas* canvasFor(Operation operation);
+    // Runs exec() as the redo and reports a failure of it as the redo's.
+    void redoByExec();
+
     // Set by the constructor and never changed; a command that creates its
     // panel makes the uuid before calling the base constructor.
     std::string panelUuid_;
