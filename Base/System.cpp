@@ -4,8 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace G3D {
+
+std::ostream* err = nullptr;
+
+namespace {
+std::mutex appDataMutex;
+std::string appDataFolder; // guarded by appDataMutex
+} // namespace
 
 void* System::malloc(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 void* System::calloc(size_t count, size_t bytes) { return std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes); }
@@ -31,6 +39,18 @@ std::string System::currentProgramFilename() {
     std::error_code ec;
     const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
+}
+
+void System::createBufferPool() {}
+
+void System::setAppDataDir(const std::string& path) {
+    std::lock_guard<std::mutex> lock(appDataMutex);
+    appDataFolder = path;
+}
+
+std::string System::appDataDir() {
+    std::lock_guard<std::mutex> lock(appDataMutex);
+    return appDataFolder;
 }
 
 } // namespace G3D

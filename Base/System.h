@@ -2,9 +2,14 @@
 // Memory and process services of the engine base.
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 namespace G3D {
+
+// The engine base's diagnostic stream; null (silent) until the program points
+// it at the same stream as the document model's `out`.
+extern std::ostream* err;
 
 class System {
 public:
@@ -21,6 +26,13 @@ public:
     static double time();
     // The absolute path of the running executable.
     static std::string currentProgramFilename();
+
+    // Start-up hook of the engine base. Our heap blocks come straight from
+    // malloc, so there is no pool to prepare; kept so start-up reads the same.
+    static void createBufferPool();
+    // The folder where the engine looks up its data files (the resource folder).
+    static void setAppDataDir(const std::string& path);
+    static std::string appDataDir();
 };
 
 } // namespace G3D
