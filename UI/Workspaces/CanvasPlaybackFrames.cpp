@@ -6,86 +6,86 @@ namespace CanvasPlaybackFrames {
 
 namespace {
 
-Choice chooseFixed(const Timing &t, int &currentFrame, int &shownIndex) {
-  Choice choice;
-  if (t.panelCount <= 0)
-    return choice;
-  // An interval below one frame would divide by zero; one frame per panel is
-  // the nearest sense.
-  const int interval = std::max(1, t.fixedPlaybackFrameInterval);
-  int index = std::max(0, currentFrame) / interval;
-  if (index >= t.panelCount) {
-    if (!t.playbackLoop) {
-      currentFrame = interval * (t.panelCount - 1);
-      choice.stopPlayback = true;
-      return choice;
+Choice chooseFixed(const Timing& t, int& currentFrame, int& shownIndex) {
+    Choice choice;
+    if (t.panelCount <= 0)
+        return choice;
+    // An interval below one frame would divide by zero; one frame per panel is
+    // the nearest sense.
+    const int interval = std::max(1, t.fixedPlaybackFrameInterval);
+    int index = std::max(0, currentFrame) / interval;
+    if (index >= t.panelCount) {
+        if (!t.playbackLoop) {
+            currentFrame = interval * (t.panelCount - 1);
+            choice.stopPlayback = true;
+            return choice;
+        }
+        currentFrame = 0;
+        index = 0;
     }
-    currentFrame = 0;
-    index = 0;
-  }
-  if (index == shownIndex)
+    if (index == shownIndex)
+        return choice;
+    shownIndex = index;
+    choice.paintIndex = index;
     return choice;
-  shownIndex = index;
-  choice.paintIndex = index;
-  return choice;
 }
 
-Choice chooseCustom(const Timing &t, int currentFrame, int &shownIndex) {
-  Choice choice;
-  const int count = std::min<int>(t.panelCount, int(t.panelEnds.size()));
-  if (count <= 0)
-    return choice;
-  const std::vector<int> &e = t.panelEnds;
-  const int total = e[size_t(count - 1)];
-  if (total <= 0)
-    return choice;
-  int c = std::max(0, currentFrame);
-  if (c >= total) {
-    c %= total;
-    shownIndex = -1;
-  }
-  auto start = [&](int k) { return k == 0 ? 0 : e[size_t(k - 1)]; };
-  if (shownIndex < 0 || shownIndex >= count) {
-    shownIndex = -1;
-    for (int k = 0; k < count; ++k) {
-      if (start(k) <= c && c < e[size_t(k)]) {
-        shownIndex = k;
-        break;
-      }
+Choice chooseCustom(const Timing& t, int currentFrame, int& shownIndex) {
+    Choice choice;
+    const int count = std::min<int>(t.panelCount, int(t.panelEnds.size()));
+    if (count <= 0)
+        return choice;
+    const std::vector<int>& e = t.panelEnds;
+    const int total = e[size_t(count - 1)];
+    if (total <= 0)
+        return choice;
+    int c = std::max(0, currentFrame);
+    if (c >= total) {
+        c %= total;
+        shownIndex = -1;
     }
-    if (shownIndex == -1)
-      return choice;
-  }
-  const int k = shownIndex;
-  if (start(k) <= c && c < e[size_t(k)]) {
-    choice.paintIndex = k;
-    return choice;
-  }
-  if (c < start(k)) {
-    shownIndex = -1;
-    return choice;
-  }
-  // Past the shown panel: walk forward to the panel holding c. The next
-  // panel right after the old one is painted on the following tick.
-  for (int m = k; m + 1 < count; ++m) {
-    shownIndex = m + 1;
-    if (e[size_t(m)] <= c && c < e[size_t(m + 1)]) {
-      if (e[size_t(m)] != e[size_t(k)])
-        choice.paintIndex = m + 1;
-      return choice;
+    auto start = [&](int k) { return k == 0 ? 0 : e[size_t(k - 1)]; };
+    if (shownIndex < 0 || shownIndex >= count) {
+        shownIndex = -1;
+        for (int k = 0; k < count; ++k) {
+            if (start(k) <= c && c < e[size_t(k)]) {
+                shownIndex = k;
+                break;
+            }
+        }
+        if (shownIndex == -1)
+            return choice;
     }
-  }
-  return choice;
+    const int k = shownIndex;
+    if (start(k) <= c && c < e[size_t(k)]) {
+        choice.paintIndex = k;
+        return choice;
+    }
+    if (c < start(k)) {
+        shownIndex = -1;
+        return choice;
+    }
+    // Past the shown panel: walk forward to the panel holding c. The next
+    // panel right after the old one is painted on the following tick.
+    for (int m = k; m + 1 < count; ++m) {
+        shownIndex = m + 1;
+        if (e[size_t(m)] <= c && c < e[size_t(m + 1)]) {
+            if (e[size_t(m)] != e[size_t(k)])
+                choice.paintIndex = m + 1;
+            return choice;
+        }
+    }
+    return choice;
 }
 
 } // namespace
 
-Choice choose(const Timing &timing, int &currentFrame, int &shownIndex) {
-  if (timing.playbackType == 0)
-    return chooseFixed(timing, currentFrame, shownIndex);
-  if (timing.playbackType == 1)
-    return chooseCustom(timing, currentFrame, shownIndex);
-  return Choice{};
+Choice choose(const Timing& timing, int& currentFrame, int& shownIndex) {
+    if (timing.playbackType == 0)
+        return chooseFixed(timing, currentFrame, shownIndex);
+    if (timing.playbackType == 1)
+        return chooseCustom(timing, currentFrame, shownIndex);
+    return Choice{};
 }
 
 } // namespace CanvasPlaybackFrames

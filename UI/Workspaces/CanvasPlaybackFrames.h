@@ -9,24 +9,24 @@
 namespace CanvasPlaybackFrames {
 
 struct Timing {
-  // 0 fixed, 1 custom; anything else shows nothing.
-  int playbackType = 0;
-  int fixedPlaybackFrameInterval = 1;
-  bool playbackLoop = false;
-  int panelCount = 0;
-  // Custom timing: the frame each panel ends at (exclusive), cumulative.
-  std::vector<int> panelEnds;
+    // 0 fixed, 1 custom; anything else shows nothing.
+    int playbackType = 0;
+    int fixedPlaybackFrameInterval = 1;
+    bool playbackLoop = false;
+    int panelCount = 0;
+    // Custom timing: the frame each panel ends at (exclusive), cumulative.
+    std::vector<int> panelEnds;
 };
 
 struct Choice {
-  // The panel to paint on this tick, -1 for none.
-  int paintIndex = -1;
-  // Fixed timing ran past the end without looping: playback stops.
-  bool stopPlayback = false;
+    // The panel to paint on this tick, -1 for none.
+    int paintIndex = -1;
+    // Fixed timing ran past the end without looping: playback stops.
+    bool stopPlayback = false;
 };
 
 // currentFrame is the project's current frame (fixed timing may move it);
 // shownIndex is the view's playback panel index, carried from tick to tick.
-Choice choose(const Timing &timing, int &currentFrame, int &shownIndex);
+Choice choose(const Timing& timing, int& currentFrame, int& shownIndex);
 
 } // namespace CanvasPlaybackFrames

@@ -8,11 +8,11 @@
 
 // 0 playback, 1 single panel, 2 to 4 the split grids of 2x2, 3x3 and 4x4.
 enum CanvasGLWidgetLayoutMode {
-  CanvasGLWidgetLayoutPlayback = 0,
-  CanvasGLWidgetLayoutSingle = 1,
-  CanvasGLWidgetLayoutSplit2x2 = 2,
-  CanvasGLWidgetLayoutSplit3x3 = 3,
-  CanvasGLWidgetLayoutSplit4x4 = 4
+    CanvasGLWidgetLayoutPlayback = 0,
+    CanvasGLWidgetLayoutSingle = 1,
+    CanvasGLWidgetLayoutSplit2x2 = 2,
+    CanvasGLWidgetLayoutSplit3x3 = 3,
+    CanvasGLWidgetLayoutSplit4x4 = 4
 };
 
 namespace CanvasSplitGrid {
@@ -28,50 +28,46 @@ int firstPanel(int splitOffset, int projectPanelCount);
 
 // Integer rectangle, inclusive of x0/y0, width w and height h.
 struct CellRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const CellRect &o) const {
-    return x == o.x && y == o.y && w == o.w && h == o.h;
-  }
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const CellRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
 struct Geometry {
-  int columns = 1;
-  int rows = 1;
-  int cellWidth = 0;
-  int cellHeight = 0;
-  // Cell (column, row) in view pixels, origin at the top left.
-  CellRect viewRect(int column, int row) const;
-  // The same cell in GL window coordinates, origin at the bottom left.
-  CellRect glRect(int column, int row) const;
-  // The cell under a view point, false outside every cell.
-  bool cellAt(int x, int y, int &column, int &row) const;
+    int columns = 1;
+    int rows = 1;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    // Cell (column, row) in view pixels, origin at the top left.
+    CellRect viewRect(int column, int row) const;
+    // The same cell in GL window coordinates, origin at the bottom left.
+    CellRect glRect(int column, int row) const;
+    // The cell under a view point, false outside every cell.
+    bool cellAt(int x, int y, int& column, int& row) const;
 };
 
 Geometry geometry(int layoutMode, int viewWidth, int viewHeight);
 
 // What the compositing pass draws in one cell.
 struct CellDraw {
-  enum Kind { Panel, PlusCell };
-  Kind kind = Panel;
-  int column = 0;
-  int row = 0;
-  int cellIndex = 0;
-  int panelIndex = 0;
+    enum Kind { Panel, PlusCell };
+    Kind kind = Panel;
+    int column = 0;
+    int row = 0;
+    int cellIndex = 0;
+    int panelIndex = 0;
 };
 
 // The cells drawn, in reading order: every cell whose panel exists (and has
 // a buffer, cellsWithBuffers of them), then the plus cell once, right after
 // the last panel; cells after that stay as cleared.
-std::vector<CellDraw> compositeCells(int layoutMode, int splitOffset,
-                                     int projectPanelCount,
-                                     int cellsWithBuffers);
+std::vector<CellDraw> compositeCells(int layoutMode, int splitOffset, int projectPanelCount, int cellsWithBuffers);
 
 // The plus sign of the plus cell: two bars about the cell's centre, in view
 // pixels.
 struct PlusSign {
-  CellRect vertical;
-  CellRect horizontal;
+    CellRect vertical;
+    CellRect horizontal;
 };
-PlusSign plusSign(const CellRect &cell);
+PlusSign plusSign(const CellRect& cell);
 
 } // namespace CanvasSplitGrid

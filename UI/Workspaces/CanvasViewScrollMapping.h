@@ -7,18 +7,16 @@
 namespace CanvasViewScrollMapping {
 
 struct Axis {
-  int minimum = 0;
-  int maximum = 0;
-  int pageStep = 0;
-  int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    int pageStep = 0;
+    int value = 0;
 };
 
 // alignedSize: the rotated canvas's extent along the axis; viewSize: the
 // view's size along it; exteriorScroll lets the pan run past the canvas edges.
-Axis scrollAxis(float alignedSize, float viewSize, float zoom, float pan,
-                bool exteriorScroll);
-float panForValue(float alignedSize, float viewSize, float zoom, int value,
-                  bool exteriorScroll);
+Axis scrollAxis(float alignedSize, float viewSize, float zoom, float pan, bool exteriorScroll);
+float panForValue(float alignedSize, float viewSize, float zoom, int value, bool exteriorScroll);
 
 // The split grid's vertical scroll bar: 0 .. panels - shown (0 when fewer), at
 // the offset.

@@ -12,31 +12,31 @@
 class QScreen;
 
 class QWindowContainerWidget : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  // window must not be null.
-  QWindowContainerWidget(QWindow *window, QWidget *parent);
-  ~QWindowContainerWidget() override;
+    // window must not be null.
+    QWindowContainerWidget(QWindow* window, QWidget* parent);
+    ~QWindowContainerWidget() override;
 
-  QWindow *containedWindow() const { return m_window.data(); }
-  // True while the window still hangs under the holder window.
-  bool isStillAnOrphan() const;
-  void updateUsesNativeWidgets() {}
-  void updateGeometry();
-  QWindow *holderWindow() { return &m_holder; }
+    QWindow* containedWindow() const { return m_window.data(); }
+    // True while the window still hangs under the holder window.
+    bool isStillAnOrphan() const;
+    void updateUsesNativeWidgets() {}
+    void updateGeometry();
+    QWindow* holderWindow() { return &m_holder; }
 
 public slots:
-  void focusWindowChanged(QWindow *focusWindow);
-  void windowScreenChanged(QScreen *screen);
+    void focusWindowChanged(QWindow* focusWindow);
+    void windowScreenChanged(QScreen* screen);
 
 protected:
-  bool event(QEvent *e) override;
-  void paintEvent(QPaintEvent *) override {}
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent*) override {}
 
 private:
-  QPointer<QWindow> m_window;
-  QWindow *m_lastFocusWindow = nullptr;
-  // Parent of the window until the first show.
-  QWindow m_holder;
-  bool m_usesNativeWidgets = false;
+    QPointer<QWindow> m_window;
+    QWindow* m_lastFocusWindow = nullptr;
+    // Parent of the window until the first show.
+    QWindow m_holder;
+    bool m_usesNativeWidgets = false;
 };

@@ -6,20 +6,20 @@
 #include <QSplitterHandle>
 
 class QWorkspaceSplitter : public QSplitter {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit QWorkspaceSplitter(QWidget *parent);
-  QWorkspaceSplitter(Qt::Orientation orientation, QWidget *parent);
+    explicit QWorkspaceSplitter(QWidget* parent);
+    QWorkspaceSplitter(Qt::Orientation orientation, QWidget* parent);
 
 protected:
-  QSplitterHandle *createHandle() override;
+    QSplitterHandle* createHandle() override;
 };
 
 class QWorkspaceSplitterHandle : public QSplitterHandle {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  QWorkspaceSplitterHandle(Qt::Orientation orientation, QSplitter *parent);
+    QWorkspaceSplitterHandle(Qt::Orientation orientation, QSplitter* parent);
 
 protected:
-  void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
 };

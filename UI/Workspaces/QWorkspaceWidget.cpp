@@ -28,518 +28,484 @@
 
 namespace {
 
-const char *const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
+const char* const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
 
 // Releases one permit of the semaphore when the scope ends, on every path,
 // so a worker waiting for its request never waits for ever.
 class SemaphoreRelease {
 public:
-  explicit SemaphoreRelease(QSemaphore &semaphore) : m_semaphore(semaphore) {}
-  ~SemaphoreRelease() { m_semaphore.release(); }
-  SemaphoreRelease(const SemaphoreRelease &) = delete;
-  SemaphoreRelease &operator=(const SemaphoreRelease &) = delete;
+    explicit SemaphoreRelease(QSemaphore& semaphore) : m_semaphore(semaphore) {}
+    ~SemaphoreRelease() { m_semaphore.release(); }
+    SemaphoreRelease(const SemaphoreRelease&) = delete;
+    SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
 
 private:
-  QSemaphore &m_semaphore;
+    QSemaphore& m_semaphore;
 };
 
-bool onGuiThread(const QObject *object) {
-  return QThread::currentThread() == object->thread();
+bool onGuiThread(const QObject* object) {
+    return QThread::currentThread() == object->thread();
 }
 
 } // namespace
 
-QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow *window)
-    : QWidget(window), m_window(window) {
-  setStyleSheet(workspaceStyleSheet());
-  setAcceptDrops(true);
-  updateWindowTitle();
+QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
+    setStyleSheet(workspaceStyleSheet());
+    setAcceptDrops(true);
+    updateWindowTitle();
 
-  m_horizontalSplitter = new QWorkspaceSplitter(this);
-  m_horizontalSplitter->setObjectName(QStringLiteral("horizontalSplitter"));
-  m_horizontalSplitter->setOrientation(Qt::Horizontal);
-  m_verticalSplitter = new QWorkspaceSplitter(this);
-  m_verticalSplitter->setObjectName(QStringLiteral("verticalSplitter"));
-  m_verticalSplitter->setOrientation(Qt::Vertical);
+    m_horizontalSplitter = new QWorkspaceSplitter(this);
+    m_horizontalSplitter->setObjectName(QStringLiteral("horizontalSplitter"));
+    m_horizontalSplitter->setOrientation(Qt::Horizontal);
+    m_verticalSplitter = new QWorkspaceSplitter(this);
+    m_verticalSplitter->setObjectName(QStringLiteral("verticalSplitter"));
+    m_verticalSplitter->setOrientation(Qt::Vertical);
 
-  m_centralWidget = new QWidget(this);
-  m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    m_centralWidget = new QWidget(this);
+    m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
 
-  m_horizontalSplitter->hide();
-  m_verticalSplitter->hide();
-  m_centralWidget->hide();
+    m_horizontalSplitter->hide();
+    m_verticalSplitter->hide();
+    m_centralWidget->hide();
 
-  initTooltips();
+    initTooltips();
 }
 
-QWorkspaceWidget::~QWorkspaceWidget() { m_panel.reset(); }
+QWorkspaceWidget::~QWorkspaceWidget() {
+    m_panel.reset();
+}
 
-void *QWorkspaceWidget::getQtMainWindowPtr() { return m_window; }
+void* QWorkspaceWidget::getQtMainWindowPtr() {
+    return m_window;
+}
 
-void *QWorkspaceWidget::getQtWidgetPtr() { return this; }
+void* QWorkspaceWidget::getQtWidgetPtr() {
+    return this;
+}
 
 void QWorkspaceWidget::initTooltips() {
-  logStream() << "QWorkspaceWidget::initTooltips\n";
+    logStream() << "QWorkspaceWidget::initTooltips\n";
 }
 
 // ---------------------------------------------------------------- title
 
 QString QWorkspaceWidget::windowTitleText() const {
-  const QString app = g_customApplication ? g_customApplication->appName()
-                                          : QStringLiteral("Quarvel");
-  if (m_viewportMode == ViewportModeNone)
-    return app + tr(":  Welcome");
-  Application *application = Application::current();
-  std::shared_ptr<Project> project =
-      application ? application->project() : nullptr;
-  if (!project)
-    return app + tr(":  No Project Found");
-  QString title =
-      app + QStringLiteral(":  \"") +
-      QFileInfo(QString::fromStdString(project->currentFilePath())).fileName();
-  if (project->changedSinceSave())
-    title += QStringLiteral("*");
-  title += QStringLiteral("\"");
-  if (m_panel) {
-    title += QStringLiteral(" |  \"") + QString::fromStdString(m_panel->name());
-    if (m_panel->changedSinceSave())
-      title += QStringLiteral("*");
+    const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
+    if (m_viewportMode == ViewportModeNone)
+        return app + tr(":  Welcome");
+    Application* application = Application::current();
+    std::shared_ptr<Project> project = application ? application->project() : nullptr;
+    if (!project)
+        return app + tr(":  No Project Found");
+    QString title =
+        app + QStringLiteral(":  \"") + QFileInfo(QString::fromStdString(project->currentFilePath())).fileName();
+    if (project->changedSinceSave())
+        title += QStringLiteral("*");
     title += QStringLiteral("\"");
-  }
-  return title;
+    if (m_panel) {
+        title += QStringLiteral(" |  \"") + QString::fromStdString(m_panel->name());
+        if (m_panel->changedSinceSave())
+            title += QStringLiteral("*");
+        title += QStringLiteral("\"");
+    }
+    return title;
 }
 
 void QWorkspaceWidget::updateWindowTitle() {
-  if (m_window)
-    m_window->setWindowTitle(windowTitleText());
+    if (m_window)
+        m_window->setWindowTitle(windowTitleText());
 }
 
 // ---------------------------------------------------------------- events
 
-bool QWorkspaceWidget::event(QEvent *event) {
-  if (event->type() == QEvent::CursorChange)
-    logStream() << " QWorkspaceWidget::QEvent::CursorChange !!!!!!!!!!!!!!!!\n";
-  if (event->type() == QEvent::ToolTip && g_customApplication &&
-      g_customApplication->preferences() &&
-      g_customApplication->preferences()->tooltipsDisplay()) {
-    auto *help = static_cast<QHelpEvent *>(event);
-    QWidget *under = QApplication::widgetAt(help->globalPos());
-    QToolTipWindow *tip = g_customApplication->toolTipWindow();
-    if (under && tip && !under->whatsThis().isEmpty()) {
-      logStream() << "ToolTip Override: " << under->objectName().toStdString()
-                  << " | " << under->whatsThis().toStdString() << "\n";
-      tip->setText(under->whatsThis());
-      tip->move(help->globalPos());
-      tip->show();
-      return true;
+bool QWorkspaceWidget::event(QEvent* event) {
+    if (event->type() == QEvent::CursorChange)
+        logStream() << " QWorkspaceWidget::QEvent::CursorChange !!!!!!!!!!!!!!!!\n";
+    if (event->type() == QEvent::ToolTip && g_customApplication && g_customApplication->preferences() &&
+        g_customApplication->preferences()->tooltipsDisplay()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        QWidget* under = QApplication::widgetAt(help->globalPos());
+        QToolTipWindow* tip = g_customApplication->toolTipWindow();
+        if (under && tip && !under->whatsThis().isEmpty()) {
+            logStream() << "ToolTip Override: " << under->objectName().toStdString() << " | "
+                        << under->whatsThis().toStdString() << "\n";
+            tip->setText(under->whatsThis());
+            tip->move(help->globalPos());
+            tip->show();
+            return true;
+        }
     }
-  }
-  return QWidget::event(event);
+    return QWidget::event(event);
 }
 
-void QWorkspaceWidget::keyPressEvent(QKeyEvent *event) {
-  QWidget::keyPressEvent(event);
-  logStream() << "QWorkspaceWidget::keyPressEvent "
-              << event->text().toStdString() << "\n";
+void QWorkspaceWidget::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
+    logStream() << "QWorkspaceWidget::keyPressEvent " << event->text().toStdString() << "\n";
 }
 
-void QWorkspaceWidget::showEvent(QShowEvent *event) {
-  QWidget::showEvent(event);
-  updateWindowTitle();
-  updateViewportUI();
+void QWorkspaceWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateWindowTitle();
+    updateViewportUI();
 }
 
 // ---------------------------------------------------------------- message
 // boxes
 
 int QWorkspaceWidget::messageBoxSpacerWidth(int lineLength) {
-  return lineLength > 100 ? 1000 : 500;
+    return lineLength > 100 ? 1000 : 500;
 }
 
-int QWorkspaceWidget::messageBoxLongestLine(const QString &text,
-                                            const QString &informative,
-                                            const QString &detailed) {
-  qsizetype longest = 0;
-  for (const QString *part : {&text, &informative, &detailed})
-    for (const QString &line : part->split(QLatin1Char('\n')))
-      longest = std::max(longest, line.size());
-  return int(longest);
+int QWorkspaceWidget::messageBoxLongestLine(const QString& text, const QString& informative, const QString& detailed) {
+    qsizetype longest = 0;
+    for (const QString* part : {&text, &informative, &detailed})
+        for (const QString& line : part->split(QLatin1Char('\n')))
+            longest = std::max(longest, line.size());
+    return int(longest);
 }
 
-int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type,
-                                 const std::string &title,
-                                 const std::string &text) {
-  return showMsgBox(type, title, text, std::string(), std::string());
+int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text) {
+    return showMsgBox(type, title, text, std::string(), std::string());
 }
 
-int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type,
-                                 const std::string &title,
-                                 const std::string &text,
-                                 const std::string &detailedText,
-                                 const std::string &informativeText) {
-  QMessageBox box;
-  const QString qText = QString::fromStdString(text);
-  const QString qDetailed = QString::fromStdString(detailedText);
-  const QString qInformative = QString::fromStdString(informativeText);
-  if (!title.empty())
-    box.setWindowTitle(QString::fromStdString(title));
-  if (!text.empty())
-    box.setText(qText);
-  if (!detailedText.empty())
-    box.setDetailedText(qDetailed);
-  if (!informativeText.empty())
-    box.setInformativeText(qInformative);
+int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text,
+                                 const std::string& detailedText, const std::string& informativeText) {
+    QMessageBox box;
+    const QString qText = QString::fromStdString(text);
+    const QString qDetailed = QString::fromStdString(detailedText);
+    const QString qInformative = QString::fromStdString(informativeText);
+    if (!title.empty())
+        box.setWindowTitle(QString::fromStdString(title));
+    if (!text.empty())
+        box.setText(qText);
+    if (!detailedText.empty())
+        box.setDetailedText(qDetailed);
+    if (!informativeText.empty())
+        box.setInformativeText(qInformative);
 
-  QAbstractButton *defaultButton = nullptr;
-  QAbstractButton *negativeButton = nullptr;
-  auto standard = [&box](QMessageBox::StandardButton button) {
-    return box.addButton(button);
-  };
-  auto continueButton = [&box](QMessageBox::ButtonRole role) {
-    return box.addButton(QMessageBox::tr("Continue"), role);
-  };
-  switch (type) {
-  case WorkspaceMsgBoxInformation:
-  case WorkspaceMsgBoxWarning:
-  case WorkspaceMsgBoxCritical:
-    box.setIcon(type == WorkspaceMsgBoxInformation ? QMessageBox::Information
-                : type == WorkspaceMsgBoxWarning   ? QMessageBox::Warning
-                                                   : QMessageBox::Critical);
-    defaultButton = standard(QMessageBox::Ok);
-    break;
-  case WorkspaceMsgBoxYesNo:
-    box.setIcon(QMessageBox::Question);
-    negativeButton = standard(QMessageBox::No);
-    defaultButton = standard(QMessageBox::Yes);
-    break;
-  case WorkspaceMsgBoxOkCancel:
-    box.setIcon(QMessageBox::Question);
-    standard(QMessageBox::Cancel);
-    defaultButton = standard(QMessageBox::Ok);
-    break;
-  case WorkspaceMsgBoxContinueCancel:
-    box.setIcon(QMessageBox::Question);
-    standard(QMessageBox::Cancel);
-    defaultButton = continueButton(QMessageBox::YesRole);
-    break;
-  case WorkspaceMsgBoxSaveDiscardCancel:
-    box.setIcon(QMessageBox::Question);
-    standard(QMessageBox::Cancel);
-    negativeButton = standard(QMessageBox::Discard);
-    defaultButton = standard(QMessageBox::Save);
-    break;
-  case WorkspaceMsgBoxSaveCancel:
-    box.setIcon(QMessageBox::Question);
-    standard(QMessageBox::Cancel);
-    defaultButton = standard(QMessageBox::Save);
-    break;
-  case WorkspaceMsgBoxSaveContinue:
-    box.setIcon(QMessageBox::Question);
-    continueButton(QMessageBox::NoRole);
-    defaultButton = standard(QMessageBox::Save);
-    break;
-  case WorkspaceMsgBoxInformationContinue:
-  case WorkspaceMsgBoxWarningContinue:
-  case WorkspaceMsgBoxCriticalContinue:
-    box.setIcon(
-        type == WorkspaceMsgBoxInformationContinue ? QMessageBox::Information
-        : type == WorkspaceMsgBoxWarningContinue   ? QMessageBox::Warning
-                                                   : QMessageBox::Critical);
-    defaultButton = continueButton(QMessageBox::YesRole);
-    break;
-  }
-  if (defaultButton)
-    box.setDefaultButton(qobject_cast<QPushButton *>(defaultButton));
+    QAbstractButton* defaultButton = nullptr;
+    QAbstractButton* negativeButton = nullptr;
+    auto standard = [&box](QMessageBox::StandardButton button) { return box.addButton(button); };
+    auto continueButton = [&box](QMessageBox::ButtonRole role) {
+        return box.addButton(QMessageBox::tr("Continue"), role);
+    };
+    switch (type) {
+    case WorkspaceMsgBoxInformation:
+    case WorkspaceMsgBoxWarning:
+    case WorkspaceMsgBoxCritical:
+        box.setIcon(type == WorkspaceMsgBoxInformation ? QMessageBox::Information
+                    : type == WorkspaceMsgBoxWarning   ? QMessageBox::Warning
+                                                       : QMessageBox::Critical);
+        defaultButton = standard(QMessageBox::Ok);
+        break;
+    case WorkspaceMsgBoxYesNo:
+        box.setIcon(QMessageBox::Question);
+        negativeButton = standard(QMessageBox::No);
+        defaultButton = standard(QMessageBox::Yes);
+        break;
+    case WorkspaceMsgBoxOkCancel:
+        box.setIcon(QMessageBox::Question);
+        standard(QMessageBox::Cancel);
+        defaultButton = standard(QMessageBox::Ok);
+        break;
+    case WorkspaceMsgBoxContinueCancel:
+        box.setIcon(QMessageBox::Question);
+        standard(QMessageBox::Cancel);
+        defaultButton = continueButton(QMessageBox::YesRole);
+        break;
+    case WorkspaceMsgBoxSaveDiscardCancel:
+        box.setIcon(QMessageBox::Question);
+        standard(QMessageBox::Cancel);
+        negativeButton = standard(QMessageBox::Discard);
+        defaultButton = standard(QMessageBox::Save);
+        break;
+    case WorkspaceMsgBoxSaveCancel:
+        box.setIcon(QMessageBox::Question);
+        standard(QMessageBox::Cancel);
+        defaultButton = standard(QMessageBox::Save);
+        break;
+    case WorkspaceMsgBoxSaveContinue:
+        box.setIcon(QMessageBox::Question);
+        continueButton(QMessageBox::NoRole);
+        defaultButton = standard(QMessageBox::Save);
+        break;
+    case WorkspaceMsgBoxInformationContinue:
+    case WorkspaceMsgBoxWarningContinue:
+    case WorkspaceMsgBoxCriticalContinue:
+        box.setIcon(type == WorkspaceMsgBoxInformationContinue ? QMessageBox::Information
+                    : type == WorkspaceMsgBoxWarningContinue   ? QMessageBox::Warning
+                                                               : QMessageBox::Critical);
+        defaultButton = continueButton(QMessageBox::YesRole);
+        break;
+    }
+    if (defaultButton)
+        box.setDefaultButton(qobject_cast<QPushButton*>(defaultButton));
 
-  const int longest = messageBoxLongestLine(qText, qInformative, qDetailed);
-  logStream() << "maxLength " << longest << "\n";
-  if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-    auto *spacer =
-        new QSpacerItem(messageBoxSpacerWidth(longest), 0, QSizePolicy::Minimum,
-                        QSizePolicy::Expanding);
-    grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
-  }
+    const int longest = messageBoxLongestLine(qText, qInformative, qDetailed);
+    logStream() << "maxLength " << longest << "\n";
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        auto* spacer = new QSpacerItem(messageBoxSpacerWidth(longest), 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    }
 
-  QAbstractButton *clicked = nullptr;
-  if (m_msgBoxAnswerer) {
-    clicked = m_msgBoxAnswerer(box);
-  } else {
-    box.exec();
-    clicked = box.clickedButton();
-  }
-  if (clicked && clicked == defaultButton)
-    return 1;
-  if (clicked && clicked == negativeButton)
-    return -1;
-  return 0;
+    QAbstractButton* clicked = nullptr;
+    if (m_msgBoxAnswerer) {
+        clicked = m_msgBoxAnswerer(box);
+    } else {
+        box.exec();
+        clicked = box.clickedButton();
+    }
+    if (clicked && clicked == defaultButton)
+        return 1;
+    if (clicked && clicked == negativeButton)
+        return -1;
+    return 0;
 }
 
 // ---------------------------------------------------------------- undo
 // protocol
 
 unsigned QWorkspaceWidget::undoLimit() const {
-  const ApplicationPreferences *preferences =
-      Application::current() ? Application::current()->preferences() : nullptr;
-  return preferences ? unsigned(preferences->undoLimit()) : 20u;
+    const ApplicationPreferences* preferences =
+        Application::current() ? Application::current()->preferences() : nullptr;
+    return preferences ? unsigned(preferences->undoLimit()) : 20u;
 }
 
-void QWorkspaceWidget::pushUndo(const std::shared_ptr<Command> &command) {
-  undoQueue().push_back(command);
-  if (undoQueue().size() > undoLimit())
-    undoQueue().pop_front();
-  redoQueue().clear();
-  logStream() << "Undo Count " << undoQueue().size() << " / "
-              << int(undoLimit()) << "\n";
+void QWorkspaceWidget::pushUndo(const std::shared_ptr<Command>& command) {
+    undoQueue().push_back(command);
+    if (undoQueue().size() > undoLimit())
+        undoQueue().pop_front();
+    redoQueue().clear();
+    logStream() << "Undo Count " << undoQueue().size() << " / " << int(undoLimit()) << "\n";
 }
 
 void QWorkspaceWidget::refreshUndoHistory() {
-  if (!g_customApplication)
-    return;
-  if (QPaletteWidget *history =
-          g_customApplication->paletteWidget(QStringLiteral("Undo History")))
-    history->updateUI();
+    if (!g_customApplication)
+        return;
+    if (QPaletteWidget* history = g_customApplication->paletteWidget(QStringLiteral("Undo History")))
+        history->updateUI();
 }
 
-void QWorkspaceWidget::reportCommandResult(const std::string &label,
-                                           bool success,
-                                           const std::string &message,
-                                           const char *titlePrefix,
-                                           const char *messagesEnding,
-                                           const char *unknownEnding) {
-  if (message.empty() && success)
-    return;
-  const std::string title = std::string(titlePrefix) + label + "\".";
-  if (!message.empty()) {
-    const std::string text = std::string("The following ") +
-                             (success ? "Messages" : "Errors") +
-                             " occurred during \"" + label + messagesEnding;
-    showMsgBox(success ? WorkspaceMsgBoxInformation : WorkspaceMsgBoxCritical,
-               title, text, std::string(), message);
-  } else {
-    showMsgBox(WorkspaceMsgBoxCritical, title,
-               "An Unknown Error occurred during \"" + label + unknownEnding);
-  }
+void QWorkspaceWidget::reportCommandResult(const std::string& label, bool success, const std::string& message,
+                                           const char* titlePrefix, const char* messagesEnding,
+                                           const char* unknownEnding) {
+    if (message.empty() && success)
+        return;
+    const std::string title = std::string(titlePrefix) + label + "\".";
+    if (!message.empty()) {
+        const std::string text = std::string("The following ") + (success ? "Messages" : "Errors") +
+                                 " occurred during \"" + label + messagesEnding;
+        showMsgBox(success ? WorkspaceMsgBoxInformation : WorkspaceMsgBoxCritical, title, text, std::string(), message);
+    } else {
+        showMsgBox(WorkspaceMsgBoxCritical, title, "An Unknown Error occurred during \"" + label + unknownEnding);
+    }
 }
 
-void QWorkspaceWidget::execAndAddUndoPoint(Command *command,
-                                           const std::string &editType) {
-  execAndAddUndoPoint(std::shared_ptr<Command>(command), editType);
+void QWorkspaceWidget::execAndAddUndoPoint(Command* command, const std::string& editType) {
+    execAndAddUndoPoint(std::shared_ptr<Command>(command), editType);
 }
 
-void QWorkspaceWidget::addUndoPoint(Command *command, std::string editType) {
-  addUndoPoint(std::shared_ptr<Command>(command), std::move(editType));
+void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
+    addUndoPoint(std::shared_ptr<Command>(command), std::move(editType));
 }
 
-void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command,
-                                           const std::string &editType) {
-  if (!command)
-    return;
-  if (onGuiThread(this)) {
-    execAndAddUndoPointOnGuiThread(command, editType);
-    return;
-  }
-  std::string label;
-  command->label(label);
-  logStream() << "Run Command: \"" << label << "\"\n";
-  logStream() << kBangLine << "\n"
-              << " !!!!!! COMMAND RUN OUTSIDE MAIN THREAD !!!!! \n"
-              << kBangLine << "\n";
-  // A command creates widgets and message boxes, and the model it edits
-  // belongs to the GUI thread: the whole run happens there, one request at
-  // a time like every other worker request.
-  mainThreadSemaphore.acquire();
-  QMetaObject::invokeMethod(
-      this,
-      [this, command, editType]() {
-        SemaphoreRelease release(mainThreadSemaphore);
+void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) {
+    if (!command)
+        return;
+    if (onGuiThread(this)) {
         execAndAddUndoPointOnGuiThread(command, editType);
-      },
-      Qt::BlockingQueuedConnection);
-  mainThreadSemaphore.acquire();
-  mainThreadSemaphore.release();
-}
-
-void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(
-    const std::shared_ptr<Command> &command, const std::string &editType) {
-  std::string label;
-  command->label(label);
-  logStream() << "Run Command: \"" << label << "\"\n";
-
-  bool locked = false;
-  if (commandLock.heldByCurrentThread()) {
+        return;
+    }
+    std::string label;
+    command->label(label);
+    logStream() << "Run Command: \"" << label << "\"\n";
     logStream() << kBangLine << "\n"
-                << " !!!! NESTED COMMAND RUN IN MAIN THREAD !!!!! \n"
+                << " !!!!!! COMMAND RUN OUTSIDE MAIN THREAD !!!!! \n"
                 << kBangLine << "\n";
-    MacUtils::printBacktrace();
-    logStream() << kBangLine << "\n";
-  } else {
-    commandLock.lock();
-    locked = true;
-  }
-
-  if (command->showProgressIndicator())
-    runCommandJob(command, QCommandProgressBarThreadRunModeExec);
-  else
-    command->exec();
-  command->setExecuted(true);
-  command->setEditType(editType);
-  pushUndo(command);
-  refreshUndoHistory();
-
-  std::string message;
-  command->msgExec(message);
-  reportCommandResult(label, command->successExec(), message,
-                      "Quarvel Command: \"", "\":", "\".");
-
-  if (locked)
-    commandLock.unlock();
+    // A command creates widgets and message boxes, and the model it edits
+    // belongs to the GUI thread: the whole run happens there, one request at
+    // a time like every other worker request.
+    mainThreadSemaphore.acquire();
+    QMetaObject::invokeMethod(
+        this,
+        [this, command, editType]() {
+            SemaphoreRelease release(mainThreadSemaphore);
+            execAndAddUndoPointOnGuiThread(command, editType);
+        },
+        Qt::BlockingQueuedConnection);
+    mainThreadSemaphore.acquire();
+    mainThreadSemaphore.release();
 }
 
-void QWorkspaceWidget::addUndoPoint(std::shared_ptr<Command> command,
-                                    std::string editType) {
-  if (!command)
-    return;
-  command->captureUndo(this);
-  command->setEditType(editType);
-  pushUndo(command);
+void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command,
+                                                      const std::string& editType) {
+    std::string label;
+    command->label(label);
+    logStream() << "Run Command: \"" << label << "\"\n";
+
+    bool locked = false;
+    if (commandLock.heldByCurrentThread()) {
+        logStream() << kBangLine << "\n"
+                    << " !!!! NESTED COMMAND RUN IN MAIN THREAD !!!!! \n"
+                    << kBangLine << "\n";
+        MacUtils::printBacktrace();
+        logStream() << kBangLine << "\n";
+    } else {
+        commandLock.lock();
+        locked = true;
+    }
+
+    if (command->showProgressIndicator())
+        runCommandJob(command, QCommandProgressBarThreadRunModeExec);
+    else
+        command->exec();
+    command->setExecuted(true);
+    command->setEditType(editType);
+    pushUndo(command);
+    refreshUndoHistory();
+
+    std::string message;
+    command->msgExec(message);
+    reportCommandResult(label, command->successExec(), message, "Quarvel Command: \"", "\":", "\".");
+
+    if (locked)
+        commandLock.unlock();
+}
+
+void QWorkspaceWidget::addUndoPoint(std::shared_ptr<Command> command, std::string editType) {
+    if (!command)
+        return;
+    command->captureUndo(this);
+    command->setEditType(editType);
+    pushUndo(command);
 }
 
 void QWorkspaceWidget::undoCommand() {
-  logStream() << "undoCommand " << undoQueue().size() << "\n";
-  cancelTool();
-  if (!undoQueue().empty()) {
-    std::shared_ptr<Command> command = undoQueue().back();
-    std::string label;
-    command->label(label);
-    if (!command->undoable()) {
-      showMsgBox(WorkspaceMsgBoxInformation,
-                 "Quarvel Undo Command: \"" + label + "\".",
-                 "The \"" + label + "\" Command is not Undoable.");
-      return;
+    logStream() << "undoCommand " << undoQueue().size() << "\n";
+    cancelTool();
+    if (!undoQueue().empty()) {
+        std::shared_ptr<Command> command = undoQueue().back();
+        std::string label;
+        command->label(label);
+        if (!command->undoable()) {
+            showMsgBox(WorkspaceMsgBoxInformation, "Quarvel Undo Command: \"" + label + "\".",
+                       "The \"" + label + "\" Command is not Undoable.");
+            return;
+        }
+        if (command->showProgressIndicator())
+            runCommandJob(command, QCommandProgressBarThreadRunModeUndo);
+        else
+            command->undo();
+        redoQueue().push_back(command);
+        if (!undoQueue().empty())
+            undoQueue().pop_back();
+        std::string message;
+        command->msgUndo(message);
+        reportCommandResult(label, command->successUndo(), message, "Quarvel Undo Command: \"", "\" Undo:", "\" Undo.");
     }
-    if (command->showProgressIndicator())
-      runCommandJob(command, QCommandProgressBarThreadRunModeUndo);
-    else
-      command->undo();
-    redoQueue().push_back(command);
-    if (!undoQueue().empty())
-      undoQueue().pop_back();
-    std::string message;
-    command->msgUndo(message);
-    reportCommandResult(label, command->successUndo(), message,
-                        "Quarvel Undo Command: \"", "\" Undo:", "\" Undo.");
-  }
-  updateViewportUI();
-  refreshUndoHistory();
+    updateViewportUI();
+    refreshUndoHistory();
 }
 
 void QWorkspaceWidget::redoCommand() {
-  logStream() << "redoCommand" << redoQueue().size() << "\n";
-  if (!redoQueue().empty()) {
-    std::shared_ptr<Command> command = redoQueue().back();
-    std::string label;
-    command->label(label);
-    if (command->showProgressIndicator())
-      runCommandJob(command, QCommandProgressBarThreadRunModeRedo);
-    else
-      command->redo();
-    undoQueue().push_back(command);
-    if (!redoQueue().empty())
-      redoQueue().pop_back();
-    std::string message;
-    command->msgRedo(message);
-    reportCommandResult(label, command->successRedo(), message,
-                        "Quarvel Redo Command: \"", "\" Redo:", "\" Redo.");
-  }
-  updateViewportUI();
-  refreshUndoHistory();
+    logStream() << "redoCommand" << redoQueue().size() << "\n";
+    if (!redoQueue().empty()) {
+        std::shared_ptr<Command> command = redoQueue().back();
+        std::string label;
+        command->label(label);
+        if (command->showProgressIndicator())
+            runCommandJob(command, QCommandProgressBarThreadRunModeRedo);
+        else
+            command->redo();
+        undoQueue().push_back(command);
+        if (!redoQueue().empty())
+            redoQueue().pop_back();
+        std::string message;
+        command->msgRedo(message);
+        reportCommandResult(label, command->successRedo(), message, "Quarvel Redo Command: \"", "\" Redo:", "\" Redo.");
+    }
+    updateViewportUI();
+    refreshUndoHistory();
 }
 
-void QWorkspaceWidget::runCommandJob(const std::shared_ptr<Command> &command,
-                                     QCommandProgressBarThreadRunMode mode) {
-  QCommandProgressBarThread job(this, command, mode);
-  connect(&job, &QCommandProgressBarThread::commandMainThread, this,
-          &QWorkspaceWidget::commandMainThreadSlot,
-          Qt::BlockingQueuedConnection);
-  QProgressBarDialog dialog(m_window, &job, tr("Processing Commands..."));
-  dialog.exec();
+void QWorkspaceWidget::runCommandJob(const std::shared_ptr<Command>& command, QCommandProgressBarThreadRunMode mode) {
+    QCommandProgressBarThread job(this, command, mode);
+    connect(&job, &QCommandProgressBarThread::commandMainThread, this, &QWorkspaceWidget::commandMainThreadSlot,
+            Qt::BlockingQueuedConnection);
+    QProgressBarDialog dialog(m_window, &job, tr("Processing Commands..."));
+    dialog.exec();
 }
 
-void QWorkspaceWidget::commandMainThreadSlot(
-    std::shared_ptr<Command> command,
-    const QCommandProgressBarThreadRunMode mode, ProgressIndicator *progress) {
-  SemaphoreRelease release(mainThreadSemaphore);
-  logStream() << "QWorkspaceWidget::commandMainThreadSlot \n";
-  if (!command)
-    return;
-  switch (mode) {
-  case QCommandProgressBarThreadRunModeExec:
-    command->exec(progress);
-    break;
-  case QCommandProgressBarThreadRunModeUndo:
-    command->undo(progress);
-    break;
-  case QCommandProgressBarThreadRunModeRedo:
-    command->redo(progress);
-    break;
-  }
+void QWorkspaceWidget::commandMainThreadSlot(std::shared_ptr<Command> command,
+                                             const QCommandProgressBarThreadRunMode mode, ProgressIndicator* progress) {
+    SemaphoreRelease release(mainThreadSemaphore);
+    logStream() << "QWorkspaceWidget::commandMainThreadSlot \n";
+    if (!command)
+        return;
+    switch (mode) {
+    case QCommandProgressBarThreadRunModeExec:
+        command->exec(progress);
+        break;
+    case QCommandProgressBarThreadRunModeUndo:
+        command->undo(progress);
+        break;
+    case QCommandProgressBarThreadRunModeRedo:
+        command->redo(progress);
+        break;
+    }
 }
 
 // ---------------------------------------------------------------- auto-save
 
 void QWorkspaceWidget::startAutoSaveTimer() {
-  logStream() << "QWorkspaceWidget::startAutoSaveTimer \n";
-  stopAutoSaveTimer();
-  continueAutoSaveTimer();
+    logStream() << "QWorkspaceWidget::startAutoSaveTimer \n";
+    stopAutoSaveTimer();
+    continueAutoSaveTimer();
 }
 
 void QWorkspaceWidget::stopAutoSaveTimer() {
-  logStream() << "QWorkspaceWidget::stopAutoSaveTimer "
-              << static_cast<const void *>(m_autoSaveTimer) << "\n";
-  if (m_autoSaveTimer) {
-    pauseAutoSaveTimer();
-    m_autoSaveCounter = 0;
-  }
+    logStream() << "QWorkspaceWidget::stopAutoSaveTimer " << static_cast<const void*>(m_autoSaveTimer) << "\n";
+    if (m_autoSaveTimer) {
+        pauseAutoSaveTimer();
+        m_autoSaveCounter = 0;
+    }
 }
 
 void QWorkspaceWidget::pauseAutoSaveTimer() {
-  logStream() << "QWorkspaceWidget::pauseAutoSaveTimer "
-              << static_cast<const void *>(m_autoSaveTimer) << "\n";
-  if (m_autoSaveTimer) {
-    m_autoSaveTimer->disconnect(this);
-    delete m_autoSaveTimer;
-    m_autoSaveTimer = nullptr;
-  }
+    logStream() << "QWorkspaceWidget::pauseAutoSaveTimer " << static_cast<const void*>(m_autoSaveTimer) << "\n";
+    if (m_autoSaveTimer) {
+        m_autoSaveTimer->disconnect(this);
+        delete m_autoSaveTimer;
+        m_autoSaveTimer = nullptr;
+    }
 }
 
 void QWorkspaceWidget::continueAutoSaveTimer() {
-  const ApplicationPreferences *preferences =
-      Application::current() ? Application::current()->preferences() : nullptr;
-  const int seconds = preferences ? preferences->autoSaveSeconds() : 0;
-  logStream() << "QWorkspaceWidget::continueAutoSaveTimer " << m_autoSaveCounter
-              << " " << seconds << "\n";
-  // A second timer would double the tick rate; callers pair this with a
-  // pause or a stop, so one that already runs is left as it is.
-  if (seconds == 0 || m_autoSaveTimer)
-    return;
-  --m_autoSaveCounter;
-  m_autoSaveTimer = new QTimer(this);
-  m_autoSaveTimer->setInterval(1000);
-  connect(m_autoSaveTimer, &QTimer::timeout, this,
-          &QWorkspaceWidget::setAutoSaveTimer);
-  m_autoSaveTimer->start();
+    const ApplicationPreferences* preferences =
+        Application::current() ? Application::current()->preferences() : nullptr;
+    const int seconds = preferences ? preferences->autoSaveSeconds() : 0;
+    logStream() << "QWorkspaceWidget::continueAutoSaveTimer " << m_autoSaveCounter << " " << seconds << "\n";
+    // A second timer would double the tick rate; callers pair this with a
+    // pause or a stop, so one that already runs is left as it is.
+    if (seconds == 0 || m_autoSaveTimer)
+        return;
+    --m_autoSaveCounter;
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setInterval(1000);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &QWorkspaceWidget::setAutoSaveTimer);
+    m_autoSaveTimer->start();
 }
 
 void QWorkspaceWidget::setAutoSaveTimer() {
-  ++m_autoSaveCounter;
-  const ApplicationPreferences *preferences =
-      Application::current() ? Application::current()->preferences() : nullptr;
-  if (!preferences || m_autoSaveCounter < preferences->autoSaveSeconds())
-    return;
-  const bool confirm = preferences->autoSaveConfirm();
-  stopAutoSaveTimer();
-  commandLock.lock();
-  if (m_autoSaveAction)
-    m_autoSaveAction(confirm, !confirm);
-  commandLock.unlock();
+    ++m_autoSaveCounter;
+    const ApplicationPreferences* preferences =
+        Application::current() ? Application::current()->preferences() : nullptr;
+    if (!preferences || m_autoSaveCounter < preferences->autoSaveSeconds())
+        return;
+    const bool confirm = preferences->autoSaveConfirm();
+    stopAutoSaveTimer();
+    commandLock.lock();
+    if (m_autoSaveAction)
+        m_autoSaveAction(confirm, !confirm);
+    commandLock.unlock();
 }

@@ -32,149 +32,132 @@ class QWorkspaceWindow;
 
 // What a command job does with its command on the GUI thread.
 enum QCommandProgressBarThreadRunMode : int {
-  QCommandProgressBarThreadRunModeExec = 0,
-  QCommandProgressBarThreadRunModeUndo = 1,
-  QCommandProgressBarThreadRunModeRedo = 2,
+    QCommandProgressBarThreadRunModeExec = 0,
+    QCommandProgressBarThreadRunModeUndo = 1,
+    QCommandProgressBarThreadRunModeRedo = 2,
 };
 Q_DECLARE_METATYPE(QCommandProgressBarThreadRunMode)
 
 // Viewport the workspace shows.
 enum ViewportMode : int {
-  ViewportModeNone = 0,
-  ViewportModeCanvas = 1,
-  ViewportModeStage = 2,
+    ViewportModeNone = 0,
+    ViewportModeCanvas = 1,
+    ViewportModeStage = 2,
 };
 
 class QWorkspaceWidget : public QWidget, public Workspace {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit QWorkspaceWidget(QWorkspaceWindow *window);
-  ~QWorkspaceWidget() override;
+    explicit QWorkspaceWidget(QWorkspaceWindow* window);
+    ~QWorkspaceWidget() override;
 
-  // Workspace: window and widget.
-  void *getQtMainWindowPtr() override;
-  void *getQtWidgetPtr() override;
+    // Workspace: window and widget.
+    void* getQtMainWindowPtr() override;
+    void* getQtWidgetPtr() override;
 
-  // Workspace: message boxes. Answers 1 for the default button, -1 for No
-  // (type 10) and Discard (type 20), 0 for every other way of closing.
-  int showMsgBox(WorkspaceMsgBoxType type, const std::string &title,
-                 const std::string &text) override;
-  int showMsgBox(WorkspaceMsgBoxType type, const std::string &title,
-                 const std::string &text, const std::string &detailedText,
-                 const std::string &informativeText) override;
+    // Workspace: message boxes. Answers 1 for the default button, -1 for No
+    // (type 10) and Discard (type 20), 0 for every other way of closing.
+    int showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text) override;
+    int showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text,
+                   const std::string& detailedText, const std::string& informativeText) override;
 
-  // Runs the box instead of its modal loop and returns the button it
-  // "clicked" (null: closed without a button). Tests install one so that no
-  // test waits on a modal loop; an empty function restores exec().
-  using MessageBoxAnswerer = std::function<QAbstractButton *(QMessageBox &box)>;
-  void setMessageBoxAnswerer(MessageBoxAnswerer answerer) {
-    m_msgBoxAnswerer = std::move(answerer);
-  }
-  // The width of the spacer that widens a box whose longest line (of the
-  // text, informative and detailed texts) has lineLength characters.
-  static int messageBoxSpacerWidth(int lineLength);
-  // The longest line, in characters, of the three texts.
-  static int messageBoxLongestLine(const QString &text,
-                                   const QString &informative,
-                                   const QString &detailed);
+    // Runs the box instead of its modal loop and returns the button it
+    // "clicked" (null: closed without a button). Tests install one so that no
+    // test waits on a modal loop; an empty function restores exec().
+    using MessageBoxAnswerer = std::function<QAbstractButton*(QMessageBox& box)>;
+    void setMessageBoxAnswerer(MessageBoxAnswerer answerer) { m_msgBoxAnswerer = std::move(answerer); }
+    // The width of the spacer that widens a box whose longest line (of the
+    // text, informative and detailed texts) has lineLength characters.
+    static int messageBoxSpacerWidth(int lineLength);
+    // The longest line, in characters, of the three texts.
+    static int messageBoxLongestLine(const QString& text, const QString& informative, const QString& detailed);
 
-  // Workspace: undo protocol.
-  void undoCommand() override;
-  void redoCommand() override;
-  void addUndoPoint(std::shared_ptr<Command> command,
-                    std::string editType) override;
-  void execAndAddUndoPoint(std::shared_ptr<Command> command,
-                           const std::string &editType) override;
-  // Take ownership of the command.
-  void addUndoPoint(Command *command, std::string editType);
-  void execAndAddUndoPoint(Command *command, const std::string &editType);
+    // Workspace: undo protocol.
+    void undoCommand() override;
+    void redoCommand() override;
+    void addUndoPoint(std::shared_ptr<Command> command, std::string editType) override;
+    void execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) override;
+    // Take ownership of the command.
+    void addUndoPoint(Command* command, std::string editType);
+    void execAndAddUndoPoint(Command* command, const std::string& editType);
 
-  // Sets the window title from the mode, the project and the current panel.
-  void updateWindowTitle();
-  // The title updateWindowTitle sets.
-  QString windowTitleText() const;
-  // Fed by the progress sheet; there is no taskbar progress here.
-  void setTaskbarButtonProgress(int) {}
-  virtual void initTooltips();
+    // Sets the window title from the mode, the project and the current panel.
+    void updateWindowTitle();
+    // The title updateWindowTitle sets.
+    QString windowTitleText() const;
+    // Fed by the progress sheet; there is no taskbar progress here.
+    void setTaskbarButtonProgress(int) {}
+    virtual void initTooltips();
 
-  ViewportMode viewportMode() const { return m_viewportMode; }
-  std::shared_ptr<Panel> &panel() { return m_panel; }
+    ViewportMode viewportMode() const { return m_viewportMode; }
+    std::shared_ptr<Panel>& panel() { return m_panel; }
 
-  QWorkspaceWindow *workspaceWindow() const { return m_window; }
-  QWorkspaceSplitter *horizontalSplitter() const {
-    return m_horizontalSplitter;
-  }
-  QWorkspaceSplitter *verticalSplitter() const { return m_verticalSplitter; }
-  QWidget *centralWidget() const { return m_centralWidget; }
+    QWorkspaceWindow* workspaceWindow() const { return m_window; }
+    QWorkspaceSplitter* horizontalSplitter() const { return m_horizontalSplitter; }
+    QWorkspaceSplitter* verticalSplitter() const { return m_verticalSplitter; }
+    QWidget* centralWidget() const { return m_centralWidget; }
 
-  // Auto-save: one tick a second while running; the tick that reaches the
-  // autoSaveSeconds preference saves everything.
-  void startAutoSaveTimer();
-  void stopAutoSaveTimer();
-  void pauseAutoSaveTimer();
-  void continueAutoSaveTimer();
-  bool autoSaveTimerRunning() const { return m_autoSaveTimer != nullptr; }
-  int autoSaveCounter() const { return m_autoSaveCounter; }
-  // What the tick that reaches the interval runs under commandLock (ask,
-  // allowCancel); saves everything unless replaced.
-  using AutoSaveAction = std::function<void(bool ask, bool allowCancel)>;
-  void setAutoSaveAction(AutoSaveAction action) {
-    m_autoSaveAction = std::move(action);
-  }
+    // Auto-save: one tick a second while running; the tick that reaches the
+    // autoSaveSeconds preference saves everything.
+    void startAutoSaveTimer();
+    void stopAutoSaveTimer();
+    void pauseAutoSaveTimer();
+    void continueAutoSaveTimer();
+    bool autoSaveTimerRunning() const { return m_autoSaveTimer != nullptr; }
+    int autoSaveCounter() const { return m_autoSaveCounter; }
+    // What the tick that reaches the interval runs under commandLock (ask,
+    // allowCancel); saves everything unless replaced.
+    using AutoSaveAction = std::function<void(bool ask, bool allowCancel)>;
+    void setAutoSaveAction(AutoSaveAction action) { m_autoSaveAction = std::move(action); }
 
-  // One permit: serialises worker-thread requests to the GUI thread.
-  QSemaphore mainThreadSemaphore{1};
-  // Held by the progress sheet from its job's start to its end.
-  QMutexPlus jobLock;
-  // Held while a command executes and while auto-save saves.
-  QMutexPlus commandLock;
-  // Held around every read and write of the packed project file.
-  QMutexPlus projectFileLock;
+    // One permit: serialises worker-thread requests to the GUI thread.
+    QSemaphore mainThreadSemaphore{1};
+    // Held by the progress sheet from its job's start to its end.
+    QMutexPlus jobLock;
+    // Held while a command executes and while auto-save saves.
+    QMutexPlus commandLock;
+    // Held around every read and write of the packed project file.
+    QMutexPlus projectFileLock;
 
 public slots:
-  // The GUI-thread half of a command job; releases mainThreadSemaphore once
-  // on every path.
-  void commandMainThreadSlot(std::shared_ptr<Command> command,
-                             const QCommandProgressBarThreadRunMode mode,
-                             ProgressIndicator *progress);
-  // One auto-save tick.
-  void setAutoSaveTimer();
+    // The GUI-thread half of a command job; releases mainThreadSemaphore once
+    // on every path.
+    void commandMainThreadSlot(std::shared_ptr<Command> command, const QCommandProgressBarThreadRunMode mode,
+                               ProgressIndicator* progress);
+    // One auto-save tick.
+    void setAutoSaveTimer();
 
 protected:
-  bool event(QEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-  void showEvent(QShowEvent *event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-  void execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command> &command,
-                                      const std::string &editType);
-  // Runs the command's exec, undo or redo behind a progress sheet.
-  void runCommandJob(const std::shared_ptr<Command> &command,
-                     QCommandProgressBarThreadRunMode mode);
-  void pushUndo(const std::shared_ptr<Command> &command);
-  void refreshUndoHistory();
-  // The message box after a command's run: title prefix ("Quarvel Command: \""
-  // and the like), the ending of the messages line and of the unknown-error
-  // text.
-  void reportCommandResult(const std::string &label, bool success,
-                           const std::string &message, const char *titlePrefix,
-                           const char *messagesEnding,
-                           const char *unknownEnding);
-  unsigned undoLimit() const;
+    void execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command, const std::string& editType);
+    // Runs the command's exec, undo or redo behind a progress sheet.
+    void runCommandJob(const std::shared_ptr<Command>& command, QCommandProgressBarThreadRunMode mode);
+    void pushUndo(const std::shared_ptr<Command>& command);
+    void refreshUndoHistory();
+    // The message box after a command's run: title prefix ("Quarvel Command: \""
+    // and the like), the ending of the messages line and of the unknown-error
+    // text.
+    void reportCommandResult(const std::string& label, bool success, const std::string& message,
+                             const char* titlePrefix, const char* messagesEnding, const char* unknownEnding);
+    unsigned undoLimit() const;
 
-  ViewportMode m_viewportMode = ViewportModeNone;
-  std::shared_ptr<Panel> m_panel;
-  QWorkspaceWindow *m_window = nullptr;
-  QWidget *m_centralWidget = nullptr;
-  QWorkspaceSplitter *m_horizontalSplitter = nullptr;
-  QWorkspaceSplitter *m_verticalSplitter = nullptr;
-  bool m_paletteDocksHorizontalProminent = false;
-  bool m_leftCollapsed = true;
-  bool m_rightCollapsed = true;
-  bool m_topCollapsed = true;
-  bool m_bottomCollapsed = true;
-  QTimer *m_autoSaveTimer = nullptr;
-  int m_autoSaveCounter = 0;
-  AutoSaveAction m_autoSaveAction;
-  MessageBoxAnswerer m_msgBoxAnswerer;
+    ViewportMode m_viewportMode = ViewportModeNone;
+    std::shared_ptr<Panel> m_panel;
+    QWorkspaceWindow* m_window = nullptr;
+    QWidget* m_centralWidget = nullptr;
+    QWorkspaceSplitter* m_horizontalSplitter = nullptr;
+    QWorkspaceSplitter* m_verticalSplitter = nullptr;
+    bool m_paletteDocksHorizontalProminent = false;
+    bool m_leftCollapsed = true;
+    bool m_rightCollapsed = true;
+    bool m_topCollapsed = true;
+    bool m_bottomCollapsed = true;
+    QTimer* m_autoSaveTimer = nullptr;
+    int m_autoSaveCounter = 0;
+    AutoSaveAction m_autoSaveAction;
+    MessageBoxAnswerer m_msgBoxAnswerer;
 };

@@ -12,58 +12,54 @@
 
 namespace {
 
-std::ostream &operator<<(std::ostream &stream, const QRect &r) {
-  return stream << r.x() << ":" << r.y() << " " << r.width() << "x"
-                << r.height();
+std::ostream& operator<<(std::ostream& stream, const QRect& r) {
+    return stream << r.x() << ":" << r.y() << " " << r.width() << "x" << r.height();
 }
 
 } // namespace
 
 QWorkspaceWindow::QWorkspaceWindow() : QMainWindow(nullptr, Qt::WindowFlags()) {
-  setMinimumSize(900, 500);
-  setWindowTitle(g_customApplication ? g_customApplication->appName()
-                                     : QStringLiteral("Quarvel"));
-  setDefaultWindowSize(false);
-  setStyleSheet(QStringLiteral("QMainWindow { background-color: #323232; }"));
-  setAcceptDrops(true);
-  setAnimated(false);
+    setMinimumSize(900, 500);
+    setWindowTitle(g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel"));
+    setDefaultWindowSize(false);
+    setStyleSheet(QStringLiteral("QMainWindow { background-color: #323232; }"));
+    setAcceptDrops(true);
+    setAnimated(false);
 }
 
-QRect QWorkspaceWindow::defaultWindowRect(const QRect &available) {
-  const int cx = (available.left() + available.right()) / 2;
-  int cy = ((available.top() + available.bottom()) / 2) * 8 / 10;
-  if (cy < 331)
-    cy = 330;
-  return QRect(QPoint(cx - 450, cy - 250), QPoint(cx + 449, cy + 249));
+QRect QWorkspaceWindow::defaultWindowRect(const QRect& available) {
+    const int cx = (available.left() + available.right()) / 2;
+    int cy = ((available.top() + available.bottom()) / 2) * 8 / 10;
+    if (cy < 331)
+        cy = 330;
+    return QRect(QPoint(cx - 450, cy - 250), QPoint(cx + 449, cy + 249));
 }
 
 void QWorkspaceWindow::setDefaultWindowSize(bool) {
-  QScreen *screen = QGuiApplication::primaryScreen();
-  const QRect available =
-      screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-  setWindowSize(defaultWindowRect(available), false, false);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    setWindowSize(defaultWindowRect(available), false, false);
 }
 
-void QWorkspaceWindow::setWindowSize(const QRect &rect, bool, bool) {
-  logStream() << "QWorkspaceWindow::setWindowSize " << rect << "\n";
-  // The stored position is the frame's corner and the size the client
-  // area's: moving down by the title bar puts the frame back where it was.
-  QRect client = rect;
-  client.translate(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-  if (QScreen *current = screen())
-    logStream() << "currentScreen " << current->availableGeometry() << "\n";
-  setGeometry(client);
+void QWorkspaceWindow::setWindowSize(const QRect& rect, bool, bool) {
+    logStream() << "QWorkspaceWindow::setWindowSize " << rect << "\n";
+    // The stored position is the frame's corner and the size the client
+    // area's: moving down by the title bar puts the frame back where it was.
+    QRect client = rect;
+    client.translate(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    if (QScreen* current = screen())
+        logStream() << "currentScreen " << current->availableGeometry() << "\n";
+    setGeometry(client);
 }
 
-void QWorkspaceWindow::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::WindowStateChange) {
-    auto *change = static_cast<QWindowStateChangeEvent *>(event);
-    if (change->oldState() == Qt::WindowMinimized &&
-        windowState() != Qt::WindowMinimized) {
-      logStream() << "Window Un-Minimize\n";
-      if (g_customApplication && g_customApplication->currentWorkSpaceWidget())
-        g_customApplication->currentWorkSpaceWidget()->updateViewport(false);
+void QWorkspaceWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (change->oldState() == Qt::WindowMinimized && windowState() != Qt::WindowMinimized) {
+            logStream() << "Window Un-Minimize\n";
+            if (g_customApplication && g_customApplication->currentWorkSpaceWidget())
+                g_customApplication->currentWorkSpaceWidget()->updateViewport(false);
+        }
     }
-  }
-  QMainWindow::changeEvent(event);
+    QMainWindow::changeEvent(event);
 }
