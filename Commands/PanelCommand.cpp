@@ -17,7 +17,7 @@ void PanelCommand::captureRedo() {}
 std::shared_ptr<Panel> PanelCommand::panel() const {
     Application* app = Application::current();
     if (!app) return nullptr;
-    std::shared_ptr<Project> project = app->project();
+    Project* project = app->project();
     if (!project) return nullptr;
     return project->panel(panelUuid_);
 }
