@@ -1,0 +1,183 @@
+#pragma once
+// The one object through which the rest of the system loads, creates, saves,
+// renames, removes and restores the panels of the open project.
+//
+// Loaded panels (canvas or stage in memory) are kept in a most-recently-used
+// list bounded by maximumLoadedPanels(); the least recently used beyond the
+// bound are unloaded, never one with unsaved changes, one in the in-use set,
+// or one a loadPanel call is about to hand back. Loads run on the calling
+// thread or as jobs on the manager's loader pool.
+//
+// Lock order: the manager's lock before a panel's canvas or stage lock;
+// nothing takes them the other way round. The naming operations are left to
+// the interface, so the class is abstract.
+
+#include "App/App/ProjectPanelManagerUtils.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Panel;
+class Project;
+class ThreadPool;
+class WastePanel;
+class Workspace;
+
+// 0 on the calling thread, 1 queued right behind the head of the loader
+// queue, 2 queued at the back.
+enum PanelLoadPriority : int {
+    PanelLoadPriorityNow = 0,
+    PanelLoadPriorityUrgent = 1,
+    PanelLoadPriorityBackground = 2,
+};
+
+class ProjectPanelManager {
+public:
+    static constexpr int kDefaultMaximumLoadedPanels = 10;
+    // Panel file names are bounded to one file system name with extension.
+    static constexpr size_t kMaxPanelFileNameBytes = 255;
+    static constexpr const char* kPanelFileExtension = ".zqn";
+
+    ProjectPanelManager(Workspace* workspace, Project* project);
+    ProjectPanelManager(const ProjectPanelManager&) = delete;
+    ProjectPanelManager& operator=(const ProjectPanelManager&) = delete;
+    // Drains the loader pool before anything else goes.
+    virtual ~ProjectPanelManager();
+
+    // Planned by the interface (renaming dialogs and automatic renaming).
+    virtual bool renamePanelName(const std::string& uuid, const std::string& newName, PanelIncrement increment,
+                                 bool keepPrefixSuffix) = 0;
+    virtual bool advancePanelNames(const std::string& uuid, int count, PanelIncrement increment, bool reserve,
+                                   bool keepPrefixSuffix) = 0;
+    virtual bool reorderPanelsNames(const std::string& uuid, const std::vector<std::string>& uuids,
+                                    bool keepPrefixSuffix) = 0;
+
+    Project* project() { return m_project; }
+    const Project* project() const { return m_project; }
+    ProjectPanelManagerUtils* utils() const { return m_utils; }
+    Workspace* workspace() const { return m_workspace; }
+
+    // The open-panel list (most recent first) and map; read on the main
+    // thread. copyOpenPanels takes the lock, for other threads.
+    std::deque<std::shared_ptr<Panel>>& openPanels() { return m_openPanels; }
+    const std::deque<std::shared_ptr<Panel>>& openPanels() const { return m_openPanels; }
+    std::map<std::string, std::shared_ptr<Panel>>& openPanelsMap() { return m_openPanelsMap; }
+    const std::map<std::string, std::shared_ptr<Panel>>& openPanelsMap() const { return m_openPanelsMap; }
+    std::deque<std::shared_ptr<Panel>> copyOpenPanels() const;
+
+    // ---- Loading and the open-panel cache ----
+    std::shared_ptr<Panel> loadPanel(const std::string& uuid, bool canvas, bool stage, std::string& errors);
+    std::shared_ptr<Panel> loadPanel(const std::string& uuid, bool canvas, bool stage, PanelLoadPriority priority,
+                                     std::string& errors);
+    // The body of a load job.
+    void loadPanelAsync(std::shared_ptr<std::atomic<bool>> done, std::shared_ptr<Panel> panel, bool canvas,
+                        bool stage);
+    // Unloads panels beyond the maximum, at most the maximum in one call.
+    void updateLoadedPanels();
+    bool recordPanelLoaded(std::shared_ptr<Panel>& panel);
+    bool recordPanelClosed(const std::shared_ptr<Panel>& panel);
+    // Closes canvas and stage without looking at changes or the in-use set.
+    bool unloadPanel(const std::string& uuid);
+    void setMaximumLoadedPanels(int maximum);
+    int maximumLoadedPanels() const;
+    void rebuildLoadedPanels(bool trim);
+    bool setPanelInUse(const std::string& uuid, bool inUse);
+    void setPanelsInUse(const std::set<std::string>& uuids);
+    void recordPanelCloseAll();
+    // Waits until every queued load job has run.
+    void waitForLoads();
+
+    // The template of new panels, "DefaultPanel.zqn" beside the project file.
+    bool loadDefaultPanel(bool force);
+    void setDefaultPanel(std::shared_ptr<Panel>& panel);
+    std::shared_ptr<Panel> defaultPanel() const { return m_defaultPanel; }
+
+    // ---- Creating, duplicating, adding, renaming and saving ----
+    std::string newPanel(const std::string& afterUuid, PanelIncrement increment, const std::string& uuid,
+                         bool useDefaultPanel);
+    std::string duplicatePanel(const std::string& uuid, PanelIncrement increment);
+    bool duplicatePanels(std::vector<std::string>& newUuids, std::vector<std::string>& uuids,
+                         PanelIncrement increment);
+    std::string addPanel(std::shared_ptr<Panel>& panel, const std::string& afterUuid);
+    bool renamePanel(const std::string& uuid, const std::string& newName, std::string& errors);
+    bool savePanel(const std::string& uuid, bool validate, std::string& errors);
+    bool savePanels(const std::vector<std::string>& uuids, bool validate, std::string& errors);
+    bool savePanel(std::shared_ptr<Panel>& panel, bool validate, bool record, std::string& errors);
+
+    // The path of the panel file for a panel name in the project's panel
+    // folder; the file name is at most kMaxPanelFileNameBytes with extension.
+    std::string panelFilePathForName(const std::string& name) const;
+    std::string projectFolder() const;
+    std::string panelFolder() const;
+    std::string wasteBinFolder() const;
+
+    // ---- Waste bin ----
+    bool removePanel(const std::string& uuid, std::string& wasteUuid, bool saveInfo, std::string& errors);
+    bool removePanels(const std::vector<std::string>& uuids, std::vector<std::string>& wasteUuids, bool saveInfo,
+                      std::string& errors);
+    bool restorePanel(const std::string& wasteUuid, bool saveInfo, std::string& errors);
+    bool restorePanels(const std::vector<std::string>& wasteUuids, bool saveInfo, std::string& errors);
+    bool restorePanel(const std::string& wasteUuid, const std::string& beforeUuid, bool saveInfo,
+                      std::string& errors);
+    bool restorePanels(const std::vector<std::string>& wasteUuids, const std::string& beforeUuid, bool saveInfo,
+                       std::string& errors);
+    std::shared_ptr<Panel> restorePanel(std::shared_ptr<WastePanel> record, std::string& errors);
+    bool deletePanel(std::shared_ptr<Panel>& panel, std::string& errors);
+    bool deletePanels(const std::vector<std::string>& uuids, std::string& errors);
+
+    // ---- Planning renamings ----
+    bool renamePanelName(std::vector<std::string>& uuids, std::vector<std::string>& newNames,
+                         const std::string& uuid, const std::string& newName, PanelIncrement increment);
+    bool advancePanelNames(std::vector<std::string>& uuids, std::vector<std::string>& newNames,
+                           const std::string& afterUuid, int count, PanelIncrement increment, bool reserve) const;
+    bool removePanelNames(std::vector<std::string>& uuids, std::vector<std::string>& newNames,
+                          const std::vector<std::string>& removedUuids, bool markRemoved) const;
+    void copyBackOriginalPrefixSuffix(const std::vector<std::string>& uuids,
+                                      std::vector<std::string>& newNames) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>>
+    advancePanelNamesClean(const std::string& afterUuid, int count, PanelIncrement increment, bool reserve) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>>
+    removePanelNamesClean(const std::vector<std::string>& removedUuids, bool markRemoved) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>>
+    advancePanelNamesAdjust(const std::vector<std::string>& uuids, const std::vector<std::string>& newNames,
+                            const std::string& afterUuid, int count, PanelIncrement increment, bool reserve) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>>
+    removePanelNamesAdjust(const std::vector<std::string>& uuids, const std::vector<std::string>& newNames,
+                           const std::vector<std::string>& removedUuids, bool markRemoved) const;
+
+private:
+    void pinPanel(const std::string& uuid);
+    void unpinPanel(const std::string& uuid);
+    void insertPanelAt(std::shared_ptr<Panel>& panel, int index);
+    bool movePanelFileToWasteBin(std::shared_ptr<Panel>& panel, WastePanel& record, std::string& errors);
+    // Writes the restore information, reporting a failed write.
+    bool saveWasteBinInfo(std::string& errors);
+
+    ProjectPanelManagerUtils* m_utils;
+    Workspace* m_workspace;
+    Project* m_project;
+    std::shared_ptr<Panel> m_defaultPanel;
+    // Full last-write time (file clock ticks) of the default panel file when
+    // it was last read without force; 0 until then.
+    int64_t m_defaultPanelFileTime = 0;
+    std::shared_ptr<ThreadPool> m_loaderPool;
+
+    // Guards the open-panel list and map, the in-use set, the pinned panels
+    // and the pending load errors. Not recursive.
+    mutable std::mutex m_lock;
+    std::string m_pendingLoadErrors;
+    std::deque<std::shared_ptr<Panel>> m_openPanels;
+    std::map<std::string, std::shared_ptr<Panel>> m_openPanelsMap;
+    std::set<std::string> m_inUse;
+    // Panels a loadPanel call on some thread is handing back: never trimmed.
+    std::multiset<std::string> m_pinned;
+    int m_maximumLoadedPanels = kDefaultMaximumLoadedPanels;
+};
