@@ -13,6 +13,7 @@
 #include "Core/ColorSwatch.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "Core/SimpleImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -141,15 +142,47 @@ void Application::resetColorSwatches()
     swatches.load(MacUtils::getResourcePath() + "/DefaultSwatches.aco", false);
 }
 
+namespace {
+
+// Clearing or replacing a library gives it a texture store of its own. Both
+// libraries keep sharing the application's store, where the brush tools look
+// textures up, so the textures of the library's presets move into it.
+void shareTextures(BrushPresets& presets, const std::shared_ptr<BrushTextures>& store)
+{
+    std::shared_ptr<BrushTextures> own = presets.textures();
+    if (own == store)
+        return;
+    for (auto& [uuid, preset] : presets.brushes()) {
+        if (!preset)
+            continue;
+        const std::pair<const std::string&, const std::shared_ptr<SimpleImage>&> textures[] = {
+            {preset->sampleTextureUuid(), preset->sampleTexture()},
+            {preset->patternTextureUuid(), preset->patternTexture()},
+        };
+        for (const auto& [textureUuid, image] : textures) {
+            if (textureUuid.empty())
+                continue;
+            std::shared_ptr<SimpleImage> held = image ? image : (own ? own->get(textureUuid) : nullptr);
+            if (!held)
+                continue;
+            std::string label;
+            if (own)
+                own->getLabel(textureUuid, label);
+            store->add(held, label, textureUuid);
+        }
+    }
+    presets.textures() = store;
+}
+
+} // namespace
+
 void Application::resetBrushPresets()
 {
     BrushPresets& presets = *m_data->brushPresets;
     presets.clear();
-    // Clearing gives the library a store of its own; both libraries keep
-    // sharing the application's store, where the brush tools look textures up.
-    presets.textures() = m_data->brushTextures;
     std::string errors;
     presets.load(MacUtils::getResourcePath() + "/DefaultBrushPresets.zqb", errors, BrushPresetsLoadReplace);
+    shareTextures(presets, m_data->brushTextures);
     presets.setNeedSave();
 }
 
@@ -176,7 +209,7 @@ void Application::resetQuickBrushPresets()
     };
     BrushPresets& presets = *m_data->quickBrushPresets;
     presets.clear();
-    presets.textures() = m_data->brushTextures;
+    shareTextures(presets, m_data->brushTextures);
     for (const Default& d : defaults) {
         auto preset = std::make_shared<BrushPreset>(d.label);
         preset->setAbbreviatedLabel(d.abbreviation);
