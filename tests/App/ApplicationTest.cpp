@@ -11,6 +11,7 @@
 #include "Core/ColorSwatch.h"
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
+#include "Core/StageEntryModel.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/TestPanelManager.h"
 #include "tests/Support/TestWorkspace.h"
@@ -443,4 +444,25 @@ TEST_F(AssetPathTest, LocalLibraryWithoutAProjectIsRefused)
     std::string fullPath = "stale";
     EXPECT_FALSE(app.getAssetFilePath("local", "Tree.obj", libraryPath, fullPath));
     EXPECT_EQ(fullPath, "");
+}
+
+TEST(ApplicationResourcesTest, ShippedDefaultsLoad)
+{
+    MacUtils::setResourcePathOverride(std::string());
+    TestApplication app;
+    app.resetColorSwatches();
+    ASSERT_EQ(app.colorSwatches()->size(), 24u);
+    EXPECT_EQ(app.colorSwatches()->front()->name(), "Black");
+
+    app.resetBrushPresets();
+    EXPECT_EQ(app.brushPresets()->rootFolder()->sizeBrushPresetBase(), 3);
+    EXPECT_EQ(app.brushPresets()->brushes().size(), 10u);
+
+    std::string folder;
+    app.primitiveAssetsFilePath(folder);
+    for (const char* name : {"Cube", "Plane", "Sphere", "Cylinder", "Cone"}) {
+        std::string errors;
+        EXPECT_TRUE(StageEntryModel::readModelFile(folder + name + ".obj", folder, 1.0f, errors))
+            << name << ": " << errors;
+    }
 }
