@@ -27,6 +27,22 @@ void completeTool() {
     if (Workspace* workspace = currentWorkspace()) workspace->completeTool(true);
 }
 
+// Gives every descendant of copy, walked alongside the same tree of
+// original, the uuid it got the first time original's descendant was copied.
+// The key holds the source's position too: a source listed twice gets two
+// sets of copies.
+void keepDescendantUuids(const std::string& prefix, const Layer& original, Layer& copy,
+                         std::map<std::string, std::string>& uuids) {
+    const LayerList& from = original.children();
+    LayerList& to = copy.children();
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        if (!from[i] || !to[i]) continue;
+        auto [entry, added] = uuids.emplace(prefix + from[i]->uuid(), to[i]->uuid());
+        if (!added) to[i]->setUuid(entry->second);
+        keepDescendantUuids(prefix, *from[i], *to[i], uuids);
+    }
+}
+
 bool isSelected(const SelectedLayerMap& selection, const std::string& uuid) {
     auto it = selection.find(uuid);
     return it != selection.end() && it->second;
@@ -124,7 +140,7 @@ void NewLayerGroupCommand::exec() {
 
 void NewLayerGroupCommand::undo() {
     Canvas* canvas = canvasFor(Operation::Undo);
-    if (!canvas) return;
+    if (!canvas || !canvas->hasLayer(newLayerUuid_)) return;
     if (Workspace* workspace = currentWorkspace()) workspace->canvasRendererAddToQueue(canvas);
     std::vector<std::shared_ptr<Layer>> found(movedLayerUuids_.size());
     for (size_t i = 0; i < movedLayerUuids_.size(); ++i) found[i] = canvas->getLayer(movedLayerUuids_[i]);
@@ -183,6 +199,7 @@ void DuplicateLayerCommand::exec() {
         target->vaildateNewLayerName(name, false);
         auto copy = std::make_shared<Layer>(*original, false, true);
         Layer::updateParents(copy);
+        keepDescendantUuids(std::to_string(i) + ":", *original, *copy, descendantUuids_);
         copy->setLabel(name);
         copy->setUuid(duplicateLayerUuids_[i]);
         logStream() << "DUP LAYER: " << i << " " << name << " " << copy->uuid() << '\n';

@@ -4,6 +4,7 @@
 // The group's and the copies' uuids are made once, by the constructor, so
 // redo and the later steps of a compound command find the same layers.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ private:
     std::string sourcePanelUuid_;
     std::vector<std::string> sourceLayerUuids_;
     std::vector<std::string> duplicateLayerUuids_;
+    // The copies of a group's descendants keep the uuids of the first
+    // execution too (source position and descendant uuid to copy uuid), so commands queued
+    // after this one that name a copied child still find it after redo.
+    std::map<std::string, std::string> descendantUuids_;
     bool updateUI_ = true;
     LayerSelectionState previous_;
 };

@@ -42,9 +42,11 @@ std::vector<std::shared_ptr<Layer>> layersInTreeOrder(const Canvas& canvas) {
 void LayerSelectionState::capture(Canvas& canvas) {
     currentLayerUuid = canvas.getCurrentLayerUuid();
     selection = canvas.currentSelectedtLayerUuids();
+    captured = true;
 }
 
 void LayerSelectionState::restore(Canvas& canvas) const {
+    if (!captured) return;
     canvas.setCurrentLayer(currentLayerUuid, true);
     canvas.currentSelectedtLayerUuids() = selection;
 }
@@ -52,4 +54,5 @@ void LayerSelectionState::restore(Canvas& canvas) const {
 void LayerSelectionState::clear() {
     currentLayerUuid.clear();
     selection.clear();
+    captured = false;
 }

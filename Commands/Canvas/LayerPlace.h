@@ -31,6 +31,9 @@ std::vector<std::shared_ptr<Layer>> layersInTreeOrder(const Canvas& canvas);
 struct LayerSelectionState {
     std::string currentLayerUuid;
     SelectedLayerMap selection;
+    // Nothing is put back before a capture: an execution that stopped early
+    // must not have its undo clear the selection.
+    bool captured = false;
 
     void capture(Canvas& canvas);
     // Makes the saved layer current alone, then puts the saved selection back.

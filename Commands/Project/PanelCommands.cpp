@@ -46,12 +46,14 @@ void savePanel(ProjectPanelManager& manager, const std::string& uuid) {
     manager.savePanel(panel, validateSavedFiles(), true, errors);
 }
 
+// compress false for a writer that compresses its block itself (the panel
+// data block does, as in the panel file).
 template <typename WriteFn>
-std::vector<uint8_t> compressedBlock(WriteFn write) {
+std::vector<uint8_t> compressedBlock(WriteFn write, bool compress = true) {
     G3D::BinaryOutput output;
     std::string errors;
     if (!write(output, errors)) return {};
-    if (!output.compress("", kSnapshotCompressionLevel)) return {};
+    if (compress && !output.compress("", kSnapshotCompressionLevel)) return {};
     return std::vector<uint8_t>(output.getCArray(), output.getCArray() + output.size());
 }
 
@@ -96,7 +98,8 @@ void NewPanelCommand::takeSnapshot() {
     if (!p) return;
     Canvas* c = p->canvas(true);
     Stage* s = p->stage(true);
-    panelBlock_ = compressedBlock([&](G3D::BinaryOutput& out, std::string&) { return p->streamOutPanelData(out); });
+    panelBlock_ =
+        compressedBlock([&](G3D::BinaryOutput& out, std::string&) { return p->streamOutPanelData(out); }, false);
     canvasBlock_ = c ? compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return c->streamOut(out, e); })
                      : std::vector<uint8_t>();
     stageBlock_ = s ? compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return s->streamOut(out, e); })
