@@ -462,4 +462,81 @@ TEST_F(CommandTest, DuplicateIntoAnotherPanelGoesToItsTopAndKeepsTheLabel) {
     EXPECT_EQ(recordCanvas(*target->canvas(true)), targetBefore);
 }
 
+TEST_F(CommandTest, UngroupBelowAGroupSiblingStaysOutOfThatGroup) {
+    std::shared_ptr<Panel> panel = addPanel("P1");
+    Canvas& canvas = *panel->canvas(true);
+    auto upper = groupLayer("Upper");
+    appendChild(upper, filledLayer("In Upper", 0, 0, 4, 4, 1, 1, 1, 255));
+    auto group = groupLayer("G");
+    appendChild(group, filledLayer("X", -4, -4, 0, 0, 1, 1, 1, 255));
+    appendChild(group, filledLayer("Y", -8, -8, -4, -4, 1, 1, 1, 255));
+    setRootChildren(canvas, {upper, group}, true);
+    workspace.execAndAddUndoPoint(std::make_shared<UngroupLayers>(panel->uuid(), group->uuid()), "");
+    EXPECT_EQ(flatLabels(canvas), (std::vector<std::string>{"Upper", "In Upper", "X", "Y", "Stage"}));
+    EXPECT_EQ(canvas.getLayer(2)->parent().lock(), canvas.getRootLayerGroup());
+}
+
+TEST_F(CommandTest, NewGroupBelowAnUnselectedGroupStaysOutOfIt) {
+    std::shared_ptr<Panel> panel = addPanel("P1");
+    Canvas& canvas = *panel->canvas(true);
+    auto upper = groupLayer("Upper");
+    auto a = filledLayer("A", 0, 0, 4, 4, 1, 1, 1, 255);
+    auto b = filledLayer("B", -4, -4, 0, 0, 1, 1, 1, 255);
+    setRootChildren(canvas, {upper, a, b}, true);
+    canvas.setCurrentLayer(b, true);
+    canvas.currentSelectedtLayerUuids()[a->uuid()] = true;
+    const CanvasRecord before = recordCanvas(canvas);
+    workspace.execAndAddUndoPoint(
+        std::make_shared<NewLayerGroupCommand>(panel->uuid(), std::vector<std::string>{a->uuid(), b->uuid()}), "");
+    EXPECT_EQ(flatLabels(canvas), (std::vector<std::string>{"Upper", "Group 1", "A", "B", "Stage"}));
+    EXPECT_TRUE(upper->children().empty());
+    workspace.undoCommand();
+    EXPECT_EQ(recordCanvas(canvas), before);
+}
+
+TEST_F(CommandTest, MergeDownNeedsASiblingBelowAndHidesTheStageItMerges) {
+    std::shared_ptr<Panel> panel = addPanel("P1");
+    Canvas& canvas = *panel->canvas(true);
+    auto group = groupLayer("G");
+    auto lowest = filledLayer("Lowest", 0, 0, 4, 4, 1, 1, 1, 255);
+    appendChild(group, lowest);
+    auto above = filledLayer("Above Stage", -4, -4, 0, 0, 1, 1, 1, 255);
+    setRootChildren(canvas, {group, above}, true);
+    canvas.getStageLayer()->fillColorLayer(-2, -2, 2, 2, 9, 9, 9, 255);
+    canvas.setCurrentLayer(lowest, true);
+
+    auto nothing = std::make_shared<MergeLayersCommand>(panel->uuid(), lowest->uuid());
+    EXPECT_TRUE(nothing->layerUuids().empty());
+    const CanvasRecord before = recordCanvas(canvas);
+    workspace.execAndAddUndoPoint(nothing, "");
+    EXPECT_EQ(recordCanvas(canvas), before);
+
+    auto withStage = std::make_shared<MergeLayersCommand>(panel->uuid(), above->uuid());
+    workspace.execAndAddUndoPoint(withStage, "");
+    EXPECT_EQ(flatLabels(canvas), (std::vector<std::string>{"G", "Lowest", "Above Stage", "Stage"}));
+    EXPECT_FALSE(canvas.getStageLayer()->visible());
+    const uint8_t* stagePixel = canvas.getLayer(withStage->newLayerUuid())->getPixel(1, 1, false, false);
+    ASSERT_NE(stagePixel, nullptr);
+    EXPECT_EQ(stagePixel[0], 9);
+    workspace.undoCommand();
+    EXPECT_TRUE(canvas.getStageLayer()->visible());
+}
+
+TEST_F(CommandTest, CanvasWithoutLoadingStaysUnloadedAndPreviewNeedsAWorkspace) {
+    std::shared_ptr<Panel> panel = addPanel("Saved");
+    panel->setCurrentFilePath((tempDir / "Panels" / "Saved.zqn").string());
+    std::string errors;
+    ASSERT_TRUE(panel->save(errors, false)) << errors;
+    panel->closeCanvas();
+    NewLayerCommand command(panel->uuid());
+    EXPECT_EQ(command.canvas(false), nullptr);
+    EXPECT_FALSE(panel->canvasLoaded());
+    EXPECT_NE(command.canvas(true), nullptr);
+    EXPECT_TRUE(panel->canvasLoaded());
+
+    app->setWorkspace(nullptr);
+    command.generatePanelPreview();
+    EXPECT_TRUE(workspace.panelPreviews.empty());
+}
+
 } // namespace
