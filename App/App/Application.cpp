@@ -312,9 +312,9 @@ bool Application::getAssetFilePath(const std::string& library, const std::string
 
     if (library == "local") {
         libraryPath.clear();
-        if (proj) {
+        // A project that was never saved has no folder, so no local assets.
+        if (proj && !proj->currentFilePath().empty())
             libraryPath = G3D::FilePath::parent(proj->currentFilePath()) + proj->localAssetsFilePath() + "/";
-        }
     } else if (library == "primitive") {
         primitiveAssetsFilePath(libraryPath);
         if (prefs && prefs->assetsUseAlembic() && lowerExtension(relative) == "zqe") {

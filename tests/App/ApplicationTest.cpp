@@ -437,11 +437,16 @@ TEST_F(AssetPathTest, LinksStayingInsideTheLibraryAreFollowed)
     EXPECT_EQ(fullPath, primitive + "again/Box.zqe");
 }
 
-TEST_F(AssetPathTest, LocalLibraryWithoutAProjectIsRefused)
+TEST_F(AssetPathTest, LocalLibraryWithoutAProjectFolderIsRefused)
 {
-    app.setProjectPanelManager(nullptr, true);
     std::string libraryPath;
     std::string fullPath = "stale";
+    project.setCurrentFilePath("");
+    EXPECT_FALSE(app.getAssetFilePath("local", "Tree.obj", libraryPath, fullPath));
+    EXPECT_EQ(fullPath, "");
+
+    app.setProjectPanelManager(nullptr, true);
+    fullPath = "stale";
     EXPECT_FALSE(app.getAssetFilePath("local", "Tree.obj", libraryPath, fullPath));
     EXPECT_EQ(fullPath, "");
 }
