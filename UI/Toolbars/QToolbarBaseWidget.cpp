@@ -1,0 +1,3 @@
+#include "UI/Toolbars/QToolbarBaseWidget.h"
+
+QToolbarBaseWidget::QToolbarBaseWidget(QWidget* parent) : QWidget(parent) {}
