@@ -206,8 +206,7 @@ void ProjectPanelManager::updateLoadedPanels()
         return;
     int toUnload = count - maximum;
     for (int pass = 0; pass < m_maximumLoadedPanels && toUnload > 0; ++pass) {
-        // Each pass unloads at most one panel; the walk restarts after the
-        // lock was released, so no position is kept across the release.
+        // Each pass unloads at most one panel and walks the list afresh.
         int considered = 0;
         for (int i = static_cast<int>(m_openPanels.size()) - 1; i >= 0 && considered < count - 1; --i, ++considered) {
             std::shared_ptr<Panel> panel = m_openPanels[static_cast<size_t>(i)];
@@ -219,9 +218,10 @@ void ProjectPanelManager::updateLoadedPanels()
                 continue;
             panel->closeCanvas();
             panel->closeStage();
-            lock.unlock();
-            const bool closed = recordPanelClosed(panel);
-            lock.lock();
+            // Dropped under the same hold of the lock as the close, so a load
+            // job that brings the panel back records it after this drop and
+            // no loaded panel is left out of the list.
+            const bool closed = dropRecordLocked(panel->uuid());
             logStream() << "CLOSE: " << panel->name() << " " << (closed ? 1 : 0) << " " << toUnload << "\n";
             --toUnload;
             break;
@@ -252,7 +252,11 @@ bool ProjectPanelManager::recordPanelClosed(const std::shared_ptr<Panel>& panel)
     if (!panel)
         return false;
     std::lock_guard<std::mutex> lock(m_lock);
-    const std::string uuid = panel->uuid();
+    return dropRecordLocked(panel->uuid());
+}
+
+bool ProjectPanelManager::dropRecordLocked(const std::string& uuid)
+{
     auto mapped = m_openPanelsMap.find(uuid);
     if (mapped == m_openPanelsMap.end())
         return false;
@@ -999,7 +1003,10 @@ bool ProjectPanelManager::restorePanels(const std::vector<std::string>& wasteUui
         return true;
     PanelWasteBin& wasteBin = *m_project->panelWasteBin();
     std::vector<PendingRestore> pending = pendingRestores(wasteBin, wasteUuids);
-    if (m_project->panelIdx(beforeUuid) < 0) {
+    // Taken once: inserting the last asked first at this index leaves the
+    // panels in front of beforeUuid in the order asked.
+    const int at = m_project->panelIdx(beforeUuid);
+    if (at < 0) {
         errors += "Project Panel Location was not valid.";
         return false;
     }
@@ -1009,7 +1016,7 @@ bool ProjectPanelManager::restorePanels(const std::vector<std::string>& wasteUui
         std::shared_ptr<Panel> panel = restorePanel(it->record, errors);
         if (!panel)
             continue;
-        insertPanelAt(panel, m_project->panelIdx(beforeUuid));
+        insertPanelAt(panel, at);
         recordPanelLoaded(panel);
         it->record->panel = panel;
         restored.push_back(it->index);

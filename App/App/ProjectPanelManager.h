@@ -154,6 +154,8 @@ public:
                            const std::vector<std::string>& removedUuids, bool markRemoved) const;
 
 private:
+    // Drops the panel from the list and the map; the lock is held.
+    bool dropRecordLocked(const std::string& uuid);
     void pinPanel(const std::string& uuid);
     void unpinPanel(const std::string& uuid);
     void insertPanelAt(std::shared_ptr<Panel>& panel, int index);
