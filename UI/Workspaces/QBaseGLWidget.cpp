@@ -1,0 +1,372 @@
+#include "UI/Workspaces/QBaseGLWidget.h"
+
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
+#include "Base/Color4.h"
+#include "Base/GL/RenderDevice.h"
+#include "Base/GL/StageRenderDevice.h"
+#include "Base/GL/Texture.h"
+#include "Base/Rect2D.h"
+#include "Core/Log.h"
+#include "Viewport/DrawGL2FastRect2D.h"
+#include "Viewport/DrawGLFastRect2D.h"
+
+#include <QEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QScreen>
+#include <QTabletEvent>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// Halves away from zero, as std::round does.
+float roundedCoordinate(qreal v) {
+    return float(std::round(v));
+}
+
+int preferenceDriverSupport() {
+    Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    return prefs ? int(prefs->tabletDriverSupport()) : int(TabletDriverSupportCocoa);
+}
+
+} // namespace
+
+QBaseGLWidget::QBaseGLWidget(QOpenGLContext* context, QWidget* parent, QWorkspaceWidget* workspace,
+                             std::shared_ptr<G3D::RenderDevice> stageDevice)
+    : QGLWindow(context, parent ? parent->windowHandle() : nullptr), m_workspace(workspace), m_parentWidget(parent),
+      m_stageDevice(std::move(stageDevice)), m_rect(std::make_shared<DrawGLFastRect2D>()),
+      m_rect2(std::make_shared<DrawGL2FastRect2D>()) {}
+
+QBaseGLWidget::~QBaseGLWidget() = default;
+
+float QBaseGLWidget::pixelRatio() const {
+    const QScreen* s = screen();
+    return s ? float(s->devicePixelRatio()) : 1.0f;
+}
+
+bool QBaseGLWidget::pixelDoublingActive() const {
+    Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    return prefs && prefs->stage() && int(prefs->stage()->pixelDoubling()) == 2;
+}
+
+QPointF QBaseGLWidget::mouseDevicePosition(const QPointF& position, float ratio) {
+    return QPointF(roundedCoordinate(position.x()) * ratio, roundedCoordinate(position.y()) * ratio);
+}
+
+QPointF QBaseGLWidget::tabletDevicePosition(const QPointF& position, float ratio) {
+    return QPointF(float(position.x()) * ratio, float(position.y()) * ratio);
+}
+
+// There is no native tablet source on this platform: every value but 0
+// ("none") lets Qt's tablet events drive the pen, so the default (2) works.
+bool QBaseGLWidget::mouseEventsAllowed() const {
+    return true;
+}
+
+bool QBaseGLWidget::tabletEventsAllowed() const {
+    return preferenceDriverSupport() != int(TabletDriverSupportNone);
+}
+
+bool QBaseGLWidget::makeContextCurrent() {
+    QOpenGLContext* ctx = context();
+    if (!ctx)
+        return false;
+    m_previousContext = QOpenGLContext::currentContext();
+    m_previousSurface = m_previousContext ? m_previousContext->surface() : nullptr;
+    if (m_previousContext == ctx && m_previousSurface == this)
+        return true;
+    return ctx->makeCurrent(this);
+}
+
+void QBaseGLWidget::doneContextCurrent() {
+    QOpenGLContext* ctx = context();
+    if (m_previousContext && m_previousSurface && (m_previousContext != ctx || m_previousSurface != this))
+        m_previousContext->makeCurrent(m_previousSurface);
+    else if (!m_previousContext && ctx)
+        ctx->doneCurrent();
+    m_previousContext = nullptr;
+    m_previousSurface = nullptr;
+}
+
+void QBaseGLWidget::resizeGL(int width, int height) {
+    logStream() << "QBaseGLWidget::resizeGL " << width << " " << height << " x " << width << " " << height << "\n";
+    QGLWindow::resizeGL(width, height);
+}
+
+void QBaseGLWidget::writeDriverReport() {
+    QOpenGLFunctions* f = context() ? context()->functions() : nullptr;
+    auto text = [f](GLenum name) -> const char* {
+        const GLubyte* s = f ? f->glGetString(name) : nullptr;
+        return s ? reinterpret_cast<const char*>(s) : "";
+    };
+    std::ostream& log = logStream();
+    log << "Initialize GL Widget:\n";
+    log << "   Driver Version String: " << text(GL_VERSION) << "\n";
+    log << "   Driver Shader Version String: " << text(GL_SHADING_LANGUAGE_VERSION) << "\n";
+    log << "   Driver Vendor String: " << text(GL_VENDOR) << "\n";
+    log << "   Driver Renderer String: " << text(GL_RENDERER) << "\n";
+    log << "     OpenGL Double Buffered "
+        << (context() && context()->format().swapBehavior() == QSurfaceFormat::DoubleBuffer ? 1 : 0) << "\n";
+}
+
+void QBaseGLWidget::initializeGLCore() {
+    if (!makeContextCurrent())
+        return;
+    writeDriverReport();
+    renderDevice()->initGL();
+    loadTextureCore(":/WorkspaceIcons/loadingGLWidgetBackgroud", m_loadingTexture);
+    loadTextureCore(":/WorkspaceIcons/loadingGLWidgetBackgroud@2x", m_loadingTexture2x);
+    QGLWindow::initializeGL();
+    QOpenGLFunctions* f = context()->functions();
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_CULL_FACE);
+    f->glEnable(GL_BLEND);
+    f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    doneContextCurrent();
+}
+
+void QBaseGLWidget::initializeGLCompatibility() {
+    if (!makeContextCurrent())
+        return;
+    writeDriverReport();
+    if (m_stageDevice)
+        m_stageDevice->initGL();
+    QGLWindow::initializeGL();
+    loadTextureCompatibility(":/WorkspaceIcons/loadingGLWidgetBackgroud", m_loadingTexture);
+    loadTextureCompatibility(":/WorkspaceIcons/loadingGLWidgetBackgroud@2x", m_loadingTexture2x);
+    doneContextCurrent();
+}
+
+void QBaseGLWidget::deleteGLCore() {
+    if (!makeContextCurrent())
+        return;
+    m_rect->deleteGL();
+    QOpenGLFunctions* f = context()->functions();
+    for (unsigned* t : {&m_loadingTexture, &m_loadingTexture2x}) {
+        if (*t)
+            f->glDeleteTextures(1, t);
+        *t = 0;
+    }
+    renderDevice()->deleteGL();
+    doneContextCurrent();
+}
+
+void QBaseGLWidget::deleteGLCompatibility() {
+    if (!makeContextCurrent())
+        return;
+    m_rect2->deleteGL();
+    QOpenGLFunctions* f = context()->functions();
+    for (unsigned* t : {&m_loadingTexture, &m_loadingTexture2x}) {
+        if (*t)
+            f->glDeleteTextures(1, t);
+        *t = 0;
+    }
+    doneContextCurrent();
+}
+
+bool QBaseGLWidget::loadTextureCore(const std::string& path, unsigned& texture) {
+    texture = 0;
+    QImage image(QString::fromStdString(path));
+    if (image.isNull() || !context())
+        return false;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QOpenGLFunctions* f = context()->functions();
+    f->glGenTextures(1, &texture);
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // ARGB32 rows in memory are B, G, R, A bytes on little-endian machines.
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                    image.constBits());
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+bool QBaseGLWidget::loadTextureCompatibility(const std::string& path, unsigned& texture) {
+    return loadTextureCore(path, texture);
+}
+
+void QBaseGLWidget::paintEmptyGLCore() {
+    logStream() << "QBaseGLWidget::paintEmptyGLCore \n";
+    if (!m_loadingTexture || !context())
+        return;
+    const float r = pixelRatio();
+    const int W = int(float(geometry().width()) * r);
+    const int H = int(float(geometry().height()) * r);
+    logStream() << "QBaseGLWidget::paintEmptyGLCore " << W << " " << H << "\n";
+    QOpenGLFunctions* f = context()->functions();
+    G3D::Core::RenderDevice* device = renderDevice();
+    f->glViewport(0, 0, W, H);
+    device->push2D(G3D::Rect2D::xywh(0, 0, float(W), float(H)), H);
+    f->glClearColor(0.196f, 0.196f, 0.196f, 0.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const unsigned name = (r > 1.0f && m_loadingTexture2x) ? m_loadingTexture2x : m_loadingTexture;
+    const int w = int(344.0f * r * 0.75f), h = int(70.0f * r * 0.75f);
+    const int x = W / 2 - w / 2, y = H / 2 - h / 2;
+    auto texture = G3D::Core::Texture::fromGLTexture("loading", name, G3D::Core::Texture::Dimension::DIM_2D,
+                                                     G3D::Core::Texture::Format::RGBA8);
+    m_rect->drawFill(device, G3D::Rect2D::xywh(float(x), float(y), float(w), float(h)), 0.0f, G3D::Color4(1, 1, 1, 1),
+                     texture);
+    device->pop2D();
+}
+
+void QBaseGLWidget::paintEmptyGLCompatibility() {
+    logStream() << "QBaseGLWidget::paintEmptyGLCompatibility \n";
+    if (!context())
+        return;
+    const float r = pixelRatio();
+    const int W = int(float(geometry().width()) * r), H = int(float(geometry().height()) * r);
+    QOpenGLFunctions* f = context()->functions();
+    f->glViewport(0, 0, W, H);
+    f->glClearColor(0.196f, 0.196f, 0.196f, 0.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void QBaseGLWidget::enterEvent(QEnterEvent*) {
+    logStream() << "QBaseGLWidget::enterEvent " << (input()->mouseLeft() ? 1 : 0) << "\n";
+}
+
+void QBaseGLWidget::leaveEvent(QEvent*) {
+    logStream() << "QBaseGLWidget::leaveEvent " << (input()->mouseLeft() ? 1 : 0) << "\n";
+}
+
+bool QBaseGLWidget::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Enter:
+        enterEvent(static_cast<QEnterEvent*>(e));
+        return true;
+    case QEvent::Leave:
+        leaveEvent(e);
+        return true;
+    case QEvent::TabletEnterProximity:
+        setEnableTablet(true);
+        break;
+    case QEvent::TabletLeaveProximity:
+        setEnableTablet(false);
+        break;
+    default:
+        break;
+    }
+    return QGLWindow::event(e);
+}
+
+void QBaseGLWidget::showEvent(QShowEvent*) {
+    logStream() << "QBaseGLWidget::showEvent " << (input()->mouseLeft() ? 1 : 0) << " " << m_handlerAllowed << "\n";
+}
+
+void QBaseGLWidget::hideEvent(QHideEvent*) {
+    logStream() << "QBaseGLWidget::hideEvent " << objectName().toStdString() << " " << (input()->mouseLeft() ? 1 : 0)
+                << " " << m_handlerAllowed << "\n";
+}
+
+void QBaseGLWidget::setButtons(Qt::MouseButtons buttons, bool left) {
+    if (left)
+        setMouseLeft(buttons & Qt::LeftButton);
+    setMouseMiddle(buttons & Qt::MiddleButton);
+    setMouseRight(buttons & Qt::RightButton);
+}
+
+void QBaseGLWidget::mousePressEvent(QMouseEvent* event) {
+    // A pen in proximity drives the view through its tablet events.
+    if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
+        return;
+    m_moveTimer.reset();
+    if (m_minInterval != 0) {
+        m_moveTimer = std::make_unique<QElapsedTimer>();
+        m_moveTimer->start();
+        m_lastMoveTime = 0;
+    }
+    setButtons(event->buttons(), true);
+    const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
+    setCurentMousePos(float(p.x()), float(p.y()), true);
+    setPressMousePos(float(p.x()), float(p.y()));
+    setCurentMousePos(float(p.x()), float(p.y()), true);
+    for (int i = 0; i < 2; ++i) {
+        setTabletPressure(1.0f);
+        setTabletRotation(0.0f);
+        setTabletTilt(0.0f, 0.0f);
+    }
+    mousePressEvent();
+    event->accept();
+}
+
+void QBaseGLWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!mouseEventsAllowed())
+        return;
+    // A hovering pen still moves the cursor; a pen on the surface owns the record.
+    if (enableTablet() && tabletEventsAllowed() && input()->tabletPressure() != 0.0f)
+        return;
+    setButtons(event->buttons(), false);
+    const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
+    setCurentMousePos(float(p.x()), float(p.y()), true);
+    if (m_moveTimer) {
+        const int elapsed = int(m_moveTimer->elapsed());
+        if (elapsed - m_lastMoveTime >= m_minInterval) {
+            mouseMoveEvent();
+            m_lastMoveTime = elapsed;
+        }
+    } else {
+        mouseMoveEvent();
+    }
+    event->accept();
+}
+
+void QBaseGLWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
+        return;
+    setButtons(event->buttons(), true);
+    const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
+    setCurentMousePos(float(p.x()), float(p.y()), true);
+    setTabletPressure(0.0f);
+    setTabletPressure(0.0f);
+    mouseReleaseEvent();
+    m_moveTimer.reset();
+    event->accept();
+}
+
+void QBaseGLWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    mouseDoubleClickEvent();
+    event->accept();
+}
+
+void QBaseGLWidget::tabletEvent(QTabletEvent* event) {
+    if (!tabletEventsAllowed())
+        return;
+    // The pen end decides between drawing and erasing.
+    setStylusType(event->pointerType() == QPointingDevice::PointerType::Eraser ? StylusEraser : StylusPen);
+    const float q = input()->prevTabletPressure();
+    const float pressure = float(event->pressure());
+    const bool penDown = q == 0.0f && pressure > 0.0f;
+    const bool penUp = q > 0.0f && pressure == 0.0f;
+    setTabletPressure(pressure);
+    setMouseLeft(pressure > 0.01f);
+    const QPointF p = tabletDevicePosition(event->position(), pixelRatio());
+    setCurentMousePos(float(p.x()), float(p.y()), true);
+    if (penDown) {
+        setPressMousePos(float(p.x()), float(p.y()));
+        setCurentMousePos(float(p.x()), float(p.y()), true);
+        mousePressEvent();
+    } else if (input()->curentMousePos() != input()->prevMousePos()) {
+        mouseMoveEvent();
+    }
+    if (penUp)
+        mouseReleaseEvent();
+    event->accept();
+}
+
+bool QBaseGLWidget::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    return QGLWindow::nativeEvent(eventType, message, result);
+}

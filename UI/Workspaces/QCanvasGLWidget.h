@@ -1,0 +1,235 @@
+#pragma once
+// The interactive OpenGL window of the canvas view: shows the current
+// panel's canvas (or the panel previews of a split grid, or the playback
+// preview), draws the canvas overlays, and turns mouse, tablet, wheel, key
+// and drop input into canvas-tool work: the hand, zoom and eyedropper tools
+// live here, brush and eraser strokes are painted into the panels' draw
+// overlays and committed as one undo step on release.
+//
+// Main thread only; the tile compositors it drives lock themselves.
+
+#include "Base/Rect2D.h"
+#include "Base/Vector2.h"
+#include "Core/CanvasToolsSettings.h"
+#include "UI/Workspaces/CanvasSplitGrid.h"
+#include "UI/Workspaces/QBaseGLWidget.h"
+#include "Viewport/CanvasGLSettings.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class BrushPreset;
+class Canvas;
+class CanvasBrushInterpolation;
+class CanvasGLLayersSettings;
+class DrawGLCanvas;
+class DrawGLCanvasGuides;
+class DrawGLCanvasInfoOverlays;
+class DrawGLCanvasMask;
+class DrawGLCanvasOverlays;
+class DrawGLCanvasPreview;
+class DrawGLFastLine;
+class GenerateGLCanvasTileTextures;
+class Layer;
+class OpenGLOffscreenTextureBuffer;
+class Panel;
+class Project;
+class QDropEvent;
+class QMimeData;
+class QTimer;
+class WorkspaceGL;
+
+class QCanvasGLWidget : public QBaseGLWidget {
+    Q_OBJECT
+public:
+    QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::Core::RenderDevice> device, QWidget* parent,
+                    QWorkspaceWidget* workspace);
+    ~QCanvasGLWidget() override;
+
+    // Target panels and layers of the canvas tools.
+    std::shared_ptr<Panel> activePanel() const;
+    void activePanels(std::deque<std::shared_ptr<Panel>>& out, bool onlyVisible) const;
+    void currentLayer(const std::string& panelUuid, std::string& layerUuid) const;
+
+    // Layouts.
+    CanvasGLWidgetLayoutMode layoutMode() const { return m_layoutMode; }
+    int layoutModePanelCount() const { return CanvasSplitGrid::panelCount(m_layoutMode); }
+    int layoutModePanelWidth() const { return CanvasSplitGrid::columns(m_layoutMode); }
+    int layoutModePanelHeight() const { return CanvasSplitGrid::columns(m_layoutMode); }
+    int splitOffsetIdx() const { return m_splitOffset; }
+    void setLayoutMode(CanvasGLWidgetLayoutMode mode);
+    void setSplitPanelOffsetIdx(int index);
+    void updateLayoutVisiblePanels(int firstIndex);
+    void updateSplitFramebuffers();
+
+    bool preview() const { return m_previewOn; }
+    void setPreview(bool on);
+    bool loading() const { return m_loadingOn; }
+    void setLoading(bool on);
+    bool playback() const { return m_playbackOn; }
+    int playbackCurrentPanelIdx() const { return m_playbackPanelIdx; }
+    void setPlayback(bool on, bool selectShownPanel);
+
+    // Render device size, -1 without one.
+    virtual int width() const;
+    virtual int height() const;
+    virtual float pixelRatio() const { return scaleFactor(); }
+    int viewWidth() const { return m_viewWidth; }
+    int viewHeight() const { return m_viewHeight; }
+    uint64_t paintedFrames() const { return m_paintedFrames; }
+
+    void setDrawOverlaysDirty(bool dirty);
+    void setCanvasMaskNeedsRebuild(const std::string& panelUuid);
+    void updateToolCursor();
+    void setStylusType(StylusType type) override;
+    bool stylusEraser() const { return m_stylusEraser; }
+    bool strokeActive() const { return m_strokeActive; }
+    bool dropHighlight() const { return m_dropHighlight; }
+
+    void resetUISettings(const std::string&) override {}
+    void loadUISettings(const std::string&) override {}
+    void saveUISettings(const std::string&) override {}
+
+    // GL set-up, release and painting.
+    void initializeGL() override;
+    void deleteGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+    void glDraw() override { paintGL(); }
+    void paintCoreGL();
+    void paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Panel>& panel, bool targeted, bool splitCell);
+
+    // Pointer handlers of the viewport (the base fills the input record).
+    using QBaseGLWidget::mouseDoubleClickEvent;
+    using QBaseGLWidget::mouseMoveEvent;
+    using QBaseGLWidget::mousePressEvent;
+    using QBaseGLWidget::mouseReleaseEvent;
+    void mousePressEvent() override;
+    void mouseMoveEvent() override;
+    void mouseReleaseEvent() override;
+    void mouseDoubleClickEvent() override;
+    using QBaseGLWidget::enterEvent;
+    using QBaseGLWidget::leaveEvent;
+    void enterEvent() override;
+    void leaveEvent() override;
+
+    // Brush strokes.
+    void allocateBrushInterpolation();
+    bool brushEvaluation(std::shared_ptr<BrushPreset> preset, CanvasToolBrushMode mode, bool erase,
+                         const G3D::Color3& colour);
+    bool brushEvaluation(std::shared_ptr<Panel>& panel, std::shared_ptr<BrushPreset> preset, CanvasToolBrushMode mode,
+                         bool erase, const G3D::Color3& colour);
+    bool paintBrushEvaluation(bool invert);
+    bool eraserBrushEvaluation(bool invert);
+    void paintBrushEvaluationReset();
+    void eraserBrushEvaluationReset();
+    void completeBrushTool();
+    const std::deque<std::string>& previewUpdatePanels() const { return m_previewUpdatePanels; }
+    bool brushUpdatePending() const { return m_brushUpdateDelayTimer != nullptr; }
+
+    // The composite table's "behind" for a stroke on the quick mask; the
+    // paint preset may be absent, and then nothing paints behind.
+    static bool quickMaskCompositeBehind(const std::shared_ptr<BrushPreset>& paintPreset);
+
+    // Drops: image extensions the canvas takes, compared exactly.
+    static bool isImageFileExtension(const std::string& ext);
+    // The asset uuids of a drag payload. Internal formats count only when the
+    // drag comes from this application. False when the assets payload is
+    // malformed (the drop is then refused whole).
+    static bool dropAssetUuids(const QMimeData* data, bool fromThisApplication, std::vector<std::string>& uuids,
+                               int& ignored);
+    // Layers a drop would add: one per image asset or file, a layered image's
+    // own layer count for each layered image or PSD file.
+    static int dropLayerCount(const std::vector<std::string>& assetUuids, const std::vector<std::string>& files);
+    // Zoom limits of the wheel and the zoom tool.
+    static float clampWheelZoom(float zoom);
+
+public slots:
+    void setAntsTimer();
+    void setTextCursorTimer();
+    void setPlaybackTimer();
+    void setBrushUpdateDelayTimer();
+
+protected:
+    bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    WorkspaceGL* hub() const;
+    static void selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current);
+    CanvasGLSettings* viewSettings() const;
+    Canvas* workspaceCanvas() const;
+    static Project* project();
+    static CanvasToolsSettings* tools();
+    void pointViewAtCell(int column, int row, bool fit);
+    void restoreView();
+    void refreshRenderer();
+    void paintSplitGrid(CanvasGLSettings& settings, bool settingsChanged);
+    void paintPlaybackPreview(CanvasGLSettings& settings);
+    void paintPanelPreview(CanvasGLSettings& settings, const std::shared_ptr<Panel>& panel);
+    void clearToExterior();
+    void pickEyedropperColour();
+    bool currentLayerPaintable(std::shared_ptr<Layer>* layerOut = nullptr) const;
+    void clearDropHighlight();
+    bool handleDrop(QDropEvent* event);
+    bool handleSpaceAndBracketKeys(QEvent* event);
+
+    bool m_glInitialized = false;
+    bool m_previewOn = false;
+    bool m_loadingOn = false;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    CanvasGLWidgetLayoutMode m_layoutMode = CanvasGLWidgetLayoutSingle;
+    int m_pressedSplitColumn = -1;
+    int m_pressedSplitRow = -1;
+    QTimer* m_playbackTimer = nullptr;
+    bool m_playbackOn = false;
+    int m_playbackPanelIdx = -1;
+    QTimer* m_antsTimer = nullptr;
+    float m_antsPhase = 0.0f;
+    QTimer* m_brushUpdateDelayTimer = nullptr;
+    std::deque<std::string> m_previewUpdatePanels;
+    QTimer* m_textCursorTimer = nullptr;
+    bool m_textCursorVisible = true;
+    bool m_dropHighlight = false;
+    int m_dropHighlightRect[4] = {0, 0, -1, -1};
+    bool m_pressActive = false;
+    int m_splitOffset = 0;
+    std::vector<std::shared_ptr<OpenGLOffscreenTextureBuffer>> m_splitFramebuffers;
+    std::vector<std::pair<std::string, int>> m_splitCellPreviews;
+    std::vector<std::pair<std::string, std::shared_ptr<DrawGLCanvasMask>>> m_splitCellMasks;
+    CanvasGLSettings m_lastCanvasGLSettings;
+    std::unique_ptr<DrawGLFastLine> m_lineDrawer;
+    std::unique_ptr<DrawGLCanvasMask> m_maskDrawer;
+    std::unique_ptr<DrawGLCanvasPreview> m_previewDrawer;
+    std::unique_ptr<DrawGLCanvasGuides> m_guidesDrawer;
+    std::unique_ptr<DrawGLCanvasInfoOverlays> m_infoOverlays;
+    std::unique_ptr<DrawGLCanvasOverlays> m_textOverlays;
+    std::unordered_set<int> m_changedTileKeys;
+    G3D::Rect2D m_lastPaintRect;
+    uint64_t m_paintedFrames = 0;
+    bool m_strokeNotMoved = false;
+    bool m_strokeActive = false;
+    std::map<std::string, std::shared_ptr<CanvasBrushInterpolation>> m_brushInterpolations;
+    CanvasToolMode m_spaceHandPreviousTool = CanvasToolMode(1);
+    bool m_spaceHandActive = false;
+    bool m_stylusEraser = false;
+    bool m_mouseInside = false;
+    G3D::Vector2 m_handOffsetAtPress;
+    float m_zoomAtPress = 1.0f;
+    float m_rotationAtPinchStart = 0.0f;
+    unsigned m_checkboxTexture = 0;
+    unsigned m_checkboxTexture2x = 0;
+    unsigned m_loadingOverlayTexture = 0;
+    unsigned m_loadingOverlayTexture2x = 0;
+};

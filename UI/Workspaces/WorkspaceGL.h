@@ -1,0 +1,139 @@
+#pragma once
+// The per-workspace owner of everything OpenGL: the shared canvas (3.3 core)
+// and stage (2.1 compatibility) contexts, the canvas view built on them, the
+// canvas renderers and tile compositors of the single view and of the split
+// grid, the per-layout canvas view settings and the offscreen buffers of
+// panel previews. One per workspace widget, reached through
+// QWorkspaceWidget::gl().
+//
+// Main thread only. Every GL step outside a view's own paint makes the right
+// context current (on a live surface of it) and puts back the context that
+// was current before, so such calls nest.
+
+#include "Viewport/CanvasGLSettings.h"
+#include "Viewport/OpenGLOffscreenBuffer.h"
+
+#include <QSurfaceFormat>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class DrawGL2FastRect2D;
+class DrawGLCanvas;
+class DrawGLLayer;
+class GenerateGLCanvasTileTextures;
+class Panel;
+class QCanvasViewWidget;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QStageViewWidget;
+class QSurface;
+class QWidget;
+class QWorkspaceWidget;
+
+namespace G3D {
+class RenderDevice;
+} // namespace G3D
+
+// Makes a context current for a scope and restores the context (and
+// surface) that was current before.
+class WorkspaceGLContextScope {
+public:
+    WorkspaceGLContextScope(QOpenGLContext* context, QSurface* surface);
+    ~WorkspaceGLContextScope();
+    WorkspaceGLContextScope(const WorkspaceGLContextScope&) = delete;
+    WorkspaceGLContextScope& operator=(const WorkspaceGLContextScope&) = delete;
+    bool current() const { return m_current; }
+
+private:
+    QOpenGLContext* m_context = nullptr;
+    QOpenGLContext* m_previous = nullptr;
+    QSurface* m_previousSurface = nullptr;
+    bool m_current = false;
+};
+
+class WorkspaceGL {
+public:
+    // The GPU family number, as QCustomApplication's GPUType.
+    WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspace);
+    virtual ~WorkspaceGL();
+    WorkspaceGL(const WorkspaceGL&) = delete;
+    WorkspaceGL& operator=(const WorkspaceGL&) = delete;
+
+    // The canvas context's format from the canvas preferences (samples by
+    // antialiasing 0..3, buffering by doubleBuffer and the GPU family).
+    static QSurfaceFormat canvasSurfaceFormat(int antialiasing, int doubleBuffer, int gpuType);
+    static QSurfaceFormat stageSurfaceFormat();
+    // Preview size: the long edge from previewSize (pixels, or a percentage
+    // of the canvas's long edge), the short edge in proportion, truncated.
+    static void previewDimensions(int canvasWidth, int canvasHeight, float previewSize, int previewUnits,
+                                  int& previewWidth, int& previewHeight);
+
+    QOpenGLContext* canvasGLContext() const { return m_canvasContext.get(); }
+    QOpenGLContext* stageGLContext() const { return m_stageContext.get(); }
+    QCanvasViewWidget* canvasViewWidget() const { return m_canvasViewWidget; }
+    // The stage views come with the stage viewport; null until then.
+    QStageViewWidget* stageViewWidget() const { return nullptr; }
+
+    std::shared_ptr<G3D::RenderDevice>& stageRenderDevice() { return m_stageRenderDevice; }
+    std::shared_ptr<DrawGLCanvas>& canvasGLRenderer() { return m_canvasRenderer; }
+    std::map<std::string, std::shared_ptr<DrawGLCanvas>>& canvasSplitGLRenderer() { return m_splitRenderers; }
+    std::shared_ptr<GenerateGLCanvasTileTextures>& generateGLCanvasTileTextures() { return m_tileTextures; }
+    std::map<std::string, std::shared_ptr<GenerateGLCanvasTileTextures>>& generateSplitGLCanvasTileTextures() {
+        return m_splitTileTextures;
+    }
+    DrawGLLayer* layerDrawer() const { return m_layerDrawer.get(); }
+
+    // Stored per interface name; created with fit view on the first time.
+    CanvasGLSettings& glWidgetCanvasGLSettings(const std::string& name);
+    CanvasBaseSettings& glWidgetStageCanvasGLSettings() { return m_stageCanvasSettings; }
+    CanvasGLSettings& tempCanvasGLSettings() { return m_tempCanvasSettings; }
+    CanvasBaseSettings& tempStageGLSettings() { return m_tempStageSettings; }
+
+    unsigned glStageCanvasBelowTexture() const { return m_belowTexture; }
+    unsigned glStageCanvasAboveTexture() const { return m_aboveTexture; }
+
+    void setDrawOverlaysDirty(bool dirty);
+    void updateStageBuffers() {}
+
+    // Renders the canvas through the canvas pipeline at the project's
+    // preview size and stores it in the panel as JPEG of quality 90; true
+    // when a new preview was stored.
+    bool generatePanelPreview(std::shared_ptr<Panel> panel, bool rebuild);
+    void generateCanvasStageOverlays(std::shared_ptr<Panel> panel, int width, int height);
+    void clearCanvasStageOverlays();
+
+    // Frees every GL object; they come back lazily on the next use.
+    void cleanup();
+
+    // The canvas context made current on a live surface of it.
+    bool makeCanvasCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
+
+private:
+    QSurface* canvasSurface() const;
+    QSurface* stageSurface() const;
+
+    QWorkspaceWidget* m_workspace = nullptr;
+    int m_gpuType = 5;
+    std::unique_ptr<QOpenGLContext> m_canvasContext;
+    std::unique_ptr<QOpenGLContext> m_stageContext;
+    // Surfaces for GL work while no view of the context is shown.
+    std::unique_ptr<QOffscreenSurface> m_canvasOffscreen;
+    std::unique_ptr<QOffscreenSurface> m_stageOffscreen;
+    QCanvasViewWidget* m_canvasViewWidget = nullptr;
+    std::shared_ptr<DrawGLCanvas> m_canvasRenderer;
+    std::map<std::string, std::shared_ptr<DrawGLCanvas>> m_splitRenderers;
+    std::shared_ptr<GenerateGLCanvasTileTextures> m_tileTextures;
+    std::map<std::string, std::shared_ptr<GenerateGLCanvasTileTextures>> m_splitTileTextures;
+    std::unique_ptr<DrawGL2FastRect2D> m_rect2;
+    std::unique_ptr<DrawGLLayer> m_layerDrawer;
+    std::shared_ptr<G3D::RenderDevice> m_stageRenderDevice;
+    std::unique_ptr<OpenGLOffscreenTextureBuffer> m_previewBuffer;
+    unsigned m_belowTexture = 0;
+    unsigned m_aboveTexture = 0;
+    std::map<std::string, CanvasGLSettings> m_canvasSettings;
+    CanvasBaseSettings m_stageCanvasSettings;
+    CanvasGLSettings m_tempCanvasSettings;
+    CanvasBaseSettings m_tempStageSettings;
+};
