@@ -77,16 +77,9 @@ void DrawGL2FastLine::draw(G3D::RenderDevice* device, const G3D::Array<G3D::Vect
     args.setAttributeArray("positions", *m_positions);
     args.setUniform("color", colour);
 
-    if (!m_shader->compileAndBindProgram(args, true))
-        return;
-    m_shader->bindStandardArgs(device);
-    m_shader->bindUniformArgs(args);
-    m_shader->bindStreamArgs(args);
     device->setLineWidth(width);
     bool ok = false;
     const GLenum mode = glMode(type, ok);
-    if (ok)
-        gl->glDrawArrays(mode, 0, n);
-    m_shader->unbindStreamArgs(args);
-    gl->glUseProgram(0);
+    // A type without a GL mode binds and draws nothing.
+    m_shader->drawArrays(device, args, mode, 0, ok ? n : 0);
 }

@@ -96,14 +96,7 @@ void DrawGL2FastRect2D::drawPositions(G3D::RenderDevice* device, const G3D::Colo
     m_positions->update(m_positionData->data(), kVertexCount, 3, kBytesPerPosition);
     args.setAttributeArray("positions", *m_positions);
     args.setUniform("color", colour);
-    if (!m_shader->compileAndBindProgram(args, true))
-        return;
-    m_shader->bindStandardArgs(device);
-    m_shader->bindUniformArgs(args);
-    m_shader->bindStreamArgs(args);
-    gl->glDrawArrays(mode, 0, count);
-    m_shader->unbindStreamArgs(args);
-    gl->glUseProgram(0);
+    m_shader->drawArrays(device, args, mode, 0, count);
 }
 
 void DrawGL2FastRect2D::drawFill(G3D::RenderDevice* device, const G3D::Rect2D& rect, const float& angle,

@@ -160,10 +160,7 @@ void DrawGLCanvas::drawCanvasAreas(const CanvasGLSettings& settings, int canvasW
             m_tileTexture->setGLTextureID(texture);
             args.setUniform("textureMap", m_tileTexture, sampler);
             args.setUniform("offset", G3D::Vector2(float(x * m_tileSize), float(y * m_tileSize)));
-            program->bindUniformArgs(args, textureUnit);
-            program->bindStreamArgs(args);
-            gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-            program->unbindStreamArgs(args);
+            program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
         }
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         gl->glUseProgram(0);

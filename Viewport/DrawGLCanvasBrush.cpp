@@ -145,17 +145,9 @@ void DrawGLCanvasBrush::drawTexture(G3D::Core::RenderDevice* device, const G3D::
     m_positions.update(m_positionData, 6);
     args.setAttributeArray("positions", m_positions);
     std::string errors;
-    const auto program = m_shader->compileAndBind(args, &errors);
+    m_shader->drawArrays(device, args, GL_TRIANGLES, 0, 6, &errors);
     if (!errors.empty())
         logStream() << errors;
-    if (!program)
-        return;
-    int textureUnit = -1;
-    program->bindStandardArgs(device, textureUnit);
-    program->bindUniformArgs(args, textureUnit);
-    program->bindStreamArgs(args);
-    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    program->unbindStreamArgs(args);
 }
 
 void DrawGLCanvasBrush::drawOval(G3D::Core::RenderDevice* device, const G3D::Vector2& centre, const float& radius,

@@ -145,15 +145,7 @@ void DrawGLCanvasMask::drawMarchingAnts(G3D::Core::RenderDevice* device, const C
                                                      G3D::Core::Texture::Format::R8);
     args.setUniform("textureMap", wrapper, G3D::Core::Sampler::buffer());
     std::string errors;
-    const auto program = m_shader->compileAndBind(args, &errors);
+    m_shader->drawArrays(device, args, GL_TRIANGLES, 0, 6, &errors);
     if (!errors.empty())
         logStream() << errors;
-    if (!program)
-        return;
-    int textureUnit = -1;
-    program->bindStandardArgs(device, textureUnit);
-    program->bindUniformArgs(args, textureUnit);
-    program->bindStreamArgs(args);
-    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    program->unbindStreamArgs(args);
 }

@@ -174,27 +174,19 @@ void DrawGLCanvasToolsOverlay::drawStrip(G3D::Core::RenderDevice* device, const 
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     const int n = points.size();
     G3D::Core::Args args;
-    std::string errors;
-    const auto program = m_shader->compileAndBind(args, &errors);
-    if (!errors.empty())
-        logStream() << errors;
-    if (!program)
-        return;
     using G3D::Core::VertexBuffer;
     auto pointBuffer = VertexBuffer::create(size_t(n) * sizeof(G3D::Vector2), VertexBuffer::WRITE_EVERY_FRAME);
     auto distanceBuffer = VertexBuffer::create(size_t(n) * sizeof(float), VertexBuffer::WRITE_EVERY_FRAME);
     const G3D::Core::AttributeArray pointArray(points.data(), n, pointBuffer);
     const G3D::Core::AttributeArray distanceArray(distances.data(), n, 1, distanceBuffer);
-    int textureUnit = -1;
-    program->bindStandardArgs(device, textureUnit);
     args.setAttributeArray("length", distanceArray);
     args.setAttributeArray("positions", pointArray);
     // The strip replaces what lies beneath it.
     gl->glBlendFunc(GL_ONE, GL_ZERO);
-    program->bindUniformArgs(args, textureUnit);
-    program->bindStreamArgs(args);
-    gl->glDrawArrays(GL_LINE_STRIP, 0, n);
-    program->unbindStreamArgs(args);
+    std::string errors;
+    m_shader->drawArrays(device, args, GL_LINE_STRIP, 0, n, &errors);
+    if (!errors.empty())
+        logStream() << errors;
 }
 
 void DrawGLCanvasToolsOverlay::drawDashedLines(G3D::Core::RenderDevice* device, const G3D::Array<G3D::Vector2>& points,

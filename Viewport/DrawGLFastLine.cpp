@@ -92,15 +92,7 @@ void DrawGLFastLine::draw(G3D::Core::RenderDevice* device, const G3D::Array<G3D:
     args.setUniform("color", colour);
 
     std::string errors;
-    const auto program = m_shader->compileAndBind(args, &errors);
+    m_shader->drawArrays(device, args, GL_TRIANGLES, 0, vertices, &errors);
     if (!errors.empty())
         logStream() << errors;
-    if (!program)
-        return;
-    int textureUnit = -1;
-    program->bindStandardArgs(device, textureUnit);
-    program->bindUniformArgs(args, textureUnit);
-    program->bindStreamArgs(args);
-    gl->glDrawArrays(GL_TRIANGLES, 0, vertices);
-    program->unbindStreamArgs(args);
 }

@@ -112,17 +112,9 @@ void DrawGLFastRect2D::drawFill(G3D::Core::RenderDevice* device, const G3D::Rect
     args.setUniform("color", colour);
 
     std::string errors;
-    const auto program = m_shader->compileAndBind(args, &errors);
+    m_shader->drawArrays(device, args, GL_TRIANGLES, 0, 6, &errors);
     if (!errors.empty())
         logStream() << errors;
-    if (!program)
-        return;
-    int textureUnit = -1;
-    program->bindStandardArgs(device, textureUnit);
-    program->bindUniformArgs(args, textureUnit);
-    program->bindStreamArgs(args);
-    gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-    program->unbindStreamArgs(args);
 }
 
 void DrawGLFastRect2D::drawPoly(G3D::Core::RenderDevice* device, const G3D::Rect2D& rect, const float& angle,

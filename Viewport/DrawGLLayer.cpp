@@ -209,10 +209,7 @@ void DrawGLLayer::drawTiles(G3D::Core::RenderDevice* device, const Layer& layer,
         gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         m_positions.update(m_positionsData, 6);
         args.setAttributeArray("positions", m_positions);
-        program->bindUniformArgs(args, textureUnit);
-        program->bindStreamArgs(args);
-        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-        program->unbindStreamArgs(args);
+        program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
         offset += kTileBytes;
     }
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);

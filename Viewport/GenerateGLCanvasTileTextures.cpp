@@ -584,10 +584,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                         m_backdropTexture->setGLTextureID(texture);
                         args.setUniform("backdropTexture", m_backdropTexture, G3D::Core::Sampler::buffer());
                         args.setUniform("hasBackdrop", chunk > 0 ? 1 : 0);
-                        program->bindUniformArgs(args, textureUnit);
-                        program->bindStreamArgs(args);
-                        gl->glDrawArrays(GL_TRIANGLES, 0, 6);
-                        program->unbindStreamArgs(args);
+                        program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
                         gl->glBindTexture(GL_TEXTURE_2D, texture);
                         gl->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kTileSize, kTileSize);
                         result = true;

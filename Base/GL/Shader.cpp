@@ -214,6 +214,30 @@ std::shared_ptr<Shader> Shader::fromPattern(const std::string& pattern, std::str
     return shader;
 }
 
+void ShaderProgram::drawArrays(const Args& args, int textureUnit, unsigned mode, int first, int count) {
+    QOpenGLFunctions_3_3_Core* gl = glFunctions();
+    if (!gl)
+        return;
+    bindUniformArgs(args, textureUnit);
+    bindStreamArgs(args);
+    gl->glDrawArrays(static_cast<GLenum>(mode), first, count);
+    unbindStreamArgs(args);
+}
+
+bool Shader::drawArrays(RenderDevice* device, const Args& args, unsigned mode, int first, int count,
+                        std::string* errors) {
+    QOpenGLFunctions_3_3_Core* gl = glFunctions();
+    if (!gl)
+        return false;
+    const std::shared_ptr<ShaderProgram> program = compileAndBind(args, errors);
+    if (!program)
+        return false;
+    int textureUnit = -1;
+    program->bindStandardArgs(device, textureUnit);
+    program->drawArrays(args, textureUnit, mode, first, count);
+    return true;
+}
+
 std::shared_ptr<ShaderProgram> Shader::compileAndBind(const Args& args, std::string* errors) {
     QOpenGLFunctions_3_3_Core* gl = glFunctions();
     if (!gl)

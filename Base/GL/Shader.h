@@ -43,6 +43,10 @@ public:
     // Enables and points every attribute of the table that the program uses.
     void bindStreamArgs(const Args& args);
     void unbindStreamArgs(const Args& args);
+    // One draw of the bound program after bindStandardArgs: binds the
+    // table's uniforms (from textureUnit + 1) and streams, draws count
+    // vertices from first in the GL primitive mode, unbinds the streams.
+    void drawArrays(const Args& args, int textureUnit, unsigned mode, int first, int count);
 
     int uniformLocation(const std::string& name);
     int attributeLocation(const std::string& name);
@@ -68,6 +72,13 @@ public:
     // Null when it does not compile or link; the GL log goes to the log
     // stream of the caller through errors when given.
     std::shared_ptr<ShaderProgram> compileAndBind(const Args& args, std::string* errors = nullptr);
+    // One draw call of the variant for args: compiles and binds it, binds
+    // the device's standard arguments, the table's uniforms and streams,
+    // draws count vertices from first in the GL primitive mode, and unbinds
+    // the streams. False (nothing drawn) when the variant does not compile
+    // or there is no current context.
+    bool drawArrays(RenderDevice* device, const Args& args, unsigned mode, int first, int count,
+                    std::string* errors = nullptr);
 
 private:
     Shader() = default;

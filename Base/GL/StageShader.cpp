@@ -90,6 +90,19 @@ std::shared_ptr<Shader> Shader::getShaderFromPattern(const std::string& pattern,
     return shader;
 }
 
+bool Shader::drawArrays(const RenderDevice* device, const Args& args, unsigned mode, int first, int count) {
+    QOpenGLFunctions_2_1* gl = gl2Functions();
+    if (!gl || !compileAndBindProgram(args, true))
+        return false;
+    bindStandardArgs(device);
+    bindUniformArgs(args);
+    bindStreamArgs(args);
+    gl->glDrawArrays(static_cast<GLenum>(mode), first, count);
+    unbindStreamArgs(args);
+    gl->glUseProgram(0);
+    return true;
+}
+
 bool Shader::compileAndBindProgram(const Args& args, bool logErrors) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     m_bound.reset();

@@ -48,6 +48,12 @@ public:
     void bindUniformArgs(const Args& args);
     void bindStreamArgs(const Args& args);
     void unbindStreamArgs(const Args& args);
+    // One draw call: compiles and binds the variant for args, binds the
+    // device's matrices, the table's uniforms and streams, draws count
+    // vertices from first in the GL primitive mode, unbinds the streams and
+    // leaves no program current. False (nothing drawn) when the variant
+    // does not compile or there is no current context.
+    bool drawArrays(const RenderDevice* device, const Args& args, unsigned mode, int first, int count);
 
 private:
     struct Program {
