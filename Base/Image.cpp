@@ -1,6 +1,9 @@
 #include "Base/Image.h"
 
+#include "Base/SaveFile.h"
+
 #include <FreeImage.h>
+#include <FreeImagePlus.h>
 
 #include <mutex>
 
@@ -10,6 +13,32 @@ void Image::initFreeImage() {
     // Guards the one initialisation; FreeImage_Initialise is not reentrant.
     static std::once_flag once;
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
+}
+
+bool Image::saveFile(fipImage& image, const std::string& path) {
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (!image.isValid() || format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+        return false;
+    const bool writable = image.getImageType() == FIT_BITMAP
+                              ? FreeImage_FIFSupportsExportBPP(format, static_cast<int>(image.getBitsPerPixel()))
+                              : FreeImage_FIFSupportsExportType(format, image.getImageType());
+    if (!writable)
+        return false;
+    // Encoded in memory, so that the file is written and checked in one place.
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    if (!memory)
+        return false;
+    bool saved = false;
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (FreeImage_SaveToMemory(format, static_cast<FIBITMAP*>(image), memory, 0) &&
+        FreeImage_AcquireMemory(memory, &bytes, &size)) {
+        SaveFile file(path);
+        file.write(bytes, static_cast<int64>(size));
+        saved = file.commit() == SaveFile::Result::Saved;
+    }
+    FreeImage_CloseMemory(memory);
+    return saved;
 }
 
 } // namespace G3D

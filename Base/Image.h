@@ -1,12 +1,20 @@
 #pragma once
 // The engine base's entry to the FreeImage image library.
 
+#include <string>
+
+class fipImage;
+
 namespace G3D {
 
 class Image {
 public:
     // Initialises FreeImage once per process; safe to call from any thread, any number of times.
     static void initFreeImage();
+    // Writes the image in the format the path's extension names, through a
+    // SaveFile; false (the old file untouched) when that format cannot hold
+    // the image or any step fails.
+    static bool saveFile(fipImage& image, const std::string& path);
 };
 
 } // namespace G3D

@@ -16,20 +16,6 @@ const char* const keyFolder = "folder";
 const char* const typeBrush = "brush";
 const char* const typeFolder = "folder";
 constexpr G3D::uint64 folderMapPairs = 4;
-
-// Reads a pair's key; false (key and value skipped) when it is not text.
-bool readTextKey(CBORInput& input, std::string& key) {
-    input.readHeader();
-    if (!input.isString()) {
-        input.skipValue();
-        input.readHeader();
-        input.skipValue();
-        return false;
-    }
-    key = input.readString();
-    return true;
-}
-
 } // namespace
 
 BrushFolder::BrushFolder(const std::string& label) { m_label = label; }
@@ -159,7 +145,7 @@ void BrushFolder::loadAtDepth(CBORInput& input, BrushPresets& library, int depth
         const G3D::uint64 pairs = input.readMapSize();
         for (G3D::uint64 i = 0; i < pairs; ++i) {
             std::string key;
-            if (!readTextKey(input, key))
+            if (!input.readTextKey(key))
                 continue;
             input.readHeader();
             if (key == keyUuid && input.isString()) {
@@ -184,7 +170,7 @@ void BrushFolder::loadChildrenAtDepth(CBORInput& input, BrushPresets& library, i
     const G3D::uint64 children = input.readMapSize();
     for (G3D::uint64 i = 0; i < children; ++i) {
         std::string childUuid;
-        if (!readTextKey(input, childUuid))
+        if (!input.readTextKey(childUuid))
             continue;
         input.readHeader();
         if (!input.isMap()) {
@@ -194,7 +180,7 @@ void BrushFolder::loadChildrenAtDepth(CBORInput& input, BrushPresets& library, i
         const G3D::uint64 pairs = input.readMapSize();
         for (G3D::uint64 j = 0; j < pairs; ++j) {
             std::string key;
-            if (!readTextKey(input, key))
+            if (!input.readTextKey(key))
                 continue;
             if (key == keyFolder) {
                 if (depth + 1 > maxLoadDepth) {

@@ -2,6 +2,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Core/BrushAbrParser.h"
 #include "Core/BrushTextures.h"
 #include "Core/CBOR.h"
@@ -26,7 +27,6 @@ const char* const keyTextures = "Textures";
 const char* const fileType = "QuarvelBrush";
 const char* const fileVersion = "020021";
 constexpr G3D::uint64 libraryMapPairs = 5;
-const char* const temporarySuffix = ".temp";
 
 // The legacy file.
 constexpr G3D::uint32 legacyVersionRecords = 200;
@@ -90,20 +90,6 @@ void rehomeTextures(BrushPreset& preset, const BrushTextures& from, BrushTexture
         preset.setPatternTexture(uuid, store.get(uuid));
     }
 }
-
-// Reads a pair's key; false (key and value skipped) when it is not text.
-bool readTextKey(CBORInput& input, std::string& key) {
-    input.readHeader();
-    if (!input.isString()) {
-        input.skipValue();
-        input.readHeader();
-        input.skipValue();
-        return false;
-    }
-    key = input.readString();
-    return true;
-}
-
 } // namespace
 
 struct BrushPresetsData {
@@ -186,8 +172,7 @@ bool BrushPresets::save(const std::string& path, bool clearNeedSave) {
             used.insert(preset->patternTextureUuid());
     }
 
-    const std::string temporary = path + temporarySuffix;
-    CBOROutput output(temporary);
+    CBOROutput output;
     output.writeMapStart(libraryMapPairs);
     output.writeString(keyFileType);
     output.writeString(fileType);
@@ -210,14 +195,8 @@ bool BrushPresets::save(const std::string& path, bool clearNeedSave) {
     m_data->textures->save(output, used);
     output.writeMapEnd();
 
-    if (!output.commit(true)) {
-        logStream() << "BrushPresets::save - could not write " << temporary << "\n";
-        G3D::FileSystem::removeFile(temporary);
-        return false;
-    }
-    if (!G3D::FileSystem::moveFile(temporary, path)) {
-        logStream() << "BrushPresets::save - could not replace " << path << "\n";
-        G3D::FileSystem::removeFile(temporary);
+    if (!output.commitTo(path)) {
+        logStream() << "BrushPresets::save - could not write " << path << "\n";
         return false;
     }
     if (clearNeedSave)
@@ -313,7 +292,7 @@ void BrushPresets::loadLibraryFile(CBORInput& input, BrushFolder& target) {
         const G3D::uint64 pairs = input.readMapSize();
         for (G3D::uint64 i = 0; i < pairs; ++i) {
             std::string key;
-            if (!readTextKey(input, key))
+            if (!input.readTextKey(key))
                 continue;
             if (key == keyBrushes) {
                 input.readHeader();
@@ -324,7 +303,7 @@ void BrushPresets::loadLibraryFile(CBORInput& input, BrushFolder& target) {
                 const G3D::uint64 presets = input.readMapSize();
                 for (G3D::uint64 j = 0; j < presets; ++j) {
                     std::string ignoredKey;
-                    if (!readTextKey(input, ignoredKey))
+                    if (!input.readTextKey(ignoredKey))
                         continue;
                     // The uuid inside the preset's map decides, not the key.
                     auto preset = std::make_shared<BrushPreset>();

@@ -1,6 +1,7 @@
 #include "Core/CBOR.h"
 
 #include "Base/MacUtils.h"
+#include "Base/SaveFile.h"
 #include "Core/Log.h"
 
 #include <bit>
@@ -20,7 +21,7 @@ CBOROutput::CBOROutput(const std::string& path) : G3D::BinaryOutput(path, G3D::G
 
 CBOROutput::~CBOROutput() = default;
 
-bool CBOROutput::commit(bool flush) {
+void CBOROutput::checkItems() {
     if (m_expectedItems + 1 != m_writtenItems) {
         logStream() << (m_expectedItems + 1) << " " << m_writtenItems
                     << "  FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL! FAIL!\n";
@@ -28,7 +29,18 @@ bool CBOROutput::commit(bool flush) {
     }
     m_expectedItems = 0;
     m_writtenItems = 0;
+}
+
+bool CBOROutput::commit(bool flush) {
+    checkItems();
     return G3D::BinaryOutput::commit(flush);
+}
+
+bool CBOROutput::commitTo(const std::string& path) {
+    checkItems();
+    G3D::SaveFile file(path);
+    file.write(*this);
+    return file.commit() == G3D::SaveFile::Result::Saved;
 }
 
 void CBOROutput::commit(uint8* dst) {
@@ -366,6 +378,18 @@ void CBORInput::skipCurrentHead(uint64& pendingItems) {
         }
         break;
     }
+}
+
+bool CBORInput::readTextKey(std::string& key) {
+    readHeader();
+    if (!isString()) {
+        skipValue();
+        readHeader();
+        skipValue();
+        return false;
+    }
+    key = readString();
+    return true;
 }
 
 void CBORInput::skipValue() {

@@ -72,6 +72,9 @@ public:
     virtual bool commit(bool flush = true);
     // Resets both counts and copies the bytes into dst (size() bytes).
     virtual void commit(G3D::uint8* dst);
+    // Checks the counts as commit(flush) does and commits the file through
+    // a SaveFile at path. True when the file was replaced.
+    bool commitTo(const std::string& path);
 
     void writeNull();
     void writeBool(bool value);
@@ -119,6 +122,8 @@ public:
     G3D::uint64 writtenItems() const { return m_writtenItems; }
 
 private:
+    // Logs a mismatch of written and announced items, then resets both.
+    void checkItems();
     // One head: the initial byte and argumentBytes big-endian bytes of value.
     void writeHead(G3D::uint8 major, G3D::uint8 info, int argumentBytes, G3D::uint64 value);
     void writeShortestHead(G3D::uint8 major, G3D::uint64 value);
@@ -186,6 +191,8 @@ public:
     G3D::uint64 readMapSize();
     // Passes over the rest of the current item, its children included.
     void skipValue();
+    // Reads a map pair's key; false (key and value skipped) when it is not text.
+    bool readTextKey(std::string& key);
 
 private:
     G3D::uint64 readArgument();

@@ -15,12 +15,6 @@ namespace {
 constexpr size_t kCanvasHandleMemSize = 16;
 constexpr size_t kCanvasDataMemSize = 184;
 
-std::string newBracedUuid() {
-    std::string uuid;
-    Guid::create(uuid, true);
-    return uuid;
-}
-
 // The position of the first child with uuid, or the list's length.
 size_t childPosition(const LayerList& children, const std::string& uuid) {
     for (size_t i = 0; i < children.size(); ++i) {
@@ -59,7 +53,7 @@ std::shared_ptr<Layer> Canvas::makeStageLayer() {
 // --- Construction ------------------------------------------------------------------------------
 
 Canvas::Canvas() : d(std::make_unique<CanvasData>()) {
-    d->uuid = newBracedUuid();
+    d->uuid = Guid::createBraced();
 }
 
 Canvas::Canvas(int width, int height) : Canvas() {

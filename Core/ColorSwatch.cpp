@@ -4,6 +4,7 @@
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
+#include "Base/SaveFile.h"
 #include "Core/Guid.h"
 #include "Core/Utf16.h"
 
@@ -24,7 +25,6 @@ constexpr G3D::int64 acoColorRecordSize = 10;
 constexpr float acoChannelMax = 65535.0f;
 constexpr float acoGrayMax = 10000.0f;
 
-const char* const temporarySuffix = ".temp";
 
 // floor(component x 65535) in single precision, kept as its low 16 bits;
 // a value outside what an int64 holds (or a NaN) is stored as 0.
@@ -115,8 +115,8 @@ bool ColorSwatches::save(const std::string& path) const {
     if (path.empty())
         return false;
     const size_t count = size() < maxSwatchesPerFile ? size() : maxSwatchesPerFile;
-    const std::string temporary = path + temporarySuffix;
-    G3D::BinaryOutput output(temporary, G3D::G3D_BIG_ENDIAN);
+    G3D::BinaryOutput output;
+    output.setEndian(G3D::G3D_BIG_ENDIAN);
 
     output.writeUInt16(acoVersionColors);
     output.writeUInt16(static_cast<G3D::uint16>(count));
@@ -130,11 +130,9 @@ bool ColorSwatches::save(const std::string& path) const {
         writeName(output, (*this)[i]->name());
     }
 
-    if (!output.commit(true)) {
-        G3D::FileSystem::removeFile(temporary);
-        return false;
-    }
-    return G3D::FileSystem::moveFile(temporary, path);
+    G3D::SaveFile file(path);
+    file.write(output);
+    return file.commit() == G3D::SaveFile::Result::Saved;
 }
 
 bool ColorSwatches::load(const std::string& path, bool append) {

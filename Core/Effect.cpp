@@ -56,6 +56,12 @@ void Effect::setLayers(std::shared_ptr<Layer> source, std::shared_ptr<Layer> tar
 
 void Effect::setMaskLayer(std::shared_ptr<Layer> mask) { m_mask = std::move(mask); }
 
+void Effect::process() {
+    init();
+    processTiles();
+    cleanup();
+}
+
 void Effect::processTiles() {
     std::unordered_set<int> keySet;
     adjustedTiles(keySet);

@@ -25,9 +25,10 @@ public:
     // Prepares a run: makes the target tiles and any per-run buffers.
     virtual void init() = 0;
     // Frees the per-run buffers; only after every processTile has returned.
-    virtual void cleanup() = 0;
-    // init(), processTiles(), cleanup().
-    virtual void process() = 0;
+    // Nothing by default.
+    virtual void cleanup() {}
+    // A whole run: init(), processTiles(), cleanup().
+    void process();
     // Computes target tile (x, y) from the source and applies the mask.
     virtual void processTile(int x, int y) = 0;
     virtual bool supportTiled() = 0;

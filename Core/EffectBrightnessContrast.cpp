@@ -66,14 +66,6 @@ void EffectBrightnessContrast::init() {
     initTargetTiles();
 }
 
-void EffectBrightnessContrast::cleanup() {}
-
-void EffectBrightnessContrast::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectBrightnessContrast::adjustedTiles(std::unordered_set<int>& keys) { layerTiles(keys, m_source, 0); }
 
 void EffectBrightnessContrast::processTile(int x, int y) {

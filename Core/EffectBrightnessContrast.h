@@ -20,8 +20,6 @@ public:
     static std::vector<uint8_t> buildTable(float brightness, float contrast);
 
     void init() override;
-    void cleanup() override;
-    void process() override;
     void processTile(int x, int y) override;
     bool supportTiled() override { return true; }
     void adjustedTiles(std::unordered_set<int>& keys) override;

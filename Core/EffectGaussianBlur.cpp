@@ -47,12 +47,6 @@ void EffectGaussianBlur::cleanup() {
     m_weights = nullptr;
 }
 
-void EffectGaussianBlur::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectGaussianBlur::adjustedTiles(std::unordered_set<int>& keys) { layerTiles(keys, m_source, reach()); }
 
 void EffectGaussianBlur::processTile(int x, int y) {

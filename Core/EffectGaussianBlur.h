@@ -23,7 +23,6 @@ public:
 
     void init() override;
     void cleanup() override;
-    void process() override;
     void processTile(int x, int y) override;
     bool supportTiled() override { return true; }
     void adjustedTiles(std::unordered_set<int>& keys) override;

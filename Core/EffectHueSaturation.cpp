@@ -86,14 +86,6 @@ void EffectHueSaturation::init() {
     initTargetTiles();
 }
 
-void EffectHueSaturation::cleanup() {}
-
-void EffectHueSaturation::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectHueSaturation::adjustedTiles(std::unordered_set<int>& keys) { layerTiles(keys, m_source, 0); }
 
 void EffectHueSaturation::processTile(int x, int y) {

@@ -17,8 +17,6 @@ public:
     static void toRgb(int h, int s, int v, int& r, int& g, int& b);
 
     void init() override;
-    void cleanup() override;
-    void process() override;
     void processTile(int x, int y) override;
     bool supportTiled() override { return true; }
     void adjustedTiles(std::unordered_set<int>& keys) override;

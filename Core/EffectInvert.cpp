@@ -13,14 +13,6 @@ void EffectInvert::init() {
     initTargetTiles(m_rect.isEmpty());
 }
 
-void EffectInvert::cleanup() {}
-
-void EffectInvert::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectInvert::adjustedTiles(std::unordered_set<int>& keys) {
     if (m_rect.isEmpty())
         layerTiles(keys, m_source, 0);

@@ -13,8 +13,6 @@ public:
                  const G3D::Rect2D& rect, bool maskMode);
 
     void init() override;
-    void cleanup() override;
-    void process() override;
     void processTile(int x, int y) override;
     bool supportTiled() override { return true; }
     void adjustedTiles(std::unordered_set<int>& keys) override;

@@ -34,14 +34,6 @@ int EffectMotionBlur::reach() const {
 
 void EffectMotionBlur::init() { initTargetTiles(); }
 
-void EffectMotionBlur::cleanup() {}
-
-void EffectMotionBlur::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectMotionBlur::adjustedTiles(std::unordered_set<int>& keys) { layerTiles(keys, m_source, reach()); }
 
 void EffectMotionBlur::processTile(int x, int y) {

@@ -15,8 +15,6 @@ public:
     static int sampleCount(float radius);
 
     void init() override;
-    void cleanup() override;
-    void process() override;
     void processTile(int x, int y) override;
     bool supportTiled() override { return true; }
     void adjustedTiles(std::unordered_set<int>& keys) override;

@@ -58,12 +58,6 @@ void EffectRadialBlur::init() {
 
 void EffectRadialBlur::cleanup() { m_grid.release(); }
 
-void EffectRadialBlur::process() {
-    init();
-    processTiles();
-    cleanup();
-}
-
 void EffectRadialBlur::adjustedTiles(std::unordered_set<int>& keys) {
     const G3D::Rect2D& region = effectRegion();
     const float r = reach(m_zoom, m_rotation, region.width(), region.height());

@@ -19,3 +19,9 @@ void Guid::create(std::string& out, bool braces) {
     if (braces)
         out.push_back('}');
 }
+
+std::string Guid::createBraced() {
+    std::string uuid;
+    create(uuid, true);
+    return uuid;
+}

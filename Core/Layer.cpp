@@ -34,12 +34,6 @@ constexpr int kMaxTileIndex = 32767;
 constexpr int kTileRangeMinStart = 65535;
 constexpr int kTileRangeMaxStart = -65535;
 
-std::string newBracedUuid() {
-    std::string uuid;
-    Guid::create(uuid, true);
-    return uuid;
-}
-
 bool hasPixels(const std::shared_ptr<Tile>& tile) {
     return tile && tile->pixels && !tile->empty;
 }
@@ -55,7 +49,7 @@ int tileIndex(long long pixel) {
 Layer::Layer() : Layer(kUntitledLabel, LayerType::Bitmap) {}
 
 Layer::Layer(const std::string& label, LayerType type) : d(std::make_unique<LayerData>()) {
-    d->uuid = newBracedUuid();
+    d->uuid = Guid::createBraced();
     d->type = type;
     d->label = label;
     if (type == LayerType::Text)
@@ -64,7 +58,7 @@ Layer::Layer(const std::string& label, LayerType type) : d(std::make_unique<Laye
 
 Layer::Layer(const Layer& source, bool keepUuid, bool deepChildren) : d(std::make_unique<LayerData>()) {
     const LayerData& s = *source.d;
-    d->uuid = keepUuid ? s.uuid : newBracedUuid();
+    d->uuid = keepUuid ? s.uuid : Guid::createBraced();
     d->type = s.type;
     d->label = s.label;
     d->visible = s.visible;
@@ -95,7 +89,7 @@ Layer::~Layer() = default;
 
 const std::string& Layer::uuid() const { return d->uuid; }
 void Layer::setUuid(const std::string& uuid) { d->uuid = uuid; }
-void Layer::generateNewUuid() { d->uuid = newBracedUuid(); }
+void Layer::generateNewUuid() { d->uuid = Guid::createBraced(); }
 
 LayerType Layer::type() const { return d->type; }
 

@@ -241,7 +241,7 @@ public:
     void fromFreeImage(const fipImage& image);
     // A new image of the bounding box owned by the caller: 32-bit, or 24-bit
     // composited over white.
-    fipImage* toFreeImage(bool withAlpha) const;
+    std::unique_ptr<fipImage> toFreeImage(bool withAlpha) const;
     // Writes toFreeImage in the format the extension names; false when the
     // format is unknown, cannot write the image or the write fails.
     bool saveImage(const std::string& path, bool withAlpha) const;

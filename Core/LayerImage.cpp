@@ -25,7 +25,6 @@ constexpr int kMinTileIndex = -32768;
 constexpr int kMaxTileIndex = 32767;
 // 1 / 255 as the compositing over white has always used it.
 constexpr float kByteToUnit = 0.003921569f;
-constexpr const char* kTempSuffix = ".temp";
 
 // Number of tiles that cover count pixels from 0, limited to what keys hold.
 int tilesCovering(long long count) {
@@ -120,9 +119,9 @@ void Layer::fromFreeImage(const fipImage& image) {
                                        float(std::min(height, rows * Tile::kSize)));
 }
 
-fipImage* Layer::toFreeImage(bool withAlpha) const {
+std::unique_ptr<fipImage> Layer::toFreeImage(bool withAlpha) const {
     G3D::Image::initFreeImage();
-    auto* image = new fipImage(FIT_BITMAP);
+    auto image = std::make_unique<fipImage>(FIT_BITMAP);
     const G3D::Rect2D& box = d->boundingBox;
     int x0 = 0, y0 = 0, width = 0, height = 0;
     if (box.isEmpty() || !toPixel(box.x0(), x0) || !toPixel(box.y0(), y0) || !toPixel(box.width(), width) ||
@@ -160,27 +159,8 @@ fipImage* Layer::toFreeImage(bool withAlpha) const {
 }
 
 bool Layer::saveImage(const std::string& path, bool withAlpha) const {
-    fipImage* image = toFreeImage(withAlpha);
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
-    bool writable = false;
-    if (image->isValid() && format != FIF_UNKNOWN) {
-        if (image->getImageType() == FIT_BITMAP)
-            writable = FreeImage_FIFSupportsWriting(format) &&
-                       FreeImage_FIFSupportsExportBPP(format, static_cast<int>(image->getBitsPerPixel()));
-        else
-            writable = FreeImage_FIFSupportsExportType(format, image->getImageType());
-    }
-    bool saved = false;
-    if (writable) {
-        // Written beside the target first so that a failed write leaves the old file intact.
-        const std::string temp = path + kTempSuffix;
-        saved = FreeImage_Save(format, static_cast<FIBITMAP*>(*image), temp.c_str(), 0) &&
-                G3D::FileSystem::moveFile(temp, path);
-        if (!saved)
-            G3D::FileSystem::removeFile(temp);
-    }
-    delete image;
-    return saved;
+    std::unique_ptr<fipImage> image = toFreeImage(withAlpha);
+    return image && G3D::Image::saveFile(*image, path);
 }
 
 void Layer::cropLayer(int left, int top, int right, int bottom) {

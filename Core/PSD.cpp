@@ -3,6 +3,7 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/StringUtils.h"
+#include "Base/SaveFile.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Log.h"
@@ -41,7 +42,6 @@ constexpr G3D::uint16 kDisplayUnitInches = 1;
 constexpr const char* kEmptyLayerLabel = "Empty Layer";
 constexpr const char* kBackgroundLayerLabel = "Background Color Layer";
 constexpr const char* kCompositeLayerLabel = "Composite Layer";
-constexpr const char* kTempSuffix = ".temp";
 
 using Record = std::shared_ptr<PSDLayer>;
 
@@ -420,20 +420,16 @@ bool PSD::save(const std::string& path, std::string& errors, const Canvas* canva
     compositeRecord.saveImageData(output, errors, true);
 
     log << "WRITE OUT DATA!\n";
-    const std::string tempPath = path + kTempSuffix;
-    G3D::BinaryOutput file(tempPath, G3D::G3D_BIG_ENDIAN);
-    file.writeBytes(output.getCArray(), output.size());
-    if (!file.commit(true)) {
-        std::remove(tempPath.c_str());
+    G3D::SaveFile file(path);
+    file.write(output);
+    switch (file.commit()) {
+    case G3D::SaveFile::Result::Saved:
+        return true;
+    case G3D::SaveFile::Result::RenameFailed:
+        errors += "Could not move the written file to '" + path + "'.\n";
+        return false;
+    default:
         errors += "Could not write the file '" + path + "'.\n";
         return false;
     }
-    std::error_code error;
-    std::filesystem::rename(tempPath, path, error);
-    if (error) {
-        std::remove(tempPath.c_str());
-        errors += "Could not move the written file to '" + path + "': " + error.message() + "\n";
-        return false;
-    }
-    return true;
 }

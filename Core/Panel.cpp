@@ -5,6 +5,7 @@
 #include "Base/System.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
+#include "Core/FileHeader.h"
 #include "Core/Guid.h"
 #include "Core/Layer.h"
 #include "Core/Log.h"
@@ -16,16 +17,7 @@
 #include <fstream>
 
 namespace {
-// Closes the canvas and stage blocks of the panel file.
-constexpr const char* kEndMarker = " OK!";
 constexpr const char* kLogSeparator = "+ --------------------------------- +";
-
-std::string newBracedUuid()
-{
-    std::string uuid;
-    Guid::create(uuid, true);
-    return uuid;
-}
 
 void logLoad(const char* what, const PanelData& d, const std::string& path, uint32_t offset, uint32_t size)
 {
@@ -41,30 +33,33 @@ void logLoad(const char* what, const PanelData& d, const std::string& path, uint
 bool hasData(const std::shared_ptr<SimpleImage>& image) { return image && image->data && image->size > 0; }
 } // namespace
 
-Panel::Panel() : d(new PanelData()) {}
+PanelData::PanelData() = default;
+PanelData::~PanelData() = default;
 
-Panel::Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults) : d(new PanelData())
+Panel::Panel() : d(std::make_unique<PanelData>()) {}
+
+Panel::Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults) : d(std::make_unique<PanelData>())
 {
     d->name = name;
-    d->uuid = newBracedUuid();
-    d->canvas = new Canvas();
+    d->uuid = Guid::createBraced();
+    d->canvas = std::make_unique<Canvas>();
     d->canvasWidth = d->canvas->width();
     d->canvasHeight = d->canvas->height();
-    d->stage = new Stage(defaults);
+    d->stage = std::make_unique<Stage>(defaults);
 }
 
 Panel::Panel(const std::string& name, int width, int height, std::shared_ptr<ProjectDefaults> defaults)
-    : d(new PanelData())
+    : d(std::make_unique<PanelData>())
 {
     d->name = name;
-    d->uuid = newBracedUuid();
-    d->canvas = new Canvas(width, height);
+    d->uuid = Guid::createBraced();
+    d->canvas = std::make_unique<Canvas>(width, height);
     d->canvasWidth = d->canvas->width();
     d->canvasHeight = d->canvas->height();
-    d->stage = new Stage(defaults);
+    d->stage = std::make_unique<Stage>(defaults);
 }
 
-Panel::Panel(const Panel& source, bool keepUuid) : d(new PanelData())
+Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>())
 {
     const PanelData& s = *source.d;
     // The copy is made from the source's canvas and stage in memory; loading
@@ -73,7 +68,7 @@ Panel::Panel(const Panel& source, bool keepUuid) : d(new PanelData())
     loadable.loadCanvas();
     loadable.loadStage();
 
-    d->uuid = keepUuid ? s.uuid : newBracedUuid();
+    d->uuid = keepUuid ? s.uuid : Guid::createBraced();
     if (std::shared_ptr<SimpleImage> preview = source.previewImageCompressed())
         d->previewImage = std::make_shared<SimpleImage>(*preview);
     d->previewImageVersion = 0;
@@ -98,15 +93,15 @@ Panel::Panel(const Panel& source, bool keepUuid) : d(new PanelData())
     d->stageUsedexternalAssetsFilePaths = s.stageUsedexternalAssetsFilePaths;
 
     if (s.canvas) {
-        d->canvas = new Canvas(*s.canvas);
+        d->canvas = std::make_unique<Canvas>(*s.canvas);
         d->canvasWidth = d->canvas->width();
         d->canvasHeight = d->canvas->height();
     } else {
         d->canvasWidth = s.canvasWidth;
         d->canvasHeight = s.canvasHeight;
-        d->canvas = new Canvas(d->canvasWidth, d->canvasHeight);
+        d->canvas = std::make_unique<Canvas>(d->canvasWidth, d->canvasHeight);
     }
-    d->stage = s.stage ? new Stage(*s.stage) : new Stage(nullptr);
+    d->stage = s.stage ? std::make_unique<Stage>(*s.stage) : std::make_unique<Stage>(nullptr);
     d->stageCameraFocalLength = s.stageCameraFocalLength;
 }
 
@@ -116,19 +111,16 @@ Panel::~Panel()
         // Canvas lock first, then the stage lock: the one place holding both.
         std::lock_guard<std::mutex> canvasLock(d->canvasMutex);
         std::lock_guard<std::mutex> stageLock(d->stageMutex);
-        delete d->canvas;
-        d->canvas = nullptr;
+        d->canvas.reset();
         d->canvasHeld.store(false);
-        delete d->stage;
-        d->stage = nullptr;
+        d->stage.reset();
         d->stageHeld.store(false);
     }
-    delete d;
 }
 
 void Panel::generateNewUuid()
 {
-    d->uuid = newBracedUuid();
+    d->uuid = Guid::createBraced();
     d->changedSinceSave = true;
 }
 
@@ -201,7 +193,7 @@ Canvas* Panel::canvas(bool load)
         MacUtils::printBacktrace();
         loadCanvas();
     }
-    return d->canvas;
+    return d->canvas.get();
 }
 
 bool Panel::loadCanvas()
@@ -275,28 +267,29 @@ bool Panel::loadCanvas(std::string& errors)
             errors += "Panel File version not supported by this version of Quarvel.\n";
             return fail();
         }
-        if (version < 2) {
-            // Files of that age kept the panel's texts in the canvas block.
-            std::string name = input.readString();
-            std::string action = input.readString();
-            std::string dialogue = input.readString();
-            std::string camera = input.readString();
-            std::string notes = input.readString();
-            d->name = std::move(name);
-            d->actionText = std::move(action);
-            d->dialogueText = std::move(dialogue);
-            d->cameraText = std::move(camera);
-            d->notesText = std::move(notes);
-            logStream() << d->uuid << " " << d->name << "\n";
-        }
-        delete d->canvas;
-        d->canvas = new Canvas();
-        if (!d->canvas->streamIn(input, errors))
+        // Files of that age kept the panel's texts in the canvas block; they
+        // are taken, like the canvas, only from a block that reads whole.
+        const bool textsInBlock = version < 2;
+        std::string texts[5];
+        if (textsInBlock)
+            for (std::string& text : texts)
+                text = input.readString();
+        auto read = std::make_unique<Canvas>();
+        if (!read->streamIn(input, errors))
             return fail();
-        if (input.readString() != kEndMarker) {
+        if (input.readString() != FileHeader::kEndMarker) {
             errors += "Panel File Canvas is corrupt, restore from your most recent backup.\n";
             return fail();
         }
+        if (textsInBlock) {
+            d->name = std::move(texts[0]);
+            d->actionText = std::move(texts[1]);
+            d->dialogueText = std::move(texts[2]);
+            d->cameraText = std::move(texts[3]);
+            d->notesText = std::move(texts[4]);
+            logStream() << d->uuid << " " << d->name << "\n";
+        }
+        d->canvas = std::move(read);
     } catch (const G3D::BinaryInput::EndOfData&) {
         errors += "Panel File Canvas is corrupt, restore from your most recent backup.\n";
         return fail();
@@ -310,8 +303,7 @@ bool Panel::loadCanvas(std::string& errors)
 void Panel::closeCanvas()
 {
     std::lock_guard<std::mutex> lock(d->canvasMutex);
-    delete d->canvas;
-    d->canvas = nullptr;
+    d->canvas.reset();
     d->canvasHeld.store(false);
 }
 
@@ -321,7 +313,7 @@ Stage* Panel::stage(bool load)
         MacUtils::printBacktrace();
         loadStage();
     }
-    return d->stage;
+    return d->stage.get();
 }
 
 bool Panel::loadStage()
@@ -350,8 +342,7 @@ bool Panel::loadStage(std::string& errors)
     };
     if (d->stageBlockSize == 0) {
         // Files from before the stage block: a new empty stage.
-        delete d->stage;
-        d->stage = new Stage(nullptr);
+        d->stage = std::make_unique<Stage>(nullptr);
         return succeed();
     }
     const std::string& path = d->currentFilePath;
@@ -384,17 +375,15 @@ bool Panel::loadStage(std::string& errors)
         if (!read->streamIn(input, errors)) {
             // A partly read stage is dropped: the panel keeps no stage, counts
             // it as not held, and a save copies the stored block unchanged.
-            delete d->stage;
-            d->stage = nullptr;
+            d->stage.reset();
             d->stageHeld.store(false);
             return fail();
         }
-        if (input.readString() != kEndMarker) {
+        if (input.readString() != FileHeader::kEndMarker) {
             errors += "Panel File Stage is corrupt, restore from your most recent backup.\n";
             return fail();
         }
-        delete d->stage;
-        d->stage = read.release();
+        d->stage = std::move(read);
     } catch (const G3D::BinaryInput::EndOfData&) {
         errors += "Panel File Stage is corrupt, restore from your most recent backup.\n";
         return fail();
@@ -405,8 +394,7 @@ bool Panel::loadStage(std::string& errors)
 void Panel::closeStage()
 {
     std::lock_guard<std::mutex> lock(d->stageMutex);
-    delete d->stage;
-    d->stage = nullptr;
+    d->stage.reset();
     d->stageHeld.store(false);
 }
 

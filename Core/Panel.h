@@ -39,6 +39,10 @@ enum PanelThumbnailType : int32_t {
 struct PanelData {
     static constexpr int kCachedThumbnailKinds = 3;
 
+    PanelData();
+    // Defined where Canvas and Stage are complete.
+    ~PanelData();
+
     // The preview as a JPEG stream (width and height of the picture); null
     // when the panel has none. Read and replaced under previewMutex.
     std::shared_ptr<SimpleImage> previewImage;
@@ -78,8 +82,8 @@ struct PanelData {
     std::string cameraText;
     std::string notesText;
 
-    // Owned; null while not in memory. Replaced and freed under canvasMutex.
-    Canvas* canvas = nullptr;
+    // Null while not in memory. Replaced and freed under canvasMutex.
+    std::unique_ptr<Canvas> canvas;
     // Held while the canvas is loaded, freed or destroyed. The destructor
     // takes it before stageMutex, and is the only place holding both.
     std::mutex canvasMutex;
@@ -87,8 +91,8 @@ struct PanelData {
     int32_t canvasWidth = 0;
     int32_t canvasHeight = 0;
 
-    // Owned; null while not in memory. Replaced and freed under stageMutex.
-    Stage* stage = nullptr;
+    // Null while not in memory. Replaced and freed under stageMutex.
+    std::unique_ptr<Stage> stage;
     // Held while the stage is loaded, freed or destroyed.
     std::mutex stageMutex;
     // The panel camera's focal length, for overlays while the stage is out.
@@ -116,6 +120,9 @@ public:
     // source's file path, texts and preview (as its own copy) and, with
     // keepUuid, its uuid.
     Panel(const Panel& source, bool keepUuid);
+    // A plain copy would share the source's data record: copies are made
+    // only through the constructor above.
+    Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
     virtual ~Panel();
 
@@ -156,7 +163,7 @@ public:
     // stack and loads it on the spot; the pointer stays valid until the
     // canvas is closed, reloaded or the panel destroyed.
     Canvas* canvas(bool load);
-    Canvas* canvas() const { return d->canvas; }
+    Canvas* canvas() const { return d->canvas.get(); }
     bool needCanvas() const { return d->canvasHeld.load(); }
     bool canvasLoaded() const { return d->canvasHeld.load() && d->canvas != nullptr; }
     bool canvasLoading() const { return d->canvasLoading.load(); }
@@ -164,7 +171,8 @@ public:
     std::mutex& canvasIOMutex() { return d->canvasMutex; }
     int canvasWidth() const { return d->canvasWidth; }
     int canvasHeight() const { return d->canvasHeight; }
-    // True at once when held; otherwise reads the canvas block.
+    // True at once when held; otherwise reads the canvas block into a new
+    // canvas, which replaces the one in memory only when the read succeeds.
     bool loadCanvas();
     bool loadCanvas(std::string& errors);
     void closeCanvas();
@@ -173,7 +181,7 @@ public:
     // even when the stage is held; a stage whose stream does not read is
     // discarded, so the panel file keeps its stored block.
     Stage* stage(bool load);
-    Stage* stage() const { return d->stage; }
+    Stage* stage() const { return d->stage.get(); }
     bool needStage() const { return d->stageHeld.load(); }
     bool stageLoaded() const { return d->stageHeld.load() && d->stage != nullptr; }
     bool stageLoading() const { return d->stageLoading.load(); }
@@ -235,5 +243,5 @@ private:
     bool readBlock(uint32_t offset, uint32_t size, std::vector<uint8_t>& block, const char* openError,
                    const char* readError, std::string& errors) const;
 
-    PanelData* d;
+    std::unique_ptr<PanelData> d;
 };

@@ -5,9 +5,11 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
 #include "Base/System.h"
 #include "Core/AssetsDirectory.h"
+#include "Core/FileHeader.h"
 #include "Core/Canvas.h"
 #include "Core/Log.h"
 #include "Core/SimpleImage.h"
@@ -18,11 +20,16 @@
 #include <vector>
 
 namespace {
-constexpr int kHeaderBytes = 1024;
-constexpr const char* kHeaderTagFormat = "ZQN-%03d ";
-constexpr const char* kHeaderTag = "ZQN";
-constexpr const char* kEndMarker = " OK!";
-constexpr const char* kTempSuffix = ".temp";
+constexpr const char* kHeaderKind = "ZQN";
+// Header versions: 2 adds the panel data block and its size, 3 the stage
+// block's size; before 4 the panel data block has no version of its own.
+constexpr G3D::uint16 kHeaderPanelDataVersion = 2;
+constexpr G3D::uint16 kHeaderStageVersion = 3;
+constexpr G3D::uint16 kHeaderLegacyPanelDataBefore = 4;
+// Panel data versions: 4 adds the camera's focal length, 5 the asset
+// libraries the stage uses.
+constexpr G3D::uint16 kPanelDataFocalLengthVersion = 4;
+constexpr G3D::uint16 kPanelDataAssetsVersion = 5;
 constexpr int kCompressionLevel = 6;
 
 std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
@@ -47,41 +54,18 @@ bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, 
     return bool(file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
 }
 
-// Writes the parts to "<target>.temp" and checks the written size; false
-// (and no temporary file left behind) when any write fails.
-bool writeTempFile(const std::string& tempPath, const std::vector<const G3D::BinaryOutput*>& parts,
-                   const std::vector<G3D::uint8>& extra1, const std::vector<G3D::uint8>& extra2,
-                   const G3D::uint8* preview, size_t previewSize)
+// Writes the file's parts in their order: header, preview, panel data, then
+// the canvas and stage blocks.
+void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std::shared_ptr<SimpleImage>& preview,
+                const G3D::BinaryOutput& panelData, const std::vector<G3D::uint8>& canvasBlock,
+                const std::vector<G3D::uint8>& stageBlock)
 {
-    G3D::BinaryOutput file(tempPath, G3D::G3D_LITTLE_ENDIAN);
-    G3D::int64 expected = 0;
-    // Order: header, preview, panel data, then the two trailing blocks.
-    file.writeBytes(parts[0]->getCArray(), parts[0]->size());
-    expected += parts[0]->size();
-    if (preview && previewSize > 0) {
-        file.writeBytes(preview, static_cast<G3D::int64>(previewSize));
-        expected += static_cast<G3D::int64>(previewSize);
-    }
-    file.writeBytes(parts[1]->getCArray(), parts[1]->size());
-    expected += parts[1]->size();
-    file.writeBytes(extra1.data(), static_cast<G3D::int64>(extra1.size()));
-    file.writeBytes(extra2.data(), static_cast<G3D::int64>(extra2.size()));
-    expected += static_cast<G3D::int64>(extra1.size() + extra2.size());
-    if (!file.commit(true) || G3D::FileSystem::size(tempPath) != expected) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(tempPath, ignored))
-            std::filesystem::remove(tempPath, ignored);
-        return false;
-    }
-    return true;
-}
-
-// One atomic step: the temporary file replaces the target.
-bool replaceWithTemp(const std::string& tempPath, const std::string& target)
-{
-    std::error_code error;
-    std::filesystem::rename(tempPath, target, error);
-    return !error;
+    file.write(header);
+    if (preview)
+        file.write(preview->data, static_cast<G3D::int64>(preview->size));
+    file.write(panelData);
+    file.write(canvasBlock.data(), static_cast<G3D::int64>(canvasBlock.size()));
+    file.write(stageBlock.data(), static_cast<G3D::int64>(stageBlock.size()));
 }
 
 // Compresses a block written into memory; its bytes become the block.
@@ -101,7 +85,7 @@ bool Panel::streamOutHeader(G3D::BinaryOutput& output) const
     const G3D::int64 start = output.size();
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
-    output.writeString(G3D::format(kHeaderTagFormat, int(headerVersion)));
+    output.writeString(FileHeader::tag(kHeaderKind, headerVersion));
     output.writeUInt16(headerVersion);
     output.writeString(d->uuid);
     output.writeUInt16(hasPreview ? static_cast<G3D::uint16>(preview->width) : 0);
@@ -110,8 +94,7 @@ bool Panel::streamOutHeader(G3D::BinaryOutput& output) const
     output.writeUInt32(d->panelDataSize);
     output.writeUInt32(d->canvasBlockSize);
     output.writeUInt32(d->stageBlockSize);
-    while (output.size() - start < kHeaderBytes)
-        output.writeUInt8(0);
+    FileHeader::pad(output, start);
     return true;
 }
 
@@ -130,51 +113,37 @@ bool Panel::streamOutPanelData(G3D::BinaryOutput& output) const
     output.writeUInt32(static_cast<G3D::uint32>(d->canvasWidth));
     output.writeUInt32(static_cast<G3D::uint32>(d->canvasHeight));
     output.writeFloat32(d->stageCameraFocalLength);
-    output.writeUInt32(static_cast<G3D::uint32>(d->stageUsedexternalAssetsFilePaths.size()));
-    for (const auto& directory : d->stageUsedexternalAssetsFilePaths) {
-        output.writeString(directory ? directory->uuid : std::string());
-        output.writeString(directory ? directory->label : std::string());
-        output.writeString(directory ? directory->path : std::string());
-        output.writeUInt32(directory ? static_cast<G3D::uint32>(directory->addedTime) : 0);
-        output.writeUInt32(directory ? static_cast<G3D::uint32>(directory->changedTime) : 0);
-    }
+    AssetsDirectory::streamOutList(output, d->stageUsedexternalAssetsFilePaths, false);
     output.compress("", kCompressionLevel);
     output.commit(true);
     return true;
 }
 
-bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& /*errors*/, bool legacy) const
+bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const
 {
-    const G3D::uint16 version = legacy ? 1 : input.readUInt16();
-    d->name = input.readString();
-    d->actionText = input.readString();
-    d->dialogueText = input.readString();
-    d->cameraText = input.readString();
-    d->notesText = input.readString();
-    d->canvasWidth = static_cast<int32_t>(input.readUInt32());
-    d->canvasHeight = static_cast<int32_t>(input.readUInt32());
-    if (version < 4) {
-        d->stageCameraFocalLength = 0.0f;
-        return true;
+    // A block that ends early is refused here: no read error leaves the panel.
+    try {
+        const G3D::uint16 version = legacy ? 1 : input.readUInt16();
+        d->name = input.readString();
+        d->actionText = input.readString();
+        d->dialogueText = input.readString();
+        d->cameraText = input.readString();
+        d->notesText = input.readString();
+        d->canvasWidth = static_cast<int32_t>(input.readUInt32());
+        d->canvasHeight = static_cast<int32_t>(input.readUInt32());
+        if (version < kPanelDataFocalLengthVersion) {
+            d->stageCameraFocalLength = 0.0f;
+            return true;
+        }
+        d->stageCameraFocalLength = input.readFloat32();
+        if (version < kPanelDataAssetsVersion)
+            return true;
+        if (AssetsDirectory::streamInList(input, d->stageUsedexternalAssetsFilePaths, false))
+            return true;
+    } catch (const G3D::BinaryInput::EndOfData&) {
     }
-    d->stageCameraFocalLength = input.readFloat32();
-    if (version == 4)
-        return true;
-    d->stageUsedexternalAssetsFilePaths.clear();
-    const G3D::uint32 count = input.readUInt32();
-    // Each entry holds at least three string ends and two times.
-    if (G3D::int64(count) * 11 > input.remaining())
-        throw G3D::BinaryInput::EndOfData();
-    for (G3D::uint32 i = 0; i < count; ++i) {
-        auto directory = std::make_shared<AssetsDirectory>();
-        directory->uuid = input.readString();
-        directory->label = input.readString();
-        directory->path = input.readString();
-        directory->addedTime = static_cast<int64_t>(input.readInt32());
-        directory->changedTime = static_cast<int64_t>(input.readInt32());
-        d->stageUsedexternalAssetsFilePaths.push_back(directory);
-    }
-    return true;
+    errors += "Panel File Data failed to decompress, file is corrupt.\n";
+    return false;
 }
 
 bool Panel::loadHeader(std::string& errors)
@@ -198,7 +167,7 @@ bool Panel::loadHeader(std::string& errors)
         return false;
     }
     std::vector<G3D::uint8> headerBytes;
-    if (!readFileBytes(path, 0, kHeaderBytes, headerBytes)) {
+    if (!readFileBytes(path, 0, FileHeader::kBytes, headerBytes)) {
         errors += "Panel File Header could not load.\n";
         return false;
     }
@@ -210,9 +179,9 @@ bool Panel::loadHeader(std::string& errors)
     G3D::uint32 canvasSize = 0;
     G3D::uint32 stageSize = 0;
     try {
-        G3D::BinaryInput header(headerBytes.data(), kHeaderBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
+        G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
         const std::string tag = header.readString();
-        if (tag.compare(0, 3, kHeaderTag) != 0) {
+        if (!FileHeader::isTagOf(tag, kHeaderKind)) {
             errors += "Panel File is not reconised as valid Panel file type.\n";
             return false;
         }
@@ -221,10 +190,10 @@ bool Panel::loadHeader(std::string& errors)
         previewWidth = header.readUInt16();
         previewHeight = header.readUInt16();
         previewBytes = header.readUInt32();
-        if (version >= 2)
+        if (version >= kHeaderPanelDataVersion)
             panelDataSize = header.readUInt32();
         canvasSize = header.readUInt32();
-        if (version >= 3)
+        if (version >= kHeaderStageVersion)
             stageSize = header.readUInt32();
     } catch (const G3D::BinaryInput::EndOfData&) {
         errors += "Panel File Header could not load.\n";
@@ -233,7 +202,7 @@ bool Panel::loadHeader(std::string& errors)
 
     if (previewBytes != 0) {
         std::vector<G3D::uint8> preview;
-        if (!readFileBytes(path, kHeaderBytes, previewBytes, preview)) {
+        if (!readFileBytes(path, FileHeader::kBytes, previewBytes, preview)) {
             errors += "Panel File Preview could not load.\n";
             return false;
         }
@@ -250,9 +219,9 @@ bool Panel::loadHeader(std::string& errors)
         errors += "Panel File Preview does not exist.\n";
     }
 
-    if (version >= 2) {
+    if (version >= kHeaderPanelDataVersion) {
         std::vector<G3D::uint8> block;
-        if (!readFileBytes(path, G3D::int64(kHeaderBytes) + previewBytes, panelDataSize, block)) {
+        if (!readFileBytes(path, G3D::int64(FileHeader::kBytes) + previewBytes, panelDataSize, block)) {
             errors += "Panel File Data could not load.\n";
             return false;
         }
@@ -261,15 +230,11 @@ bool Panel::loadHeader(std::string& errors)
             errors += "Panel File Data failed to decompress, file is corrupt.\n";
             return false;
         }
-        try {
-            streamInPanelData(input, errors, version < 4);
-        } catch (const G3D::BinaryInput::EndOfData&) {
-            errors += "Panel File Data failed to decompress, file is corrupt.\n";
+        if (!streamInPanelData(input, errors, version < kHeaderLegacyPanelDataBefore))
             return false;
-        }
     }
     // The blocks must lie inside the file; a header announcing more is damaged.
-    const G3D::int64 canvasOffset = G3D::int64(kHeaderBytes) + previewBytes + panelDataSize;
+    const G3D::int64 canvasOffset = G3D::int64(FileHeader::kBytes) + previewBytes + panelDataSize;
     if (canvasOffset + canvasSize + stageSize > total) {
         errors += "Panel File Header could not load.\n";
         return false;
@@ -281,7 +246,7 @@ bool Panel::loadHeader(std::string& errors)
     d->stageBlockOffset = static_cast<uint32_t>(canvasOffset + canvasSize);
     d->changedSinceSave = false;
 
-    if (version <= 1) {
+    if (version < kHeaderPanelDataVersion) {
         std::string canvasErrors;
         const bool loaded = loadCanvas(canvasErrors);
         errors += canvasErrors;
@@ -335,7 +300,6 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
         errors += "No Panel file path specified.\n";
         return false;
     }
-    const std::string tempPath = target + kTempSuffix;
     const bool oldExists = !oldPath.empty() && G3D::FileSystem::isFile(oldPath);
 
     // Canvas block: from memory when held, else the stored bytes unchanged.
@@ -346,7 +310,7 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
         block.writeUInt16(canvasVersion);
         if (!d->canvas->streamOut(block, errors))
             return false;
-        block.writeString(kEndMarker);
+        block.writeString(FileHeader::kEndMarker);
         if (!finishBlock(block, canvasBlock)) {
             errors += "Error occurred saving Panel file to disk.\n";
             return false;
@@ -366,7 +330,7 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
         block.writeUInt16(stageVersion);
         if (!d->stage->streamOut(block, errors))
             return false;
-        block.writeString(kEndMarker);
+        block.writeString(FileHeader::kEndMarker);
         if (!finishBlock(block, stageBlock)) {
             errors += "Error occurred saving Panel file to disk.\n";
             return false;
@@ -402,34 +366,30 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
 
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
-    if (!writeTempFile(tempPath, {&header, &panelData}, canvasBlock, stageBlock, hasPreview ? preview->data : nullptr,
-                       hasPreview ? size_t(preview->size) : 0)) {
+    G3D::SaveFile file(target);
+    writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
+    std::string checkErrors;
+    auto reads = [&checkErrors](const std::string& written) {
+        Panel check;
+        check.setCurrentFilePath(written);
+        return check.loadHeader(checkErrors) && check.loadCanvas(checkErrors) && check.loadStage(checkErrors);
+    };
+    const G3D::SaveFile::Result result = validate ? file.commit(reads) : file.commit();
+    if (result == G3D::SaveFile::Result::ValidationFailed) {
         restore();
-        errors += "Error occurred saving Panel file to disk.\n";
+        errors += "Error occurred validating saved file.\n";
+        errors += "\n";
+        errors += checkErrors;
         return false;
     }
-
-    if (validate) {
-        Panel check;
-        check.setCurrentFilePath(tempPath);
-        std::string checkErrors;
-        const bool ok = check.loadHeader(checkErrors) && check.loadCanvas(checkErrors) && check.loadStage(checkErrors);
-        if (!ok) {
-            restore();
-            errors += "Error occurred validating saved file.\n";
-            errors += "\n";
-            errors += checkErrors;
-            return false;
-        }
-    }
-    if (!replaceWithTemp(tempPath, target)) {
+    if (result != G3D::SaveFile::Result::Saved) {
         restore();
         errors += "Error occurred saving Panel file to disk.\n";
         return false;
     }
     d->currentFilePath = target;
     const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;
-    d->canvasBlockOffset = static_cast<uint32_t>(kHeaderBytes + previewBytes + d->panelDataSize);
+    d->canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + d->panelDataSize);
     d->stageBlockOffset = d->canvasBlockOffset + d->canvasBlockSize;
     d->changedSinceSave = false;
     return true;
@@ -470,24 +430,18 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
 
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
-    const std::string tempPath = oldPath + kTempSuffix;
-    if (!writeTempFile(tempPath, {&header, &panelData}, canvasBlock, stageBlock, hasPreview ? preview->data : nullptr,
-                       hasPreview ? size_t(preview->size) : 0)) {
-        d->name = oldName;
-        d->panelDataSize = oldDataSize;
-        errors += "Error occurred renaming Panel file to disk.\n";
-        return false;
-    }
     const std::string target = newFilePath.empty() ? oldPath : newFilePath;
-    logStream() << "Move File: " << tempPath << " -> " << target << "\n";
-    if (!replaceWithTemp(tempPath, target)) {
+    logStream() << "Move File: " << target << G3D::SaveFile::kTempSuffix << " -> " << target << "\n";
+    G3D::SaveFile file(target);
+    writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
+    if (file.commit() != G3D::SaveFile::Result::Saved) {
         d->name = oldName;
         d->panelDataSize = oldDataSize;
         errors += "Error occurred renaming Panel file to disk.\n";
         return false;
     }
     const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;
-    d->canvasBlockOffset = static_cast<uint32_t>(kHeaderBytes + previewBytes + d->panelDataSize);
+    d->canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + d->panelDataSize);
     d->stageBlockOffset = d->canvasBlockOffset + d->canvasBlockSize;
     if (target != oldPath) {
         logStream() << "Remove File: " << oldPath << "\n";

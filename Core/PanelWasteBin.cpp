@@ -1,6 +1,7 @@
 #include "Core/PanelWasteBin.h"
 
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Core/CBOR.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
@@ -83,8 +84,7 @@ bool PanelWasteBin::save(const std::string& path) const
         if (entry)
             entries.push_back(entry);
     }
-    const std::string tempPath = path + ".temp";
-    CBOROutput output(tempPath);
+    CBOROutput output;
     output.writeMapStart(3);
     output.writeString(kKeyFileType);
     output.writeString(kFileType);
@@ -116,15 +116,7 @@ bool PanelWasteBin::save(const std::string& path) const
     }
     output.writeListEnd();
     output.writeMapEnd();
-    const G3D::int64 expected = output.size();
-    std::error_code error;
-    if (!output.commit(true) || G3D::FileSystem::size(tempPath) != expected) {
-        if (std::filesystem::is_regular_file(tempPath, error))
-            std::filesystem::remove(tempPath, error);
-        return false;
-    }
-    std::filesystem::rename(tempPath, path, error);
-    return !error;
+    return output.commitTo(path);
 }
 
 bool PanelWasteBin::load(const std::string& path, std::string& errors)

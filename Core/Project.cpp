@@ -36,8 +36,9 @@ size_t keysMemSize(const std::map<std::string, bool>& map)
 }
 } // namespace
 
-Project::Project(int defaultCanvasWidth, int defaultCanvasheight) : d(new ProjectData())
+Project::Project(int defaultCanvasWidth, int defaultCanvasheight) : d(std::make_unique<ProjectData>())
 {
+    d->headerVersion = headerVersion;
     Guid::create(d->uuid, true);
     d->tracks.push_back(std::make_shared<Track>(kFirstTrackLabel));
     d->settings = std::make_shared<ProjectSettings>(this);
@@ -55,7 +56,6 @@ Project::~Project()
         d->settings->setProject(nullptr);
     if (d->defaults)
         d->defaults->setProject(nullptr);
-    delete d;
 }
 
 size_t Project::memSize() const

@@ -8,10 +8,13 @@
 // from the playback threads (atomic), and the model cache is used by stage
 // loaders on worker threads under cachedStageModelsMutex().
 
+#include "Base/Platform.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +24,8 @@
 
 namespace G3D {
 class ArticulatedModel;
-}
+class BinaryInput;
+} // namespace G3D
 class AssetsDirectory;
 class Clip;
 class ClipData;
@@ -89,6 +93,9 @@ struct ProjectData {
     int32_t numSchemeIncreament = 10;
     bool numSchemeInbetweenIncreament = true;
     int32_t numSchemePadding = 3;
+    // The header version saves write: the one this project's file was read
+    // with, as older files expect to be written back as they were.
+    uint16_t headerVersion = 0;
 };
 
 class Project {
@@ -265,9 +272,28 @@ public:
     std::mutex& cachedStageModelsMutex() { return m_cachedStageModelsMutex; }
 
 private:
+    struct LoadProgress;
+
     void markChanged() { d->changedSinceSave.store(true); }
 
-    ProjectData* d;
+    // The steps of load(), in file order (ProjectFile.cpp).
+    bool readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32& bodyLength, std::string& errors);
+    void readBodyStart(G3D::BinaryInput& body, G3D::uint16 version);
+    void readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 version, std::string& errors);
+    void indexPanelFolder(const std::string& panelFolder, const std::vector<std::string>& files,
+                          PanelUseTable& panelsByUuid, PanelNameTable& uuidsByName, LoadProgress& progress,
+                          std::string& errors);
+    void readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName, PanelUseTable& panelsByUuid,
+                             std::string& errors);
+    void loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors);
+    void readTimeline(G3D::BinaryInput& body, std::string& errors);
+    void readPreviewAndNaming(G3D::BinaryInput& body, G3D::uint16 version);
+    // Adds the looked-up panel to the storyboard; a panel already used is
+    // added as a renamed copy.
+    void addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, const std::string& name, const char* suffix,
+                            std::string& errors);
+
+    std::unique_ptr<ProjectData> d;
     // Guards d->cachedStageModels against the stage loaders' threads.
     std::mutex m_cachedStageModelsMutex;
 };

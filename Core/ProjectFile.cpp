@@ -6,8 +6,10 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
 #include "Core/AssetsDirectory.h"
+#include "Core/FileHeader.h"
 #include "Core/Clip.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -18,17 +20,12 @@
 #include "Core/Track.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 namespace {
-constexpr int kHeaderBytes = 1024;
-constexpr const char* kHeaderTagFormat = "ZQZ-%03d ";
-constexpr const char* kHeaderTag = "ZQZ";
-constexpr const char* kEndMarker = " OK!";
-constexpr const char* kTempSuffix = ".temp";
+constexpr const char* kHeaderKind = "ZQZ";
 constexpr const char* kPanelExtension = ".zqn";
 constexpr int kCompressionLevel = 6;
 constexpr const char* kDefaultPanelFolder = "Panels";
@@ -37,9 +34,18 @@ constexpr const char* kMissingPanelName = "Unknown Missing Panel";
 constexpr const char* kMissingPanelPrefix = "Missing! ";
 constexpr const char* kCorruptText = "Project File is corrupt, hope you have a backup.\n";
 
-// The header version that saves write: the last one read, as older files
-// expect to be written back as they were.
-std::atomic<G3D::uint16> s_headerVersion{Project::headerVersion};
+// Body versions at which save's fields first appear; a body of an older
+// version is read without them.
+constexpr G3D::uint16 kPreviewSizeVersion = 5;
+constexpr G3D::uint16 kExternalAssetsVersion = 9;
+constexpr G3D::uint16 kSelectionVersion = 17;
+constexpr G3D::uint16 kInbetweenIncrementVersion = 18;
+constexpr G3D::uint16 kLookupByNameVersion = 19;
+constexpr G3D::uint16 kDefaultsVersion = 25;
+constexpr G3D::uint16 kExpandedFoldersVersion = 28;
+constexpr G3D::uint16 kTimelineVersion = 200;
+constexpr G3D::uint16 kNotesVersion = 203;
+
 
 std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
 
@@ -59,31 +65,17 @@ std::string checkedFolderName(const std::string& name, const char* what, const c
     return fallback;
 }
 
-void writeFlagMap(G3D::BinaryOutput& output, const std::map<std::string, bool>& map)
-{
-    output.writeUInt32(static_cast<G3D::uint32>(map.size()));
-    for (const auto& entry : map) {
-        output.writeString(entry.first);
-        output.writeBool8(entry.second);
-    }
-}
-
-// Each entry takes at least a string end and a flag.
-void readFlagMap(G3D::BinaryInput& input, std::map<std::string, bool>& map)
-{
-    const G3D::uint32 count = input.readUInt32();
-    if (G3D::int64(count) * 2 > input.remaining())
-        throw G3D::BinaryInput::EndOfData();
-    for (G3D::uint32 i = 0; i < count; ++i) {
-        std::string key = input.readString();
-        map[key] = input.readBool8();
-    }
-}
-
 // A count whose entries of at least minBytes each cannot fit in what remains.
 void requireEntries(G3D::BinaryInput& input, G3D::uint32 count, G3D::int64 minBytes)
 {
     if (G3D::int64(count) * minBytes > input.remaining())
+        throw G3D::BinaryInput::EndOfData();
+}
+
+// A part of the body that did not read whole ends the load as corrupt.
+void require(bool read)
+{
+    if (!read)
         throw G3D::BinaryInput::EndOfData();
 }
 } // namespace
@@ -116,7 +108,7 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
     if (saveWasteBinInfo)
         saveWasteBinInfoFile();
     const std::string target = d->currentFilePath;
-    const std::string tempPath = target + kTempSuffix;
+    const std::string tempPath = target + G3D::SaveFile::kTempSuffix;
 
     G3D::BinaryOutput body;
     body.writeUInt16(fileVersion);
@@ -129,20 +121,10 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
         return false;
     body.writeString(d->panelFilePath);
     body.writeString(d->localAssetsFilePath);
-    writeFlagMap(body, d->localAssetsExpandedDirectories);
-    body.writeUInt32(static_cast<G3D::uint32>(d->externalAssetsFilePaths.size()));
-    for (const auto& directory : d->externalAssetsFilePaths) {
-        const AssetsDirectory empty;
-        const AssetsDirectory& entry = directory ? *directory : empty;
-        body.writeString(entry.uuid);
-        body.writeString(entry.label);
-        body.writeString(entry.path);
-        body.writeUInt32(static_cast<G3D::uint32>(entry.addedTime));
-        body.writeUInt32(static_cast<G3D::uint32>(entry.changedTime));
-        writeFlagMap(body, entry.expandedFolders);
-    }
+    streamOutFlagMap(body, d->localAssetsExpandedDirectories);
+    AssetsDirectory::streamOutList(body, d->externalAssetsFilePaths, true);
     body.writeString(d->currentPanelUuid);
-    writeFlagMap(body, d->currentSelectedPanelsUuids);
+    streamOutFlagMap(body, d->currentSelectedPanelsUuids);
 
     logStream() << "int(m->panels.size()) " << int(d->panels.size()) << "\n";
     body.writeUInt32(static_cast<G3D::uint32>(d->panels.size()));
@@ -154,7 +136,7 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
         }
     }
     if (d->panels.empty())
-        errors += "Project has no Panels (Saved Project will not be valid).";
+        errors += "Project has no Panels (Saved Project will not be valid).\n";
 
     body.writeUInt32(static_cast<G3D::uint32>(d->clips.size()));
     for (const auto& entry : d->clips) {
@@ -180,7 +162,7 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
     body.writeUInt32(static_cast<G3D::uint32>(d->numSchemePadding));
     if (!d->settings->save(body, errors))
         return false;
-    body.writeString(kEndMarker);
+    body.writeString(FileHeader::kEndMarker);
     if (!body.compress("", kCompressionLevel)) {
         errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " + quotedText(target) +
                   ".\n";
@@ -188,50 +170,30 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
     }
 
     G3D::BinaryOutput header;
-    const G3D::uint16 version = s_headerVersion.load();
-    header.writeString(G3D::format(kHeaderTagFormat, int(version)));
+    const G3D::uint16 version = d->headerVersion;
+    header.writeString(FileHeader::tag(kHeaderKind, version));
     header.writeUInt16(version);
     header.writeString(d->uuid);
     header.writeUInt32(static_cast<G3D::uint32>(body.size()));
-    while (header.size() < kHeaderBytes)
-        header.writeUInt8(0);
+    FileHeader::pad(header, 0);
 
-    // Every write is checked and the file's size compared with what was
-    // written before the old file is replaced.
-    bool written = false;
-    {
-        G3D::BinaryOutput file(tempPath, G3D::G3D_LITTLE_ENDIAN);
-        file.writeBytes(header.getCArray(), header.size());
-        file.writeBytes(body.getCArray(), body.size());
-        written = file.commit(true) && G3D::FileSystem::size(tempPath) == header.size() + body.size();
-    }
-    if (!written) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(tempPath, ignored))
-            std::filesystem::remove(tempPath, ignored);
-        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " + quotedText(target) +
-                  ".\n";
+    G3D::SaveFile file(target);
+    file.write(header);
+    file.write(body);
+    std::string reloadErrors;
+    auto reloads = [&reloadErrors](const std::string& written) {
+        Project reload(1920, 1080);
+        reload.setCurrentFilePath(written);
+        return reload.load(reloadErrors, nullptr);
+    };
+    const G3D::SaveFile::Result result = validate ? file.commit(reloads) : file.commit();
+    if (result == G3D::SaveFile::Result::ValidationFailed) {
+        errors += "Error occured validating saved file.\n";
+        errors += "\n";
+        errors += reloadErrors;
         return false;
     }
-
-    if (validate) {
-        std::string reloadErrors;
-        bool reloaded = false;
-        {
-            Project reload(1920, 1080);
-            reload.setCurrentFilePath(tempPath);
-            reloaded = reload.load(reloadErrors, nullptr);
-        }
-        if (!reloaded) {
-            errors += "Error occured validating saved file.\n";
-            errors += "\n";
-            errors += reloadErrors;
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(tempPath, target, error);
-    if (error) {
+    if (result != G3D::SaveFile::Result::Saved) {
         errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " + quotedText(target) +
                   ".\n";
         return false;
@@ -255,24 +217,7 @@ bool Project::addPanelViaUuidLookup(const std::string& uuid, const std::string& 
     auto found = panelsByUuid.find(uuid);
     if (found == panelsByUuid.end())
         return false;
-    const char* suffix = ". (via uuid match)\n";
-    int& uses = found->second.first;
-    std::shared_ptr<Panel> panel = found->second.second;
-    if (uses == 0) {
-        uses = 1;
-        d->panels.push_back(panel);
-        if (panel->name() != name)
-            errors += "Panel filename conflicts with internal panel label " + quotedText(name) + " " +
-                      quotedText(panel->name()) + suffix;
-        return true;
-    }
-    auto copy = std::make_shared<Panel>(*panel, false);
-    copy->generateNewUuid();
-    copy->setName(panel->name() + G3D::format("_%d", uses));
-    copy->setCurrentFilePath("");
-    errors += "Panel referenced multiple times " + quotedText(panel->name()) + " renamed " + quotedText(copy->name()) + suffix;
-    d->panels.push_back(copy);
-    ++uses;
+    addReferencedPanel(found->second, name, ". (via uuid match)\n", errors);
     return true;
 }
 
@@ -285,17 +230,24 @@ bool Project::addPanelViaNameLookup(const std::string& name, const PanelNameTabl
     auto found = panelsByUuid.find(byName->second);
     if (found == panelsByUuid.end())
         return false;
-    const char* suffix = ". (via filename match)\n";
-    int& uses = found->second.first;
-    std::shared_ptr<Panel> panel = found->second.second;
+    addReferencedPanel(found->second, name, ". (via filename match)\n", errors);
+    return true;
+}
+
+void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, const std::string& name,
+                                 const char* suffix, std::string& errors)
+{
+    int& uses = use.first;
+    const std::shared_ptr<Panel>& panel = use.second;
     if (uses == 0) {
         uses = 1;
         d->panels.push_back(panel);
         if (panel->name() != name)
             errors += "Panel filename conflicts with internal panel label " + quotedText(name) + " " +
                       quotedText(panel->name()) + suffix;
-        return true;
+        return;
     }
+    // A panel file referenced again becomes a new panel of its own.
     auto copy = std::make_shared<Panel>(*panel, false);
     copy->generateNewUuid();
     copy->setName(panel->name() + G3D::format("_%d", uses));
@@ -303,7 +255,211 @@ bool Project::addPanelViaNameLookup(const std::string& name, const PanelNameTabl
     errors += "Panel referenced multiple times " + quotedText(panel->name()) + " renamed " + quotedText(copy->name()) + suffix;
     d->panels.push_back(copy);
     ++uses;
+}
+
+// Drives the indicator through the load; the steps add up to one more than
+// the range, and the last stays at its end.
+struct Project::LoadProgress {
+    LoadProgress(ProgressIndicator* indicator, int maximum) : indicator(indicator), maximum(maximum)
+    {
+        if (indicator) {
+            indicator->setMin(0);
+            indicator->setMax(maximum);
+            indicator->setValue(value);
+        }
+    }
+    void set(int newValue)
+    {
+        value = newValue;
+        if (indicator)
+            indicator->setValue(value);
+    }
+    void advance(int steps) { set(std::min(value + steps, maximum)); }
+
+    ProgressIndicator* indicator;
+    int maximum;
+    int value = 0;
+};
+
+// The steps of Project::load. Each reads its part in file order; the body
+// readers throw EndOfData when the data ends early, which load() turns into
+// its corrupt-file text.
+
+bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32& bodyLength, std::string& errors)
+{
+    const std::string& path = d->currentFilePath;
+    std::vector<G3D::uint8> headerBytes(FileHeader::kBytes);
+    if (total < FileHeader::kBytes || !file.read(reinterpret_cast<char*>(headerBytes.data()), FileHeader::kBytes)) {
+        errors += "Project File Header could not load " + quotedText(path) + ".\n";
+        return false;
+    }
+    try {
+        G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
+        const std::string tag = header.readString();
+        if (!FileHeader::isTagOf(tag, kHeaderKind)) {
+            errors += "Project File is not recognised as valid Panel file type " + quotedText(path) + ".\n";
+            return false;
+        }
+        d->headerVersion = header.readUInt16();
+        d->uuid = header.readString();
+        bodyLength = header.readUInt32();
+    } catch (const G3D::BinaryInput::EndOfData&) {
+        errors += "Project File Header could not load " + quotedText(path) + ".\n";
+        return false;
+    }
+    // The stored length is checked against the file before it is allocated.
+    if (G3D::int64(bodyLength) > total - FileHeader::kBytes) {
+        errors += "Project File could not load.\n";
+        return false;
+    }
     return true;
+}
+
+void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version)
+{
+    d->lookupPanelsByName = version >= kLookupByNameVersion ? body.readBool8() : true;
+    if (version >= kNotesVersion) {
+        d->projectNotesType = static_cast<ProjectNotesType>(body.readUInt32());
+        d->projectNotes = body.readString();
+    }
+    d->defaultCanvasWidth = static_cast<int32_t>(body.readUInt32());
+    d->defaultCanvasheight = static_cast<int32_t>(body.readUInt32());
+}
+
+void Project::readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 version, std::string& errors)
+{
+    d->panelFilePath = checkedFolderName(body.readString(), "panel folder", kDefaultPanelFolder, errors);
+    d->localAssetsFilePath = checkedFolderName(body.readString(), "assets folder", kDefaultAssetsFolder, errors);
+    const bool withFolders = version >= kExpandedFoldersVersion;
+    if (withFolders)
+        require(streamInFlagMap(body, d->localAssetsExpandedDirectories));
+    if (version >= kExternalAssetsVersion)
+        require(AssetsDirectory::streamInList(body, d->externalAssetsFilePaths, withFolders));
+    d->currentPanelUuid = body.readString();
+    d->currentSelectedPanelsUuids.clear();
+    if (version >= kSelectionVersion)
+        require(streamInFlagMap(body, d->currentSelectedPanelsUuids));
+}
+
+void Project::indexPanelFolder(const std::string& panelFolder, const std::vector<std::string>& files,
+                               PanelUseTable& panelsByUuid, PanelNameTable& uuidsByName, LoadProgress& progress,
+                               std::string& errors)
+{
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string key = G3D::FilePath::base(files[i]);
+        const std::string panelPath = joinFolder(panelFolder, key + kPanelExtension);
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(panelPath);
+        logStream() << "  LOAD PANEL: " << panelPath << "\n";
+        if (!panel->loadHeader(errors)) {
+            logStream() << "   FALILED TO LOAD!! \n";
+            continue;
+        }
+        logStream() << key << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
+        if (panelsByUuid.count(panel->uuid())) {
+            panel->generateNewUuid();
+            panel->setChangedSinceSave(false);
+            logStream() << "   Generate new uuid: " << panel->uuid() << "\n";
+        }
+        panelsByUuid[panel->uuid()] = {0, panel};
+        uuidsByName[key] = panel->uuid();
+        progress.set(int(i + 1));
+    }
+}
+
+void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName,
+                                  PanelUseTable& panelsByUuid, std::string& errors)
+{
+    const G3D::uint32 references = body.readUInt32();
+    logStream() << "panelCount: " << references << "\n";
+    requireEntries(body, references, 1);
+    d->panels.clear();
+    for (G3D::uint32 i = 0; i < references; ++i) {
+        if (!body.readBool8()) {
+            d->panels.push_back(
+                std::make_shared<Panel>(kMissingPanelName, d->defaultCanvasWidth, d->defaultCanvasheight, d->defaults));
+            continue;
+        }
+        const std::string name = body.readString();
+        const std::string uuid = body.readString();
+        logStream() << "  name: " << name << "\n" << "  uuid: " << uuid << "\n";
+        bool found = false;
+        if (d->lookupPanelsByName)
+            found = addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors) ||
+                    addPanelViaUuidLookup(uuid, name, panelsByUuid, errors);
+        else
+            found = addPanelViaUuidLookup(uuid, name, panelsByUuid, errors) ||
+                    addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors);
+        if (!found) {
+            errors += "Panel file not Found " + quotedText(name) + ".\n";
+            d->panels.push_back(std::make_shared<Panel>(kMissingPanelPrefix + name, d->defaultCanvasWidth,
+                                                        d->defaultCanvasheight, d->defaults));
+        }
+    }
+    for (const auto& entry : panelsByUuid) {
+        if (entry.second.first == 0)
+            errors += "Panel file unused in Project Panel Directory " + quotedText(entry.second.second->name()) + "  " +
+                      quotedText(entry.second.second->currentFilePath()) + ".\n";
+    }
+}
+
+void Project::loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors)
+{
+    for (const auto& entry : d->panelWasteBin->wastePanels()) {
+        if (entry && !entry->filenameInWasteBin.empty()) {
+            const std::string wastePath = joinFolder(wasteFolder, entry->filenameInWasteBin);
+            if (G3D::FileSystem::isFile(wastePath)) {
+                auto panel = std::make_shared<Panel>();
+                entry->panel = panel;
+                panel->setCurrentFilePath(wastePath);
+                panel->setChangedSinceSave(false);
+                logStream() << "  LOAD WASTE PANEL: " << wastePath << "\n";
+                if (!panel->loadHeader(errors))
+                    logStream() << "   FALILED TO LOAD!! \n";
+            } else {
+                logStream() << "  WASTE PANEL MISSING: " << wastePath << "\n";
+            }
+        }
+        progress.advance(1);
+    }
+}
+
+void Project::readTimeline(G3D::BinaryInput& body, std::string& errors)
+{
+    const G3D::uint32 clipCount = body.readUInt32();
+    requireEntries(body, clipCount, 1);
+    for (G3D::uint32 i = 0; i < clipCount; ++i) {
+        if (!body.readBool8())
+            continue;
+        const std::string key = body.readString();
+        auto clip = std::make_shared<Clip>("", "");
+        if (clip->streamIn(body, errors))
+            d->clips[key] = clip;
+    }
+    d->tracks.clear();
+    const G3D::uint32 trackCount = body.readUInt32();
+    requireEntries(body, trackCount, 1);
+    for (G3D::uint32 i = 0; i < trackCount; ++i) {
+        if (!body.readBool8())
+            continue;
+        auto track = std::make_shared<Track>("");
+        if (track->streamIn(body, errors))
+            d->tracks.push_back(track);
+    }
+}
+
+void Project::readPreviewAndNaming(G3D::BinaryInput& body, G3D::uint16 version)
+{
+    if (version >= kPreviewSizeVersion) {
+        d->previewUnits = static_cast<PreviewUnit>(body.readUInt32());
+        d->previewSize = body.readFloat32();
+    }
+    d->namingScheme = body.readString();
+    d->numSchemeStart = static_cast<int32_t>(body.readUInt32());
+    d->numSchemeIncreament = static_cast<int32_t>(body.readUInt32());
+    if (version >= kInbetweenIncrementVersion)
+        d->numSchemeInbetweenIncreament = body.readBool8();
+    d->numSchemePadding = static_cast<int32_t>(body.readUInt32());
 }
 
 bool Project::load(std::string& errors, ProgressIndicator* progress)
@@ -320,31 +476,9 @@ bool Project::load(std::string& errors, ProgressIndicator* progress)
         errors += "Project File could not load " + quotedText(path) + ".\n";
         return false;
     }
-    std::vector<G3D::uint8> headerBytes(kHeaderBytes);
-    if (total < kHeaderBytes || !file.read(reinterpret_cast<char*>(headerBytes.data()), kHeaderBytes)) {
-        errors += "Project File Header could not load " + quotedText(path) + ".\n";
-        return false;
-    }
     G3D::uint32 bodyLength = 0;
-    try {
-        G3D::BinaryInput header(headerBytes.data(), kHeaderBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
-        const std::string tag = header.readString();
-        if (tag.compare(0, 3, kHeaderTag) != 0) {
-            errors += "Project File is not recognised as valid Panel file type " + quotedText(path) + ".\n";
-            return false;
-        }
-        s_headerVersion.store(header.readUInt16());
-        d->uuid = header.readString();
-        bodyLength = header.readUInt32();
-    } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Project File Header could not load " + quotedText(path) + ".\n";
+    if (!readFileHeader(file, total, bodyLength, errors))
         return false;
-    }
-    // The stored length is checked against the file before it is allocated.
-    if (G3D::int64(bodyLength) > total - kHeaderBytes) {
-        errors += "Project File could not load.\n";
-        return false;
-    }
     std::vector<G3D::uint8> bodyBytes(bodyLength);
     if (!file.read(reinterpret_cast<char*>(bodyBytes.data()), static_cast<std::streamsize>(bodyLength))) {
         errors += "Project File could not load.\n";
@@ -365,39 +499,10 @@ bool Project::load(std::string& errors, ProgressIndicator* progress)
             errors += "Project File version not supported by this version of Quarvel " + quotedText(path) + ".\n";
             return false;
         }
-        d->lookupPanelsByName = version >= 19 ? body.readBool8() : true;
-        if (version >= 203) {
-            d->projectNotesType = static_cast<ProjectNotesType>(body.readUInt32());
-            d->projectNotes = body.readString();
-        }
-        d->defaultCanvasWidth = static_cast<int32_t>(body.readUInt32());
-        d->defaultCanvasheight = static_cast<int32_t>(body.readUInt32());
-        if (version >= 25 && !d->defaults->streamIn(body, errors))
+        readBodyStart(body, version);
+        if (version >= kDefaultsVersion && !d->defaults->streamIn(body, errors))
             return false;
-        d->panelFilePath = checkedFolderName(body.readString(), "panel folder", kDefaultPanelFolder, errors);
-        d->localAssetsFilePath = checkedFolderName(body.readString(), "assets folder", kDefaultAssetsFolder, errors);
-        if (version >= 28)
-            readFlagMap(body, d->localAssetsExpandedDirectories);
-        if (version >= 9) {
-            d->externalAssetsFilePaths.clear();
-            const G3D::uint32 count = body.readUInt32();
-            requireEntries(body, count, 11);
-            for (G3D::uint32 i = 0; i < count; ++i) {
-                auto directory = std::make_shared<AssetsDirectory>();
-                directory->uuid = body.readString();
-                directory->label = body.readString();
-                directory->path = body.readString();
-                directory->addedTime = static_cast<int64_t>(body.readInt32());
-                directory->changedTime = static_cast<int64_t>(body.readInt32());
-                if (version >= 28)
-                    readFlagMap(body, directory->expandedFolders);
-                d->externalAssetsFilePaths.push_back(directory);
-            }
-        }
-        d->currentPanelUuid = body.readString();
-        d->currentSelectedPanelsUuids.clear();
-        if (version >= 17)
-            readFlagMap(body, d->currentSelectedPanelsUuids);
+        readFoldersAndSelection(body, version, errors);
 
         // The restore info lives in the panel folder the body names, so it is
         // read only once that folder is known.
@@ -413,137 +518,27 @@ bool Project::load(std::string& errors, ProgressIndicator* progress)
 
         std::vector<std::string> files;
         G3D::FileSystem::getFiles(panelFolder + "/*" + kPanelExtension, files);
-        int progressValue = 0;
-        const int progressMax = int(files.size() + wasteCount + 3);
-        // The steps add up to one more than the range; the last stays at its end.
-        auto advance = [&](int steps) {
-            progressValue = std::min(progressValue + steps, progressMax);
-            if (progress)
-                progress->setValue(progressValue);
-        };
-        if (progress) {
-            progress->setMin(0);
-            progress->setMax(progressMax);
-            progress->setValue(progressValue);
-        }
+        LoadProgress steps(progress, int(files.size() + wasteCount + 3));
         PanelUseTable panelsByUuid;
         PanelNameTable uuidsByName;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const std::string key = G3D::FilePath::base(files[i]);
-            const std::string panelPath = joinFolder(panelFolder, key + kPanelExtension);
-            auto panel = std::make_shared<Panel>();
-            panel->setCurrentFilePath(panelPath);
-            logStream() << "  LOAD PANEL: " << panelPath << "\n";
-            if (!panel->loadHeader(errors)) {
-                logStream() << "   FALILED TO LOAD!! \n";
-                continue;
-            }
-            logStream() << key << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
-            if (panelsByUuid.count(panel->uuid())) {
-                panel->generateNewUuid();
-                panel->setChangedSinceSave(false);
-                logStream() << "   Generate new uuid: " << panel->uuid() << "\n";
-            }
-            panelsByUuid[panel->uuid()] = {0, panel};
-            uuidsByName[key] = panel->uuid();
-            progressValue = int(i + 1);
-            if (progress)
-                progress->setValue(progressValue);
-        }
-
-        const G3D::uint32 references = body.readUInt32();
-        logStream() << "panelCount: " << references << "\n";
-        requireEntries(body, references, 1);
-        d->panels.clear();
-        for (G3D::uint32 i = 0; i < references; ++i) {
-            if (!body.readBool8()) {
-                d->panels.push_back(std::make_shared<Panel>(kMissingPanelName, d->defaultCanvasWidth,
-                                                            d->defaultCanvasheight, d->defaults));
-                continue;
-            }
-            const std::string name = body.readString();
-            const std::string uuid = body.readString();
-            logStream() << "  name: " << name << "\n" << "  uuid: " << uuid << "\n";
-            bool found = false;
-            if (d->lookupPanelsByName)
-                found = addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors) ||
-                        addPanelViaUuidLookup(uuid, name, panelsByUuid, errors);
-            else
-                found = addPanelViaUuidLookup(uuid, name, panelsByUuid, errors) ||
-                        addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors);
-            if (!found) {
-                errors += "Panel file not Found " + quotedText(name) + ".\n";
-                d->panels.push_back(std::make_shared<Panel>(kMissingPanelPrefix + name, d->defaultCanvasWidth,
-                                                            d->defaultCanvasheight, d->defaults));
-            }
-        }
-        for (const auto& entry : panelsByUuid) {
-            if (entry.second.first == 0)
-                errors += "Panel file unused in Project Panel Directory " + quotedText(entry.second.second->name()) +
-                          "  " + quotedText(entry.second.second->currentFilePath()) + ".\n";
-        }
+        indexPanelFolder(panelFolder, files, panelsByUuid, uuidsByName, steps, errors);
+        readPanelReferences(body, uuidsByName, panelsByUuid, errors);
         panelsByUuid.clear();
-        advance(1);
+        steps.advance(1);
 
-        if (wasteCount != 0) {
-            for (const auto& entry : d->panelWasteBin->wastePanels()) {
-                if (entry && !entry->filenameInWasteBin.empty()) {
-                    const std::string wastePath = joinFolder(wasteFolder, entry->filenameInWasteBin);
-                    if (G3D::FileSystem::isFile(wastePath)) {
-                        auto panel = std::make_shared<Panel>();
-                        entry->panel = panel;
-                        panel->setCurrentFilePath(wastePath);
-                        panel->setChangedSinceSave(false);
-                        logStream() << "  LOAD WASTE PANEL: " << wastePath << "\n";
-                        if (!panel->loadHeader(errors))
-                            logStream() << "   FALILED TO LOAD!! \n";
-                    } else {
-                        logStream() << "  WASTE PANEL MISSING: " << wastePath << "\n";
-                    }
-                }
-                advance(1);
-            }
-        }
+        if (wasteCount != 0)
+            loadWastePanelHeaders(wasteFolder, steps, errors);
 
-        if (version >= 200) {
-            const G3D::uint32 clipCount = body.readUInt32();
-            requireEntries(body, clipCount, 1);
-            for (G3D::uint32 i = 0; i < clipCount; ++i) {
-                if (!body.readBool8())
-                    continue;
-                const std::string key = body.readString();
-                auto clip = std::make_shared<Clip>("", "");
-                if (clip->streamIn(body, errors))
-                    d->clips[key] = clip;
-            }
-            d->tracks.clear();
-            const G3D::uint32 trackCount = body.readUInt32();
-            requireEntries(body, trackCount, 1);
-            for (G3D::uint32 i = 0; i < trackCount; ++i) {
-                if (!body.readBool8())
-                    continue;
-                auto track = std::make_shared<Track>("");
-                if (track->streamIn(body, errors))
-                    d->tracks.push_back(track);
-            }
-        }
-        advance(1);
+        if (version >= kTimelineVersion)
+            readTimeline(body, errors);
+        steps.advance(1);
 
-        if (version >= 5) {
-            d->previewUnits = static_cast<PreviewUnit>(body.readUInt32());
-            d->previewSize = body.readFloat32();
-        }
-        d->namingScheme = body.readString();
-        d->numSchemeStart = static_cast<int32_t>(body.readUInt32());
-        d->numSchemeIncreament = static_cast<int32_t>(body.readUInt32());
-        if (version >= 18)
-            d->numSchemeInbetweenIncreament = body.readBool8();
-        d->numSchemePadding = static_cast<int32_t>(body.readUInt32());
+        readPreviewAndNaming(body, version);
         if (!d->settings->load(body, version, errors))
             return false;
-        advance(2);
+        steps.advance(2);
 
-        if (body.readString() != kEndMarker) {
+        if (body.readString() != FileHeader::kEndMarker) {
             if (!errors.empty())
                 errors += "\n";
             errors += kCorruptText;

@@ -33,8 +33,6 @@ constexpr size_t kMaxDecodedBytes = size_t(1) << 30;
 constexpr size_t kMaxJPEGPixelsPerByte = 1024;
 constexpr int kJPEGChannels = 4;
 
-// Temporary suffix of a file being written; moved over the target on success.
-const char* const kTempSuffix = ".temp";
 
 unsigned char* allocBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
 
@@ -378,17 +376,15 @@ bool SimpleImage::decompressJPEG() {
 
 // --- Files ------------------------------------------------------------------------------
 
-fipImage* SimpleImage::toFreeImage() const {
+std::unique_ptr<fipImage> SimpleImage::toFreeImage() const {
     const int c = channels();
     if (!data || (c != 1 && c != 3 && c != 4))
         return nullptr;
     G3D::Image::initFreeImage();
-    auto* bitmap = new fipImage(FIT_BITMAP);
+    auto bitmap = std::make_unique<fipImage>(FIT_BITMAP);
     if (!bitmap->setSize(FIT_BITMAP, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                         static_cast<unsigned>(8 * c))) {
-        delete bitmap;
+                         static_cast<unsigned>(8 * c)))
         return nullptr;
-    }
     const unsigned w = static_cast<unsigned>(width);
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + size_t(y) * w * size_t(c);
@@ -412,28 +408,8 @@ fipImage* SimpleImage::toFreeImage() const {
 }
 
 bool SimpleImage::saveImage(const std::string& path) const {
-    fipImage* bitmap = toFreeImage();
-    if (!bitmap)
-        return false;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
-    bool writable = false;
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(format)) {
-        if (bitmap->getImageType() == FIT_BITMAP)
-            writable = FreeImage_FIFSupportsExportBPP(format, static_cast<int>(bitmap->getBitsPerPixel()));
-        else
-            writable = FreeImage_FIFSupportsExportType(format, bitmap->getImageType());
-    }
-    bool saved = false;
-    if (writable) {
-        // Written beside the target first so that a failed write leaves the old file intact.
-        const std::string temp = path + kTempSuffix;
-        saved = FreeImage_Save(format, static_cast<FIBITMAP*>(*bitmap), temp.c_str(), 0) &&
-                G3D::FileSystem::moveFile(temp, path);
-        if (!saved)
-            G3D::FileSystem::removeFile(temp);
-    }
-    delete bitmap;
-    return saved;
+    std::unique_ptr<fipImage> bitmap = toFreeImage();
+    return bitmap && G3D::Image::saveFile(*bitmap, path);
 }
 
 // --- Conversions ----------------------------------------------------------------------------

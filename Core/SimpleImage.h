@@ -85,7 +85,7 @@ public:
 
     // A new bitmap owned by the caller: 32 bits for 4 channels, 24 bits for
     // 3, 8-bit grey for 1; null for other layouts.
-    fipImage* toFreeImage() const;
+    std::unique_ptr<fipImage> toFreeImage() const;
     // Writes through the image library, the format chosen from the file name.
     bool saveImage(const std::string& path) const;
 

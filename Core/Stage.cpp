@@ -35,11 +35,6 @@ void placeCamera(StageEntryCamera& camera, const G3D::Vector3& translation, cons
     camera.setRotation(rotation, false);
 }
 
-std::string newBracedUuid() {
-    std::string uuid;
-    Guid::create(uuid, true);
-    return uuid;
-}
 } // namespace
 
 Stage::Stage(const std::shared_ptr<ProjectDefaults>& defaults) : d(std::make_unique<StageData>()) {
@@ -110,7 +105,7 @@ Stage::Stage(const Stage& other) : d(std::make_unique<StageData>()) {
             continue;
         }
         std::shared_ptr<StageEntry> copy = source->copy();
-        copy->setUuid(newBracedUuid());
+        copy->setUuid(Guid::createBraced());
         if (auto model = std::dynamic_pointer_cast<StageEntryModel>(copy))
             model->updateArticulatedModelUuid();
         newUuids[uuid] = copy->uuid();
@@ -155,7 +150,7 @@ Stage::Stage(const Stage& other) : d(std::make_unique<StageData>()) {
         }
         auto copy = std::make_shared<StageMaterial>(*source, false);
         if (copy->uuid() != defaultMaterialUuid)
-            copy->setUuid(newBracedUuid());
+            copy->setUuid(Guid::createBraced());
         newMaterialUuids[uuid] = copy->uuid();
         d->stageMaterials[copy->uuid()] = copy;
         copy->createUniversalMaterial();

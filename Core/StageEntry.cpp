@@ -27,11 +27,7 @@ void StageEntry::setUuid(const std::string& uuid) {
         m_entity->setName(uuid);
 }
 
-void StageEntry::generateNewUuid() {
-    std::string uuid;
-    Guid::create(uuid, true);
-    setUuid(uuid);
-}
+void StageEntry::generateNewUuid() { setUuid(Guid::createBraced()); }
 
 void StageEntry::setLabel(const std::string& label) {
     m_label = label;

@@ -21,12 +21,6 @@ public:
         : Effect(std::move(source), std::move(target), std::move(mask)), m_radius(radius) {}
 
     void init() override { initTargetTiles(); }
-    void cleanup() override {}
-    void process() override {
-        init();
-        processTiles();
-        cleanup();
-    }
     void processTile(int x, int y) override {
         std::shared_ptr<Tile> tile = m_target->getTile(x, y);
         if (!tile)

@@ -341,3 +341,47 @@ TEST_F(PanelFileTest, OlderHeadersReadAsTheirVersionGates)
         EXPECT_GT(readU32(saved, 28 + probe.uuid().size()), 0u);
     }
 }
+
+TEST_F(PanelFileTest, FailedCanvasReadKeepsThePreviousCanvas)
+{
+    Panel panel("kept", 64, 32, nullptr);
+    const std::string file = path("kept.zqn");
+    std::string errors;
+    ASSERT_TRUE(panel.saveAs(errors, "kept", file, false)) << errors;
+    const size_t layersBefore = panel.canvas()->layerCount();
+
+    // The canvas block cut in half: its version reads, its canvas does not.
+    const std::vector<char> bytes = readAll(file);
+    const size_t n = panel.uuid().size();
+    const uint32_t dataSize = readU32(bytes, 20 + n);
+    const uint32_t canvasSize = readU32(bytes, 24 + n);
+    G3D::BinaryInput canvasBlock(reinterpret_cast<const G3D::uint8*>(bytes.data()) + 1024 + dataSize, canvasSize,
+                                 G3D::G3D_LITTLE_ENDIAN, true);
+    ASSERT_TRUE(canvasBlock.ok());
+    G3D::BinaryOutput cut;
+    cut.writeBytes(canvasBlock.getCArray(), canvasBlock.getLength() / 2);
+    ASSERT_TRUE(cut.compress("", 6));
+    std::vector<char> patched(bytes.begin(), bytes.begin() + 1024 + dataSize);
+    patched.insert(patched.end(), cut.getCArray(), cut.getCArray() + cut.size());
+    patched.insert(patched.end(), bytes.begin() + 1024 + dataSize + canvasSize, bytes.end());
+    const uint32_t newSize = static_cast<uint32_t>(cut.size());
+    for (int i = 0; i < 4; ++i)
+        patched[24 + n + i] = static_cast<char>((newSize >> (8 * i)) & 0xff);
+    writeAll(file, patched);
+
+    // Reading the header again marks the canvas as not held; the failed read
+    // must not take the canvas in memory with it.
+    errors.clear();
+    ASSERT_TRUE(panel.loadHeader(errors)) << errors;
+    Canvas* before = panel.canvas();
+    ASSERT_NE(before, nullptr);
+    errors.clear();
+    EXPECT_FALSE(panel.loadCanvas(errors));
+    EXPECT_FALSE(errors.empty());
+    EXPECT_TRUE(panel.canvasLoadFailed());
+    ASSERT_EQ(panel.canvas(), before);
+    EXPECT_EQ(panel.canvas()->width(), 64);
+    EXPECT_EQ(panel.canvas()->height(), 32);
+    EXPECT_EQ(panel.canvas()->layerCount(), layersBefore);
+    EXPECT_EQ(panel.name(), "kept");
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -242,6 +243,12 @@ TEST(Panel, ImageSizeScalesEveryLayerAndTheQuickMask)
     EXPECT_EQ(alphaAt(*scaledMask, 48, 48), 255);
     EXPECT_EQ(alphaAt(*scaledMask, 20, 20), 0);
 }
+
+// A plain copy would share the data record and free the canvas and stage
+// twice; copies go through Panel(source, keepUuid) only.
+static_assert(!std::is_copy_constructible_v<Panel>);
+static_assert(!std::is_copy_assignable_v<Panel>);
+static_assert(std::is_constructible_v<Panel, const Panel&, bool>);
 
 TEST(Panel, CopyHasItsOwnCanvasStageAndPreview)
 {

@@ -208,7 +208,7 @@ TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads)
     project.setCurrentFilePath(file);
     std::string errors;
     ASSERT_TRUE(project.save(errors, true, false));
-    EXPECT_EQ(errors, "Project has no Panels (Saved Project will not be valid).");
+    EXPECT_EQ(errors, "Project has no Panels (Saved Project will not be valid).\n");
     errors.clear();
     EXPECT_NE(loaded(errors), nullptr) << errors;
 }

@@ -1,0 +1,98 @@
+#include "Base/SaveFile.h"
+
+#include "Base/BinaryOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace G3D {
+
+SaveFile::SaveFile(const std::string& target) : m_target(target)
+{
+    if (m_target.empty()) {
+        m_failed = true;
+        return;
+    }
+    m_tempPath = m_target + kTempSuffix;
+    m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_opened = m_fd >= 0;
+    if (!m_opened)
+        m_failed = true;
+}
+
+SaveFile::~SaveFile()
+{
+    if (m_fd >= 0)
+        discard();
+}
+
+
+bool SaveFile::write(const void* bytes, int64 count)
+{
+    if (!ok() || count < 0) {
+        m_failed = true;
+        return false;
+    }
+    const char* at = static_cast<const char*>(bytes);
+    int64 left = count;
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, at, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            m_failed = true;
+            return false;
+        }
+        at += n;
+        left -= n;
+        m_written += n;
+    }
+    return true;
+}
+
+bool SaveFile::write(const BinaryOutput& stream) { return write(stream.getCArray(), stream.size()); }
+
+SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>& validate)
+{
+    if (!ok()) {
+        discard();
+        return Result::WriteFailed;
+    }
+    // The size on disk must be what was written: a short file is never
+    // allowed to replace a good one.
+    struct stat info {};
+    const bool synced = ::fsync(m_fd) == 0 && ::fstat(m_fd, &info) == 0 && int64(info.st_size) == m_written;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!synced || !closed) {
+        discard();
+        return Result::WriteFailed;
+    }
+    if (validate && !validate(m_tempPath)) {
+        discard();
+        return Result::ValidationFailed;
+    }
+    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        discard();
+        return Result::RenameFailed;
+    }
+    m_opened = false;
+    return Result::Saved;
+}
+
+void SaveFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_failed = true;
+    if (m_opened && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_opened = false;
+}
+
+} // namespace G3D

@@ -1,0 +1,66 @@
+#pragma once
+// Writes a file so that a failed save never damages the file it replaces.
+//
+// The bytes go to "<target>.temp" beside the target. commit() checks that
+// every write landed, flushes and syncs the temporary file, optionally lets
+// the caller read it back, then renames it over the target in one step. On
+// any failure, and when the object is destroyed without a commit, the
+// temporary file is removed and the target is left as it was.
+
+#include "Base/Platform.h"
+
+#include <functional>
+#include <string>
+
+namespace G3D {
+
+class BinaryOutput;
+
+class SaveFile {
+public:
+    static constexpr const char* kTempSuffix = ".temp";
+
+    enum class Result {
+        Saved,
+        // The temporary file could not be created or a write, flush or sync failed.
+        WriteFailed,
+        // The validator refused the written file.
+        ValidationFailed,
+        // The finished file could not replace the target.
+        RenameFailed,
+    };
+
+    // Opens "<target>.temp" for writing; an empty target fails every step.
+    explicit SaveFile(const std::string& target);
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    ~SaveFile();
+
+    const std::string& target() const { return m_target; }
+    const std::string& tempPath() const { return m_tempPath; }
+    // False once anything has failed; later writes are skipped.
+    bool ok() const { return m_fd >= 0 && !m_failed; }
+    int64 written() const { return m_written; }
+
+    bool write(const void* bytes, int64 count);
+    // The stream's bytes as they are in memory.
+    bool write(const BinaryOutput& stream);
+
+    // Finishes the file as described above. validate, when given, is called
+    // with the temporary path after it is synced and before the rename.
+    Result commit(const std::function<bool(const std::string& tempPath)>& validate = nullptr);
+
+private:
+    // Closes and removes the temporary file.
+    void discard();
+
+    std::string m_target;
+    std::string m_tempPath;
+    int m_fd = -1;
+    // The temporary file is ours to remove only once we created it.
+    bool m_opened = false;
+    bool m_failed = false;
+    int64 m_written = 0;
+};
+
+} // namespace G3D

@@ -1,0 +1,118 @@
+#include "Base/SaveFile.h"
+
+#include "Base/BinaryOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using G3D::SaveFile;
+
+namespace {
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("quarvel_savefile_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        target = (dir / "file.bin").string();
+        std::ofstream(target, std::ios::binary) << "old";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+    std::string target;
+};
+} // namespace
+
+TEST_F(SaveFileTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
+{
+    G3D::BinaryOutput stream;
+    stream.writeString("ab");
+    SaveFile file(target);
+    EXPECT_EQ(file.tempPath(), target + ".temp");
+    ASSERT_TRUE(file.write(stream));
+    ASSERT_TRUE(file.write("cd", 2));
+    EXPECT_EQ(file.written(), 5);
+    // Nothing reaches the target before the commit.
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(file.commit(), SaveFile::Result::Saved);
+    EXPECT_EQ(readAll(target), std::string("ab\0cd", 5));
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+}
+
+TEST_F(SaveFileTest, TheValidatorReadsTheFinishedTemporaryFile)
+{
+    std::string seen;
+    for (bool accept : {false, true}) {
+        SaveFile file(target);
+        file.write("new", 3);
+        const SaveFile::Result result = file.commit([&](const std::string& temp) {
+            seen = readAll(temp);
+            return accept;
+        });
+        EXPECT_EQ(seen, "new");
+        EXPECT_EQ(result, accept ? SaveFile::Result::Saved : SaveFile::Result::ValidationFailed);
+        EXPECT_EQ(readAll(target), accept ? "new" : "old");
+        EXPECT_FALSE(fs::exists(target + ".temp"));
+    }
+}
+
+TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile)
+{
+    {
+        // A folder in the temporary file's place: nothing can be written,
+        // and the folder is not ours to remove.
+        fs::create_directory(target + ".temp");
+        SaveFile file(target);
+        EXPECT_FALSE(file.ok());
+        EXPECT_FALSE(file.write("new", 3));
+        EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+        EXPECT_EQ(readAll(target), "old");
+        EXPECT_TRUE(fs::is_directory(target + ".temp"));
+        fs::remove(target + ".temp");
+    }
+    {
+        // A target that a file cannot replace: the finished file is dropped.
+        const std::string folder = (dir / "folder").string();
+        fs::create_directories(folder + "/inside");
+        SaveFile file(folder);
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_EQ(file.commit(), SaveFile::Result::RenameFailed);
+        EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+        EXPECT_FALSE(fs::exists(folder + ".temp"));
+    }
+    {
+        SaveFile file((dir / "missing" / "x.bin").string());
+        EXPECT_FALSE(file.write("new", 3));
+        EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+        EXPECT_FALSE(fs::exists(dir / "missing"));
+    }
+    {
+        SaveFile file("");
+        EXPECT_FALSE(file.ok());
+        EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+    }
+}
+
+TEST_F(SaveFileTest, AnAbandonedSaveRemovesItsTemporaryFile)
+{
+    {
+        SaveFile file(target);
+        ASSERT_TRUE(file.write("new", 3));
+        EXPECT_TRUE(fs::exists(target + ".temp"));
+    }
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+    EXPECT_EQ(readAll(target), "old");
+}
