@@ -86,24 +86,38 @@ void NewPanelCommand::redo() { create(); }
 
 void NewPanelCommand::undo() {
     ProjectPanelManager* manager = panelManager();
-    if (!manager) return;
-    takeSnapshot();
+    if (!manager || !panel()) return;
+    // The panel is deleted only once its blocks are kept: redo must not
+    // bring back a blank panel in place of what was drawn on it.
+    if (!takeSnapshot()) {
+        successUndo_ = false;
+        msgUndo_ = "The panel \"" + panel()->name() + "\" could not be kept for redo; it was not removed.\n";
+        return;
+    }
+    successUndo_ = true;
+    msgUndo_.clear();
     std::string errors;
     manager->deletePanels({panelUuid_}, errors);
     notifyProjectChanged();
 }
 
-void NewPanelCommand::takeSnapshot() {
+bool NewPanelCommand::takeSnapshot() {
     std::shared_ptr<Panel> p = panel();
-    if (!p) return;
+    if (!p) return false;
     Canvas* c = p->canvas(true);
     Stage* s = p->stage(true);
+    if (!c || !s) return false;
     panelBlock_ =
         compressedBlock([&](G3D::BinaryOutput& out, std::string&) { return p->streamOutPanelData(out); }, false);
-    canvasBlock_ = c ? compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return c->streamOut(out, e); })
-                     : std::vector<uint8_t>();
-    stageBlock_ = s ? compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return s->streamOut(out, e); })
-                    : std::vector<uint8_t>();
+    canvasBlock_ = compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return c->streamOut(out, e); });
+    stageBlock_ = compressedBlock([&](G3D::BinaryOutput& out, std::string& e) { return s->streamOut(out, e); });
+    if (panelBlock_.empty() || canvasBlock_.empty() || stageBlock_.empty()) {
+        panelBlock_.clear();
+        canvasBlock_.clear();
+        stageBlock_.clear();
+        return false;
+    }
+    return true;
 }
 
 void NewPanelCommand::restoreSnapshot() {

@@ -32,7 +32,7 @@ public:
 
 private:
     void create();
-    void takeSnapshot();
+    bool takeSnapshot();
     void restoreSnapshot();
 
     std::string referenceUuid_;

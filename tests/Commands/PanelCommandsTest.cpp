@@ -44,6 +44,19 @@ TEST_F(PanelCommandTest, NewPanelComesBackWithItsUuidAndDrawingAfterUndoAndRedo)
     EXPECT_TRUE(workspace.reports.empty());
 }
 
+TEST_F(PanelCommandTest, NewPanelUndoKeepsAPanelWhoseCanvasCannotBeKept) {
+    auto command = std::make_shared<NewPanelCommand>("", PanelIncrementPanel, false, false);
+    workspace.execAndAddUndoPoint(command, "");
+    std::shared_ptr<Panel> panel = project->panel(command->panelUuid());
+    ASSERT_TRUE(panel);
+    // Never saved: once closed its canvas cannot come back.
+    panel->closeCanvas();
+    workspace.undoCommand();
+    EXPECT_TRUE(project->panel(command->panelUuid()));
+    ASSERT_EQ(workspace.reports.size(), 1u);
+    EXPECT_FALSE(workspace.reports[0].success);
+}
+
 TEST_F(PanelCommandTest, DuplicateOfAMissingPanelChangesNothing) {
     addPanel("P1");
     auto command = std::make_shared<DuplicatePanelCommand>("{no-such-panel}", PanelIncrementPanel, false);
