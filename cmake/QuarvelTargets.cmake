@@ -14,7 +14,7 @@ elseif(NOT QUARVEL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARVEL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# quarvel_library(<target> DIRS <folder>... [FILES <file>...] [LINK <lib>...])
+# quarvel_library(<target> DIRS <folder>... [FILES <file>...] [LINK <lib>...] [PRIVATE_LINK <lib>...])
 # A library owns the sources of the folders it names (not their subfolders)
 # plus any single files listed. Globbing keeps adding a class a one-file step.
 # EXCLUDE names files inside those folders that belong to another library.
@@ -54,7 +54,11 @@ function(quarvel_library target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  # LINK: what the library's headers expose to its users; PRIVATE_LINK:
+  # what only its sources use. Every symbol must resolve against what the
+  # library links, so a call into a library above it fails to link.
   target_link_libraries(${target} PUBLIC ${QL_LINK} PRIVATE QuarvelWarnings ${QL_PRIVATE_LINK})
+  target_link_options(${target} PRIVATE "LINKER:--no-undefined")
 endfunction()
 
 # quarvel_tests(<target> DIRS <tests folder>... LINK <lib>...)
