@@ -47,6 +47,26 @@ bool onGuiThread(const QObject* object) {
     return QThread::currentThread() == object->thread();
 }
 
+// Work asked of the GUI thread must not unwind into the event loop: an
+// exception there would end the program and leave the asking job waiting.
+bool runGuarded(const std::function<void()>& work, ProgressIndicator* progress = nullptr) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        logStream() << "Main thread request failed: " << e.what() << "\n";
+        if (progress)
+            progress->appendError(std::string(e.what()) + "\n");
+    } catch (...) {
+        logStream() << "Main thread request failed\n";
+        if (progress)
+            progress->appendError("Unknown error\n");
+    }
+    if (progress)
+        progress->setSucess(false);
+    return false;
+}
+
 } // namespace
 
 QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
@@ -94,7 +114,7 @@ QString QWorkspaceWidget::windowTitleText() const {
     if (m_viewportMode == ViewportModeNone)
         return app + tr(":  Welcome");
     Application* application = Application::current();
-    std::shared_ptr<Project> project = application ? application->project() : nullptr;
+    const Project* project = application ? application->project() : nullptr;
     if (!project)
         return app + tr(":  No Project Found");
     QString title =
@@ -313,7 +333,7 @@ void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, con
     if (!command)
         return;
     if (onGuiThread(this)) {
-        execAndAddUndoPointOnGuiThread(command, editType);
+        execAndAddUndoPointOnGuiThread(command, editType, true);
         return;
     }
     std::string label;
@@ -325,12 +345,20 @@ void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, con
     // A command creates widgets and message boxes, and the model it edits
     // belongs to the GUI thread: the whole run happens there, one request at
     // a time like every other worker request.
+    runOnMainThread([this, command, editType]() { execAndAddUndoPointOnGuiThread(command, editType, false); });
+}
+
+void QWorkspaceWidget::runOnMainThread(const std::function<void()>& work) {
+    if (onGuiThread(this)) {
+        runGuarded(work);
+        return;
+    }
     mainThreadSemaphore.acquire();
     QMetaObject::invokeMethod(
         this,
-        [this, command, editType]() {
+        [this, &work]() {
             SemaphoreRelease release(mainThreadSemaphore);
-            execAndAddUndoPointOnGuiThread(command, editType);
+            runGuarded(work);
         },
         Qt::BlockingQueuedConnection);
     mainThreadSemaphore.acquire();
@@ -338,10 +366,11 @@ void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, con
 }
 
 void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command,
-                                                      const std::string& editType) {
+                                                      const std::string& editType, bool logRun) {
     std::string label;
     command->label(label);
-    logStream() << "Run Command: \"" << label << "\"\n";
+    if (logRun)
+        logStream() << "Run Command: \"" << label << "\"\n";
 
     bool locked = false;
     if (commandLock.heldByCurrentThread()) {
@@ -442,17 +471,21 @@ void QWorkspaceWidget::commandMainThreadSlot(std::shared_ptr<Command> command,
     logStream() << "QWorkspaceWidget::commandMainThreadSlot \n";
     if (!command)
         return;
-    switch (mode) {
-    case QCommandProgressBarThreadRunModeExec:
-        command->exec(progress);
-        break;
-    case QCommandProgressBarThreadRunModeUndo:
-        command->undo(progress);
-        break;
-    case QCommandProgressBarThreadRunModeRedo:
-        command->redo(progress);
-        break;
-    }
+    runGuarded(
+        [&]() {
+            switch (mode) {
+            case QCommandProgressBarThreadRunModeExec:
+                command->exec(progress);
+                break;
+            case QCommandProgressBarThreadRunModeUndo:
+                command->undo(progress);
+                break;
+            case QCommandProgressBarThreadRunModeRedo:
+                command->redo(progress);
+                break;
+            }
+        },
+        progress);
 }
 
 // ---------------------------------------------------------------- auto-save

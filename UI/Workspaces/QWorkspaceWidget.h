@@ -21,8 +21,12 @@
 #include <memory>
 #include <string>
 
+class Canvas;
 class Command;
 class Panel;
+class Project;
+class QDialog;
+class WorkspaceGL;
 class ProgressIndicator;
 class QAbstractButton;
 class QMessageBox;
@@ -81,6 +85,17 @@ public:
     void addUndoPoint(Command* command, std::string editType);
     void execAndAddUndoPoint(Command* command, const std::string& editType);
 
+    // Change notifications, sent by the application object before the
+    // palettes. The views' refresh is added where the views are built.
+    virtual void updateUI_projectChanged() {}
+    virtual void updateUI_assetsChanged() {}
+    virtual void updateUI_panelChanged() {}
+    virtual void updateUI_canvasChanged() {}
+    virtual void updateUI_stageChanged() {}
+    virtual void updateUI_stageSelectionChanged() {}
+    virtual void updateUI_toolsChanged() {}
+    virtual void updateUI_currentColorChanged() {}
+
     // Sets the window title from the mode, the project and the current panel.
     void updateWindowTitle();
     // The title updateWindowTitle sets.
@@ -91,6 +106,13 @@ public:
 
     ViewportMode viewportMode() const { return m_viewportMode; }
     std::shared_ptr<Panel>& panel() { return m_panel; }
+
+    // The canvas viewport (QWorkspaceWidgetViewport.cpp): the GL hub, null
+    // until buildGLWidgets made it with the views under parent; the current
+    // panel's canvas when it is loaded.
+    WorkspaceGL* gl() const { return m_gl.get(); }
+    void buildGLWidgets(QWidget* parent);
+    Canvas* canvas() const;
 
     QWorkspaceWindow* workspaceWindow() const { return m_window; }
     QWorkspaceSplitter* horizontalSplitter() const { return m_horizontalSplitter; }
@@ -110,6 +132,37 @@ public:
     using AutoSaveAction = std::function<void(bool ask, bool allowCancel)>;
     void setAutoSaveAction(AutoSaveAction action) { m_autoSaveAction = std::move(action); }
 
+    // A worker thread's request for work on the GUI thread, by the same
+    // protocol as the request signals: take the permit, have the GUI thread
+    // run the work (which gives the permit back on every path, an exception
+    // included, then logged), wait for the permit and hand it back. Runs the
+    // work directly when called on the GUI thread.
+    void runOnMainThread(const std::function<void()>& work);
+
+    // Projects (QWorkspaceWidgetProjects.cpp): opening, creating, saving and
+    // closing the project, the recent list, the current panel and its loads.
+    bool openProject(const std::string& path, bool inJob);
+    bool openProject(bool ask);
+    bool openProjectFolder(bool ask);
+    bool closeProject(bool ask, bool hideWindow);
+    // Newest first, at most kMaxRecentProjects; entries are told apart by
+    // their whole path.
+    static void addToRecentLoadedProjects(const std::string& path);
+    static constexpr size_t kMaxRecentProjects = 10;
+    bool newProject();
+    bool saveProject(std::string& errors);
+    bool saveProject(bool ask);
+    bool saveAll(bool ask, bool allowCancel);
+    void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
+                  bool hideWindowIfNone);
+    bool loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous, bool deferFullView);
+    bool loadPanelStage(std::shared_ptr<Panel>& panel);
+    // Runs the modal dialogs of the project roads (new project); tests
+    // install one that fills the dialog and answers, so that no test waits on
+    // a modal loop. An empty function restores exec().
+    using DialogRunner = std::function<int(QDialog& dialog)>;
+    void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+
     // One permit: serialises worker-thread requests to the GUI thread.
     QSemaphore mainThreadSemaphore{1};
     // Held by the progress sheet from its job's start to its end.
@@ -126,6 +179,14 @@ public slots:
                                ProgressIndicator* progress);
     // One auto-save tick.
     void setAutoSaveTimer();
+    // The GUI-thread finish of opening a project; owns the project. Releases
+    // mainThreadSemaphore once on every path.
+    void openProjectSlot(Project* project, std::string& errors, bool& ok);
+    // The polls of the current panel's canvas and of its onion-skin
+    // neighbours, and the end of a deferred full view.
+    void setCanvasLoadingTimer();
+    void setCanvasOnionskinLoadingTimer();
+    void setCanvasDelayedFullViewTimer();
 
 protected:
     bool event(QEvent* event) override;
@@ -133,7 +194,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command, const std::string& editType);
+    void execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command, const std::string& editType,
+                                        bool logRun);
     // Runs the command's exec, undo or redo behind a progress sheet.
     void runCommandJob(const std::shared_ptr<Command>& command, QCommandProgressBarThreadRunMode mode);
     void pushUndo(const std::shared_ptr<Command>& command);
@@ -145,8 +207,14 @@ private:
                              const char* titlePrefix, const char* messagesEnding, const char* unknownEnding);
     unsigned undoLimit() const;
 
+protected:
     ViewportMode m_viewportMode = ViewportModeNone;
     std::shared_ptr<Panel> m_panel;
+    // Made and deleted by the viewport glue; shared so that its deleter is
+    // fixed where the hub is complete.
+    std::shared_ptr<WorkspaceGL> m_gl;
+
+private:
     QWorkspaceWindow* m_window = nullptr;
     QWidget* m_centralWidget = nullptr;
     QWorkspaceSplitter* m_horizontalSplitter = nullptr;
@@ -160,4 +228,13 @@ private:
     int m_autoSaveCounter = 0;
     AutoSaveAction m_autoSaveAction;
     MessageBoxAnswerer m_msgBoxAnswerer;
+    // Project roads (QWorkspaceWidgetProjects.cpp).
+    int runDialog(QDialog& dialog);
+    void deleteLoadingTimers();
+    DialogRunner m_dialogRunner;
+    QTimer* m_canvasLoadingTimer = nullptr;
+    std::deque<std::shared_ptr<Panel>> m_canvasLoadingQueue;
+    QTimer* m_onionskinLoadingTimer = nullptr;
+    std::deque<std::shared_ptr<Panel>> m_onionskinLoadingQueue;
+    QTimer* m_delayedFullViewTimer = nullptr;
 };

@@ -1,0 +1,30 @@
+#pragma once
+// The job that runs a command which asks for a progress sheet. The command
+// itself runs on the GUI thread: the job asks for it there through one
+// blocking queued request and the sheet shows its progress meanwhile.
+
+#include "UI/Dialogs/QProgressBarThread.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <memory>
+
+class Command;
+
+class QCommandProgressBarThread : public QProgressBarThread {
+    Q_OBJECT
+public:
+    QCommandProgressBarThread(QWorkspaceWidget* workspace, std::shared_ptr<Command> command,
+                              QCommandProgressBarThreadRunMode mode);
+    ~QCommandProgressBarThread() override;
+
+    void exec() override;
+
+signals:
+    void commandMainThread(std::shared_ptr<Command> command, const QCommandProgressBarThreadRunMode mode,
+                           ProgressIndicator* progress);
+
+private:
+    QWorkspaceWidget* m_workspace;
+    std::shared_ptr<Command> m_command;
+    QCommandProgressBarThreadRunMode m_mode;
+};

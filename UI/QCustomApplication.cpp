@@ -1,0 +1,356 @@
+#include "UI/QCustomApplication.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/CanvasPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
+#include "Base/MacUtils.h"
+#include "Base/System.h"
+#include "Core/ClipData.h"
+#include "Core/Log.h"
+#include "Core/ThreadPool.h"
+#include "UI/CubebContext.h"
+#include "UI/MacQtUtils.h"
+#include "UI/Palettes/QPaletteTabWidget.h"
+#include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QToolTipWindow.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+#include "Core/Guid.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QThread>
+
+QCustomApplication* g_customApplication = nullptr;
+
+namespace {
+
+constexpr const char* kPythonPlugin = "QuarvelPluginPython";
+constexpr const char* kAlembicPlugin = "QuarvelPluginAlembic";
+constexpr const char* kUsdPlugin = "QuarvelPluginUSD";
+
+// The preference records of a session: every value lives in memory with
+// its default until the settings file is read into it; load and save report
+// that nothing was read or written.
+class SessionCanvasPreferences : public CanvasPreferences {
+public:
+    bool load() override { return false; }
+    bool save() override { return false; }
+};
+
+class SessionStagePreferences : public StagePreferences {
+public:
+    bool load() override { return false; }
+    bool save() override { return false; }
+};
+
+class SessionApplicationPreferences : public ApplicationPreferences {
+public:
+    SessionApplicationPreferences() {
+        canvas() = std::make_shared<SessionCanvasPreferences>();
+        stage() = std::make_shared<SessionStagePreferences>();
+    }
+    bool load() override { return false; }
+    bool save() override { return false; }
+};
+
+} // namespace
+
+QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(argc, argv), Application() {
+    installPreferences();
+
+    std::string resourceFolder;
+    MacQtUtils::getResourcePath(resourceFolder);
+    const std::string frameworksFolder = MacUtils::getFrameworksPath();
+
+    m_libAVMutex = std::make_shared<std::mutex>();
+    m_threadPool = std::make_shared<ThreadPool>(1);
+
+    // Plug-ins come only from the program's own library folder, by absolute
+    // path; none of them is required.
+    openPlugin(m_pythonLoader, frameworksFolder, kPythonPlugin, "allocateInterpreter", "deleterInterpreter");
+    openPlugin(m_alembicLoader, frameworksFolder, kAlembicPlugin, "allocateExport", "deleterExport");
+    openPlugin(m_usdLoader, frameworksFolder, kUsdPlugin, "allocateExport", "deleterExport");
+
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    registerResourceFonts(resourceFolder);
+    setQuitOnLastWindowClosed(false);
+    CubebContext::Context();
+
+    logStream() << "+ Set resources data directory: " << resourceFolder << "\n";
+    G3D::System::setAppDataDir(resourceFolder);
+
+    m_toolTipWindow = new QToolTipWindow(nullptr);
+
+    QPalette linkPalette = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        linkPalette.setBrush(group, QPalette::Link, QColor(QStringLiteral("#CDE6FF")));
+        linkPalette.setBrush(group, QPalette::LinkVisited, QColor(QStringLiteral("#CDE6FF")));
+    }
+    setPalette(linkPalette);
+}
+
+QCustomApplication::~QCustomApplication() {
+    logStream() << "~QCustomApplication\n";
+    delete m_toolTipWindow;
+    m_toolTipWindow = nullptr;
+    // Pending clip decodes end before the preferences and the lock go.
+    if (m_threadPool)
+        m_threadPool->JoinAll(true);
+    delete m_preferences;
+    m_preferences = nullptr;
+    logStream() << "~QCustomApplication DONE!\n";
+}
+
+void QCustomApplication::installPreferences() {
+    m_preferences = new SessionApplicationPreferences();
+}
+
+void QCustomApplication::registerResourceFonts(const std::string& resourceFolder) {
+    const QDir fonts(QString::fromStdString(resourceFolder) + QStringLiteral("/Fonts/"));
+    const QFileInfoList files =
+        fonts.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::NoFilter, QDir::Unsorted);
+    for (const QFileInfo& file : files)
+        QFontDatabase::addApplicationFont(file.absoluteFilePath());
+}
+
+// ---------------------------------------------------------------- Application
+
+Workspace* QCustomApplication::currentWorkspace() {
+    return m_workspaceWidget;
+}
+
+ApplicationPreferences* QCustomApplication::preferences() {
+    return m_preferences;
+}
+
+const ApplicationPreferences* QCustomApplication::preferences() const {
+    return m_preferences;
+}
+
+void* QCustomApplication::getQtPtr() {
+    return this;
+}
+
+QWidget* QCustomApplication::currentWorkSpaceWindow() const {
+    return m_mainWindow;
+}
+
+void QCustomApplication::setWorkspace(QWorkspaceWindow* window, QWorkspaceWidget* widget) {
+    m_mainWindow = window;
+    m_workspaceWidget = widget;
+}
+
+// ---------------------------------------------------------------- services
+
+float QCustomApplication::devicePixelRatio(QWidget* widget) {
+    if (!widget)
+        return 1.0f;
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return float(widget->devicePixelRatioF());
+    const QPoint centre = widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    return screen ? float(screen->devicePixelRatio()) : 1.0f;
+}
+
+QString QCustomApplication::defaultDocumentFilePath() const {
+    return QString::fromStdString(MacUtils::getDocumentsPath());
+}
+
+QColor QCustomApplication::highlightColor() const {
+    QColor colour(255, 157, 0);
+    if (!MacQtUtils::systemHighlightColor(colour))
+        return QColor(255, 157, 0);
+    return colour;
+}
+
+bool QCustomApplication::shiftModifier() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+bool QCustomApplication::controlModifier() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+bool QCustomApplication::altModifier() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+}
+
+bool QCustomApplication::metaModifier() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::MetaModifier;
+}
+
+void QCustomApplication::asyncBufferClipData(std::shared_ptr<ClipData>& clip) {
+    if (!clip)
+        return;
+    std::shared_ptr<ClipData> held = clip;
+    std::shared_ptr<std::mutex> lock = m_libAVMutex;
+    m_threadPool->AddJob([held, lock]() {
+        std::lock_guard<std::mutex> guard(*lock);
+        held->bufferClip();
+    });
+}
+
+// ---------------------------------------------------------------- plug-ins
+
+std::string QCustomApplication::pluginLibraryPath(const std::string& folder, const std::string& name) {
+    // dlopen searches the loader's path for a name without a slash and
+    // resolves a relative one against the working folder; either could load
+    // a library the user never installed.
+    if (folder.empty() || folder.front() != '/' || name.empty() || name.find('/') != std::string::npos)
+        return std::string();
+    return folder + "/lib" + name + ".so";
+}
+
+std::shared_ptr<ScriptBaseInterpreter> QCustomApplication::scriptPythonInterpreter() {
+    return m_pythonLoader.DLGetInstance();
+}
+
+std::shared_ptr<ModelExportBase> QCustomApplication::modelAlembicExport() {
+    return m_alembicLoader.DLGetInstance();
+}
+
+std::shared_ptr<ModelExportBase> QCustomApplication::modelUSDExport() {
+    return m_usdLoader.DLGetInstance();
+}
+
+// ---------------------------------------------------------------- palette registry
+
+void QCustomApplication::addPaletteWidget(QPaletteWidget* palette) {
+    if (palette)
+        m_paletteWidgets[palette->paletteName()] = palette;
+}
+
+QPaletteWidget* QCustomApplication::paletteWidget(QString name) {
+    return m_paletteWidgets[name];
+}
+
+bool QCustomApplication::paletteWidgetVisible(QPaletteWidget* palette) {
+    if (!palette)
+        return false;
+    for (const auto& [uuid, window] : m_paletteWindows)
+        if (window && window->tabWidget() && window->tabWidget()->containsPage(palette))
+            return true;
+    return false;
+}
+
+QPaletteWindow* QCustomApplication::createPaletteWindow(QPaletteTabWidget* tabs) {
+    std::string uuid;
+    Guid::create(uuid, true);
+    return createPaletteWindow(tabs, uuid, false);
+}
+
+QPaletteWindow* QCustomApplication::createPaletteWindow(QPaletteTabWidget* tabs, const std::string& uuid,
+                                                        bool reuse) {
+    const QString key = QString::fromStdString(uuid);
+    if (reuse && !uuid.empty()) {
+        auto found = m_paletteWindows.find(key);
+        if (found != m_paletteWindows.end() && found->second)
+            return found->second;
+    }
+    if (!tabs)
+        return nullptr;
+    QPaletteWindow* window = QPaletteWindow::create(tabs, nullptr, uuid);
+    logStream() << "QCustomApplication::createPaletteWindow " << uuid << "\n";
+    m_paletteWindows[window->uuid()] = window;
+    tabs->setParentPaletteWindow(window);
+    return window;
+}
+
+void QCustomApplication::removePaletteWindow(QString uuid) {
+    m_paletteWindows.erase(uuid);
+}
+
+QPaletteWindow* QCustomApplication::paletteWindow(QString uuid) {
+    return m_paletteWindows[uuid];
+}
+
+void QCustomApplication::closeAllPaletteWindows() {
+    while (!m_paletteWindows.empty()) {
+        auto first = m_paletteWindows.begin();
+        const QString uuid = first->first;
+        QPaletteWindow* window = first->second;
+        logStream() << "CLOSE " << uuid.toStdString() << "\n";
+        if (window)
+            window->close();
+        // A window whose close handler did not leave the registry (or a null
+        // entry) must still go, or this loop would never end.
+        m_paletteWindows.erase(uuid);
+    }
+    m_paletteWindows.clear();
+}
+
+// ---------------------------------------------------------------- change notifications
+
+namespace {
+
+template <class Notify>
+void toPalettes(const std::map<QString, QPaletteWidget*>& palettes, Notify notify) {
+    // A palette's reaction may register a name (paletteWidget of an absent
+    // one); walk a copy so the walk is not invalidated.
+    const std::map<QString, QPaletteWidget*> snapshot = palettes;
+    for (const auto& [name, palette] : snapshot)
+        if (palette)
+            notify(palette);
+}
+
+} // namespace
+
+void QCustomApplication::updateUI_projectChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_projectChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_projectChanged(); });
+}
+
+void QCustomApplication::updateUI_assetsChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_assetsChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_assetsChanged(); });
+}
+
+void QCustomApplication::updateUI_panelChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_panelChanged();
+    const std::map<QString, QPaletteWidget*> snapshot = m_paletteWidgets;
+    for (const auto& [name, palette] : snapshot) {
+        if (palette)
+            palette->updateUI_panelChanged();
+        else
+            logStream() << "!! PaletteWidget Missing! " << name.toStdString() << "\n";
+    }
+}
+
+void QCustomApplication::updateUI_canvasChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_canvasChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_canvasChanged(); });
+}
+
+void QCustomApplication::updateUI_stageChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_stageChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_stageChanged(); });
+}
+
+void QCustomApplication::updateUI_stageSelectionChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_stageSelectionChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_stageSelectionChanged(); });
+}
+
+void QCustomApplication::updateUI_toolsChanged() {
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_toolsChanged();
+    toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_toolsChanged(); });
+}
+
+void QCustomApplication::updateUI_currentColorChanged() {
+    if (QPaletteWidget* picker = paletteWidget(QStringLiteral("Colour Picker")))
+        picker->updateUI_toolsChanged();
+    if (m_workspaceWidget)
+        m_workspaceWidget->updateUI_currentColorChanged();
+}

@@ -1,0 +1,238 @@
+#pragma once
+// The process's one application object: the Qt application and the
+// implementation of the Application interface through which the libraries
+// below the interface reach it. It owns what lives as long as the process
+// (preferences, cursors, plug-in loaders, the one-worker pool and the FFmpeg
+// lock, the tool-tip window), the registries of palettes and palette windows,
+// and fans every change notification out to the workspace widget first and
+// then to the palettes in registry order.
+//
+// Created, used and deleted on the main thread; only devicePixelRatio may be
+// called from other threads.
+
+#include "App/App/Application.h"
+#include "Core/DLLoader.h"
+#include "UI/CustomCursors.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ClipData;
+class DrawSkiaStyle;
+class FileAccessUtils;
+class ModelExportBase;
+class QPaletteTabWidget;
+class QPaletteWidget;
+class QPaletteWindow;
+class QToolTipWindow;
+class QVersionCheck;
+class QWorkspaceWidget;
+class QWorkspaceWindow;
+class ScriptBaseInterpreter;
+class ThreadPool;
+
+enum GPUType : int {
+    GPUTypeWinIntel = 0,
+    GPUTypeWinNvidia = 1,
+    GPUTypeWinNvidiaOptimus = 2,
+    GPUTypeWinAMD = 3,
+    GPUTypeMacOS = 4,
+    GPUTypeUnknown = 5,
+};
+
+class QCustomApplication : public QApplication, public Application {
+    Q_OBJECT
+public:
+    QCustomApplication(int& argc, char** argv);
+    ~QCustomApplication() override;
+
+    // Application
+    Workspace* currentWorkspace() override;
+    void updateUI_projectChanged() override;
+    void updateUI_assetsChanged() override;
+    void updateUI_panelChanged() override;
+    void updateUI_canvasChanged() override;
+    void updateUI_stageChanged() override;
+    void updateUI_stageSelectionChanged() override;
+    void updateUI_currentColorChanged() override;
+    void updateUI_toolsChanged() override;
+    ApplicationPreferences* preferences() override;
+    const ApplicationPreferences* preferences() const override;
+    void* getQtPtr() override;
+
+    // Null before the interface is prepared and after it is closed.
+    QWorkspaceWidget* currentWorkSpaceWidget() const { return m_workspaceWidget; }
+    QWidget* currentWorkSpaceWindow() const;
+    QWorkspaceWindow* workspaceWindow() const { return m_mainWindow; }
+
+    QString appName() const { return QStringLiteral("Quarvel"); }
+    // 1 for a null widget and for a widget whose centre lies on no screen; off
+    // the application's thread, the widget's own ratio.
+    static float devicePixelRatio(QWidget* widget);
+    QString defaultDocumentFilePath() const;
+    DrawSkiaStyle* drawSkiaStyle() const { return m_drawSkiaStyle.get(); }
+    QColor highlightColor() const;
+    bool shiftModifier() const;
+    bool controlModifier() const;
+    bool altModifier() const;
+    bool metaModifier() const;
+
+    CustomCursors& cursors() { return m_cursors; }
+    QToolTipWindow* toolTipWindow() const { return m_toolTipWindow; }
+    FileAccessUtils* fileAccess() const { return m_fileAccess.get(); }
+    void setFileAccess(std::shared_ptr<FileAccessUtils> access) { m_fileAccess = std::move(access); }
+
+    // The one lock around every use of the FFmpeg libraries.
+    std::mutex* libAVMutex() const { return m_libAVMutex.get(); }
+    // Decodes the clip on the one-worker pool, one clip at a time in the order
+    // queued, under the FFmpeg lock.
+    void asyncBufferClipData(std::shared_ptr<ClipData>& clip);
+    ThreadPool* threadPool() const { return m_threadPool.get(); }
+
+    // What the last copy of the Edit menu put on the system clipboard.
+    void setClipboardLastCopyIsImage(bool image) { m_lastCopyIsImage = image; }
+    bool clipboardLastCopyIsImage() const { return m_lastCopyIsImage; }
+    void setClipboardExpectedImageDimensions(const QSize& size) { m_expectedImageDimensions = size; }
+    QSize clipboardExpectedImageDimensions() const { return m_expectedImageDimensions; }
+    void setClipboardImageOffset(const QPoint& offset) { m_imageOffset = offset; }
+    QPoint clipboardImageOffset() const { return m_imageOffset; }
+
+    // A new instance on every call; empty when the plug-in is missing.
+    std::shared_ptr<ScriptBaseInterpreter> scriptPythonInterpreter();
+    std::shared_ptr<ModelExportBase> modelAlembicExport();
+    std::shared_ptr<ModelExportBase> modelUSDExport();
+    // "<folder>/lib<name>.so" when folder is absolute; empty (refused) for an
+    // empty or relative folder, so no plug-in is ever searched for on the
+    // loader's path or in the working folder.
+    static std::string pluginLibraryPath(const std::string& folder, const std::string& name);
+    // Points the loader at the plug-in in folder and opens it; false (the
+    // loader stays closed) when the path is refused or the library does not open.
+    template <class T>
+    static bool openPlugin(dlloader::DLLoader<T>& loader, const std::string& folder,
+                           const std::string& name, const std::string& allocator,
+                           const std::string& deleter) {
+        const std::string path = pluginLibraryPath(folder, name);
+        if (path.empty())
+            return false;
+        loader.setLibrary(path, allocator, deleter);
+        loader.DLOpenLib();
+        return loader.isOpen();
+    }
+
+    // Palette registry, ordered by name; every walk skips null entries.
+    void addPaletteWidget(QPaletteWidget* palette);
+    // Null when none is registered; the name is then kept as a null entry.
+    QPaletteWidget* paletteWidget(QString name);
+    bool paletteWidgetVisible(QPaletteWidget* palette);
+    const std::map<QString, QPaletteWidget*>& paletteWidgets() const { return m_paletteWidgets; }
+
+    // Palette window registry, keyed by braced lower-case uuid.
+    QPaletteWindow* createPaletteWindow(QPaletteTabWidget* tabs);
+    QPaletteWindow* createPaletteWindow(QPaletteTabWidget* tabs, const std::string& uuid, bool reuse);
+    void removePaletteWindow(QString uuid);
+    QPaletteWindow* paletteWindow(QString uuid);
+    void closeAllPaletteWindows();
+    const std::map<QString, QPaletteWindow*>& paletteWindows() const { return m_paletteWindows; }
+
+    // Installs the main window and its workspace widget (the interface start
+    // does this; tests too). Neither is owned here: closing the interface
+    // deletes the window, and the widget with it.
+    void setWorkspace(QWorkspaceWindow* window, QWorkspaceWidget* widget);
+
+    // The interface was closed for good.
+    bool isClosed() const { return m_closed; }
+
+    // 5 until the program's entry names the platform.
+    GPUType gpuType = GPUTypeUnknown;
+
+    // Workspace layout state.
+    std::string& currentWorkspaceUI() { return m_currentWorkspaceUI; }
+    std::string& previousWorkspaceUI() { return m_previousWorkspaceUI; }
+    std::string& primaryWorkspaceUI() { return m_primaryWorkspaceUI; }
+    std::deque<std::string>& workspaceUIIds() { return m_workspaceUIIds; }
+    std::map<std::string, std::string>& workspaceUILabels() { return m_workspaceUILabels; }
+
+    std::string& pendingOpenFile() { return m_pendingOpenFile; }
+
+    // Interface start and stop (defined in UI/QCustomApplicationGUI.cpp).
+    void prepareGUI();
+    // The file showGUI hands to openFile.
+    void setOpenFileWithShowGUI(const std::string& path);
+    // The introduction wizard; true without showing it once it was accepted
+    // with its don't-show-again box ticked, unless forced.
+    bool welecomeWizardGUI(bool force);
+    // The script that loads the bonus tools from the folder; the folder is a
+    // Python string literal in it, never code.
+    static std::string bonusToolsScript(const std::string& toolsFolder);
+    static std::string pythonStringLiteral(const std::string& text);
+
+    // Application events and files handed over (UI/QCustomApplicationEvents.cpp).
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Logs and swallows an exception that leaves an event handler.
+    bool notify(QObject* receiver, QEvent* e) override;
+    // A project file (extension "zqz") opens through the workspace after the
+    // open project is closed; every other file is refused with a message.
+    static void openFile(const std::string& path);
+    struct HandedOverFile {
+        bool isProject = false;
+        QString refusal; // the message text when refused
+    };
+    static HandedOverFile handedOverFile(const std::string& path);
+
+public slots:
+    void showGUI();
+    // Saves the settings and tears the interface down, once.
+    void closeGUI();
+
+public:
+
+private:
+    void installPreferences();
+    void registerResourceFonts(const std::string& resourceFolder);
+
+    CustomCursors m_cursors;
+    std::shared_ptr<DrawSkiaStyle> m_drawSkiaStyle;
+    bool m_lastCopyIsImage = false;
+    QSize m_expectedImageDimensions{-1, -1};
+    QPoint m_imageOffset{0, 0};
+    std::shared_ptr<FileAccessUtils> m_fileAccess;
+    std::shared_ptr<std::mutex> m_libAVMutex;
+    std::shared_ptr<ThreadPool> m_threadPool;
+    dlloader::DLLoader<ScriptBaseInterpreter> m_pythonLoader;
+    dlloader::DLLoader<ModelExportBase> m_alembicLoader;
+    dlloader::DLLoader<ModelExportBase> m_usdLoader;
+    bool m_closed = false;
+    std::string m_pendingOpenFile;
+    QToolTipWindow* m_toolTipWindow = nullptr;
+    QWorkspaceWindow* m_mainWindow = nullptr;
+    QWorkspaceWidget* m_workspaceWidget = nullptr;
+    std::map<QString, QPaletteWindow*> m_paletteWindows;
+    std::map<QString, QPaletteWidget*> m_paletteWidgets;
+    QWidget* m_documentViewSettingsDialog = nullptr;
+    QWidget* m_findReplacePanelsNameDialog = nullptr;
+    QWidget* m_setPanelNamesDialog = nullptr;
+    QWidget* m_quickStartHintsDialog = nullptr;
+    std::string m_currentWorkspaceUI = "Canvas";
+    std::string m_previousWorkspaceUI = "Thumbnailing";
+    std::string m_primaryWorkspaceUI = "Canvas";
+    std::deque<std::string> m_workspaceUIIds;
+    std::map<std::string, std::string> m_workspaceUILabels;
+    bool m_settingsResetPending = true;
+    QVersionCheck* m_versionCheck = nullptr;
+    // Owned; deleted by the destructor before the members go.
+    ApplicationPreferences* m_preferences = nullptr;
+};
+
+// The application object; null before the program's entry stores it and
+// after it is deleted.
+extern QCustomApplication* g_customApplication;

@@ -1,0 +1,71 @@
+#include "UI/QtUtils.h"
+
+#include "UI/QCustomApplication.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+const char* const QtUtils::documentationBaseAddress = "https://docs.quarvel.app/v8/";
+
+namespace {
+
+template <class Object, class Change> void setBlocked(Object* object, bool block, Change change) {
+    if (!object)
+        return;
+    if (block)
+        object->blockSignals(true);
+    change();
+    if (block)
+        object->blockSignals(false);
+}
+
+} // namespace
+
+void QtUtils::set(QSlider* w, int v, bool block) { setBlocked(w, block, [&] { w->setValue(v); }); }
+void QtUtils::set(QSpinBox* w, int v, bool block) { setBlocked(w, block, [&] { w->setValue(v); }); }
+void QtUtils::set(QDoubleSpinBox* w, double v, bool block) { setBlocked(w, block, [&] { w->setValue(v); }); }
+void QtUtils::set(QCheckBox* w, bool v, bool block) { setBlocked(w, block, [&] { w->setChecked(v); }); }
+void QtUtils::set(QComboBox* w, int v, bool block) { setBlocked(w, block, [&] { w->setCurrentIndex(v); }); }
+void QtUtils::set(QComboBox* w, const QString& v, bool block) {
+    setBlocked(w, block, [&] { w->setCurrentText(v); });
+}
+void QtUtils::set(QAbstractButton* w, bool v, bool block) { setBlocked(w, block, [&] { w->setChecked(v); }); }
+void QtUtils::set(QLineEdit* w, const QString& v, bool block) { setBlocked(w, block, [&] { w->setText(v); }); }
+void QtUtils::set(QAction* a, bool v, bool block) { setBlocked(a, block, [&] { a->setChecked(v); }); }
+
+void QtUtils::toggleVisibilityToolButton(QWidget* widget, bool expanded, QToolButton* button) {
+    if (!button)
+        return;
+    const QString colour = expanded ? QStringLiteral("#ddd") : QStringLiteral("#ccc");
+    button->setStyleSheet(QStringLiteral("margin-left: 5px; color: ") + colour +
+                          QStringLiteral("; font-size: 10px; font-weight: bold; border: 0px; "
+                                         "background-color: rgba(0,0,0,0);"));
+    QString path = expanded ? QStringLiteral(":/PaletteIcons/collapseSymbolExpaned")
+                            : QStringLiteral(":/PaletteIcons/collapseSymbolCollapsed");
+    QPixmap picture;
+    if (QCustomApplication::devicePixelRatio(widget) > 1.0f) {
+        picture.load(path + QStringLiteral("@2x"));
+        picture.setDevicePixelRatio(2.0);
+    } else {
+        picture.load(path);
+    }
+    button->setIcon(QIcon(picture));
+    button->setIconSize(QSize(10, 10));
+}
+
+void QtUtils::composeToolTip(QString& out, const QString& title, const QString& text, const QString& page) {
+    out.clear();
+    out = QStringLiteral("<b>") + title + QStringLiteral("</b><br><br>") + text +
+          QStringLiteral("<br><br><a href=\"") + QLatin1String(documentationBaseAddress) + page +
+          QStringLiteral("\">More Info</a>");
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Small helpers for controls: set a value with or without its signals,
+// style a collapsible section's header button, compose a rich help text.
+
+#include <QString>
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+
+class QtUtils {
+public:
+    // With block, the control's signals are blocked for the change and
+    // unblocked afterwards (also when they had been blocked before).
+    static void set(QSlider* widget, int value, bool block);
+    static void set(QSpinBox* widget, int value, bool block);
+    static void set(QDoubleSpinBox* widget, double value, bool block);
+    static void set(QCheckBox* widget, bool value, bool block);
+    static void set(QComboBox* widget, int index, bool block);
+    static void set(QComboBox* widget, const QString& text, bool block);
+    static void set(QAbstractButton* widget, bool checked, bool block);
+    static void set(QLineEdit* widget, const QString& text, bool block);
+    static void set(QAction* action, bool checked, bool block);
+
+    static void toggleVisibilityToolButton(QWidget* widget, bool expanded, QToolButton* button);
+
+    // "<b>title</b><br><br>text<br><br><a href=...page>More Info</a>" with
+    // every line break as "<br>".
+    static void composeToolTip(QString& out, const QString& title, const QString& text, const QString& page);
+
+    static const char* const documentationBaseAddress;
+};
