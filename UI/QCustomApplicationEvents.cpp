@@ -1,0 +1,119 @@
+// What the system asks of the whole application: quitting, the main window's
+// close button, files handed over, the tablet pen entering and leaving
+// proximity, and a dispatch that survives an exception from any handler.
+
+#include "UI/QCustomApplication.h"
+
+#include "Base/FileSystem.h"
+#include "Core/Log.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <QCloseEvent>
+#include <QFileOpenEvent>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+// Closes the open project, asking to save with save, discard and cancel;
+// false when the user cancelled. The workspace has no project road yet, so
+// there is never a project to close.
+bool closeOpenProject(QWorkspaceWidget* workspace, bool /*hideWindow*/)
+{
+    return workspace != nullptr;
+}
+
+} // namespace
+
+QCustomApplication::HandedOverFile QCustomApplication::handedOverFile(const std::string& path)
+{
+    const std::string ext = G3D::FilePath::ext(path);
+    if (ext == "zqz")
+        return HandedOverFile{true, QString()};
+    const QString reason = ext == "zqn" ? QStringLiteral("Panel Files can only loaded as part of a Project file.")
+                                        : QStringLiteral("File Type not supported.");
+    return HandedOverFile{false, QString::fromStdString(path) + "\n\n" + reason};
+}
+
+void QCustomApplication::openFile(const std::string& path)
+{
+    const HandedOverFile verdict = handedOverFile(path);
+    if (!verdict.isProject) {
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), verdict.refusal, QMessageBox::Ok);
+        return;
+    }
+    // The recent-projects road: close the open project, asking to save, and
+    // open this one as a progress job.
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (closeOpenProject(workspace, false))
+        logStream() << "QCustomApplication::openFile: no project road in this build for " << path << std::endl;
+}
+
+bool QCustomApplication::event(QEvent* e)
+{
+    if (e->type() == QEvent::CursorChange)
+        logStream() << " QCustomApplication::QEvent::CursorChange !!!!!!!!!!!!!!!!" << std::endl;
+    switch (e->type()) {
+    case QEvent::Close: {
+        if (!m_closed) {
+            if (closeOpenProject(m_workspaceWidget, true)) {
+                if (!m_closed)
+                    closeGUI();
+            } else {
+                e->ignore();
+                return true;
+            }
+        }
+        e->accept();
+        return QApplication::event(e);
+    }
+    case QEvent::FileOpen: {
+        const std::string path = static_cast<QFileOpenEvent*>(e)->file().toStdString();
+        if (m_workspaceWidget)
+            openFile(path);
+        else
+            m_pendingOpenFile = path;
+        return true;
+    }
+    default:
+        return QApplication::event(e);
+    }
+}
+
+bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!m_closed && m_mainWindow && watched == m_mainWindow && e->type() == QEvent::Close) {
+        // The window never closes by itself: the project is closed first, and
+        // quitting then tears the interface down through aboutToQuit.
+        e->ignore();
+        if (closeOpenProject(m_workspaceWidget, true))
+            QCoreApplication::quit();
+        return true;
+    }
+    return QApplication::eventFilter(watched, e);
+}
+
+bool QCustomApplication::notify(QObject* receiver, QEvent* e)
+{
+    try {
+        return QApplication::notify(receiver, e);
+    } catch (const std::exception& ex) {
+        logStream() << "------ BREAK1 ------\n"
+                    << "What: " << ex.what() << "\n"
+                    << "QObject: \n"
+                    << "  objectName: " << (receiver ? receiver->objectName().toStdString() : std::string()) << "\n"
+                    << "QEvent: \n"
+                    << "  type: " << (e ? int(e->type()) : 0) << "\n"
+                    << "--------------------" << std::endl;
+    } catch (...) {
+        logStream() << "------ BREAK2 ------\n"
+                    << "QObject: \n"
+                    << "  objectName: " << (receiver ? receiver->objectName().toStdString() : std::string()) << "\n"
+                    << "QEvent: \n"
+                    << "  type: " << (e ? int(e->type()) : 0) << "\n"
+                    << "--------------------" << std::endl;
+    }
+    return true;
+}

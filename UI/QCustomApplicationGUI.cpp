@@ -1,0 +1,163 @@
+// Interface start and stop of the application object: the style, the
+// palettes, the main window and the workspace widget, showing them, and the
+// ordered teardown at quit. Also the information windows that remember in
+// the settings that they were seen.
+
+#include "UI/QCustomApplication.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/ScriptBaseInterpreter.h"
+#include "Base/MacUtils.h"
+#include "Base/UsageStatistics.h"
+#include "Core/Log.h"
+#include "UI/MacQtUtils.h"
+#include "UI/Palettes/QPaletteWidget.h"
+#include "UI/QCustomProxyStyle.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <QSettings>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// The main window's central widget; it only holds the workspace widget.
+class QWorkspaceWindowCentralWidget : public QWidget {
+public:
+    explicit QWorkspaceWindowCentralWidget(QWidget* parent) : QWidget(parent) {}
+};
+
+const char* const kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
+
+} // namespace
+
+std::string QCustomApplication::pythonStringLiteral(const std::string& text)
+{
+    std::string literal = "'";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '\\': literal += "\\\\"; break;
+        case '\'': literal += "\\'"; break;
+        case '\n': literal += "\\n"; break;
+        case '\r': literal += "\\r"; break;
+        case '\t': literal += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+                literal += escaped;
+            } else {
+                // Bytes of UTF-8 sequences stay as they are: the source is UTF-8.
+                literal += static_cast<char>(c);
+            }
+        }
+    }
+    return literal + "'";
+}
+
+std::string QCustomApplication::bonusToolsScript(const std::string& toolsFolder)
+{
+    // The folder travels as a string literal, so no character of it can end
+    // the literal and become code.
+    return "\nimport sys\nsys.path.append(" + pythonStringLiteral(toolsFolder) +
+           ")\nimport BonusTools.CreateMenu\nBonusTools.CreateMenu.main()\n";
+}
+
+void QCustomApplication::prepareGUI()
+{
+    // The proxy owns its base; a fresh copy of the current style, since the
+    // application deletes its current one when the new style is installed.
+    QApplication::setStyle(new QCustomProxyStyle(QStyleFactory::create(QApplication::style()->name())));
+
+    // The palettes, each registered right after it is made, in this order:
+    // colour swatches, brush presets, colour picker, history, canvas tools,
+    // brush editor, layers, panel information, panel control, timeline,
+    // thumbnails, waste bin, assets, stage tools, outliner, object
+    // attributes, materials, material attributes, clip information, script
+    // editor. Each palette joins this list when it is built.
+
+    m_mainWindow = new QWorkspaceWindow();
+    MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
+
+
+    if (auto interpreter = scriptPythonInterpreter()) {
+        const ApplicationPreferences* prefs = preferences();
+        interpreter->init(prefs->pythonCustomPythonPath(), prefs->pythonInitScript());
+    }
+
+    m_mainWindow->installEventFilter(this);
+
+    auto* central = new QWorkspaceWindowCentralWidget(m_mainWindow);
+    central->setAcceptDrops(true);
+    m_mainWindow->setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    if (m_workspaceWidget)
+        layout->addWidget(m_workspaceWidget, 0);
+}
+
+void QCustomApplication::setOpenFileWithShowGUI(const std::string& path) { m_pendingOpenFile = path; }
+
+void QCustomApplication::showGUI()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->show();
+    m_mainWindow->setFocus(Qt::OtherFocusReason);
+    m_mainWindow->activateWindow();
+    m_mainWindow->raise();
+
+    auto interpreter = scriptPythonInterpreter();
+    const bool bonusTools = preferences()->pythonLoadBonusTools();
+    logStream() << "pythonLoadBonusTools " << (bonusTools ? 1 : 0) << std::endl;
+    if (interpreter && bonusTools) {
+        const std::string script = bonusToolsScript(MacUtils::getToolsPath());
+        logStream() << script << std::endl;
+        interpreter->runSimpleString(script);
+    }
+    interpreter.reset();
+
+    if (!m_pendingOpenFile.empty())
+        openFile(m_pendingOpenFile);
+}
+
+void QCustomApplication::closeGUI()
+{
+    logStream() << "closeGUI() " << (m_closed ? 1 : 0) << std::endl;
+    if (m_closed)
+        return;
+    m_closed = true;
+
+    closeAllPaletteWindows();
+
+    for (auto& [name, palette] : m_paletteWidgets)
+        delete palette;
+    m_paletteWidgets.clear();
+
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
+    m_workspaceWidget = nullptr;
+
+    // Our statistics layer writes its queue to the log at once; nothing waits.
+    cly::Countly::getInstance().flushEvents(std::chrono::seconds(30));
+
+    QSettings().sync();
+    logStream() << "closeGUI() DONE!" << (m_closed ? 1 : 0) << std::endl;
+}
+
+bool QCustomApplication::welecomeWizardGUI(bool force)
+{
+    QSettings settings;
+    if (!force && settings.value(kWelcomeWizardViewedKey, false).toBool())
+        return true;
+    // The introduction wizard is not part of this build yet; nothing is shown
+    // and nothing is stored, so it will be offered once it exists.
+    logStream() << "QCustomApplication::welecomeWizardGUI: no introduction wizard in this build" << std::endl;
+    return false;
+}

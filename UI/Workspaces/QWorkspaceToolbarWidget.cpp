@@ -1,0 +1,161 @@
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
+
+#include "Core/Log.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSettings>
+#include <QSpacerItem>
+
+namespace {
+
+const char* const kShowLabelsKey = "showLabels";
+
+QString groupName(const std::string& ui) { return QString::fromStdString("UI/" + ui + "/Toolbar/"); }
+
+} // namespace
+
+QWorkspaceToolbarWidget::QWorkspaceToolbarWidget(QWidget* parent) : QWidget(parent)
+{
+    setMinimumSize(0, 40);
+    setMaximumSize(16777215, 40);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_layout = new QHBoxLayout(this);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(5, 2, 10, 0);
+
+    // Keeps the title image's place free.
+    auto* titleSpace = new QWidget(this);
+    titleSpace->setFixedSize(170, 0);
+    m_layout->addWidget(titleSpace);
+    for (int i = 0; i < 4; ++i)
+        m_layout->addItem(new QSpacerItem(2, 2, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    m_windowsToolbar = new QWindowsToolbarWidget(this);
+    m_layout->addWidget(m_windowsToolbar);
+}
+
+void QWorkspaceToolbarWidget::installToolbar(QToolbarBaseWidget*& slot, QToolbarBaseWidget* toolbar, QWidget* before)
+{
+    delete slot;
+    slot = toolbar;
+    if (!toolbar)
+        return;
+    toolbar->setParent(this);
+    m_layout->insertWidget(m_layout->indexOf(before), toolbar);
+}
+
+void QWorkspaceToolbarWidget::setCanvasToolbarWidget(QToolbarBaseWidget* toolbar)
+{
+    installToolbar(m_canvasToolbar, toolbar, m_stageToolbar ? static_cast<QWidget*>(m_stageToolbar) : m_windowsToolbar);
+}
+
+void QWorkspaceToolbarWidget::setStageToolbarWidget(QToolbarBaseWidget* toolbar)
+{
+    installToolbar(m_stageToolbar, toolbar, m_windowsToolbar);
+}
+
+QWorkspaceToolbarPresentation QWorkspaceToolbarWidget::presentation(QWorkspaceToolbarWidgetShowLabels mode,
+                                                                    bool hasParent, bool canvasVisible,
+                                                                    bool stageVisible, int width)
+{
+    QWorkspaceToolbarPresentation p;
+    p.showLabels = mode != QWorkspaceToolbarWidgetShowLabelsHide;
+    if (mode == QWorkspaceToolbarWidgetShowLabelsAuto && hasParent) {
+        if (canvasVisible && width < 1630)
+            p.showLabels = false;
+        else if (stageVisible && width < 1250)
+            p.showLabels = false;
+    }
+    if (hasParent && canvasVisible) {
+        if (p.showLabels)
+            p.sizing = width < 1470 ? QToolbarBaseWidgetSizingMinimal
+                                    : (width < 1630 ? QToolbarBaseWidgetSizingCompact : QToolbarBaseWidgetSizingFull);
+        else
+            p.sizing = width < 1190 ? QToolbarBaseWidgetSizingMinimal
+                                    : (width < 1370 ? QToolbarBaseWidgetSizingCompact : QToolbarBaseWidgetSizingFull);
+    }
+    return p;
+}
+
+void QWorkspaceToolbarWidget::updateUI()
+{
+    QWidget* parent = parentWidget();
+    const bool canvasVisible = m_canvasToolbar && m_canvasToolbar->isVisible();
+    const bool stageVisible = m_stageToolbar && m_stageToolbar->isVisible();
+    const QWorkspaceToolbarPresentation p =
+        presentation(m_showLabels, parent != nullptr, canvasVisible, stageVisible, parent ? parent->width() : 0);
+
+    QToolbarBaseWidget* const toolbars[] = {m_canvasToolbar, m_stageToolbar, m_windowsToolbar};
+    for (QToolbarBaseWidget* t : toolbars)
+        if (t)
+            t->setShowLabels(p.showLabels);
+    for (QToolbarBaseWidget* t : toolbars)
+        if (t)
+            t->setSizing(p.sizing);
+    for (QToolbarBaseWidget* t : toolbars)
+        if (t && t->isVisible())
+            t->updateUI();
+}
+
+QString QWorkspaceToolbarWidget::titleImageName(double r, double* imageRatio)
+{
+    const QString base = kTitleImageBase;
+    if (r == 1.25) {
+        *imageRatio = 1.25;
+        return base + "@1_25x";
+    }
+    if (r == 1.5) {
+        *imageRatio = 1.5;
+        return base + "@1_5x";
+    }
+    if (r > 1.0) {
+        *imageRatio = 2.0;
+        return base + "@2x";
+    }
+    *imageRatio = 1.0;
+    return base;
+}
+
+void QWorkspaceToolbarWidget::paintEvent(QPaintEvent*)
+{
+    double ratio = 1.0;
+    const QString name = titleImageName(QCustomApplication::devicePixelRatio(this), &ratio);
+    QPixmap title(name);
+    if (title.isNull())
+        return;
+    title.setDevicePixelRatio(ratio);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, title);
+}
+
+void QWorkspaceToolbarWidget::saveUISettings(const std::string& ui)
+{
+    const QString group = groupName(ui);
+    logStream() << "QWorkspaceToolbarWidget::saveUISettings " << group.toStdString() << std::endl;
+    static const char* const names[] = {"Hide", "Show", "Auto"};
+    QSettings settings;
+    settings.setValue(group + kShowLabelsKey, names[m_showLabels]);
+}
+
+void QWorkspaceToolbarWidget::loadUISettings(const std::string& ui)
+{
+    logStream() << "QWorkspaceToolbarWidget::loadUISettings" << std::endl;
+    QSettings settings;
+    const QString value = settings.value(groupName(ui) + kShowLabelsKey, "Auto").toString();
+    if (value == "Auto")
+        m_showLabels = QWorkspaceToolbarWidgetShowLabelsAuto;
+    else if (value == "Show")
+        m_showLabels = QWorkspaceToolbarWidgetShowLabelsShow;
+    else if (value == "Hide")
+        m_showLabels = QWorkspaceToolbarWidgetShowLabelsHide;
+}
+
+void QWorkspaceToolbarWidget::resetUISettings(const std::string& ui)
+{
+    m_showLabels = QWorkspaceToolbarWidgetShowLabelsAuto;
+    saveUISettings(ui);
+}

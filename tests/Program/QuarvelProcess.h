@@ -1,0 +1,57 @@
+#pragma once
+// Starts the built Quarvel program as a separate process on the X display of
+// the test run, with a temporary HOME and configuration folder, and looks at
+// its windows from outside with xdotool.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QuarvelProcess {
+public:
+    QuarvelProcess();
+
+    // False with a reason when the run cannot be made (no display, no
+    // xdotool, no program).
+    static bool canRun(QString& reason);
+    static QString programPath();
+
+    QString home() const { return m_home.path(); }
+    QString configFolder() const { return m_home.path() + "/.config"; }
+    QProcessEnvironment& environment() { return m_env; }
+
+    void start(const QStringList& arguments);
+    // Waits until the process ends; false when it is still running after the
+    // timeout, in which case it is killed.
+    bool waitForExit(int timeoutMs);
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    // Everything read so far.
+    const QString& standardOutput();
+    const QString& standardError();
+
+    // The ids of the visible windows of this process whose name contains
+    // the text (every visible window for an empty text).
+    QStringList visibleWindows(const QString& name = QString()) const;
+    QString windowName(const QString& id) const;
+    // Polls every 50 ms until found returns true or the process ends or
+    // the timeout passes.
+    bool pollUntil(const std::function<bool()>& found, int timeoutMs);
+    // Gives the window the keyboard focus and presses the key in it.
+    void pressKey(const QString& windowId, const QString& key) const;
+
+private:
+    void readOutput();
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+    QString m_stdout;
+    QString m_stderr;
+};
