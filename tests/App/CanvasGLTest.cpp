@@ -330,3 +330,63 @@ TEST(CanvasGLTest, OnionSkinsFromTheFarthestPanelsInwardsAndFiltered) {
     EXPECT_EQ(std::count(unloaded.begin(), unloaded.end(), -1), 0);
     EXPECT_FALSE(project.panel(size_t(2))->canvasLoaded());
 }
+
+TEST(CanvasGLTest, QuickMaskShowsOnlyWhileTheSelectionIsHeldInIt) {
+    QUARVEL_REQUIRE_GL();
+    Scene scene;
+    scene.canvas->getCurrentLayer()->fillColorLayer(0, 0, kW, kH, 40, 160, 90, 255);
+    // The left half selected.
+    scene.canvas->getQuickMaskLayer()->fillColorLayer(0, 0, kW / 2, kH, 255, 0, 0, 255);
+    scene.prefs.canvas()->setQuickMaskColor(G3D::Color3(1, 0, 1));
+    scene.prefs.canvas()->setQuickMaskOpacity(0.5f);
+    scene.prefs.canvas()->setQuickMaskShowAsMask(false);
+    View view;
+    view.settings.setShowQuickMask(true);
+
+    auto frame = [&](CanvasSelectionMode mode) {
+        scene.canvas->setSelectionMode(mode);
+        view.canvasDrawer->setNeedsRefresh();
+        view.paint(scene.project, scene.panel, scene.prefs);
+        return view.read();
+    };
+    auto distance = [](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = &image[size_t((y * kW + x) * 4)];
+        return std::abs(int(p[0]) - 40) + std::abs(int(p[1]) - 160) + std::abs(int(p[2]) - 90);
+    };
+    const std::vector<uint8_t> none = frame(CanvasSelectionMode::None);
+    EXPECT_LE(distance(none, 50, 75), 3);
+    EXPECT_LE(distance(none, 150, 75), 3);
+    // Held in the mask: one half is tinted, the other shows the canvas.
+    const std::vector<uint8_t> held = frame(CanvasSelectionMode::QuickMask);
+    const int left = distance(held, 50, 75);
+    const int right = distance(held, 150, 75);
+    EXPECT_GT(std::max(left, right), 60);
+    EXPECT_LE(std::min(left, right), 3);
+}
+
+TEST(CanvasGLTest, FullRefreshClearsTheExteriorWithAlphaZero) {
+    QUARVEL_REQUIRE_GL();
+    for (bool transparent : {false, true}) {
+        Scene scene;
+        View view;
+        view.settings.setTransparentBackground(transparent);
+        view.settings.setZoom(0.25f, true);
+        // A view pixel whose canvas position lies beyond every tile.
+        Vector2 corner(0, 0);
+        view.settings.viewportSpaceToCanvasSpace(kW, kH, corner);
+        ASSERT_TRUE(corner.x < -130.0f && corner.y < -130.0f) << corner.toString();
+        view.fillSentinel();
+        const Rect2D result = view.paint(scene.project, scene.panel, scene.prefs);
+        EXPECT_EQ(result, Rect2D::xywh(0, 0, kW, kH));
+        const std::vector<uint8_t> got = view.read();
+        const uint8_t* p = &got[0];
+        if (transparent) {
+            EXPECT_EQ(int(p[0]) + p[1] + p[2] + p[3], 0);
+        } else {
+            EXPECT_EQ(int(p[0]), 51);
+            EXPECT_EQ(int(p[1]), 102);
+            EXPECT_EQ(int(p[2]), 153);
+            EXPECT_EQ(int(p[3]), 0);
+        }
+    }
+}
