@@ -1,5 +1,7 @@
 #include "App/Viewport/CanvasGL.h"
 
+#include "App/Viewport/CanvasPreviewGL.h"
+
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
 #include "Core/BrushPreset.h"
@@ -19,6 +21,7 @@
 #include "Viewport/DrawGLCanvasGrids.h"
 #include "Viewport/DrawGLCanvasGuides.h"
 #include "Viewport/DrawGLCanvasOverlays.h"
+#include "Viewport/DrawGLCanvasPreview.h"
 #include "Viewport/DrawGLFastRect2D.h"
 #include "Viewport/DrawGLLayer.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
@@ -389,4 +392,31 @@ TEST(CanvasGLTest, FullRefreshClearsTheExteriorWithAlphaZero) {
             EXPECT_EQ(int(p[3]), 0);
         }
     }
+}
+
+TEST(CanvasGLTest, PreviewFrameDrawsOverWhatIsThereWithoutClearing) {
+    QUARVEL_REQUIRE_GL();
+    Scene scene;
+    View view;
+    DrawGLCanvasPreview preview;
+    auto frame = [&](const std::shared_ptr<Panel>& panel) {
+        view.fillSentinel();
+        view.buffer.bind(OpenGLOffscreenBuffer::ReadDraw);
+        CanvasPreviewGL::paintGL(&view.device, &preview, &view.guides, &view.overlays, &view.grids, view.settings,
+                                 &scene.project, panel);
+        return view.read();
+    };
+    auto isSentinel = [](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = &image[size_t((y * kW + x) * 4)];
+        return p[0] == 255 && p[1] == 0 && p[2] == 255;
+    };
+    // A panel without a preview image: only the border, no clearing.
+    const std::vector<uint8_t> withPanel = frame(scene.panel);
+    EXPECT_TRUE(isSentinel(withPanel, 100, 75));
+    const uint8_t* edge = &withPanel[size_t((75 * kW + 0) * 4)];
+    EXPECT_LT(int(edge[0]) + edge[1] + edge[2], 60) << "the border is black";
+    // Without a panel nothing at all.
+    const std::vector<uint8_t> without = frame(nullptr);
+    EXPECT_TRUE(isSentinel(without, 0, 75));
+    EXPECT_TRUE(isSentinel(without, 100, 75));
 }
