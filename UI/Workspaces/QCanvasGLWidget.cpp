@@ -4,6 +4,8 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
+#include "App/Viewport/CanvasGL.h"
+#include "App/Viewport/CanvasPreviewGL.h"
 #include "Base/GL/RenderDevice.h"
 #include "Base/GL/Texture.h"
 #include "Base/MacUtils.h"
@@ -20,6 +22,7 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGLCanvas.h"
+#include "Viewport/DrawGLCanvasGrids.h"
 #include "Viewport/DrawGLCanvasGuides.h"
 #include "Viewport/DrawGLCanvasInfoOverlays.h"
 #include "Viewport/DrawGLCanvasMask.h"
@@ -72,6 +75,7 @@ QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::C
     m_guidesDrawer = std::make_unique<DrawGLCanvasGuides>();
     m_infoOverlays = std::make_unique<DrawGLCanvasInfoOverlays>();
     m_textOverlays = std::make_unique<DrawGLCanvasOverlays>();
+    m_gridsDrawer = std::make_unique<DrawGLCanvasGrids>();
     setObjectName(QStringLiteral("QCanvasGLWidget"));
     m_playbackTimer = new QTimer(this);
     m_playbackTimer->setInterval(100);
@@ -79,6 +83,11 @@ QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::C
 }
 
 QCanvasGLWidget::~QCanvasGLWidget() = default;
+
+Workspace* QCanvasGLWidget::ws() {
+    Application* app = Application::current();
+    return app ? app->currentWorkspace() : nullptr;
+}
 
 Project* QCanvasGLWidget::project() {
     Application* app = Application::current();
@@ -91,7 +100,7 @@ CanvasToolsSettings* QCanvasGLWidget::tools() {
 }
 
 WorkspaceGL* QCanvasGLWidget::hub() const {
-    return workspace() ? workspace()->gl() : nullptr;
+    return m_hub;
 }
 
 CanvasGLSettings* QCanvasGLWidget::viewSettings() const {
@@ -100,7 +109,10 @@ CanvasGLSettings* QCanvasGLWidget::viewSettings() const {
 }
 
 Canvas* QCanvasGLWidget::workspaceCanvas() const {
-    return workspace() ? workspace()->canvas() : nullptr;
+    if (workspace())
+        return workspace()->canvas();
+    std::shared_ptr<Panel> panel = activePanel();
+    return panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
 }
 
 int QCanvasGLWidget::width() const {
@@ -360,8 +372,8 @@ void QCanvasGLWidget::setBrushUpdateDelayTimer() {
             h->generatePanelPreview(panel, false);
             if (panel->canvasLoaded()) {
                 std::shared_ptr<Layer> layer = panel->canvas()->getCurrentLayer();
-                if (layer && workspace())
-                    workspace()->generateLayerPreview(layer);
+                if (layer && ws())
+                    ws()->generateLayerPreview(layer);
             }
         }
         m_previewUpdatePanels.clear();
@@ -415,8 +427,6 @@ void QCanvasGLWidget::updateToolCursor() {
 }
 
 void QCanvasGLWidget::setStylusType(StylusType type) {
-    if (!workspace())
-        return;
     CanvasToolsSettings* t = tools();
     if (type == StylusPen && m_stylusEraser) {
         logStream() << "StylusType Pen\n";
@@ -527,6 +537,7 @@ void QCanvasGLWidget::deleteGL() {
         m_guidesDrawer->deleteGL();
         m_infoOverlays->deleteGL();
         m_textOverlays->deleteGL();
+        m_gridsDrawer->deleteGL();
         for (auto& cell : m_splitCellMasks)
             cell.second->deleteGL();
         for (auto& b : m_splitFramebuffers)
@@ -633,6 +644,9 @@ void QCanvasGLWidget::paintCoreGL() {
     const bool changed = *settings != m_lastCanvasGLSettings ||
                          static_cast<const CanvasBaseSettings&>(*settings) != m_lastCanvasGLSettings;
 
+    // A moved or zoomed view redraws the whole canvas.
+    if (changed)
+        refreshRenderer();
     gl->glViewport(0, 0, m_viewWidth, m_viewHeight);
     if (CanvasSplitGrid::isSplit(m_layoutMode)) {
         paintSplitGrid(*settings, changed);
@@ -652,9 +666,8 @@ void QCanvasGLWidget::paintCoreGL() {
 
 void QCanvasGLWidget::paintPanelPreview(CanvasGLSettings& settings, const std::shared_ptr<Panel>& panel) {
     G3D::Core::RenderDevice* device = renderDevice();
-    device->push2D(G3D::Rect2D::xywh(0, 0, float(settings.width()), float(settings.height())), settings.height());
-    m_previewDrawer->draw(device, settings, panel);
-    device->pop2D();
+    CanvasPreviewGL::paintGL(device, m_previewDrawer.get(), m_guidesDrawer.get(), m_textOverlays.get(),
+                             m_gridsDrawer.get(), settings, project(), panel);
 }
 
 void QCanvasGLWidget::paintPlaybackPreview(CanvasGLSettings& settings) {
@@ -736,31 +749,14 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
         }
     }
     if (renderer && generator) {
-        CanvasGLLayersSettings layers(true);
-        layers.setCanvas(canvas, CanvasGLLayersSettings::LightBoxOff, false,
-                         target.empty() ? canvas->getCurrentLayerUuid() : target);
-        layers.setDrawLayer(p->getDrawOverlayLayer(panel->uuid()));
-        const G3D::Color3 background = p->settings()->canvasBackgroundColor();
-        const G3D::Color3 exterior = exteriorColour();
-        generator->setBackgroundColors(background, G3D::Color4(exterior, 1.0f));
-        generator->updateDrawQueue(layers, settings);
-        G3D::Rect2D area;
-        if (generator->generateDrawTextures(layers, settings, area, device))
-            renderer->expandUpdateCanvasArea(area);
-        if (renderer->needsRefresh()) {
-            gl->glClearColor(exterior.r, exterior.g, exterior.b, 1.0f);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-        }
-        device->push2D(G3D::Rect2D::xywh(0, 0, float(settings.width()), float(settings.height())), settings.height());
-        G3D::Matrix4 toView;
-        settings.generateTransformMatrix(unsigned(canvas->width()), unsigned(canvas->height()), toView);
-        const G3D::Matrix4 saved = device->objectToWorldMatrix();
-        device->setObjectToWorldMatrix(toView);
-        gl->glDisable(GL_BLEND);
-        m_lastPaintRect = renderer->updateViewportArea(settings, canvas->width(), canvas->height());
-        renderer->drawCanvasAreas(settings, canvas->width(), canvas->height(), generator->glTiles(), device);
-        device->setObjectToWorldMatrix(saved);
-        device->pop2D();
+        // The swap leaves the back buffer undefined on a double-buffered surface: repaint last frame's area too.
+        const bool doubleBuffered = context()->format().swapBehavior() == QSurfaceFormat::DoubleBuffer;
+        Application* app = Application::current();
+        m_lastPaintRect =
+            CanvasGL::paintGL(device, renderer, generator, m_guidesDrawer.get(), m_textOverlays.get(),
+                              m_gridsDrawer.get(), h->layerDrawer(), rectDrawer().get(), settings, true, target,
+                              G3D::Rect2D(), doubleBuffered ? m_lastPaintRect : G3D::Rect2D(),
+                              app ? app->canvasToolsSettings() : nullptr, app ? app->preferences() : nullptr, p, panel);
     }
 
     // Overlays over the canvas.

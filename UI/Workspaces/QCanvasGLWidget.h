@@ -28,6 +28,7 @@ class Canvas;
 class CanvasBrushInterpolation;
 class CanvasGLLayersSettings;
 class DrawGLCanvas;
+class DrawGLCanvasGrids;
 class DrawGLCanvasGuides;
 class DrawGLCanvasInfoOverlays;
 class DrawGLCanvasMask;
@@ -42,6 +43,7 @@ class Project;
 class QDropEvent;
 class QMimeData;
 class QTimer;
+class Workspace;
 class WorkspaceGL;
 
 class QCanvasGLWidget : public QBaseGLWidget {
@@ -83,6 +85,9 @@ public:
     int viewHeight() const { return m_viewHeight; }
     uint64_t paintedFrames() const { return m_paintedFrames; }
 
+    // Set by the hub that made the view.
+    void setHub(WorkspaceGL* hub) { m_hub = hub; }
+    WorkspaceGL* hub() const;
     void setDrawOverlaysDirty(bool dirty);
     void setCanvasMaskNeedsRebuild(const std::string& panelUuid);
     void updateToolCursor();
@@ -165,7 +170,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    WorkspaceGL* hub() const;
+    // The workspace interface of the application, for commands and tool completion.
+    static Workspace* ws();
     static void selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current);
     CanvasGLSettings* viewSettings() const;
     Canvas* workspaceCanvas() const;
@@ -184,6 +190,7 @@ private:
     bool handleDrop(QDropEvent* event);
     bool handleSpaceAndBracketKeys(QEvent* event);
 
+    WorkspaceGL* m_hub = nullptr;
     bool m_glInitialized = false;
     bool m_previewOn = false;
     bool m_loadingOn = false;
@@ -215,6 +222,7 @@ private:
     std::unique_ptr<DrawGLCanvasGuides> m_guidesDrawer;
     std::unique_ptr<DrawGLCanvasInfoOverlays> m_infoOverlays;
     std::unique_ptr<DrawGLCanvasOverlays> m_textOverlays;
+    std::unique_ptr<DrawGLCanvasGrids> m_gridsDrawer;
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;

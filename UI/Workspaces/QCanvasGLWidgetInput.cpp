@@ -238,7 +238,7 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
         else if (pixel.x() == 0)
             t = dy;
         Project* p = project();
-        if (t != 0 && workspace() && p) {
+        if (t != 0 && p) {
             logStream() << "scrollY " << t << "\n";
             int index = m_splitOffset + (t > 0 ? -1 : 1);
             index = std::max(0, std::min(index, int(p->panels().size()) - 1));
@@ -249,8 +249,8 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
         }
     }
     updateGL();
-    if (workspace())
-        workspace()->updateViewportUI();
+    if (ws())
+        ws()->updateViewportUI();
     CanvasToolsSettings* tl = tools();
     if (zoomed && tl && (tl->currentTool() == CanvasToolPaint || tl->currentTool() == CanvasToolEraser) &&
         g_customApplication)
@@ -283,7 +283,7 @@ void QCanvasGLWidget::mousePressEvent() {
             if (panel) {
                 const CanvasSplitGrid::CellRect cell = g.viewRect(column, row);
                 const float mark = 17.0f * QBaseGLWidget::pixelRatio();
-                if (pos.x - float(cell.x) < mark && pos.y - float(cell.y) < mark && workspace()) {
+                if (pos.x - float(cell.x) < mark && pos.y - float(cell.y) < mark) {
                     std::vector<std::string> uuids = selected;
                     std::string current = p->currentPanelUuid();
                     if (!isSelected) {
@@ -310,8 +310,8 @@ void QCanvasGLWidget::mousePressEvent() {
             if (i >= n || handled)
                 return;
             if (panel && (!isSelected || panel->uuid() != p->currentPanelUuid())) {
-                if (workspace())
-                    workspace()->completeTool(true);
+                if (ws())
+                    ws()->completeTool(true);
                 m_pressActive = true;
                 p->setCurrentPanelUuid(panel->uuid(), false, !isSelected);
             }
@@ -478,8 +478,8 @@ void QCanvasGLWidget::mouseMoveEvent() {
                     refreshRenderer();
                     restoreView();
                     updateGL();
-                    if (workspace())
-                        workspace()->updateViewportUI();
+                    if (ws())
+                        ws()->updateViewportUI();
                 }
             }
             break;
@@ -502,8 +502,8 @@ void QCanvasGLWidget::mouseMoveEvent() {
                 refreshRenderer();
                 restoreView();
                 updateGL();
-                if (workspace())
-                    workspace()->updateViewportUI();
+                if (ws())
+                    ws()->updateViewportUI();
             }
             break;
         case CanvasToolPaint:
@@ -787,8 +787,8 @@ void QCanvasGLWidget::completeBrushTool() {
     }
     auto compound = std::make_shared<CompoundCommand>(
         commands, tool == CanvasToolPaint ? "Paint Brush Stroke" : "Eraser Brush Stroke", false);
-    if (workspace())
-        workspace()->execAndAddUndoPoint(std::shared_ptr<Command>(compound), "");
+    if (ws())
+        ws()->execAndAddUndoPoint(std::shared_ptr<Command>(compound), "");
 
     const std::shared_ptr<BrushPreset> paintPreset = t->paintBrush();
     for (const Target& target : targets) {
@@ -931,8 +931,8 @@ bool QCanvasGLWidget::handleSpaceAndBracketKeys(QEvent* e) {
     } else {
         return false;
     }
-    if (workspace())
-        workspace()->updateViewport(false);
+    if (ws())
+        ws()->updateViewport(false);
     if (Application* app = Application::current())
         app->updateUI_toolsChanged();
     if (g_customApplication && CustomCursors::currentCursorType() == 23)
@@ -1040,8 +1040,8 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
         clearDropHighlight();
         return QGLWindow::event(event);
     }
-    if (workspace())
-        workspace()->completeTool(true);
+    if (ws())
+        ws()->completeTool(true);
     Canvas* canvas = workspaceCanvas();
     if (!canvas) {
         clearDropHighlight();
@@ -1102,12 +1102,11 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     for (const std::string& file : files)
         if (auto c = imageFileCommand(panel->uuid(), file, G3D::FilePath::ext(file) == "psd", 0, 0))
             commands.push_back(c);
-    if (workspace()) {
+    if (ws()) {
         if (commands.size() == 1)
-            workspace()->execAndAddUndoPoint(commands.front(), "");
+            ws()->execAndAddUndoPoint(commands.front(), "");
         else
-            workspace()->execAndAddUndoPoint(std::make_shared<CompoundCommand>(commands, "Import Image Assets", true),
-                                             "");
+            ws()->execAndAddUndoPoint(std::make_shared<CompoundCommand>(commands, "Import Image Assets", true), "");
     }
     clearDropHighlight();
     return QGLWindow::event(event);
@@ -1181,8 +1180,8 @@ bool QCanvasGLWidget::event(QEvent* e) {
             setCanvasMaskNeedsRebuild(std::string());
             refreshRenderer();
             updateGL();
-            if (workspace())
-                workspace()->updateViewportUI();
+            if (ws())
+                ws()->updateViewportUI();
         }
         break;
     }

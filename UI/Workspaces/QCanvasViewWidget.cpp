@@ -230,8 +230,8 @@ void QCanvasViewWidget::updateUI() {
 void QCanvasViewWidget::updateScrollBars() {
     Application* app = Application::current();
     Project* project = app ? app->project() : nullptr;
-    WorkspaceGL* hub = m_workspace ? m_workspace->gl() : nullptr;
-    std::shared_ptr<Panel> panel = m_workspace ? m_workspace->panel() : nullptr;
+    WorkspaceGL* hub = m_canvasGLWidget->hub();
+    std::shared_ptr<Panel> panel = m_canvasGLWidget->activePanel();
     const QSignalBlocker hb(m_horizontalScrollBar), vb(m_verticalScrollBar);
     auto reset = [&] {
         m_horizontalScrollBar->setRange(0, 0);
@@ -277,18 +277,18 @@ void QCanvasViewWidget::updateScrollBars() {
 }
 
 void QCanvasViewWidget::afterScroll() {
-    WorkspaceGL* hub = m_workspace->gl();
+    WorkspaceGL* hub = m_canvasGLWidget->hub();
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());
     s.setFitView(false);
-    m_canvasGLWidget->setCanvasMaskNeedsRebuild(m_workspace->panel()->uuid());
+    m_canvasGLWidget->setCanvasMaskNeedsRebuild(m_canvasGLWidget->activePanel()->uuid());
     if (hub->canvasGLRenderer())
         hub->canvasGLRenderer()->setNeedsRefresh();
     m_canvasGLWidget->updateGL();
 }
 
 void QCanvasViewWidget::setHorizontalScrollBar(int value) {
-    WorkspaceGL* hub = m_workspace ? m_workspace->gl() : nullptr;
-    std::shared_ptr<Panel> panel = m_workspace ? m_workspace->panel() : nullptr;
+    WorkspaceGL* hub = m_canvasGLWidget->hub();
+    std::shared_ptr<Panel> panel = m_canvasGLWidget->activePanel();
     if (!hub || !panel || !panel->canvasLoaded())
         return;
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());
@@ -303,7 +303,7 @@ void QCanvasViewWidget::setHorizontalScrollBar(int value) {
 
 void QCanvasViewWidget::setVerticalScrollBar(int value) {
     logStream() << "QCanvasViewWidget::setVerticalScrollBar " << value << "\n";
-    WorkspaceGL* hub = m_workspace ? m_workspace->gl() : nullptr;
+    WorkspaceGL* hub = m_canvasGLWidget->hub();
     if (!hub)
         return;
     Application* app = Application::current();
@@ -321,7 +321,7 @@ void QCanvasViewWidget::setVerticalScrollBar(int value) {
         }
         return;
     }
-    std::shared_ptr<Panel> panel = m_workspace->panel();
+    std::shared_ptr<Panel> panel = m_canvasGLWidget->activePanel();
     if (!panel || !panel->canvasLoaded())
         return;
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());

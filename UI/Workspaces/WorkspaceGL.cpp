@@ -189,6 +189,7 @@ WorkspaceGL::WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspa
     m_canvasOffscreen->create();
 
     m_canvasViewWidget = new QCanvasViewWidget(workspace, m_canvasContext.get(), parent);
+    m_canvasViewWidget->activeGLWidget()->setHub(this);
     m_canvasViewWidget->setSwapInterval(vsync ? VerticalSyncronization : NoVerticalSyncronization);
     m_canvasViewWidget->hide();
 }
