@@ -80,6 +80,7 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
     registerResourceFonts(resourceFolder);
     setQuitOnLastWindowClosed(false);
     CubebContext::Context();
+    connect(this, &QCoreApplication::aboutToQuit, this, &QCustomApplication::closeGUI);
 
     logStream() << "+ Set resources data directory: " << resourceFolder << "\n";
     G3D::System::setAppDataDir(resourceFolder);
@@ -96,6 +97,8 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
 
 QCustomApplication::~QCustomApplication() {
     logStream() << "~QCustomApplication\n";
+    // Does nothing in the usual case: aboutToQuit has closed the interface.
+    closeGUI();
     delete m_toolTipWindow;
     m_toolTipWindow = nullptr;
     // Pending clip decodes end before the preferences and the lock go.

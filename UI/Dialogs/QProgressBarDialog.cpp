@@ -95,6 +95,11 @@ void QProgressBarDialog::started() {
     QWorkspaceWidget* workspace = currentWorkspaceWidget();
     if (!workspace || m_holdsJobLock || m_jobEnded)
         return;
+    // A sheet shown while another sheet's job runs (a job's request that
+    // starts a job of its own): the outer sheet holds the lock and has paused
+    // auto-save; taking the lock again on this thread would never return.
+    if (workspace->jobLock.heldByCurrentThread())
+        return;
     workspace->pauseAutoSaveTimer();
     workspace->jobLock.lock();
     m_holdsJobLock = true;

@@ -1,0 +1,307 @@
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "../TestWorkspaceWidget.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Commands/Command.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A command that records where and how often it ran, and reports what the
+// test asks of it.
+class ProbeCommand : public Command {
+public:
+    explicit ProbeCommand(std::string label, bool succeed = true, std::string message = std::string(),
+                          bool undoable = true)
+        : m_label(std::move(label)), m_undoable(undoable) {
+        successExec_ = succeed;
+        msgExec_ = std::move(message);
+    }
+    void exec() override {
+        ++execs;
+        thread = QThread::currentThread();
+    }
+    void undo() override { ++undos; }
+    void redo() override { ++redos; }
+    void label(std::string& out) override { out = m_label; }
+    bool undoable() const override { return m_undoable; }
+    void captureUndo(QWorkspaceWidget*) override { ++captures; }
+    void captureRedo() override {}
+
+    int execs = 0;
+    int undos = 0;
+    int redos = 0;
+    int captures = 0;
+    QThread* thread = nullptr;
+
+private:
+    std::string m_label;
+    bool m_undoable;
+};
+
+class TestPanelManager : public ProjectPanelManager {
+public:
+    TestPanelManager(Workspace* workspace, Project* project) : ProjectPanelManager(workspace, project) {}
+    bool renamePanelName(const std::string&, const std::string&, PanelIncrement, bool) override { return false; }
+    bool advancePanelNames(const std::string&, int, PanelIncrement, bool, bool) override { return false; }
+    bool reorderPanelsNames(const std::string&, const std::vector<std::string>&, bool) override { return false; }
+};
+
+class QWorkspaceWidgetTest : public ::testing::Test {
+protected:
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace{&window};
+};
+
+} // namespace
+
+TEST_F(QWorkspaceWidgetTest, WindowTitleFollowsModeProjectAndPanel) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  Welcome"));
+
+    workspace.setViewportMode(ViewportModeCanvas);
+    workspace.updateWindowTitle();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  No Project Found"));
+
+    Project project(1920, 1080);
+    project.setCurrentFilePath("/any/folder/Story.zqz");
+    project.setChangedSinceSave(true);
+    auto* manager = new TestPanelManager(&workspace, &project);
+    g_customApplication->setProjectPanelManager(manager, false);
+
+    workspace.updateWindowTitle();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  \"Story.zqz*\""));
+
+    workspace.panel() = std::make_shared<Panel>("P1", 64, 64, nullptr);
+    workspace.panel()->setChangedSinceSave(false);
+    workspace.updateWindowTitle();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  \"Story.zqz*\" |  \"P1\""));
+
+    project.setChangedSinceSave(false);
+    workspace.panel()->setChangedSinceSave(true);
+    workspace.updateWindowTitle();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  \"Story.zqz\" |  \"P1*\""));
+
+    workspace.panel().reset();
+    g_customApplication->setProjectPanelManager(nullptr, false);
+    delete manager;
+}
+
+TEST_F(QWorkspaceWidgetTest, UndoLimitDropsTheOldest) {
+    ASSERT_EQ(g_customApplication->preferences()->undoLimit(), 20);
+    std::vector<std::shared_ptr<ProbeCommand>> commands;
+    for (int i = 0; i < 21; ++i) {
+        commands.push_back(std::make_shared<ProbeCommand>("Edit " + std::to_string(i)));
+        workspace.execAndAddUndoPoint(commands.back(), "");
+    }
+    ASSERT_EQ(workspace.undoQueue().size(), 20u);
+    EXPECT_EQ(workspace.undoQueue().front(), commands[1]);
+    EXPECT_EQ(workspace.undoQueue().back(), commands[20]);
+    EXPECT_EQ(commands[0]->execs, 1);
+    EXPECT_TRUE(commands[20]->executed());
+    EXPECT_TRUE(workspace.boxes.empty());
+    EXPECT_FALSE(workspace.commandLock.isLocked());
+}
+
+TEST_F(QWorkspaceWidgetTest, SilentFailureShowsTheCriticalBoxAndStaysRecorded) {
+    auto command = std::make_shared<ProbeCommand>("Fill", false);
+    workspace.execAndAddUndoPoint(command, "fill");
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(workspace.boxes[0].title, QStringLiteral("Quarvel Command: \"Fill\"."));
+    EXPECT_EQ(workspace.boxes[0].text, QStringLiteral("An Unknown Error occurred during \"Fill\"."));
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    EXPECT_EQ(workspace.undoQueue().back()->editType(), "fill");
+}
+
+TEST_F(QWorkspaceWidgetTest, MessagesOfACommandGoIntoTheInformativeText) {
+    workspace.execAndAddUndoPoint(std::make_shared<ProbeCommand>("Import", true, "2 files skipped"), "");
+    workspace.execAndAddUndoPoint(std::make_shared<ProbeCommand>("Export", false, "disk full"), "");
+    ASSERT_EQ(workspace.boxes.size(), 2u);
+    EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(workspace.boxes[0].text, QStringLiteral("The following Messages occurred during \"Import\":"));
+    EXPECT_EQ(workspace.boxes[0].informativeText, QStringLiteral("2 files skipped"));
+    EXPECT_EQ(workspace.boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(workspace.boxes[1].text, QStringLiteral("The following Errors occurred during \"Export\":"));
+}
+
+TEST_F(QWorkspaceWidgetTest, UndoRedoMoveBetweenQueuesAndANewCommandClearsRedo) {
+    auto first = std::make_shared<ProbeCommand>("First");
+    workspace.execAndAddUndoPoint(first, "");
+    workspace.undoCommand();
+    EXPECT_EQ(first->undos, 1);
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    ASSERT_EQ(workspace.redoQueue().size(), 1u);
+    EXPECT_EQ(workspace.toolCancels, 1);
+
+    workspace.redoCommand();
+    EXPECT_EQ(first->redos, 1);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    EXPECT_TRUE(workspace.redoQueue().empty());
+
+    workspace.undoCommand();
+    workspace.addUndoPoint(std::make_shared<ProbeCommand>("Captured"), "drag");
+    EXPECT_TRUE(workspace.redoQueue().empty());
+    EXPECT_EQ(workspace.undoQueue().back()->editType(), "drag");
+    EXPECT_EQ(static_cast<ProbeCommand*>(workspace.undoQueue().back().get())->captures, 1);
+    EXPECT_EQ(static_cast<ProbeCommand*>(workspace.undoQueue().back().get())->execs, 0);
+
+    // Undo on an empty queue still refreshes the views.
+    workspace.undoQueue().clear();
+    const int refreshes = workspace.viewportUIUpdates;
+    workspace.undoCommand();
+    EXPECT_EQ(workspace.viewportUIUpdates, refreshes + 1);
+}
+
+TEST_F(QWorkspaceWidgetTest, UndoOfANonUndoableCommandOnlyInforms) {
+    auto command = std::make_shared<ProbeCommand>("Flatten", true, "", false);
+    workspace.execAndAddUndoPoint(command, "");
+    const int refreshes = workspace.viewportUIUpdates;
+    workspace.undoCommand();
+    EXPECT_EQ(command->undos, 0);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    EXPECT_EQ(workspace.viewportUIUpdates, refreshes);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].title, QStringLiteral("Quarvel Undo Command: \"Flatten\"."));
+    EXPECT_EQ(workspace.boxes[0].text, QStringLiteral("The \"Flatten\" Command is not Undoable."));
+}
+
+TEST_F(QWorkspaceWidgetTest, CommandFromAWorkerThreadRunsOnTheGuiThread) {
+    auto command = std::make_shared<ProbeCommand>("Worker", false);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        workspace.execAndAddUndoPoint(command, "");
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(command->execs, 1);
+    EXPECT_EQ(command->thread, QThread::currentThread());
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    // Its failure box was raised on the GUI thread too.
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.mainThreadSemaphore.available(), 1);
+}
+
+TEST_F(QWorkspaceWidgetTest, NestedCommandOnTheGuiThreadRunsWithoutTheLock) {
+    workspace.commandLock.lock();
+    auto command = std::make_shared<ProbeCommand>("Nested");
+    workspace.execAndAddUndoPoint(command, "");
+    EXPECT_EQ(command->execs, 1);
+    EXPECT_TRUE(workspace.commandLock.heldByCurrentThread());
+    workspace.commandLock.unlock();
+}
+
+TEST_F(QWorkspaceWidgetTest, MessageBoxAnswers) {
+    struct Row {
+        WorkspaceMsgBoxType type;
+        QString button; // text of the button the user clicks; empty: closed
+        int answer;
+    };
+    const Row rows[] = {
+        {WorkspaceMsgBoxSaveDiscardCancel, QStringLiteral("Save"), 1},
+        {WorkspaceMsgBoxSaveDiscardCancel, QStringLiteral("Discard"), -1},
+        {WorkspaceMsgBoxSaveDiscardCancel, QStringLiteral("Cancel"), 0},
+        {WorkspaceMsgBoxSaveDiscardCancel, QString(), 0},
+        {WorkspaceMsgBoxSaveContinue, QStringLiteral("Save"), 1},
+        {WorkspaceMsgBoxSaveContinue, QStringLiteral("Continue"), 0},
+        {WorkspaceMsgBoxYesNo, QStringLiteral("Yes"), 1},
+        {WorkspaceMsgBoxYesNo, QStringLiteral("No"), -1},
+        {WorkspaceMsgBoxYesNo, QString(), 0},
+        {WorkspaceMsgBoxContinueCancel, QStringLiteral("Continue"), 1},
+        {WorkspaceMsgBoxInformation, QStringLiteral("OK"), 1},
+    };
+    for (const Row& row : rows) {
+        QStringList offered;
+        workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* button : box.buttons()) {
+                QString text = button->text();
+                text.remove(QLatin1Char('&'));
+                offered << text;
+                if (text == row.button)
+                    chosen = button;
+            }
+            return chosen;
+        });
+        EXPECT_EQ(workspace.showMsgBox(row.type, "Quarvel: Test", "Question"), row.answer)
+            << int(row.type) << " " << row.button.toStdString() << " offered " << offered.join(',').toStdString();
+    }
+}
+
+TEST_F(QWorkspaceWidgetTest, LongLinesWidenTheBox) {
+    EXPECT_EQ(QWorkspaceWidget::messageBoxSpacerWidth(100), 500);
+    EXPECT_EQ(QWorkspaceWidget::messageBoxSpacerWidth(101), 1000);
+    EXPECT_EQ(QWorkspaceWidget::messageBoxLongestLine(QStringLiteral("ab\nabcd"), QStringLiteral("abc"),
+                                                      QStringLiteral("a\n\nabcde\n")),
+              5);
+
+    // The spacer is in the box's grid, spanning its columns.
+    int spacerWidth = -1;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        auto* grid = qobject_cast<QGridLayout*>(box.layout());
+        for (int i = 0; grid && i < grid->count(); ++i)
+            if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem())
+                if (spacer->sizeHint().height() == 0)
+                    spacerWidth = spacer->sizeHint().width();
+        return nullptr;
+    });
+    workspace.showMsgBox(WorkspaceMsgBoxWarning, "", std::string(100, 'x'), std::string(101, 'y'), "");
+    EXPECT_EQ(spacerWidth, 1000);
+    workspace.showMsgBox(WorkspaceMsgBoxWarning, "", std::string(100, 'x'));
+    EXPECT_EQ(spacerWidth, 500);
+}
+
+TEST_F(QWorkspaceWidgetTest, AutoSaveFires61TicksAfterStart) {
+    ApplicationPreferences* preferences = g_customApplication->preferences();
+    preferences->setShowDevelopmentFeatures(true);
+    preferences->setAutoSaveSeconds(60);
+    int saves = 0;
+    bool lockHeld = false;
+    workspace.setAutoSaveAction([&](bool ask, bool allowCancel) {
+        ++saves;
+        lockHeld = workspace.commandLock.heldByCurrentThread();
+        EXPECT_FALSE(ask);
+        EXPECT_TRUE(allowCancel);
+    });
+    workspace.startAutoSaveTimer();
+    ASSERT_TRUE(workspace.autoSaveTimerRunning());
+    EXPECT_EQ(workspace.autoSaveCounter(), -1);
+    for (int tick = 1; tick <= 60; ++tick)
+        workspace.setAutoSaveTimer();
+    EXPECT_EQ(saves, 0);
+    workspace.setAutoSaveTimer();
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(lockHeld);
+    EXPECT_FALSE(workspace.commandLock.isLocked());
+    EXPECT_FALSE(workspace.autoSaveTimerRunning()); // the save restarts it
+    EXPECT_EQ(workspace.autoSaveCounter(), 0);
+
+    // A pause keeps the count, the continue takes one tick back.
+    workspace.startAutoSaveTimer();
+    workspace.setAutoSaveTimer();
+    workspace.pauseAutoSaveTimer();
+    EXPECT_FALSE(workspace.autoSaveTimerRunning());
+    EXPECT_EQ(workspace.autoSaveCounter(), 0);
+    workspace.continueAutoSaveTimer();
+    EXPECT_EQ(workspace.autoSaveCounter(), -1);
+
+    // Interval 0: no timer at all.
+    preferences->setAutoSaveSeconds(0);
+    workspace.startAutoSaveTimer();
+    EXPECT_FALSE(workspace.autoSaveTimerRunning());
+    preferences->setShowDevelopmentFeatures(false);
+}
