@@ -26,7 +26,9 @@
 
 // 1 for the whole run; 0 only on the normal return from main, so a reader
 // outside the process can tell a crash from a clean exit.
-extern "C" __attribute__((visibility("default"))) unsigned char forceExitCrash = 1;
+extern "C" {
+__attribute__((visibility("default"))) unsigned char forceExitCrash = 1;
+}
 
 namespace {
 

@@ -88,7 +88,9 @@ bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
         // The window never closes by itself: the project is closed first, and
         // quitting then tears the interface down through aboutToQuit.
         e->ignore();
-        if (closeOpenProject(m_workspaceWidget, true))
+        // Without a workspace there is no project to save, and a window that
+        // cannot be closed would leave the user stuck.
+        if (!m_workspaceWidget || closeOpenProject(m_workspaceWidget, true))
             QCoreApplication::quit();
         return true;
     }

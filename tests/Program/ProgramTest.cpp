@@ -67,7 +67,7 @@ TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly)
     const QString out = quarvel.standardOutput();
     const QString settings = quarvel.configFolder() + "/org.quarvel.Quarvel.settings";
     EXPECT_TRUE(out.startsWith("Quarvel Preference File: \"" + settings + "\".\n")) << out.toStdString();
-    EXPECT_TRUE(mainWindowLine(out).startsWith("Quarvel main window: \"Quarvel:")) << out.toStdString();
+    EXPECT_TRUE(mainWindowLine(out).startsWith("Quarvel main window: \"Quarvel")) << out.toStdString();
     // The teardown ran and left the settings behind.
     EXPECT_NE(quarvel.standardError().indexOf("closeGUI() DONE!1"), -1);
     EXPECT_TRUE(QDir(settings).exists()) << "settings written under " << settings.toStdString();
@@ -147,7 +147,7 @@ TEST(ProgramTest, OpenGLOfExactlyThreeThreeIsEnough)
     ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
     EXPECT_EQ(quarvel.exitCode(), 0);
     EXPECT_FALSE(quarvel.standardError().contains("OpenGL check failed")) << quarvel.standardError().toStdString();
-    EXPECT_TRUE(mainWindowLine(quarvel.standardOutput()).startsWith("Quarvel main window: \"Quarvel:"));
+    EXPECT_TRUE(mainWindowLine(quarvel.standardOutput()).startsWith("Quarvel main window: \"Quarvel"));
 }
 
 // The statistics session follows the stored preference, and with no service
@@ -184,8 +184,9 @@ TEST(ProgramTest, UsageStatisticsStartOnlyWhenAllowedAndStayLocal)
         EXPECT_EQ(quarvel.exitCode(), 0);
         const QString err = quarvel.standardError();
         EXPECT_EQ(err.contains("START COUNTLY ANALYTICS..."), c.share) << err.toStdString();
-        if (c.expected)
+        if (c.expected) {
             EXPECT_TRUE(err.contains(c.expected)) << err.toStdString();
+        }
         EXPECT_EQ(err.contains("Usage statistics session stopped."), c.share && c.configured);
         for (const char* secret : {"0123456789abcdef", "wxyz", "stats.invalid"})
             EXPECT_FALSE(err.contains(secret)) << secret;

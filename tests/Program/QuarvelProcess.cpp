@@ -94,7 +94,7 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const
     if (!name.isEmpty())
         arguments << "--name" << QRegularExpression::escape(name);
     else
-        arguments << "--name" << ".*";
+        arguments << "--name" << ".";
     return runTool("xdotool", arguments).split('\n', Qt::SkipEmptyParts);
 }
 

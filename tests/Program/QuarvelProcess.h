@@ -37,7 +37,7 @@ public:
     const QString& standardError();
 
     // The ids of the visible windows of this process whose name contains
-    // the text (every visible window for an empty text).
+    // the text (every visible window with a name for an empty text).
     QStringList visibleWindows(const QString& name = QString()) const;
     QString windowName(const QString& id) const;
     // Polls every 50 ms until found returns true or the process ends or
