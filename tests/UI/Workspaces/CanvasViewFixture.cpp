@@ -157,13 +157,6 @@ std::vector<uint8_t> CanvasViewFixture::paintAndRead() {
                                                                                                      : GL_BACK);
     f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     ctx->doneCurrent();
-    if (getenv("CANVAS_DBG")) {
-        size_t nz = 0;
-        for (size_t i = 0; i < bottomUp.size(); i += 4)
-            if (bottomUp[i] || bottomUp[i + 1] || bottomUp[i + 2])
-                ++nz;
-        fprintf(stderr, "DBG nz %zu of %d\n", nz, w * h);
-    }
     const size_t row = size_t(w) * 4;
     for (int y = 0; y < h; ++y)
         std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &topDown[size_t(y) * row]);

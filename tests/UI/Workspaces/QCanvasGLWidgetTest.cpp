@@ -1,0 +1,263 @@
+#include "tests/UI/Workspaces/CanvasViewFixture.h"
+
+#include "Commands/Command.h"
+#include "Core/BrushPreset.h"
+#include "Core/Tile.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+#include "Viewport/CanvasGLSettings.h"
+
+#include <QMimeData>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTest>
+#include <QUrl>
+
+#include <map>
+
+namespace {
+
+using TileBytes = std::map<int, std::vector<uint8_t>>;
+
+// Every non-empty tile of the layer, by key.
+TileBytes tileBytes(const Layer& layer) {
+    TileBytes out;
+    for (const auto& [key, tile] : layer.tiles()) {
+        if (!tile || tile->empty || !tile->pixels)
+            continue;
+        out[key].assign(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+    }
+    return out;
+}
+
+int alphaAt(const Layer& layer, int x, int y) {
+    const uint8_t* p = layer.getPixel(x, y);
+    return p ? p[3] : 0;
+}
+
+std::shared_ptr<BrushPreset> roundPreset() {
+    auto preset = std::make_shared<BrushPreset>("Round");
+    preset->setRadius(6.0f);
+    preset->setSpacing(0.1f);
+    preset->setOpacity(1.0f);
+    return preset;
+}
+
+class CanvasInput : public CanvasViewFixture {
+protected:
+    std::shared_ptr<Layer> layer;
+    std::shared_ptr<Panel> panel;
+    int dx = 0, dy = 0;
+
+    bool setUpPanel() {
+        layer = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+        panel = addPanel("P1", {layer});
+        if (!showView())
+            return false;
+        viewAtZoomOne(dx, dy);
+        CanvasToolsSettings& t = *app->canvasToolsSettings();
+        t.setPaintBrush(roundPreset());
+        t.setEraseBrush(roundPreset());
+        t.setCurrentToolColorRGB(G3D::Color3(1.0f, 0.0f, 0.0f));
+        t.setCurrentTool(CanvasToolPaint);
+        gl->updateGL();
+        return true;
+    }
+    QPoint viewPoint(int x, int y) const { return QPoint(x + dx, y + dy); }
+};
+
+} // namespace
+
+TEST_F(CanvasInput, MouseStrokeIsOneUndoStepAndRedoIsByteForByte) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    QTest::mousePress(gl, Qt::LeftButton, {}, viewPoint(40, 100));
+    for (int x = 50; x <= 200; x += 10)
+        QTest::mouseMove(gl, viewPoint(x, 100));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(200, 100));
+
+    // Painted under the path, nothing far from it.
+    for (int x : {40, 100, 150, 190})
+        EXPECT_GT(alphaAt(*layer, x, 100), 200) << x;
+    EXPECT_EQ(alphaAt(*layer, 100, 140), 0);
+    EXPECT_EQ(layer->getPixel(120, 100)[0], 255);
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Paint Brush Stroke");
+    EXPECT_TRUE(gl->brushUpdatePending()) << "the preview refresh waits a second";
+    // The overlay is cleared once the stroke is in the layer.
+    EXPECT_TRUE(tileBytes(*project->getDrawOverlayLayer(panel->uuid(), true)).empty());
+
+    const TileBytes painted = tileBytes(*layer);
+    workspace.undoCommand();
+    EXPECT_TRUE(tileBytes(*layer).empty());
+    workspace.redoCommand();
+    EXPECT_EQ(tileBytes(*layer), painted);
+}
+
+TEST_F(CanvasInput, TabletStrokeWithPressurePaints) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    QPointingDevice pen(QStringLiteral("pen"), 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    auto send = [&](QEvent::Type type, QPointF at, qreal pressure, Qt::MouseButtons buttons) {
+        QTabletEvent e(type, &pen, at, gl->mapToGlobal(at), pressure, 0, 0, 0, 0, 0, Qt::NoModifier,
+                       type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        QCoreApplication::sendEvent(gl, &e);
+    };
+    send(QEvent::TabletPress, viewPoint(60, 60), 0.5, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(gl->input()->tabletPressure(), 0.5f);
+    EXPECT_TRUE(gl->input()->mouseLeft());
+    for (int y = 70; y <= 180; y += 10)
+        send(QEvent::TabletMove, viewPoint(60, y), 0.5, Qt::LeftButton);
+    send(QEvent::TabletRelease, viewPoint(60, 180), 0.0, Qt::NoButton);
+
+    EXPECT_GT(alphaAt(*layer, 60, 120), 0);
+    EXPECT_EQ(alphaAt(*layer, 120, 120), 0);
+    EXPECT_FALSE(gl->input()->mouseLeft());
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    workspace.undoCommand();
+    EXPECT_EQ(alphaAt(*layer, 60, 120), 0);
+}
+
+TEST_F(CanvasInput, EraserEndOfThePenErasesWithThePaintTool) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto full = filledLayer("Full", 0, 0, 256, 256, 0, 200, 0, 255);
+    std::vector<std::shared_ptr<Layer>> layers = {full};
+    Canvas* canvas = panel->canvas();
+    canvas->getRootLayerGroup()->children().push_front(full);
+    Layer::updateParents(canvas->getRootLayerGroup());
+    canvas->updateLayersOrderFromHierarchy();
+    canvas->setCurrentLayer(full->uuid(), true);
+    gl->setStylusType(QBaseGLWidget::StylusEraser);
+    QTest::mousePress(gl, Qt::LeftButton, {}, viewPoint(100, 50));
+    QTest::mouseMove(gl, viewPoint(100, 80));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(100, 80));
+    EXPECT_LT(alphaAt(*full, 100, 65), 30);
+    EXPECT_EQ(alphaAt(*full, 30, 200), 255);
+}
+
+TEST_F(CanvasInput, EyedropperPicksTheCompositeColour) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    Canvas* canvas = panel->canvas();
+    auto half = filledLayer("Half", 0, 0, 256, 256, 0, 0, 255, 128);
+    canvas->getRootLayerGroup()->children().push_front(half);
+    Layer::updateParents(canvas->getRootLayerGroup());
+    canvas->updateLayersOrderFromHierarchy();
+    CanvasToolsSettings& t = *app->canvasToolsSettings();
+    t.setCurrentTool(CanvasToolEyedropper);
+    t.setEyedropperAllVisibleLayers(true);
+    uint8_t p[4];
+    canvas->getPixel(30, 40, p);
+    ASSERT_EQ(p[3], 128);
+    const float a = 128.0f / 255.0f;
+    // The pixel's own colour, or the pixel over the white canvas background.
+    for (const bool overBackground : {false, true}) {
+        t.setEyedropperCompositeBackgroundColor(overBackground);
+        t.setCurrentToolColorRGB(G3D::Color3(0.3f, 0.3f, 0.3f));
+        QTest::mouseClick(gl, Qt::LeftButton, {}, viewPoint(30, 40));
+        const G3D::Color3 picked = t.currentToolColorRGB();
+        const float c[3] = {float(p[0]), float(p[1]), float(p[2])};
+        const float got[3] = {picked.r, picked.g, picked.b};
+        for (int i = 0; i < 3; ++i) {
+            const float expected = overBackground ? 255.0f * (1.0f - a) + c[i] * a : c[i];
+            EXPECT_NEAR(got[i] * 255.0f, expected, 0.5f) << overBackground << " channel " << i;
+        }
+    }
+    EXPECT_EQ(app->notificationCount("toolsChanged"), 2);
+    // The empty current layer without the background: nothing is picked.
+    t.setEyedropperAllVisibleLayers(false);
+    t.setEyedropperCompositeBackgroundColor(false);
+    t.setCurrentToolColorRGB(G3D::Color3(0.3f, 0.3f, 0.3f));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, viewPoint(30, 40));
+    EXPECT_FLOAT_EQ(t.currentToolColorRGB().r, 0.3f);
+}
+
+TEST_F(CanvasInput, WheelZoomKeepsThePointUnderThePointer) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    CanvasGLSettings& s = settings();
+    const QPoint at = viewPoint(50, 70);
+    for (int notches : {1, -1, 5}) {
+        const float zoomBefore = s.zoom();
+        G3D::Vector2 before(float(at.x()), float(at.y()));
+        s.viewportSpaceToCanvasSpace(256, 256, before);
+        QWheelEvent wheel(QPointF(at), gl->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(gl, &wheel);
+        EXPECT_NE(s.zoom(), zoomBefore) << notches;
+        G3D::Vector2 after(float(at.x()), float(at.y()));
+        s.viewportSpaceToCanvasSpace(256, 256, after);
+        EXPECT_NEAR(after.x, before.x, 0.01f) << notches;
+        EXPECT_NEAR(after.y, before.y, 0.01f) << notches;
+    }
+    // One notch up is 0.1 % out.
+    s.setZoom(1.0f, true);
+    QWheelEvent up(QPointF(at), gl->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(gl, &up);
+    EXPECT_FLOAT_EQ(s.zoom(), 0.999f);
+}
+
+TEST_F(CanvasInput, HostileAssetsPayloadIsRefusedWithoutACrash) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    QByteArray hostile;
+    for (int shift = 0; shift < 32; shift += 8)
+        hostile.append(char((0x80000000u >> shift) & 0xff));
+    hostile.append("Image\0{trunc", 12);
+    QMimeData data;
+    data.setData(QString::fromLatin1(CanvasAssetsPayload::kMimeType), hostile);
+    std::vector<std::string> uuids;
+    int ignored = 0;
+    // Even from this application the payload is refused whole.
+    EXPECT_FALSE(QCanvasGLWidget::dropAssetUuids(&data, true, uuids, ignored));
+    EXPECT_TRUE(uuids.empty());
+    // A drag from outside never has its internal formats read.
+    EXPECT_TRUE(QCanvasGLWidget::dropAssetUuids(&data, false, uuids, ignored));
+    EXPECT_TRUE(uuids.empty());
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    EXPECT_FALSE(gl->dropHighlight());
+    EXPECT_EQ(panel->canvas()->layerCount(), 2) << "nothing imported";
+}
+
+TEST_F(CanvasInput, DropLayerCountIncludesEveryLayerOfALayeredFile) {
+    // A PSD whose layer section declares 130 layers, and a flat image.
+    const std::string psd = (tempDir / "many.psd").string();
+    {
+        QByteArray bytes("8BPS", 4);
+        const char header[] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 16, 0, 0, 0, 16, 0, 8, 0, 3};
+        bytes.append(header, sizeof(header));
+        bytes.append(QByteArray(4, '\0'));                                            // colour mode data
+        bytes.append(QByteArray(4, '\0'));                                            // image resources
+        const char layerSection[] = {0, 0, 0, 6, 0, 0, 0, 2, char(0xff), char(0x7e)}; // -130
+        bytes.append(layerSection, sizeof(layerSection));
+        QFile f(QString::fromStdString(psd));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {psd}), 130);
+    EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {psd, "/a/b.png", "/a/c.png"}), 132);
+    // An unreadable layered file counts as one layer; its import reports its own failure.
+    EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {(tempDir / "missing.psd").string()}), 1);
+}
+
+TEST(QCanvasGLWidget, DropExtensionsAreExactAndQuickMaskBehindDefaultsToFalse) {
+    for (const char* ext : {"png", "psd", "tiff", "jpeg", "dds"})
+        EXPECT_TRUE(QCanvasGLWidget::isImageFileExtension(ext)) << ext;
+    for (const char* ext : {"PNG", "Psd", "webp", ""})
+        EXPECT_FALSE(QCanvasGLWidget::isImageFileExtension(ext)) << ext;
+    EXPECT_FALSE(QCanvasGLWidget::quickMaskCompositeBehind(nullptr));
+    auto behind = std::make_shared<BrushPreset>("Behind");
+    behind->setBehind(true);
+    EXPECT_TRUE(QCanvasGLWidget::quickMaskCompositeBehind(behind));
+    EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(40.0f), 16.0f);
+    EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(0.04f), 0.04f);
+    EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(0.001f), 0.04f);
+}
