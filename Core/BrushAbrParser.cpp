@@ -190,13 +190,13 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
     m_subVersion = input.readUInt16();
     logStream() << "ABR version " << m_version << " sub-version " << m_subVersion << "\n";
     if (m_version < minimumVersion) {
-        errors += G3D::format("File format version to old: %u", unsigned(m_version));
+        errors += G3D::format("File format version to old: %u\n", unsigned(m_version));
         return false;
     }
 
     // Sampled tips: any failing entry stops the import.
     if (!readSignature(input, sig8BIM) || !readSignature(input, sigSamples)) {
-        errors += "'8BIM''samp' not found";
+        errors += "'8BIM''samp' not found\n";
         return false;
     }
     int64 sectionLength = input.readUInt32();
@@ -223,7 +223,7 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
             }
         }
         if (!ok) {
-            errors += G3D::format("Problem loading brush %d", static_cast<int>(k));
+            errors += G3D::format("Problem loading brush %d\n", static_cast<int>(k));
             return false;
         }
     }
@@ -231,7 +231,7 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
 
     // Patterns: a failing entry ends the patterns but not the import.
     if (!readSignature(input, sig8BIM) || !readSignature(input, sigPatterns)) {
-        errors += "'8BIM''patt' not found";
+        errors += "'8BIM''patt' not found\n";
         return false;
     }
     sectionLength = input.readUInt32();
@@ -259,7 +259,7 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
             }
         }
         if (!ok) {
-            errors += G3D::format("Problem loading Pattern %d", static_cast<int>(k));
+            errors += G3D::format("Problem loading Pattern %d\n", static_cast<int>(k));
             break;
         }
     }
@@ -267,19 +267,19 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
 
     // Brush descriptions.
     if (!readSignature(input, sig8BIM) || !readSignature(input, sigDescriptions)) {
-        errors += "'8BIM''desc' not found";
+        errors += "'8BIM''desc' not found\n";
         return false;
     }
     input.skip(descriptionsHeaderSkip);
     if (!readSignature(input, sigBrush) || !readSignature(input, sigList)) {
-        errors += "'Brsh''VlLs' not found";
+        errors += "'Brsh''VlLs' not found\n";
         return false;
     }
     const uint32 count = input.readUInt32();
     logStream() << "desc count " << count << "\n";
     for (uint32 i = 0; i < count; ++i) {
         if (!readSignature(input, sigObject)) {
-            errors += "'Objc' not found";
+            errors += "'Objc' not found\n";
             return false;
         }
         abrDescription description;
@@ -305,11 +305,11 @@ bool BrushAbrParser::abrLoadBrushInStream(G3D::BinaryInput& input, std::string& 
     const uint8 compression = input.readUInt8();
     logStream() << "tip " << identifier << " depth " << depth << " compression " << int(compression) << "\n";
     if (depth != 8 && depth != 16) {
-        errors += G3D::format("Texture Sample Depth incorrect: %u", unsigned(depth));
+        errors += G3D::format("Texture Sample Depth incorrect: %u\n", unsigned(depth));
         return false;
     }
     if (compression >= 2) {
-        errors += G3D::format("Texture Compression type Incorrect: %u", unsigned(compression));
+        errors += G3D::format("Texture Compression type Incorrect: %u\n", unsigned(compression));
         return false;
     }
     const int64 width = right - left;
@@ -325,7 +325,7 @@ bool BrushAbrParser::abrLoadBrushInStream(G3D::BinaryInput& input, std::string& 
     if (compression == 1) {
         // A literal run of a 16-bit row takes a little more than the row, so
         // the row limit counts bytes, not pixels.
-        if (height != 0 && !readPackBitsRows(input, rowBytes, height, 2 * rowBytes, "", samples, errors))
+        if (height != 0 && !readPackBitsRows(input, rowBytes, height, 2 * rowBytes, "\n", samples, errors))
             return false;
     } else {
         input.prepareToRead(rowBytes * height);
@@ -369,7 +369,7 @@ bool BrushAbrParser::abrLoadPatternInStream(G3D::BinaryInput& input, std::string
     logStream() << "pattern " << identifier << " \"" << name << "\" " << horizontal << " x " << vertical << "\n";
     const uint32 listVersion = input.readUInt32();
     if (listVersion != 3) {
-        errors += G3D::format("Pattern mem Version incorrect: %u", listVersion);
+        errors += G3D::format("Pattern mem Version incorrect: %u\n", listVersion);
         return false;
     }
     input.readUInt32(); // array list length, not needed
@@ -494,7 +494,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
         std::string key;
         abrReadString(input, key);
         if (key.empty()) {
-            errors += "Unknown key: " + key;
+            errors += "Unknown key: " + key + "\n";
             return false;
         }
         if (key.size() >= 4) {
@@ -511,7 +511,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
                     for (int s = 0; s < 3; ++s)
                         abrReadString(input, value);
                     if (!FMPSDUtils::checkSig(typeEnum, input.readUInt32())) {
-                        errors += "Incorect enum: ";
+                        errors += "Incorect enum: \n";
                         return false;
                     }
                     abrReadString(input, value);
@@ -562,7 +562,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
             abrReadString(input, enumType);
             if (!contains(enumType, "BlnM")) {
                 logStream() << "\n";
-                errors += "Unknown enum attKey: " + enumType;
+                errors += "Unknown enum attKey: " + enumType + "\n";
                 return false;
             }
             std::string value;
@@ -571,7 +571,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
             logStream() << " " << enumType << ":" << value << "\n";
         } else {
             logStream() << "\n";
-            errors += "Unknown tag: " + type;
+            errors += "Unknown tag: " + type + "\n";
             return false;
         }
     }

@@ -36,9 +36,9 @@ constexpr G3D::int32 legacyPressureFlow = 1;
 constexpr G3D::int32 legacyPressureRadius = 2;
 constexpr G3D::int32 legacyPressureBoth = 3;
 
-const char* const errorMissing = "File does not exist!.";
-const char* const errorFormat = "Unknown Brush Format.";
-const char* const errorUnreadable = "File is unreadable.";
+const char* const errorMissing = "File does not exist!.\n";
+const char* const errorFormat = "Unknown Brush Format.\n";
+const char* const errorUnreadable = "File is unreadable.\n";
 
 // Reads one version 1 record; throws EndOfData when the data ends early.
 std::shared_ptr<BrushPreset> readSimpleLegacyRecord(G3D::BinaryInput& input, BrushTextures& textures) {

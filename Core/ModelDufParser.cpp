@@ -60,7 +60,7 @@ const rapidjson::Value* sectionValues(const rapidjson::Value& geometry, const ch
 bool readText(const std::string& path, std::string& text, std::string& errors) {
     gzFile gz = gzopen(path.c_str(), "r");
     if (!gz) {
-        errors += "GZfile open failed";
+        errors += "GZfile open failed\n";
         return false;
     }
     const G3D::uint32 hint = getGZipFileSize(path);
@@ -87,7 +87,7 @@ bool readText(const std::string& path, std::string& text, std::string& errors) {
     gzclose(gz);
     logStream() << "GZfile read " << text.size() << " " << (static_cast<G3D::uint64>(hint) + 2) << "\n";
     if (text.empty() || failed || !atEnd) {
-        errors += "GZfile read failed ";
+        errors += "GZfile read failed \n";
         return false;
     }
     return true;

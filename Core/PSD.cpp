@@ -134,13 +134,13 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
     std::vector<Record> records;
     try {
         if (input.readUInt32() != kSignature) {
-            errors += "Invalid start signature '8BPS' not found.";
+            errors += "Invalid start signature '8BPS' not found.\n";
             return nullptr;
         }
         m_version = input.readUInt16();
         log << "Version: " << m_version << "\n";
         if (m_version != kVersion) {
-            errors += "File format version incorrect: " + std::to_string(m_version);
+            errors += "File format version incorrect: " + std::to_string(m_version) + "\n";
             return nullptr;
         }
         input.skip(6);
@@ -152,15 +152,15 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         log << "Channels: " << m_channels << "\nHeight: " << m_height << "\nWidth: " << m_width
             << "\nDepth: " << m_depth << "\nColour mode: " << m_colorMode << "\n";
         if (m_colorMode != kColorModeRGB) {
-            errors += G3D::format("Unsupported Colour Space Mode (%d), only 'RGB' supported.", int(m_colorMode));
+            errors += G3D::format("Unsupported Colour Space Mode (%d), only 'RGB' supported.\n", int(m_colorMode));
             return nullptr;
         }
         if (m_depth != kDepth) {
-            errors += G3D::format("Unsupported Colour Depth '%dbit', only '8bit' Colour Supported.", int(m_depth));
+            errors += G3D::format("Unsupported Colour Depth '%dbit', only '8bit' Colour Supported.\n", int(m_depth));
             return nullptr;
         }
         if (m_width == 0 || m_height == 0 || m_width > kMaxDimension || m_height > kMaxDimension) {
-            errors += G3D::format("Unsupported image size %u x %u.", unsigned(m_width), unsigned(m_height));
+            errors += G3D::format("Unsupported image size %u x %u.\n", unsigned(m_width), unsigned(m_height));
             return nullptr;
         }
 
@@ -172,7 +172,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         while (input.getPosition() < resourcesEnd) {
             const G3D::uint32 signature = input.readUInt32();
             if (signature != kResourceSig8BIM && signature != kResourceSigMeSa) {
-                errors += "Invalid start signature '8BIM' not found.";
+                errors += "Invalid start signature '8BIM' not found.\n";
                 return nullptr;
             }
             const G3D::uint16 id = input.readUInt16();
@@ -216,7 +216,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
             auto record = std::make_shared<PSDLayer>();
             log << "Layer " << i << ":\n";
             if (!record->loadHeader(input, errors)) {
-                errors += G3D::format("Could not read layer %d", i);
+                errors += G3D::format("Could not read layer %d\n", i);
                 return nullptr;
             }
             records.push_back(record);
@@ -267,7 +267,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
             canvas->setCurrentLayer(canvas->getLayer(canvas->layerCount() - 1), true);
         return canvas;
     } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Unexpected end of file.";
+        errors += "Unexpected end of file.\n";
         return nullptr;
     }
 }

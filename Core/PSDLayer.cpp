@@ -102,7 +102,7 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
     const auto reachable = [](G3D::int32 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; };
     if (width < 0 || height < 0 || width * height > input.getLength() * 64 || !reachable(m_top) ||
         !reachable(m_left) || !reachable(m_bottom) || !reachable(m_right)) {
-        errors += G3D::format("Invalid layer size %lld %lld", static_cast<long long>(width),
+        errors += G3D::format("Invalid layer size %lld %lld\n", static_cast<long long>(width),
                               static_cast<long long>(height));
         return false;
     }
@@ -112,7 +112,7 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
     m_channelCount = input.readUInt16();
     log << " Channels: " << m_channelCount << "\n";
     if (m_channelCount > kMaxChannels) {
-        errors += "Layers with more than 10 channels unsupported";
+        errors += "Layers with more than 10 channels unsupported\n";
         return false;
     }
     for (int i = 0; i < m_channelCount; ++i) {
@@ -122,7 +122,7 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
     }
 
     if (input.readUInt32() != kSig8BIM) {
-        errors += "Invalid layer start signature '8BIM' not found.";
+        errors += "Invalid layer start signature '8BIM' not found.\n";
         return false;
     }
     m_blendKey = input.readUInt32();
@@ -173,7 +173,7 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
 
     const G3D::uint32 blendingLength = input.readUInt32();
     if (blendingLength == kBlendingRangesInvalid) {
-        errors += "Invalid blend length.";
+        errors += "Invalid blend length.\n";
         return false;
     }
     input.skip(blendingLength);
@@ -185,7 +185,7 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
 
     while (input.getPosition() < extraEnd) {
         if (input.readUInt32() != kSig8BIM) {
-            errors += "Invalid layer part start signature '8BIM' not found.";
+            errors += "Invalid layer part start signature '8BIM' not found.\n";
             return false;
         }
         const G3D::uint32 key = input.readUInt32();
@@ -205,17 +205,13 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
             log << "Skip layer 'Background Color', and fail layer out.\n";
         } else if (key == kKeyTypeTool) {
             // The block's own failures leave the layer a pixel layer.
-            try {
-                G3D::BinaryInput block(input.getCArray() + blockStart, length, G3D::G3D_BIG_ENDIAN, false, false);
-                loadText(block, errors);
-            } catch (const G3D::BinaryInput::EndOfData&) {
-                errors += "TySh: unexpected end of data\n";
-            }
+            G3D::BinaryInput block(input.getCArray() + blockStart, length, G3D::G3D_BIG_ENDIAN, false, false);
+            loadText(block, errors);
         } else if (key == kKeySectionDivider) {
             const G3D::uint32 type = input.readUInt32();
             if (length >= 12) {
                 if (input.readUInt32() != kSig8BIM) {
-                    errors += "Invalid layer lsct start signature '8BIM' not found.";
+                    errors += "Invalid layer lsct start signature '8BIM' not found.\n";
                     return false;
                 }
                 m_blendKey = input.readUInt32();
@@ -260,6 +256,15 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
 }
 
 bool PSDLayer::loadText(G3D::BinaryInput& input, std::string& errors) {
+    try {
+        return readTextBlock(input, errors);
+    } catch (const G3D::BinaryInput::EndOfData&) {
+        errors += "TySh: unexpected end of data\n";
+        return false;
+    }
+}
+
+bool PSDLayer::readTextBlock(G3D::BinaryInput& input, std::string& errors) {
     std::ostream& log = logStream();
     m_typeToolVersion = input.readUInt16();
     if (m_typeToolVersion != kTypeToolVersionOld && m_typeToolVersion != kTypeToolVersion) {
@@ -403,7 +408,7 @@ PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint
         }
         if (compression != kCompressionRaw) {
             // Deflate channels are not decoded.
-            errors += G3D::format("Unsupported layer compression %d", int(compression));
+            errors += G3D::format("Unsupported layer compression %d\n", int(compression));
             return nullptr;
         }
     } else if (rowLengths) {
@@ -413,7 +418,7 @@ PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint
     G3D::int64 count = 0;
     if (isMask) {
         if (m_maskWidth < 1 || m_maskHeight < 1) {
-            errors += G3D::format("Invalid mask size %d %d", m_maskWidth, m_maskHeight);
+            errors += G3D::format("Invalid mask size %d %d\n", m_maskWidth, m_maskHeight);
             return nullptr;
         }
         count = G3D::int64(m_maskWidth) * m_maskHeight;
@@ -421,7 +426,7 @@ PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint
         count = G3D::int64(m_width) * m_height;
     }
     if (m_currentChannelLength >= 0 && count > m_currentChannelLength - (readsCompression ? 2 : 0)) {
-        errors += G3D::format("Layer channel data too short %lld %lld", static_cast<long long>(count),
+        errors += G3D::format("Layer channel data too short %lld %lld\n", static_cast<long long>(count),
                               static_cast<long long>(m_currentChannelLength));
         return nullptr;
     }
@@ -439,7 +444,7 @@ PSDLayer::Plane PSDLayer::parsePlaneCompressed(G3D::BinaryInput& input, G3D::uin
     // A run of two source bytes gives at most 128, which bounds an honest plane.
     const G3D::int64 room = m_currentChannelLength >= 0 ? m_currentChannelLength : input.remaining();
     if (w * h > room * 64 + 64) {
-        errors += G3D::format("Layer data size buffer overflow %lld %lld", static_cast<long long>(w * h),
+        errors += G3D::format("Layer data size buffer overflow %lld %lld\n", static_cast<long long>(w * h),
                               static_cast<long long>(room));
         return nullptr;
     }
@@ -448,7 +453,7 @@ PSDLayer::Plane PSDLayer::parsePlaneCompressed(G3D::BinaryInput& input, G3D::uin
     for (G3D::int64 r = 0; r < h; ++r) {
         const G3D::uint16 n = rowLengths[planeIndex * h + r];
         if (n > 2 * w) {
-            errors += G3D::format("Layer data size buffer overflow %hu %u", n, static_cast<unsigned>(2 * w));
+            errors += G3D::format("Layer data size buffer overflow %hu %u\n", n, static_cast<unsigned>(2 * w));
             return nullptr;
         }
         row.resize(n);

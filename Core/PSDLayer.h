@@ -59,7 +59,8 @@ public:
                               std::string& errors);
     Plane parsePlaneCompressed(G3D::BinaryInput& input, G3D::uint16* rowLengths, int planeIndex, bool isMask,
                                std::string& errors);
-    // The type tool block of a text layer, from the stream's position.
+    // The type tool block of a text layer, from the stream's position; a
+    // block that ends early is refused here.
     bool loadText(G3D::BinaryInput& input, std::string& errors);
 
     // Writing; none of them adds to errors.
@@ -103,6 +104,8 @@ public:
     void setParent(std::shared_ptr<PSDLayer> parent) { m_parent = std::move(parent); }
 
 private:
+    // loadText's fields; throws EndOfData when the block ends early.
+    bool readTextBlock(G3D::BinaryInput& input, std::string& errors);
     // Rectangle, width and height from the layer's bounding box (zeros when empty).
     void takeRectangleFromLayer();
     // The layer's pixels over the rectangle split into planes (missing pixels 0).

@@ -124,7 +124,7 @@ bool PanelWasteBin::load(const std::string& path, std::string& errors)
     if (path.empty())
         return true;
     if (!G3D::FileSystem::exists(path)) {
-        errors += "PanelWasteBin Restore Info File does not exist!.";
+        errors += "PanelWasteBin Restore Info File does not exist!.\n";
         return false;
     }
     if (G3D::FilePath::ext(path) != kFileExtension)

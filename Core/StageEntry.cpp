@@ -231,7 +231,7 @@ bool StageEntry::guardedRead(std::string& errors, const char* what, const std::f
         return body();
     } catch (const G3D::BinaryInput::EndOfData&) {
         errors += what;
-        errors += " record is truncated";
+        errors += " record is truncated\n";
         return false;
     }
 }
@@ -240,7 +240,7 @@ bool StageEntry::checkVersion(G3D::int32 version, G3D::int32 newest, const char*
     if (version <= newest)
         return true;
     errors += what;
-    errors += " record version " + std::to_string(version) + " is not supported";
+    errors += " record version " + std::to_string(version) + " is not supported\n";
     return false;
 }
 
@@ -324,7 +324,7 @@ bool StageEntry::streamInHeader(G3D::BinaryInput& input, std::string& errors) {
     const G3D::uint32 childCount = input.readUInt32();
     // Every uuid takes at least its terminating byte.
     if (childCount > static_cast<G3D::uint64>(input.remaining())) {
-        errors += "Stage entry child count exceeds the block";
+        errors += "Stage entry child count exceeds the block\n";
         return false;
     }
     for (G3D::uint32 i = 0; i < childCount; ++i)

@@ -205,7 +205,7 @@ bool StageMaterial::streamIn(G3D::BinaryInput& input, std::string& errors) {
     try {
         return streamInRecord(input, errors);
     } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Material record is truncated";
+        errors += "Material record is truncated\n";
         return false;
     }
 }
@@ -213,7 +213,7 @@ bool StageMaterial::streamIn(G3D::BinaryInput& input, std::string& errors) {
 bool StageMaterial::streamInRecord(G3D::BinaryInput& input, std::string& errors) {
     const G3D::int32 v = input.readInt32();
     if (v > static_cast<G3D::int32>(fileVersion)) {
-        errors += "Material record version " + std::to_string(v) + " is not supported";
+        errors += "Material record version " + std::to_string(v) + " is not supported\n";
         return false;
     }
     d->label = input.readString();

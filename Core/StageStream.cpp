@@ -58,7 +58,7 @@ bool Stage::streamIn(G3D::BinaryInput& input, std::string& errors) {
     try {
         return streamInBlock(input, errors);
     } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Stage block is truncated";
+        errors += "Stage block is truncated\n";
         return false;
     }
 }
@@ -67,7 +67,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     const G3D::int32 v = input.readInt32();
     logStream() << "Stage::streamIn " << v << "\n";
     if (v > static_cast<G3D::int32>(fileVersion)) {
-        errors += "Stage version " + std::to_string(v) + " is not supported";
+        errors += "Stage version " + std::to_string(v) + " is not supported\n";
         return false;
     }
     if (v < kFirstVersionWithoutSpareWord)
@@ -105,7 +105,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
         const G3D::uint32 count = input.readUInt32();
         logStream() << "stageMaterialsCount In " << count << "\n";
         if (!countFits(count, input)) {
-            errors += "Stage material count exceeds the block";
+            errors += "Stage material count exceeds the block\n";
             return false;
         }
         for (G3D::uint32 i = 0; i < count; ++i) {
@@ -120,7 +120,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     const G3D::int32 rootType = input.readInt32();
     logStream() << "StageEntryType In " << rootType << "\n";
     if (rootType != StageEntryTypeNull) {
-        errors += "Stage does not have Root Entry";
+        errors += "Stage does not have Root Entry\n";
         return false;
     }
     d->root = std::make_shared<StageEntryNull>("Untitled Null");
@@ -131,14 +131,14 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     const G3D::uint32 entryCount = input.readUInt32();
     logStream() << "stageEntriesCount In " << entryCount << "\n";
     if (!countFits(entryCount, input)) {
-        errors += "Stage entry count exceeds the block";
+        errors += "Stage entry count exceeds the block\n";
         return false;
     }
     for (G3D::uint32 i = 0; i < entryCount; ++i) {
         const G3D::int32 type = input.readInt32();
         std::shared_ptr<StageEntry> entry = newEntry(static_cast<StageEntryType>(type));
         if (!entry) {
-            errors += "Unkown Stage entry type found.";
+            errors += "Unkown Stage entry type found.\n";
             return false;
         }
         if (!entry->streamIn(input, errors))
@@ -149,7 +149,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     d->selection.clear();
     const G3D::uint32 selectionCount = input.readUInt32();
     if (!countFits(selectionCount, input)) {
-        errors += "Stage selection count exceeds the block";
+        errors += "Stage selection count exceeds the block\n";
         return false;
     }
     for (G3D::uint32 i = 0; i < selectionCount; ++i)

@@ -379,7 +379,7 @@ TEST(BrushAbrParserTest, PatternChannelCounts) {
     EXPECT_EQ(bytesOf(*parser.patterns().at("one")), (Bytes{7, 8}));
     EXPECT_EQ(parser.patterns().count("none"), 0u);
     EXPECT_EQ(parser.patterns().count("two"), 0u);
-    EXPECT_EQ(errors, "Pattern unsupported Actual Channel amount: 2 \nProblem loading Pattern 2");
+    EXPECT_EQ(errors, "Pattern unsupported Actual Channel amount: 2 \nProblem loading Pattern 2\n");
 }
 
 TEST(BrushAbrParserTest, DescriptionMapsOntoPreset) {
@@ -587,11 +587,11 @@ TEST(BrushAbrParserTest, DescriptionFaults) {
     Writer badEnum;
     badEnum.id("x").id("a").id("b").id("c").raw("long");
     const std::pair<Bytes, std::string> cases[] = {
-        {Desc().custom("Nm  ", Writer().raw("alis").b).bytes(), "Unknown tag: alis"},
-        {Desc().custom("mode", Writer().raw("enum").id("Shp ").id("Rnd ").b).bytes(), "Unknown enum attKey: Shp "},
-        {Desc().custom("enumKey", badEnum.b).bytes(), "Incorect enum: "},
-        {Desc().custom(std::string("\0abc", 4) + "x", Writer().raw("long").i32(1).b).bytes(), "Unknown key: "},
-        {Desc().obj("Brsh", Desc().custom("Dmtr", Writer().raw("VlLs").b)).bytes(), "Unknown tag: VlLs"},
+        {Desc().custom("Nm  ", Writer().raw("alis").b).bytes(), "Unknown tag: alis\n"},
+        {Desc().custom("mode", Writer().raw("enum").id("Shp ").id("Rnd ").b).bytes(), "Unknown enum attKey: Shp \n"},
+        {Desc().custom("enumKey", badEnum.b).bytes(), "Incorect enum: \n"},
+        {Desc().custom(std::string("\0abc", 4) + "x", Writer().raw("long").i32(1).b).bytes(), "Unknown key: \n"},
+        {Desc().obj("Brsh", Desc().custom("Dmtr", Writer().raw("VlLs").b)).bytes(), "Unknown tag: VlLs\n"},
     };
     for (const auto& c : cases) {
         const Imported r = importDescriptions({c.first});
@@ -614,7 +614,7 @@ TEST(BrushAbrParserTest, OldVersionIsRefused) {
     BrushAbrParser parser;
     const Imported r = import(abrFile(5, 2, {makeTip("t", 2, 2, 8, false)}, {}, {Desc().bytes()}), parser);
     EXPECT_FALSE(r.loaded);
-    EXPECT_EQ(r.errors, "File format version to old: 5");
+    EXPECT_EQ(r.errors, "File format version to old: 5\n");
     EXPECT_TRUE(parser.tips().empty());
     EXPECT_TRUE(parser.descriptions().empty());
 }
@@ -637,13 +637,13 @@ TEST(BrushAbrParserTest, TipFaultsStopTheImport) {
     Writer negative;
     negative.u8(1).raw("t").zeros(264).i32(5).i32(0).i32(0).i32(2).u16(8).u8(0);
     const std::pair<Bytes, std::string> cases[] = {
-        {tipEntry(deep, 2), "Texture Sample Depth incorrect: 12Problem loading brush 1"},
-        {compression, "Texture Compression type Incorrect: 2Problem loading brush 1"},
-        {longRow.b, "PackBits RLE line to long: 5 4Problem loading brush 1"},
-        {overflow.b, "PackBits RLE line overflows row 0\nProblem loading brush 1"},
-        {huge.b, "Brush entry is damaged: read past the end of the data\nProblem loading brush 1"},
-        {hugePacked.b, "PackBits data does not fit the image: 4 bytes for 60000 x 2\nProblem loading brush 1"},
-        {negative.b, "Texture Sample size incorrect: 2 x -5\nProblem loading brush 1"},
+        {tipEntry(deep, 2), "Texture Sample Depth incorrect: 12\nProblem loading brush 1\n"},
+        {compression, "Texture Compression type Incorrect: 2\nProblem loading brush 1\n"},
+        {longRow.b, "PackBits RLE line to long: 5 4\nProblem loading brush 1\n"},
+        {overflow.b, "PackBits RLE line overflows row 0\nProblem loading brush 1\n"},
+        {huge.b, "Brush entry is damaged: read past the end of the data\nProblem loading brush 1\n"},
+        {hugePacked.b, "PackBits data does not fit the image: 4 bytes for 60000 x 2\nProblem loading brush 1\n"},
+        {negative.b, "Texture Sample size incorrect: 2 x -5\nProblem loading brush 1\n"},
     };
     for (const auto& c : cases) {
         Writer file;
@@ -684,7 +684,7 @@ TEST(BrushAbrParserTest, PatternFaultsKeepTheBrushes) {
     const std::pair<Bytes, std::string> cases[] = {
         {patchAt(base, 3, 2), "Pattern Version incorrect: 2 \n"},
         {patternEntry(wrongMode), "Pattern imageMode unsupported: 4 \n"},
-        {patchAt(base, list + 3, 2), "Pattern mem Version incorrect: 2"},
+        {patchAt(base, list + 3, 2), "Pattern mem Version incorrect: 2\n"},
         {patternEntry(channels), "Pattern Channel Depth Unsupported: 16/1 = 16 != 8 \n \n"},
         {patchAt(base, record + 11, 16), "Pattern unsupported pixel depth A: 16 \n"},
         {patchAt(base, record + 12 + 15, 3), "Pattern pixel width missmatch: 2 3 \n"},
@@ -702,7 +702,7 @@ TEST(BrushAbrParserTest, PatternFaultsKeepTheBrushes) {
         BrushAbrParser reader;
         const Imported imported = import(file.b, reader);
         EXPECT_TRUE(imported.loaded) << c.second;
-        EXPECT_EQ(imported.errors, c.second + "Problem loading Pattern 1");
+        EXPECT_EQ(imported.errors, c.second + "Problem loading Pattern 1\n");
         EXPECT_EQ(reader.patterns().count("ok"), 1u);
         ASSERT_EQ(imported.folder->sizeBrushPresetBase(), 1);
         EXPECT_EQ(imported.preset(0)->label(), "Kept");
@@ -716,11 +716,11 @@ TEST(BrushAbrParserTest, MissingSignatures) {
     const size_t patt = samp + 12 + 4 + padded(tipEntry(makeTip("t", 2, 2, 8, false), 2).size());
     const size_t desc = patt + 12 + 4 + padded(patternEntry(greyPattern("p", 2, 2, false)).size());
     const std::pair<size_t, std::string> cases[] = {
-        {samp + 4, "'8BIM''samp' not found"},
-        {patt, "'8BIM''patt' not found"},
-        {desc + 4, "'8BIM''desc' not found"},
-        {desc + 8 + 30 + 4, "'Brsh''VlLs' not found"},
-        {desc + 8 + 30 + 12, "'Objc' not found"},
+        {samp + 4, "'8BIM''samp' not found\n"},
+        {patt, "'8BIM''patt' not found\n"},
+        {desc + 4, "'8BIM''desc' not found\n"},
+        {desc + 8 + 30 + 4, "'Brsh''VlLs' not found\n"},
+        {desc + 8 + 30 + 12, "'Objc' not found\n"},
     };
     for (const auto& c : cases) {
         Bytes broken = file;

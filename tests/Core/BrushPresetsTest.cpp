@@ -235,13 +235,13 @@ TEST_F(BrushPresetsTest, RefusedFilesLeaveLibraryUnchanged) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"cut.zqb", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)), "File is unreadable."},
-        {"one.zqb", Bytes(bytes.begin(), bytes.begin() + 1), "File is unreadable."},
-        {"empty.zqb", Bytes(), "File is unreadable."},
-        {"huge.zqb", Bytes{0xBB, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x60}, "File is unreadable."},
-        {"brushes.txt", bytes, "Unknown Brush Format."},
-        {"brushes.ZQB", bytes, "Unknown Brush Format."},
-        {"version.zqh", Bytes{0, 0, 0, 0}, "File is unreadable."},
+        {"cut.zqb", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)), "File is unreadable.\n"},
+        {"one.zqb", Bytes(bytes.begin(), bytes.begin() + 1), "File is unreadable.\n"},
+        {"empty.zqb", Bytes(), "File is unreadable.\n"},
+        {"huge.zqb", Bytes{0xBB, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x60}, "File is unreadable.\n"},
+        {"brushes.txt", bytes, "Unknown Brush Format.\n"},
+        {"brushes.ZQB", bytes, "Unknown Brush Format.\n"},
+        {"version.zqh", Bytes{0, 0, 0, 0}, "File is unreadable.\n"},
     };
     for (const Case& c : cases) {
         for (BrushPresetsLoadMode mode : {BrushPresetsLoadReplace, BrushPresetsLoadAppend, BrushPresetsLoadAsNewFolder}) {
@@ -261,7 +261,7 @@ TEST_F(BrushPresetsTest, RefusedFilesLeaveLibraryUnchanged) {
     BrushPresets target;
     std::string errors;
     EXPECT_FALSE(target.load(path("missing.zqb"), errors, BrushPresetsLoadReplace));
-    EXPECT_EQ(errors, "File does not exist!.");
+    EXPECT_EQ(errors, "File does not exist!.\n");
     errors.clear();
     EXPECT_TRUE(target.load("", errors, BrushPresetsLoadReplace));
     EXPECT_TRUE(errors.empty());
@@ -411,7 +411,7 @@ TEST_F(BrushPresetsTest, LegacyFilesCutShortAreRefused) {
         library.append(own);
         std::string errors;
         EXPECT_FALSE(library.load(writeFile("cut.zqh", *output), errors, BrushPresetsLoadReplace));
-        EXPECT_EQ(errors, "File is unreadable.");
+        EXPECT_EQ(errors, "File is unreadable.\n");
         ASSERT_EQ(library.rootFolder()->sizeBrushPresetBase(), 1);
         EXPECT_EQ(library.rootFolder()->getBrushPresetBase(0), own);
         EXPECT_EQ(library.textures()->size(), 0u);

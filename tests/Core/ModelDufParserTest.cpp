@@ -185,7 +185,7 @@ TEST_F(ModelDufParserTest, UnreadableFilesGiveAnEmptyModelAndTheirText) {
     auto model = load((library / "missing.duf").string(), errors);
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->partArray().empty());
-    EXPECT_EQ(errors, "GZfile open failed");
+    EXPECT_EQ(errors, "GZfile open failed\n");
 
     // Plain JSON whose last four bytes read as a size below its length.
     const fs::path plain = library / "plain.duf";
@@ -197,7 +197,7 @@ TEST_F(ModelDufParserTest, UnreadableFilesGiveAnEmptyModelAndTheirText) {
     const std::string empty = writeGzip(library / "empty.duf", "");
     errors.clear();
     model = load(empty, errors);
-    EXPECT_EQ(errors, "GZfile read failed ");
+    EXPECT_EQ(errors, "GZfile read failed \n");
 
     const std::string broken = writeGzip(library / "broken.duf", "{\"geometry_library\": [");
     errors.clear();

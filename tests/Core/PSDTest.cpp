@@ -634,14 +634,14 @@ TEST_F(PSDTest, MalformedFilesAreRefusedWithTheirMessages) {
     badResources.text("8BIX").u16(1000).u16(0).u32(0);
     const std::vector<Case> cases = {
         {{'8', 'B', 'P'}, "Empty file  3."},
-        {withHeader({'8', 'B', 'P', 'X'}), "Invalid start signature '8BPS' not found."},
-        {withHeader(header(4, 4, 2)), "File format version incorrect: 2"},
-        {withHeader(header(4, 4, 1, 8, 4)), "Unsupported Colour Space Mode (4), only 'RGB' supported."},
-        {withHeader(header(4, 4, 1, 16)), "Unsupported Colour Depth '16bit', only '8bit' Colour Supported."},
-        {psdFile({r}, 1, badResources.b), "Invalid start signature '8BIM' not found."},
-        {psdFile({many}, 1), "Layers with more than 10 channels unsupportedCould not read layer 0"},
-        {psdFile({r, huge}, 2), "Invalid layer size 100000 100000Could not read layer 1"},
-        {psdFile({badBlock}, 1), "Invalid layer part start signature '8BIM' not found.Could not read layer 0"},
+        {withHeader({'8', 'B', 'P', 'X'}), "Invalid start signature '8BPS' not found.\n"},
+        {withHeader(header(4, 4, 2)), "File format version incorrect: 2\n"},
+        {withHeader(header(4, 4, 1, 8, 4)), "Unsupported Colour Space Mode (4), only 'RGB' supported.\n"},
+        {withHeader(header(4, 4, 1, 16)), "Unsupported Colour Depth '16bit', only '8bit' Colour Supported.\n"},
+        {psdFile({r}, 1, badResources.b), "Invalid start signature '8BIM' not found.\n"},
+        {psdFile({many}, 1), "Layers with more than 10 channels unsupported\nCould not read layer 0\n"},
+        {psdFile({r, huge}, 2), "Invalid layer size 100000 100000\nCould not read layer 1\n"},
+        {psdFile({badBlock}, 1), "Invalid layer part start signature '8BIM' not found.\nCould not read layer 0\n"},
     };
     for (const Case& c : cases) {
         std::string errors = "stale";
@@ -732,7 +732,7 @@ TEST_F(PSDTest, CorruptPackBitsRowsAreRefusedOrKeptInsideTheirRow) {
     EXPECT_EQ(pixelAt(*overlong->getLayer(0), 3, 0), (Pixel{0, 0, 0, 0}));
     errors.clear();
     EXPECT_FALSE(load(make(Bytes(7, 0x00)), errors));
-    EXPECT_EQ(errors, "Layer data size buffer overflow 7 6");
+    EXPECT_EQ(errors, "Layer data size buffer overflow 7 6\n");
 }
 
 // A type tool block: versions as given, a text descriptor holding items (raw
@@ -789,7 +789,7 @@ TEST_F(PSDTest, RectanglesBeyondTheTileRangeAreRefused) {
     far.right = 5000002;
     std::string errors;
     EXPECT_FALSE(load(psdFile({far}, 1), errors));
-    EXPECT_EQ(errors, "Invalid layer size 2 2Could not read layer 0");
+    EXPECT_EQ(errors, "Invalid layer size 2 2\nCould not read layer 0\n");
 }
 
 TEST_F(PSDTest, ImageMagickLayersWithSwappedBlendKeysReadAsNormal) {

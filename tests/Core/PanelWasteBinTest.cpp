@@ -108,7 +108,7 @@ TEST_F(PanelWasteBinTest, MissingFileOtherExtensionAndEmptyPath)
     bin.wastePanels().push_back(entry("kept"));
     std::string errors;
     EXPECT_FALSE(bin.load(path("none.zqw"), errors));
-    EXPECT_EQ(errors, "PanelWasteBin Restore Info File does not exist!.");
+    EXPECT_EQ(errors, "PanelWasteBin Restore Info File does not exist!.\n");
     ASSERT_TRUE(bin.save(path("upper.ZQW")));
     errors.clear();
     EXPECT_TRUE(bin.load(path("upper.ZQW"), errors));

@@ -131,7 +131,7 @@ TEST(StageEntryLightTest, OlderRecordsKeepMissingFields) {
     StageEntryLight l("read");
     std::string errors;
     EXPECT_FALSE(l.streamIn(in, errors));
-    EXPECT_EQ(errors, "Light record version 5 is not supported");
+    EXPECT_EQ(errors, "Light record version 5 is not supported\n");
 }
 
 TEST(StageEntryLightTest, BoundingBoxIsItsPositionAndCopyOwnsItsLight) {

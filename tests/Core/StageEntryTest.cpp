@@ -211,6 +211,6 @@ TEST(StageEntryTest, TruncatedHeaderFailsWithText) {
         StageEntryNull e("n");
         std::string errors;
         EXPECT_FALSE(e.streamIn(in, errors));
-        EXPECT_EQ(errors, "Stage entry record is truncated");
+        EXPECT_EQ(errors, "Stage entry record is truncated\n");
     }
 }

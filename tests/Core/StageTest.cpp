@@ -546,7 +546,7 @@ TEST(StageTest, RootOfAnotherTypeIsRefused) {
     Stage stage(nullptr);
     std::string errors;
     EXPECT_FALSE(readStage(stage, o.buffer(), errors));
-    EXPECT_EQ(errors, "Stage does not have Root Entry");
+    EXPECT_EQ(errors, "Stage does not have Root Entry\n");
 }
 
 TEST(StageTest, UnknownEntryTypesAreRefusedWithoutReadingOn) {
@@ -561,7 +561,7 @@ TEST(StageTest, UnknownEntryTypesAreRefusedWithoutReadingOn) {
         stage.stageEntriesSelected().push_back("{before}");
         std::string errors;
         EXPECT_FALSE(readStage(stage, o.buffer(), errors));
-        EXPECT_EQ(errors, "Unkown Stage entry type found.");
+        EXPECT_EQ(errors, "Unkown Stage entry type found.\n");
         EXPECT_EQ(stage.stageEntriesSelected().size(), 1u);
     }
 }
@@ -617,7 +617,7 @@ TEST(StageTest, DamagedBlocksFailCleanly) {
     Stage stage(nullptr);
     std::string errors;
     EXPECT_FALSE(readStage(stage, newer, errors));
-    EXPECT_EQ(errors, "Stage version 7 is not supported");
+    EXPECT_EQ(errors, "Stage version 7 is not supported\n");
 }
 
 TEST(StageTest, HugeCountsAreRefusedBeforeAllocating) {
@@ -625,7 +625,7 @@ TEST(StageTest, HugeCountsAreRefusedBeforeAllocating) {
     Stage stage(nullptr);
     std::string errors;
     EXPECT_FALSE(readStage(stage, bytes, errors));
-    EXPECT_EQ(errors, "Stage entry count exceeds the block");
+    EXPECT_EQ(errors, "Stage entry count exceeds the block\n");
 
     Header h;
     const auto childBytes = blockWithEntries([&](BinaryOutput& o) {
@@ -641,7 +641,7 @@ TEST(StageTest, HugeCountsAreRefusedBeforeAllocating) {
     Stage stage2(nullptr);
     errors.clear();
     EXPECT_FALSE(readStage(stage2, patched, errors));
-    EXPECT_EQ(errors, "Stage entry child count exceeds the block");
+    EXPECT_EQ(errors, "Stage entry child count exceeds the block\n");
 }
 
 TEST(StageTest, EngineSceneHoldsCamerasAndGroupsDecalsByMaterial) {
