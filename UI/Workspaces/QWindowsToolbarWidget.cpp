@@ -8,6 +8,8 @@
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
+#include "ui_QWindowsToolbarWidget.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPixmap>
@@ -34,22 +36,23 @@ void setFixed(QWidget* w, int width, int height)
 
 } // namespace
 
-QWindowsToolbarWidget::QWindowsToolbarWidget(QWidget* parent) : QToolbarBaseWidget(parent)
+QWindowsToolbarWidget::QWindowsToolbarWidget(QWidget* parent)
+    : QToolbarBaseWidget(parent), ui(std::make_unique<Ui_WindowsToolbarWidget>())
 {
-    setupUi(this);
+    ui->setupUi(this);
 
     setStyleSheet("QWidget#workspaceControlWidget { background-color: rgba(255, 255, 255, 0); }");
-    showThumbnailPalettetoolButton->setStyleSheet("border-top-right-radius: 0px; border-bottom-right-radius: 0px;");
+    ui->showThumbnailPalettetoolButton->setStyleSheet("border-top-right-radius: 0px; border-bottom-right-radius: 0px;");
     const char* middle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;"
                          "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-    showPanelWasteBinPalettetoolButton->setStyleSheet(middle);
-    showAssetPalettetoolButton->setStyleSheet(middle);
-    showScriptEditorPalettetoolButton->setStyleSheet("border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
-    workspaceComboBox->setStyleSheet("font-size: 13px; color: #eee; font-weight: bold;");
+    ui->showPanelWasteBinPalettetoolButton->setStyleSheet(middle);
+    ui->showAssetPalettetoolButton->setStyleSheet(middle);
+    ui->showScriptEditorPalettetoolButton->setStyleSheet("border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
+    ui->workspaceComboBox->setStyleSheet("font-size: 13px; color: #eee; font-weight: bold;");
 
     m_paletteMenu = new QMenu(this);
-    moreToolButton_2->setMenu(m_paletteMenu);
-    moreToolButton_2->setPopupMode(QToolButton::InstantPopup);
+    ui->moreToolButton_2->setMenu(m_paletteMenu);
+    ui->moreToolButton_2->setPopupMode(QToolButton::InstantPopup);
     connect(m_paletteMenu, &QMenu::aboutToShow, this, &QWindowsToolbarWidget::updatePaletteMenuShow);
     if (g_customApplication) {
         for (const auto& [name, palette] : g_customApplication->paletteWidgets()) {
@@ -64,12 +67,12 @@ QWindowsToolbarWidget::QWindowsToolbarWidget(QWidget* parent) : QToolbarBaseWidg
 
     if (QCustomApplication::devicePixelRatio(this) > 1.0f) {
         const std::pair<QToolButton*, const char*> icons[] = {
-            {showThumbnailPalettetoolButton, ":/WorkspaceIcons/workspaceShowThumbnailPalette@2x"},
-            {showPanelWasteBinPalettetoolButton, ":/WorkspaceIcons/workspaceTrashPalette@2x"},
-            {showAssetPalettetoolButton, ":/WorkspaceIcons/workspaceShowAssetlPalette@2x"},
-            {showScriptEditorPalettetoolButton, ":/WorkspaceIcons/workspaceShowScriptEditorPalette@2x"},
-            {hidePalettesToolButton, ":/WorkspaceIcons/workspaceHidePalettes@2x"},
-            {switchWorkspaceToolButton, ":/WorkspaceIcons/workspaceSwitchWorkspace@2x"},
+            {ui->showThumbnailPalettetoolButton, ":/WorkspaceIcons/workspaceShowThumbnailPalette@2x"},
+            {ui->showPanelWasteBinPalettetoolButton, ":/WorkspaceIcons/workspaceTrashPalette@2x"},
+            {ui->showAssetPalettetoolButton, ":/WorkspaceIcons/workspaceShowAssetlPalette@2x"},
+            {ui->showScriptEditorPalettetoolButton, ":/WorkspaceIcons/workspaceShowScriptEditorPalette@2x"},
+            {ui->hidePalettesToolButton, ":/WorkspaceIcons/workspaceHidePalettes@2x"},
+            {ui->switchWorkspaceToolButton, ":/WorkspaceIcons/workspaceSwitchWorkspace@2x"},
         };
         for (const auto& [button, name] : icons) {
             QPixmap pixmap(name);
@@ -78,41 +81,43 @@ QWindowsToolbarWidget::QWindowsToolbarWidget(QWidget* parent) : QToolbarBaseWidg
         }
     }
 
-    connect(showThumbnailPalettetoolButton, &QToolButton::released, this,
+    connect(ui->showThumbnailPalettetoolButton, &QToolButton::released, this,
             &QWindowsToolbarWidget::setShowThumbnailPalettetoolButton);
-    connect(showPanelWasteBinPalettetoolButton, &QToolButton::released, this,
+    connect(ui->showPanelWasteBinPalettetoolButton, &QToolButton::released, this,
             &QWindowsToolbarWidget::setShowPanelWasteBinToolButton);
-    connect(showAssetPalettetoolButton, &QToolButton::released, this,
+    connect(ui->showAssetPalettetoolButton, &QToolButton::released, this,
             &QWindowsToolbarWidget::setShowAssetPaletteToolButton);
-    connect(showScriptEditorPalettetoolButton, &QToolButton::released, this,
+    connect(ui->showScriptEditorPalettetoolButton, &QToolButton::released, this,
             &QWindowsToolbarWidget::setShowScriptEditorPaletteToolButton);
-    connect(hidePalettesToolButton, &QToolButton::released, this, &QWindowsToolbarWidget::setHidePalettesToolButton);
-    connect(workspaceComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(ui->hidePalettesToolButton, &QToolButton::released, this, &QWindowsToolbarWidget::setHidePalettesToolButton);
+    connect(ui->workspaceComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &QWindowsToolbarWidget::setWorkspaceComboBox);
-    connect(switchWorkspaceToolButton, &QToolButton::released, this,
+    connect(ui->switchWorkspaceToolButton, &QToolButton::released, this,
             &QWindowsToolbarWidget::setSwitchWorkspaceToolButton);
 
     initTooltips();
 }
 
+QWindowsToolbarWidget::~QWindowsToolbarWidget() = default;
+
 void QWindowsToolbarWidget::initTooltips()
 {
     logStream() << "QWindowsToolbarWidget::initTooltips" << std::endl;
     const std::tuple<QWidget*, const char*, const char*> texts[] = {
-        {palettesLabel, "Workspace Palettes Settings", "Quick access to Workspace 'Palettes' visibility toggles."},
-        {moreToolButton_2, "Show Palette Popup Menu Button", "Toggle showing the All Palette floating windows."},
-        {showThumbnailPalettetoolButton, "Show 'Panel Organiser' Palette Button",
+        {ui->palettesLabel, "Workspace Palettes Settings", "Quick access to Workspace 'Palettes' visibility toggles."},
+        {ui->moreToolButton_2, "Show Palette Popup Menu Button", "Toggle showing the All Palette floating windows."},
+        {ui->showThumbnailPalettetoolButton, "Show 'Panel Organiser' Palette Button",
          "Toggle showing the 'Panel Organiser' Palette floating window with an expanded Panel Thumbnails view."},
-        {showPanelWasteBinPalettetoolButton, "'Panel Waste Bin' Palette Window Button",
+        {ui->showPanelWasteBinPalettetoolButton, "'Panel Waste Bin' Palette Window Button",
          "Toggle the display of 'Panel Waste Bin' Palette Window."},
-        {showAssetPalettetoolButton, "'Assets' Palette Window Button", "Toggle the display of 'Assets' Palette Window."},
-        {showScriptEditorPalettetoolButton, "'Script Editor' Palette Window Button",
+        {ui->showAssetPalettetoolButton, "'Assets' Palette Window Button", "Toggle the display of 'Assets' Palette Window."},
+        {ui->showScriptEditorPalettetoolButton, "'Script Editor' Palette Window Button",
          "Toggle the display of 'Script Editor' Palette Window."},
-        {hidePalettesToolButton, "Palette Docks Visibility Button",
+        {ui->hidePalettesToolButton, "Palette Docks Visibility Button",
          "Toggle the visibility of Palette Windows docking areas into the Workspace Window."},
-        {workspaceLabel, "Workspace Layout Settings", "Switch/Manage the current Workspace layout."},
-        {workspaceComboBox, "Current Workspace Menu", "Switch/Manage the current Workspace layout."},
-        {switchWorkspaceToolButton, "Quick Workspace Switcher Button",
+        {ui->workspaceLabel, "Workspace Layout Settings", "Switch/Manage the current Workspace layout."},
+        {ui->workspaceComboBox, "Current Workspace Menu", "Switch/Manage the current Workspace layout."},
+        {ui->switchWorkspaceToolButton, "Quick Workspace Switcher Button",
          "Switch between the current and previously used workspace."},
     };
     for (const auto& [widget, title, description] : texts) {
@@ -144,31 +149,31 @@ QAction* QWindowsToolbarWidget::paletteMenuAction(const QString& paletteName) co
 
 void QWindowsToolbarWidget::updateUI()
 {
-    palettesLabel->setVisible(showLabels());
-    workspaceLabel->setVisible(showLabels());
+    ui->palettesLabel->setVisible(showLabels());
+    ui->workspaceLabel->setVisible(showLabels());
 
     const Sizes s = sizesFor(sizing());
-    setFixed(moreToolButton_2, s.menuButtonWidth, s.paletteButtonHeight);
-    for (QToolButton* b : {showThumbnailPalettetoolButton, showPanelWasteBinPalettetoolButton,
-                           showAssetPalettetoolButton, showScriptEditorPalettetoolButton, hidePalettesToolButton})
+    setFixed(ui->moreToolButton_2, s.menuButtonWidth, s.paletteButtonHeight);
+    for (QToolButton* b : {ui->showThumbnailPalettetoolButton, ui->showPanelWasteBinPalettetoolButton,
+                           ui->showAssetPalettetoolButton, ui->showScriptEditorPalettetoolButton, ui->hidePalettesToolButton})
         setFixed(b, s.paletteButtonWidth, s.paletteButtonHeight);
-    setFixed(workspaceComboBox, s.comboWidth, 30);
-    setFixed(switchWorkspaceToolButton, s.switchButtonWidth, 30);
+    setFixed(ui->workspaceComboBox, s.comboWidth, 30);
+    setFixed(ui->switchWorkspaceToolButton, s.switchButtonWidth, 30);
 
     const bool paletteButtons = sizing() != QToolbarBaseWidgetSizingMinimal;
-    for (QToolButton* b : {showThumbnailPalettetoolButton, showPanelWasteBinPalettetoolButton,
-                           showAssetPalettetoolButton, showScriptEditorPalettetoolButton})
+    for (QToolButton* b : {ui->showThumbnailPalettetoolButton, ui->showPanelWasteBinPalettetoolButton,
+                           ui->showAssetPalettetoolButton, ui->showScriptEditorPalettetoolButton})
         b->setVisible(paletteButtons);
-    moreToolButton_2->setVisible(true);
-    hidePalettesToolButton->setVisible(true);
+    ui->moreToolButton_2->setVisible(true);
+    ui->hidePalettesToolButton->setVisible(true);
 
     QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || workspace->viewportMode() == ViewportModeNone)
         return;
-    updatePaletteToolButton("Panel Organiser", showThumbnailPalettetoolButton);
-    updatePaletteToolButton("Panel Waste Bin", showPanelWasteBinPalettetoolButton);
-    updatePaletteToolButton("Asset Libraries", showAssetPalettetoolButton);
-    updatePaletteToolButton("Script Editor", showScriptEditorPalettetoolButton);
+    updatePaletteToolButton("Panel Organiser", ui->showThumbnailPalettetoolButton);
+    updatePaletteToolButton("Panel Waste Bin", ui->showPanelWasteBinPalettetoolButton);
+    updatePaletteToolButton("Asset Libraries", ui->showAssetPalettetoolButton);
+    updatePaletteToolButton("Script Editor", ui->showScriptEditorPalettetoolButton);
     refillWorkspaceComboBox();
 }
 
@@ -176,22 +181,22 @@ void QWindowsToolbarWidget::refillWorkspaceComboBox()
 {
     if (!g_customApplication)
         return;
-    const QSignalBlocker block(workspaceComboBox);
-    workspaceComboBox->clear();
+    const QSignalBlocker block(ui->workspaceComboBox);
+    ui->workspaceComboBox->clear();
     const auto& labels = g_customApplication->workspaceUILabels();
     for (const std::string& id : g_customApplication->workspaceUIIds()) {
         const auto label = labels.find(id);
         const std::string& text = label == labels.end() || label->second.empty() ? id : label->second;
-        workspaceComboBox->addItem(QString::fromStdString(text), QString::fromStdString(id));
+        ui->workspaceComboBox->addItem(QString::fromStdString(text), QString::fromStdString(id));
     }
-    workspaceComboBox->insertSeparator(workspaceComboBox->count());
-    workspaceComboBox->addItem(tr(kEditWorkspacesItem));
-    workspaceComboBox->setMaxVisibleItems(100);
-    if (workspaceComboBox->count() > 2) {
+    ui->workspaceComboBox->insertSeparator(ui->workspaceComboBox->count());
+    ui->workspaceComboBox->addItem(tr(kEditWorkspacesItem));
+    ui->workspaceComboBox->setMaxVisibleItems(100);
+    if (ui->workspaceComboBox->count() > 2) {
         const QString current = QString::fromStdString(g_customApplication->currentWorkspaceUI());
-        for (int i = 0; i < workspaceComboBox->count() - 2; ++i) {
-            if (workspaceComboBox->itemData(i).toString() == current) {
-                workspaceComboBox->setCurrentIndex(i);
+        for (int i = 0; i < ui->workspaceComboBox->count() - 2; ++i) {
+            if (ui->workspaceComboBox->itemData(i).toString() == current) {
+                ui->workspaceComboBox->setCurrentIndex(i);
                 break;
             }
         }
@@ -256,7 +261,7 @@ void QWindowsToolbarWidget::setWorkspaceComboBox(int index)
     recordEvent("WorkspaceComboBox");
     if (!currentWorkspace())
         return;
-    const int count = workspaceComboBox->count();
+    const int count = ui->workspaceComboBox->count();
     if (index == count - 1)
         updateUI();
 }

@@ -7,20 +7,23 @@
 
 #include "UI/Toolbars/QToolbarBaseWidget.h"
 
-#include "ui_QWindowsToolbarWidget.h"
-
 #include <QString>
 
 #include <map>
+#include <memory>
 
 class QAction;
 class QMenu;
 class QToolButton;
+class Ui_WindowsToolbarWidget;
 
-class QWindowsToolbarWidget : public QToolbarBaseWidget, public Ui_WindowsToolbarWidget {
+// The form (Ui_WindowsToolbarWidget) is private to the library; its controls
+// are found by their object names ("hidePalettesToolButton" ...).
+class QWindowsToolbarWidget : public QToolbarBaseWidget {
     Q_OBJECT
 public:
     explicit QWindowsToolbarWidget(QWidget* parent);
+    ~QWindowsToolbarWidget() override;
 
     virtual void initTooltips();
     void updateUI() override;
@@ -60,6 +63,7 @@ public slots:
 private:
     void refillWorkspaceComboBox();
 
+    std::unique_ptr<Ui_WindowsToolbarWidget> ui;
     std::map<QString, QAction*> m_paletteMenuActions;
     QMenu* m_paletteMenu = nullptr;
 };

@@ -1,0 +1,74 @@
+#include "UI/QCustomApplication.h"
+
+#include "UI/QCustomProxyStyle.h"
+
+#include <QComboBox>
+#include <QSlider>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(QCustomApplicationGUITest, BonusToolsFolderIsAPythonLiteralWhateverItHolds)
+{
+    struct Row {
+        const char* folder;
+        const char* literal;
+    };
+    const Row rows[] = {
+        {"/opt/Quarvel/Tools", "'/opt/Quarvel/Tools'"},
+        {"/a/it's", "'/a/it\\'s'"},
+        {"/a')\nimport os\nos.system('x", "'/a\\')\\nimport os\\nos.system(\\'x'"},
+        {"C:\\tools\\", "'C:\\\\tools\\\\'"},
+        {"/t\tab\x01\x7f", "'/t\\tab\\x01\\x7f'"},
+        {"/d\xc3\xa9j\xc3\xa0", "'/d\xc3\xa9j\xc3\xa0'"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QCustomApplication::pythonStringLiteral(r.folder), r.literal) << r.folder;
+
+    EXPECT_EQ(QCustomApplication::bonusToolsScript("/x'y"),
+              "\nimport sys\nsys.path.append('/x\\'y')\nimport BonusTools.CreateMenu\nBonusTools.CreateMenu.main()\n");
+}
+
+TEST(QCustomApplicationGUITest, HandedOverFilesOpenOnlyProjects)
+{
+    struct Row {
+        const char* path;
+        bool project;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        {"/p/Story.zqz", true, ""},
+        {"/p/Panels/P1.zqn", false, "/p/Panels/P1.zqn\n\nPanel Files can only loaded as part of a Project file."},
+        {"/p/P1.ZQN", false, "/p/P1.ZQN\n\nFile Type not supported."},
+        {"/p/Story.ZQZ", false, "/p/Story.ZQZ\n\nFile Type not supported."},
+        {"/p/picture.png", false, "/p/picture.png\n\nFile Type not supported."},
+        {"/p/no-extension", false, "/p/no-extension\n\nFile Type not supported."},
+    };
+    for (const Row& r : rows) {
+        const auto verdict = QCustomApplication::handedOverFile(r.path);
+        EXPECT_EQ(verdict.isProject, r.project) << r.path;
+        EXPECT_EQ(verdict.refusal.toStdString(), r.refusal) << r.path;
+    }
+}
+
+TEST(QCustomApplicationGUITest, ProxyStyleOpensComboBoxesAsListsAndJumpsSlidersWithAnyButton)
+{
+    auto style = std::make_unique<QCustomProxyStyle>(QStyleFactory::create("Fusion"));
+    EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup), 0);
+    EXPECT_EQ(style->styleHint(QStyle::SH_Slider_AbsoluteSetButtons),
+              int(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+    EXPECT_EQ(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay),
+              QStyleFactory::create("Fusion")->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+
+    QSlider slider(Qt::Horizontal);
+    slider.setStyle(style.get());
+    slider.setRange(0, 100);
+    slider.resize(200, 30);
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    QTest::mouseClick(&slider, Qt::RightButton, {}, QPoint(150, 15));
+    EXPECT_GT(slider.value(), 60) << "a right click puts the handle at the click";
+}

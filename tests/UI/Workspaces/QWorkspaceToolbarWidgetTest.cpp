@@ -1,0 +1,169 @@
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
+
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using P = QWorkspaceToolbarPresentation;
+constexpr auto Hide = QWorkspaceToolbarWidgetShowLabelsHide;
+constexpr auto Show = QWorkspaceToolbarWidgetShowLabelsShow;
+constexpr auto Auto = QWorkspaceToolbarWidgetShowLabelsAuto;
+constexpr auto Full = QToolbarBaseWidgetSizingFull;
+constexpr auto Compact = QToolbarBaseWidgetSizingCompact;
+constexpr auto Minimal = QToolbarBaseWidgetSizingMinimal;
+
+// A toolbar that counts its refreshes.
+class CountingToolbar : public QToolbarBaseWidget {
+public:
+    using QToolbarBaseWidget::QToolbarBaseWidget;
+    void updateUI() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST(QWorkspaceToolbarWidgetTest, LabelsAndSizingFollowTheWidthWithTheCanvasToolbar)
+{
+    struct Row {
+        QWorkspaceToolbarWidgetShowLabels mode;
+        int width;
+        P expected;
+    };
+    const Row rows[] = {
+        {Auto, 1630, {true, Full}},     {Auto, 1629, {false, Full}},   {Auto, 1370, {false, Full}},
+        {Auto, 1369, {false, Compact}}, {Auto, 1190, {false, Compact}}, {Auto, 1189, {false, Minimal}},
+        {Show, 1630, {true, Full}},     {Show, 1629, {true, Compact}},  {Show, 1470, {true, Compact}},
+        {Show, 1469, {true, Minimal}},  {Show, 800, {true, Minimal}},   {Hide, 1800, {false, Full}},
+        {Hide, 1369, {false, Compact}}, {Hide, 1189, {false, Minimal}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QWorkspaceToolbarWidget::presentation(r.mode, true, true, false, r.width), r.expected)
+            << "mode " << r.mode << " width " << r.width;
+}
+
+TEST(QWorkspaceToolbarWidgetTest, StageToolbarOnlyDecidesLabelsAndNeverShrinks)
+{
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Auto, true, false, true, 1250), (P{true, Full}));
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Auto, true, false, true, 1249), (P{false, Full}));
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Auto, true, false, true, 800), (P{false, Full}));
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Show, true, false, true, 800), (P{true, Full}));
+    // Neither toolbar visible, or no parent: the mode alone decides.
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Auto, true, false, false, 100), (P{true, Full}));
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Auto, false, true, false, 100), (P{true, Full}));
+    EXPECT_EQ(QWorkspaceToolbarWidget::presentation(Hide, false, true, false, 100), (P{false, Full}));
+}
+
+TEST(QWorkspaceToolbarWidgetTest, TitleImageByDevicePixelRatio)
+{
+    struct Row {
+        double ratio;
+        const char* name;
+        double imageRatio;
+    };
+    const Row rows[] = {{1.0, "", 1.0},       {1.25, "@1_25x", 1.25}, {1.5, "@1_5x", 1.5},
+                        {1.75, "@2x", 2.0},   {2.0, "@2x", 2.0},      {3.0, "@2x", 2.0}};
+    for (const Row& r : rows) {
+        double imageRatio = 0;
+        const QString name = QWorkspaceToolbarWidget::titleImageName(r.ratio, &imageRatio);
+        EXPECT_EQ(name, QString(":/Media/workspaceTitle") + r.name) << r.ratio;
+        EXPECT_EQ(imageRatio, r.imageRatio) << r.ratio;
+        EXPECT_FALSE(QPixmap(name).isNull()) << "resource " << name.toStdString();
+    }
+}
+
+TEST(QWorkspaceToolbarWidgetTest, UpdateUIHandsTheRuleToTheToolbarsAndRefreshesTheVisibleOnes)
+{
+    QWidget workspace;
+    workspace.resize(1300, 600);
+    auto* strip = new QWorkspaceToolbarWidget(&workspace);
+    auto* canvas = new CountingToolbar(nullptr);
+    auto* stage = new CountingToolbar(nullptr);
+    strip->setCanvasToolbarWidget(canvas);
+    strip->setStageToolbarWidget(stage);
+    EXPECT_TRUE(canvas->showLabels());
+    EXPECT_EQ(canvas->sizing(), Full) << "a new toolbar starts with labels at full size";
+
+    workspace.show();
+    stage->hide();
+    strip->updateUI();
+    for (QToolbarBaseWidget* t : {static_cast<QToolbarBaseWidget*>(canvas), static_cast<QToolbarBaseWidget*>(stage),
+                                  static_cast<QToolbarBaseWidget*>(strip->windowsToolbarWidget())}) {
+        EXPECT_FALSE(t->showLabels());
+        EXPECT_EQ(t->sizing(), Compact);
+    }
+    EXPECT_EQ(canvas->refreshes, 1);
+    EXPECT_EQ(stage->refreshes, 0) << "hidden toolbars are not refreshed";
+
+    workspace.resize(1700, 600);
+    strip->updateUI();
+    EXPECT_TRUE(canvas->showLabels());
+    EXPECT_EQ(canvas->sizing(), Full);
+}
+
+TEST(QWorkspaceToolbarWidgetTest, LabelModePersistsPerLayoutAndIgnoresUnknownTexts)
+{
+    QWorkspaceToolbarWidget strip(nullptr);
+    strip.setShowLabels(Hide);
+    strip.saveUISettings("Canvas");
+    EXPECT_EQ(QSettings().value("UI/Canvas/Toolbar/showLabels").toString(), "Hide");
+
+    QWorkspaceToolbarWidget other(nullptr);
+    other.loadUISettings("Canvas");
+    EXPECT_EQ(other.showLabels(), Hide);
+
+    for (const char* stored : {"show", "", "Shown"}) {
+        QSettings().setValue("UI/Stage/Toolbar/showLabels", stored);
+        QWorkspaceToolbarWidget fresh(nullptr);
+        fresh.setShowLabels(Show);
+        fresh.loadUISettings("Stage");
+        EXPECT_EQ(fresh.showLabels(), Show) << "'" << stored << "' leaves the mode";
+    }
+
+    other.resetUISettings("Canvas");
+    EXPECT_EQ(other.showLabels(), Auto);
+    EXPECT_EQ(QSettings().value("UI/Canvas/Toolbar/showLabels").toString(), "Auto");
+}
+
+TEST(QWindowsToolbarWidgetTest, SizingModesSetTheButtonSizesAndMinimalHidesThePaletteButtons)
+{
+    QWindowsToolbarWidget toolbar(nullptr);
+    auto* menu = toolbar.findChild<QToolButton*>("moreToolButton_2");
+    auto* docks = toolbar.findChild<QToolButton*>("hidePalettesToolButton");
+    auto* assets = toolbar.findChild<QToolButton*>("showAssetPalettetoolButton");
+    auto* thumbnails = toolbar.findChild<QToolButton*>("showThumbnailPalettetoolButton");
+    auto* quick = toolbar.findChild<QToolButton*>("switchWorkspaceToolButton");
+    auto* combo = toolbar.findChild<QComboBox*>("workspaceComboBox");
+    auto* palettesLabel = toolbar.findChild<QLabel*>("palettesLabel");
+    auto* workspaceLabel = toolbar.findChild<QLabel*>("workspaceLabel");
+    ASSERT_TRUE(menu && docks && assets && thumbnails && quick && combo && palettesLabel && workspaceLabel);
+
+    struct Row {
+        QToolbarBaseWidgetSizing sizing;
+        int menu, button, height, combo, quick;
+    };
+    const Row rows[] = {{Full, 34, 34, 30, 200, 60}, {Compact, 30, 30, 26, 180, 40}, {Minimal, 38, 38, 26, 180, 40}};
+    toolbar.show();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.sizing);
+        toolbar.setSizing(r.sizing);
+        toolbar.setShowLabels(r.sizing == Full);
+        toolbar.updateUI();
+        EXPECT_EQ(menu->maximumWidth(), r.menu);
+        EXPECT_EQ(docks->maximumSize(), QSize(r.button, r.height));
+        EXPECT_EQ(assets->maximumSize(), QSize(r.button, r.height));
+        EXPECT_EQ(combo->maximumWidth(), r.combo);
+        EXPECT_EQ(quick->maximumWidth(), r.quick);
+        EXPECT_EQ(thumbnails->isVisible(), r.sizing != Minimal);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(docks->isVisible());
+        EXPECT_EQ(palettesLabel->isVisible(), r.sizing == Full);
+        EXPECT_EQ(workspaceLabel->isVisible(), r.sizing == Full);
+    }
+}
