@@ -3,6 +3,9 @@
 #include "UI/QCustomProxyStyle.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QTest>
@@ -71,4 +74,26 @@ TEST(QCustomApplicationGUITest, ProxyStyleOpensComboBoxesAsListsAndJumpsSlidersW
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
     QTest::mouseClick(&slider, Qt::RightButton, {}, QPoint(150, 15));
     EXPECT_GT(slider.value(), 60) << "a right click puts the handle at the click";
+}
+
+// Two application objects in turn each prepare, show and close their
+// interface; the second close of an object only logs. Under ASan a leak or a
+// use after free fails the child.
+TEST(QCustomApplicationGUITest, InterfacePreparesShowsAndClosesTwiceInOneProcess)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gui-cycles")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << log.toStdString() << child.readAllStandardError().toStdString();
+    const QString cycle = "pythonLoadBonusTools [01]\\n(.*\\n)*"
+                          "closeGUI\\(\\) 0\\n(.*\\n)*"
+                          "closeGUI\\(\\) DONE!1\\n(.*\\n)*"
+                          "closeGUI\\(\\) 1\\n(.*\\n)*"
+                          "~QCustomApplication DONE!\\n(.*\\n)*";
+    const QRegularExpression order(cycle + "cycle 1 done\\n(.*\\n)*" + cycle + "cycle 2 done\\n");
+    EXPECT_TRUE(order.match(log).hasMatch()) << log.toStdString();
 }

@@ -16,7 +16,8 @@
 //
 // Run with "--application-lifecycle" instead, the executable only builds
 // and deletes an application object, writing its log to standard output; a
-// test starts it as a child process to check that order.
+// test starts it as a child process to check that order. "--gui-cycles"
+// likewise prepares, shows and closes the interface of two objects in turn.
 
 #include "Core/Log.h"
 #include "UI/QCustomApplication.h"
@@ -43,6 +44,24 @@ int runLifecycle(int argc, char** argv) {
     return 0;
 }
 
+// Prepares, shows and closes the interface of two application objects in
+// turn, each made and deleted in full, writing the log to standard output.
+int runGuiCycles(int argc, char** argv) {
+    out = &std::cout;
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        {
+            QCustomApplication app(argc, argv);
+            g_customApplication = &app;
+            app.prepareGUI();
+            app.showGUI();
+            app.closeGUI();
+            g_customApplication = nullptr;
+        }
+        std::cout << "cycle " << cycle << " done\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +80,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--application-lifecycle") == 0)
             return runLifecycle(argc, argv);
+        else if (std::strcmp(argv[i], "--gui-cycles") == 0)
+            return runGuiCycles(argc, argv);
 
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
