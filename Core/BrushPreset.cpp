@@ -134,24 +134,11 @@ struct BrushPresetFormat {
             target);
     }
 
-    // Reads the key of a pair; false (key and value skipped) when it is not text.
-    static bool readKey(CBORInput& input, std::string& key) {
-        input.readHeader();
-        if (!input.isString()) {
-            input.skipValue();
-            input.readHeader();
-            input.skipValue();
-            return false;
-        }
-        key = input.readString();
-        return true;
-    }
-
     static void readGroup(CBORInput& input, const BrushPresetEntry& entry) {
         const G3D::uint64 pairs = input.readMapSize();
         for (G3D::uint64 i = 0; i < pairs; ++i) {
             std::string key;
-            if (!readKey(input, key))
+            if (!input.readTextKey(key))
                 continue;
             input.readHeader();
             const BrushPresetField* field = nullptr;
@@ -421,7 +408,7 @@ bool BrushPreset::load(CBORInput& input) {
         const G3D::uint64 pairs = input.readMapSize();
         for (G3D::uint64 i = 0; i < pairs; ++i) {
             std::string key;
-            if (!BrushPresetFormat::readKey(input, key))
+            if (!input.readTextKey(key))
                 continue;
             input.readHeader();
             const BrushPresetEntry* entry = nullptr;

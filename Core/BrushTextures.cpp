@@ -199,14 +199,9 @@ bool BrushTextures::load(CBORInput& input) {
         const G3D::uint64 pairs = input.readMapSize();
         logStream() << "BrushTextures::load " << pairs << "\n";
         for (G3D::uint64 i = 0; i < pairs; ++i) {
-            input.readHeader();
-            if (!input.isString()) {
-                input.skipValue();
-                input.readHeader();
-                input.skipValue();
+            std::string uuid;
+            if (!input.readTextKey(uuid))
                 continue;
-            }
-            const std::string uuid = input.readString();
             input.readHeader();
             if (!input.isMap()) {
                 logStream() << "BrushTextures::load - Unknown Key: " << uuid << "\n";
@@ -246,14 +241,9 @@ std::shared_ptr<SimpleImage> BrushTextures::readTexture(CBORInput& input, std::s
     G3D::uint64 byteCount = 0;
     const G3D::uint64 pairs = input.readMapSize();
     for (G3D::uint64 i = 0; i < pairs; ++i) {
-        input.readHeader();
-        if (!input.isString()) {
-            input.skipValue();
-            input.readHeader();
-            input.skipValue();
+        std::string key;
+        if (!input.readTextKey(key))
             continue;
-        }
-        const std::string key = input.readString();
         input.readHeader();
         if (key == keyLabel && input.isString()) {
             label = input.readString();

@@ -56,6 +56,17 @@ void Effect::setLayers(std::shared_ptr<Layer> source, std::shared_ptr<Layer> tar
 
 void Effect::setMaskLayer(std::shared_ptr<Layer> mask) { m_mask = std::move(mask); }
 
+bool Effect::pixelTiles(int x, int y, const G3D::Rect2D& region, std::shared_ptr<Tile>& target,
+                        std::shared_ptr<Tile>& source, TileArea& area) const {
+    if (!m_target || !m_source)
+        return false;
+    target = m_target->getTile(x, y);
+    source = m_source->getTile(x, y);
+    if (!target || !target->pixels || !source || !source->pixels)
+        return false;
+    return tileArea(region, x, y, area);
+}
+
 void Effect::process() {
     init();
     processTiles();

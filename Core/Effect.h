@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 class Layer;
+class Tile;
 
 class Effect {
 public:
@@ -71,6 +72,11 @@ protected:
     // The part of tile (x, y) inside region. False when the tile lies wholly
     // outside it: then nothing is written and the mask step is skipped.
     static bool tileArea(const G3D::Rect2D& region, int x, int y, TileArea& area);
+    // The target and source tiles at (x, y) and the part of the tile inside
+    // region. False when either layer or tile is missing or has no pixels,
+    // or the tile lies outside region.
+    bool pixelTiles(int x, int y, const G3D::Rect2D& region, std::shared_ptr<Tile>& target,
+                    std::shared_ptr<Tile>& source, TileArea& area) const;
     // Keeps target tile (x, y) only where the mask has alpha; without a mask
     // tile there the target tile is cleared. Nothing without a mask.
     void applyMask(int x, int y);

@@ -89,14 +89,10 @@ void EffectHueSaturation::init() {
 void EffectHueSaturation::adjustedTiles(std::unordered_set<int>& keys) { layerTiles(keys, m_source, 0); }
 
 void EffectHueSaturation::processTile(int x, int y) {
-    if (!m_target || !m_source)
-        return;
-    std::shared_ptr<Tile> tile = m_target->getTile(x, y);
-    std::shared_ptr<Tile> sourceTile = m_source->getTile(x, y);
-    if (!tile || !tile->pixels || !sourceTile || !sourceTile->pixels)
-        return;
+    std::shared_ptr<Tile> tile;
+    std::shared_ptr<Tile> sourceTile;
     TileArea area;
-    if (!tileArea(effectRegion(), x, y, area))
+    if (!pixelTiles(x, y, effectRegion(), tile, sourceTile, area))
         return;
 
     // Saturations above 100 are stretched so the upper half of the slider

@@ -204,26 +204,38 @@ bool Panel::loadCanvas()
     return loadCanvas(errors);
 }
 
-bool Panel::readBlock(uint32_t offset, uint32_t size, std::vector<uint8_t>& block, const char* openError,
-                      const char* readError, std::string& errors) const
+bool Panel::openBlock(const char* what, uint32_t offset, uint32_t size, std::unique_ptr<G3D::BinaryInput>& input,
+                      std::string& errors) const
 {
-    std::ifstream file(d->currentFilePath, std::ios::binary);
+    const std::string& path = d->currentFilePath;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) {
+        errors += "Panel File does not exist \"" + path + "\".\n";
+        return false;
+    }
+    logLoad(what, *d, path, offset, size);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        errors += openError;
+        errors += std::string(what) + " Panel File could not load.\n";
         return false;
     }
     // The size comes from the file's header: it is checked against the bytes
     // the file holds before anything is allocated for it.
-    std::error_code error;
-    const uintmax_t fileSize = std::filesystem::file_size(d->currentFilePath, error);
-    if (error || uintmax_t(offset) > fileSize || uintmax_t(size) > fileSize - offset) {
-        errors += readError;
+    const uintmax_t fileSize = std::filesystem::file_size(path, error);
+    std::vector<uint8_t> block;
+    if (!error && uintmax_t(offset) <= fileSize && uintmax_t(size) <= fileSize - offset) {
+        block.resize(size);
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(size));
+    }
+    if (error || block.size() != size || !file) {
+        errors += std::string("Panel File ") + what + " could not load.\n";
         return false;
     }
-    block.resize(size);
-    file.seekg(static_cast<std::streamoff>(offset));
-    if (!file.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(size))) {
-        errors += readError;
+    input = std::make_unique<G3D::BinaryInput>(block.data(), static_cast<G3D::int64>(block.size()),
+                                               G3D::G3D_LITTLE_ENDIAN, true);
+    if (!input->ok() || input->getLength() == 0) {
+        errors += std::string("Panel File ") + what + " failed to decompress, file is corrupt.\n";
         return false;
     }
     return true;
@@ -244,23 +256,10 @@ bool Panel::loadCanvas(std::string& errors)
         d->canvasLoadFailed.store(false);
         return true;
     }
-    const std::string& path = d->currentFilePath;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
-        errors += "Panel File does not exist \"" + path + "\".\n";
+    std::unique_ptr<G3D::BinaryInput> block;
+    if (!openBlock("Canvas", d->canvasBlockOffset, d->canvasBlockSize, block, errors))
         return fail();
-    }
-    logLoad("Canvas", *d, path, d->canvasBlockOffset, d->canvasBlockSize);
-
-    std::vector<uint8_t> block;
-    if (!readBlock(d->canvasBlockOffset, d->canvasBlockSize, block, "Canvas Panel File could not load.\n",
-                   "Panel File Canvas could not load.\n", errors))
-        return fail();
-    G3D::BinaryInput input(block.data(), static_cast<G3D::int64>(block.size()), G3D::G3D_LITTLE_ENDIAN, true);
-    if (!input.ok() || input.getLength() == 0) {
-        errors += "Panel File Canvas failed to decompress, file is corrupt.\n";
-        return fail();
-    }
+    G3D::BinaryInput& input = *block;
     try {
         const uint16_t version = input.readUInt16();
         if (version > canvasVersion) {
@@ -345,23 +344,10 @@ bool Panel::loadStage(std::string& errors)
         d->stage = std::make_unique<Stage>(nullptr);
         return succeed();
     }
-    const std::string& path = d->currentFilePath;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
-        errors += "Panel File does not exist \"" + path + "\".\n";
+    std::unique_ptr<G3D::BinaryInput> block;
+    if (!openBlock("Stage", d->stageBlockOffset, d->stageBlockSize, block, errors))
         return fail();
-    }
-    logLoad("Stage", *d, path, d->stageBlockOffset, d->stageBlockSize);
-
-    std::vector<uint8_t> block;
-    if (!readBlock(d->stageBlockOffset, d->stageBlockSize, block, "Stage Panel File could not load.\n",
-                   "Panel File Stage could not load.\n", errors))
-        return fail();
-    G3D::BinaryInput input(block.data(), static_cast<G3D::int64>(block.size()), G3D::G3D_LITTLE_ENDIAN, true);
-    if (!input.ok() || input.getLength() == 0) {
-        errors += "Panel File Stage failed to decompress, file is corrupt.\n";
-        return fail();
-    }
+    G3D::BinaryInput& input = *block;
     try {
         const uint16_t version = input.readUInt16();
         if (version > stageVersion) {

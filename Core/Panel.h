@@ -238,10 +238,11 @@ private:
     // without a preview of positive size.
     bool heightForWidth(int width, int& height) const;
     bool widthForHeight(int height, int& width) const;
-    // Reads size bytes at offset of the panel file; false with a line in
-    // errors when the file does not open or is shorter.
-    bool readBlock(uint32_t offset, uint32_t size, std::vector<uint8_t>& block, const char* openError,
-                   const char* readError, std::string& errors) const;
+    // The canvas or stage block ("Canvas", "Stage") of size bytes at offset
+    // of the panel file, decompressed into input; false with a line in
+    // errors when the file is missing, shorter or the block corrupt.
+    bool openBlock(const char* what, uint32_t offset, uint32_t size, std::unique_ptr<G3D::BinaryInput>& input,
+                   std::string& errors) const;
 
     std::unique_ptr<PanelData> d;
 };

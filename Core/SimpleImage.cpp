@@ -414,116 +414,90 @@ bool SimpleImage::saveImage(const std::string& path) const {
 
 // --- Conversions ----------------------------------------------------------------------------
 
-void SimpleImage::greyToRgba() {
+template <class Convert>
+void SimpleImage::convertChannels(int from, int to, Convert convert) {
     const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 1)
+    if (!data || n == 0 || channels() != from)
         return;
-    unsigned char* rgba = allocBytes(n * 4);
-    if (!rgba)
+    unsigned char* converted = allocBytes(n * size_t(to));
+    if (!converted)
         return;
-    ImageOps::greyToRgba(data, size_t(width), rgba, size_t(width) * 4, width, height, 255);
-    replaceData(rgba, n * 4);
+    convert(data, converted, n);
+    replaceData(converted, n * size_t(to));
+}
+
+void SimpleImage::greyToRgba() {
+    convertChannels(1, 4, [this](const unsigned char* grey, unsigned char* rgba, size_t) {
+        ImageOps::greyToRgba(grey, size_t(width), rgba, size_t(width) * 4, width, height, 255);
+    });
 }
 
 void SimpleImage::greyToRgba(unsigned char r, unsigned char g, unsigned char b) {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 1)
-        return;
-    unsigned char* rgba = allocBytes(n * 4);
-    if (!rgba)
-        return;
-    for (size_t i = 0; i < n; ++i) {
-        rgba[4 * i + 0] = r;
-        rgba[4 * i + 1] = g;
-        rgba[4 * i + 2] = b;
-        rgba[4 * i + 3] = data[i];
-    }
-    replaceData(rgba, n * 4);
+    convertChannels(1, 4, [&](const unsigned char* grey, unsigned char* rgba, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            rgba[4 * i + 0] = r;
+            rgba[4 * i + 1] = g;
+            rgba[4 * i + 2] = b;
+            rgba[4 * i + 3] = grey[i];
+        }
+    });
 }
 
 void SimpleImage::rgbaToGrey(size_t channel) {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 4 || channel > 3)
+    if (channel > 3)
         return;
-    unsigned char* grey = allocBytes(n);
-    if (!grey)
-        return;
-    for (size_t i = 0; i < n; ++i)
-        grey[i] = data[4 * i + channel];
-    replaceData(grey, n);
+    convertChannels(4, 1, [channel](const unsigned char* rgba, unsigned char* grey, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            grey[i] = rgba[4 * i + channel];
+    });
 }
 
 void SimpleImage::rgbaToRgb(unsigned char r, unsigned char g, unsigned char b) {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 4)
-        return;
-    unsigned char* rgb = allocBytes(n * 3);
-    if (!rgb)
-        return;
     const unsigned background[3] = {r, g, b};
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned a = data[4 * i + 3];
-        for (size_t k = 0; k < 3; ++k) {
-            const unsigned c = data[4 * i + k];
-            if (a == 255)
-                rgb[3 * i + k] = static_cast<unsigned char>(c);
-            else if (a == 0)
-                rgb[3 * i + k] = static_cast<unsigned char>(background[k]);
-            else
-                rgb[3 * i + k] = static_cast<unsigned char>((((255 - a) * background[k]) >> 8) + ((c * a) >> 8));
+    convertChannels(4, 3, [&background](const unsigned char* rgba, unsigned char* rgb, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned a = rgba[4 * i + 3];
+            for (size_t k = 0; k < 3; ++k) {
+                const unsigned c = rgba[4 * i + k];
+                if (a == 255)
+                    rgb[3 * i + k] = static_cast<unsigned char>(c);
+                else if (a == 0)
+                    rgb[3 * i + k] = static_cast<unsigned char>(background[k]);
+                else
+                    rgb[3 * i + k] = static_cast<unsigned char>((((255 - a) * background[k]) >> 8) + ((c * a) >> 8));
+            }
         }
-    }
-    replaceData(rgb, n * 3);
+    });
 }
 
 void SimpleImage::rgbaToRgbSimple() {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 4)
-        return;
-    unsigned char* rgb = allocBytes(n * 3);
-    if (!rgb)
-        return;
-    for (size_t i = 0; i < n; ++i)
-        std::memcpy(rgb + 3 * i, data + 4 * i, 3);
-    replaceData(rgb, n * 3);
+    convertChannels(4, 3, [](const unsigned char* rgba, unsigned char* rgb, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            std::memcpy(rgb + 3 * i, rgba + 4 * i, 3);
+    });
 }
 
 void SimpleImage::rgbToRgbxSimple() {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 3)
-        return;
-    unsigned char* rgbx = allocBytes(n * 4);
-    if (!rgbx)
-        return;
-    for (size_t i = 0; i < n; ++i) {
-        std::memcpy(rgbx + 4 * i, data + 3 * i, 3);
-        rgbx[4 * i + 3] = 0;
-    }
-    replaceData(rgbx, n * 4);
+    convertChannels(3, 4, [](const unsigned char* rgb, unsigned char* rgbx, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(rgbx + 4 * i, rgb + 3 * i, 3);
+            rgbx[4 * i + 3] = 0;
+        }
+    });
 }
 
 void SimpleImage::bgraToRgba() {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 4)
-        return;
-    unsigned char* swapped = allocBytes(n * 4);
-    if (!swapped)
-        return;
-    static const int order[4] = {2, 1, 0, 3};
-    ImageOps::swapChannels(data, size_t(width) * 4, swapped, size_t(width) * 4, width, height, 4, order);
-    replaceData(swapped, n * 4);
+    convertChannels(4, 4, [this](const unsigned char* bgra, unsigned char* rgba, size_t) {
+        static const int order[4] = {2, 1, 0, 3};
+        ImageOps::swapChannels(bgra, size_t(width) * 4, rgba, size_t(width) * 4, width, height, 4, order);
+    });
 }
 
 void SimpleImage::bgrToRgb() {
-    const size_t n = pixelCount();
-    if (!data || n == 0 || channels() != 3)
-        return;
-    unsigned char* swapped = allocBytes(n * 3);
-    if (!swapped)
-        return;
-    static const int order[3] = {2, 1, 0};
-    ImageOps::swapChannels(data, size_t(width) * 3, swapped, size_t(width) * 3, width, height, 3, order);
-    replaceData(swapped, n * 3);
+    convertChannels(3, 3, [this](const unsigned char* bgr, unsigned char* rgb, size_t) {
+        static const int order[3] = {2, 1, 0};
+        ImageOps::swapChannels(bgr, size_t(width) * 3, rgb, size_t(width) * 3, width, height, 3, order);
+    });
 }
 
 void SimpleImage::alignGrey32bit() {

@@ -154,4 +154,9 @@ private:
     void replaceData(unsigned char* newData, size_t newSize);
     // Number of pixels, 0 when width or height is not positive.
     size_t pixelCount() const;
+    // Replaces the pixels of `from` channels by a new buffer of `to`
+    // channels that convert(old, new, pixels) fills. Nothing for an empty
+    // image, another channel count, or when the buffer cannot be had.
+    template <class Convert>
+    void convertChannels(int from, int to, Convert convert);
 };
