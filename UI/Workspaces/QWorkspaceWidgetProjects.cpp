@@ -1,0 +1,724 @@
+// The project roads of the workspace widget: opening (by path, file dialog or
+// folder), the recent list, creating, saving, closing, and making a panel
+// current with its canvas loads, the open-panel limit and the layer limit.
+
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "App/App/FileAccessUtils.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/CanvasPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Base/FileSystem.h"
+#include "Core/AssetsDirectory.h"
+#include "Core/Canvas.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/PanelWasteBin.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The manager installed for an open project until the interface's own
+// manager with its renaming dialogs is built: it keeps every operation of the
+// panel manager and refuses the interface-side renaming plans, so nothing is
+// renamed behind the user's back.
+class WorkspacePanelManager : public ProjectPanelManager {
+public:
+    using ProjectPanelManager::ProjectPanelManager;
+    using ProjectPanelManager::advancePanelNames;
+    using ProjectPanelManager::renamePanelName;
+    bool renamePanelName(const std::string&, const std::string&, PanelIncrement, bool) override { return false; }
+    bool advancePanelNames(const std::string&, int, PanelIncrement, bool, bool) override { return false; }
+    bool reorderPanelsNames(const std::string&, const std::vector<std::string>&, bool) override { return false; }
+};
+
+QString appTitle(const char* subject)
+{
+    return g_customApplication->appName() + subject;
+}
+
+std::string appTitleText(const char* subject)
+{
+    return appTitle(subject).toStdString();
+}
+
+int lineBreaks(const std::string& text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+const ApplicationPreferences* preferences()
+{
+    return g_customApplication ? g_customApplication->preferences() : nullptr;
+}
+
+bool validateSaves()
+{
+    const ApplicationPreferences* prefs = preferences();
+    return prefs && prefs->validateSavedFiles();
+}
+
+// Access to a folder; without a file-access object nothing is restricted.
+bool allowFolder(const std::string& folder)
+{
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    return !access || access->allowFolder(folder, "", false);
+}
+
+std::string folderOf(const std::string& path)
+{
+    return G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(path));
+}
+
+ProjectPanelManager* panelManager()
+{
+    return g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+}
+
+Project* openProjectOf()
+{
+    ProjectPanelManager* manager = panelManager();
+    return manager ? manager->project() : nullptr;
+}
+
+} // namespace
+
+int QWorkspaceWidget::runDialog(QDialog& dialog)
+{
+    if (m_dialogRunner)
+        return m_dialogRunner(dialog);
+    return dialog.exec();
+}
+
+// ---------------------------------------------------------------- recent list
+
+void QWorkspaceWidget::addToRecentLoadedProjects(const std::string& path)
+{
+    if (!g_customApplication)
+        return;
+    auto& recent = g_customApplication->recentProjects();
+    // Two projects may share a name in different folders: only the same
+    // file is the same entry.
+    auto same = std::find_if(recent.begin(), recent.end(), [&path](const auto& entry) { return entry.second == path; });
+    if (same != recent.end())
+        recent.erase(same);
+    recent.emplace_front(G3D::FilePath::base(path), path);
+    while (recent.size() > kMaxRecentProjects)
+        recent.pop_back();
+}
+
+// ---------------------------------------------------------------- opening
+
+bool QWorkspaceWidget::openProject(const std::string& path, bool inJob)
+{
+    (void)inJob;
+    if (path.empty())
+        return false;
+    if (!allowFolder(folderOf(path)))
+        return false;
+    // The project is read here under the project-file lock; the finish runs
+    // through the same slot, and the same permit protocol, as a load job's.
+    auto* project = new Project(1920, 1080);
+    project->setCurrentFilePath(path);
+    project->setChangedSinceSave(false);
+    std::string errors;
+    bool ok;
+    {
+        std::lock_guard<QMutexPlus> lock(projectFileLock);
+        ok = project->load(errors, nullptr);
+    }
+    mainThreadSemaphore.acquire();
+    openProjectSlot(project, errors, ok);
+    return ok;
+}
+
+bool QWorkspaceWidget::openProject(bool ask)
+{
+    logStream() << "QWorkspaceWidget::openProject\n";
+    if (!closeProject(ask, false))
+        return false;
+    QSettings settings;
+    const std::string start =
+        settings.value("UI/FileDialogPaths/openProject", g_customApplication->defaultDocumentFilePath())
+            .toString()
+            .toStdString();
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    std::string chosen;
+    if (!access || !access->openFile(start, chosen, "zqz", tr("Quarvel Project").toStdString(),
+                                     tr("Open Project File:").toStdString()))
+        return false;
+    settings.setValue("UI/FileDialogPaths/openProject", QString::fromStdString(folderOf(chosen)));
+    return openProject(chosen, true);
+}
+
+bool QWorkspaceWidget::openProjectFolder(bool ask)
+{
+    logStream() << "QWorkspaceWidget::openProjectFolder\n";
+    if (!closeProject(ask, false))
+        return false;
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    QSettings settings;
+    for (;;) {
+        const std::string start =
+            settings.value("UI/FileDialogPaths/openProjectFolder", g_customApplication->defaultDocumentFilePath())
+                .toString()
+                .toStdString();
+        std::string folder;
+        if (!access || !access->openFolder(start, folder, "", false))
+            return false;
+        settings.setValue("UI/FileDialogPaths/openProjectFolder", QString::fromStdString(folder));
+        std::vector<std::string> matches;
+        G3D::FileSystem::list(folder + "/*.zqz", matches);
+        if (!matches.empty())
+            return openProject(folder + "/" + matches.front(), true);
+        showMsgBox(WorkspaceMsgBoxCritical, "Quarvel: Project Folder Open",
+                   "Selected Folder does not contain a 'Quarvel Project File'.");
+    }
+}
+
+void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bool& ok)
+{
+    if (!ok) {
+        delete project;
+        const int n = lineBreaks(errors);
+        if (n < 20)
+            showMsgBox(WorkspaceMsgBoxCritical, appTitleText(": Open Project"),
+                       "The Following issues occurred during loading:", "", errors);
+        else
+            showMsgBox(WorkspaceMsgBoxCritical, appTitleText(": Open Project"),
+                       "The Following issues occurred during loading:", errors,
+                       std::to_string(n) + " errors were encountered.");
+        mainThreadSemaphore.release();
+        return;
+    }
+    if (project->panelCount() == 0) {
+        showMsgBox(WorkspaceMsgBoxCritical, "Error",
+                   std::string("Quarvel Error:\n\n") + "This Project can not be loaded. \nIt contains no Panels.\n");
+        delete project;
+        ok = false;
+        mainThreadSemaphore.release();
+        return;
+    }
+
+    auto* manager = new WorkspacePanelManager(this, project);
+    if (const ApplicationPreferences* prefs = preferences())
+        manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
+    g_customApplication->setProjectPanelManager(manager, true);
+    manager->loadDefaultPanel(false);
+
+    // External libraries that cannot be reached.
+    int missing = 0;
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    for (const auto& library : project->externalAssetsFilePathsConst()) {
+        if (!library)
+            continue;
+        if (!G3D::FileSystem::exists(library->path) || (access && !access->isAllowedFileOrFolder(library->path, true)))
+            ++missing;
+    }
+    if (missing != 0)
+        showMsgBox(WorkspaceMsgBoxYesNo, appTitleText(": Open Project"),
+                   "External Asset Libraries used by this Project could not be found or accessed.", "",
+                   "Do you wish to update the locations?");
+
+    // The waste bin against its folder, rebuilt only when the user says so.
+    if (std::shared_ptr<PanelWasteBin> wasteBin = project->panelWasteBin()) {
+        const std::string folder = folderOf(project->currentFilePath()) + "/" + project->panelFilePath() + "/" +
+                                   project->wasteBinFilePath() + "/";
+        std::string report;
+        if (!wasteBin->validateAgainstDirContents(folder, report, true, true, true) && !report.empty()) {
+            const int n = lineBreaks(report);
+            int answer;
+            if (n > 19)
+                answer = showMsgBox(WorkspaceMsgBoxOkCancel, appTitleText(": Validate 'Panel Waste Bin' contents."),
+                                    std::to_string(n) + " inconsistencies were found.\n\n" +
+                                        "Do you wish to rebuild with these changes?\n",
+                                    report, "");
+            else
+                answer = showMsgBox(WorkspaceMsgBoxOkCancel, appTitleText(": Validate 'Panel Waste Bin' contents."),
+                                    "The following inconsistencies were found:\n\n" + report, "",
+                                    "Do you wish to rebuild with these changes?\n");
+            if (answer == 1) {
+                report.clear();
+                wasteBin->validateAgainstDirContents(folder, report, false, true, true);
+                project->saveWasteBinInfoFile();
+            }
+        }
+    }
+
+    addToRecentLoadedProjects(project->currentFilePath());
+    g_customApplication->updateUI_assetsChanged();
+    setPanel(project->currentPanel() ? project->currentPanel() : project->panel(size_t(0)), false, true, false, false);
+
+    if (!errors.empty()) {
+        const int n = lineBreaks(errors);
+        if (n < 20)
+            showMsgBox(WorkspaceMsgBoxInformation, appTitleText(": Open Project"),
+                       "The Following issues occurred during loading:", "", errors);
+        else
+            showMsgBox(WorkspaceMsgBoxInformation, appTitleText(": Open Project"),
+                       "The Following issues occurred during loading:", errors,
+                       std::to_string(n) + " non critical errors were encountered.");
+    }
+    startAutoSaveTimer();
+    updateViewport(false);
+    ok = true;
+    mainThreadSemaphore.release();
+}
+
+// ---------------------------------------------------------------- closing
+
+bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
+{
+    logStream() << "closeProject\n";
+    stopAutoSaveTimer();
+    if (!saveAll(ask, true))
+        return false;
+    ProjectPanelManager* manager = panelManager();
+    g_customApplication->setProjectPanelManager(nullptr, false);
+    setPanel(std::shared_ptr<Panel>(), true, false, false, hideWindow);
+    g_customApplication->updateUI_projectChanged();
+    commandLock.pauseLock();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    commandLock.continueLock();
+    if (manager) {
+        Project* project = manager->project();
+        delete manager;
+        delete project;
+    }
+    undoQueue().clear();
+    redoQueue().clear();
+    return true;
+}
+
+// ---------------------------------------------------------------- creating
+
+bool QWorkspaceWidget::newProject()
+{
+    if (!closeProject(true, false))
+        return false;
+    auto project = std::make_unique<Project>(1920, 1080);
+    QNewProjectDialog dialog(nullptr, project.get());
+    dialog.setWindowTitle(appTitle(": New Project"));
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyleSheet(QString());
+    if (runDialog(dialog) != QDialog::Accepted) {
+        updateViewport(false);
+        return true;
+    }
+    auto text = [&dialog](const char* name) {
+        auto* edit = dialog.findChild<QLineEdit*>(name);
+        return edit ? edit->text() : QString();
+    };
+    auto number = [&dialog](const char* name) {
+        auto* box = dialog.findChild<QDoubleSpinBox*>(name);
+        return box ? box->value() : 0.0;
+    };
+
+    Project* raw = project.release();
+    auto* manager = new WorkspacePanelManager(this, raw);
+    if (const ApplicationPreferences* prefs = preferences())
+        manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
+    g_customApplication->setProjectPanelManager(manager, true);
+
+    // The name may hold "/" or ":": as one legal file name it cannot leave
+    // the chosen folder.
+    const std::string name = G3D::FilePath::makeLegalFilename(text("projectNameLineEdit").toStdString(), 251);
+    const std::string parent = text("parentDirectoryLineEdit").toStdString();
+    const std::string folder = parent + "/" + name;
+    const std::string panelFolderName =
+        G3D::FilePath::makeLegalFilename(text("panelDirectoryLineEdit").toStdString(), 255);
+    const std::string assetsFolderName =
+        G3D::FilePath::makeLegalFilename(text("localAssetsDirectoryLineEdit").toStdString(), 255);
+    QDir().mkdir(QString::fromStdString(folder));
+    QDir().mkdir(QString::fromStdString(folder + "/" + panelFolderName));
+    QDir().mkdir(QString::fromStdString(folder + "/" + assetsFolderName));
+
+    raw->setDefaultCanvasWidth(text("resolutionXLineEdit").toInt());
+    raw->setDefaultCanvasheight(text("resolutionYLineEdit").toInt());
+    raw->setCurrentFilePath(folder + "/" + name + ".zqz");
+    raw->setPanelFilePath(panelFolderName);
+    raw->setLocalAssetsFilePath(assetsFolderName);
+    raw->setPreviewSize(float(number("previewResolutionDoubleSpinBox")));
+    const double fps = number("framesPerSecondsDoubleSpinBox");
+    if (std::shared_ptr<ProjectSettings> settings = raw->settings()) {
+        settings->setFramesPerSecond(int(fps));
+        settings->setFixedPlaybackFrameInterval(int(fps * 2.0));
+        settings->setCustomTimingDefaultDuration(int(fps * 2.0));
+    }
+    auto* unit = dialog.findChild<QComboBox*>("previewResolutionUnitTypeComboBox");
+    raw->setPreviewUnits(PreviewUnit(unit && unit->currentIndex() != 0 ? 1 : 0));
+
+    auto panel = std::make_shared<Panel>(manager->utils()->firstPanelName(), raw->defaultCanvasWidth(),
+                                         raw->defaultCanvasheight(), raw->defaults());
+    raw->panelPushBack(panel);
+    raw->setCurrentPanelUuid(panel->uuid(), true, true);
+    setPanel(panel, true, false, false, false);
+    generatePanelPreview(panel, false);
+
+    if (!allowFolder(folder))
+        return false;
+    std::string errors;
+    if (!manager->savePanel(panel, validateSaves(), true, errors)) {
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
+        return false;
+    }
+    if (!raw->save(errors, validateSaves(), true)) {
+        raw->setChangedSinceSave(true);
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
+        return false;
+    }
+    startAutoSaveTimer();
+    updateViewport(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+bool QWorkspaceWidget::saveProject(std::string& errors)
+{
+    Project* project = openProjectOf();
+    if (!project || !project->changedSinceSave())
+        return true;
+    if (!allowFolder(folderOf(project->currentFilePath())))
+        return false;
+    bool saved;
+    {
+        std::lock_guard<QMutexPlus> lock(projectFileLock);
+        saved = project->save(errors, validateSaves(), true);
+    }
+    if (!saved) {
+        // The old file is untouched; the project still holds unsaved work.
+        project->setChangedSinceSave(true);
+        return false;
+    }
+    addToRecentLoadedProjects(project->currentFilePath());
+    return true;
+}
+
+bool QWorkspaceWidget::saveProject(bool ask)
+{
+    (void)ask;
+    Project* project = openProjectOf();
+    if (!project || !project->changedSinceSave())
+        return true;
+    std::string errors;
+    const bool saved = saveProject(errors);
+    if (saved) {
+        if (!errors.empty())
+            showMsgBox(WorkspaceMsgBoxWarning, "Warning", errors);
+        g_customApplication->updateUI_projectChanged();
+    } else {
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
+    }
+    return saved;
+}
+
+bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
+{
+    logStream() << "QWorkspaceWidget::saveAll\n";
+    stopAutoSaveTimer();
+    completeTool(true);
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    bool result = true;
+    auto finish = [&]() {
+        if (manager)
+            manager->rebuildLoadedPanels(true);
+        startAutoSaveTimer();
+        return result;
+    };
+    if (!project)
+        return finish();
+
+    std::vector<std::shared_ptr<Panel>> changed;
+    for (const auto& panel : project->panels()) {
+        if (panel && panel->changedSinceSave())
+            changed.push_back(panel);
+    }
+    const size_t k = changed.size();
+    if (!project->changedSinceSave() && k == 0)
+        return finish();
+
+    if (ask) {
+        std::string list;
+        if (project->changedSinceSave())
+            list += "The Current Project has been modified.\n\n";
+        if (k > 0) {
+            list += "The Following Panels has been modified:\n";
+            for (const auto& panel : changed)
+                list += "  \"" + panel->name() + "\".\n";
+            list += "\n";
+        }
+        std::string question;
+        WorkspaceMsgBoxType type;
+        if (allowCancel) {
+            question = k < 20 ? "Do you want to save changes?\n"
+                              : std::to_string(k) + " files have been editied do you want to save changes?\n";
+            type = WorkspaceMsgBoxSaveDiscardCancel;
+        } else {
+            question = k < 20 ? "Do you want to save changes (recommended) or continue without saving?\n"
+                              : std::to_string(k) + " files have been editied do you want to save changes "
+                                                    "(recommended) or continue without saving?\n";
+            type = WorkspaceMsgBoxSaveContinue;
+        }
+        const int answer = k < 20 ? showMsgBox(type, appTitleText(": Save changes"), list, "", question)
+                                  : showMsgBox(type, appTitleText(": Save changes"), question, list, "");
+        if (answer == -1) {
+            startAutoSaveTimer();
+            return true;
+        }
+        if (answer != 1) {
+            startAutoSaveTimer();
+            return false;
+        }
+    }
+
+    commandLock.pauseLock();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    commandLock.continueLock();
+
+    // The project file first, then every changed panel with a fresh preview.
+    std::string errors;
+    if (project->changedSinceSave() && !saveProject(errors))
+        result = false;
+    for (std::shared_ptr<Panel>& panel : changed) {
+        generatePanelPreview(panel, false);
+        if (!manager->savePanel(panel, validateSaves(), true, errors))
+            result = false;
+    }
+    if (!result)
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
+    else if (!errors.empty())
+        showMsgBox(WorkspaceMsgBoxWarning, "Warning", errors);
+    g_customApplication->updateUI_projectChanged();
+    return finish();
+}
+
+// ---------------------------------------------------------------- current panel
+
+void QWorkspaceWidget::deleteLoadingTimers()
+{
+    for (QTimer** timer : {&m_canvasLoadingTimer, &m_onionskinLoadingTimer}) {
+        if (*timer) {
+            // May be the timer whose timeout is being handled.
+            (*timer)->stop();
+            (*timer)->disconnect();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
+    }
+}
+
+void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool, bool deferFullView,
+                                bool hideWindowIfNone)
+{
+    deleteLoadingTimers();
+    std::shared_ptr<Panel> previous = m_panel;
+    m_panel = panel;
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    if (!project) {
+        if (hideWindowIfNone && workspaceWindow())
+            workspaceWindow()->hide();
+        m_viewportMode = ViewportModeNone;
+    } else {
+        completeTool(true);
+        logStream() << "QWorkspaceWidget::setPanel " << refreshLeftStage << " " << (m_viewportMode == ViewportModeStage)
+                    << " " << previous.get() << " " << (previous != m_panel) << "\n";
+        if (m_viewportMode == ViewportModeNone)
+            m_viewportMode = ViewportModeCanvas;
+        if (m_panel) {
+            std::string errors;
+            // The open-panel limit: changed panels cannot be unloaded.
+            const int max = manager->maximumLoadedPanels();
+            std::vector<std::shared_ptr<Panel>> changed;
+            for (const auto& open : manager->openPanels()) {
+                if (open->changedSinceSave())
+                    changed.push_back(open);
+            }
+            const int c = int(changed.size());
+            if ((c >= max - 1 && !m_panel->changedSinceSave()) || (c >= max && m_panel->changedSinceSave())) {
+                std::string detailed = "The Following modified Panels will be saved:\n";
+                for (const auto& open : changed)
+                    detailed += "  \"" + open->name() + "\".\n";
+                detailed += "\n";
+                const int answer = showMsgBox(
+                    WorkspaceMsgBoxSaveContinue, "Maximum Open Panels Reached:",
+                    "The Maximum '" + std::to_string(max) + "' currently open Panels has been Reached.\n\n" +
+                        "Save 'Unsaved Panels' so they can be unloaded?\n",
+                    detailed, "The 'Maximum Open Panels' can be adjusted in the \n'Quarvel Settings/Preferences'.\n\n");
+                if (answer == 1)
+                    saveAll(false, false);
+            }
+            bool ok = true;
+            if (m_viewportMode == ViewportModeCanvas) {
+                m_canvasLoadingQueue.clear();
+                m_onionskinLoadingQueue.clear();
+                manager->setPanelsInUse({m_panel->uuid()});
+                ok = loadPanelCanvas(m_panel, previous, deferFullView);
+            }
+            if (ok && m_viewportMode == ViewportModeStage)
+                loadPanelStage(m_panel);
+            if (m_panel && (m_panel->canvasLoaded() || m_panel->stageLoaded()))
+                manager->loadPanel(m_panel->uuid(), false, false, errors);
+            if (m_panel && (!errors.empty() || !ok)) {
+                const std::string title = "Quarvel Panel Loading: \"" + m_panel->name() + "\".";
+                if (!errors.empty())
+                    showMsgBox(ok ? WorkspaceMsgBoxInformation : WorkspaceMsgBoxCritical, title,
+                               "The following " + std::string(ok ? "Messages" : "Errors") +
+                                   " occurred during loading \"" + m_panel->name() + "\":",
+                               "", errors);
+                else
+                    showMsgBox(WorkspaceMsgBoxCritical, title,
+                               "An Unknown Error occurred during loading \"" + m_panel->name() + "\".");
+            }
+            updateWindowTitle();
+        }
+    }
+    g_customApplication->updateUI_panelChanged();
+    if (!deferFullView)
+        g_customApplication->updateUI_toolsChanged();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const ApplicationPreferences* prefs = preferences();
+    if (project && previous && previous != m_panel && prefs && prefs->autoSaveOnPanelChange() &&
+        project->panelIdx(previous->uuid()) >= 0) {
+        logStream() << "Auto Save On Panel Change: " << previous->name() << "\n";
+        std::string errors;
+        manager->savePanel(previous->uuid(), false, errors);
+        g_customApplication->updateUI_panelChanged();
+        updateViewportUI();
+    }
+}
+
+bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous,
+                                       bool deferFullView)
+{
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    if (!panel || !manager || !project)
+        return false;
+    if (deferFullView) {
+        if (m_delayedFullViewTimer) {
+            m_delayedFullViewTimer->stop();
+            m_delayedFullViewTimer->disconnect();
+            m_delayedFullViewTimer->deleteLater();
+        }
+        m_delayedFullViewTimer = new QTimer(this);
+        m_delayedFullViewTimer->setSingleShot(true);
+        m_delayedFullViewTimer->setInterval(250);
+        connect(m_delayedFullViewTimer, &QTimer::timeout, this, &QWorkspaceWidget::setCanvasDelayedFullViewTimer);
+        m_delayedFullViewTimer->start();
+        return true;
+    }
+    std::string remarks;
+    manager->loadPanel(panel->uuid(), true, false, PanelLoadPriorityUrgent, remarks);
+    if (!panel->canvasLoaded() && !panel->canvasLoadFailed() && !m_canvasLoadingTimer) {
+        m_canvasLoadingTimer = new QTimer(this);
+        m_canvasLoadingTimer->setInterval(100);
+        connect(m_canvasLoadingTimer, &QTimer::timeout, this, &QWorkspaceWidget::setCanvasLoadingTimer);
+        m_canvasLoadingQueue.push_back(panel);
+        m_canvasLoadingTimer->start();
+    }
+    if (panel->canvasLoaded()) {
+        const ApplicationPreferences* prefs = preferences();
+        const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
+        Canvas* canvas = panel->canvas();
+        if (canvas && int(canvas->getLayers().size()) > limit) {
+            panel->closeCanvas();
+            manager->recordPanelClosed(panel);
+            m_panel = previous;
+            panel = previous;
+            if (previous)
+                project->setCurrentPanelUuid(previous->uuid(), true, true);
+            showMsgBox(WorkspaceMsgBoxCritical, "Error", "Panel Maximum Total Layers " + std::to_string(limit) + ".");
+            return false;
+        }
+        updateViewportUI();
+    }
+    return true;
+}
+
+bool QWorkspaceWidget::loadPanelStage(std::shared_ptr<Panel>& panel)
+{
+    ProjectPanelManager* manager = panelManager();
+    if (panel && manager) {
+        std::string remarks;
+        manager->loadPanel(panel->uuid(), false, true, PanelLoadPriorityUrgent, remarks);
+    }
+    return true;
+}
+
+void QWorkspaceWidget::setCanvasLoadingTimer()
+{
+    logStream() << "QWorkspaceWidget::setCanvasLoadingTimer \n";
+    bool arrived = false;
+    std::deque<std::shared_ptr<Panel>> waiting;
+    for (const auto& panel : m_canvasLoadingQueue) {
+        if (panel->canvasLoaded() || panel->canvasLoadFailed())
+            arrived = true;
+        else
+            waiting.push_back(panel);
+    }
+    m_canvasLoadingQueue = waiting;
+    if (m_canvasLoadingQueue.empty() && m_canvasLoadingTimer) {
+        m_canvasLoadingTimer->stop();
+        m_canvasLoadingTimer->deleteLater();
+        m_canvasLoadingTimer = nullptr;
+    }
+    if (!arrived) {
+        if (m_canvasLoadingTimer)
+            m_canvasLoadingTimer->start();
+        return;
+    }
+    setPanel(m_panel, false, false, false, false);
+}
+
+void QWorkspaceWidget::setCanvasOnionskinLoadingTimer()
+{
+    logStream() << "QWorkspaceWidget::setCanvasOnionskinLoadingTimer \n";
+    bool arrived = false;
+    std::deque<std::shared_ptr<Panel>> waiting;
+    for (const auto& panel : m_onionskinLoadingQueue) {
+        if (panel->canvasLoaded() || panel->canvasLoadFailed())
+            arrived = true;
+        else
+            waiting.push_back(panel);
+    }
+    m_onionskinLoadingQueue = waiting;
+    if (m_onionskinLoadingQueue.empty() && m_onionskinLoadingTimer) {
+        m_onionskinLoadingTimer->stop();
+        m_onionskinLoadingTimer->deleteLater();
+        m_onionskinLoadingTimer = nullptr;
+    }
+    if (!arrived) {
+        if (m_onionskinLoadingTimer)
+            m_onionskinLoadingTimer->start();
+        return;
+    }
+    setPanel(m_panel, false, false, false, false);
+}
+
+void QWorkspaceWidget::setCanvasDelayedFullViewTimer()
+{
+    logStream() << "QWorkspaceWidget::setCanvasDelayedFullViewTimer\n";
+    if (m_delayedFullViewTimer) {
+        m_delayedFullViewTimer->deleteLater();
+        m_delayedFullViewTimer = nullptr;
+    }
+    setPanel(m_panel, false, false, false, false);
+}
