@@ -834,8 +834,9 @@ void QCanvasGLWidget::paintSplitGrid(CanvasGLSettings& settings, bool settingsCh
         cellSettings.setViewOffsetY(row * g.cellHeight);
         cellSettings.setWidth(g.cellWidth);
         cellSettings.setHeight(g.cellHeight);
-        cellSettings.setViewSizeX(m_viewWidth);
-        cellSettings.setViewSizeY(m_viewHeight);
+        // The cell is drawn into its own buffer: that buffer is the whole framebuffer.
+        cellSettings.setViewSizeX(g.cellWidth);
+        cellSettings.setViewSizeY(g.cellHeight);
         cellSettings.setFitView(true);
         const int cw = panel->canvasLoaded() ? panel->canvas()->width() : panel->canvasWidth();
         const int chh = panel->canvasLoaded() ? panel->canvas()->height() : panel->canvasHeight();

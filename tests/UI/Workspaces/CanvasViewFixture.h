@@ -11,6 +11,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/TestPanelManager.h"
 #include "tests/Support/TestWorkspace.h"
@@ -27,7 +28,6 @@
 class CanvasGLSettings;
 class QCanvasGLWidget;
 class QCanvasViewWidget;
-class WorkspaceGL;
 
 class CanvasViewFixture : public ::testing::Test {
 protected:

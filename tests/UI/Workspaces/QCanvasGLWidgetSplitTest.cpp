@@ -1,0 +1,91 @@
+#include "tests/UI/Workspaces/CanvasViewFixture.h"
+
+#include "Commands/Command.h"
+#include "Core/BrushPreset.h"
+#include "Core/ProjectSettings.h"
+#include "UI/Workspaces/CanvasSplitGrid.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "Viewport/CanvasGLSettings.h"
+
+#include <QTest>
+
+namespace {
+
+const uint8_t kColours[][3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
+
+} // namespace
+
+TEST_F(CanvasViewFixture, SplitGridShowsPanelsInReadingOrderThenThePlusCell) {
+    for (int i = 0; i < 5; ++i)
+        addPanel("P" + std::to_string(i + 1),
+                 {filledLayer("Ink", 0, 0, 256, 256, kColours[i][0], kColours[i][1], kColours[i][2], 255)});
+    QUARVEL_REQUIRE_CANVAS_VIEW(480, 480);
+    for (const CanvasGLWidgetLayoutMode mode :
+         {CanvasGLWidgetLayoutSplit2x2, CanvasGLWidgetLayoutSplit3x3, CanvasGLWidgetLayoutSplit4x4}) {
+        gl->setSplitPanelOffsetIdx(0);
+        gl->setLayoutMode(mode);
+        const std::vector<uint8_t> window = paintAndRead();
+        const CanvasSplitGrid::Geometry g = CanvasSplitGrid::geometry(mode, gl->viewWidth(), gl->viewHeight());
+        auto centre = [&](int cell) {
+            const CanvasSplitGrid::CellRect r = g.viewRect(cell % g.columns, cell / g.columns);
+            return &window[(size_t(r.y + r.h / 2 + r.h / 8) * size_t(gl->viewWidth()) + size_t(r.x + r.w / 2)) * 4];
+        };
+        const int shown = std::min(5, CanvasSplitGrid::panelCount(mode));
+        for (int cell = 0; cell < shown; ++cell)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(centre(cell)[c], kColours[cell][c], 1) << "mode " << mode << " cell " << cell;
+        if (shown < CanvasSplitGrid::panelCount(mode)) {
+            // The plus sign's vertical bar crosses the cell's centre in grey.
+            const CanvasSplitGrid::CellRect r = g.viewRect(shown % g.columns, shown / g.columns);
+            const uint8_t* plus =
+                &window[(size_t(r.y + r.h / 2 + r.h / 8) * size_t(gl->viewWidth()) + size_t(r.x + r.w / 2)) * 4];
+            EXPECT_NEAR(plus[0], 153, 2) << "mode " << mode;
+            EXPECT_NEAR(plus[2], 153, 2) << "mode " << mode;
+        }
+    }
+}
+
+TEST_F(CanvasViewFixture, StrokeInTheSplitGridPaintsEveryTargetPanelInOneStep) {
+    std::vector<std::shared_ptr<Layer>> inks;
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 3; ++i) {
+        inks.push_back(std::make_shared<Layer>("Ink", LayerType::Bitmap));
+        panels.push_back(addPanel("P" + std::to_string(i + 1), {inks.back()}));
+    }
+    project->setCurrentPanelUuid(panels[0]->uuid(), false, true);
+    project->currentSelectedPanelsUuids()[panels[1]->uuid()] = true;
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 320);
+    CanvasToolsSettings& t = *app->canvasToolsSettings();
+    auto preset = std::make_shared<BrushPreset>("Round");
+    preset->setRadius(4.0f);
+    preset->setSpacing(0.1f);
+    t.setPaintBrush(preset);
+    t.setCurrentTool(CanvasToolPaint);
+    t.setTargetPanelsMode(CanvasToolTargetSelectedPanels);
+    t.setTargetPanelsLayersMode(CanvasToolTargetCurrentLayer);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    gl->updateGL();
+    // Inside the first cell, clear of its selection mark.
+    QTest::mousePress(gl, Qt::LeftButton, {}, QPoint(60, 60));
+    for (int x = 70; x <= 140; x += 10)
+        QTest::mouseMove(gl, QPoint(x, 80));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, QPoint(140, 80));
+
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    auto compound = std::dynamic_pointer_cast<CompoundCommand>(workspace.undoQueue().back());
+    ASSERT_TRUE(compound);
+    EXPECT_EQ(compound->children().size(), 2u);
+    auto painted = [](const Layer& layer) {
+        for (const auto& [key, tile] : layer.tiles())
+            if (tile && !tile->empty)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(painted(*inks[0]));
+    EXPECT_TRUE(painted(*inks[1]));
+    EXPECT_FALSE(painted(*inks[2])) << "not selected, not a target";
+    workspace.undoCommand();
+    EXPECT_FALSE(painted(*inks[0]));
+    EXPECT_FALSE(painted(*inks[1]));
+}
