@@ -1,0 +1,68 @@
+#include "UI/QtUtils.h"
+
+#include "UI/QFrameSkiaSurface.h"
+#include "UI/QToolTipWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QSpinBox>
+
+TEST(QtUtilsTest, BlockedSetLeavesSignalsUnblocked) {
+    QSpinBox box;
+    QSignalSpy changed(&box, &QSpinBox::valueChanged);
+    QtUtils::set(&box, 5, true);
+    EXPECT_EQ(box.value(), 5);
+    EXPECT_EQ(changed.count(), 0);
+    box.blockSignals(true);
+    QtUtils::set(&box, 6, true);
+    EXPECT_FALSE(box.signalsBlocked());
+    QtUtils::set(&box, 7, false);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(QtUtilsTest, ComposedHelpTextBreaksEveryLine) {
+    QString out = QStringLiteral("old");
+    QtUtils::composeToolTip(out, QStringLiteral("Undo\nHistory"), QStringLiteral("Lists\nsteps"),
+                            QStringLiteral("Undo_History"));
+    EXPECT_EQ(out, QStringLiteral("<b>Undo<br>History</b><br><br>Lists<br>steps<br><br><a href=\"") +
+                       QLatin1String(QtUtils::documentationBaseAddress) +
+                       QStringLiteral("Undo_History\">More Info</a>"));
+    EXPECT_TRUE(QString::fromLatin1(QtUtils::documentationBaseAddress).startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(QString::fromLatin1(QtUtils::documentationBaseAddress).endsWith(QStringLiteral("/v8/")));
+}
+
+TEST(QtUtilsTest, ToolTipStaysOnTheScreen) {
+    const QRect screen(0, 0, 1000, 800);
+    struct Row {
+        QPoint pointer;
+        QSize size;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {{100, 100}, {277, 100}, {110, 100}}, // right of and level with the pointer
+        {{900, 100}, {277, 100}, {613, 100}}, // near the right edge: to the left
+        {{100, 750}, {277, 100}, {110, 645}}, // near the bottom: above
+        {{100, 300}, {277, 900}, {110, -100}}, // taller than the screen: bottom on the edge
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(QToolTipWindow::placement(row.pointer, row.size, screen), row.expected)
+            << row.pointer.x() << "," << row.pointer.y();
+    EXPECT_TRUE(QToolTipWindow::pointerRests({50, 50}, {52, 48}));
+    EXPECT_FALSE(QToolTipWindow::pointerRests({50, 50}, {53, 50}));
+}
+
+TEST(QtUtilsTest, SoftwareSurfaceFollowsTheContentsSize) {
+    QFrameSkiaSurface frame(nullptr);
+    frame.resize(100, 0);
+    frame.createSkiaSurface();
+    EXPECT_EQ(frame.surface(), nullptr);
+    frame.resize(100, 40);
+    frame.createSkiaSurface();
+    ASSERT_NE(frame.surface(), nullptr);
+    EXPECT_EQ(frame.surface()->size(), QSize(100, 40));
+    QImage* first = frame.surface();
+    frame.createSkiaSurface();
+    EXPECT_EQ(frame.surface(), first);
+    EXPECT_EQ(QFrameSkiaSurface::surfaceSize(QSize(33, 10), 1.5f), QSize(49, 15));
+}
