@@ -1,10 +1,9 @@
 #include "Base/GL/Shader.h"
 
-#include "Base/FileSystem.h"
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
+#include "Base/GL/ShaderFiles.h"
 #include "Base/GL/Texture.h"
-#include "Base/MacUtils.h"
 #include "Base/Matrix4.h"
 
 #include <QOpenGLContext>
@@ -19,19 +18,7 @@ namespace Core {
 
 namespace {
 
-// The folder below the resource folder that holds every shader.
-const char* const kShaderFolder = "Shaders";
 const char* const kVersionLine = "#version 330 core\n";
-
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 std::array<float, 16> columnMajor(const Matrix4& m) {
     std::array<float, 16> a{};
@@ -43,25 +30,10 @@ std::array<float, 16> columnMajor(const Matrix4& m) {
 
 GLuint compileStage(QOpenGLFunctions_3_3_Core* gl, GLenum stage, const std::string& preamble,
                     const std::string& source, const std::string& label, std::string* errors) {
-    const GLuint shader = gl->glCreateShader(stage);
-    const std::string text = kVersionLine + preamble + "#line 1\n" + source;
-    const char* ptr = text.c_str();
-    gl->glShaderSource(shader, 1, &ptr, nullptr);
-    gl->glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        if (errors) {
-            GLint length = 0;
-            gl->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-            std::string log(size_t(length > 0 ? length : 0), '\0');
-            if (length > 0)
-                gl->glGetShaderInfoLog(shader, length, nullptr, log.data());
-            *errors += "Shader " + label + " does not compile: " + log.c_str() + "\n";
-        }
-        gl->glDeleteShader(shader);
-        return 0;
-    }
+    std::string log;
+    const GLuint shader = compileShaderStage(gl, stage, kVersionLine, preamble, source, label, log);
+    if (errors)
+        *errors += log;
     return shader;
 }
 
@@ -189,28 +161,18 @@ void ShaderProgram::unbindStreamArgs(const Args& args) {
 }
 
 std::shared_ptr<Shader> Shader::fromPattern(const std::string& pattern, std::string* errors) {
-    const std::string folder = FilePath::concat(MacUtils::getResourcePath(), kShaderFolder);
-    std::vector<std::string> files;
-    FileSystem::getFiles(FilePath::concat(folder, pattern), files, true);
+    ShaderFiles files;
+    std::string log;
+    const bool found = files.read(pattern, log);
+    if (errors)
+        *errors += log;
+    if (!found)
+        return nullptr;
     std::shared_ptr<Shader> shader(new Shader());
     shader->m_pattern = pattern;
-    for (const std::string& file : files) {
-        const std::string ext = FilePath::ext(file);
-        std::string* target = nullptr;
-        if (ext == "vert" || ext == "vrt")
-            target = &shader->m_vertexSource;
-        else if (ext == "frag" || ext == "pix")
-            target = &shader->m_fragmentSource;
-        else if (ext == "geom" || ext == "geo")
-            target = &shader->m_geometrySource;
-        if (target && !readText(file, *target) && errors)
-            *errors += "Shader file " + file + " cannot be read.\n";
-    }
-    if (shader->m_vertexSource.empty() || shader->m_fragmentSource.empty()) {
-        if (errors)
-            *errors += "Shader " + pattern + " not found in " + folder + ".\n";
-        return nullptr;
-    }
+    shader->m_vertexSource = std::move(files.vertex);
+    shader->m_geometrySource = std::move(files.geometry);
+    shader->m_fragmentSource = std::move(files.fragment);
     return shader;
 }
 

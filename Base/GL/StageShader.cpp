@@ -1,9 +1,8 @@
 #include "Base/GL/StageShader.h"
 
-#include "Base/FileSystem.h"
+#include "Base/GL/ShaderFiles.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageTexture.h"
-#include "Base/MacUtils.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
@@ -17,41 +16,14 @@ namespace G3D {
 
 namespace {
 
-// The folder below the resource folder that holds every shader.
-const char* const kShaderFolder = "Shaders";
 const char* const kVersionLine = "#version 120\n";
-
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 GLuint compileStage(QOpenGLFunctions_2_1* gl, GLenum stage, const std::string& preamble, const std::string& source,
                     const std::string& label, bool logErrors) {
-    const GLuint shader = gl->glCreateShader(stage);
-    const std::string text = kVersionLine + preamble + "#line 1\n" + source;
-    const char* ptr = text.c_str();
-    gl->glShaderSource(shader, 1, &ptr, nullptr);
-    gl->glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        if (logErrors) {
-            GLint length = 0;
-            gl->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-            std::string log(size_t(length > 0 ? length : 0), '\0');
-            if (length > 0)
-                gl->glGetShaderInfoLog(shader, length, nullptr, log.data());
-            std::cerr << "Shader " << label << " does not compile: " << log.c_str() << "\n";
-        }
-        gl->glDeleteShader(shader);
-        return 0;
-    }
+    std::string log;
+    const GLuint shader = compileShaderStage(gl, stage, kVersionLine, preamble, source, label, log);
+    if (logErrors)
+        std::cerr << log;
     return shader;
 }
 
@@ -70,23 +42,17 @@ Shader::~Shader() {
 }
 
 std::shared_ptr<Shader> Shader::getShaderFromPattern(const std::string& pattern, bool logErrors) {
-    const std::string folder = FilePath::concat(MacUtils::getResourcePath(), kShaderFolder);
-    std::vector<std::string> files;
-    FileSystem::getFiles(FilePath::concat(folder, pattern), files, true);
-    std::shared_ptr<Shader> shader(new Shader());
-    shader->m_pattern = pattern;
-    for (const std::string& file : files) {
-        const std::string ext = FilePath::ext(file);
-        if (ext == "vert" || ext == "vrt")
-            readText(file, shader->m_vertexSource);
-        else if (ext == "frag" || ext == "pix")
-            readText(file, shader->m_fragmentSource);
-    }
-    if (shader->m_vertexSource.empty() || shader->m_fragmentSource.empty()) {
+    ShaderFiles files;
+    std::string log;
+    if (!files.read(pattern, log)) {
         if (logErrors)
-            std::cerr << "Shader " << pattern << " not found in " << folder << "\n";
+            std::cerr << log;
         return nullptr;
     }
+    std::shared_ptr<Shader> shader(new Shader());
+    shader->m_pattern = pattern;
+    shader->m_vertexSource = std::move(files.vertex);
+    shader->m_fragmentSource = std::move(files.fragment);
     return shader;
 }
 
