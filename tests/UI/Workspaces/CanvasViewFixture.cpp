@@ -49,9 +49,19 @@ void CanvasViewFixture::SetUp() {
     std::filesystem::create_directories(tempDir / "home");
     setenv("HOME", (tempDir / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tempDir / "home").c_str(), 1);
-    app = std::make_unique<TestApplication>();
-    app->setWorkspace(&workspace);
-    app->canvasToolsSettings() = std::make_shared<MemoryToolsSettings>();
+    interfaceWorkspace = makeInterfaceWorkspace();
+    if (interfaceWorkspace) {
+        application = Application::current();
+        ws = interfaceWorkspace->workspace();
+    } else {
+        app = std::make_unique<TestApplication>();
+        testWorkspace = std::make_unique<TestWorkspace>();
+        app->setWorkspace(testWorkspace.get());
+        application = app.get();
+        ws = testWorkspace.get();
+    }
+    previousTools = application->canvasToolsSettings();
+    application->canvasToolsSettings() = std::make_shared<MemoryToolsSettings>();
     project = std::make_unique<Project>(256, 256);
     project->setCurrentFilePath((tempDir / "Test.zqp").string());
     std::filesystem::create_directories(tempDir / "Panels");
@@ -61,8 +71,8 @@ void CanvasViewFixture::SetUp() {
     ps.setShowPanelDialogue(false);
     ps.setShowPanelAction(false);
     ps.setShowPanelCamera(false);
-    manager = std::make_unique<TestPanelManager>(project.get(), nullptr, &workspace);
-    app->setProjectPanelManager(manager.get(), false);
+    manager = std::make_unique<TestPanelManager>(project.get(), nullptr, ws);
+    application->setProjectPanelManager(manager.get(), false);
 }
 
 void CanvasViewFixture::TearDown() {
@@ -70,9 +80,14 @@ void CanvasViewFixture::TearDown() {
         host->hide();
     hub.reset();
     host.reset();
-    app->setProjectPanelManager(nullptr, false);
+    ws->undoQueue().clear();
+    ws->redoQueue().clear();
+    application->setProjectPanelManager(nullptr, false);
+    application->canvasToolsSettings() = previousTools;
     manager.reset();
     project.reset();
+    interfaceWorkspace.reset();
+    testWorkspace.reset();
     app.reset();
     std::error_code ignored;
     std::filesystem::remove_all(tempDir, ignored);

@@ -29,6 +29,16 @@ class CanvasGLSettings;
 class QCanvasGLWidget;
 class QCanvasViewWidget;
 
+// The interface's own workspace widget when the test runs inside the
+// interface's application object (QuarvelQtTests), made by
+// CanvasViewFixtureWorkspace.cpp; null otherwise.
+class InterfaceWorkspace {
+public:
+    virtual ~InterfaceWorkspace() = default;
+    virtual Workspace* workspace() = 0;
+};
+std::unique_ptr<InterfaceWorkspace> makeInterfaceWorkspace();
+
 class CanvasViewFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -48,8 +58,14 @@ protected:
     void viewAtZoomOne(int& dx, int& dy);
 
     std::filesystem::path tempDir;
+    // A test application and workspace, unless the process already has the
+    // interface's application object, whose workspace widget is used then.
     std::unique_ptr<TestApplication> app;
-    TestWorkspace workspace;
+    std::unique_ptr<TestWorkspace> testWorkspace;
+    std::unique_ptr<InterfaceWorkspace> interfaceWorkspace;
+    Application* application = nullptr;
+    Workspace* ws = nullptr;
+    std::shared_ptr<CanvasToolsSettings> previousTools;
     std::unique_ptr<Project> project;
     std::unique_ptr<TestPanelManager> manager;
     std::unique_ptr<QWidget> host;

@@ -56,7 +56,7 @@ TEST_F(CanvasViewFixture, StrokeInTheSplitGridPaintsEveryTargetPanelInOneStep) {
     project->setCurrentPanelUuid(panels[0]->uuid(), false, true);
     project->currentSelectedPanelsUuids()[panels[1]->uuid()] = true;
     QUARVEL_REQUIRE_CANVAS_VIEW(400, 320);
-    CanvasToolsSettings& t = *app->canvasToolsSettings();
+    CanvasToolsSettings& t = *application->canvasToolsSettings();
     auto preset = std::make_shared<BrushPreset>("Round");
     preset->setRadius(4.0f);
     preset->setSpacing(0.1f);
@@ -72,8 +72,8 @@ TEST_F(CanvasViewFixture, StrokeInTheSplitGridPaintsEveryTargetPanelInOneStep) {
         QTest::mouseMove(gl, QPoint(x, 80));
     QTest::mouseRelease(gl, Qt::LeftButton, {}, QPoint(140, 80));
 
-    ASSERT_EQ(workspace.undoQueue().size(), 1u);
-    auto compound = std::dynamic_pointer_cast<CompoundCommand>(workspace.undoQueue().back());
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    auto compound = std::dynamic_pointer_cast<CompoundCommand>(ws->undoQueue().back());
     ASSERT_TRUE(compound);
     EXPECT_EQ(compound->children().size(), 2u);
     auto painted = [](const Layer& layer) {
@@ -85,7 +85,7 @@ TEST_F(CanvasViewFixture, StrokeInTheSplitGridPaintsEveryTargetPanelInOneStep) {
     EXPECT_TRUE(painted(*inks[0]));
     EXPECT_TRUE(painted(*inks[1]));
     EXPECT_FALSE(painted(*inks[2])) << "not selected, not a target";
-    workspace.undoCommand();
+    ws->undoCommand();
     EXPECT_FALSE(painted(*inks[0]));
     EXPECT_FALSE(painted(*inks[1]));
 }

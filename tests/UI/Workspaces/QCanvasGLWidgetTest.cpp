@@ -57,7 +57,7 @@ protected:
         if (!showView())
             return false;
         viewAtZoomOne(dx, dy);
-        CanvasToolsSettings& t = *app->canvasToolsSettings();
+        CanvasToolsSettings& t = *application->canvasToolsSettings();
         t.setPaintBrush(roundPreset());
         t.setEraseBrush(roundPreset());
         t.setCurrentToolColorRGB(G3D::Color3(1.0f, 0.0f, 0.0f));
@@ -83,18 +83,18 @@ TEST_F(CanvasInput, MouseStrokeIsOneUndoStepAndRedoIsByteForByte) {
         EXPECT_GT(alphaAt(*layer, x, 100), 200) << x;
     EXPECT_EQ(alphaAt(*layer, 100, 140), 0);
     EXPECT_EQ(layer->getPixel(120, 100)[0], 255);
-    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
     std::string label;
-    workspace.undoQueue().back()->label(label);
+    ws->undoQueue().back()->label(label);
     EXPECT_EQ(label, "Paint Brush Stroke");
     EXPECT_TRUE(gl->brushUpdatePending()) << "the preview refresh waits a second";
     // The overlay is cleared once the stroke is in the layer.
     EXPECT_TRUE(tileBytes(*project->getDrawOverlayLayer(panel->uuid(), true)).empty());
 
     const TileBytes painted = tileBytes(*layer);
-    workspace.undoCommand();
+    ws->undoCommand();
     EXPECT_TRUE(tileBytes(*layer).empty());
-    workspace.redoCommand();
+    ws->redoCommand();
     EXPECT_EQ(tileBytes(*layer), painted);
 }
 
@@ -118,8 +118,8 @@ TEST_F(CanvasInput, TabletStrokeWithPressurePaints) {
     EXPECT_GT(alphaAt(*layer, 60, 120), 0);
     EXPECT_EQ(alphaAt(*layer, 120, 120), 0);
     EXPECT_FALSE(gl->input()->mouseLeft());
-    ASSERT_EQ(workspace.undoQueue().size(), 1u);
-    workspace.undoCommand();
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    ws->undoCommand();
     EXPECT_EQ(alphaAt(*layer, 60, 120), 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(CanvasInput, EyedropperPicksTheCompositeColour) {
     canvas->getRootLayerGroup()->children().push_front(half);
     Layer::updateParents(canvas->getRootLayerGroup());
     canvas->updateLayersOrderFromHierarchy();
-    CanvasToolsSettings& t = *app->canvasToolsSettings();
+    CanvasToolsSettings& t = *application->canvasToolsSettings();
     t.setCurrentTool(CanvasToolEyedropper);
     t.setEyedropperAllVisibleLayers(true);
     uint8_t p[4];
@@ -169,7 +169,8 @@ TEST_F(CanvasInput, EyedropperPicksTheCompositeColour) {
             EXPECT_NEAR(got[i] * 255.0f, expected, 0.5f) << overBackground << " channel " << i;
         }
     }
-    EXPECT_EQ(app->notificationCount("toolsChanged"), 2);
+    if (app)
+        EXPECT_EQ(app->notificationCount("toolsChanged"), 2);
     // The empty current layer without the background: nothing is picked.
     t.setEyedropperAllVisibleLayers(false);
     t.setEyedropperCompositeBackgroundColor(false);
