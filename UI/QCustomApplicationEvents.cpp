@@ -15,18 +15,6 @@
 
 #include <exception>
 
-namespace {
-
-// Closes the open project, asking to save with save, discard and cancel;
-// false when the user cancelled. The workspace has no project road yet, so
-// there is never a project to close.
-bool closeOpenProject(QWorkspaceWidget* workspace, bool /*hideWindow*/)
-{
-    return workspace != nullptr;
-}
-
-} // namespace
-
 QCustomApplication::HandedOverFile QCustomApplication::handedOverFile(const std::string& path)
 {
     const std::string ext = G3D::FilePath::ext(path);
@@ -47,8 +35,8 @@ void QCustomApplication::openFile(const std::string& path)
     // The recent-projects road: close the open project, asking to save, and
     // open this one as a progress job.
     QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    if (closeOpenProject(workspace, false))
-        logStream() << "QCustomApplication::openFile: no project road in this build for " << path << std::endl;
+    if (workspace && workspace->closeProject(true, false))
+        workspace->openProject(path, true);
 }
 
 bool QCustomApplication::event(QEvent* e)
@@ -58,7 +46,7 @@ bool QCustomApplication::event(QEvent* e)
     switch (e->type()) {
     case QEvent::Close: {
         if (!m_closed) {
-            if (closeOpenProject(m_workspaceWidget, true)) {
+            if (m_workspaceWidget->closeProject(true, true)) {
                 if (!m_closed)
                     closeGUI();
             } else {
@@ -90,7 +78,7 @@ bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
         e->ignore();
         // Without a workspace there is no project to save, and a window that
         // cannot be closed would leave the user stuck.
-        if (!m_workspaceWidget || closeOpenProject(m_workspaceWidget, true))
+        if (!m_workspaceWidget || m_workspaceWidget->closeProject(true, true))
             QCoreApplication::quit();
         return true;
     }
