@@ -6,8 +6,10 @@
 
 #include "Base/FileSystem.h"
 #include "Core/Log.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QCloseEvent>
 #include <QFileOpenEvent>
@@ -43,6 +45,14 @@ bool QCustomApplication::event(QEvent* e)
 {
     if (e->type() == QEvent::CursorChange)
         logStream() << " QCustomApplication::QEvent::CursorChange !!!!!!!!!!!!!!!!" << std::endl;
+    // The pen entering or leaving the tablet switches tablet input of the
+    // views that exist; the event then goes on as usual. There is no stage
+    // view yet, so only the canvas view is told.
+    if ((e->type() == QEvent::TabletEnterProximity || e->type() == QEvent::TabletLeaveProximity) &&
+        m_workspaceWidget && m_workspaceWidget->gl()) {
+        if (QCanvasViewWidget* canvasView = m_workspaceWidget->gl()->canvasViewWidget())
+            canvasView->setEnableTablet(e->type() == QEvent::TabletEnterProximity);
+    }
     switch (e->type()) {
     case QEvent::Close: {
         if (!m_closed) {
