@@ -51,15 +51,18 @@ std::shared_ptr<BrushPreset> preset() {
     return p;
 }
 
-// Pointer samples about every 10 pixels along a wave across the canvas,
-// enough for kDabs dabs (the road stops sampling once it has them).
+// Pointer samples every 10 pixels of x along a wave that runs back and
+// forth across the canvas, 400 pixels lower each pass, enough for kDabs dabs
+// (the road stops sampling once it has them).
 std::vector<Vector2> pointerSamples() {
     std::vector<Vector2> samples;
     for (int i = 0; i < 4000; ++i) {
         const float t = float(i) * 10.0f;
         const float row = std::floor(t / 1800.0f);
-        const float x = 120.0f + std::fmod(t, 1800.0f);
-        const float y = 200.0f + row * 400.0f + 120.0f * std::sin(x / 90.0f);
+        const float along = std::fmod(t, 1800.0f);
+        const float x = 120.0f + (int(row) % 2 == 0 ? along : 1800.0f - along);
+        // Drifting down steadily, so the turns are as smooth as the rows.
+        const float y = 200.0f + t * (400.0f / 1800.0f) + 120.0f * std::sin(x / 90.0f);
         samples.emplace_back(x, y);
     }
     return samples;
