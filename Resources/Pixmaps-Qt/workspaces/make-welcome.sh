@@ -8,10 +8,8 @@ cd "$(dirname "$0")"
 font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 regular=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 
-# Background: a dark vertical gradient with a faint storyboard strip of frames.
-convert -size 1800x1000 gradient:'#3a3a3e-#1e1e21' \
-    -fill none -stroke '#ffffff14' -strokewidth 4 \
-    -draw "rectangle 60,880 300,990 rectangle 340,880 580,990 rectangle 620,880 860,990 rectangle 900,880 1140,990 rectangle 1180,880 1420,990 rectangle 1460,880 1700,990" \
+# Background: a dark vertical gradient under a thin accent line.
+convert -size 1800x1000 gradient:'#3a3a3e-#1e1e21' -fill '#e0a03060' -draw "rectangle 0,0 1799,3" \
     PNG32:WelcomeBackground@2x.png
 
 # Logo: 400 x 76 at 1x.
