@@ -66,6 +66,21 @@ uint32_t readU32(const std::vector<char>& bytes, size_t offset)
         value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
     return value;
 }
+
+// The saved file (of a panel whose braced uuid has uuidSize bytes) with its
+// canvas block replaced by block, and the header's canvas size patched.
+std::vector<char> withCanvasBlock(const std::vector<char>& bytes, size_t uuidSize, const G3D::BinaryOutput& block)
+{
+    const uint32_t dataSize = readU32(bytes, 20 + uuidSize);
+    const uint32_t canvasSize = readU32(bytes, 24 + uuidSize);
+    std::vector<char> patched(bytes.begin(), bytes.begin() + 1024 + dataSize);
+    patched.insert(patched.end(), block.getCArray(), block.getCArray() + block.size());
+    patched.insert(patched.end(), bytes.begin() + 1024 + dataSize + canvasSize, bytes.end());
+    const uint32_t newSize = static_cast<uint32_t>(block.size());
+    for (int i = 0; i < 4; ++i)
+        patched[24 + uuidSize + i] = static_cast<char>((newSize >> (8 * i)) & 0xff);
+    return patched;
+}
 } // namespace
 
 TEST_F(PanelFileTest, HeaderLayoutAndBlocksFillTheFile)
@@ -249,20 +264,13 @@ TEST_F(PanelFileTest, CanvasThatFailsToLoadIsCopiedUnchanged)
     std::string ignored;
     ASSERT_TRUE(probe.loadHeader(ignored));
     const size_t n = probe.uuid().size();
-    const uint32_t dataSize = readU32(bytes, 20 + n);
-    const uint32_t canvasSize = readU32(bytes, 24 + n);
     // A canvas block from a newer version: only its version field.
     G3D::BinaryOutput block;
     block.writeUInt16(Panel::canvasVersion + 1);
     block.writeString(" OK!");
     ASSERT_TRUE(block.compress("", 6));
-    std::vector<char> patched(bytes.begin(), bytes.begin() + 1024 + dataSize);
-    patched.insert(patched.end(), block.getCArray(), block.getCArray() + block.size());
-    patched.insert(patched.end(), bytes.begin() + 1024 + dataSize + canvasSize, bytes.end());
     const uint32_t newSize = static_cast<uint32_t>(block.size());
-    for (int i = 0; i < 4; ++i)
-        patched[24 + n + i] = static_cast<char>((newSize >> (8 * i)) & 0xff);
-    writeAll(file, patched);
+    writeAll(file, withCanvasBlock(bytes, n, block));
 
     Panel panel;
     panel.setCurrentFilePath(file);
@@ -361,13 +369,7 @@ TEST_F(PanelFileTest, FailedCanvasReadKeepsThePreviousCanvas)
     G3D::BinaryOutput cut;
     cut.writeBytes(canvasBlock.getCArray(), canvasBlock.getLength() / 2);
     ASSERT_TRUE(cut.compress("", 6));
-    std::vector<char> patched(bytes.begin(), bytes.begin() + 1024 + dataSize);
-    patched.insert(patched.end(), cut.getCArray(), cut.getCArray() + cut.size());
-    patched.insert(patched.end(), bytes.begin() + 1024 + dataSize + canvasSize, bytes.end());
-    const uint32_t newSize = static_cast<uint32_t>(cut.size());
-    for (int i = 0; i < 4; ++i)
-        patched[24 + n + i] = static_cast<char>((newSize >> (8 * i)) & 0xff);
-    writeAll(file, patched);
+    writeAll(file, withCanvasBlock(bytes, n, cut));
 
     // Reading the header again marks the canvas as not held; the failed read
     // must not take the canvas in memory with it.
