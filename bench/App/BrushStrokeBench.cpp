@@ -139,8 +139,11 @@ void BM_BrushStrokeWholeRoad(benchmark::State& state) {
 }
 BENCHMARK(BM_BrushStrokeWholeRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same dabs, rendered straight into a layer in one call.
+// The same dabs, rendered straight into a layer in one call: into fresh
+// tiles as the road's overlay gets them (argument 0), or into tiles kept and
+// zeroed between strokes, which leaves the tile allocation out (argument 1).
 void BM_BrushDabsRenderingAlone(benchmark::State& state) {
+    const bool keepTiles = state.range(0) != 0;
     Road road;
     std::vector<Vector2> points, tilts;
     std::vector<float> pressures;
@@ -152,14 +155,19 @@ void BM_BrushDabsRenderingAlone(benchmark::State& state) {
                                     false, G3D::Color3(0.2f, 0.3f, 0.8f), G3D::Color3(0, 0, 0), road.brush,
                                     BrushRendering::kContinueSequence);
         state.PauseTiming();
-        target->clearLayer();
+        if (keepTiles) {
+            for (auto& [key, tile] : target->tiles())
+                tile->clear();
+        } else {
+            target->clearLayer();
+        }
         state.ResumeTiming();
     }
     state.counters["dabs"] = double(points.size());
     state.counters["dabs_per_second"] =
         benchmark::Counter(double(points.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BrushDabsRenderingAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrushDabsRenderingAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Sampling alone: the pointer samples of the stroke turned into dab lists.
 void BM_BrushStrokeSamplingAlone(benchmark::State& state) {
