@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "Viewport/GenerateGLCanvasTileTextures.h"
+
 namespace {
 
 // Largest channel difference between the window and the CPU composite over
@@ -159,4 +161,30 @@ TEST(QCanvasViewWidget, ModesLayoutsAndDefaults) {
         QCanvasViewWidget::layoutFor(800, 600, false, false, QCanvasViewMiniMapLeft, QCanvasViewMiniMapMedium);
     EXPECT_EQ(bare.container, QRect(0, 32, 800, 568));
     EXPECT_FALSE(bare.verticalVisible);
+}
+
+TEST_F(CanvasViewFixture, OnionSkinOfThePreviousPanelShowsInTheFrame) {
+    // The previous panel's ink lies where the current panel has none.
+    addPanel("P1", {filledLayer("Ink", 20, 20, 80, 80, 0, 0, 0, 255)});
+    std::shared_ptr<Panel> current = addPanel("P2", {filledLayer("Ink", 150, 150, 200, 200, 0, 0, 0, 255)});
+    project->setCurrentPanelUuid(current->uuid(), false, true);
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    int dx = 0, dy = 0;
+    viewAtZoomOne(dx, dy);
+    auto pixel = [&](const std::vector<uint8_t>& w, int x, int y) {
+        return &w[(size_t(y + dy) * size_t(gl->viewWidth()) + size_t(x + dx)) * 4];
+    };
+    const std::vector<uint8_t> plain = paintAndRead();
+    EXPECT_EQ(pixel(plain, 50, 50)[0], 255) << "no onion skin: the white background";
+    // Every neighbour counts, whatever its name's numbering; then as the
+    // workspace's viewport refresh does after a display switch.
+    application->preferences()->canvas()->onionskinPrev().filter = 0;
+    settings().setShowOnionPrev(true);
+    hub->generateGLCanvasTileTextures()->setNeedsRebuild();
+    const std::vector<uint8_t> onion = paintAndRead();
+    const uint8_t* o = pixel(onion, 50, 50);
+    // Tinted towards red and faded: red stays above green and blue, and it is not the background.
+    EXPECT_LT(o[1], 250);
+    EXPECT_GT(int(o[0]) - int(o[1]), 20);
+    EXPECT_EQ(pixel(onion, 175, 175)[0], 0) << "the current panel's own ink is untouched";
 }
