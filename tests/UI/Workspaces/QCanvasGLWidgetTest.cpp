@@ -262,3 +262,27 @@ TEST(QCanvasGLWidget, DropExtensionsAreExactAndQuickMaskBehindDefaultsToFalse) {
     EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(0.04f), 0.04f);
     EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(0.001f), 0.04f);
 }
+
+TEST_F(CanvasInput, ImageFilesAreAcceptedOnEntryByTheirExactExtension) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    struct Row {
+        const char* name;
+        bool accepted;
+    };
+    for (const Row& r : {Row{"ink.png", true}, Row{"ink.PNG", false}, Row{"notes.txt", false}}) {
+        const std::string path = (tempDir / r.name).string();
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(viewPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(gl, &enter);
+        EXPECT_EQ(gl->dropHighlight(), r.accepted) << r.name;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(gl, &leave);
+        EXPECT_FALSE(gl->dropHighlight());
+    }
+}
