@@ -14,7 +14,7 @@
 #include "Core/StageEntryModel.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/TestPanelManager.h"
-#include "tests/Support/TestWorkspace.h"
+#include "tests/Support/TestWorkspaceBase.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(ApplicationInstanceTest, CurrentWorkspaceWithoutApplicationIsNull)
 
 TEST(ApplicationInstanceTest, InstanceLivesFromConstructionToDestruction)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     {
         TestApplication app;
         EXPECT_EQ(Application::current(), &app);

@@ -7,7 +7,7 @@
 #include "Core/StageEntryModel.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/TestPanelManager.h"
-#include "tests/Support/TestWorkspace.h"
+#include "tests/Support/TestWorkspaceBase.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(ModelExportBaseTest, PreloadLoadsTheStageModelsThatAreNotLoaded)
 {
     MacUtils::setResourcePathOverride(std::string());
     TestApplication app;
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     app.setWorkspace(&workspace);
     Project project(64, 32);
     app.setProjectPanelManager(new TestPanelManager(&project), true);
@@ -67,7 +67,7 @@ TEST(ModelExportBaseTest, PreloadLoadsTheStageModelsThatAreNotLoaded)
 TEST(ModelExportBaseTest, PreloadWithoutAProjectDoesNothing)
 {
     TestApplication app;
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     app.setWorkspace(&workspace);
     Project project(64, 32);
     auto panel = std::make_shared<Panel>("1A", 64, 32, project.defaults());

@@ -9,7 +9,7 @@
 #include "Core/Tile.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/TestPanelManager.h"
-#include "tests/Support/TestWorkspace.h"
+#include "tests/Support/TestWorkspaceBase.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(WorkspaceTest, ThumbnailFitsTheBox)
         {0, 0, 50, 30, 1, 1},
         {1000, 100, 100, 60, 100, 10},
     };
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     for (const Row& r : rows) {
         std::shared_ptr<Layer> layer = layerWithBox(0, 0, r.w, r.h);
         EXPECT_TRUE(workspace.generateLayerPreview(layer, r.maxW, r.maxH, 1.0f)) << r.w << "x" << r.h;
@@ -75,7 +75,7 @@ TEST(WorkspaceTest, ThumbnailFitsTheBox)
 
 TEST(WorkspaceTest, EmptyBoxClearsTheThumbnail)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     std::shared_ptr<Layer> layer = layerWithBox(0, 0, 20, 20);
     ASSERT_TRUE(workspace.generateLayerPreview(layer, 50, 30, 1.0f));
     ASSERT_TRUE(layer->thumbnailImage());
@@ -87,7 +87,7 @@ TEST(WorkspaceTest, EmptyBoxClearsTheThumbnail)
 
 TEST(WorkspaceTest, NullLayerGivesFalse)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     std::shared_ptr<Layer> layer;
     EXPECT_FALSE(workspace.generateLayerPreview(layer, 50, 30, 1.0f));
     EXPECT_FALSE(layer);
@@ -95,7 +95,7 @@ TEST(WorkspaceTest, NullLayerGivesFalse)
 
 TEST(WorkspaceTest, ThumbnailBlendsPixelsOverTheCheckerboard)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     std::shared_ptr<Layer> layer = layerWithBox(0, 0, 9, 9);
     setPixel(*layer, 0, 0, {255, 0, 0, 255});
     setPixel(*layer, 5, 5, {100, 50, 0, 128});
@@ -126,7 +126,7 @@ TEST(WorkspaceTest, ThumbnailBlendsPixelsOverTheCheckerboard)
 
 TEST(WorkspaceTest, CheckerCellGrowsWithThePixelRatio)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     std::shared_ptr<Layer> layer = layerWithBox(0, 0, 15, 15);
     ASSERT_TRUE(workspace.generateLayerPreview(layer, 50, 30, 2.0f));
     EXPECT_FLOAT_EQ(layer->thumbnailImagePixelRatio(), 2.0f);
@@ -141,7 +141,7 @@ TEST(WorkspaceTest, CheckerCellGrowsWithThePixelRatio)
 
 TEST(WorkspaceTest, ThumbnailSamplesFromTheBoxCornerAcrossTiles)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     // The box starts in the second tile column and row.
     std::shared_ptr<Layer> layer = layerWithBox(130.0f, 126.5f, 3, 3);
     setPixel(*layer, 130, 126, {0, 0, 255, 255});
@@ -155,7 +155,7 @@ TEST(WorkspaceTest, ThumbnailSamplesFromTheBoxCornerAcrossTiles)
 
 TEST(WorkspaceTest, LayersPaletteThumbnailUsesItsBox)
 {
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     std::shared_ptr<Layer> layer = layerWithBox(0, 0, 1000, 100);
     EXPECT_TRUE(workspace.generateLayerPreview(layer));
     ASSERT_TRUE(layer->thumbnailImage());
@@ -168,7 +168,7 @@ TEST(WorkspaceTest, StageModelFileResolvesOnlyWithAProject)
 {
     MacUtils::setResourcePathOverride("/opt/quarvel-test/Resources");
     TestApplication app;
-    TestWorkspace workspace;
+    TestWorkspaceBase workspace;
     app.setWorkspace(&workspace);
     auto model = std::make_shared<StageEntryModel>("Box");
     model->referenceLibrary = "primitive";
