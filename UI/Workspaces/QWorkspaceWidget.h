@@ -237,4 +237,5 @@ private:
     QTimer* m_onionskinLoadingTimer = nullptr;
     std::deque<std::shared_ptr<Panel>> m_onionskinLoadingQueue;
     QTimer* m_delayedFullViewTimer = nullptr;
+    std::shared_ptr<Panel> m_panelBeforeCurrent;
 };

@@ -528,7 +528,11 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
                                 bool hideWindowIfNone)
 {
     deleteLoadingTimers();
-    std::shared_ptr<Panel> previous = m_panel;
+    // A poll sets the same panel again: the panel to fall back to is then
+    // still the one that was current before it, not the panel itself.
+    if (panel != m_panel)
+        m_panelBeforeCurrent = m_panel;
+    std::shared_ptr<Panel> previous = panel == m_panel ? m_panelBeforeCurrent : m_panel;
     m_panel = panel;
     ProjectPanelManager* manager = panelManager();
     Project* project = openProjectOf();
@@ -566,6 +570,7 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
                     saveAll(false, false);
             }
             bool ok = true;
+            const std::shared_ptr<Panel> asked = m_panel;
             if (m_viewportMode == ViewportModeCanvas) {
                 m_canvasLoadingQueue.clear();
                 m_onionskinLoadingQueue.clear();
@@ -576,7 +581,9 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
                 loadPanelStage(m_panel);
             if (m_panel && (m_panel->canvasLoaded() || m_panel->stageLoaded()))
                 manager->loadPanel(m_panel->uuid(), false, false, errors);
-            if (m_panel && (!errors.empty() || !ok)) {
+            // A refused canvas put the previous panel back and said why.
+            const bool refused = m_panel != asked;
+            if (m_panel && (!errors.empty() || (!ok && !refused))) {
                 const std::string title = "Quarvel Panel Loading: \"" + m_panel->name() + "\".";
                 if (!errors.empty())
                     showMsgBox(ok ? WorkspaceMsgBoxInformation : WorkspaceMsgBoxCritical, title,

@@ -1,0 +1,412 @@
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "../TestWorkspaceWidget.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Commands/Canvas/ApplyBrushStrokeCommand.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "UI/QFileAccessUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+using Rgba = std::array<uint8_t, 4>;
+
+Rgba pixelOf(const Layer& layer, int x, int y)
+{
+    const uint8_t* p = layer.getPixel(x, y);
+    return p ? Rgba{p[0], p[1], p[2], p[3]} : Rgba{0, 0, 0, 0};
+}
+
+class QWorkspaceWidgetProjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        g_customApplication->recentProjects().clear();
+        // Record every box and answer with the standard button asked for
+        // next (the default button once the list is used up).
+        workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
+            boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.detailedText(), box.icon()});
+            if (!answers.empty()) {
+                const QMessageBox::StandardButton wanted = answers.front();
+                answers.erase(answers.begin());
+                // NoButton: closed without a button (or the custom Continue).
+                if (wanted == QMessageBox::NoButton)
+                    return nullptr;
+                if (QAbstractButton* button = box.button(wanted))
+                    return button;
+            }
+            return box.defaultButton();
+        });
+        ApplicationPreferences* prefs = g_customApplication->preferences();
+        savedMaximum = prefs->maximumOpenPanels();
+        prefs->setMaximumOpenPanels(20);
+    }
+    void TearDown() override
+    {
+        answers.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        g_customApplication->preferences()->setMaximumOpenPanels(savedMaximum);
+    }
+
+    // New project through the dialog, filled as a user would.
+    bool newProject(const QString& name, double fps, const QString& parent = QString())
+    {
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText(name);
+            dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(parent.isEmpty() ? folder.path() : parent);
+            dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("64");
+            dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("32");
+            dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox")->setValue(fps);
+            return int(QDialog::Accepted);
+        });
+        return workspace.newProject();
+    }
+
+    Project* project() const { return g_customApplication->project(); }
+    ProjectPanelManager* manager() const { return g_customApplication->projectPanelManager(); }
+
+    // A stroke painted into the draw overlay and committed through the
+    // command road, then composited as the canvas view does on release.
+    void paintStroke(std::shared_ptr<Panel>& panel, int x, int y, const Rgba& colour)
+    {
+        Canvas* canvas = panel->canvas();
+        ASSERT_NE(canvas, nullptr);
+        std::shared_ptr<Layer> layer = canvas->getLayers().front();
+        std::shared_ptr<Layer>& overlay = project()->getDrawOverlayLayer(panel->uuid(), true);
+        uint8_t* p = overlay->getPixel(x, y, true, true);
+        std::copy(colour.begin(), colour.end(), p);
+        workspace.execAndAddUndoPoint(
+            std::make_shared<ApplyBrushStrokeCommand>(panel->uuid(), layer->uuid(), overlay, CanvasToolMode(3)), "");
+        std::copy(colour.begin(), colour.end(), layer->getPixel(x, y, true, true));
+        overlay = std::make_shared<Layer>(Project::kDrawOverlayLabel);
+    }
+
+    QTemporaryDir folder;
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace{&window};
+    std::vector<TestWorkspaceWidget::Box> boxes;
+    std::vector<QMessageBox::StandardButton> answers;
+    int savedMaximum = 0;
+};
+
+} // namespace
+
+TEST_F(QWorkspaceWidgetProjectsTest, NewProjectPaintSaveCloseReopenKeepsThePixels)
+{
+    ASSERT_TRUE(newProject("Story", 24.0));
+    const std::string projectFile = folder.path().toStdString() + "/Story/Story.zqz";
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->currentFilePath(), projectFile);
+    EXPECT_EQ(project()->settings()->fixedPlaybackFrameInterval(), 48);
+    EXPECT_EQ(project()->settings()->customTimingDefaultDuration(), 48);
+    ASSERT_EQ(project()->panelCount(), 1u);
+    std::shared_ptr<Panel> panel = project()->panel(size_t(0));
+    EXPECT_EQ(panel->name(), "EP010_SC010_SH010_PN010");
+    EXPECT_EQ(workspace.panel(), panel);
+    EXPECT_EQ(project()->currentPanelUuid(), panel->uuid());
+    EXPECT_TRUE(fs::exists(projectFile));
+    EXPECT_TRUE(fs::exists(folder.path().toStdString() + "/Story/Panels/EP010_SC010_SH010_PN010.zqn"));
+    EXPECT_TRUE(boxes.empty());
+
+    paintStroke(panel, 5, 7, Rgba{200, 10, 20, 255});
+    EXPECT_TRUE(panel->changedSinceSave());
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    EXPECT_FALSE(panel->changedSinceSave());
+    ASSERT_TRUE(workspace.closeProject(true, false));
+    EXPECT_EQ(project(), nullptr);
+    EXPECT_EQ(workspace.panel(), nullptr);
+
+    ASSERT_TRUE(workspace.openProject(projectFile, true));
+    ASSERT_NE(project(), nullptr);
+    std::shared_ptr<Panel> reopened = workspace.panel();
+    ASSERT_TRUE(reopened);
+    manager()->waitForLoads();
+    std::string errors;
+    manager()->loadPanel(reopened->uuid(), true, false, errors);
+    ASSERT_TRUE(reopened->canvasLoaded()) << errors;
+    EXPECT_EQ(pixelOf(*reopened->canvas()->getLayers().front(), 5, 7), (Rgba{200, 10, 20, 255}));
+    EXPECT_EQ(pixelOf(*reopened->canvas()->getLayers().front(), 6, 7), (Rgba{0, 0, 0, 0}));
+    // The first save of the project file put it on the recent list.
+    ASSERT_FALSE(g_customApplication->recentProjects().empty());
+    EXPECT_EQ(g_customApplication->recentProjects().front().second, projectFile);
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, FrameRatesGiveTwoSecondPanels)
+{
+    for (const auto& [fps, frames] : std::vector<std::pair<double, int>>{{24.0, 48}, {23.976, 47}, {30.0, 60}}) {
+        ASSERT_TRUE(newProject(QString("Rate%1").arg(frames), fps));
+        EXPECT_EQ(project()->settings()->fixedPlaybackFrameInterval(), frames) << fps;
+        EXPECT_EQ(project()->settings()->customTimingDefaultDuration(), frames) << fps;
+        EXPECT_EQ(project()->settings()->framesPerSecond(), int(fps)) << fps;
+    }
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, ProjectNamesCannotLeaveTheChosenFolder)
+{
+    ASSERT_TRUE(newProject("../a/b:c", 24.0));
+    const std::string expected = folder.path().toStdString() + "/.._a_b_c/.._a_b_c.zqz";
+    EXPECT_EQ(project()->currentFilePath(), expected);
+    EXPECT_TRUE(fs::exists(expected));
+    EXPECT_FALSE(fs::exists(folder.path().toStdString() + "/../a"));
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, ProjectWithoutPanelsIsRefused)
+{
+    const std::string path = folder.path().toStdString() + "/Empty.zqz";
+    {
+        Project empty(64, 32);
+        empty.setCurrentFilePath(path);
+        std::string errors;
+        ASSERT_TRUE(empty.save(errors, false, false)) << errors;
+    }
+    EXPECT_FALSE(workspace.openProject(path, true));
+    EXPECT_EQ(project(), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_EQ(boxes.back().text, "Quarvel Error:\n\nThis Project can not be loaded. \nIt contains no Panels.\n");
+    EXPECT_TRUE(g_customApplication->recentProjects().empty());
+    EXPECT_FALSE(workspace.openProject("", true));
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, SaveQuestionListsTheChangedPanels)
+{
+    ASSERT_TRUE(newProject("Many", 24.0));
+    std::string errors;
+    for (int i = 0; i < 19; ++i)
+        manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementPanel, "", false);
+    project()->setChangedSinceSave(false);
+    for (const auto& panel : project()->panels())
+        panel->setChangedSinceSave(false);
+
+    struct Row {
+        int changed;
+        bool projectChanged;
+        QString text;
+        QString informative;
+        bool listInDetails;
+    };
+    auto nameLine = [this](int i) { return "  \"" + QString::fromStdString(project()->panels()[size_t(i)]->name()) + "\".\n"; };
+    const QString one = "The Following Panels has been modified:\n" + nameLine(0) + "\n";
+    const QString two = "The Current Project has been modified.\n\nThe Following Panels has been modified:\n" +
+                        nameLine(0) + nameLine(1) + "\n";
+    const std::vector<Row> rows = {
+        {1, false, one, "Do you want to save changes?\n", false},
+        {2, true, two, "Do you want to save changes?\n", false},
+        {20, false, "20 files have been editied do you want to save changes?\n", "", true},
+    };
+    for (const Row& row : rows) {
+        for (int i = 0; i < 20; ++i)
+            project()->panels()[size_t(i)]->setChangedSinceSave(i < row.changed);
+        project()->setChangedSinceSave(row.projectChanged);
+        boxes.clear();
+        answers = {QMessageBox::Cancel};
+        EXPECT_FALSE(workspace.saveAll(true, true)) << row.changed;
+        ASSERT_EQ(boxes.size(), 1u) << row.changed;
+        EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
+        EXPECT_EQ(boxes[0].text, row.text) << row.changed;
+        EXPECT_EQ(boxes[0].informativeText, row.informative) << row.changed;
+        if (row.listInDetails) {
+            QString list = "The Following Panels has been modified:\n";
+            for (int i = 0; i < 20; ++i)
+                list += nameLine(i);
+            EXPECT_EQ(boxes[0].detailedText, list + "\n");
+        } else {
+            EXPECT_EQ(boxes[0].detailedText, "");
+        }
+        // Cancelled: nothing written.
+        EXPECT_TRUE(project()->panels()[0]->changedSinceSave());
+    }
+
+    // Without cancel: save or continue; continue writes nothing either.
+    boxes.clear();
+    answers = {QMessageBox::NoButton};
+    for (int i = 0; i < 20; ++i)
+        project()->panels()[size_t(i)]->setChangedSinceSave(i < 1);
+    EXPECT_FALSE(workspace.saveAll(true, false));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].informativeText, "Do you want to save changes (recommended) or continue without saving?\n");
+    EXPECT_TRUE(project()->panels()[0]->changedSinceSave());
+
+    // Discard: true, nothing written.
+    answers = {QMessageBox::Discard};
+    EXPECT_TRUE(workspace.saveAll(true, true));
+    EXPECT_TRUE(project()->panels()[0]->changedSinceSave());
+    // Save: written.
+    answers = {QMessageBox::Save};
+    EXPECT_TRUE(workspace.saveAll(true, true));
+    EXPECT_FALSE(project()->panels()[0]->changedSinceSave());
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, FailedSaveIsReportedAndKeepsTheProjectChanged)
+{
+    ASSERT_TRUE(newProject("Locked", 24.0));
+    const std::string projectFile = project()->currentFilePath();
+    std::ifstream before(projectFile, std::ios::binary);
+    const std::string oldBytes((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    // A folder where the temporary file must go makes the write fail.
+    fs::create_directory(projectFile + ".temp");
+    project()->setChangedSinceSave(true);
+    boxes.clear();
+    EXPECT_FALSE(workspace.saveAll(false, true));
+    EXPECT_TRUE(project()->changedSinceSave());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Error");
+    std::ifstream after(projectFile, std::ios::binary);
+    const std::string newBytes((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(newBytes, oldBytes);
+    // Closing then stays open.
+    answers = {QMessageBox::Save};
+    EXPECT_FALSE(workspace.closeProject(true, false));
+    EXPECT_NE(project(), nullptr);
+    fs::remove(projectFile + ".temp");
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, OpenPanelLimitAsksAtItsCounts)
+{
+    g_customApplication->preferences()->setMaximumOpenPanels(3);
+    ASSERT_TRUE(newProject("Limit", 24.0));
+    ASSERT_EQ(manager()->maximumLoadedPanels(), 3);
+    for (int i = 0; i < 3; ++i)
+        manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementPanel, "", false);
+    auto panels = project()->panels();
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    for (auto& panel : panels)
+        ASSERT_FALSE(panel->changedSinceSave());
+    const QString title = "Maximum Open Panels Reached:";
+    // An edit needs the canvas in memory: changed panels are open panels.
+    auto change = [&](size_t i) {
+        std::string errors;
+        manager()->loadPanel(panels[i]->uuid(), true, false, errors);
+        panels[i]->setChangedSinceSave(true);
+    };
+
+    // One changed open panel: max - 1 = 2 not reached.
+    change(0);
+    boxes.clear();
+    workspace.setPanel(panels[1], true, false, false, false);
+    EXPECT_TRUE(boxes.empty());
+
+    // Two changed: reached for an unchanged panel, not for a changed one.
+    change(1);
+    answers = {QMessageBox::NoButton};
+    workspace.setPanel(panels[2], true, false, false, false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, title);
+    EXPECT_EQ(boxes[0].text, "The Maximum '3' currently open Panels has been Reached.\n\n"
+                             "Save 'Unsaved Panels' so they can be unloaded?\n");
+    // One line per changed open panel, in the open-panel list's order.
+    const QString detailed = boxes[0].detailedText;
+    EXPECT_TRUE(detailed.startsWith("The Following modified Panels will be saved:\n")) << detailed.toStdString();
+    EXPECT_TRUE(detailed.endsWith("\".\n\n")) << detailed.toStdString();
+    EXPECT_EQ(detailed.count("\n  \""), 2) << detailed.toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(detailed.contains("  \"" + QString::fromStdString(panels[size_t(i)]->name()) + "\".\n")) << i;
+    EXPECT_FALSE(detailed.contains(QString::fromStdString(panels[2]->name())));
+    EXPECT_EQ(boxes[0].informativeText,
+              "The 'Maximum Open Panels' can be adjusted in the \n'Quarvel Settings/Preferences'.\n\n");
+    EXPECT_TRUE(panels[0]->changedSinceSave());
+    boxes.clear();
+    workspace.setPanel(panels[1], true, false, false, false);
+    EXPECT_TRUE(boxes.empty());
+
+    // Saving from the question unloads nothing changed any more.
+    answers = {QMessageBox::Save};
+    workspace.setPanel(panels[3], true, false, false, false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(panels[0]->changedSinceSave());
+    EXPECT_FALSE(panels[1]->changedSinceSave());
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, CanvasBeyondTheLayerLimitIsRefused)
+{
+    ASSERT_TRUE(newProject("Layers", 24.0));
+    std::shared_ptr<Panel> first = workspace.panel();
+    manager()->newPanel(first->uuid(), PanelIncrementPanel, "", false);
+    std::shared_ptr<Panel> heavy = project()->panels().back();
+    Canvas* canvas = heavy->canvas();
+    // A new canvas holds a first layer and the stage layer.
+    while (canvas->getLayers().size() < 129)
+        canvas->addLayer(std::make_shared<Layer>("extra"), "", false, false);
+    ASSERT_EQ(canvas->getLayers().size(), 129u);
+    std::string errors;
+    ASSERT_TRUE(manager()->savePanel(heavy, false, true, errors)) << errors;
+    heavy->closeCanvas();
+    manager()->recordPanelClosed(heavy);
+
+    boxes.clear();
+    workspace.setPanel(heavy, true, false, false, false);
+    manager()->waitForLoads();
+    workspace.setCanvasLoadingTimer();
+    EXPECT_EQ(workspace.panel(), first);
+    EXPECT_EQ(project()->currentPanelUuid(), first->uuid());
+    EXPECT_FALSE(heavy->canvasLoaded());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_EQ(boxes.back().text, "Panel Maximum Total Layers 128.");
+
+    // 128 layers are fine.
+    heavy->loadCanvas();
+    heavy->canvas()->removeLayer(heavy->canvas()->getLayers().front()->uuid());
+    ASSERT_EQ(heavy->canvas()->getLayers().size(), 128u);
+    boxes.clear();
+    workspace.setPanel(heavy, true, false, false, false);
+    EXPECT_EQ(workspace.panel(), heavy);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, RecentListHoldsTenNewestFirstByWholePath)
+{
+    auto& recent = g_customApplication->recentProjects();
+    QWorkspaceWidget::addToRecentLoadedProjects("a/Story/Story.zqz");
+    QWorkspaceWidget::addToRecentLoadedProjects("a/Story/Story.zqz");
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent.front(), (std::pair<std::string, std::string>{"Story", "a/Story/Story.zqz"}));
+    // The same name in another folder is another project.
+    QWorkspaceWidget::addToRecentLoadedProjects("b/Story/Story.zqz");
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].second, "b/Story/Story.zqz");
+    EXPECT_EQ(recent[1].second, "a/Story/Story.zqz");
+    for (int i = 0; i < 10; ++i)
+        QWorkspaceWidget::addToRecentLoadedProjects("c/P" + std::to_string(i) + "/P" + std::to_string(i) + ".zqz");
+    ASSERT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent.front().first, "P9");
+    EXPECT_EQ(recent.back().first, "P0");
+    // Opening an old entry again moves it to the front.
+    QWorkspaceWidget::addToRecentLoadedProjects("c/P3/P3.zqz");
+    EXPECT_EQ(recent.size(), 10u);
+    EXPECT_EQ(recent.front().second, "c/P3/P3.zqz");
+    EXPECT_EQ(recent[1].second, "c/P9/P9.zqz");
+}
+
+TEST(QFileAccessUtilsTest, FilterListsAllSupportedFirstForSeveralTypes)
+{
+    EXPECT_EQ(QFileAccessUtils::generateFileTypesString(
+                  {{"abr", "Brush Presets"}, {"zqb", "Quarvel Brushes"}, {"zqh", "Quarvel Brush"}}),
+              "All Supported (*.abr,*.zqb,*.zqh)\nBrush Presets (*.abr)\nQuarvel Brushes (*.zqb)\nQuarvel Brush (*.zqh)");
+    EXPECT_EQ(QFileAccessUtils::generateFileTypesString({{"zqz", "Quarvel Project"}}), "Quarvel Project (*.zqz)");
+    QFileAccessUtils access;
+    EXPECT_TRUE(access.allowFolder("/anywhere", "", true));
+    EXPECT_TRUE(access.isAllowedFileOrFolder("/anywhere", true));
+    EXPECT_FALSE(access.pathInSandbox("/anywhere"));
+}
