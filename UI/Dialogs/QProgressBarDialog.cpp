@@ -2,6 +2,7 @@
 
 #include "UI/Dialogs/QProgressBarThread.h"
 #include "UI/QCustomApplication.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ QProgressBarDialog::QProgressBarDialog(QWidget* parent, QProgressBarThread* job,
     connect(m_job, &QProgressBarThread::updateProgressMin, this, &QProgressBarDialog::setProgressMin);
     connect(m_job, &QProgressBarThread::updateLabel, this, &QProgressBarDialog::setLabel);
     connect(m_job, &QThread::finished, this, &QDialog::accept);
+    threadSanitizerRelease(m_job);
     m_job->start(QThread::InheritPriority);
 }
 
@@ -109,8 +111,10 @@ void QProgressBarDialog::started() {
 void QProgressBarDialog::finished() {
     if (m_jobEnded)
         return;
-    if (m_job)
+    if (m_job) {
         m_job->wait();
+        threadSanitizerAcquire(m_job);
+    }
     m_jobEnded = true;
     QWorkspaceWidget* workspace = currentWorkspaceWidget();
     if (workspace && m_holdsJobLock) {

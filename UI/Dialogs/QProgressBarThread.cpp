@@ -1,12 +1,16 @@
 #include "UI/Dialogs/QProgressBarThread.h"
 
 #include "UI/QCustomApplication.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <algorithm>
 
 void QProgressBarThread::run() {
+    threadSanitizerAcquire(this);
     exec();
+    // The owner reads the results after wait().
+    threadSanitizerRelease(this);
 }
 
 void QProgressBarThread::setText(const std::string& text) {

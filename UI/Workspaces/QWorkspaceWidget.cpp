@@ -11,6 +11,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -34,8 +35,11 @@ const char* const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
 // so a worker waiting for its request never waits for ever.
 class SemaphoreRelease {
 public:
-    explicit SemaphoreRelease(QSemaphore& semaphore) : m_semaphore(semaphore) {}
-    ~SemaphoreRelease() { m_semaphore.release(); }
+    explicit SemaphoreRelease(QSemaphore& semaphore) : m_semaphore(semaphore) { threadSanitizerAcquire(&m_semaphore); }
+    ~SemaphoreRelease() {
+        threadSanitizerRelease(&m_semaphore);
+        m_semaphore.release();
+    }
     SemaphoreRelease(const SemaphoreRelease&) = delete;
     SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
 
@@ -354,6 +358,7 @@ void QWorkspaceWidget::runOnMainThread(const std::function<void()>& work) {
         return;
     }
     mainThreadSemaphore.acquire();
+    threadSanitizerRelease(&mainThreadSemaphore);
     QMetaObject::invokeMethod(
         this,
         [this, &work]() {
@@ -362,6 +367,7 @@ void QWorkspaceWidget::runOnMainThread(const std::function<void()>& work) {
         },
         Qt::BlockingQueuedConnection);
     mainThreadSemaphore.acquire();
+    threadSanitizerAcquire(&mainThreadSemaphore);
     mainThreadSemaphore.release();
 }
 

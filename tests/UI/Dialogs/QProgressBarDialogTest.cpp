@@ -4,6 +4,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Commands/Command.h"
 #include "UI/Dialogs/QProgressBarThread.h"
+#include "UI/ThreadSanitizerHints.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ namespace {
 class FakeJob : public QProgressBarThread {
 public:
     explicit FakeJob(std::function<void(FakeJob&)> body) : m_body(std::move(body)) {}
-    ~FakeJob() override { wait(); }
+    ~FakeJob() override {
+        wait();
+        threadSanitizerAcquire(this);
+    }
     void exec() override { m_body(*this); }
 
 private:
@@ -36,12 +40,17 @@ class RequestingJob : public QProgressBarThread {
     Q_OBJECT
 public:
     RequestingJob(QWorkspaceWidget* workspace, int count) : m_workspace(workspace), m_count(count) {}
-    ~RequestingJob() override { wait(); }
+    ~RequestingJob() override {
+        wait();
+        threadSanitizerAcquire(this);
+    }
     void exec() override {
         for (int i = 0; i < m_count; ++i) {
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
             emit request(i, this);
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
             m_workspace->mainThreadSemaphore.release();
         }
     }
@@ -61,9 +70,13 @@ public:
     explicit RequestReceiver(QWorkspaceWidget* workspace) : m_workspace(workspace) {}
 public slots:
     void serve(int index, ProgressIndicator* progress) {
+        threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
         struct Release {
             QSemaphore& s;
-            ~Release() { s.release(); }
+            ~Release() {
+                threadSanitizerRelease(&s);
+                s.release();
+            }
         } release{m_workspace->mainThreadSemaphore};
         if (m_workspace->mainThreadSemaphore.available() != 0)
             ++overlaps;
