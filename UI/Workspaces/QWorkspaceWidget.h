@@ -23,6 +23,7 @@
 
 class Canvas;
 class Command;
+class AssetsDirectory;
 class Panel;
 class Project;
 class QDialog;
@@ -162,6 +163,11 @@ public:
     // a modal loop. An empty function restores exec().
     using DialogRunner = std::function<int(QDialog& dialog)>;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Reconciles the asset libraries that incoming panels' stages use with
+    // the project's: merged into a matching library (the panels' models are
+    // re-pointed to it) or added, asking where uuid, path or label match.
+    void mergeAssetLibraries(const std::deque<std::shared_ptr<AssetsDirectory>>& libraries,
+                             std::deque<std::shared_ptr<Panel>>& panels);
 
     // One permit: serialises worker-thread requests to the GUI thread.
     QSemaphore mainThreadSemaphore{1};
@@ -187,6 +193,10 @@ public slots:
     void setCanvasLoadingTimer();
     void setCanvasOnionskinLoadingTimer();
     void setCanvasDelayedFullViewTimer();
+    // The import job's request of mergeAssetLibraries; releases
+    // mainThreadSemaphore once.
+    void mergeAssetLibrariesSlot(std::deque<std::shared_ptr<AssetsDirectory>>* libraries,
+                                 std::deque<std::shared_ptr<Panel>>* panels);
 
 protected:
     bool event(QEvent* event) override;
@@ -230,6 +240,9 @@ private:
     MessageBoxAnswerer m_msgBoxAnswerer;
     // Project roads (QWorkspaceWidgetProjects.cpp).
     int runDialog(QDialog& dialog);
+    // The merge question: true for "Merge", false for "Add New".
+    bool askMergeLibrary(const QString& title, const QString& text);
+    void showAddLibraryNotice(const QString& text);
     void deleteLoadingTimers();
     DialogRunner m_dialogRunner;
     QTimer* m_canvasLoadingTimer = nullptr;

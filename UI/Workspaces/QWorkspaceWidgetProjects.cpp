@@ -11,11 +11,14 @@
 #include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
+#include "Core/Guid.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/PanelWasteBin.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -25,10 +28,13 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -728,4 +734,140 @@ void QWorkspaceWidget::setCanvasDelayedFullViewTimer()
         m_delayedFullViewTimer = nullptr;
     }
     setPanel(m_panel, false, false, false, false);
+}
+
+// ---------------------------------------------------------------- asset libraries
+
+bool QWorkspaceWidget::askMergeLibrary(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text);
+    QPushButton* merge = box.addButton(tr("Merge"), QMessageBox::YesRole);
+    box.addButton(tr("Add New"), QMessageBox::AcceptRole);
+    box.setDefaultButton(merge);
+    QAbstractButton* clicked = nullptr;
+    if (m_msgBoxAnswerer) {
+        clicked = m_msgBoxAnswerer(box);
+    } else {
+        box.exec();
+        clicked = box.clickedButton();
+    }
+    return clicked == merge;
+}
+
+void QWorkspaceWidget::showAddLibraryNotice(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, appTitle(": Merge Projects"), text);
+    QPushButton* add = box.addButton(tr("Add"), QMessageBox::AcceptRole);
+    box.setDefaultButton(add);
+    if (m_msgBoxAnswerer)
+        m_msgBoxAnswerer(box);
+    else
+        box.exec();
+}
+
+void QWorkspaceWidget::mergeAssetLibrariesSlot(std::deque<std::shared_ptr<AssetsDirectory>>* libraries,
+                                               std::deque<std::shared_ptr<Panel>>* panels)
+{
+    logStream() << "QWorkspaceWidget::mergeAssetLibrariesSlot \n";
+    if (libraries && panels)
+        mergeAssetLibraries(*libraries, *panels);
+    mainThreadSemaphore.release();
+}
+
+void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<AssetsDirectory>>& libraries,
+                                           std::deque<std::shared_ptr<Panel>>& panels)
+{
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    if (!manager || !project)
+        return;
+    // The later library wins where two share a key.
+    std::map<std::string, std::shared_ptr<AssetsDirectory>> byUuid, byLabel, byPath;
+    for (const auto& library : project->externalAssetsFilePathsConst()) {
+        if (!library)
+            continue;
+        byUuid[library->uuid] = library;
+        byLabel[library->label] = library;
+        byPath[library->path] = library;
+    }
+    // The given panels' models of one library point at another.
+    auto repoint = [&](const std::string& from, const std::string& to) {
+        for (std::shared_ptr<Panel>& panel : panels) {
+            if (!panel)
+                continue;
+            std::string remarks;
+            manager->loadPanel(panel->uuid(), false, true, remarks);
+            Stage* stage = panel->stage();
+            if (!stage)
+                continue;
+            for (auto& entry : stage->stageEntries()) {
+                auto model = std::dynamic_pointer_cast<StageEntryModel>(entry.second);
+                if (model && model->referenceLibrary == from)
+                    model->referenceLibrary = to;
+            }
+            panel->setChangedSinceSave(true);
+        }
+    };
+    auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const QString ask = "\nDo you wish to merge the library with the existing or add as new to the project.\n\n";
+    for (const std::shared_ptr<AssetsDirectory>& incoming : libraries) {
+        if (!incoming)
+            continue;
+        std::shared_ptr<AssetsDirectory> target;
+        bool decided = false;
+        bool merge = false;
+        bool uuidClash = false;
+        if (auto found = byUuid.find(incoming->uuid); found != byUuid.end()) {
+            if (found->second->uuid == "local" || found->second->uuid == "primitive")
+                continue;
+            target = found->second;
+            uuidClash = true;
+            decided = true;
+            merge = target->label == incoming->label ||
+                    askMergeLibrary(appTitle(": Merge Projects:"),
+                                    "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
+                                        "\".\nThis Asset shares the same internal ID with the existing library \"" +
+                                        q(target->label) + "\"." + ask + "Path: \"" + q(incoming->path) + "\".");
+        }
+        if (!decided) {
+            if (auto found = byPath.find(incoming->path); found != byPath.end()) {
+                target = found->second;
+                decided = true;
+                merge = askMergeLibrary(appTitle(": Merge Projects"),
+                                        "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
+                                            "\".\nThis Asset shares the same file path with the existing library \"" +
+                                            q(target->label) + "\"." + ask + "Path: \"" + q(incoming->path) + "\".");
+            }
+        }
+        if (!decided) {
+            if (auto found = byLabel.find(incoming->label); found != byLabel.end()) {
+                target = found->second;
+                decided = true;
+                merge = askMergeLibrary(appTitle(": Merge Projects"),
+                                        "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
+                                            "\".\nThis Asset shares the same label with an existing library." + ask +
+                                            "Merged Path: \"" + q(incoming->path) + "\".\nExisting Path: \"" +
+                                            q(target->path) + "\".");
+            }
+        }
+        if (!decided)
+            showAddLibraryNotice("Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
+                                 "\".\nThis Asset Library will be added to the current Project.\n\nPath: \"" +
+                                 q(incoming->path) + "\".");
+        if (merge && target) {
+            repoint(incoming->uuid, target->uuid);
+            continue;
+        }
+        auto added = std::make_shared<AssetsDirectory>(*incoming);
+        if (uuidClash) {
+            // Two libraries of one uuid could not be told apart: the new one
+            // gets its own, and the incoming panels' models follow it.
+            added->uuid = Guid::createBraced();
+            repoint(incoming->uuid, added->uuid);
+        }
+        project->externalAssetsFilePaths().push_back(added);
+        byUuid[added->uuid] = added;
+        byLabel[added->label] = added;
+        byPath[added->path] = added;
+    }
 }

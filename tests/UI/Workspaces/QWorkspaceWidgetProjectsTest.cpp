@@ -4,11 +4,14 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
+#include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
 #include "UI/QFileAccessUtils.h"
 
 #include <gtest/gtest.h>
@@ -409,4 +412,88 @@ TEST(QFileAccessUtilsTest, FilterListsAllSupportedFirstForSeveralTypes)
     EXPECT_TRUE(access.allowFolder("/anywhere", "", true));
     EXPECT_TRUE(access.isAllowedFileOrFolder("/anywhere", true));
     EXPECT_FALSE(access.pathInSandbox("/anywhere"));
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, IncomingAssetLibrariesAreMergedOrAdded)
+{
+    ASSERT_TRUE(newProject("Assets", 24.0));
+    auto existing = std::make_shared<AssetsDirectory>();
+    existing->uuid = "{e}";
+    existing->label = "Props";
+    existing->path = "/lib/props";
+    project()->externalAssetsFilePaths().push_back(existing);
+    std::shared_ptr<Panel> panel = workspace.panel();
+    Stage* stage = panel->stage();
+    ASSERT_NE(stage, nullptr);
+    auto model = std::make_shared<StageEntryModel>("chair");
+    stage->stageEntries()["{model}"] = model;
+    std::deque<std::shared_ptr<Panel>> panels{panel};
+
+    std::vector<QString> clicked;
+    QString press;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.detailedText(), box.icon()});
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == press)
+                return button;
+        }
+        return box.defaultButton();
+    });
+    auto library = [](const char* uuid, const char* label, const char* path) {
+        auto l = std::make_shared<AssetsDirectory>();
+        l->uuid = uuid;
+        l->label = label;
+        l->path = path;
+        return l;
+    };
+    const auto& libraries = project()->externalAssetsFilePathsConst();
+
+    // Same uuid and label: merged without a question.
+    model->referenceLibrary = "{e}";
+    boxes.clear();
+    workspace.mergeAssetLibraries({library("{e}", "Props", "/moved")}, panels);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(libraries.size(), 1u);
+    EXPECT_EQ(model->referenceLibrary, "{e}");
+
+    // Same uuid, other label, "Add New": a second library with its own uuid,
+    // and the incoming models follow it.
+    panel->setChangedSinceSave(false);
+    press = "Add New";
+    workspace.mergeAssetLibraries({library("{e}", "Other", "/other")}, panels);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Merge Projects:");
+    EXPECT_EQ(boxes[0].text, "Panel/Project contains unknown Asset Library \"Other\".\nThis Asset shares the same "
+                             "internal ID with the existing library \"Props\".\nDo you wish to merge the library with "
+                             "the existing or add as new to the project.\n\nPath: \"/other\".");
+    ASSERT_EQ(libraries.size(), 2u);
+    EXPECT_NE(libraries[1]->uuid, "{e}");
+    EXPECT_EQ(libraries[1]->label, "Other");
+    EXPECT_EQ(model->referenceLibrary, libraries[1]->uuid);
+    EXPECT_TRUE(panel->changedSinceSave());
+
+    // New uuid, known path, "Merge": the models point at the project's library.
+    model->referenceLibrary = "{n}";
+    boxes.clear();
+    press = "Merge";
+    workspace.mergeAssetLibraries({library("{n}", "Renamed", "/lib/props")}, panels);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Merge Projects");
+    EXPECT_EQ(model->referenceLibrary, "{e}");
+    EXPECT_EQ(libraries.size(), 2u);
+
+    // All new: the notice, then added as it came.
+    boxes.clear();
+    workspace.mergeAssetLibraries({library("{z}", "Zed", "/z")}, panels);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Panel/Project contains unknown Asset Library \"Zed\".\nThis Asset Library will be added "
+                             "to the current Project.\n\nPath: \"/z\".");
+    ASSERT_EQ(libraries.size(), 3u);
+    EXPECT_EQ(libraries[2]->uuid, "{z}");
+    // A project library with a built-in uuid is never merged into nor doubled.
+    project()->externalAssetsFilePaths().push_back(library("local", "Local", "/l"));
+    boxes.clear();
+    workspace.mergeAssetLibraries({library("local", "Mine", "/m")}, panels);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(libraries.size(), 4u);
 }
