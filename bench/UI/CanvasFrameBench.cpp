@@ -144,6 +144,16 @@ void BM_CanvasFrameAfterOneChangedTile(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasFrameAfterOneChangedTile)->Unit(benchmark::kMillisecond);
 
+// The fixed cost of a frame: nothing pending, only the frame body and the GPU wait.
+void BM_CanvasFrameNothingPending(benchmark::State& state) {
+    Scene* s = nullptr;
+    if (!ready(state, s))
+        return;
+    for (auto _ : state)
+        frame(*s);
+}
+BENCHMARK(BM_CanvasFrameNothingPending)->Unit(benchmark::kMillisecond);
+
 void BM_CanvasFrameAfterFullRefresh(benchmark::State& state) {
     Scene* s = nullptr;
     if (!ready(state, s))
