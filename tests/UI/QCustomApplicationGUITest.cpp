@@ -63,8 +63,8 @@ TEST(QCustomApplicationGUITest, ProxyStyleOpensComboBoxesAsListsAndJumpsSlidersW
     EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup), 0);
     EXPECT_EQ(style->styleHint(QStyle::SH_Slider_AbsoluteSetButtons),
               int(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
-    EXPECT_EQ(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay),
-              QStyleFactory::create("Fusion")->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create("Fusion"));
+    EXPECT_EQ(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay), plain->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
 
     QSlider slider(Qt::Horizontal);
     slider.setStyle(style.get());
