@@ -243,7 +243,11 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
             int index = m_splitOffset + (t > 0 ? -1 : 1);
             index = std::max(0, std::min(index, int(p->panels().size()) - 1));
             setSplitPanelOffsetIdx(index);
-            updateLayoutVisiblePanels(index);
+            // The workspace loads the panels now in the grid and refreshes the views.
+            if (workspace())
+                workspace()->setPanel(workspace()->panel(), false, true, true, false);
+            else
+                updateLayoutVisiblePanels(index);
             event->accept();
             return;
         }

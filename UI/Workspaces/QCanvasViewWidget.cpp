@@ -316,8 +316,12 @@ void QCanvasViewWidget::setVerticalScrollBar(int value) {
         const int index = project->panelIdx(panel->uuid());
         if (index != -1) {
             m_canvasGLWidget->setSplitPanelOffsetIdx(index);
-            m_canvasGLWidget->updateLayoutVisiblePanels(index);
-            m_canvasGLWidget->updateGL();
+            if (m_workspace) {
+                m_workspace->setPanel(m_workspace->panel(), false, true, true, false);
+            } else {
+                m_canvasGLWidget->updateLayoutVisiblePanels(index);
+                m_canvasGLWidget->updateGL();
+            }
         }
         return;
     }
