@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "UI/Workspaces/QGLWindow.h"
+#include "UI/Workspaces/QWindowContainerWidget.h"
 
 #include <QRect>
 #include <QWidget>
@@ -20,7 +21,6 @@ class QCanvasGLWidget;
 class QLabel;
 class QOpenGLContext;
 class QScrollBar;
-class QWindowContainerWidget;
 class QWorkspaceWidget;
 
 enum QCanvasViewWidgetMode {
