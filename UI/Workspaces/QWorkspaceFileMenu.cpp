@@ -1,0 +1,173 @@
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+namespace {
+constexpr const char* kEvent = "MenuFile";
+
+// An entry whose operation this program does not have yet: shown, never
+// enabled, no slot.
+QAction* addUnavailable(QMenu* menu, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setEnabled(false);
+    return action;
+}
+} // namespace
+
+QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* workspace)
+    : QWorkspaceMenu(tr("&File"), parent, workspace) {
+    connect(this, &QMenu::aboutToShow, this, &QWorkspaceFileMenu::updateMenuShow);
+    connect(this, &QMenu::aboutToHide, this, &QWorkspaceFileMenu::updateMenuHide);
+    const bool dev = g_customApplication && g_customApplication->preferences() &&
+                     g_customApplication->preferences()->showDevelopmentFeatures();
+
+    m_newProject = addAction(tr("New Project Folder..."));
+    m_newProject->setShortcut(nativeKeys(tr("Ctrl+Shift+Alt+n")));
+    connect(m_newProject, &QAction::triggered, this, &QWorkspaceFileMenu::setFileNewProjectMenuAction);
+    addSeparator();
+
+    m_openProjectFolder = addAction(tr("Open Project Folder..."));
+    m_openProjectFolder->setShortcut(QKeySequence::Open);
+    connect(m_openProjectFolder, &QAction::triggered, this, &QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction);
+    m_openRecentMenu = addMenu(tr("Open Recent"));
+    addSeparator();
+
+    m_close = addAction(tr("Close Project"));
+    m_close->setShortcut(nativeKeys(tr("Ctrl+w")));
+    connect(m_close, &QAction::triggered, this, &QWorkspaceFileMenu::setFileCloseMenuAction);
+    addSeparator();
+
+    m_saveAll = addAction(tr("Save"));
+    m_saveAll->setShortcut(QKeySequence::Save);
+    connect(m_saveAll, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveAllMenuAction);
+    // Saving under a new project folder is not available yet.
+    m_saveAllAs = addUnavailable(this, tr("Save As..."));
+    m_saveAllAs->setShortcut(QKeySequence::SaveAs);
+    if (dev) {
+        addUnavailable(this, tr("Save Panel"));
+        m_saveProject = addAction(tr("Save Project"));
+        connect(m_saveProject, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveProjectMenuAction);
+    }
+    addSeparator();
+
+    m_importMenu = addMenu(tr("Import"));
+    addUnavailable(m_importMenu, tr("Edit XML Panel Track..."));
+    addUnavailable(m_importMenu, tr("Edit XML Panel Timing..."));
+    addUnavailable(m_importMenu, tr("Edit XML Audio Tracks..."));
+    m_importMenu->addSeparator();
+    addUnavailable(m_importMenu, tr("Project Panels (Merge Projects)..."));
+    addUnavailable(m_importMenu, tr("Panel Files..."));
+    m_importMenu->addSeparator();
+    addUnavailable(m_importMenu, tr("Image Files As Panels..."));
+    addUnavailable(m_importMenu, tr("Image Files As Layers..."));
+    m_importMenu->addSeparator();
+    if (dev) {
+        addUnavailable(m_importMenu, tr("Model Geometry File..."));
+        addUnavailable(m_importMenu, tr("Audio Clip File..."));
+        m_importMenu->addSeparator();
+        addUnavailable(m_importMenu, tr("Lumbrel Scene Dump..."));
+    }
+    m_export = addUnavailable(this, tr("Export..."));
+    if (dev) {
+        addSeparator();
+        addUnavailable(this, tr("Current Panel Stage As Lumbrel Scene Dump..."));
+    }
+    addSeparator();
+    m_runPythonScript = addUnavailable(this, tr("Run Python Script..."));
+
+    rebuildOpenRecent();
+}
+
+bool QWorkspaceFileMenu::projectOpen() const {
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    return manager && manager->project();
+}
+
+void QWorkspaceFileMenu::rebuildOpenRecent() {
+    m_openRecentMenu->clear();
+    if (!g_customApplication || g_customApplication->recentProjects().empty()) {
+        m_openRecentMenu->addAction(tr("Empty"))->setEnabled(false);
+    } else {
+        for (const auto& entry : g_customApplication->recentProjects()) {
+            QAction* item = m_openRecentMenu->addAction(QString::fromStdString(entry.second));
+            connect(item, &QAction::triggered, this, &QWorkspaceFileMenu::setFileOpenRecentMenuAction);
+        }
+    }
+    m_openRecentMenu->addSeparator();
+    QAction* clear = m_openRecentMenu->addAction(tr("Clear Menu"));
+    connect(clear, &QAction::triggered, this, &QWorkspaceFileMenu::setFileClearOpenRecentAction);
+}
+
+void QWorkspaceFileMenu::updateMenuShow() {
+    setEnabled(usable());
+    rebuildOpenRecent();
+    const bool open = projectOpen();
+    m_close->setEnabled(open);
+    m_saveAll->setEnabled(open);
+    if (m_saveProject)
+        m_saveProject->setEnabled(open);
+}
+
+void QWorkspaceFileMenu::updateMenuHide() {
+    m_close->setEnabled(true);
+    m_saveAll->setEnabled(true);
+    if (m_saveProject)
+        m_saveProject->setEnabled(true);
+}
+
+void QWorkspaceFileMenu::setFileNewProjectMenuAction() {
+    recordUsage(kEvent, "File", "NewProject");
+    if (workspace())
+        workspace()->newProject();
+}
+
+void QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction() {
+    recordUsage(kEvent, "File", "OpenProjectFolder");
+    if (workspace())
+        workspace()->openProjectFolder(true);
+}
+
+void QWorkspaceFileMenu::setFileOpenRecentMenuAction() {
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || !g_customApplication || !workspace())
+        return;
+    const std::string path = action->text().toStdString();
+    bool known = false;
+    for (const auto& entry : g_customApplication->recentProjects())
+        known = known || entry.second == path;
+    if (!known)
+        return;
+    recordUsage(kEvent, "File", "OpenRecentProject");
+    if (workspace()->closeProject(true, false))
+        workspace()->openProject(path, true);
+}
+
+void QWorkspaceFileMenu::setFileClearOpenRecentAction() {
+    recordUsage(kEvent, "File", "ClearRecentProject");
+    if (g_customApplication)
+        g_customApplication->recentProjects().clear();
+}
+
+void QWorkspaceFileMenu::setFileCloseMenuAction() {
+    recordUsage(kEvent, "File", "CloseProject");
+    if (workspace())
+        workspace()->closeProject(true, false);
+}
+
+void QWorkspaceFileMenu::setFileSaveAllMenuAction() {
+    recordUsage(kEvent, "File", "SaveAll");
+    if (workspace())
+        workspace()->saveAll(false, true);
+}
+
+void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {
+    recordUsage(kEvent, "File", "SaveProject");
+    if (workspace())
+        workspace()->saveProject(false);
+}

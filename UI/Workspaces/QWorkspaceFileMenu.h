@@ -1,0 +1,51 @@
+#pragma once
+// The "&File" menu: new, open, open recent, close and save of the project,
+// each a thin slot that records its usage event and takes the workspace's
+// project road. Entries whose operations are not in this program yet (save
+// as, export, the imports, running a script) are present and stay disabled.
+
+#include "UI/Workspaces/QWorkspaceMenu.h"
+
+class QAction;
+
+class QWorkspaceFileMenu : public QWorkspaceMenu {
+    Q_OBJECT
+public:
+    QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* workspace);
+    ~QWorkspaceFileMenu() override = default;
+
+    QMenu* openRecentMenu() const { return m_openRecentMenu; }
+    QAction* newProjectAction() const { return m_newProject; }
+    QAction* openProjectFolderAction() const { return m_openProjectFolder; }
+    QAction* closeAction() const { return m_close; }
+    QAction* saveAllAction() const { return m_saveAll; }
+    QAction* saveAllAsAction() const { return m_saveAllAs; }
+    QAction* saveProjectAction() const { return m_saveProject; }
+
+public slots:
+    void updateMenuShow() override;
+    void updateMenuHide() override;
+
+    void setFileNewProjectMenuAction();
+    void setFileOpenProjectFolderMenuAction();
+    void setFileOpenRecentMenuAction();
+    void setFileClearOpenRecentAction();
+    void setFileCloseMenuAction();
+    void setFileSaveAllMenuAction();
+    void setFileSaveProjectMenuAction();
+
+private:
+    void rebuildOpenRecent();
+    bool projectOpen() const;
+
+    QMenu* m_openRecentMenu = nullptr;
+    QMenu* m_importMenu = nullptr;
+    QAction* m_newProject = nullptr;
+    QAction* m_openProjectFolder = nullptr;
+    QAction* m_close = nullptr;
+    QAction* m_saveAll = nullptr;
+    QAction* m_saveAllAs = nullptr;
+    QAction* m_saveProject = nullptr;
+    QAction* m_export = nullptr;
+    QAction* m_runPythonScript = nullptr;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The base of every menu of the workspace's menu bar: the workspace it acts
+// on, a usable flag (false while a tool context locks the menu), and the
+// show/hide refresh protocol. A menu recomputes its entries when it opens and
+// enables them all again when it closes, so that keyboard shortcuts fire
+// while the menu is closed; every slot therefore tests the state it needs.
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <string>
+
+class QAction;
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+class QWorkspaceMenu : public QMenu {
+    Q_OBJECT
+public:
+    QWorkspaceMenu(const QString& title, QWidget* parent, QWorkspaceWidget* workspace);
+    ~QWorkspaceMenu() override = default;
+
+    void setUsable(bool usable);
+    bool usable() const { return m_usable; }
+    QWorkspaceWidget* workspace() const { return m_workspace; }
+
+    // Sets the action's check mark, signals blocked, to whether the named
+    // palette is visible; an unknown name leaves the action alone.
+    void updatePaletteShowActionChecked(const QString& name, QAction* action);
+
+    // The text an action's shortcut override is stored under. Menus that
+    // retitle an action for the moment (Undo "label") keep its own text here,
+    // so the override key never follows the shown text.
+    static QString shortcutKeyText(const QAction* action);
+    static void setShortcutKeyText(QAction* action, const QString& text);
+
+    // A shortcut given as translatable text, parsed as native key text.
+    static QKeySequence nativeKeys(const QString& text);
+
+    // Records the usage event of a menu entry: key (such as "MenuFile") and
+    // one segmentation pair.
+    static void recordUsage(const std::string& key, const std::string& name, const std::string& value);
+
+public slots:
+    virtual void updateMenuShow() {}
+    virtual void updateMenuHide() {}
+
+private:
+    // Guarded: the bar belongs to the window, which may outlive the workspace.
+    QPointer<QWorkspaceWidget> m_workspace;
+    bool m_usable = true;
+};

@@ -1,0 +1,129 @@
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+
+#include "UI/Workspaces/QWorkspaceEditMenu.h"
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
+#include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
+
+#include <QAction>
+#include <QSettings>
+
+namespace {
+// A stored override longer than this is not a key sequence; parsing it
+// anyway would only cost time on a damaged settings file.
+constexpr int kMaxShortcutTextLength = 256;
+
+void loadMenuShortcuts(QSettings& settings, QMenu* menu, const QString& prefix) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (QMenu* sub = action->menu()) {
+            loadMenuShortcuts(settings, sub, prefix + sub->title() + QStringLiteral("/"));
+            continue;
+        }
+        const QString key = prefix + QWorkspaceMenu::shortcutKeyText(action);
+        if (!settings.contains(key))
+            continue;
+        // Settings are outside input: anything but a short text removes the
+        // shortcut, as a text that does not parse does.
+        const QVariant value = settings.value(key);
+        QString text;
+        if (value.typeId() == QMetaType::QString)
+            text = value.toString();
+        if (text.size() > kMaxShortcutTextLength)
+            text.clear();
+        action->setShortcut(QKeySequence::fromString(text, QKeySequence::NativeText));
+    }
+}
+} // namespace
+
+QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspace)
+    : QMenuBar(parent), m_workspace(workspace) {
+    const auto add = [this](QWorkspaceMenu* menu, bool enabled) {
+        menu->setTearOffEnabled(true);
+        addMenu(menu);
+        if (!enabled)
+            menu->setEnabled(false);
+        return menu;
+    };
+    m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
+    m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
+    m_viewportNoneMenu =
+        static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
+    loadKeyboardShortcuts();
+    setViewportMode(ViewportModeNone);
+}
+
+std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
+    return {m_fileMenu, m_editMenu};
+}
+
+void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
+    switch (mode) {
+    case ViewportModeNone:
+        m_viewportNoneMenu->menuAction()->setVisible(true);
+        break;
+    case ViewportModeCanvas:
+    case ViewportModeStage:
+        // The canvas and stage View menus take the place of this one.
+        m_viewportNoneMenu->menuAction()->setVisible(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void QWorkspaceMenuBar::refreshEnabled() {
+    const auto menus = refreshedMenus();
+    for (QWorkspaceMenu* menu : menus)
+        menu->updateMenuShow();
+    for (QWorkspaceMenu* menu : menus)
+        menu->updateMenuHide();
+}
+
+void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode) {
+    const bool text = mode == ViewportToolContextModeText;
+    m_fileMenu->setUsable(true);
+    m_editMenu->setUsable(true);
+    m_viewportNoneMenu->setUsable(!text);
+}
+
+void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
+    menus.push_back(m_fileMenu);
+    menus.push_back(m_editMenu);
+}
+
+void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
+    labels.push_back(tr("File"));
+    labels.push_back(tr("Edit"));
+}
+
+void QWorkspaceMenuBar::loadKeyboardShortcuts() {
+    QSettings settings;
+    settings.beginGroup(QString::fromLatin1(kShortcutsGroup));
+    std::vector<QMenu*> menus;
+    std::vector<QString> labels;
+    shortcutMenus(menus);
+    shortcutMenuLabels(labels);
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const QString prefix =
+            (labels.size() == menus.size() ? labels[i] : menus[i]->title()) + QStringLiteral("/");
+        loadMenuShortcuts(settings, menus[i], prefix);
+    }
+    settings.endGroup();
+}
+
+void QWorkspaceMenuBar::specialCheckAndExec(const QKeySequence& keys, QWorkspaceSpecialShortcut value) {
+    QAction* action = specialAction(value);
+    if (action && !keys.isEmpty() && keys == action->shortcut())
+        action->trigger();
+}
+
+QAction* QWorkspaceMenuBar::specialAction(QWorkspaceSpecialShortcut value) const {
+    const auto found = m_specialShortcuts.find(value);
+    return found == m_specialShortcuts.end() ? nullptr : found->second;
+}
+
+QKeySequence QWorkspaceMenuBar::specialShortcut(QWorkspaceSpecialShortcut value) const {
+    QAction* action = specialAction(value);
+    return action ? action->shortcut() : QKeySequence();
+}

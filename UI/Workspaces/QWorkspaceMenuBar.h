@@ -1,0 +1,75 @@
+#pragma once
+// The workspace window's menu bar. The workspace widget creates it once with
+// the main window as parent and drives it: the viewport mode picks the View
+// menu shown, the tool context locks menus while the text tool edits, a full
+// refresh follows each new current panel, and the canvas and stage views hand
+// single-key presses to the special shortcuts. The user's shortcut overrides
+// are read once, at construction, from "UI/KeyboardShortcuts/".
+
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QWorkspaceEditMenu;
+class QWorkspaceFileMenu;
+class QWorkspaceMenu;
+class QWorkspaceViewportNoneMenu;
+
+enum ViewportToolContextMode : int {
+    ViewportToolContextModeNone = 0,
+    ViewportToolContextModeText = 1,
+};
+
+// Single-key actions of the View menus that the views trigger directly:
+// 0 to 27 the canvas View menu, 28 to 45 the stage View menu.
+enum QWorkspaceSpecialShortcut : int {
+    QWorkspaceSpecialShortcutCanvasHand = 0,
+    QWorkspaceSpecialShortcutCanvasLast = 27,
+    QWorkspaceSpecialShortcutStageSelect = 28,
+    QWorkspaceSpecialShortcutStageLast = 45,
+};
+
+class QWorkspaceMenuBar : public QMenuBar {
+    Q_OBJECT
+public:
+    QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspace);
+    ~QWorkspaceMenuBar() override = default;
+
+    void setViewportMode(ViewportMode mode);
+    void refreshEnabled();
+    void setViewportToolContextMode(ViewportToolContextMode mode);
+
+    // The menus whose actions can carry user shortcuts, and their labels
+    // (the settings groups of their overrides), in bar order.
+    void shortcutMenus(std::vector<QMenu*>& menus) const;
+    void shortcutMenuLabels(std::vector<QString>& labels) const;
+    void loadKeyboardShortcuts();
+
+    // Triggers the mapped action when keys are exactly its current shortcut.
+    void specialCheckAndExec(const QKeySequence& keys, QWorkspaceSpecialShortcut value);
+    QAction* specialAction(QWorkspaceSpecialShortcut value) const;
+    QKeySequence specialShortcut(QWorkspaceSpecialShortcut value) const;
+
+    QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
+    QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
+    QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
+
+    static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
+
+private:
+    // The menus in bar order, for the refresh and the tool context.
+    std::vector<QWorkspaceMenu*> refreshedMenus() const;
+
+    QWorkspaceWidget* m_workspace = nullptr;
+    QWorkspaceFileMenu* m_fileMenu = nullptr;
+    QWorkspaceEditMenu* m_editMenu = nullptr;
+    QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
+    std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
+};
