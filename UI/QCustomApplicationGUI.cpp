@@ -98,8 +98,12 @@ void QCustomApplication::prepareGUI()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    if (m_workspaceWidget)
-        layout->addWidget(m_workspaceWidget, 0);
+    if (!m_workspaceWidget)
+        m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
+    m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
+    m_workspaceWidget->setAcceptDrops(true);
+
+    layout->addWidget(m_workspaceWidget, 0);
 }
 
 void QCustomApplication::setOpenFileWithShowGUI(const std::string& path) { m_pendingOpenFile = path; }

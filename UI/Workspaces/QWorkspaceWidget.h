@@ -34,6 +34,10 @@ class QMessageBox;
 class QTimer;
 class QWorkspaceSplitter;
 class QWorkspaceWindow;
+class Layer;
+class QWelcomeWidget;
+class QWorkspaceToolbarWidget;
+class QWorkspaceMenuBar;
 
 // What a command job does with its command on the GUI thread.
 enum QCommandProgressBarThreadRunMode : int {
@@ -88,14 +92,14 @@ public:
 
     // Change notifications, sent by the application object before the
     // palettes. The views' refresh is added where the views are built.
-    virtual void updateUI_projectChanged() {}
+    virtual void updateUI_projectChanged();
     virtual void updateUI_assetsChanged() {}
-    virtual void updateUI_panelChanged() {}
-    virtual void updateUI_canvasChanged() {}
-    virtual void updateUI_stageChanged() {}
-    virtual void updateUI_stageSelectionChanged() {}
-    virtual void updateUI_toolsChanged() {}
-    virtual void updateUI_currentColorChanged() {}
+    virtual void updateUI_panelChanged();
+    virtual void updateUI_canvasChanged();
+    virtual void updateUI_stageChanged();
+    virtual void updateUI_stageSelectionChanged();
+    virtual void updateUI_toolsChanged();
+    virtual void updateUI_currentColorChanged();
 
     // Sets the window title from the mode, the project and the current panel.
     void updateWindowTitle();
@@ -115,7 +119,30 @@ public:
     void buildGLWidgets(QWidget* parent);
     Canvas* canvas() const;
 
+    // Viewport mode, layout and refresh (QWorkspaceWidgetViewMode.cpp): the
+    // welcome page in mode none, the current panel's canvas view in mode
+    // canvas; the GL views are built on the first canvas or stage mode.
+    void setViewportMode(ViewportMode mode);
+    void updateViewportUI() override;
+    void updateGL() override;
+    void updateViewport(bool refreshOnly) override;
+    void updateUI();
+    void canvasRendererAddToQueue(const Canvas* canvas) override;
+    void canvasRendererAddToQueue(const Canvas* canvas, std::shared_ptr<Layer> layer) override;
+    void canvasRendererAddToQueue(const Canvas* canvas, const std::unordered_set<int>& tileKeys) override;
+    void canvasRendererAddToQueue(const Canvas* canvas, int tileKey) override;
+    void completeTool(bool stopPlayback) override;
+    void cancelTool() override;
+    bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
+    bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
+    void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
+    // Made on the first layout or mode switch; null before.
+    QWelcomeWidget* welcomeWidget() const { return m_welcomeWidget; }
+    QWorkspaceToolbarWidget* toolbarWidget() const { return m_toolbarWidget; }
+
     QWorkspaceWindow* workspaceWindow() const { return m_window; }
+    // The window's menu bar, made by the constructor; null without a window.
+    QWorkspaceMenuBar* workspaceMenuBar() const { return m_menuBar; }
     QWorkspaceSplitter* horizontalSplitter() const { return m_horizontalSplitter; }
     QWorkspaceSplitter* verticalSplitter() const { return m_verticalSplitter; }
     QWidget* centralWidget() const { return m_centralWidget; }
@@ -226,6 +253,7 @@ protected:
 
 private:
     QWorkspaceWindow* m_window = nullptr;
+    QWorkspaceMenuBar* m_menuBar = nullptr;
     QWidget* m_centralWidget = nullptr;
     QWorkspaceSplitter* m_horizontalSplitter = nullptr;
     QWorkspaceSplitter* m_verticalSplitter = nullptr;
@@ -251,4 +279,12 @@ private:
     std::deque<std::shared_ptr<Panel>> m_onionskinLoadingQueue;
     QTimer* m_delayedFullViewTimer = nullptr;
     std::shared_ptr<Panel> m_panelBeforeCurrent;
+    // View mode glue (QWorkspaceWidgetViewMode.cpp). The mode whose widgets
+    // are shown: the project roads may store m_viewportMode directly, and
+    // the next layout then shows what it names.
+    void ensureViewModeWidgets();
+    void showViewportMode();
+    QWelcomeWidget* m_welcomeWidget = nullptr;
+    QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
+    int m_shownViewportMode = -1;
 };

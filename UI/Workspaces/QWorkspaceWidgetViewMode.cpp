@@ -1,0 +1,322 @@
+// QWorkspaceWidget: which viewport the main area shows, its layout, and the
+// refresh, tool and preview requests routed to the views.
+
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QWelcomeWidget.h"
+#include "UI/Workspaces/QWindowContainerWidget.h"
+#include "UI/Workspaces/QWorkspaceSplitter.h"
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+#include "Viewport/DrawGLCanvas.h"
+#include "Viewport/GenerateGLCanvasTileTextures.h"
+
+#include <QCursor>
+#include <QThread>
+
+namespace {
+
+constexpr int kToolbarHeight = 40;
+// The splitters start one pixel below the toolbar.
+constexpr int kSplitterTop = kToolbarHeight + 1;
+
+bool onGuiThreadOf(const QObject* object) {
+    return QThread::currentThread() == object->thread();
+}
+
+} // namespace
+
+void QWorkspaceWidget::ensureViewModeWidgets() {
+    if (!m_toolbarWidget) {
+        m_toolbarWidget = new QWorkspaceToolbarWidget(this);
+        m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
+        m_toolbarWidget->hide();
+    }
+    if (!m_welcomeWidget) {
+        m_welcomeWidget = new QWelcomeWidget(this);
+        m_welcomeWidget->setObjectName(QStringLiteral("welcomeWidget"));
+        m_welcomeWidget->hide();
+    }
+}
+
+void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
+    logStream() << "QWorkspaceWidget::setViewportMode " << int(mode) << " " << int(m_viewportMode) << "\n";
+    ensureViewModeWidgets();
+    if ((mode == ViewportModeCanvas || mode == ViewportModeStage) && !m_gl)
+        buildGLWidgets(centralWidget());
+    if (mode == m_viewportMode && mode == m_shownViewportMode)
+        return;
+    m_viewportMode = mode;
+    showViewportMode();
+}
+
+void QWorkspaceWidget::showViewportMode() {
+    ensureViewModeWidgets();
+    if ((m_viewportMode == ViewportModeCanvas || m_viewportMode == ViewportModeStage) && !m_gl)
+        buildGLWidgets(centralWidget());
+    m_shownViewportMode = m_viewportMode;
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    if (canvasView)
+        canvasView->stopTabletEventHandler();
+
+    QWidget* central = centralWidget();
+    // The central widget is laid out by the splitters once the docks hold
+    // it; until then it is placed below the toolbar here.
+    const bool centralLoose = central && central->parentWidget() == this;
+
+    if (m_viewportMode == ViewportModeNone) {
+        updateWindowTitle();
+        m_toolbarWidget->hide();
+        m_welcomeWidget->setGeometry(0, 0, width(), height());
+        m_welcomeWidget->show();
+        m_welcomeWidget->raise();
+        if (canvasView)
+            canvasView->hideAll();
+        horizontalSplitter()->hide();
+        verticalSplitter()->hide();
+        if (central)
+            central->hide();
+        if (QWorkspaceWindow* window = workspaceWindow())
+            window->setMinimumSize(900, 500);
+        return;
+    }
+
+    m_welcomeWidget->hide();
+    m_toolbarWidget->show();
+    updateWindowTitle();
+    const bool withPanel = m_panel != nullptr;
+    if (withPanel) {
+        horizontalSplitter()->show();
+        verticalSplitter()->show();
+        if (central)
+            central->show();
+    } else {
+        horizontalSplitter()->hide();
+        verticalSplitter()->hide();
+        if (central)
+            central->hide();
+    }
+    if (centralLoose)
+        central->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
+
+    if (m_viewportMode == ViewportModeCanvas) {
+        if (canvasView) {
+            if (withPanel) {
+                canvasView->setGeometry(0, 0, central->width(), central->height());
+                canvasView->showAll();
+                canvasView->startTabletEventHandler();
+            } else {
+                canvasView->hideAll();
+            }
+        }
+    } else if (canvasView) {
+        // Stage views come with the stage viewport; the canvas stays hidden.
+        canvasView->hideAll();
+    }
+}
+
+void QWorkspaceWidget::updateViewportUI() {
+    if (!onGuiThreadOf(this))
+        return;
+    ensureViewModeWidgets();
+    if (m_shownViewportMode != m_viewportMode)
+        showViewportMode();
+    const int w = width();
+    const int h = height();
+    if (m_viewportMode == ViewportModeNone) {
+        m_welcomeWidget->setGeometry(0, 0, w, h);
+        return;
+    }
+    if (!m_gl)
+        return;
+    QWidget* central = centralWidget();
+    if (central && central->parentWidget() == this)
+        central->setGeometry(0, kSplitterTop, w, std::max(0, h - kSplitterTop));
+    m_toolbarWidget->setGeometry(0, 0, w, kToolbarHeight);
+    m_toolbarWidget->raise();
+    if (m_viewportMode == ViewportModeCanvas && m_panel) {
+        if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget()) {
+            m_toolbarWidget->updateUI();
+            canvasView->setGeometry(0, 0, central->width(), central->height());
+            canvasView->updateUI();
+        }
+    }
+}
+
+void QWorkspaceWidget::updateGL() {
+    if (!m_gl || !onGuiThreadOf(this))
+        return;
+    if (m_viewportMode == ViewportModeCanvas) {
+        if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
+            canvasView->updateGL();
+    }
+}
+
+void QWorkspaceWidget::updateViewport(bool refreshOnly) {
+    if (!m_gl)
+        return;
+    QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
+    QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (active && m_viewportMode == ViewportModeCanvas) {
+        active->setCanvasMaskNeedsRebuild(std::string());
+        if (auto& renderer = m_gl->canvasGLRenderer())
+            renderer->setNeedsRefresh();
+        for (auto& [uuid, renderer] : m_gl->canvasSplitGLRenderer())
+            if (renderer)
+                renderer->setNeedsRefresh();
+        if (!refreshOnly) {
+            if (auto& tiles = m_gl->generateGLCanvasTileTextures())
+                tiles->setNeedsRebuild();
+            for (auto& [uuid, tiles] : m_gl->generateSplitGLCanvasTileTextures())
+                if (tiles)
+                    tiles->setNeedsRebuild();
+        }
+    }
+    updateGL();
+}
+
+void QWorkspaceWidget::updateUI() {
+    updateViewportUI();
+    updateViewport(true);
+}
+
+// ---------------------------------------------------------------- notifications
+
+void QWorkspaceWidget::updateUI_projectChanged() {
+    updateUI();
+}
+
+void QWorkspaceWidget::updateUI_panelChanged() {
+    updateUI();
+}
+
+void QWorkspaceWidget::updateUI_canvasChanged() {
+    updateUI();
+}
+
+void QWorkspaceWidget::updateUI_stageChanged() {
+    updateUI();
+}
+
+void QWorkspaceWidget::updateUI_stageSelectionChanged() {
+    updateUI();
+}
+
+void QWorkspaceWidget::updateUI_currentColorChanged() {
+    if (m_viewportMode == ViewportModeCanvas && m_toolbarWidget)
+        m_toolbarWidget->updateUI();
+}
+
+void QWorkspaceWidget::updateUI_toolsChanged() {
+    if (m_viewportMode != ViewportModeCanvas)
+        return;
+    if (m_toolbarWidget)
+        m_toolbarWidget->updateUI();
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    QWidget* container = canvasView ? canvasView->containerWidget() : nullptr;
+    QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (active && container && container->isVisible() && container->rect().contains(container->mapFromGlobal(QCursor::pos())))
+        active->updateToolCursor();
+}
+
+// ---------------------------------------------------------------- render queue
+
+namespace {
+
+void queueLayerTree(GenerateGLCanvasTileTextures& tiles, const std::shared_ptr<Layer>& layer) {
+    tiles.addToQueue(layer);
+    if (layer->type() == LayerType::Group)
+        for (const auto& child : layer->children())
+            if (child)
+                queueLayerTree(tiles, child);
+}
+
+} // namespace
+
+void QWorkspaceWidget::canvasRendererAddToQueue(const Canvas* canvas) {
+    if (!canvas || !m_gl)
+        return;
+    if (m_gl->canvasGLRenderer())
+        if (auto& tiles = m_gl->generateGLCanvasTileTextures())
+            tiles->addToQueue(canvas, true);
+    auto& split = m_gl->generateSplitGLCanvasTileTextures();
+    if (auto it = split.find(canvas->uuid()); it != split.end() && it->second)
+        it->second->addToQueue(canvas, true);
+}
+
+void QWorkspaceWidget::canvasRendererAddToQueue(const Canvas* canvas, std::shared_ptr<Layer> layer) {
+    if (!canvas || !m_gl || !layer)
+        return;
+    if (m_gl->canvasGLRenderer())
+        if (auto& tiles = m_gl->generateGLCanvasTileTextures())
+            queueLayerTree(*tiles, layer);
+    auto& split = m_gl->generateSplitGLCanvasTileTextures();
+    if (auto it = split.find(canvas->uuid()); it != split.end() && it->second)
+        queueLayerTree(*it->second, layer);
+}
+
+void QWorkspaceWidget::canvasRendererAddToQueue(const Canvas* canvas, const std::unordered_set<int>& tileKeys) {
+    if (!canvas || !m_gl)
+        return;
+    if (m_gl->canvasGLRenderer())
+        if (auto& tiles = m_gl->generateGLCanvasTileTextures())
+            tiles->addToQueue(tileKeys);
+    auto& split = m_gl->generateSplitGLCanvasTileTextures();
+    if (auto it = split.find(canvas->uuid()); it != split.end() && it->second)
+        it->second->addToQueue(tileKeys);
+}
+
+void QWorkspaceWidget::canvasRendererAddToQueue(const Canvas* canvas, int tileKey) {
+    if (!canvas || !m_gl)
+        return;
+    if (m_gl->canvasGLRenderer())
+        if (auto& tiles = m_gl->generateGLCanvasTileTextures())
+            tiles->addToQueue(tileKey);
+    auto& split = m_gl->generateSplitGLCanvasTileTextures();
+    if (auto it = split.find(canvas->uuid()); it != split.end() && it->second)
+        it->second->addToQueue(tileKey);
+}
+
+// ---------------------------------------------------------------- tools and previews
+
+void QWorkspaceWidget::completeTool(bool stopPlayback) {
+    if (!m_gl)
+        return;
+    QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
+    QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (active)
+        active->completeBrushTool();
+    if (canvasView)
+        canvasView->completeTool();
+    if (stopPlayback && active)
+        active->setPlayback(false, true);
+}
+
+void QWorkspaceWidget::cancelTool() {
+    // The canvas tools that can be cancelled come with the tool palettes.
+}
+
+bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {
+    if (!m_gl || !onGuiThreadOf(this))
+        return false;
+    return m_gl->generatePanelPreview(panel, flag);
+}
+
+bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
+    const float ratio = QCustomApplication::devicePixelRatio(this);
+    return Workspace::generateLayerPreview(layer, int(50.0f * ratio), int(30.0f * ratio), ratio);
+}
+
+void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
+    // The stage layer is drawn by the stage renderer, which is not built yet.
+    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << (panel ? panel->name() : std::string())
+                << ": no stage renderer, stage layer left empty\n";
+}
