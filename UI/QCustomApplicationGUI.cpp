@@ -98,8 +98,6 @@ void QCustomApplication::prepareGUI()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    if (!m_workspaceWidget)
-        m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
     m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
     m_workspaceWidget->setAcceptDrops(true);
 
