@@ -8,12 +8,9 @@ namespace {
 
 const char* typeName(Any::Type type) {
     switch (type) {
-    case Any::NIL:
-        return "nil";
-    case Any::NUMBER:
-        return "number";
-    case Any::ARRAY:
-        return "array";
+    case Any::NIL: return "nil";
+    case Any::NUMBER: return "number";
+    case Any::ARRAY: return "array";
     }
     return "unknown";
 }

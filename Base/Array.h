@@ -7,14 +7,18 @@
 
 namespace G3D {
 
-template <typename T> class Array : public std::vector<T> {
+template <typename T>
+class Array : public std::vector<T> {
 public:
     using std::vector<T>::vector;
 
     int size() const { return static_cast<int>(std::vector<T>::size()); }
     int length() const { return size(); }
     void append(const T& v) { this->push_back(v); }
-    void append(const T& a, const T& b) { append(a); append(b); }
+    void append(const T& a, const T& b) {
+        append(a);
+        append(b);
+    }
     void fastClear() { this->clear(); }
     const T& last() const { return this->back(); }
     T& last() { return this->back(); }
@@ -31,7 +35,8 @@ public:
 };
 
 // An ordered key-value table.
-template <typename K, typename V> class Table : public std::map<K, V> {
+template <typename K, typename V>
+class Table : public std::map<K, V> {
 public:
     bool containsKey(const K& k) const { return this->find(k) != this->end(); }
     void set(const K& k, const V& v) { (*this)[k] = v; }

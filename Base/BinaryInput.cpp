@@ -115,7 +115,8 @@ void BinaryInput::setPosition(int64 position) {
     m_position = position;
 }
 
-template <typename T> T BinaryInput::readOrdered() {
+template <typename T>
+T BinaryInput::readOrdered() {
     prepareToRead(sizeof(T));
     T v = 0;
     for (size_t i = 0; i < sizeof(T); ++i) {
@@ -146,7 +147,8 @@ void BinaryInput::readBytes(void* dst, int64 count) {
 
 std::string BinaryInput::readString() {
     const uint8* start = m_data + m_position;
-    const void* nul = m_length > m_position ? std::memchr(start, 0, static_cast<size_t>(m_length - m_position)) : nullptr;
+    const void* nul =
+        m_length > m_position ? std::memchr(start, 0, static_cast<size_t>(m_length - m_position)) : nullptr;
     if (!nul)
         throw EndOfData();
     const auto n = static_cast<const uint8*>(nul) - start;

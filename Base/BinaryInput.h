@@ -83,7 +83,8 @@ public:
     Color4 readColor4();
 
 private:
-    template <typename T> T readOrdered();
+    template <typename T>
+    T readOrdered();
     static int64 checkedCount(int64 count);
     void expandBlock(const uint8* data, int64 length);
 

@@ -26,7 +26,8 @@ void BinaryOutput::writeBytes(const void* bytes, int64 count) {
     m_position = static_cast<int64>(end);
 }
 
-template <typename T> void BinaryOutput::writeOrdered(T v) {
+template <typename T>
+void BinaryOutput::writeOrdered(T v) {
     uint8 bytes[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i) {
         const size_t shift = (m_endian == G3D_LITTLE_ENDIAN ? i : sizeof(T) - 1 - i) * 8;
@@ -109,9 +110,7 @@ void BinaryOutput::commit(uint8* dst) const {
         std::memcpy(dst, m_buffer.data(), m_buffer.size());
 }
 
-void BinaryOutput::setPosition(int64 position) {
-    m_position = position < 0 ? 0 : std::min<int64>(position, size());
-}
+void BinaryOutput::setPosition(int64 position) { m_position = position < 0 ? 0 : std::min<int64>(position, size()); }
 
 void BinaryOutput::reset() {
     m_buffer.clear();

@@ -74,7 +74,8 @@ public:
     void reset();
 
 private:
-    template <typename T> void writeOrdered(T v);
+    template <typename T>
+    void writeOrdered(T v);
 
     std::vector<uint8> m_buffer;
     int64 m_position = 0;

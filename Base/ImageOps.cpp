@@ -119,8 +119,7 @@ bool resizeSeparable(const G3D::uint8* src, size_t srcStep, int srcWidth, int sr
 
 } // namespace
 
-bool copy(const G3D::uint8* src, size_t srcStep, G3D::uint8* dst, size_t dstStep, int width, int height,
-          int channels) {
+bool copy(const G3D::uint8* src, size_t srcStep, G3D::uint8* dst, size_t dstStep, int width, int height, int channels) {
     if (!supportedChannels(channels))
         return false;
     if (width <= 0 || height <= 0)
@@ -216,8 +215,8 @@ bool set(const G3D::uint8* value, G3D::uint8* dst, size_t dstStep, int width, in
     return true;
 }
 
-bool resizeLinear(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
-                  size_t dstStep, int dstWidth, int dstHeight, int channels) {
+bool resizeLinear(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst, size_t dstStep,
+                  int dstWidth, int dstHeight, int channels) {
     return resizeSeparable(src, srcStep, srcWidth, srcHeight, dst, dstStep, dstWidth, dstHeight, channels, false);
 }
 
@@ -272,8 +271,8 @@ constexpr int kMaxWarpSide = 1 << 22;
 
 bool warpAffineLinear1(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
                        size_t dstStep, int dstWidth, int dstHeight, const double coeffs[2][3]) {
-    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 ||
-        srcWidth > kMaxWarpSide || srcHeight > kMaxWarpSide)
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > kMaxWarpSide ||
+        srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
     if (!std::isfinite(det) || det == 0.0 || !std::isfinite(coeffs[0][2]) || !std::isfinite(coeffs[1][2]))

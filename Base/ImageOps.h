@@ -42,8 +42,8 @@ bool set(const G3D::uint8* value, G3D::uint8* dst, size_t dstStep, int width, in
 
 // Bilinear resize of 1, 3 or 4 channels, pixel centres mapped onto pixel
 // centres, borders replicated; each result is rounded to the nearest byte.
-bool resizeLinear(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
-                  size_t dstStep, int dstWidth, int dstHeight, int channels);
+bool resizeLinear(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst, size_t dstStep,
+                  int dstWidth, int dstHeight, int channels);
 
 // Like resizeLinear, but when shrinking along an axis the tent filter is
 // widened to cover every source pixel that falls under the destination pixel

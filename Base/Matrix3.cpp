@@ -119,9 +119,9 @@ Matrix3 Matrix3::fromUnitAxisAngle(const Vector3& u, float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     const float t = 1.0f - c;
-    return Matrix3(t * u.x * u.x + c, t * u.x * u.y - s * u.z, t * u.x * u.z + s * u.y,
-                   t * u.x * u.y + s * u.z, t * u.y * u.y + c, t * u.y * u.z - s * u.x,
-                   t * u.x * u.z - s * u.y, t * u.y * u.z + s * u.x, t * u.z * u.z + c);
+    return Matrix3(t * u.x * u.x + c, t * u.x * u.y - s * u.z, t * u.x * u.z + s * u.y, t * u.x * u.y + s * u.z,
+                   t * u.y * u.y + c, t * u.y * u.z - s * u.x, t * u.x * u.z - s * u.y, t * u.y * u.z + s * u.x,
+                   t * u.z * u.z + c);
 }
 
 Matrix3 Matrix3::fromFromTo(const Vector3& from, const Vector3& to) {

@@ -20,8 +20,7 @@ public:
 
     // The identity.
     constexpr Matrix3() = default;
-    constexpr Matrix3(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-                      float m22)
+    constexpr Matrix3(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22)
         : elt{{m00, m01, m02}, {m10, m11, m12}, {m20, m21, m22}} {}
 
     static constexpr Matrix3 identity() { return Matrix3(); }

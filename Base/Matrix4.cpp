@@ -20,8 +20,8 @@ Matrix4 Matrix4::translation(const Vector3& v) { return Matrix4(Matrix3::identit
 
 Matrix4 Matrix4::scale(const Vector3& s) { return Matrix4(Matrix3::fromDiagonal(s), Vector3::zero()); }
 
-Matrix4 Matrix4::orthogonalProjection(float left, float right, float bottom, float top, float nearval,
-                                      float farval, float upDirection) {
+Matrix4 Matrix4::orthogonalProjection(float left, float right, float bottom, float top, float nearval, float farval,
+                                      float upDirection) {
     const float x = 2.0f / (right - left);
     const float y = 2.0f / (top - bottom) * upDirection;
     const float z = -2.0f / (farval - nearval);
@@ -42,8 +42,7 @@ void Matrix4::setRow(int r, const Vector4& v) {
 }
 
 Matrix3 Matrix4::upper3x3() const {
-    return Matrix3(elt[0][0], elt[0][1], elt[0][2], elt[1][0], elt[1][1], elt[1][2], elt[2][0], elt[2][1],
-                   elt[2][2]);
+    return Matrix3(elt[0][0], elt[0][1], elt[0][2], elt[1][0], elt[1][1], elt[1][2], elt[2][0], elt[2][1], elt[2][2]);
 }
 
 Matrix4 Matrix4::operator*(const Matrix4& m) const {

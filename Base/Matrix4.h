@@ -15,8 +15,8 @@ public:
 
     // The identity.
     constexpr Matrix4() = default;
-    constexpr Matrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-                      float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+    constexpr Matrix4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+                      float m21, float m22, float m23, float m30, float m31, float m32, float m33)
         : elt{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}} {}
     // Upper 3 x 3 = upper, last column = (translation, 1), bottom row (0, 0, 0, 1).
     Matrix4(const Matrix3& upper, const Vector3& translation);
@@ -33,8 +33,8 @@ public:
     // x [-near, -far] (camera looking down -z) onto the cube [-1, 1]^3.
     // upDirection +1 gives the OpenGL (glOrtho) matrix; -1 mirrors y, for
     // targets whose rows run top down.
-    static Matrix4 orthogonalProjection(float left, float right, float bottom, float top, float nearval,
-                                        float farval, float upDirection = -1.0f);
+    static Matrix4 orthogonalProjection(float left, float right, float bottom, float top, float nearval, float farval,
+                                        float upDirection = -1.0f);
 
     float* operator[](int row) { return elt[row]; }
     const float* operator[](int row) const { return elt[row]; }

@@ -59,9 +59,9 @@ public:
 
     // The rotation matrix of this (unit) quaternion.
     Matrix3 toRotationMatrix() const {
-        return Matrix3(1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y),
-                       2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x),
-                       2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y));
+        return Matrix3(1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y), 2 * (x * y + w * z),
+                       1 - 2 * (x * x + z * z), 2 * (y * z - w * x), 2 * (x * z - w * y), 2 * (y * z + w * x),
+                       1 - 2 * (x * x + y * y));
     }
 
     // Spherical interpolation from this (t = 0) to q1 (t = 1) along the

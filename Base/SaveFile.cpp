@@ -10,8 +10,7 @@
 
 namespace G3D {
 
-SaveFile::SaveFile(const std::string& target) : m_target(target)
-{
+SaveFile::SaveFile(const std::string& target) : m_target(target) {
     if (m_target.empty()) {
         m_failed = true;
         return;
@@ -23,15 +22,12 @@ SaveFile::SaveFile(const std::string& target) : m_target(target)
         m_failed = true;
 }
 
-SaveFile::~SaveFile()
-{
+SaveFile::~SaveFile() {
     if (m_fd >= 0)
         discard();
 }
 
-
-bool SaveFile::write(const void* bytes, int64 count)
-{
+bool SaveFile::write(const void* bytes, int64 count) {
     if (!ok() || count < 0) {
         m_failed = true;
         return false;
@@ -55,8 +51,7 @@ bool SaveFile::write(const void* bytes, int64 count)
 
 bool SaveFile::write(const BinaryOutput& stream) { return write(stream.getCArray(), stream.size()); }
 
-SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>& validate)
-{
+SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>& validate) {
     if (!ok()) {
         discard();
         return Result::WriteFailed;
@@ -83,8 +78,7 @@ SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>&
     return Result::Saved;
 }
 
-void SaveFile::discard()
-{
+void SaveFile::discard() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

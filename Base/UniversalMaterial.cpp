@@ -27,8 +27,8 @@ std::shared_ptr<Texture> UniversalMaterial::Specification::load(const std::strin
     return loader(path, kind);
 }
 
-std::shared_ptr<UniversalMaterial> UniversalMaterial::create(const std::string& name, const Specification& specs,
-                                                             bool, bool) {
+std::shared_ptr<UniversalMaterial> UniversalMaterial::create(const std::string& name, const Specification& specs, bool,
+                                                             bool) {
     auto m = std::make_shared<UniversalMaterial>(name, specs);
     m->computeDefines(m->m_defines);
     return m;

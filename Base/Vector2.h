@@ -30,10 +30,26 @@ public:
     constexpr Vector2 operator*(float s) const { return Vector2(x * s, y * s); }
     constexpr Vector2 operator/(float s) const { return Vector2(x / s, y / s); }
     constexpr Vector2 operator-() const { return Vector2(-x, -y); }
-    Vector2& operator+=(const Vector2& v) { x += v.x; y += v.y; return *this; }
-    Vector2& operator-=(const Vector2& v) { x -= v.x; y -= v.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
-    Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2& operator+=(const Vector2& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vector2& operator/=(float s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2& v) const { return x == v.x && y == v.y; }
     constexpr bool operator!=(const Vector2& v) const { return !(*this == v); }
 

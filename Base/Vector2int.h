@@ -6,7 +6,8 @@
 
 namespace G3D {
 
-template <typename T> class Vector2intT {
+template <typename T>
+class Vector2intT {
 public:
     T x = 0;
     T y = 0;

@@ -35,10 +35,30 @@ public:
     constexpr Vector3 operator*(float s) const { return Vector3(x * s, y * s, z * s); }
     constexpr Vector3 operator/(float s) const { return Vector3(x / s, y / s, z / s); }
     constexpr Vector3 operator-() const { return Vector3(-x, -y, -z); }
-    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3& v) const { return x == v.x && y == v.y && z == v.z; }
     constexpr bool operator!=(const Vector3& v) const { return !(*this == v); }
 

@@ -2,13 +2,12 @@
 
 namespace {
 // Indexed by AssetEntryType 1 to 7.
-constexpr const char* kTypeNames[] = {"Unknown", "Library",  "Group",    "Panel",
+constexpr const char* kTypeNames[] = {"Unknown", "Library",       "Group",    "Panel",
                                       "Image",   "Layered Image", "Geometry", "Audio"};
 constexpr int kTypeCount = 8;
 } // namespace
 
-AssetEntry::AssetEntry(const AssetEntry& source)
-{
+AssetEntry::AssetEntry(const AssetEntry& source) {
     std::lock_guard<std::mutex> lock(source.mutex);
     libraryId = source.libraryId;
     name = source.name;
@@ -27,14 +26,12 @@ AssetEntry::AssetEntry(const AssetEntry& source)
     children = source.children;
 }
 
-void AssetEntry::typeToString(const AssetEntryType& type, std::string& out)
-{
+void AssetEntry::typeToString(const AssetEntryType& type, std::string& out) {
     const int index = static_cast<int>(type);
     out = kTypeNames[(index > 0 && index < kTypeCount) ? index : 0];
 }
 
-AssetEntryType AssetEntry::stringToType(const std::string& text)
-{
+AssetEntryType AssetEntry::stringToType(const std::string& text) {
     for (int index = 1; index < kTypeCount; ++index) {
         if (text == kTypeNames[index])
             return static_cast<AssetEntryType>(index);

@@ -11,8 +11,7 @@ constexpr G3D::int64 kFlagEntryMinBytes = 2;
 constexpr G3D::int64 kRecordMinBytes = 11;
 } // namespace
 
-void streamOutFlagMap(G3D::BinaryOutput& output, const std::map<std::string, bool>& map)
-{
+void streamOutFlagMap(G3D::BinaryOutput& output, const std::map<std::string, bool>& map) {
     output.writeUInt32(static_cast<G3D::uint32>(map.size()));
     for (const auto& entry : map) {
         output.writeString(entry.first);
@@ -20,8 +19,7 @@ void streamOutFlagMap(G3D::BinaryOutput& output, const std::map<std::string, boo
     }
 }
 
-bool streamInFlagMap(G3D::BinaryInput& input, std::map<std::string, bool>& map)
-{
+bool streamInFlagMap(G3D::BinaryInput& input, std::map<std::string, bool>& map) {
     try {
         const G3D::uint32 count = input.readUInt32();
         if (G3D::int64(count) * kFlagEntryMinBytes > input.remaining())
@@ -36,16 +34,14 @@ bool streamInFlagMap(G3D::BinaryInput& input, std::map<std::string, bool>& map)
     return true;
 }
 
-size_t AssetsDirectory::memSize() const
-{
+size_t AssetsDirectory::memSize() const {
     size_t size = uuid.size() + label.size() + path.size() + kObjectMemSize;
     for (const auto& entry : expandedFolders)
         size += entry.first.size() + 1;
     return size;
 }
 
-void AssetsDirectory::streamOut(G3D::BinaryOutput& output, bool withFolders) const
-{
+void AssetsDirectory::streamOut(G3D::BinaryOutput& output, bool withFolders) const {
     output.writeString(uuid);
     output.writeString(label);
     output.writeString(path);
@@ -55,8 +51,7 @@ void AssetsDirectory::streamOut(G3D::BinaryOutput& output, bool withFolders) con
         streamOutFlagMap(output, expandedFolders);
 }
 
-bool AssetsDirectory::streamIn(G3D::BinaryInput& input, bool withFolders)
-{
+bool AssetsDirectory::streamIn(G3D::BinaryInput& input, bool withFolders) {
     try {
         uuid = input.readString();
         label = input.readString();
@@ -70,8 +65,7 @@ bool AssetsDirectory::streamIn(G3D::BinaryInput& input, bool withFolders)
 }
 
 void AssetsDirectory::streamOutList(G3D::BinaryOutput& output, const std::deque<std::shared_ptr<AssetsDirectory>>& list,
-                                    bool withFolders)
-{
+                                    bool withFolders) {
     output.writeUInt32(static_cast<G3D::uint32>(list.size()));
     const AssetsDirectory empty;
     for (const auto& directory : list)
@@ -79,8 +73,7 @@ void AssetsDirectory::streamOutList(G3D::BinaryOutput& output, const std::deque<
 }
 
 bool AssetsDirectory::streamInList(G3D::BinaryInput& input, std::deque<std::shared_ptr<AssetsDirectory>>& list,
-                                   bool withFolders)
-{
+                                   bool withFolders) {
     list.clear();
     G3D::uint32 count = 0;
     try {

@@ -21,11 +21,11 @@ constexpr int fullScale = 32767;
 
 void AudioWaveform::generateFromClip(std::shared_ptr<SimpleImage> image, const std::shared_ptr<ClipData>& clip,
                                      double microsecondsPerPixel, int height, unsigned char r1, unsigned char g1,
-                                     unsigned char b1, unsigned char r2, unsigned char g2, unsigned char b2)
-{
+                                     unsigned char b1, unsigned char r2, unsigned char g2, unsigned char b2) {
     if (!image || !clip)
         return;
-    const double columns = microsecondsPerPixel > 0.0 ? std::ceil(double(clip->duration()) / microsecondsPerPixel) : 0.0;
+    const double columns =
+        microsecondsPerPixel > 0.0 ? std::ceil(double(clip->duration()) / microsecondsPerPixel) : 0.0;
     const int width = columns > 0.0 && columns <= double(INT32_MAX) ? int(columns) : 0;
     const int16_t* samples = clip->buffer(false, 20);
     const uint64_t count = clip->bufferSize(false, 20);

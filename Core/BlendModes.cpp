@@ -4,13 +4,9 @@
 
 namespace BlendModes {
 
-unsigned int darken(unsigned int a, unsigned int b) {
-    return std::min(a, b);
-}
+unsigned int darken(unsigned int a, unsigned int b) { return std::min(a, b); }
 
-unsigned int multiple16(unsigned int a, unsigned int b) {
-    return (a * b) >> 16;
-}
+unsigned int multiple16(unsigned int a, unsigned int b) { return (a * b) >> 16; }
 
 unsigned int colorburn16(unsigned int a, unsigned int b) {
     if (b == 0)
@@ -19,17 +15,11 @@ unsigned int colorburn16(unsigned int a, unsigned int b) {
     return q <= 65535u ? 65535u - q : 0;
 }
 
-unsigned int linearburn16(unsigned int a, unsigned int b) {
-    return a + b >= 65535u ? a + b - 65535u : 0;
-}
+unsigned int linearburn16(unsigned int a, unsigned int b) { return a + b >= 65535u ? a + b - 65535u : 0; }
 
-unsigned int lighten(unsigned int a, unsigned int b) {
-    return std::max(a, b);
-}
+unsigned int lighten(unsigned int a, unsigned int b) { return std::max(a, b); }
 
-unsigned int screen16(unsigned int a, unsigned int b) {
-    return (4294967295u - (65535u - a) * (65535u - b)) >> 16;
-}
+unsigned int screen16(unsigned int a, unsigned int b) { return (4294967295u - (65535u - a) * (65535u - b)) >> 16; }
 
 unsigned int colordodge16(unsigned int a, unsigned int b) {
     if (b == 65535u)
@@ -79,28 +69,20 @@ unsigned int hardMix16(unsigned int a, unsigned int b) {
     return vividLight16(a, b) > 32767u ? 65535u : 0;
 }
 
-unsigned int difference(unsigned int a, unsigned int b) {
-    return a > b ? a - b : b - a;
-}
+unsigned int difference(unsigned int a, unsigned int b) { return a > b ? a - b : b - a; }
 
-unsigned int exclusion16(unsigned int a, unsigned int b) {
-    return a + b - 2u * ((a * b) >> 16);
-}
+unsigned int exclusion16(unsigned int a, unsigned int b) { return a + b - 2u * ((a * b) >> 16); }
 
-unsigned int subtract(unsigned int a, unsigned int b) {
-    return a >= b ? a - b : 0;
-}
+unsigned int subtract(unsigned int a, unsigned int b) { return a >= b ? a - b : 0; }
 
 namespace {
 
 // Indexed by LayerBlendType - 1, in the order of the enumeration.
 constexpr Function kLayerFunctions[] = {
-    darken,       multiple16,    colorburn16, linearburn16, lighten,   screen16,
-    colordodge16, overlay16,     softLight16, hardLight16,  vividLight16, linearLight16,
-    pinLight16,   hardMix16,     difference,  exclusion16,  subtract,
+    darken,      multiple16,   colorburn16,   linearburn16, lighten,   screen16,   colordodge16, overlay16, softLight16,
+    hardLight16, vividLight16, linearLight16, pinLight16,   hardMix16, difference, exclusion16,  subtract,
 };
-static_assert(sizeof(kLayerFunctions) / sizeof(kLayerFunctions[0]) ==
-              static_cast<size_t>(LayerBlendType::Substract));
+static_assert(sizeof(kLayerFunctions) / sizeof(kLayerFunctions[0]) == static_cast<size_t>(LayerBlendType::Substract));
 
 } // namespace
 

@@ -118,8 +118,7 @@ std::vector<EntrySpan> findEntries(BinaryInput& input, int64 sectionStart, int64
 
 // The image size of an entry, refused when negative or beyond the importer's bound.
 bool checkImageSize(int64 width, int64 height) {
-    return width >= 0 && height >= 0 && width <= BrushAbrParser::maxImageSide &&
-           height <= BrushAbrParser::maxImageSide;
+    return width >= 0 && height >= 0 && width <= BrushAbrParser::maxImageSide && height <= BrushAbrParser::maxImageSide;
 }
 
 // Reads height PackBits rows of rowBytes each into pixels. The row counts
@@ -202,7 +201,8 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
     int64 sectionLength = input.readUInt32();
     int64 sectionStart = input.getPosition();
     if (sectionLength > input.remaining()) {
-        errors += G3D::format("Brush section runs past the end of the file: %lld\n", static_cast<long long>(sectionLength));
+        errors +=
+            G3D::format("Brush section runs past the end of the file: %lld\n", static_cast<long long>(sectionLength));
         return false;
     }
     int64 sectionEnd = sectionStart + sectionLength;
@@ -237,8 +237,8 @@ bool BrushAbrParser::abrReadSections(G3D::BinaryInput& input, std::string& error
     sectionLength = input.readUInt32();
     sectionStart = input.getPosition();
     if (sectionLength > input.remaining()) {
-        errors += G3D::format("Pattern section runs past the end of the file: %lld\n",
-                              static_cast<long long>(sectionLength));
+        errors +=
+            G3D::format("Pattern section runs past the end of the file: %lld\n", static_cast<long long>(sectionLength));
         return false;
     }
     sectionEnd = sectionStart + sectionLength;
@@ -452,10 +452,10 @@ bool BrushAbrParser::abrLoadPatternInStream(G3D::BinaryInput& input, std::string
     if (planes.size() == 3) {
         grey.resize(static_cast<size_t>(width * height));
         for (size_t i = 0; i < grey.size(); ++i) {
-            const float luminance = (float(planes[0][i]) * 0.003921569f * 0.2126f +
-                                     float(planes[1][i]) * 0.003921569f * 0.7152f +
-                                     float(planes[2][i]) * 0.003921569f * 0.0722f) *
-                                    255.0f;
+            const float luminance =
+                (float(planes[0][i]) * 0.003921569f * 0.2126f + float(planes[1][i]) * 0.003921569f * 0.7152f +
+                 float(planes[2][i]) * 0.003921569f * 0.0722f) *
+                255.0f;
             grey[i] = static_cast<uint8>(std::min(255, static_cast<int>(luminance)));
         }
     } else if (planes.size() == 1) {
@@ -612,22 +612,15 @@ const Description* objectOf(const Description& d, const char* key) {
 float hundredth(double v) { return static_cast<float>(v / 100.0); }
 
 // The control kinds of the file ("bVTy"): 2 is pen pressure everywhere.
-BrushDynamicsMode pressureDynamics(int control) {
-    return control == 2 ? BrushDynamicsPressure : BrushDynamicsNone;
-}
+BrushDynamicsMode pressureDynamics(int control) { return control == 2 ? BrushDynamicsPressure : BrushDynamicsNone; }
 
 BrushDynamicsMode rotationDynamics(int control) {
     switch (control) {
-    case 2:
-        return BrushDynamicsPressure;
-    case 3:
-        return BrushDynamicsTilt;
-    case 6:
-        return BrushDynamicsDirection;
-    case 7:
-        return BrushDynamicsInitialDirection;
-    default:
-        return BrushDynamicsNone;
+    case 2: return BrushDynamicsPressure;
+    case 3: return BrushDynamicsTilt;
+    case 6: return BrushDynamicsDirection;
+    case 7: return BrushDynamicsInitialDirection;
+    default: return BrushDynamicsNone;
     }
 }
 
@@ -638,15 +631,14 @@ struct BlendModeName {
 
 // Blend modes of the file's 'BlnM' enumeration that the paper texture supports.
 const BlendModeName blendModes[] = {
-    {"Mltp", BrushPatternMultiply},      {"Sbtr", BrushPatternSubtract},   {"Drkn", BrushPatternDarken},
-    {"Ovrl", BrushPatternOverlay},       {"CDdg", BrushPatternColorDodge}, {"CBrn", BrushPatternColorBurn},
+    {"Mltp", BrushPatternMultiply},         {"Sbtr", BrushPatternSubtract},   {"Drkn", BrushPatternDarken},
+    {"Ovrl", BrushPatternOverlay},          {"CDdg", BrushPatternColorDodge}, {"CBrn", BrushPatternColorBurn},
     {"linearBurn", BrushPatternLinearBurn}, {"hardMix", BrushPatternHardMix},
 };
 
 // Adds a copy of the image named by identifier to the library's store and
 // returns the uuid; empty when the table has no such image.
-std::string storeTexture(const BrushAbrParser::ImageTable& table, const std::string& identifier,
-                         BrushTextures& store) {
+std::string storeTexture(const BrushAbrParser::ImageTable& table, const std::string& identifier, BrushTextures& store) {
     const auto it = table.find(identifier);
     if (it == table.end() || !it->second)
         return std::string();

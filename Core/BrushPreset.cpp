@@ -16,7 +16,8 @@
 // ---------------------------------------------------------------------------
 // The preset map of the library file, described once for writer and reader.
 
-using BrushFieldTarget = std::variant<std::string*, float*, G3D::int32*, bool*, BrushDynamicsMode*, BrushPatternBlendMode*>;
+using BrushFieldTarget =
+    std::variant<std::string*, float*, G3D::int32*, bool*, BrushDynamicsMode*, BrushPatternBlendMode*>;
 
 struct BrushPresetField {
     const char* key;
@@ -40,7 +41,10 @@ struct BrushPresetFormat {
             {"uuid", &p.m_uuid, {}},
             {"radius",
              none,
-             {{"value", &d.radius}, {"dynamics", &d.radiusDynamics}, {"min", &d.radiusMin}, {"jitter", &d.radiusJitter}}},
+             {{"value", &d.radius},
+              {"dynamics", &d.radiusDynamics},
+              {"min", &d.radiusMin},
+              {"jitter", &d.radiusJitter}}},
             {"shape",
              none,
              {{"value", &d.shape}, {"dynamics", &d.shapeDynamics}, {"min", &d.shapeMin}, {"jitter", &d.shapeJitter}}},
@@ -339,10 +343,9 @@ std::shared_ptr<SimpleImage> BrushPreset::sampleTextureAdjusted() {
 std::shared_ptr<SimpleImage> BrushPreset::patternTextureAdjusted() {
     BrushPresetData& d = *m_data;
     if (!d.patternTextureAdjusted)
-        d.patternTextureAdjusted = updateAdjustedTexture(d.patternTexture, d.patternTextureInvert,
-                                                         d.patternTextureScale,
-                                                         truncToInt(d.patternTextureBrightness * 100.0f),
-                                                         truncToInt(d.patternTextureContrast * 100.0f));
+        d.patternTextureAdjusted = updateAdjustedTexture(
+            d.patternTexture, d.patternTextureInvert, d.patternTextureScale,
+            truncToInt(d.patternTextureBrightness * 100.0f), truncToInt(d.patternTextureContrast * 100.0f));
     return d.patternTextureAdjusted;
 }
 

@@ -83,7 +83,7 @@ uint8_t toByte(float channel) {
 // The paper combine of each BrushPatternBlendMode; the height modes are not
 // supported and multiply.
 constexpr BlendModes::Function kPaperCombine[] = {
-    BlendModes::multiple16,   BlendModes::subtract,    BlendModes::darken,      BlendModes::overlay16,
+    BlendModes::multiple16,   BlendModes::subtract,    BlendModes::darken,       BlendModes::overlay16,
     BlendModes::colordodge16, BlendModes::colorburn16, BlendModes::linearburn16, BlendModes::hardMix16,
     BlendModes::multiple16,   BlendModes::multiple16,
 };
@@ -209,8 +209,8 @@ void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
 
 // One tile of one dab: tile column tx and row ty; lockTile is the lock
 // layer's tile at the same key (null when there is none).
-void renderTile(const RenderSetup& setup, const SampleInfo& info, Tile& tile, int tx, int ty,
-                const Tile* lockTile, uint32_t ditherIndex) {
+void renderTile(const RenderSetup& setup, const SampleInfo& info, Tile& tile, int tx, int ty, const Tile* lockTile,
+                uint32_t ditherIndex) {
     tile.empty = false;
     if (!tile.pixels)
         return;
@@ -406,8 +406,7 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
     const uint32_t flowRange = (toFraction(brush.flowJitter()) * flow16) >> 16;
     setup.flowJitter = brush.flowJitter() > 0.0f;
     const float rotationSpan = brush.rotationJitter() * kPi;
-    const bool needsDirection =
-        brush.positionXJitter() > 0.0f || brush.positionYJitter() > 0.0f || rotationDirection;
+    const bool needsDirection = brush.positionXJitter() > 0.0f || brush.positionYJitter() > 0.0f || rotationDirection;
 
     // Tip and paper are fetched once, on this thread.
     GreyPlane tip;
@@ -453,7 +452,8 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
         float r = (radiusPressure ? p : 1.0f) * brush.radius();
         if (brush.radiusJitter() > 0.0f)
             r = r - random->uniform() * r * brush.radiusJitter();
-        const float R = brush.radiusMin() > 0.0f ? r * (1.0f - brush.radiusMin()) + brush.radius() * brush.radiusMin() : r;
+        const float R =
+            brush.radiusMin() > 0.0f ? r * (1.0f - brush.radiusMin()) + brush.radius() * brush.radiusMin() : r;
         if (!(R > 0.0f))
             continue;
 

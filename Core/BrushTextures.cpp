@@ -24,7 +24,9 @@ constexpr G3D::uint64 textureMapPairs = 6;
 
 G3D::uint32 read16LE(const unsigned char* p) { return G3D::uint32(p[0]) | (G3D::uint32(p[1]) << 8); }
 
-G3D::uint32 signExtend(unsigned char byte) { return static_cast<G3D::uint32>(static_cast<G3D::int32>(static_cast<signed char>(byte))); }
+G3D::uint32 signExtend(unsigned char byte) {
+    return static_cast<G3D::uint32>(static_cast<G3D::int32>(static_cast<signed char>(byte)));
+}
 
 G3D::uint32 superFastHash(const unsigned char* bytes, G3D::uint32 length) {
     if (!bytes || length == 0)

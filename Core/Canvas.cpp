@@ -52,9 +52,7 @@ std::shared_ptr<Layer> Canvas::makeStageLayer() {
 
 // --- Construction ------------------------------------------------------------------------------
 
-Canvas::Canvas() : d(std::make_unique<CanvasData>()) {
-    d->uuid = Guid::createBraced();
-}
+Canvas::Canvas() : d(std::make_unique<CanvasData>()) { d->uuid = Guid::createBraced(); }
 
 Canvas::Canvas(int width, int height) : Canvas() {
     d->width = width;
@@ -374,8 +372,8 @@ void Canvas::getPixel(int x, int y, uint8_t colour[4]) const {
 
 std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const G3D::Color3& backgroundColour,
                                                bool includeLayers, bool includeStage, bool clipToCanvas) const {
-    const G3D::Rect2D rect = clipToCanvas ? G3D::Rect2D::xywh(0.0f, 0.0f, float(d->width), float(d->height))
-                                          : G3D::Rect2D::inf();
+    const G3D::Rect2D rect =
+        clipToCanvas ? G3D::Rect2D::xywh(0.0f, 0.0f, float(d->width), float(d->height)) : G3D::Rect2D::inf();
     auto result = std::make_shared<Layer>(kFlattenedLabel);
     result->fillColorLayer(0, 0, d->width, d->height, colourByte(backgroundColour.r), colourByte(backgroundColour.g),
                            colourByte(backgroundColour.b), transparentBackground ? 0 : 255);

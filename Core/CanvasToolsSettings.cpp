@@ -14,10 +14,10 @@ constexpr G3D::Color3 defaultToolColor(0.19f, 0.33f, 0.73f);
 
 // Brush radii in pixels offered by the radius shortcuts.
 const std::vector<float> radiusStepTable = {
-    0.5f, 1.0f,  1.5f,  2.0f,  2.5f,  3.0f,  3.5f,  4.0f,   5.0f,   6.0f,   7.0f,   8.0f,   9.0f,   10.0f,  15.0f,
-    20.0f, 25.0f, 30.0f, 35.0f, 40.0f, 45.0f, 50.0f, 60.0f, 70.0f, 80.0f, 90.0f, 100.0f, 125.0f, 150.0f, 175.0f,
-    200.0f, 250.0f, 300.0f, 400.0f, 500.0f, 600.0f, 700.0f, 800.0f, 900.0f, 1000.0f, 1200.0f, 1400.0f, 1600.0f,
-    1800.0f, 2000.0f};
+    0.5f,   1.0f,   1.5f,   2.0f,    2.5f,    3.0f,    3.5f,    4.0f,    5.0f,   6.0f,   7.0f,   8.0f,
+    9.0f,   10.0f,  15.0f,  20.0f,   25.0f,   30.0f,   35.0f,   40.0f,   45.0f,  50.0f,  60.0f,  70.0f,
+    80.0f,  90.0f,  100.0f, 125.0f,  150.0f,  175.0f,  200.0f,  250.0f,  300.0f, 400.0f, 500.0f, 600.0f,
+    700.0f, 800.0f, 900.0f, 1000.0f, 1200.0f, 1400.0f, 1600.0f, 1800.0f, 2000.0f};
 
 void resetPreset(std::shared_ptr<BrushPreset>& preset, bool full) {
     if (full || !preset)

@@ -190,7 +190,9 @@ public:
     const CanvasToolTargetPanelsMode& targetPanelsMode() const { return m_data->targetPanelsMode; }
     void setTargetPanelsMode(const CanvasToolTargetPanelsMode& value) { m_data->targetPanelsMode = value; }
     const CanvasToolTargetPanelsLayersMode& targetPanelsLayersMode() const { return m_data->targetPanelsLayersMode; }
-    void setTargetPanelsLayersMode(const CanvasToolTargetPanelsLayersMode& value) { m_data->targetPanelsLayersMode = value; }
+    void setTargetPanelsLayersMode(const CanvasToolTargetPanelsLayersMode& value) {
+        m_data->targetPanelsLayersMode = value;
+    }
     const CanvasToolHandMode& handMode() const { return m_data->handMode; }
     void setHandMode(const CanvasToolHandMode& value) { m_data->handMode = value; }
     const CanvasToolZoomMode& zoomMode() const { return m_data->zoomMode; }
@@ -238,7 +240,9 @@ public:
     int smartSelectionFillExpandAmount() const { return m_data->smartSelectionFillExpandAmount; }
     void setSmartSelectionFillExpandAmount(int value) { m_data->smartSelectionFillExpandAmount = value; }
     const CanvasToolFillSmartMode& smartSelectionFillQuickMode() const { return m_data->smartSelectionFillQuickMode; }
-    void setSmartSelectionFillQuickMode(const CanvasToolFillSmartMode& value) { m_data->smartSelectionFillQuickMode = value; }
+    void setSmartSelectionFillQuickMode(const CanvasToolFillSmartMode& value) {
+        m_data->smartSelectionFillQuickMode = value;
+    }
     bool smartSelectionFillUseCanvasBoundary() const { return m_data->smartSelectionFillUseCanvasBoundary; }
     void setSmartSelectionFillUseCanvasBoundary(bool value) { m_data->smartSelectionFillUseCanvasBoundary = value; }
     const float& magicWandFillTolerance() const { return m_data->magicWandFillTolerance; }
@@ -258,7 +262,9 @@ public:
     const CanvasToolAutoSelectMode& autoSelectMode() const { return m_data->autoSelectMode; }
     void setAutoSelectMode(const CanvasToolAutoSelectMode& value) { m_data->autoSelectMode = value; }
     bool transformOnCompleteSwitchToPreviousTool() const { return m_data->transformOnCompleteSwitchToPreviousTool; }
-    void setTransformOnCompleteSwitchToPreviousTool(bool value) { m_data->transformOnCompleteSwitchToPreviousTool = value; }
+    void setTransformOnCompleteSwitchToPreviousTool(bool value) {
+        m_data->transformOnCompleteSwitchToPreviousTool = value;
+    }
     bool transformOnCompleteClearSelectionMask() const { return m_data->transformOnCompleteClearSelectionMask; }
     void setTransformOnCompleteClearSelectionMask(bool value) { m_data->transformOnCompleteClearSelectionMask = value; }
     const CanvasToolTransformDistortMode& transformDistortMode() const { return m_data->transformDistortMode; }

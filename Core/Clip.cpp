@@ -7,30 +7,24 @@
 #include "Core/Guid.h"
 
 Clip::Clip(const std::string& referenceLibraryUuid, const std::string& referenceFilename)
-    : m_referenceLibraryUuid(referenceLibraryUuid)
-    , m_referenceFilename(referenceFilename)
-    , m_label(G3D::FilePath::baseExt(referenceFilename))
-{
+    : m_referenceLibraryUuid(referenceLibraryUuid), m_referenceFilename(referenceFilename),
+      m_label(G3D::FilePath::baseExt(referenceFilename)) {
     Guid::create(m_uuid, false);
 }
 
-Clip::Clip(const Clip& source, bool keepUuid)
-    : Clip(source)
-{
+Clip::Clip(const Clip& source, bool keepUuid) : Clip(source) {
     if (!keepUuid)
         Guid::create(m_uuid, false);
 }
 
-void Clip::setFullFilepath(const std::string& path)
-{
+void Clip::setFullFilepath(const std::string& path) {
     m_fullFilepath = path;
     if (m_label.empty())
         m_label = G3D::FilePath::baseExt(path);
 }
 
 // Mirrors streamIn field by field.
-bool Clip::streamOut(G3D::BinaryOutput& output, std::string&) const
-{
+bool Clip::streamOut(G3D::BinaryOutput& output, std::string&) const {
     output.writeUInt32(fileVersion);
     output.writeString(m_uuid);
     output.writeString(m_referenceLibraryUuid);
@@ -46,8 +40,7 @@ bool Clip::streamOut(G3D::BinaryOutput& output, std::string&) const
     return true;
 }
 
-bool Clip::streamIn(G3D::BinaryInput& input, std::string& errors)
-{
+bool Clip::streamIn(G3D::BinaryInput& input, std::string& errors) {
     // Read into a copy so that a refused block leaves this clip untouched.
     Clip read(*this);
     try {

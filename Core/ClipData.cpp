@@ -29,16 +29,15 @@ constexpr std::chrono::milliseconds pollInterval(10);
 // First block of a buffer that grows as samples arrive.
 constexpr uint64_t initialGrowingBytes = uint64_t(1) << 20;
 
-std::string errorText(int code)
-{
+std::string errorText(int code) {
     char text[errorTextLength] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
 // Polls until done() holds or the seconds run out; true when it held.
-template <typename Done> bool poll(int seconds, Done done)
-{
+template <typename Done>
+bool poll(int seconds, Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(seconds, 0));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -51,8 +50,7 @@ template <typename Done> bool poll(int seconds, Done done)
 // Seconds spanned by the packet time stamps of one stream, for files that
 // state no length at all (Matroska written to a pipe, for one). Reads the
 // demuxer to its end.
-double scanStreamSeconds(AVFormatContext* formatContext, int streamIndex)
-{
+double scanStreamSeconds(AVFormatContext* formatContext, int streamIndex) {
     const AVRational timeBase = formatContext->streams[streamIndex]->time_base;
     AVPacket* packet = av_packet_alloc();
     if (!packet)
@@ -77,14 +75,11 @@ double scanStreamSeconds(AVFormatContext* formatContext, int streamIndex)
 
 } // namespace
 
-ClipData::ClipData(const std::string& path)
-    : m_filePath(path)
-{
+ClipData::ClipData(const std::string& path) : m_filePath(path) {
     std::replace(m_filePath.begin(), m_filePath.end(), '\\', '/');
 }
 
-ClipData::~ClipData()
-{
+ClipData::~ClipData() {
     clearBuffer(20);
     // Failed data keeps its samples through clearBuffer, but nothing decodes
     // into them any more.
@@ -93,8 +88,7 @@ ClipData::~ClipData()
     closeDecoder();
 }
 
-void ClipData::loadClip()
-{
+void ClipData::loadClip() {
     logStream() << "ClipData::loadClip " << m_filePath << "\n";
     if (m_filePath.empty()) {
         m_failed.exchange(true);
@@ -187,8 +181,7 @@ void ClipData::loadClip()
     m_loading.exchange(false);
 }
 
-bool ClipData::bufferClipMaxBytes(size_t maxBytes)
-{
+bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
     if (m_failed.load() || !m_formatContext || !m_codecContext || !m_codec || !m_resampler || m_audioStreamIndex < 0) {
         logStream() << "LIBAV: Invalid Clip Source.\n";
         return false;
@@ -245,9 +238,9 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes)
     // holds) and appends it while it fits; false on an error.
     auto store = [&](const AVFrame* frame, bool keep) {
         const int inputSamples = frame ? frame->nb_samples : 0;
-        const int64_t outputFrames = frame
-            ? av_rescale_rnd(inputSamples, outputSampleRate, m_inputSampleRate, AV_ROUND_UP)
-            : swr_get_out_samples(m_resampler, 0);
+        const int64_t outputFrames =
+            frame ? av_rescale_rnd(inputSamples, outputSampleRate, m_inputSampleRate, AV_ROUND_UP)
+                  : swr_get_out_samples(m_resampler, 0);
         if (outputFrames <= 0 || outputFrames > INT32_MAX)
             return true;
         uint8_t* converted = nullptr;
@@ -359,8 +352,7 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes)
     return true;
 }
 
-const int16_t* ClipData::buffer(bool wait, int seconds) const
-{
+const int16_t* ClipData::buffer(bool wait, int seconds) const {
     if (m_failed.load())
         return nullptr;
     if (wait && !poll(seconds, [this] { return m_loaded.load() || m_failed.load(); }))
@@ -368,8 +360,7 @@ const int16_t* ClipData::buffer(bool wait, int seconds) const
     return m_failed.load() ? nullptr : m_buffer.load();
 }
 
-uint64_t ClipData::bufferSize(bool wait, int seconds) const
-{
+uint64_t ClipData::bufferSize(bool wait, int seconds) const {
     if (m_failed.load())
         return 0;
     if (wait && !poll(seconds, [this] { return m_loaded.load() || m_failed.load(); }))
@@ -377,8 +368,7 @@ uint64_t ClipData::bufferSize(bool wait, int seconds) const
     return m_failed.load() ? 0 : m_bufferSize.load();
 }
 
-void ClipData::clearBuffer(int seconds)
-{
+void ClipData::clearBuffer(int seconds) {
     if (m_failed.load())
         return;
     if (!poll(seconds, [this] { return m_failed.load() || (!m_loading.load() && !m_buffering.load()); })) {
@@ -388,21 +378,18 @@ void ClipData::clearBuffer(int seconds)
     freeBuffer();
 }
 
-void ClipData::failLoading()
-{
+void ClipData::failLoading() {
     closeDecoder();
     m_failed.exchange(true);
     m_loading.exchange(false);
 }
 
-void ClipData::freeBuffer()
-{
+void ClipData::freeBuffer() {
     m_bufferSize.exchange(0);
     G3D::System::free(m_buffer.exchange(nullptr));
 }
 
-void ClipData::closeDecoder()
-{
+void ClipData::closeDecoder() {
     avformat_close_input(&m_formatContext);
     avcodec_free_context(&m_codecContext);
     swr_free(&m_resampler);

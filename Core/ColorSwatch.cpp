@@ -25,7 +25,6 @@ constexpr G3D::int64 acoColorRecordSize = 10;
 constexpr float acoChannelMax = 65535.0f;
 constexpr float acoGrayMax = 10000.0f;
 
-
 // floor(component x 65535) in single precision, kept as its low 16 bits;
 // a value outside what an int64 holds (or a NaN) is stored as 0.
 G3D::uint16 channelValue(float component) {

@@ -14,7 +14,8 @@
 
 namespace dlloader {
 
-template <class T> class IDLLoader {
+template <class T>
+class IDLLoader {
 public:
     virtual ~IDLLoader() = default;
     virtual void DLOpenLib() = 0;
@@ -22,7 +23,8 @@ public:
     virtual void DLCloseLib() = 0;
 };
 
-template <class T> class DLLoader : public IDLLoader<T> {
+template <class T>
+class DLLoader : public IDLLoader<T> {
 public:
     DLLoader() = default;
     DLLoader(const std::string& path, const std::string& allocator, const std::string& deleter)

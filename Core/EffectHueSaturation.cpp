@@ -68,12 +68,36 @@ void EffectHueSaturation::toRgb(int h, int s, int v, int& r, int& g, int& b) {
     const double t = (1.0 - (1.0 - f) * S) * V;
     double rgb[3] = {0.0, 0.0, 0.0};
     switch (static_cast<int>(k)) {
-    case 0: rgb[0] = V; rgb[1] = t; rgb[2] = p; break;
-    case 1: rgb[0] = q; rgb[1] = V; rgb[2] = p; break;
-    case 2: rgb[0] = p; rgb[1] = V; rgb[2] = t; break;
-    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = V; break;
-    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = V; break;
-    case 5: rgb[0] = V; rgb[1] = p; rgb[2] = q; break;
+    case 0:
+        rgb[0] = V;
+        rgb[1] = t;
+        rgb[2] = p;
+        break;
+    case 1:
+        rgb[0] = q;
+        rgb[1] = V;
+        rgb[2] = p;
+        break;
+    case 2:
+        rgb[0] = p;
+        rgb[1] = V;
+        rgb[2] = t;
+        break;
+    case 3:
+        rgb[0] = p;
+        rgb[1] = q;
+        rgb[2] = V;
+        break;
+    case 4:
+        rgb[0] = t;
+        rgb[1] = p;
+        rgb[2] = V;
+        break;
+    case 5:
+        rgb[0] = V;
+        rgb[1] = p;
+        rgb[2] = q;
+        break;
     default: break; // a negative hue
     }
     r = static_cast<int>(rgb[0] * 255.0);

@@ -22,9 +22,7 @@ EffectMotionBlur::EffectMotionBlur(float radius, float angle, std::shared_ptr<La
     : Effect(std::move(source), std::move(target), std::move(mask)), m_radius(std::fmin(radius, float(kMaxReach))),
       m_angle(angle) {}
 
-int EffectMotionBlur::sampleCount(float radius) {
-    return static_cast<int>(std::ceil((radius + 1.0f) * 3.0f * 0.5f));
-}
+int EffectMotionBlur::sampleCount(float radius) { return static_cast<int>(std::ceil((radius + 1.0f) * 3.0f * 0.5f)); }
 
 int EffectMotionBlur::reach() const {
     if (!(m_radius > 0.0f))

@@ -116,8 +116,7 @@ void EffectRadialBlur::processTile(int x, int y) {
                 m.multiplyAffine(p);
                 if (!(std::fabs(p.x) < limit && std::fabs(p.y) < limit))
                     continue;
-                const uint8_t* pixel =
-                    m_grid.at(static_cast<int>(p.x) - gridX, static_cast<int>(p.y) - gridY);
+                const uint8_t* pixel = m_grid.at(static_cast<int>(p.x) - gridX, static_cast<int>(p.y) - gridY);
                 if (!pixel)
                     continue;
                 ++hits;

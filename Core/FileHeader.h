@@ -20,8 +20,7 @@ inline std::string tag(const char* kind, int version) { return G3D::format("%s-%
 // Whether a tag read from a header names the kind.
 inline bool isTagOf(const std::string& tag, const char* kind) { return tag.compare(0, std::strlen(kind), kind) == 0; }
 // Zeros up to the header's size, counted from start.
-inline void pad(G3D::BinaryOutput& output, G3D::int64 start)
-{
+inline void pad(G3D::BinaryOutput& output, G3D::int64 start) {
     while (output.size() - start < kBytes)
         output.writeUInt8(0);
 }

@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kLayerTypeNames[] = {"Bitmap", "Group", "Text"};
 constexpr const char* kBlendTypeNames[] = {
-    "Normal",   "Darken",    "Multiply",   "ColorBurn",   "LinearBurn",  "Lighten",
-    "Screen",   "ColorDodge", "Overlay",   "SoftLight",   "HardLight",   "VividLight",
-    "LinearLight", "PinLight", "HardMix",  "Difference",  "Exclusion",   "Substract",
+    "Normal",      "Darken",     "Multiply", "ColorBurn",  "LinearBurn", "Lighten",
+    "Screen",      "ColorDodge", "Overlay",  "SoftLight",  "HardLight",  "VividLight",
+    "LinearLight", "PinLight",   "HardMix",  "Difference", "Exclusion",  "Substract",
 };
 static_assert(sizeof(kBlendTypeNames) / sizeof(kBlendTypeNames[0]) ==
               static_cast<size_t>(LayerBlendType::Substract) + 1);
@@ -34,9 +34,7 @@ constexpr int kMaxTileIndex = 32767;
 constexpr int kTileRangeMinStart = 65535;
 constexpr int kTileRangeMaxStart = -65535;
 
-bool hasPixels(const std::shared_ptr<Tile>& tile) {
-    return tile && tile->pixels && !tile->empty;
-}
+bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
 // Floor division by the tile size, for any sign.
 int tileIndex(long long pixel) {
@@ -240,17 +238,11 @@ std::shared_ptr<Tile>& slotCreateIfNull(TileMap& tiles, int x, int y) {
 
 } // namespace
 
-std::shared_ptr<Tile> Layer::getTileCreateIfNull(int x, int y) {
-    return slotCreateIfNull(d->tiles, x, y);
-}
+std::shared_ptr<Tile> Layer::getTileCreateIfNull(int x, int y) { return slotCreateIfNull(d->tiles, x, y); }
 
-void Layer::insertTile(int x, int y, std::shared_ptr<Tile> tile) {
-    d->tiles[Tile::key(x, y)] = std::move(tile);
-}
+void Layer::insertTile(int x, int y, std::shared_ptr<Tile> tile) { d->tiles[Tile::key(x, y)] = std::move(tile); }
 
-void Layer::removeTile(int x, int y) {
-    d->tiles.erase(Tile::key(x, y));
-}
+void Layer::removeTile(int x, int y) { d->tiles.erase(Tile::key(x, y)); }
 
 void Layer::updateTile(const std::shared_ptr<Tile>& tile) {
     if (tile)
@@ -425,6 +417,6 @@ void Layer::generateBoundingBox() {
         }
     });
     if (results[0] != INT_MAX && results[1] != INT_MAX && results[2] != INT_MIN && results[3] != INT_MIN)
-        d->boundingBox = G3D::Rect2D::xyxy(float(results[0]), float(results[1]), float(results[2] + 1),
-                                           float(results[3] + 1));
+        d->boundingBox =
+            G3D::Rect2D::xyxy(float(results[0]), float(results[1]), float(results[2] + 1), float(results[3] + 1));
 }

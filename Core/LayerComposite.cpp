@@ -20,9 +20,7 @@ struct TilePair {
     Tile* destination;
 };
 
-bool hasPixels(const std::shared_ptr<Tile>& tile) {
-    return tile && tile->pixels && !tile->empty;
-}
+bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
 G3D::Rect2D tileSquare(int32_t key) {
     return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),

@@ -24,13 +24,9 @@ constexpr size_t kTileRowBytes = size_t(Tile::kSize) * kBytesPerPixel;
 constexpr int kMinTileIndex = -32768;
 constexpr int kMaxTileIndex = 32767;
 
-bool hasContent(const std::shared_ptr<Tile>& tile) {
-    return tile && tile->pixels && !tile->empty;
-}
+bool hasContent(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
-bool sameSize(const Tile& a, const Tile& b) {
-    return a.size == Tile::kSize && b.size == Tile::kSize;
-}
+bool sameSize(const Tile& a, const Tile& b) { return a.size == Tile::kSize && b.size == Tile::kSize; }
 
 uint8_t truncatedByte(float value) {
     if (!(value > 0.0f))
@@ -430,9 +426,7 @@ void Layer::copyToImageWithMask(SimpleImage* image, std::shared_ptr<Layer> mask)
         copyRowsToImage(*this, mask.get(), nullptr, *image, rect);
 }
 
-void Layer::copyToImage(SimpleImage* image) const {
-    copyToImage(d->boundingBox, image);
-}
+void Layer::copyToImage(SimpleImage* image) const { copyToImage(d->boundingBox, image); }
 
 void Layer::copyToImage(const G3D::Rect2D& rect, SimpleImage* image) const {
     if (!image)

@@ -88,9 +88,7 @@ bool readLegacyTiles(G3D::BinaryInput& input, TileMap& tiles, std::string& error
     return true;
 }
 
-bool endsWith(const std::string& text, char c) {
-    return !text.empty() && text.back() == c;
-}
+bool endsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
 
 } // namespace
 
@@ -179,8 +177,8 @@ bool Layer::streamIn(G3D::BinaryInput& input, std::string& error) {
         if (version >= kEditableVersion)
             d->editable = input.readUInt8() != 0;
 
-        const bool read = version >= kTileMapVersion ? readTileMap(input, d->tiles, error)
-                                                     : readLegacyTiles(input, d->tiles, error);
+        const bool read =
+            version >= kTileMapVersion ? readTileMap(input, d->tiles, error) : readLegacyTiles(input, d->tiles, error);
         if (!read)
             return false;
     } catch (const G3D::BinaryInput::EndOfData&) {

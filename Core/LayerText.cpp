@@ -23,15 +23,9 @@ struct LayerTextData {
 
     LayerTextData() = default;
     LayerTextData(const LayerTextData& other)
-        : needsRedraw(other.needsRedraw),
-          apiVersion(other.apiVersion),
-          transform(other.transform),
-          resources(std::make_shared<Resources>(*other.resources)),
-          engine(std::make_shared<Engine>(*other.engine))
-    {
-    }
-    LayerTextData& operator=(const LayerTextData& other)
-    {
+        : needsRedraw(other.needsRedraw), apiVersion(other.apiVersion), transform(other.transform),
+          resources(std::make_shared<Resources>(*other.resources)), engine(std::make_shared<Engine>(*other.engine)) {}
+    LayerTextData& operator=(const LayerTextData& other) {
         needsRedraw = other.needsRedraw;
         apiVersion = other.apiVersion;
         transform = other.transform;
@@ -40,10 +34,9 @@ struct LayerTextData {
         return *this;
     }
 
-    bool operator==(const LayerTextData& other) const
-    {
-        return apiVersion == other.apiVersion && transform == other.transform && *resources == *other.resources
-            && *engine == *other.engine;
+    bool operator==(const LayerTextData& other) const {
+        return apiVersion == other.apiVersion && transform == other.transform && *resources == *other.resources &&
+               *engine == *other.engine;
     }
 
     void streamOut(std::string& out) const;
@@ -59,8 +52,7 @@ const char* const kResourcesKey = "resources";
 const char* const kEngineKey = "engine";
 constexpr int kTransformElements = 9;
 
-void matrixElements(const G3D::Matrix2D& m, float (&out)[kTransformElements])
-{
+void matrixElements(const G3D::Matrix2D& m, float (&out)[kTransformElements]) {
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             out[3 * r + c] = m.row(r)[c];
@@ -69,8 +61,7 @@ void matrixElements(const G3D::Matrix2D& m, float (&out)[kTransformElements])
 }
 
 template <class Record>
-void addRecord(rapidjson::Document& document, const char* key, const Record& record)
-{
+void addRecord(rapidjson::Document& document, const char* key, const Record& record) {
     std::string text;
     record.streamOut(text);
     rapidjson::Document recordDocument;
@@ -81,8 +72,7 @@ void addRecord(rapidjson::Document& document, const char* key, const Record& rec
 }
 
 template <class Record>
-void readRecord(const rapidjson::Document& document, const char* key, Record& record)
-{
+void readRecord(const rapidjson::Document& document, const char* key, Record& record) {
     const rapidjson::Value::ConstMemberIterator it = document.FindMember(key);
     if (it != document.MemberEnd() && it->value.IsObject()) {
         record.streamIn(rapidjsonUtils::toCompactText(it->value));
@@ -91,8 +81,7 @@ void readRecord(const rapidjson::Document& document, const char* key, Record& re
 
 } // namespace
 
-void LayerTextData::streamOut(std::string& out) const
-{
+void LayerTextData::streamOut(std::string& out) const {
     rapidjson::Document document;
     rapidjsonUtils::makeObject(document);
     rapidjsonUtils::add_if_non_default(document, kApiKey, apiVersion, int(LayerTextAPIVersionNative));
@@ -106,8 +95,7 @@ void LayerTextData::streamOut(std::string& out) const
     out += rapidjsonUtils::toCompactText(document);
 }
 
-void LayerTextData::streamIn(const std::string& text)
-{
+void LayerTextData::streamIn(const std::string& text) {
     rapidjson::Document document;
     if (!rapidjsonUtils::parseObject(document, text)) {
         return;
@@ -125,22 +113,17 @@ void LayerTextData::streamIn(const std::string& text)
 // Run lists: positions and lengths in bytes; run i covers [start(i), end(i)).
 namespace {
 
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Moves a position inside a multi-byte character back to the character's start.
-int characterStart(const std::string& text, int position)
-{
+int characterStart(const std::string& text, int position) {
     while (position > 0 && position < int(text.size()) && isContinuationByte(text[size_t(position)])) {
         --position;
     }
     return position;
 }
 
-int runStart(const RunLengthList& lengths, int index)
-{
+int runStart(const RunLengthList& lengths, int index) {
     int start = 0;
     for (int i = 0; i < index && i < int(lengths.size()); ++i) {
         start += lengths[size_t(i)];
@@ -149,8 +132,7 @@ int runStart(const RunLengthList& lengths, int index)
 }
 
 // The first run whose end is at or after the position; -1 when none.
-int runAtLocation(const RunLengthList& lengths, int position)
-{
+int runAtLocation(const RunLengthList& lengths, int position) {
     if (position < 0) {
         return -1;
     }
@@ -176,12 +158,10 @@ struct Runs {
     int start(int i) const { return runStart(lengths, i); }
     int end(int i) const { return runStart(lengths, i) + lengths[size_t(i)]; }
 
-    std::shared_ptr<Sheet> sheet(int i) const
-    {
+    std::shared_ptr<Sheet> sheet(int i) const {
         return i >= 0 && size_t(i) < sheets.size() ? sheets[size_t(i)] : nullptr;
     }
-    std::shared_ptr<Adjustments> adjustment(int i) const
-    {
+    std::shared_ptr<Adjustments> adjustment(int i) const {
         if (adjustments && i >= 0 && size_t(i) < adjustments->size() && (*adjustments)[size_t(i)]) {
             return (*adjustments)[size_t(i)];
         }
@@ -190,8 +170,7 @@ struct Runs {
 
     // Gives every run a sheet (and adjustments) so that nothing is ever
     // inserted past the end of a shorter list.
-    void pad()
-    {
+    void pad() {
         while (sheets.size() < lengths.size()) {
             sheets.push_back(std::make_shared<Sheet>());
         }
@@ -202,8 +181,7 @@ struct Runs {
         }
     }
 
-    void insert(int at, int length, std::shared_ptr<Sheet> sheet, std::shared_ptr<Adjustments> adjustment)
-    {
+    void insert(int at, int length, std::shared_ptr<Sheet> sheet, std::shared_ptr<Adjustments> adjustment) {
         lengths.insert(lengths.begin() + at, length);
         sheets.insert(sheets.begin() + at, sheet ? sheet : std::make_shared<Sheet>());
         if (adjustments) {
@@ -211,8 +189,7 @@ struct Runs {
         }
     }
 
-    void erase(int from, int to)
-    {
+    void erase(int from, int to) {
         lengths.erase(lengths.begin() + from, lengths.begin() + to);
         sheets.erase(sheets.begin() + std::min<size_t>(size_t(from), sheets.size()),
                      sheets.begin() + std::min<size_t>(size_t(to), sheets.size()));
@@ -222,8 +199,7 @@ struct Runs {
         }
     }
 
-    void clear()
-    {
+    void clear() {
         lengths.clear();
         sheets.clear();
         if (adjustments) {
@@ -231,15 +207,13 @@ struct Runs {
         }
     }
 
-    void append(int length, std::shared_ptr<Sheet> sheet, std::shared_ptr<Adjustments> adjustment)
-    {
+    void append(int length, std::shared_ptr<Sheet> sheet, std::shared_ptr<Adjustments> adjustment) {
         insert(count(), length, sheet, adjustment);
     }
 
     // Cuts the first run that strictly contains the position in two; the
     // piece after the cut shares or copies the run's sheet and adjustments.
-    void cutAt(int position, bool copySheets)
-    {
+    void cutAt(int position, bool copySheets) {
         pad();
         for (int k = 0; k < count(); ++k) {
             const int s = start(k);
@@ -259,8 +233,7 @@ struct Runs {
     }
 
     // Shortens the runs over [start, start + count); true when a run was emptied.
-    bool shorten(int from, int length)
-    {
+    bool shorten(int from, int length) {
         bool emptied = false;
         int position = from;
         int remaining = length;
@@ -285,8 +258,7 @@ struct Runs {
     }
 
     // Keeps only the runs of positive length, each with its own sheet and adjustments.
-    void dropEmptyRuns()
-    {
+    void dropEmptyRuns() {
         const RunLengthList oldLengths = lengths;
         const std::shared_ptr<Sheet> firstSheet = sheet(0);
         const std::shared_ptr<Adjustments> firstAdjustment = adjustment(0);
@@ -310,8 +282,7 @@ struct Runs {
     }
 
     // Joins run p with run p + 1, keeping run p's sheet and adjustments.
-    void joinWithNext(int p)
-    {
+    void joinWithNext(int p) {
         pad();
         lengths[size_t(p)] += lengths[size_t(p) + 1];
         if (!sheets[size_t(p)]) {
@@ -323,8 +294,7 @@ struct Runs {
         erase(p + 1, p + 2);
     }
 
-    void touchedBySelection(int selectionStart, int selectionEnd, std::deque<int>& out) const
-    {
+    void touchedBySelection(int selectionStart, int selectionEnd, std::deque<int>& out) const {
         int s = 0;
         for (int i = 0; i < count(); ++i) {
             const int e = s + lengths[size_t(i)];
@@ -335,8 +305,7 @@ struct Runs {
         }
     }
 
-    int getOrCreate(int selectionStart, int selectionEnd)
-    {
+    int getOrCreate(int selectionStart, int selectionEnd) {
         if (count() == 0) {
             return -1;
         }
@@ -405,8 +374,7 @@ struct Runs {
         return r;
     }
 
-    void split(int selectionStart, int selectionEnd, std::deque<int>& out)
-    {
+    void split(int selectionStart, int selectionEnd, std::deque<int>& out) {
         cutAt(selectionStart, true);
         cutAt(selectionEnd, true);
         int s = 0;
@@ -421,8 +389,7 @@ struct Runs {
 };
 
 // A selection inside the text, with both ends on character starts; false when outside.
-bool clipSelection(const std::string& text, int& start, int& end)
-{
+bool clipSelection(const std::string& text, int& start, int& end) {
     if (start < 0 || end < start || end > int(text.size())) {
         return false;
     }
@@ -439,8 +406,7 @@ LayerText::LayerText() : d(std::make_unique<LayerTextData>()) {}
 
 LayerText::LayerText(const LayerText& other) : d(std::make_unique<LayerTextData>(*other.d)) {}
 
-LayerText& LayerText::operator=(const LayerText& other)
-{
+LayerText& LayerText::operator=(const LayerText& other) {
     if (this != &other) {
         *d = *other.d;
     }
@@ -459,16 +425,14 @@ LayerTextAPIVersion LayerText::apiVersion() const { return static_cast<LayerText
 void LayerText::setApiVersion(LayerTextAPIVersion version) { d->apiVersion = version; }
 const G3D::Matrix2D& LayerText::transform() const { return d->transform; }
 
-void LayerText::setTransform(const G3D::Matrix2D& transform)
-{
+void LayerText::setTransform(const G3D::Matrix2D& transform) {
     d->transform = transform;
     d->transform.setRow(2, G3D::Vector3(0.0f, 0.0f, 1.0f));
 }
 
 const std::string& LayerText::text() const { return d->engine->text(); }
 
-void LayerText::insertText(const std::string& text, int position)
-{
+void LayerText::insertText(const std::string& text, int position) {
     Engine& engine = *d->engine;
     std::string& content = engine.text();
     if (position < 0 || position > int(content.size())) {
@@ -486,8 +450,7 @@ void LayerText::insertText(const std::string& text, int position)
     d->needsRedraw = true;
 }
 
-void LayerText::deleteText(int start, int end)
-{
+void LayerText::deleteText(int start, int end) {
     Engine& engine = *d->engine;
     std::string& content = engine.text();
     if (start == end || start == -1 || end == -1 || content.empty()) {
@@ -539,8 +502,7 @@ void LayerText::deleteText(int start, int end)
 LayerTextTypes::FontList& LayerText::fontSet() { return d->resources->fontSet(); }
 const LayerTextTypes::FontList& LayerText::fontSet() const { return d->resources->fontSet(); }
 
-int LayerText::fontSetGetOrCreateFont(const std::string& name)
-{
+int LayerText::fontSetGetOrCreateFont(const std::string& name) {
     LayerTextTypes::FontList& fonts = d->resources->fontSet();
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (fonts[i] && fonts[i]->name() == name) {
@@ -551,22 +513,19 @@ int LayerText::fontSetGetOrCreateFont(const std::string& name)
     return int(fonts.size()) - 1;
 }
 
-const LayerTextTypes::ParagraphStyleSheetList& LayerText::paragraphStyleSheets() const
-{
+const LayerTextTypes::ParagraphStyleSheetList& LayerText::paragraphStyleSheets() const {
     return d->engine->paragraphStyleSheets();
 }
 
 const RunLengthList& LayerText::paragraphStyleRunLengths() const { return d->engine->paragraphRunLengths(); }
 
-const LayerTextTypes::CharacterStyleSheetList& LayerText::characterStyleSheets() const
-{
+const LayerTextTypes::CharacterStyleSheetList& LayerText::characterStyleSheets() const {
     return d->engine->characterStyleSheets();
 }
 
 const RunLengthList& LayerText::characterStyleRunLengths() const { return d->engine->styleRunLengths(); }
 
-void LayerText::mergeDuplicateParagraphs()
-{
+void LayerText::mergeDuplicateParagraphs() {
     Engine& engine = *d->engine;
     if (engine.paragraphRunLengths().empty() || engine.paragraphStyleSheets().empty()) {
         return;
@@ -604,33 +563,26 @@ void LayerText::mergeDuplicateParagraphs()
     }
 }
 
-void LayerText::setResourcesData(const PTValue& resourceDict)
-{
+void LayerText::setResourcesData(const PTValue& resourceDict) {
     d->resources = std::make_shared<Resources>(resourceDict);
 }
 
-void LayerText::setEngineData(const PTValue& engineDict)
-{
-    d->engine = std::make_shared<Engine>(engineDict);
-}
+void LayerText::setEngineData(const PTValue& engineDict) { d->engine = std::make_shared<Engine>(engineDict); }
 
 bool LayerText::needsRedraw() const { return d->needsRedraw; }
 void LayerText::setNeedsRedraw(bool needsRedraw) { d->needsRedraw = needsRedraw; }
 
 // Runs at a position or a selection
 
-int LayerText::paragraphStyleAtLocation(int position) const
-{
+int LayerText::paragraphStyleAtLocation(int position) const {
     return runAtLocation(d->engine->paragraphRunLengths(), position);
 }
 
-int LayerText::characterStyleAtLocation(int position) const
-{
+int LayerText::characterStyleAtLocation(int position) const {
     return runAtLocation(d->engine->styleRunLengths(), position);
 }
 
-int LayerText::paragraphStyleEndLocation(int index) const
-{
+int LayerText::paragraphStyleEndLocation(int index) const {
     const RunLengthList& lengths = d->engine->paragraphRunLengths();
     if (index < 0) {
         return 0;
@@ -641,8 +593,7 @@ int LayerText::paragraphStyleEndLocation(int index) const
     return runStart(lengths, index) + lengths[size_t(index)];
 }
 
-int LayerText::paragraphStyleStartLocation(int index) const
-{
+int LayerText::paragraphStyleStartLocation(int index) const {
     const RunLengthList& lengths = d->engine->paragraphRunLengths();
     if (index < 0 || index >= int(lengths.size())) {
         return -1;
@@ -650,8 +601,7 @@ int LayerText::paragraphStyleStartLocation(int index) const
     return runStart(lengths, index);
 }
 
-void LayerText::paragraphStylesAtSelection(int start, int end, std::deque<int>& out) const
-{
+void LayerText::paragraphStylesAtSelection(int start, int end, std::deque<int>& out) const {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return;
@@ -661,8 +611,7 @@ void LayerText::paragraphStylesAtSelection(int start, int end, std::deque<int>& 
     runs.touchedBySelection(start, end, out);
 }
 
-void LayerText::characterStylesAtSelection(int start, int end, std::deque<int>& out) const
-{
+void LayerText::characterStylesAtSelection(int start, int end, std::deque<int>& out) const {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return;
@@ -671,8 +620,7 @@ void LayerText::characterStylesAtSelection(int start, int end, std::deque<int>& 
     runs.touchedBySelection(start, end, out);
 }
 
-int LayerText::paragraphStyleGetOrCreateAtSelection(int start, int end)
-{
+int LayerText::paragraphStyleGetOrCreateAtSelection(int start, int end) {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return -1;
@@ -682,8 +630,7 @@ int LayerText::paragraphStyleGetOrCreateAtSelection(int start, int end)
     return runs.getOrCreate(start, end);
 }
 
-int LayerText::characterStyleGetOrCreateAtSelection(int start, int end) const
-{
+int LayerText::characterStyleGetOrCreateAtSelection(int start, int end) const {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return -1;
@@ -692,8 +639,7 @@ int LayerText::characterStyleGetOrCreateAtSelection(int start, int end) const
     return runs.getOrCreate(start, end);
 }
 
-void LayerText::paragraphStyleGetOrSplitAtSelection(int start, int end, std::deque<int>& out) const
-{
+void LayerText::paragraphStyleGetOrSplitAtSelection(int start, int end, std::deque<int>& out) const {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return;
@@ -703,8 +649,7 @@ void LayerText::paragraphStyleGetOrSplitAtSelection(int start, int end, std::deq
     runs.split(start, end, out);
 }
 
-void LayerText::characterStyleGetOrSplitAtSelection(int start, int end, std::deque<int>& out) const
-{
+void LayerText::characterStyleGetOrSplitAtSelection(int start, int end, std::deque<int>& out) const {
     Engine& engine = *d->engine;
     if (!clipSelection(engine.text(), start, end)) {
         return;
@@ -714,8 +659,7 @@ void LayerText::characterStyleGetOrSplitAtSelection(int start, int end, std::deq
 }
 
 bool LayerText::setParagraphStyleSheet(int index, std::shared_ptr<ParagraphStyleSheet> sheet,
-                                       std::shared_ptr<Adjustments> adjustments)
-{
+                                       std::shared_ptr<Adjustments> adjustments) {
     Engine& engine = *d->engine;
     if (index < 0 || size_t(index) >= engine.paragraphStyleSheets().size()) {
         return false;
@@ -727,8 +671,7 @@ bool LayerText::setParagraphStyleSheet(int index, std::shared_ptr<ParagraphStyle
     return true;
 }
 
-bool LayerText::setCharacterStyleSheet(int index, std::shared_ptr<CharacterStyleSheet> sheet)
-{
+bool LayerText::setCharacterStyleSheet(int index, std::shared_ptr<CharacterStyleSheet> sheet) {
     Engine& engine = *d->engine;
     if (index < 0 || size_t(index) >= engine.characterStyleSheets().size()) {
         return false;
@@ -737,8 +680,7 @@ bool LayerText::setCharacterStyleSheet(int index, std::shared_ptr<CharacterStyle
     return true;
 }
 
-void LayerText::splitParagraphsOnBreaks()
-{
+void LayerText::splitParagraphsOnBreaks() {
     Engine& engine = *d->engine;
     if (engine.paragraphRunLengths().empty() || engine.paragraphStyleSheets().empty()) {
         return;

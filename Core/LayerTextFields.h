@@ -30,19 +30,16 @@ struct JsonWriter {
     rapidjson::Document& document;
 
     template <class T>
-    void field(const char* key, const char*, const T& value, const T& defaultValue)
-    {
+    void field(const char* key, const char*, const T& value, const T& defaultValue) {
         rapidjsonUtils::add_if_non_default(document, key, value, defaultValue);
     }
     template <std::size_t N>
-    void array(const char* key, const char*, const float (&values)[N], const float (&defaults)[N], ArrayRead)
-    {
+    void array(const char* key, const char*, const float (&values)[N], const float (&defaults)[N], ArrayRead) {
         rapidjsonUtils::add_array_if_non_default(document, key, values, defaults, int(N));
     }
     // Lists of records are written whenever not empty, each element's own object.
     template <class List>
-    void records(const char* key, const List& list, const List&)
-    {
+    void records(const char* key, const List& list, const List&) {
         if (list.empty()) {
             return;
         }
@@ -61,8 +58,7 @@ struct JsonWriter {
         }
         document.AddMember(rapidjson::Value(key, allocator), array, allocator);
     }
-    void strings(const char* key, const std::deque<std::string>& list, const std::deque<std::string>&)
-    {
+    void strings(const char* key, const std::deque<std::string>& list, const std::deque<std::string>&) {
         if (list.empty()) {
             return;
         }
@@ -73,8 +69,7 @@ struct JsonWriter {
         }
         document.AddMember(rapidjson::Value(key, allocator), array, allocator);
     }
-    void ints(const char* key, const std::deque<int>& list, const std::deque<int>&)
-    {
+    void ints(const char* key, const std::deque<int>& list, const std::deque<int>&) {
         if (list.empty()) {
             return;
         }
@@ -87,8 +82,7 @@ struct JsonWriter {
     }
     // Single nested records are always written ("{}" when default).
     template <class T>
-    void nested(const char* key, const std::shared_ptr<T>& record, const std::shared_ptr<T>&)
-    {
+    void nested(const char* key, const std::shared_ptr<T>& record, const std::shared_ptr<T>&) {
         if (!record) {
             return;
         }
@@ -108,28 +102,24 @@ struct JsonReader {
     const rapidjson::Document& document;
 
     template <class T>
-    void field(const char* key, const char*, T& value, const T& defaultValue)
-    {
+    void field(const char* key, const char*, T& value, const T& defaultValue) {
         value = rapidjsonUtils::get_or(document, key, defaultValue);
     }
     template <std::size_t N>
-    void array(const char* key, const char*, float (&values)[N], const float (&defaults)[N], ArrayRead mode)
-    {
+    void array(const char* key, const char*, float (&values)[N], const float (&defaults)[N], ArrayRead mode) {
         if (mode == ArrayRead::Lenient) {
             rapidjsonUtils::read_array(document, key, values, defaults, int(N));
         } else {
             rapidjsonUtils::read_exact_array(document, key, values, defaults, int(N));
         }
     }
-    const rapidjson::Value* arrayMember(const char* key) const
-    {
+    const rapidjson::Value* arrayMember(const char* key) const {
         const rapidjson::Value::ConstMemberIterator it = document.FindMember(key);
         return it != document.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
     }
     // A list key holding an array replaces the list; otherwise the list stays.
     template <class List>
-    void records(const char* key, List& list, const List&)
-    {
+    void records(const char* key, List& list, const List&) {
         const rapidjson::Value* array = arrayMember(key);
         if (!array) {
             return;
@@ -145,8 +135,7 @@ struct JsonReader {
             list.push_back(record);
         }
     }
-    void strings(const char* key, std::deque<std::string>& list, const std::deque<std::string>&)
-    {
+    void strings(const char* key, std::deque<std::string>& list, const std::deque<std::string>&) {
         const rapidjson::Value* array = arrayMember(key);
         if (!array) {
             return;
@@ -159,8 +148,7 @@ struct JsonReader {
         }
     }
     // Run lengths are always emptied first, so an empty list survives a round trip.
-    void ints(const char* key, std::deque<int>& list, const std::deque<int>&)
-    {
+    void ints(const char* key, std::deque<int>& list, const std::deque<int>&) {
         list.clear();
         const rapidjson::Value* array = arrayMember(key);
         if (!array) {
@@ -173,8 +161,7 @@ struct JsonReader {
         }
     }
     template <class T>
-    void nested(const char* key, std::shared_ptr<T>& record, const std::shared_ptr<T>&)
-    {
+    void nested(const char* key, std::shared_ptr<T>& record, const std::shared_ptr<T>&) {
         const rapidjson::Value::ConstMemberIterator it = document.FindMember(key);
         if (it == document.MemberEnd() || !it->value.IsObject()) {
             return;
@@ -191,20 +178,17 @@ struct Equal {
     bool equal = true;
 
     template <class T>
-    void field(const char*, const char*, const T& a, const T& b)
-    {
+    void field(const char*, const char*, const T& a, const T& b) {
         equal = equal && a == b;
     }
     template <std::size_t N>
-    void array(const char*, const char*, const float (&a)[N], const float (&b)[N], ArrayRead)
-    {
+    void array(const char*, const char*, const float (&a)[N], const float (&b)[N], ArrayRead) {
         for (std::size_t i = 0; i < N; ++i) {
             equal = equal && a[i] == b[i];
         }
     }
     template <class List>
-    void records(const char*, const List& a, const List& b)
-    {
+    void records(const char*, const List& a, const List& b) {
         if (!equal) {
             return;
         }
@@ -221,12 +205,15 @@ struct Equal {
         }
     }
     template <class T>
-    void strings(const char*, const T& a, const T& b) { equal = equal && a == b; }
+    void strings(const char*, const T& a, const T& b) {
+        equal = equal && a == b;
+    }
     template <class T>
-    void ints(const char*, const T& a, const T& b) { equal = equal && a == b; }
+    void ints(const char*, const T& a, const T& b) {
+        equal = equal && a == b;
+    }
     template <class T>
-    void nested(const char*, const std::shared_ptr<T>& a, const std::shared_ptr<T>& b)
-    {
+    void nested(const char*, const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
         if (!equal) {
             return;
         }
@@ -242,41 +229,35 @@ struct Equal {
 struct PsdReader {
     const PTValue::Dict& dictionary;
 
-    const PTValue* find(const char* psdKey) const
-    {
+    const PTValue* find(const char* psdKey) const {
         if (!psdKey) {
             return nullptr;
         }
         const PTValue::Dict::const_iterator it = dictionary.find(psdKey);
         return it == dictionary.end() ? nullptr : &it->second;
     }
-    void field(const char*, const char* psdKey, std::string& value, const std::string&)
-    {
+    void field(const char*, const char* psdKey, std::string& value, const std::string&) {
         if (const PTValue* node = find(psdKey)) {
             value = node->string;
         }
     }
-    void field(const char*, const char* psdKey, int& value, const int&)
-    {
+    void field(const char*, const char* psdKey, int& value, const int&) {
         if (const PTValue* node = find(psdKey)) {
             value = std::atoi(node->string.c_str());
         }
     }
-    void field(const char*, const char* psdKey, float& value, const float&)
-    {
+    void field(const char*, const char* psdKey, float& value, const float&) {
         if (const PTValue* node = find(psdKey)) {
             value = static_cast<float>(std::atof(node->string.c_str()));
         }
     }
-    void field(const char*, const char* psdKey, bool& value, const bool&)
-    {
+    void field(const char*, const char* psdKey, bool& value, const bool&) {
         if (const PTValue* node = find(psdKey)) {
             value = node->toBool();
         }
     }
     template <std::size_t N>
-    void array(const char*, const char* psdKey, float (&values)[N], const float (&)[N], ArrayRead)
-    {
+    void array(const char*, const char* psdKey, float (&values)[N], const float (&)[N], ArrayRead) {
         if (const PTValue* node = find(psdKey)) {
             node->toFloats(values, int(N));
         }
@@ -295,8 +276,7 @@ struct PsdReader {
 
 // The JSON text of a record's fields, compared with a default record.
 template <class Data>
-void writeJson(const Data& data, std::string& out)
-{
+void writeJson(const Data& data, std::string& out) {
     static const Data defaults;
     rapidjson::Document document;
     rapidjsonUtils::makeObject(document);
@@ -307,8 +287,7 @@ void writeJson(const Data& data, std::string& out)
 
 // Reads a record's fields; a text that does not parse leaves them unchanged.
 template <class Data>
-void readJson(Data& data, const std::string& text)
-{
+void readJson(Data& data, const std::string& text) {
     rapidjson::Document document;
     if (!rapidjsonUtils::parseObject(document, text)) {
         return;
@@ -319,16 +298,14 @@ void readJson(Data& data, const std::string& text)
 }
 
 template <class Data>
-bool equalFields(const Data& a, const Data& b)
-{
+bool equalFields(const Data& a, const Data& b) {
     Equal compare;
     visitFields(a, b, compare);
     return compare.equal;
 }
 
 template <class Data>
-void readPsdFields(Data& data, const PTValue::Dict& dictionary)
-{
+void readPsdFields(Data& data, const PTValue::Dict& dictionary) {
     PsdReader reader{dictionary};
     visitFields(data, data, reader);
 }

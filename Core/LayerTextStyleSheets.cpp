@@ -42,9 +42,8 @@ struct ParagraphStyleSheetData {
 // Fields in declaration order: JSON key, PSD key (in "Properties").
 // Justification is imported by hand: the PSD engine numbers its alignments differently.
 template <class A, class B, class V>
-    requires DataOf<A, ParagraphStyleSheetData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, ParagraphStyleSheetData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("name", nullptr, a.name, b.name);
     v.field("justification", nullptr, a.justification, b.justification);
     v.field("autoLeading", "AutoLeading", a.autoLeading, b.autoLeading);
@@ -69,20 +68,13 @@ static void visitFields(A& a, B& b, V& v)
     v.field("kinsokuOrder", "KinsokuOrder", a.kinsokuOrder, b.kinsokuOrder);
 }
 
-bool ParagraphStyleSheetData::operator==(const ParagraphStyleSheetData& other) const
-{
+bool ParagraphStyleSheetData::operator==(const ParagraphStyleSheetData& other) const {
     return LayerTextFields::equalFields(*this, other);
 }
 
-void ParagraphStyleSheetData::streamOut(std::string& out) const
-{
-    LayerTextFields::writeJson(*this, out);
-}
+void ParagraphStyleSheetData::streamOut(std::string& out) const { LayerTextFields::writeJson(*this, out); }
 
-void ParagraphStyleSheetData::streamIn(const std::string& text)
-{
-    LayerTextFields::readJson(*this, text);
-}
+void ParagraphStyleSheetData::streamIn(const std::string& text) { LayerTextFields::readJson(*this, text); }
 
 struct CharacterStyleSheetData {
     std::string name;
@@ -131,9 +123,8 @@ struct CharacterStyleSheetData {
 // Fields in declaration order: JSON key, PSD key (in "StyleSheetData").
 // The colours sit in sub-dictionaries of the PSD node and are imported by hand.
 template <class A, class B, class V>
-    requires DataOf<A, CharacterStyleSheetData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, CharacterStyleSheetData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("name", nullptr, a.name, b.name);
     v.field("font", "Font", a.font, b.font);
     v.field("fontSize", "FontSize", a.fontSize, b.fontSize);
@@ -173,43 +164,36 @@ static void visitFields(A& a, B& b, V& v)
     v.field("tsume", "Tsume", a.tsume, b.tsume);
 }
 
-bool CharacterStyleSheetData::operator==(const CharacterStyleSheetData& other) const
-{
+bool CharacterStyleSheetData::operator==(const CharacterStyleSheetData& other) const {
     return LayerTextFields::equalFields(*this, other);
 }
 
-void CharacterStyleSheetData::streamOut(std::string& out) const
-{
-    LayerTextFields::writeJson(*this, out);
-}
+void CharacterStyleSheetData::streamOut(std::string& out) const { LayerTextFields::writeJson(*this, out); }
 
-void CharacterStyleSheetData::streamIn(const std::string& text)
-{
-    LayerTextFields::readJson(*this, text);
-}
+void CharacterStyleSheetData::streamIn(const std::string& text) { LayerTextFields::readJson(*this, text); }
 
 namespace {
 
-const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key)
-{
+const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key) {
     const PTValue::Dict::const_iterator it = dictionary.find(key);
     return it == dictionary.end() ? nullptr : &it->second;
 }
 
 // The PSD engine numbers right alignment 1 and centred 2; ours are the other way round.
-int justificationFromPsd(int psdValue, int defaultValue)
-{
+int justificationFromPsd(int psdValue, int defaultValue) {
     switch (psdValue) {
     case 0: return TextAlignmentLeft;
     case 1: return TextAlignmentRight;
     case 2: return TextAlignmentCenter;
-    case 3: case 4: case 5: case 6: return psdValue;
+    case 3:
+    case 4:
+    case 5:
+    case 6: return psdValue;
     default: return defaultValue;
     }
 }
 
-void readPsdColor(const PTValue::Dict& properties, const char* key, int& type, float (&values)[4])
-{
+void readPsdColor(const PTValue::Dict& properties, const char* key, int& type, float (&values)[4]) {
     const PTValue* color = findEntry(properties, key);
     if (!color) {
         return;
@@ -228,18 +212,12 @@ void readPsdColor(const PTValue::Dict& properties, const char* key, int& type, f
 
 ParagraphStyleSheet::ParagraphStyleSheet() : d(std::make_unique<ParagraphStyleSheetData>()) {}
 
-ParagraphStyleSheet::ParagraphStyleSheet(const std::string& name) : ParagraphStyleSheet()
-{
-    d->name = name;
-}
+ParagraphStyleSheet::ParagraphStyleSheet(const std::string& name) : ParagraphStyleSheet() { d->name = name; }
 
 ParagraphStyleSheet::ParagraphStyleSheet(const ParagraphStyleSheet& other)
-    : d(std::make_unique<ParagraphStyleSheetData>(*other.d))
-{
-}
+    : d(std::make_unique<ParagraphStyleSheetData>(*other.d)) {}
 
-ParagraphStyleSheet::ParagraphStyleSheet(const PTValue& node) : ParagraphStyleSheet()
-{
+ParagraphStyleSheet::ParagraphStyleSheet(const PTValue& node) : ParagraphStyleSheet() {
     if (const PTValue* name = findEntry(node.dictionary, "Name")) {
         d->name = name->string;
     }
@@ -253,8 +231,7 @@ ParagraphStyleSheet::ParagraphStyleSheet(const PTValue& node) : ParagraphStyleSh
     }
 }
 
-ParagraphStyleSheet& ParagraphStyleSheet::operator=(const ParagraphStyleSheet& other)
-{
+ParagraphStyleSheet& ParagraphStyleSheet::operator=(const ParagraphStyleSheet& other) {
     *d = *other.d;
     return *this;
 }
@@ -285,18 +262,12 @@ void ParagraphStyleSheet::setSpaceBefore(float value) { d->spaceBefore = value; 
 
 CharacterStyleSheet::CharacterStyleSheet() : d(std::make_unique<CharacterStyleSheetData>()) {}
 
-CharacterStyleSheet::CharacterStyleSheet(const std::string& name) : CharacterStyleSheet()
-{
-    d->name = name;
-}
+CharacterStyleSheet::CharacterStyleSheet(const std::string& name) : CharacterStyleSheet() { d->name = name; }
 
 CharacterStyleSheet::CharacterStyleSheet(const CharacterStyleSheet& other)
-    : d(std::make_unique<CharacterStyleSheetData>(*other.d))
-{
-}
+    : d(std::make_unique<CharacterStyleSheetData>(*other.d)) {}
 
-CharacterStyleSheet::CharacterStyleSheet(const PTValue& node) : CharacterStyleSheet()
-{
+CharacterStyleSheet::CharacterStyleSheet(const PTValue& node) : CharacterStyleSheet() {
     if (const PTValue* name = findEntry(node.dictionary, "Name")) {
         d->name = name->string;
     }
@@ -309,8 +280,7 @@ CharacterStyleSheet::CharacterStyleSheet(const PTValue& node) : CharacterStyleSh
     readPsdColor(data->dictionary, "StrokeColor", d->strokeColorType, d->strokeColorValues);
 }
 
-CharacterStyleSheet& CharacterStyleSheet::operator=(const CharacterStyleSheet& other)
-{
+CharacterStyleSheet& CharacterStyleSheet::operator=(const CharacterStyleSheet& other) {
     *d = *other.d;
     return *this;
 }
@@ -353,16 +323,14 @@ void CharacterStyleSheet::setBaselineShift(float value) { d->baselineShift = val
 
 const float* CharacterStyleSheet::fillColor() const { return d->fillColorValues; }
 
-void CharacterStyleSheet::fillColor(G3D::Color4& out) const
-{
+void CharacterStyleSheet::fillColor(G3D::Color4& out) const {
     out.a = d->fillColorValues[0];
     out.r = d->fillColorValues[1];
     out.g = d->fillColorValues[2];
     out.b = d->fillColorValues[3];
 }
 
-void CharacterStyleSheet::setFillColor(const G3D::Color4& color)
-{
+void CharacterStyleSheet::setFillColor(const G3D::Color4& color) {
     d->fillColorValues[0] = color.a;
     d->fillColorValues[1] = color.r;
     d->fillColorValues[2] = color.g;

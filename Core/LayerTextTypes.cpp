@@ -13,15 +13,13 @@ using LayerTextFields::DataOf;
 
 namespace {
 
-const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key)
-{
+const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key) {
     const PTValue::Dict::const_iterator it = dictionary.find(key);
     return it == dictionary.end() ? nullptr : &it->second;
 }
 
 template <class List>
-List deepCopy(const List& list)
-{
+List deepCopy(const List& list) {
     using Record = typename List::value_type::element_type;
     List copy;
     for (const auto& element : list) {
@@ -31,8 +29,7 @@ List deepCopy(const List& list)
 }
 
 template <class T>
-std::shared_ptr<T> deepCopy(const std::shared_ptr<T>& record)
-{
+std::shared_ptr<T> deepCopy(const std::shared_ptr<T>& record) {
     return record ? std::make_shared<T>(*record) : std::make_shared<T>();
 }
 
@@ -51,9 +48,8 @@ struct FontData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, FontData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, FontData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("name", "Name", a.name, b.name);
     v.field("fontType", "FontType", a.fontType, b.fontType);
     v.field("script", "Script", a.script, b.script);
@@ -66,13 +62,13 @@ struct KinsokuData {
     std::string hanging = kPsdStringStart + std::string("\x30\x01\x30\x02", 4);
     std::string keep = kPsdStringStart + std::string("\x20\x15\x20\x25\x29", 5);
     std::string noEnd = "‘“（〔［｛〈《「『【([{￥＄£＠§〒＃";
-    std::string noStart = "、。，．・：；？！ー―’”）〕］｝〉》」』】ヽヾゝゞ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ゛゜?!)]},.:;℃℉¢％‰";
+    std::string noStart =
+        "、。，．・：；？！ー―’”）〕］｝〉》」』】ヽヾゝゞ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ゛゜?!)]},.:;℃℉¢％‰";
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, KinsokuData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, KinsokuData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("name", "Name", a.name, b.name);
     v.field("hanging", "Hanging", a.hanging, b.hanging);
     v.field("keep", "Keep", a.keep, b.keep);
@@ -93,9 +89,8 @@ struct GridInfoData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, GridInfoData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, GridInfoData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("alignLineHeightToGridFlags", "AlignLineHeightToGridFlags", a.alignLineHeightToGridFlags,
             b.alignLineHeightToGridFlags);
     v.field("gridColorType", "GridColorType", a.gridColorType, b.gridColorType);
@@ -124,9 +119,8 @@ struct RenderedData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, RenderedData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, RenderedData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("cookieShapeType", "CookieShapeType", a.cookieShapeType, b.cookieShapeType);
     v.array("cookieTransformPoint0", "CookieTransformPoint0", a.cookieTransformPoint0, b.cookieTransformPoint0,
             ArrayRead::Exact);
@@ -148,9 +142,8 @@ struct AdjustmentsData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, AdjustmentsData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, AdjustmentsData>
+static void visitFields(A& a, B& b, V& v) {
     v.array("axis", "Axis", a.axis, b.axis, ArrayRead::Exact);
     v.array("xy", "XY", a.xy, b.xy, ArrayRead::Exact);
 }
@@ -172,22 +165,13 @@ struct ResourcesData {
 
     ResourcesData() = default;
     ResourcesData(const ResourcesData& other)
-        : fontSet(deepCopy(other.fontSet)),
-          kinsokuSet(deepCopy(other.kinsokuSet)),
-          mojiKumiSet(other.mojiKumiSet),
-          paragraphSheetSet(deepCopy(other.paragraphSheetSet)),
-          styleSheetSet(deepCopy(other.styleSheetSet)),
-          smallCapSize(other.smallCapSize),
-          subscriptPosition(other.subscriptPosition),
-          subscriptSize(other.subscriptSize),
-          superscriptPosition(other.superscriptPosition),
-          superscriptSize(other.superscriptSize),
-          theNormalParagraphSheet(other.theNormalParagraphSheet),
-          theNormalStyleSheet(other.theNormalStyleSheet)
-    {
-    }
-    ResourcesData& operator=(const ResourcesData& other)
-    {
+        : fontSet(deepCopy(other.fontSet)), kinsokuSet(deepCopy(other.kinsokuSet)), mojiKumiSet(other.mojiKumiSet),
+          paragraphSheetSet(deepCopy(other.paragraphSheetSet)), styleSheetSet(deepCopy(other.styleSheetSet)),
+          smallCapSize(other.smallCapSize), subscriptPosition(other.subscriptPosition),
+          subscriptSize(other.subscriptSize), superscriptPosition(other.superscriptPosition),
+          superscriptSize(other.superscriptSize), theNormalParagraphSheet(other.theNormalParagraphSheet),
+          theNormalStyleSheet(other.theNormalStyleSheet) {}
+    ResourcesData& operator=(const ResourcesData& other) {
         if (this != &other) {
             ResourcesData copy(other);
             *this = std::move(copy);
@@ -198,9 +182,8 @@ struct ResourcesData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, ResourcesData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, ResourcesData>
+static void visitFields(A& a, B& b, V& v) {
     v.records("fontSet", a.fontSet, b.fontSet);
     v.records("kinsokuSet", a.kinsokuSet, b.kinsokuSet);
     v.strings("mojiKumiSet", a.mojiKumiSet, b.mojiKumiSet);
@@ -211,8 +194,7 @@ static void visitFields(A& a, B& b, V& v)
     v.field("subscriptSize", "SubscriptSize", a.subscriptSize, b.subscriptSize);
     v.field("superscriptPosition", "SuperscriptPosition", a.superscriptPosition, b.superscriptPosition);
     v.field("superscriptSize", "SuperscriptSize", a.superscriptSize, b.superscriptSize);
-    v.field("theNormalParagraphSheet", "TheNormalParagraphSheet", a.theNormalParagraphSheet,
-            b.theNormalParagraphSheet);
+    v.field("theNormalParagraphSheet", "TheNormalParagraphSheet", a.theNormalParagraphSheet, b.theNormalParagraphSheet);
     v.field("theNormalStyleSheet", "TheNormalStyleSheet", a.theNormalStyleSheet, b.theNormalStyleSheet);
 }
 
@@ -234,24 +216,16 @@ struct EngineData {
 
     EngineData() = default;
     EngineData(const EngineData& other)
-        : text(other.text),
-          paragraphStyleSheets(deepCopy(other.paragraphStyleSheets)),
-          paragraphAdjustments(deepCopy(other.paragraphAdjustments)),
-          paragraphRunLengths(other.paragraphRunLengths),
+        : text(other.text), paragraphStyleSheets(deepCopy(other.paragraphStyleSheets)),
+          paragraphAdjustments(deepCopy(other.paragraphAdjustments)), paragraphRunLengths(other.paragraphRunLengths),
           paragraphRunDefaultAdjustments(deepCopy(other.paragraphRunDefaultAdjustments)),
           paragraphRunDefaultStyleSheet(other.paragraphRunDefaultStyleSheet),
           paragraphRunIsJoinable(other.paragraphRunIsJoinable),
-          characterStyleSheets(deepCopy(other.characterStyleSheets)),
-          styleRunLengths(other.styleRunLengths),
-          styleRunArrayIsJoinable(other.styleRunArrayIsJoinable),
-          antiAlias(other.antiAlias),
-          useFractionalGlyphWidths(other.useFractionalGlyphWidths),
-          gridInfo(deepCopy(other.gridInfo)),
-          rendered(deepCopy(other.rendered))
-    {
-    }
-    EngineData& operator=(const EngineData& other)
-    {
+          characterStyleSheets(deepCopy(other.characterStyleSheets)), styleRunLengths(other.styleRunLengths),
+          styleRunArrayIsJoinable(other.styleRunArrayIsJoinable), antiAlias(other.antiAlias),
+          useFractionalGlyphWidths(other.useFractionalGlyphWidths), gridInfo(deepCopy(other.gridInfo)),
+          rendered(deepCopy(other.rendered)) {}
+    EngineData& operator=(const EngineData& other) {
         if (this != &other) {
             EngineData copy(other);
             *this = std::move(copy);
@@ -262,16 +236,14 @@ struct EngineData {
 };
 
 template <class A, class B, class V>
-    requires DataOf<A, EngineData>
-static void visitFields(A& a, B& b, V& v)
-{
+requires DataOf<A, EngineData>
+static void visitFields(A& a, B& b, V& v) {
     v.field("text", nullptr, a.text, b.text);
     v.records("paragraphRunStyleSheet", a.paragraphStyleSheets, b.paragraphStyleSheets);
     v.records("paragraphRunAdjustments", a.paragraphAdjustments, b.paragraphAdjustments);
     v.ints("paragraphRunLengthArray", a.paragraphRunLengths, b.paragraphRunLengths);
     v.nested("paragraphRunDefaultAdjustments", a.paragraphRunDefaultAdjustments, b.paragraphRunDefaultAdjustments);
-    v.field("paragraphRunDefaultStyleSheet", nullptr, a.paragraphRunDefaultStyleSheet,
-            b.paragraphRunDefaultStyleSheet);
+    v.field("paragraphRunDefaultStyleSheet", nullptr, a.paragraphRunDefaultStyleSheet, b.paragraphRunDefaultStyleSheet);
     v.field("paragraphRunIsJoinable", nullptr, a.paragraphRunIsJoinable, b.paragraphRunIsJoinable);
     v.records("styleRunArray", a.characterStyleSheets, b.characterStyleSheets);
     v.ints("styleRunLengthArray", a.styleRunLengths, b.styleRunLengths);
@@ -285,43 +257,36 @@ static void visitFields(A& a, B& b, V& v)
 
 // The class shells: every constructor makes the data record, copies are deep,
 // and comparison and JSON forward to the field lists above.
-#define LAYERTEXT_RECORD_SHELL(Class)                                                          \
-    Class::Class() : d(std::make_unique<Class##Data>()) {}                                     \
-    Class::Class(const Class& other) : d(std::make_unique<Class##Data>(*other.d)) {}           \
-    Class::Class(const PTValue& node) : Class() { readPsd(*d, node); }                         \
-    Class& Class::operator=(const Class& other)                                                \
-    {                                                                                          \
-        *d = *other.d;                                                                         \
-        return *this;                                                                          \
-    }                                                                                          \
-    Class::~Class() = default;                                                                 \
-    bool Class::operator==(const Class& other) const                                           \
-    {                                                                                          \
-        return LayerTextFields::equalFields(*d, *other.d);                                     \
-    }                                                                                          \
-    bool Class::operator!=(const Class& other) const { return !(*this == other); }             \
-    void Class::streamOut(std::string& out) const { LayerTextFields::writeJson(*d, out); }     \
+#define LAYERTEXT_RECORD_SHELL(Class)                                                                                  \
+    Class::Class() : d(std::make_unique<Class##Data>()) {}                                                             \
+    Class::Class(const Class& other) : d(std::make_unique<Class##Data>(*other.d)) {}                                   \
+    Class::Class(const PTValue& node) : Class() { readPsd(*d, node); }                                                 \
+    Class& Class::operator=(const Class& other) {                                                                      \
+        *d = *other.d;                                                                                                 \
+        return *this;                                                                                                  \
+    }                                                                                                                  \
+    Class::~Class() = default;                                                                                         \
+    bool Class::operator==(const Class& other) const { return LayerTextFields::equalFields(*d, *other.d); }            \
+    bool Class::operator!=(const Class& other) const { return !(*this == other); }                                     \
+    void Class::streamOut(std::string& out) const { LayerTextFields::writeJson(*d, out); }                             \
     void Class::streamIn(const std::string& text) { LayerTextFields::readJson(*d, text); }
 
 namespace {
 
 template <class Data>
-void readPsd(Data& data, const PTValue& node)
-{
+void readPsd(Data& data, const PTValue& node) {
     LayerTextFields::readPsdFields(data, node.dictionary);
 }
 
 template <class List, class Make>
-void readPsdList(const PTValue& node, List& list, Make make)
-{
+void readPsdList(const PTValue& node, List& list, Make make) {
     list.clear();
     for (const PTValue& element : node.array) {
         list.push_back(make(element));
     }
 }
 
-void readPsd(ResourcesData& data, const PTValue& node)
-{
+void readPsd(ResourcesData& data, const PTValue& node) {
     LayerTextFields::readPsdFields(data, node.dictionary);
     for (const auto& [key, value] : node.dictionary) {
         if (key == "FontSet") {
@@ -346,8 +311,7 @@ void readPsd(ResourcesData& data, const PTValue& node)
 }
 
 // The bytes of one UTF-8 sequence starting with this byte (1 for a stray continuation byte).
-int utf8SequenceLength(unsigned char lead)
-{
+int utf8SequenceLength(unsigned char lead) {
     if (lead >= 0xF0) {
         return 4;
     }
@@ -363,8 +327,7 @@ int utf8SequenceLength(unsigned char lead)
 // PSD run lengths count UTF-16 code units; ours count bytes of the UTF-8
 // text. Each unit became one UTF-8 sequence (a four-byte one stands for two
 // units); units past the text's end (the final return the parser drops) count one byte.
-void convertUtf16RunLengths(const std::string& text, RunLengthList& lengths)
-{
+void convertUtf16RunLengths(const std::string& text, RunLengthList& lengths) {
     size_t position = 0;
     int owed = 0; // units of a four-byte sequence already taken by the previous run
     for (int& length : lengths) {
@@ -397,8 +360,7 @@ void convertUtf16RunLengths(const std::string& text, RunLengthList& lengths)
 
 // The parser drops the return that ends every PSD text, which the run
 // lengths still count: fit each list to the text so that runs cover it exactly.
-void fitRunLengths(const std::string& text, RunLengthList& lengths)
-{
+void fitRunLengths(const std::string& text, RunLengthList& lengths) {
     if (lengths.empty()) {
         return;
     }
@@ -411,8 +373,7 @@ void fitRunLengths(const std::string& text, RunLengthList& lengths)
     lengths.back() += size - covered;
 }
 
-void readPsd(EngineData& data, const PTValue& node)
-{
+void readPsd(EngineData& data, const PTValue& node) {
     LayerTextFields::readPsdFields(data, node.dictionary);
     for (const auto& [key, value] : node.dictionary) {
         if (key == "Editor") {
@@ -493,18 +454,11 @@ LAYERTEXT_RECORD_SHELL(Engine)
 
 #undef LAYERTEXT_RECORD_SHELL
 
-Font::Font(const std::string& name) : Font()
-{
-    d->name = name;
-}
+Font::Font(const std::string& name) : Font() { d->name = name; }
 
-const std::string& Font::name() const
-{
-    return d->name;
-}
+const std::string& Font::name() const { return d->name; }
 
-std::pair<std::string, std::string> Font::splitToFamilyStyle() const
-{
+std::pair<std::string, std::string> Font::splitToFamilyStyle() const {
     const size_t dash = d->name.rfind('-');
     if (dash == std::string::npos) {
         return {d->name, std::string()};
@@ -512,13 +466,9 @@ std::pair<std::string, std::string> Font::splitToFamilyStyle() const
     return {d->name.substr(0, dash), d->name.substr(dash + 1)};
 }
 
-Kinsoku Kinsoku::Hard()
-{
-    return Kinsoku();
-}
+Kinsoku Kinsoku::Hard() { return Kinsoku(); }
 
-Kinsoku Kinsoku::Soft()
-{
+Kinsoku Kinsoku::Soft() {
     Kinsoku soft;
     soft.d->name = "PhotoshopKinsokuSoft";
     soft.d->noEnd = "‘“（〔［｛〈《「『【";

@@ -45,9 +45,7 @@ void finishRecord(Layer::TransformUpdatedTiles& updated) {
 }
 
 // A selection strength applied to an alpha: exact at 0 and 255.
-unsigned char maskedAlpha(unsigned int m, unsigned int alpha) {
-    return static_cast<unsigned char>((m * alpha) / 255u);
-}
+unsigned char maskedAlpha(unsigned int m, unsigned int alpha) { return static_cast<unsigned char>((m * alpha) / 255u); }
 
 // The Normal rule at full opacity: a transparent destination takes the
 // source as it is.
@@ -250,8 +248,8 @@ void Layer::translateCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& 
             const size_t from = size_t(piece.fromY) * kTileStride + size_t(piece.fromX) * 4;
             const size_t to = size_t(piece.toY) * kTileStride + size_t(piece.toX) * 4;
             unsigned char* destination = overlay ? scratch.data() : tile->pixels;
-            ImageOps::copy(source->pixels + from, kTileStride, destination + to, kTileStride, piece.width,
-                           piece.height, 4);
+            ImageOps::copy(source->pixels + from, kTileStride, destination + to, kTileStride, piece.width, piece.height,
+                           4);
             if (maskTile)
                 ImageOps::copyChannel4To1(maskTile->pixels + from, kTileStride, 3,
                                           maskAlpha.data() + size_t(piece.toY) * kTile + size_t(piece.toX), kTile,
@@ -326,8 +324,8 @@ void Layer::transformCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& 
         mapped.add(corner);
     }
     const bool mappedUsable = mapped.isFinite() && std::fabs(mapped.x0()) < kCoordinateLimit &&
-                              std::fabs(mapped.x1()) < kCoordinateLimit &&
-                              std::fabs(mapped.y0()) < kCoordinateLimit && std::fabs(mapped.y1()) < kCoordinateLimit;
+                              std::fabs(mapped.x1()) < kCoordinateLimit && std::fabs(mapped.y0()) < kCoordinateLimit &&
+                              std::fabs(mapped.y1()) < kCoordinateLimit;
     int ex0 = 0, ex1 = 0, ey0 = 0, ey1 = 0;
     if (mappedUsable) {
         ex0 = static_cast<int>(mapped.x0() - kDestinationMargin);
@@ -380,10 +378,8 @@ void Layer::transformCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& 
             std::memcpy(out, p, 4);
             return true;
         }
-        case TransformFilterBilinear:
-            return bilinearFilterRGBA(source, sw, sh, out, u, v);
-        default:
-            return bicubicFilterRGBA(source, sw, sh, out, u, v);
+        case TransformFilterBilinear: return bilinearFilterRGBA(source, sw, sh, out, u, v);
+        default: return bicubicFilterRGBA(source, sw, sh, out, u, v);
         }
     };
 

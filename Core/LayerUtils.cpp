@@ -34,9 +34,7 @@ constexpr float kCoordinateLimit = 1.0e9f;
 // visited map is one byte a pixel.
 constexpr size_t kMaxFillArea = size_t(1) << 30;
 
-int32_t truncated(float value) {
-    return static_cast<int32_t>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
-}
+int32_t truncated(float value) { return static_cast<int32_t>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit)); }
 
 } // namespace
 
@@ -124,8 +122,8 @@ const uint8_t* FloodFill::samplePixel(const Layer& sample, int x, int y) {
     const int32_t key = Tile::key(x >> Tile::kShift, y >> Tile::kShift);
     if (!m_sampleTileValid || key != m_sampleTileKey) {
         const auto found = sample.tiles().find(key);
-        m_sampleTile = found != sample.tiles().end() && found->second && found->second->pixels ? found->second.get()
-                                                                                               : nullptr;
+        m_sampleTile =
+            found != sample.tiles().end() && found->second && found->second->pixels ? found->second.get() : nullptr;
         m_sampleTileKey = key;
         m_sampleTileValid = true;
     }

@@ -38,8 +38,8 @@ public:
                    const G3D::Rect2D& bounds, float tolerance, const G3D::Color3& colour, int x, int y);
     // Paints the span through (x, y) (relative to the bounds' corner) and
     // queues it; the pixel given is painted without being tested.
-    void linearFill(std::shared_ptr<Layer> sample, std::shared_ptr<Layer> mask, std::shared_ptr<Layer> target,
-                    int& x, int& y);
+    void linearFill(std::shared_ptr<Layer> sample, std::shared_ptr<Layer> mask, std::shared_ptr<Layer> target, int& x,
+                    int& y);
 
 private:
     bool matches(const Layer& sample, int x, int y);

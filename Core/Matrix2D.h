@@ -28,9 +28,7 @@ public:
     // The all-zero matrix, not the identity.
     Matrix2D();
     // Nine elements, row-major.
-    Matrix2D(float m00, float m01, float m02,
-             float m10, float m11, float m12,
-             float m20, float m21, float m22);
+    Matrix2D(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22);
     explicit Matrix2D(const float* rowMajor9);
     // Nine values, row-major, converted to float.
     explicit Matrix2D(const double* rowMajor9);
@@ -47,8 +45,8 @@ public:
     // (1,1), (0,1) onto (x0,y0) ... (x3,y3), in row-vector form:
     // [u v 1] x M = [x y w]. Transpose it before mapping column vectors.
     // A degenerate quadrilateral gives the identity.
-    static Matrix2D SquareToQuad(const float& x0, const float& y0, const float& x1, const float& y1,
-                                 const float& x2, const float& y2, const float& x3, const float& y3);
+    static Matrix2D SquareToQuad(const float& x0, const float& y0, const float& x1, const float& y1, const float& x2,
+                                 const float& y2, const float& x3, const float& y3);
 
     // Element (r, c).
     float operator()(int r, int c) const { return m_rows[r][c]; }

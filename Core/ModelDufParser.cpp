@@ -115,8 +115,8 @@ ModelDufParser::ModelDufParser() {
     m_material = G3D::UniversalMaterial::create("diffuse", specs);
 }
 
-std::shared_ptr<G3D::ArticulatedModel> ModelDufParser::load(const std::string& libraryFolder,
-                                                            const std::string& path, std::string& errors) {
+std::shared_ptr<G3D::ArticulatedModel> ModelDufParser::load(const std::string& libraryFolder, const std::string& path,
+                                                            std::string& errors) {
     m_model = G3D::ArticulatedModel::createEmpty(path);
     m_libraryFolder = libraryFolder;
     m_visited.clear();
@@ -196,8 +196,7 @@ void ModelDufParser::printMembers(const rapidjson::Document& document) {
     logStream() << "root is object: " << (document.IsObject() ? "true" : "false") << "\n";
     if (document.IsObject())
         for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
-            logStream() << G3D::format("Type of member %s is %s", it->name.GetString(),
-                                       kTypeNames[it->value.GetType()])
+            logStream() << G3D::format("Type of member %s is %s", it->name.GetString(), kTypeNames[it->value.GetType()])
                         << "\n";
     logStream() << "------------\n";
 }

@@ -4,17 +4,13 @@
 #include "Base/BinaryOutput.h"
 
 namespace {
-void writeShort(G3D::BinaryOutput& output, int32_t value)
-{
-    output.writeUInt16(static_cast<uint16_t>(value & 0xFFFF));
-}
+void writeShort(G3D::BinaryOutput& output, int32_t value) { output.writeUInt16(static_cast<uint16_t>(value & 0xFFFF)); }
 
 int32_t readShort(G3D::BinaryInput& input) { return input.readInt16(); }
 } // namespace
 
 // Mirrors streamIn field by field.
-bool OverlayText::streamOut(G3D::BinaryOutput& output, std::string&) const
-{
+bool OverlayText::streamOut(G3D::BinaryOutput& output, std::string&) const {
     output.writeUInt32(fileVersion);
     output.writeString(prefix);
     output.writeFloat32(textSize);
@@ -30,8 +26,7 @@ bool OverlayText::streamOut(G3D::BinaryOutput& output, std::string&) const
     return true;
 }
 
-bool OverlayText::streamIn(G3D::BinaryInput& input, std::string& errors)
-{
+bool OverlayText::streamIn(G3D::BinaryInput& input, std::string& errors) {
     OverlayText read(*this);
     try {
         // Version 1 is the only layout.

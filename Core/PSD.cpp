@@ -45,8 +45,8 @@ constexpr const char* kCompositeLayerLabel = "Composite Layer";
 
 using Record = std::shared_ptr<PSDLayer>;
 
-std::shared_ptr<Layer> filledLayer(const char* label, int width, int height, G3D::uint8 r, G3D::uint8 g,
-                                   G3D::uint8 b, G3D::uint8 a) {
+std::shared_ptr<Layer> filledLayer(const char* label, int width, int height, G3D::uint8 r, G3D::uint8 g, G3D::uint8 b,
+                                   G3D::uint8 a) {
     auto layer = std::make_shared<Layer>(label, LayerType::Bitmap);
     layer->fillColorLayer(0, 0, width, height, r, g, b, a);
     layer->setBoundingBox(G3D::Rect2D::xywh(0.0f, 0.0f, float(width), float(height)));
@@ -402,10 +402,10 @@ bool PSD::save(const std::string& path, std::string& errors, const Canvas* canva
     writeSection(output, layerMask);
 
     // Composite image.
-    std::shared_ptr<Layer> composite =
-        settings.backgroundLayer ? filledLayer(kCompositeLayerLabel, width, height, settings.backgroundRed,
-                                               settings.backgroundGreen, settings.backgroundBlue, 255)
-                                 : filledLayer(kCompositeLayerLabel, width, height, 255, 255, 255, 0);
+    std::shared_ptr<Layer> composite = settings.backgroundLayer
+                                           ? filledLayer(kCompositeLayerLabel, width, height, settings.backgroundRed,
+                                                         settings.backgroundGreen, settings.backgroundBlue, 255)
+                                           : filledLayer(kCompositeLayerLabel, width, height, 255, 255, 255, 0);
     const G3D::Rect2D canvasRect = G3D::Rect2D::xywh(0.0f, 0.0f, float(width), float(height));
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
         const std::shared_ptr<Layer>& layer = *it;
@@ -423,13 +423,10 @@ bool PSD::save(const std::string& path, std::string& errors, const Canvas* canva
     G3D::SaveFile file(path);
     file.write(output);
     switch (file.commit()) {
-    case G3D::SaveFile::Result::Saved:
-        return true;
+    case G3D::SaveFile::Result::Saved: return true;
     case G3D::SaveFile::Result::RenameFailed:
         errors += "Could not move the written file to '" + path + "'.\n";
         return false;
-    default:
-        errors += "Could not write the file '" + path + "'.\n";
-        return false;
+    default: errors += "Could not write the file '" + path + "'.\n"; return false;
     }
 }

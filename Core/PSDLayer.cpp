@@ -100,8 +100,8 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
     // than 64 times the file.
     // Tile columns and rows hold 16 bits, so corners stay within reach of them.
     const auto reachable = [](G3D::int32 v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; };
-    if (width < 0 || height < 0 || width * height > input.getLength() * 64 || !reachable(m_top) ||
-        !reachable(m_left) || !reachable(m_bottom) || !reachable(m_right)) {
+    if (width < 0 || height < 0 || width * height > input.getLength() * 64 || !reachable(m_top) || !reachable(m_left) ||
+        !reachable(m_bottom) || !reachable(m_right)) {
         errors += G3D::format("Invalid layer size %lld %lld\n", static_cast<long long>(width),
                               static_cast<long long>(height));
         return false;
@@ -196,8 +196,8 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
         const G3D::int64 blockEnd = blockStart + length;
         log << "  Block '" << keyText(key) << "' length " << length << "\n";
         if (blockEnd > extraEnd) {
-            log << "Layer read length fail " << static_cast<long>(blockEnd) << " != " << static_cast<long long>(extraEnd)
-                << ".\n";
+            log << "Layer read length fail " << static_cast<long>(blockEnd)
+                << " != " << static_cast<long long>(extraEnd) << ".\n";
             return false;
         }
         if (key == kKeySolidColor) {
@@ -241,15 +241,15 @@ bool PSDLayer::loadHeader(G3D::BinaryInput& input, std::string& errors) {
             m_layerId = input.readUInt32();
         }
         if (input.getPosition() > blockEnd) {
-            log << "Layer read length fail " << static_cast<long>(input.getPosition()) << " != "
-                << static_cast<long long>(blockEnd) << ".\n";
+            log << "Layer read length fail " << static_cast<long>(input.getPosition())
+                << " != " << static_cast<long long>(blockEnd) << ".\n";
             return false;
         }
         input.setPosition(blockEnd);
     }
     if (input.getPosition() != extraEnd) {
-        log << "Layer read length fail " << static_cast<long>(input.getPosition()) << " != "
-            << static_cast<long long>(extraEnd) << ".\n";
+        log << "Layer read length fail " << static_cast<long>(input.getPosition())
+            << " != " << static_cast<long long>(extraEnd) << ".\n";
         return false;
     }
     return true;
@@ -315,8 +315,8 @@ bool PSDLayer::readTextBlock(G3D::BinaryInput& input, std::string& errors) {
     const std::shared_ptr<LayerText>& text = m_layer->layerText();
     text->setApiVersion(LayerTextAPIVersionPSD);
     const double* t = m_textTransform;
-    text->setTransform(G3D::Matrix2D(float(t[0]), float(t[2]), float(t[4]), float(t[1]), float(t[3]), float(t[5]),
-                                     0.0f, 0.0f, 1.0f));
+    text->setTransform(
+        G3D::Matrix2D(float(t[0]), float(t[2]), float(t[4]), float(t[1]), float(t[3]), float(t[5]), 0.0f, 0.0f, 1.0f));
     const auto resources = root.find("ResourceDict");
     if (resources != root.end())
         text->setResourcesData(resources->second);
@@ -341,13 +341,16 @@ bool PSDLayer::loadImageData(G3D::BinaryInput& input, G3D::uint16* rowLengths, b
         if (length <= 2) {
             input.skip(length);
         } else if (id == kChannelRed || id == kChannelGreen || id == kChannelBlue || id == kChannelAlpha) {
-            Plane plane = readPlaneFromStream(input, rowLengths, readsCompression, id == kChannelAlpha ? 3 : id, errors);
+            Plane plane =
+                readPlaneFromStream(input, rowLengths, readsCompression, id == kChannelAlpha ? 3 : id, errors);
             if (!plane) {
                 m_currentChannelLength = -1;
                 return false;
             }
-            (id == kChannelRed ? red : id == kChannelGreen ? green : id == kChannelBlue ? blue : alpha) =
-                std::move(plane);
+            (id == kChannelRed     ? red
+             : id == kChannelGreen ? green
+             : id == kChannelBlue  ? blue
+                                   : alpha) = std::move(plane);
         } else if (id == kChannelUserMask) {
             readPlaneFromStream(input, rowLengths, readsCompression, 4, errors);
         }
@@ -383,8 +386,8 @@ bool PSDLayer::loadImageData(G3D::BinaryInput& input, G3D::uint16* rowLengths, b
     return true;
 }
 
-PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint16* rowLengths,
-                                              bool readsCompression, int planeIndex, std::string& errors) {
+PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint16* rowLengths, bool readsCompression,
+                                              int planeIndex, std::string& errors) {
     const bool isMask = planeIndex == 4;
     G3D::uint16 compression = kCompressionRaw;
     if (readsCompression) {
@@ -490,8 +493,8 @@ void PSDLayer::takeRectangleFromLayer() {
     m_height = static_cast<G3D::int32>(box.height());
 }
 
-void PSDLayer::splitPlanes(std::vector<G3D::uint8>& red, std::vector<G3D::uint8>& green,
-                           std::vector<G3D::uint8>& blue, std::vector<G3D::uint8>& alpha) const {
+void PSDLayer::splitPlanes(std::vector<G3D::uint8>& red, std::vector<G3D::uint8>& green, std::vector<G3D::uint8>& blue,
+                           std::vector<G3D::uint8>& alpha) const {
     const size_t area = size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0));
     red.assign(area, 0);
     green.assign(area, 0);
@@ -573,7 +576,8 @@ void PSDLayer::saveHeader(G3D::BinaryOutput& output, std::string& errors) {
     output.writeUInt32(m_group ? kBlendPass : m_blendKey);
     output.writeUInt8(m_opacity);
     output.writeUInt8(0);
-    output.writeUInt8(static_cast<G3D::uint8>(kRecordFlagBit4Useful + (m_transparencyProtected ? kRecordFlagProtected : 0) +
+    output.writeUInt8(static_cast<G3D::uint8>(kRecordFlagBit4Useful +
+                                              (m_transparencyProtected ? kRecordFlagProtected : 0) +
                                               (m_visible ? 0 : kRecordFlagHidden)));
     output.writeUInt8(0);
 

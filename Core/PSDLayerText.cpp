@@ -213,21 +213,11 @@ std::ostringstream& PSDLayerText::PrettyPrinter::print(const PSDDescriptor& desc
 
 void PSDLayerText::PrettyPrinter::printValue(const PSDValue& value) {
     switch (value.index()) {
-    case 0:
-        stream << "null";
-        break;
-    case 1:
-        stream << "\"" << std::get<1>(value) << "\"";
-        break;
-    case 2:
-        stream << std::get<2>(value);
-        break;
-    case 3:
-        stream << std::get<3>(value);
-        break;
-    case 4:
-        stream << (std::get<4>(value) ? "true" : "false");
-        break;
+    case 0: stream << "null"; break;
+    case 1: stream << "\"" << std::get<1>(value) << "\""; break;
+    case 2: stream << std::get<2>(value); break;
+    case 3: stream << std::get<3>(value); break;
+    case 4: stream << (std::get<4>(value) ? "true" : "false"); break;
     case 5: {
         const PSDEnum& e = std::get<5>(value);
         stream << "enum(" << e.type << ":" << e.value << ")";
@@ -268,7 +258,6 @@ void PSDLayerText::PrettyPrinter::printValue(const PSDValue& value) {
             stream << "null";
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

@@ -7,32 +7,28 @@
 
 // PTValue
 
-PTValue PTValue::makeString(const std::string& value)
-{
+PTValue PTValue::makeString(const std::string& value) {
     PTValue v;
     v.kind = String;
     v.string = value;
     return v;
 }
 
-PTValue PTValue::makeDict(const Dict& value)
-{
+PTValue PTValue::makeDict(const Dict& value) {
     PTValue v;
     v.kind = Dictionary;
     v.dictionary = value;
     return v;
 }
 
-PTValue PTValue::makeArray(const List& value)
-{
+PTValue PTValue::makeArray(const List& value) {
     PTValue v;
     v.kind = Array;
     v.array = value;
     return v;
 }
 
-void PTValue::toFloats(float* out, int count) const
-{
+void PTValue::toFloats(float* out, int count) const {
     int stored = 0;
     std::string number;
     for (char c : string) {
@@ -50,28 +46,20 @@ void PTValue::toFloats(float* out, int count) const
     }
 }
 
-bool PTValue::toBool() const
-{
-    return string == "true";
-}
+bool PTValue::toBool() const { return string == "true"; }
 
 // FMPSDTextEngineParser
 
 namespace {
 
-bool isBlank(uint8_t c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
+bool isBlank(uint8_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-bool endsWith(const std::string& s, const char* suffix)
-{
+bool endsWith(const std::string& s, const char* suffix) {
     const std::string tail(suffix);
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string trimmed(const std::string& s)
-{
+std::string trimmed(const std::string& s) {
     size_t begin = 0;
     size_t end = s.size();
     while (begin < end && isBlank(static_cast<uint8_t>(s[begin]))) {
@@ -84,8 +72,7 @@ std::string trimmed(const std::string& s)
 }
 
 // Keys whose values are UTF-16 texts in parentheses.
-bool isTextKey(const std::string& key)
-{
+bool isTextKey(const std::string& key) {
     return key == "/Text" || key == "/Name" || key == "/NoStart" || key == "/NoEnd";
 }
 
@@ -94,8 +81,7 @@ const char* const kDictionaryClose = ">>";
 
 } // namespace
 
-bool FMPSDTextEngineParser::parseData(const uint8_t* data, size_t length)
-{
+bool FMPSDTextEngineParser::parseData(const uint8_t* data, size_t length) {
     m_data = data;
     m_length = data ? length : 0;
     m_position = 0;
@@ -113,16 +99,14 @@ bool FMPSDTextEngineParser::parseData(const uint8_t* data, size_t length)
     return ok;
 }
 
-uint8_t FMPSDTextEngineParser::nextChar()
-{
+uint8_t FMPSDTextEngineParser::nextChar() {
     if (m_position >= m_length) {
         throw Malformed();
     }
     return m_data[m_position++];
 }
 
-uint16_t FMPSDTextEngineParser::nextShort()
-{
+uint16_t FMPSDTextEngineParser::nextShort() {
     if (m_length - m_position < 2 || m_position > m_length) {
         throw Malformed();
     }
@@ -131,8 +115,7 @@ uint16_t FMPSDTextEngineParser::nextShort()
     return value;
 }
 
-void FMPSDTextEngineParser::scanTillNextRealChar()
-{
+void FMPSDTextEngineParser::scanTillNextRealChar() {
     while (m_position < m_length && isBlank(m_data[m_position])) {
         ++m_position;
     }
@@ -141,8 +124,7 @@ void FMPSDTextEngineParser::scanTillNextRealChar()
     }
 }
 
-int FMPSDTextEngineParser::peekToNextRealChar()
-{
+int FMPSDTextEngineParser::peekToNextRealChar() {
     size_t p = m_position;
     while (p < m_length && isBlank(m_data[p])) {
         ++p;
@@ -154,8 +136,7 @@ int FMPSDTextEngineParser::peekToNextRealChar()
     return m_data[p];
 }
 
-std::string FMPSDTextEngineParser::scanNextWord()
-{
+std::string FMPSDTextEngineParser::scanNextWord() {
     while (m_position < m_length && isBlank(m_data[m_position])) {
         ++m_position;
     }
@@ -177,8 +158,7 @@ std::string FMPSDTextEngineParser::scanNextWord()
     return word;
 }
 
-std::string FMPSDTextEngineParser::scanToEndOfLine()
-{
+std::string FMPSDTextEngineParser::scanToEndOfLine() {
     const size_t begin = m_position;
     while (m_position < m_length && m_data[m_position] != '\n') {
         ++m_position;
@@ -190,16 +170,14 @@ std::string FMPSDTextEngineParser::scanToEndOfLine()
     return trimmed(line);
 }
 
-PTValue FMPSDTextEngineParser::scanSingleLineWithTag(const std::string& key)
-{
+PTValue FMPSDTextEngineParser::scanSingleLineWithTag(const std::string& key) {
     if (isTextKey(key)) {
         return PTValue::makeString(parseTextTag());
     }
     return PTValue::makeString(trimmed(scanToEndOfLine()));
 }
 
-void FMPSDTextEngineParser::appendUtf16CodeUnitToUtf8(std::string& out, uint16_t unit)
-{
+void FMPSDTextEngineParser::appendUtf16CodeUnitToUtf8(std::string& out, uint16_t unit) {
     if (unit < 0x80) {
         out += static_cast<char>(unit);
     } else if (unit < 0x800) {
@@ -212,8 +190,7 @@ void FMPSDTextEngineParser::appendUtf16CodeUnitToUtf8(std::string& out, uint16_t
     }
 }
 
-std::string FMPSDTextEngineParser::parseTextTag()
-{
+std::string FMPSDTextEngineParser::parseTextTag() {
     if (nextChar() != '(' || nextShort() != 0xFEFF) {
         throw Malformed();
     }
@@ -239,8 +216,7 @@ std::string FMPSDTextEngineParser::parseTextTag()
     return text;
 }
 
-PTValue FMPSDTextEngineParser::parseValue(const std::string& key, bool insideArrayElement, int depth)
-{
+PTValue FMPSDTextEngineParser::parseValue(const std::string& key, bool insideArrayElement, int depth) {
     const int next = peekToNextRealChar();
     if (next < 0) {
         throw Malformed(); // a key without a value at the end of the data
@@ -249,16 +225,15 @@ PTValue FMPSDTextEngineParser::parseValue(const std::string& key, bool insideArr
         return PTValue::makeDict(parseDictionaryWithName(key, depth + 1));
     }
     const bool opensArray = insideArrayElement
-        ? endsWith(key, "Array")
-        : (endsWith(key, "/Children") || endsWith(key, "Set") || endsWith(key, "Array"));
+                                ? endsWith(key, "Array")
+                                : (endsWith(key, "/Children") || endsWith(key, "Set") || endsWith(key, "Array"));
     if (next == '[' && opensArray) {
         return PTValue::makeArray(parseArrayWithName(key, depth + 1));
     }
     return scanSingleLineWithTag(key);
 }
 
-PTValue::Dict FMPSDTextEngineParser::parseDictionaryWithName(const std::string&, int depth)
-{
+PTValue::Dict FMPSDTextEngineParser::parseDictionaryWithName(const std::string&, int depth) {
     if (depth > kMaxNestingDepth || scanNextWord() != kDictionaryOpen) {
         throw Malformed();
     }
@@ -283,8 +258,7 @@ PTValue::Dict FMPSDTextEngineParser::parseDictionaryWithName(const std::string&,
     }
 }
 
-PTValue::List FMPSDTextEngineParser::parseArrayWithName(const std::string&, int depth)
-{
+PTValue::List FMPSDTextEngineParser::parseArrayWithName(const std::string&, int depth) {
     if (depth > kMaxNestingDepth) {
         throw Malformed();
     }
@@ -345,8 +319,7 @@ PTValue::List FMPSDTextEngineParser::parseArrayWithName(const std::string&, int 
 
 namespace {
 
-void printPTValue(std::ostream& log, const PTValue& value, int indent)
-{
+void printPTValue(std::ostream& log, const PTValue& value, int indent) {
     const std::string pad(static_cast<size_t>(indent), ' ');
     switch (value.kind) {
     case PTValue::Array:
@@ -363,19 +336,14 @@ void printPTValue(std::ostream& log, const PTValue& value, int indent)
             printPTValue(log, child, indent + 4);
         }
         break;
-    case PTValue::String:
-        log << pad << "STRING: '" << value.string << "'" << '\n';
-        break;
-    default:
-        log << pad << "EMPTY" << '\n';
-        break;
+    case PTValue::String: log << pad << "STRING: '" << value.string << "'" << '\n'; break;
+    default: log << pad << "EMPTY" << '\n'; break;
     }
 }
 
 } // namespace
 
-void FMPSDTextEngineParser::printParsedProperties() const
-{
+void FMPSDTextEngineParser::printParsedProperties() const {
     std::ostream& log = logStream();
     for (const auto& [key, value] : m_root) {
         log << "=== " << key << " ===" << '\n';

@@ -19,8 +19,7 @@
 namespace {
 constexpr const char* kLogSeparator = "+ --------------------------------- +";
 
-void logLoad(const char* what, const PanelData& d, const std::string& path, uint32_t offset, uint32_t size)
-{
+void logLoad(const char* what, const PanelData& d, const std::string& path, uint32_t offset, uint32_t size) {
     std::ostream& log = logStream();
     log << kLogSeparator << "\n";
     log << "  LOAD " << what << ":  " << d.name << "  |  " << d.uuid << "\n";
@@ -38,8 +37,7 @@ PanelData::~PanelData() = default;
 
 Panel::Panel() : d(std::make_unique<PanelData>()) {}
 
-Panel::Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults) : d(std::make_unique<PanelData>())
-{
+Panel::Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults) : d(std::make_unique<PanelData>()) {
     d->name = name;
     d->uuid = Guid::createBraced();
     d->canvas = std::make_unique<Canvas>();
@@ -49,8 +47,7 @@ Panel::Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults)
 }
 
 Panel::Panel(const std::string& name, int width, int height, std::shared_ptr<ProjectDefaults> defaults)
-    : d(std::make_unique<PanelData>())
-{
+    : d(std::make_unique<PanelData>()) {
     d->name = name;
     d->uuid = Guid::createBraced();
     d->canvas = std::make_unique<Canvas>(width, height);
@@ -59,8 +56,7 @@ Panel::Panel(const std::string& name, int width, int height, std::shared_ptr<Pro
     d->stage = std::make_unique<Stage>(defaults);
 }
 
-Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>())
-{
+Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>()) {
     const PanelData& s = *source.d;
     // The copy is made from the source's canvas and stage in memory; loading
     // them changes the source's state, not its content.
@@ -105,8 +101,7 @@ Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>
     d->stageCameraFocalLength = s.stageCameraFocalLength;
 }
 
-Panel::~Panel()
-{
+Panel::~Panel() {
     {
         // Canvas lock first, then the stage lock: the one place holding both.
         std::lock_guard<std::mutex> canvasLock(d->canvasMutex);
@@ -118,50 +113,42 @@ Panel::~Panel()
     }
 }
 
-void Panel::generateNewUuid()
-{
+void Panel::generateNewUuid() {
     d->uuid = Guid::createBraced();
     d->changedSinceSave = true;
 }
 
-void Panel::setName(const std::string& name)
-{
+void Panel::setName(const std::string& name) {
     d->name = name;
     d->changedSinceSave = true;
 }
 
-void Panel::setActionText(const std::string& text)
-{
+void Panel::setActionText(const std::string& text) {
     d->actionText = text;
     d->changedSinceSave = true;
 }
 
-void Panel::setDialogueText(const std::string& text)
-{
+void Panel::setDialogueText(const std::string& text) {
     d->dialogueText = text;
     d->changedSinceSave = true;
 }
 
-void Panel::setCameraText(const std::string& text)
-{
+void Panel::setCameraText(const std::string& text) {
     d->cameraText = text;
     d->changedSinceSave = true;
 }
 
-void Panel::setNotesText(const std::string& text)
-{
+void Panel::setNotesText(const std::string& text) {
     d->notesText = text;
     d->changedSinceSave = true;
 }
 
-void Panel::setStageCameraFocalLength(const float& focalLength)
-{
+void Panel::setStageCameraFocalLength(const float& focalLength) {
     d->stageCameraFocalLength = focalLength;
     d->changedSinceSave = true;
 }
 
-size_t Panel::memSize() const
-{
+size_t Panel::memSize() const {
     size_t size = sizeof(Panel) + sizeof(PanelData);
     {
         std::lock_guard<std::mutex> lock(d->previewMutex);
@@ -185,8 +172,7 @@ size_t Panel::memSize() const
 
 // --- Canvas and stage --------------------------------------------------------
 
-Canvas* Panel::canvas(bool load)
-{
+Canvas* Panel::canvas(bool load) {
     if (load && !d->canvasHeld.load()) {
         // A load here blocks the caller on file input; the call stack shows
         // who asked before the panel manager had loaded the canvas.
@@ -196,8 +182,7 @@ Canvas* Panel::canvas(bool load)
     return d->canvas.get();
 }
 
-bool Panel::loadCanvas()
-{
+bool Panel::loadCanvas() {
     if (d->canvasHeld.load())
         return true;
     std::string errors;
@@ -205,8 +190,7 @@ bool Panel::loadCanvas()
 }
 
 bool Panel::openBlock(const char* what, uint32_t offset, uint32_t size, std::unique_ptr<G3D::BinaryInput>& input,
-                      std::string& errors) const
-{
+                      std::string& errors) const {
     const std::string& path = d->currentFilePath;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) {
@@ -241,8 +225,7 @@ bool Panel::openBlock(const char* what, uint32_t offset, uint32_t size, std::uni
     return true;
 }
 
-bool Panel::loadCanvas(std::string& errors)
-{
+bool Panel::loadCanvas(std::string& errors) {
     d->canvasLoading.store(true);
     // Guards the canvas pointer for the whole load.
     std::lock_guard<std::mutex> lock(d->canvasMutex);
@@ -299,15 +282,13 @@ bool Panel::loadCanvas(std::string& errors)
     return true;
 }
 
-void Panel::closeCanvas()
-{
+void Panel::closeCanvas() {
     std::lock_guard<std::mutex> lock(d->canvasMutex);
     d->canvas.reset();
     d->canvasHeld.store(false);
 }
 
-Stage* Panel::stage(bool load)
-{
+Stage* Panel::stage(bool load) {
     if (load && !d->stageHeld.load()) {
         MacUtils::printBacktrace();
         loadStage();
@@ -315,16 +296,14 @@ Stage* Panel::stage(bool load)
     return d->stage.get();
 }
 
-bool Panel::loadStage()
-{
+bool Panel::loadStage() {
     if (d->stageHeld.load())
         return true;
     std::string errors;
     return loadStage(errors);
 }
 
-bool Panel::loadStage(std::string& errors)
-{
+bool Panel::loadStage(std::string& errors) {
     d->stageLoading.store(true);
     // Guards the stage pointer for the whole load.
     std::lock_guard<std::mutex> lock(d->stageMutex);
@@ -377,15 +356,13 @@ bool Panel::loadStage(std::string& errors)
     return succeed();
 }
 
-void Panel::closeStage()
-{
+void Panel::closeStage() {
     std::lock_guard<std::mutex> lock(d->stageMutex);
     d->stage.reset();
     d->stageHeld.store(false);
 }
 
-void Panel::setCanvasSize(int width, int height)
-{
+void Panel::setCanvasSize(int width, int height) {
     if (width == d->canvasWidth && height == d->canvasHeight)
         return;
     d->canvasWidth = width;
@@ -396,10 +373,9 @@ void Panel::setCanvasSize(int width, int height)
     }
 }
 
-void Panel::setImageSize(int width, int height)
-{
-    if ((width != d->canvasWidth || height != d->canvasHeight) && loadCanvas() && d->canvas &&
-        d->canvas->width() > 0 && d->canvas->height() > 0) {
+void Panel::setImageSize(int width, int height) {
+    if ((width != d->canvasWidth || height != d->canvasHeight) && loadCanvas() && d->canvas && d->canvas->width() > 0 &&
+        d->canvas->height() > 0) {
         const float sx = static_cast<float>(width) / static_cast<float>(d->canvas->width());
         const float sy = static_cast<float>(height) / static_cast<float>(d->canvas->height());
         const G3D::Matrix2D scale(sx, 0, 0, 0, sy, 0, 0, 0, 1);
@@ -415,22 +391,19 @@ void Panel::setImageSize(int width, int height)
 
 // --- Preview and thumbnails ----------------------------------------------------
 
-std::shared_ptr<SimpleImage> Panel::previewImageCompressed() const
-{
+std::shared_ptr<SimpleImage> Panel::previewImageCompressed() const {
     std::lock_guard<std::mutex> lock(d->previewMutex);
     return d->previewImage;
 }
 
-void Panel::setPreviewImageCompressed(std::shared_ptr<SimpleImage> image)
-{
+void Panel::setPreviewImageCompressed(std::shared_ptr<SimpleImage> image) {
     std::lock_guard<std::mutex> lock(d->previewMutex);
     d->previewImage = std::move(image);
     ++d->previewImageVersion;
     d->thumbnails.assign(PanelData::kCachedThumbnailKinds, nullptr);
 }
 
-std::shared_ptr<SimpleImage> Panel::previewImageDecompressed() const
-{
+std::shared_ptr<SimpleImage> Panel::previewImageDecompressed() const {
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     if (!hasData(preview))
         return nullptr;
@@ -440,16 +413,14 @@ std::shared_ptr<SimpleImage> Panel::previewImageDecompressed() const
     return decoded;
 }
 
-std::shared_ptr<SimpleImage> Panel::makeThumbnail(int width, int height) const
-{
+std::shared_ptr<SimpleImage> Panel::makeThumbnail(int width, int height) const {
     std::shared_ptr<SimpleImage> decoded = previewImageDecompressed();
     if (!decoded)
         return nullptr;
     return decoded->resampleImageDownFastColor(width, height);
 }
 
-std::shared_ptr<SimpleImage> Panel::thumbnailRawImage(int width, int height, PanelThumbnailType type, bool create)
-{
+std::shared_ptr<SimpleImage> Panel::thumbnailRawImage(int width, int height, PanelThumbnailType type, bool create) {
     const bool cached = type >= 0 && type < PanelData::kCachedThumbnailKinds;
     if (cached) {
         std::lock_guard<std::mutex> lock(d->previewMutex);
@@ -470,8 +441,7 @@ std::shared_ptr<SimpleImage> Panel::thumbnailRawImage(int width, int height, Pan
     return made;
 }
 
-bool Panel::heightForWidth(int width, int& height) const
-{
+bool Panel::heightForWidth(int width, int& height) const {
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     if (!hasData(preview) || preview->width <= 0 || preview->height <= 0)
         return false;
@@ -480,8 +450,7 @@ bool Panel::heightForWidth(int width, int& height) const
     return true;
 }
 
-bool Panel::widthForHeight(int height, int& width) const
-{
+bool Panel::widthForHeight(int height, int& width) const {
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     if (!hasData(preview) || preview->width <= 0 || preview->height <= 0)
         return false;
@@ -490,24 +459,21 @@ bool Panel::widthForHeight(int height, int& width) const
     return true;
 }
 
-std::shared_ptr<SimpleImage> Panel::thumbnailRawImageWithWidth(int width, PanelThumbnailType type, bool create)
-{
+std::shared_ptr<SimpleImage> Panel::thumbnailRawImageWithWidth(int width, PanelThumbnailType type, bool create) {
     int height = 0;
     if (!heightForWidth(width, height))
         return nullptr;
     return thumbnailRawImage(width, height, type, create);
 }
 
-std::shared_ptr<SimpleImage> Panel::thumbnailRawImageWithHeight(int height, PanelThumbnailType type, bool create)
-{
+std::shared_ptr<SimpleImage> Panel::thumbnailRawImageWithHeight(int height, PanelThumbnailType type, bool create) {
     int width = 0;
     if (!widthForHeight(height, width))
         return nullptr;
     return thumbnailRawImage(width, height, type, create);
 }
 
-void Panel::thumbnailRawImage(std::shared_ptr<SimpleImage> target, int width, int height) const
-{
+void Panel::thumbnailRawImage(std::shared_ptr<SimpleImage> target, int width, int height) const {
     if (!target)
         return;
     std::shared_ptr<SimpleImage> made = makeThumbnail(width, height);
@@ -525,15 +491,13 @@ void Panel::thumbnailRawImage(std::shared_ptr<SimpleImage> target, int width, in
     made->size = 0;
 }
 
-void Panel::thumbnailRawImageWithWidth(std::shared_ptr<SimpleImage> target, int width) const
-{
+void Panel::thumbnailRawImageWithWidth(std::shared_ptr<SimpleImage> target, int width) const {
     int height = 0;
     if (heightForWidth(width, height))
         thumbnailRawImage(std::move(target), width, height);
 }
 
-void Panel::thumbnailRawImageWithHeight(std::shared_ptr<SimpleImage> target, int height) const
-{
+void Panel::thumbnailRawImageWithHeight(std::shared_ptr<SimpleImage> target, int height) const {
     int width = 0;
     if (widthForHeight(height, width))
         thumbnailRawImage(std::move(target), width, height);

@@ -150,8 +150,7 @@ public:
     void setStagePreviewChanged(bool changed) { d->stagePreviewChanged = changed; }
     bool canvasPreviewChanged() const { return d->canvasPreviewChanged; }
     void setCanvasPreviewChanged(bool changed) { d->canvasPreviewChanged = changed; }
-    std::deque<std::shared_ptr<AssetsDirectory>>& stageUsedexternalAssetsFilePaths()
-    {
+    std::deque<std::shared_ptr<AssetsDirectory>>& stageUsedexternalAssetsFilePaths() {
         return d->stageUsedexternalAssetsFilePaths;
     }
 

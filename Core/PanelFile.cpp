@@ -39,8 +39,7 @@ G3D::int64 fileSize(const std::string& path) { return path.empty() ? -1 : G3D::F
 
 // Reads size bytes at offset of the file at path; the size comes from a
 // header and is checked against the file before anything is allocated.
-bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, std::vector<G3D::uint8>& bytes)
-{
+bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, std::vector<G3D::uint8>& bytes) {
     const G3D::int64 total = fileSize(path);
     if (total < 0 || offset < 0 || size < 0 || offset > total || size > total - offset)
         return false;
@@ -58,8 +57,7 @@ bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, 
 // the canvas and stage blocks.
 void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std::shared_ptr<SimpleImage>& preview,
                 const G3D::BinaryOutput& panelData, const std::vector<G3D::uint8>& canvasBlock,
-                const std::vector<G3D::uint8>& stageBlock)
-{
+                const std::vector<G3D::uint8>& stageBlock) {
     file.write(header);
     if (preview)
         file.write(preview->data, static_cast<G3D::int64>(preview->size));
@@ -69,8 +67,7 @@ void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std:
 }
 
 // Compresses a block written into memory; its bytes become the block.
-bool finishBlock(G3D::BinaryOutput& block, std::vector<G3D::uint8>& bytes)
-{
+bool finishBlock(G3D::BinaryOutput& block, std::vector<G3D::uint8>& bytes) {
     if (!block.compress("", kCompressionLevel))
         return false;
     bytes.assign(block.getCArray(), block.getCArray() + block.size());
@@ -80,8 +77,7 @@ bool finishBlock(G3D::BinaryOutput& block, std::vector<G3D::uint8>& bytes)
 
 // --- Header and panel data -----------------------------------------------------
 
-bool Panel::streamOutHeader(G3D::BinaryOutput& output) const
-{
+bool Panel::streamOutHeader(G3D::BinaryOutput& output) const {
     const G3D::int64 start = output.size();
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
@@ -98,8 +94,7 @@ bool Panel::streamOutHeader(G3D::BinaryOutput& output) const
     return true;
 }
 
-bool Panel::streamOutPanelData(G3D::BinaryOutput& output) const
-{
+bool Panel::streamOutPanelData(G3D::BinaryOutput& output) const {
     if (d->canvasHeld.load() && d->canvas) {
         d->canvasWidth = d->canvas->width();
         d->canvasHeight = d->canvas->height();
@@ -119,8 +114,7 @@ bool Panel::streamOutPanelData(G3D::BinaryOutput& output) const
     return true;
 }
 
-bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const
-{
+bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const {
     // A block that ends early is refused here: no read error leaves the panel.
     try {
         const G3D::uint16 version = legacy ? 1 : input.readUInt16();
@@ -146,8 +140,7 @@ bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool
     return false;
 }
 
-bool Panel::loadHeader(std::string& errors)
-{
+bool Panel::loadHeader(std::string& errors) {
     const std::string path = d->currentFilePath;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) {
@@ -264,29 +257,25 @@ bool Panel::loadHeader(std::string& errors)
 
 bool Panel::save(std::string& errors, bool validate) { return saveAs(errors, "", "", validate); }
 
-std::string Panel::save(bool validate)
-{
+std::string Panel::save(bool validate) {
     std::string errors;
     save(errors, validate);
     return errors;
 }
 
-std::string Panel::saveAs(const std::string& newName, const std::string& newFilePath, bool validate)
-{
+std::string Panel::saveAs(const std::string& newName, const std::string& newFilePath, bool validate) {
     std::string errors;
     saveAs(errors, newName, newFilePath, validate);
     return errors;
 }
 
-std::string Panel::rename(const std::string& newName, const std::string& newFilePath)
-{
+std::string Panel::rename(const std::string& newName, const std::string& newFilePath) {
     std::string errors;
     rename(errors, newName, newFilePath);
     return errors;
 }
 
-bool Panel::saveAs(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate)
-{
+bool Panel::saveAs(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate) {
     const std::string oldPath = d->currentFilePath;
     std::string target = d->currentFilePath;
     if (!newFilePath.empty()) {
@@ -395,8 +384,7 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
     return true;
 }
 
-bool Panel::rename(std::string& errors, const std::string& newName, const std::string& newFilePath)
-{
+bool Panel::rename(std::string& errors, const std::string& newName, const std::string& newFilePath) {
     logStream() << "Panel::rename " << d->name << " -> " << newName << " | " << d->currentFilePath << " -> "
                 << newFilePath << "\n";
     const std::string oldPath = d->currentFilePath;

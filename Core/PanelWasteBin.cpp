@@ -35,17 +35,15 @@ constexpr size_t kMaxFileNameBytes = 255;
 
 // A file name read from the restore info is joined to a folder later: only a
 // single relative name is kept.
-void keepSingleName(std::string& name, const char* key, std::string& errors)
-{
+void keepSingleName(std::string& name, const char* key, std::string& errors) {
     if (name.empty() || G3D::FilePath::isSingleName(name))
         return;
-    errors += std::string("PanelWasteBin Restore Info entry has an invalid ") + key + " \"" + name +
-              "\"; it is ignored.\n";
+    errors +=
+        std::string("PanelWasteBin Restore Info entry has an invalid ") + key + " \"" + name + "\"; it is ignored.\n";
     name.clear();
 }
 
-int64_t nowSeconds()
-{
+int64_t nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -57,8 +55,7 @@ PanelWasteBin::PanelWasteBin() : d(new PanelWasteBinData()) {}
 
 PanelWasteBin::~PanelWasteBin() { delete d; }
 
-std::shared_ptr<WastePanel> PanelWasteBin::wastePanel(const std::string& uuid)
-{
+std::shared_ptr<WastePanel> PanelWasteBin::wastePanel(const std::string& uuid) {
     for (const auto& entry : d->wastePanels) {
         if (entry && entry->uuid == uuid)
             return entry;
@@ -66,8 +63,7 @@ std::shared_ptr<WastePanel> PanelWasteBin::wastePanel(const std::string& uuid)
     return nullptr;
 }
 
-const std::shared_ptr<WastePanel>& PanelWasteBin::wastePanel(const std::string& uuid) const
-{
+const std::shared_ptr<WastePanel>& PanelWasteBin::wastePanel(const std::string& uuid) const {
     for (const auto& entry : d->wastePanels) {
         if (entry && entry->uuid == uuid)
             return entry;
@@ -75,8 +71,7 @@ const std::shared_ptr<WastePanel>& PanelWasteBin::wastePanel(const std::string& 
     return d->nullWastePanel;
 }
 
-bool PanelWasteBin::save(const std::string& path) const
-{
+bool PanelWasteBin::save(const std::string& path) const {
     if (path.empty())
         return true;
     std::vector<std::shared_ptr<WastePanel>> entries;
@@ -119,8 +114,7 @@ bool PanelWasteBin::save(const std::string& path) const
     return output.commitTo(path);
 }
 
-bool PanelWasteBin::load(const std::string& path, std::string& errors)
-{
+bool PanelWasteBin::load(const std::string& path, std::string& errors) {
     if (path.empty())
         return true;
     if (!G3D::FileSystem::exists(path)) {
@@ -195,8 +189,7 @@ bool PanelWasteBin::load(const std::string& path, std::string& errors)
 }
 
 bool PanelWasteBin::validateAgainstDirContents(const std::string& folder, std::string& errors, bool dryRun,
-                                               bool checkEntries, bool scanFolder)
-{
+                                               bool checkEntries, bool scanFolder) {
     bool result = true;
     if (checkEntries) {
         std::vector<std::shared_ptr<WastePanel>> gone;

@@ -16,19 +16,18 @@
 #include <set>
 
 namespace {
-template <typename Map> auto findValue(const Map& map, const std::string& key) -> typename Map::mapped_type
-{
+template <typename Map>
+auto findValue(const Map& map, const std::string& key) -> typename Map::mapped_type {
     auto found = map.find(key);
     return found == map.end() ? typename Map::mapped_type() : found->second;
 }
 
-template <typename Queue> auto findByUuid(const Queue& queue, const std::string& uuid)
-{
+template <typename Queue>
+auto findByUuid(const Queue& queue, const std::string& uuid) {
     return std::find_if(queue.begin(), queue.end(), [&uuid](const auto& item) { return item && item->uuid() == uuid; });
 }
 
-size_t keysMemSize(const std::map<std::string, bool>& map)
-{
+size_t keysMemSize(const std::map<std::string, bool>& map) {
     size_t size = 0;
     for (const auto& entry : map)
         size += entry.first.size() + 1;
@@ -36,8 +35,7 @@ size_t keysMemSize(const std::map<std::string, bool>& map)
 }
 } // namespace
 
-Project::Project(int defaultCanvasWidth, int defaultCanvasheight) : d(std::make_unique<ProjectData>())
-{
+Project::Project(int defaultCanvasWidth, int defaultCanvasheight) : d(std::make_unique<ProjectData>()) {
     d->headerVersion = headerVersion;
     Guid::create(d->uuid, true);
     d->tracks.push_back(std::make_shared<Track>(kFirstTrackLabel));
@@ -48,8 +46,7 @@ Project::Project(int defaultCanvasWidth, int defaultCanvasheight) : d(std::make_
     d->defaultCanvasheight = defaultCanvasheight;
 }
 
-Project::~Project()
-{
+Project::~Project() {
     // Commands or views may still hold the settings and defaults; they must
     // not reach a destroyed project through their back pointers.
     if (d->settings)
@@ -58,8 +55,7 @@ Project::~Project()
         d->defaults->setProject(nullptr);
 }
 
-size_t Project::memSize() const
-{
+size_t Project::memSize() const {
     size_t size = sizeof(Project) + sizeof(ProjectData);
     size += d->currentFilePath.size() + d->panelFilePath.size() + d->primitiveAssetsFilePath.size() +
             d->localAssetsFilePath.size() + d->currentPanelUuid.size() + d->wasteBinFilePath.size();
@@ -81,31 +77,26 @@ size_t Project::memSize() const
 
 std::shared_ptr<Panel> Project::panel(size_t index) { return index < d->panels.size() ? d->panels[index] : nullptr; }
 
-std::shared_ptr<const Panel> Project::panel(size_t index) const
-{
+std::shared_ptr<const Panel> Project::panel(size_t index) const {
     return index < d->panels.size() ? d->panels[index] : nullptr;
 }
 
-std::shared_ptr<Panel> Project::panel(const std::string& uuid)
-{
+std::shared_ptr<Panel> Project::panel(const std::string& uuid) {
     auto found = findByUuid(d->panels, uuid);
     return found == d->panels.end() ? nullptr : *found;
 }
 
-std::shared_ptr<const Panel> Project::panel(const std::string& uuid) const
-{
+std::shared_ptr<const Panel> Project::panel(const std::string& uuid) const {
     auto found = findByUuid(d->panels, uuid);
     return found == d->panels.end() ? nullptr : *found;
 }
 
-int Project::panelIdx(const std::string& uuid) const
-{
+int Project::panelIdx(const std::string& uuid) const {
     auto found = findByUuid(d->panels, uuid);
     return found == d->panels.end() ? -1 : static_cast<int>(found - d->panels.begin());
 }
 
-int Project::panelNameIdx(const std::string& name) const
-{
+int Project::panelNameIdx(const std::string& name) const {
     for (size_t index = 0; index < d->panels.size(); ++index) {
         if (d->panels[index] && d->panels[index]->name() == name)
             return static_cast<int>(index);
@@ -113,20 +104,17 @@ int Project::panelNameIdx(const std::string& name) const
     return -1;
 }
 
-std::shared_ptr<Panel> Project::panelName(const std::string& name)
-{
+std::shared_ptr<Panel> Project::panelName(const std::string& name) {
     const int index = panelNameIdx(name);
     return index < 0 ? nullptr : d->panels[index];
 }
 
-std::shared_ptr<const Panel> Project::panelName(const std::string& name) const
-{
+std::shared_ptr<const Panel> Project::panelName(const std::string& name) const {
     const int index = panelNameIdx(name);
     return index < 0 ? nullptr : d->panels[index];
 }
 
-void Project::panelPushBack(std::shared_ptr<Panel>& panel)
-{
+void Project::panelPushBack(std::shared_ptr<Panel>& panel) {
     if (!panel)
         return;
     markChanged();
@@ -136,8 +124,7 @@ void Project::panelPushBack(std::shared_ptr<Panel>& panel)
     d->panels.push_back(panel);
 }
 
-void Project::panelPushFront(std::shared_ptr<Panel>& panel)
-{
+void Project::panelPushFront(std::shared_ptr<Panel>& panel) {
     if (!panel)
         return;
     markChanged();
@@ -147,26 +134,22 @@ void Project::panelPushFront(std::shared_ptr<Panel>& panel)
     d->panels.push_front(panel);
 }
 
-std::vector<std::shared_ptr<Panel>> Project::allPanels() const
-{
+std::vector<std::shared_ptr<Panel>> Project::allPanels() const {
     return std::vector<std::shared_ptr<Panel>>(d->panels.begin(), d->panels.end());
 }
 
-std::vector<std::string> Project::allPanelsUuids() const
-{
+std::vector<std::string> Project::allPanelsUuids() const {
     std::vector<std::string> uuids;
     allPanelsUuids(uuids);
     return uuids;
 }
 
-void Project::allPanelsUuids(std::vector<std::string>& uuids) const
-{
+void Project::allPanelsUuids(std::vector<std::string>& uuids) const {
     for (const auto& panel : d->panels)
         uuids.push_back(panel->uuid());
 }
 
-void Project::allPanelsUuids(std::map<std::string, bool>& uuids) const
-{
+void Project::allPanelsUuids(std::map<std::string, bool>& uuids) const {
     for (const auto& panel : d->panels)
         uuids[panel->uuid()] = true;
 }
@@ -175,8 +158,7 @@ std::shared_ptr<Panel> Project::currentPanel() { return panel(d->currentPanelUui
 
 std::shared_ptr<const Panel> Project::currentPanel() const { return panel(d->currentPanelUuid); }
 
-void Project::setCurrentPanelUuid(const std::string& uuid, bool moveToPanel, bool clearSelection)
-{
+void Project::setCurrentPanelUuid(const std::string& uuid, bool moveToPanel, bool clearSelection) {
     if (moveToPanel) {
         ProjectSettings& settings = *d->settings;
         if (settings.playbackType() == ProjectPlaybackTypeCustom) {
@@ -206,8 +188,7 @@ void Project::setCurrentPanelUuid(const std::string& uuid, bool moveToPanel, boo
     markChanged();
 }
 
-void Project::selectedPanels(std::vector<std::shared_ptr<Panel>>& panels) const
-{
+void Project::selectedPanels(std::vector<std::shared_ptr<Panel>>& panels) const {
     for (const auto& panel : d->panels) {
         auto found = d->currentSelectedPanelsUuids.find(panel->uuid());
         if (found != d->currentSelectedPanelsUuids.end() && found->second)
@@ -215,8 +196,7 @@ void Project::selectedPanels(std::vector<std::shared_ptr<Panel>>& panels) const
     }
 }
 
-void Project::selectedPanels(std::vector<std::string>& uuids) const
-{
+void Project::selectedPanels(std::vector<std::string>& uuids) const {
     for (const auto& panel : d->panels) {
         auto found = d->currentSelectedPanelsUuids.find(panel->uuid());
         if (found != d->currentSelectedPanelsUuids.end() && found->second)
@@ -224,15 +204,13 @@ void Project::selectedPanels(std::vector<std::string>& uuids) const
     }
 }
 
-std::vector<std::shared_ptr<Panel>> Project::selectedPanels() const
-{
+std::vector<std::shared_ptr<Panel>> Project::selectedPanels() const {
     std::vector<std::shared_ptr<Panel>> panels;
     selectedPanels(panels);
     return panels;
 }
 
-std::vector<std::string> Project::selectedPanelsUuids() const
-{
+std::vector<std::string> Project::selectedPanelsUuids() const {
     std::vector<std::string> uuids;
     selectedPanels(uuids);
     return uuids;
@@ -240,16 +218,14 @@ std::vector<std::string> Project::selectedPanelsUuids() const
 
 // --- Tracks, clips and decoded audio --------------------------------------------
 
-void Project::addTrack(std::shared_ptr<Track>& track, int index)
-{
+void Project::addTrack(std::shared_ptr<Track>& track, int index) {
     if (index < 0 || static_cast<size_t>(index) >= d->tracks.size())
         d->tracks.push_back(track);
     else
         d->tracks.insert(d->tracks.begin() + index, track);
 }
 
-bool Project::removeTrack(const std::string& uuid)
-{
+bool Project::removeTrack(const std::string& uuid) {
     auto found = findByUuid(d->tracks, uuid);
     if (found == d->tracks.end())
         return false;
@@ -257,14 +233,12 @@ bool Project::removeTrack(const std::string& uuid)
     return true;
 }
 
-std::shared_ptr<Track> Project::track(const std::string& uuid)
-{
+std::shared_ptr<Track> Project::track(const std::string& uuid) {
     auto found = findByUuid(d->tracks, uuid);
     return found == d->tracks.end() ? nullptr : *found;
 }
 
-std::shared_ptr<const Track> Project::track(const std::string& uuid) const
-{
+std::shared_ptr<const Track> Project::track(const std::string& uuid) const {
     auto found = findByUuid(d->tracks, uuid);
     return found == d->tracks.end() ? nullptr : *found;
 }
@@ -273,8 +247,7 @@ std::shared_ptr<Clip> Project::clip(const std::string& uuid) { return findValue(
 
 std::shared_ptr<const Clip> Project::clip(const std::string& uuid) const { return findValue(d->clips, uuid); }
 
-void Project::addClip(std::shared_ptr<Clip>& clip)
-{
+void Project::addClip(std::shared_ptr<Clip>& clip) {
     if (clip)
         d->clips[clip->uuid()] = clip;
 }
@@ -283,21 +256,18 @@ void Project::removeClip(const std::string& uuid) { d->clips.erase(uuid); }
 
 std::shared_ptr<ClipData> Project::clipData(const std::string& path) { return findValue(d->clipDatas, path); }
 
-std::shared_ptr<const ClipData> Project::clipData(const std::string& path) const
-{
+std::shared_ptr<const ClipData> Project::clipData(const std::string& path) const {
     return findValue(d->clipDatas, path);
 }
 
-void Project::addClipData(std::shared_ptr<ClipData>& clipData)
-{
+void Project::addClipData(std::shared_ptr<ClipData>& clipData) {
     if (clipData)
         d->clipDatas[clipData->filePath()] = clipData;
 }
 
 void Project::removeClipData(const std::string& path) { d->clipDatas.erase(path); }
 
-void Project::cleanupUnusedClipData()
-{
+void Project::cleanupUnusedClipData() {
     std::set<std::string> used;
     for (const auto& entry : d->clips) {
         if (entry.second)
@@ -311,118 +281,99 @@ void Project::cleanupUnusedClipData()
 
 // --- Folders, assets, settings and naming -----------------------------------------
 
-void Project::setPanelFilePath(const std::string& path)
-{
+void Project::setPanelFilePath(const std::string& path) {
     d->panelFilePath = path;
     markChanged();
 }
 
-void Project::setLocalAssetsFilePath(const std::string& path)
-{
+void Project::setLocalAssetsFilePath(const std::string& path) {
     d->localAssetsFilePath = path;
     markChanged();
 }
 
-std::deque<std::shared_ptr<AssetsDirectory>>& Project::externalAssetsFilePaths()
-{
+std::deque<std::shared_ptr<AssetsDirectory>>& Project::externalAssetsFilePaths() {
     markChanged();
     return d->externalAssetsFilePaths;
 }
 
-void Project::setDefaultCanvasWidth(int width)
-{
+void Project::setDefaultCanvasWidth(int width) {
     d->defaultCanvasWidth = width;
     markChanged();
 }
 
-void Project::setDefaultCanvasheight(int height)
-{
+void Project::setDefaultCanvasheight(int height) {
     d->defaultCanvasheight = height;
     markChanged();
 }
 
-void Project::setProjectNotesType(ProjectNotesType type)
-{
+void Project::setProjectNotesType(ProjectNotesType type) {
     d->projectNotesType = type;
     markChanged();
 }
 
-std::string& Project::projectNotes()
-{
+std::string& Project::projectNotes() {
     markChanged();
     return d->projectNotes;
 }
 
-void Project::setPreviewUnits(PreviewUnit units)
-{
+void Project::setPreviewUnits(PreviewUnit units) {
     d->previewUnits = units;
     markChanged();
 }
 
-void Project::setPreviewSize(const float& size)
-{
+void Project::setPreviewSize(const float& size) {
     d->previewSize = size;
     markChanged();
 }
 
-void Project::setNamingScheme(const std::string& scheme)
-{
+void Project::setNamingScheme(const std::string& scheme) {
     d->namingScheme = scheme;
     markChanged();
 }
 
-void Project::setNumSchemeStart(int start)
-{
+void Project::setNumSchemeStart(int start) {
     d->numSchemeStart = start;
     markChanged();
 }
 
-void Project::setNumSchemeIncreament(int step)
-{
+void Project::setNumSchemeIncreament(int step) {
     d->numSchemeIncreament = step;
     markChanged();
 }
 
-void Project::setNumSchemeInbetweenIncreament(bool inbetween)
-{
+void Project::setNumSchemeInbetweenIncreament(bool inbetween) {
     d->numSchemeInbetweenIncreament = inbetween;
     markChanged();
 }
 
-void Project::setNumSchemePadding(int padding)
-{
+void Project::setNumSchemePadding(int padding) {
     d->numSchemePadding = padding;
     markChanged();
 }
 
 // --- Working layers ---------------------------------------------------------------
 
-std::shared_ptr<Layer>& Project::getDrawOverlayLayer(const std::string& panelUuid, bool create)
-{
+std::shared_ptr<Layer>& Project::getDrawOverlayLayer(const std::string& panelUuid, bool create) {
     std::shared_ptr<Layer>& layer = d->drawOverlayLayers[panelUuid];
     if (create && !layer)
         layer = std::make_shared<Layer>(kDrawOverlayLabel, LayerType::Bitmap);
     return layer;
 }
 
-std::shared_ptr<Layer> Project::getDrawOverlayLayer(const std::string& panelUuid) const
-{
+std::shared_ptr<Layer> Project::getDrawOverlayLayer(const std::string& panelUuid) const {
     return d->drawOverlayLayers[panelUuid];
 }
 
-PanelLayerMap& Project::getTempReplaceLayers(const std::string& panelUuid, bool)
-{
+PanelLayerMap& Project::getTempReplaceLayers(const std::string& panelUuid, bool) {
     return d->tempReplaceLayers[panelUuid];
 }
 
-const PanelLayerMap& Project::getTempReplaceLayers(const std::string& panelUuid) const
-{
+const PanelLayerMap& Project::getTempReplaceLayers(const std::string& panelUuid) const {
     return d->tempReplaceLayers[panelUuid];
 }
 
 std::shared_ptr<Layer> Project::getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid,
-                                                    bool create)
-{
+                                                    bool create) {
     PanelLayerMap& copies = getTempReplaceLayers(panelUuid, create);
     auto found = copies.find(layerUuid);
     if (found != copies.end())
@@ -443,8 +394,7 @@ std::shared_ptr<Layer> Project::getTempReplaceLayer(const std::string& panelUuid
     return copy;
 }
 
-std::shared_ptr<Layer> Project::getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid) const
-{
+std::shared_ptr<Layer> Project::getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid) const {
     auto panelCopies = d->tempReplaceLayers.find(panelUuid);
     if (panelCopies == d->tempReplaceLayers.end())
         return nullptr;

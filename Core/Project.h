@@ -193,18 +193,13 @@ public:
     void setLocalAssetsFilePath(const std::string& path);
     std::map<std::string, bool>& localAssetsExpandedDirectories() { return d->localAssetsExpandedDirectories; }
     const std::string& primitiveAssetsFilePath() const { return d->primitiveAssetsFilePath; }
-    std::map<std::string, bool>& primitiveAssetsExpandedDirectories()
-    {
-        return d->primitiveAssetsExpandedDirectories;
-    }
+    std::map<std::string, bool>& primitiveAssetsExpandedDirectories() { return d->primitiveAssetsExpandedDirectories; }
     // The non-const form marks the project changed.
     std::deque<std::shared_ptr<AssetsDirectory>>& externalAssetsFilePaths();
-    const std::deque<std::shared_ptr<AssetsDirectory>>& externalAssetsFilePaths() const
-    {
+    const std::deque<std::shared_ptr<AssetsDirectory>>& externalAssetsFilePaths() const {
         return d->externalAssetsFilePaths;
     }
-    const std::deque<std::shared_ptr<AssetsDirectory>>& externalAssetsFilePathsConst() const
-    {
+    const std::deque<std::shared_ptr<AssetsDirectory>>& externalAssetsFilePathsConst() const {
         return d->externalAssetsFilePaths;
     }
 
@@ -249,8 +244,8 @@ public:
     void saveWasteBinInfoFile();
     bool addPanelViaUuidLookup(const std::string& uuid, const std::string& name, PanelUseTable& panelsByUuid,
                                std::string& errors);
-    bool addPanelViaNameLookup(const std::string& name, const PanelNameTable& uuidsByName,
-                               PanelUseTable& panelsByUuid, std::string& errors);
+    bool addPanelViaNameLookup(const std::string& name, const PanelNameTable& uuidsByName, PanelUseTable& panelsByUuid,
+                               std::string& errors);
 
     // Working layers of the tools, never saved.
     // With create, a missing or null entry gets a new "Draw Overlay" bitmap
@@ -262,8 +257,7 @@ public:
     const PanelLayerMap& getTempReplaceLayers(const std::string& panelUuid) const;
     // The stored copy; with create, a new copy (same uuid, shared children)
     // of the layer in the panel's canvas as it is in memory, never loading.
-    std::shared_ptr<Layer> getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid,
-                                               bool create);
+    std::shared_ptr<Layer> getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid, bool create);
     std::shared_ptr<Layer> getTempReplaceLayer(const std::string& panelUuid, const std::string& layerUuid) const;
     void clearAllTempReplaceLayers() { d->tempReplaceLayers.clear(); }
 

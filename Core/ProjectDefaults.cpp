@@ -5,8 +5,7 @@
 
 namespace {
 // The three presets differ only by a power of ten in every length.
-void applyScale(ProjectDefaults& d, float scale)
-{
+void applyScale(ProjectDefaults& d, float scale) {
     d.lightDisplayScale = 1.0f * scale;
     d.lightShadow = false;
     d.lightShadowResolution = 1024;
@@ -30,8 +29,7 @@ void ProjectDefaults::setCentimeterScale() { applyScale(*this, 10.0f); }
 void ProjectDefaults::setMillimeterScale() { applyScale(*this, 100.0f); }
 
 // Mirrors streamIn field by field.
-bool ProjectDefaults::streamOut(G3D::BinaryOutput& output, std::string&) const
-{
+bool ProjectDefaults::streamOut(G3D::BinaryOutput& output, std::string&) const {
     output.writeUInt32(fileVersion);
     output.writeFloat32(lightDisplayScale);
     output.writeBool8(lightShadow);
@@ -49,8 +47,7 @@ bool ProjectDefaults::streamOut(G3D::BinaryOutput& output, std::string&) const
     return true;
 }
 
-bool ProjectDefaults::streamIn(G3D::BinaryInput& input, std::string& errors)
-{
+bool ProjectDefaults::streamIn(G3D::BinaryInput& input, std::string& errors) {
     // Read into a copy so that a short block changes nothing.
     ProjectDefaults read(*this);
     try {

@@ -46,18 +46,15 @@ constexpr G3D::uint16 kExpandedFoldersVersion = 28;
 constexpr G3D::uint16 kTimelineVersion = 200;
 constexpr G3D::uint16 kNotesVersion = 203;
 
-
 std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
 
-std::string joinFolder(const std::string& folder, const std::string& name)
-{
+std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : G3D::FilePath::concat(folder, name);
 }
 
 // Folder names read from the file are joined to the project folder, so only a
 // single relative name is taken; anything else keeps the default.
-std::string checkedFolderName(const std::string& name, const char* what, const char* fallback, std::string& errors)
-{
+std::string checkedFolderName(const std::string& name, const char* what, const char* fallback, std::string& errors) {
     if (G3D::FilePath::isSingleName(name))
         return name;
     errors += std::string("Project File ") + what + " " + quotedText(name) + " is not a folder name, using " +
@@ -66,15 +63,13 @@ std::string checkedFolderName(const std::string& name, const char* what, const c
 }
 
 // A count whose entries of at least minBytes each cannot fit in what remains.
-void requireEntries(G3D::BinaryInput& input, G3D::uint32 count, G3D::int64 minBytes)
-{
+void requireEntries(G3D::BinaryInput& input, G3D::uint32 count, G3D::int64 minBytes) {
     if (G3D::int64(count) * minBytes > input.remaining())
         throw G3D::BinaryInput::EndOfData();
 }
 
 // A part of the body that did not read whole ends the load as corrupt.
-void require(bool read)
-{
+void require(bool read) {
     if (!read)
         throw G3D::BinaryInput::EndOfData();
 }
@@ -82,15 +77,13 @@ void require(bool read)
 
 // --- Saving ----------------------------------------------------------------------
 
-std::string Project::save(bool validate, bool saveWasteBinInfo)
-{
+std::string Project::save(bool validate, bool saveWasteBinInfo) {
     std::string errors;
     save(errors, validate, saveWasteBinInfo);
     return errors;
 }
 
-void Project::saveWasteBinInfoFile()
-{
+void Project::saveWasteBinInfoFile() {
     if (!d->panelWasteBin)
         return;
     const std::string projectFolder = G3D::FilePath::parent(d->currentFilePath);
@@ -102,8 +95,7 @@ void Project::saveWasteBinInfoFile()
     d->panelWasteBin->save(path);
 }
 
-bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
-{
+bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
     logStream() << "Project::save\n";
     if (saveWasteBinInfo)
         saveWasteBinInfoFile();
@@ -164,8 +156,8 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
         return false;
     body.writeString(FileHeader::kEndMarker);
     if (!body.compress("", kCompressionLevel)) {
-        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " + quotedText(target) +
-                  ".\n";
+        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " +
+                  quotedText(target) + ".\n";
         return false;
     }
 
@@ -194,8 +186,8 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
-        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " + quotedText(target) +
-                  ".\n";
+        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " +
+                  quotedText(target) + ".\n";
         return false;
     }
     d->changedSinceSave.store(false);
@@ -204,16 +196,14 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo)
 
 // --- Loading ---------------------------------------------------------------------
 
-std::string Project::load()
-{
+std::string Project::load() {
     std::string errors;
     load(errors, nullptr);
     return errors;
 }
 
 bool Project::addPanelViaUuidLookup(const std::string& uuid, const std::string& name, PanelUseTable& panelsByUuid,
-                                    std::string& errors)
-{
+                                    std::string& errors) {
     auto found = panelsByUuid.find(uuid);
     if (found == panelsByUuid.end())
         return false;
@@ -222,8 +212,7 @@ bool Project::addPanelViaUuidLookup(const std::string& uuid, const std::string& 
 }
 
 bool Project::addPanelViaNameLookup(const std::string& name, const PanelNameTable& uuidsByName,
-                                    PanelUseTable& panelsByUuid, std::string& errors)
-{
+                                    PanelUseTable& panelsByUuid, std::string& errors) {
     auto byName = uuidsByName.find(name);
     if (byName == uuidsByName.end())
         return false;
@@ -235,8 +224,7 @@ bool Project::addPanelViaNameLookup(const std::string& name, const PanelNameTabl
 }
 
 void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, const std::string& name,
-                                 const char* suffix, std::string& errors)
-{
+                                 const char* suffix, std::string& errors) {
     int& uses = use.first;
     const std::shared_ptr<Panel>& panel = use.second;
     if (uses == 0) {
@@ -252,7 +240,8 @@ void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, co
     copy->generateNewUuid();
     copy->setName(panel->name() + G3D::format("_%d", uses));
     copy->setCurrentFilePath("");
-    errors += "Panel referenced multiple times " + quotedText(panel->name()) + " renamed " + quotedText(copy->name()) + suffix;
+    errors += "Panel referenced multiple times " + quotedText(panel->name()) + " renamed " + quotedText(copy->name()) +
+              suffix;
     d->panels.push_back(copy);
     ++uses;
 }
@@ -260,16 +249,14 @@ void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, co
 // Drives the indicator through the load; the steps add up to one more than
 // the range, and the last stays at its end.
 struct Project::LoadProgress {
-    LoadProgress(ProgressIndicator* indicator, int maximum) : indicator(indicator), maximum(maximum)
-    {
+    LoadProgress(ProgressIndicator* indicator, int maximum) : indicator(indicator), maximum(maximum) {
         if (indicator) {
             indicator->setMin(0);
             indicator->setMax(maximum);
             indicator->setValue(value);
         }
     }
-    void set(int newValue)
-    {
+    void set(int newValue) {
         value = newValue;
         if (indicator)
             indicator->setValue(value);
@@ -285,8 +272,7 @@ struct Project::LoadProgress {
 // readers throw EndOfData when the data ends early, which load() turns into
 // its corrupt-file text.
 
-bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32& bodyLength, std::string& errors)
-{
+bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32& bodyLength, std::string& errors) {
     const std::string& path = d->currentFilePath;
     std::vector<G3D::uint8> headerBytes(FileHeader::kBytes);
     if (total < FileHeader::kBytes || !file.read(reinterpret_cast<char*>(headerBytes.data()), FileHeader::kBytes)) {
@@ -315,8 +301,7 @@ bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32&
     return true;
 }
 
-void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version)
-{
+void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version) {
     d->lookupPanelsByName = version >= kLookupByNameVersion ? body.readBool8() : true;
     if (version >= kNotesVersion) {
         d->projectNotesType = static_cast<ProjectNotesType>(body.readUInt32());
@@ -326,8 +311,7 @@ void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version)
     d->defaultCanvasheight = static_cast<int32_t>(body.readUInt32());
 }
 
-void Project::readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 version, std::string& errors)
-{
+void Project::readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 version, std::string& errors) {
     d->panelFilePath = checkedFolderName(body.readString(), "panel folder", kDefaultPanelFolder, errors);
     d->localAssetsFilePath = checkedFolderName(body.readString(), "assets folder", kDefaultAssetsFolder, errors);
     const bool withFolders = version >= kExpandedFoldersVersion;
@@ -343,8 +327,7 @@ void Project::readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 versio
 
 void Project::indexPanelFolder(const std::string& panelFolder, const std::vector<std::string>& files,
                                PanelUseTable& panelsByUuid, PanelNameTable& uuidsByName, LoadProgress& progress,
-                               std::string& errors)
-{
+                               std::string& errors) {
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string key = G3D::FilePath::base(files[i]);
         const std::string panelPath = joinFolder(panelFolder, key + kPanelExtension);
@@ -368,8 +351,7 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
 }
 
 void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName,
-                                  PanelUseTable& panelsByUuid, std::string& errors)
-{
+                                  PanelUseTable& panelsByUuid, std::string& errors) {
     const G3D::uint32 references = body.readUInt32();
     logStream() << "panelCount: " << references << "\n";
     requireEntries(body, references, 1);
@@ -382,7 +364,8 @@ void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
         }
         const std::string name = body.readString();
         const std::string uuid = body.readString();
-        logStream() << "  name: " << name << "\n" << "  uuid: " << uuid << "\n";
+        logStream() << "  name: " << name << "\n"
+                    << "  uuid: " << uuid << "\n";
         bool found = false;
         if (d->lookupPanelsByName)
             found = addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors) ||
@@ -403,8 +386,7 @@ void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
     }
 }
 
-void Project::loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors)
-{
+void Project::loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors) {
     for (const auto& entry : d->panelWasteBin->wastePanels()) {
         if (entry && !entry->filenameInWasteBin.empty()) {
             const std::string wastePath = joinFolder(wasteFolder, entry->filenameInWasteBin);
@@ -424,8 +406,7 @@ void Project::loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress
     }
 }
 
-void Project::readTimeline(G3D::BinaryInput& body, std::string& errors)
-{
+void Project::readTimeline(G3D::BinaryInput& body, std::string& errors) {
     const G3D::uint32 clipCount = body.readUInt32();
     requireEntries(body, clipCount, 1);
     for (G3D::uint32 i = 0; i < clipCount; ++i) {
@@ -448,8 +429,7 @@ void Project::readTimeline(G3D::BinaryInput& body, std::string& errors)
     }
 }
 
-void Project::readPreviewAndNaming(G3D::BinaryInput& body, G3D::uint16 version)
-{
+void Project::readPreviewAndNaming(G3D::BinaryInput& body, G3D::uint16 version) {
     if (version >= kPreviewSizeVersion) {
         d->previewUnits = static_cast<PreviewUnit>(body.readUInt32());
         d->previewSize = body.readFloat32();
@@ -462,8 +442,7 @@ void Project::readPreviewAndNaming(G3D::BinaryInput& body, G3D::uint16 version)
     d->numSchemePadding = static_cast<int32_t>(body.readUInt32());
 }
 
-bool Project::load(std::string& errors, ProgressIndicator* progress)
-{
+bool Project::load(std::string& errors, ProgressIndicator* progress) {
     logStream() << "Project::load\n";
     const std::string path = d->currentFilePath;
     if (path.empty() || !G3D::FileSystem::exists(path)) {

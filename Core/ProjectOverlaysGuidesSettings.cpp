@@ -10,8 +10,7 @@ constexpr int kFocalLengthOverlayVersion = 10;
 constexpr int kTagColorMarkerVersion = 20;
 
 std::shared_ptr<OverlayText> makeOverlay(const char* prefix, int32_t horizontal, int32_t vertical, float size,
-                                         float offsetX, float offsetY)
-{
+                                         float offsetX, float offsetY) {
     auto overlay = std::make_shared<OverlayText>();
     overlay->prefix = prefix;
     overlay->horizontalAlignment = horizontal;
@@ -23,15 +22,13 @@ std::shared_ptr<OverlayText> makeOverlay(const char* prefix, int32_t horizontal,
 }
 
 // Older files stored no alpha for the guide colours.
-void opaqueWhenTransparent(G3D::Color4& color)
-{
+void opaqueWhenTransparent(G3D::Color4& color) {
     if (color.a == 0.0f)
         color.a = 1.0f;
 }
 } // namespace
 
-ProjectOverlaysGuidesSettings::ProjectOverlaysGuidesSettings(Project* project) : m_project(project)
-{
+ProjectOverlaysGuidesSettings::ProjectOverlaysGuidesSettings(Project* project) : m_project(project) {
     m_panelName = makeOverlay("", 1, 0, 3.5f, 4.5f, 5.0f);
     m_panelTimeCode = makeOverlay("", 0, 0, 2.8f, 10.0f, 5.1f);
     m_panelFocalLength = makeOverlay("", 2, 0, 2.8f, 10.0f, 5.1f);
@@ -44,19 +41,15 @@ ProjectOverlaysGuidesSettings::ProjectOverlaysGuidesSettings(const ProjectOverla
     : m_project(source.m_project), m_actionSafeRegion(source.m_actionSafeRegion),
       m_titleSafeRegion(source.m_titleSafeRegion), m_canvasOrigin(source.m_canvasOrigin),
       m_actionSafeRegionColor(source.m_actionSafeRegionColor), m_titleSafeRegionColor(source.m_titleSafeRegionColor),
-      m_canvasOriginColor(source.m_canvasOriginColor),
-      m_panelName(std::make_shared<OverlayText>(*source.m_panelName)),
+      m_canvasOriginColor(source.m_canvasOriginColor), m_panelName(std::make_shared<OverlayText>(*source.m_panelName)),
       m_panelTimeCode(std::make_shared<OverlayText>(*source.m_panelTimeCode)),
       m_panelFocalLength(std::make_shared<OverlayText>(*source.m_panelFocalLength)),
       m_panelAction(std::make_shared<OverlayText>(*source.m_panelAction)),
       m_panelCamera(std::make_shared<OverlayText>(*source.m_panelCamera)),
       m_panelDialogue(std::make_shared<OverlayText>(*source.m_panelDialogue)),
-      m_tagColorOpacity(source.m_tagColorOpacity), m_tagColorWidth(source.m_tagColorWidth)
-{
-}
+      m_tagColorOpacity(source.m_tagColorOpacity), m_tagColorWidth(source.m_tagColorWidth) {}
 
-void ProjectOverlaysGuidesSettings::assignValues(const ProjectOverlaysGuidesSettings& source)
-{
+void ProjectOverlaysGuidesSettings::assignValues(const ProjectOverlaysGuidesSettings& source) {
     m_actionSafeRegion = source.m_actionSafeRegion;
     m_titleSafeRegion = source.m_titleSafeRegion;
     m_canvasOrigin = source.m_canvasOrigin;
@@ -73,36 +66,46 @@ void ProjectOverlaysGuidesSettings::assignValues(const ProjectOverlaysGuidesSett
     m_tagColorWidth = source.m_tagColorWidth;
 }
 
-void ProjectOverlaysGuidesSettings::setChangedSinceSave()
-{
+void ProjectOverlaysGuidesSettings::setChangedSinceSave() {
     if (m_project)
         m_project->setChangedSinceSave(true);
 }
 
-void ProjectOverlaysGuidesSettings::setActionSafeRegion(float value) { m_actionSafeRegion = value; setChangedSinceSave(); }
-void ProjectOverlaysGuidesSettings::setTitleSafeRegion(float value) { m_titleSafeRegion = value; setChangedSinceSave(); }
-void ProjectOverlaysGuidesSettings::setCanvasOrigin(float value) { m_canvasOrigin = value; setChangedSinceSave(); }
-void ProjectOverlaysGuidesSettings::setActionSafeRegionColor(const G3D::Color4& value)
-{
+void ProjectOverlaysGuidesSettings::setActionSafeRegion(float value) {
+    m_actionSafeRegion = value;
+    setChangedSinceSave();
+}
+void ProjectOverlaysGuidesSettings::setTitleSafeRegion(float value) {
+    m_titleSafeRegion = value;
+    setChangedSinceSave();
+}
+void ProjectOverlaysGuidesSettings::setCanvasOrigin(float value) {
+    m_canvasOrigin = value;
+    setChangedSinceSave();
+}
+void ProjectOverlaysGuidesSettings::setActionSafeRegionColor(const G3D::Color4& value) {
     m_actionSafeRegionColor = value;
     setChangedSinceSave();
 }
-void ProjectOverlaysGuidesSettings::setTitleSafeRegionColor(const G3D::Color4& value)
-{
+void ProjectOverlaysGuidesSettings::setTitleSafeRegionColor(const G3D::Color4& value) {
     m_titleSafeRegionColor = value;
     setChangedSinceSave();
 }
-void ProjectOverlaysGuidesSettings::setCanvasOriginColor(const G3D::Color4& value)
-{
+void ProjectOverlaysGuidesSettings::setCanvasOriginColor(const G3D::Color4& value) {
     m_canvasOriginColor = value;
     setChangedSinceSave();
 }
-void ProjectOverlaysGuidesSettings::setTagColorOpacity(float value) { m_tagColorOpacity = value; setChangedSinceSave(); }
-void ProjectOverlaysGuidesSettings::setTagColorWidth(float value) { m_tagColorWidth = value; setChangedSinceSave(); }
+void ProjectOverlaysGuidesSettings::setTagColorOpacity(float value) {
+    m_tagColorOpacity = value;
+    setChangedSinceSave();
+}
+void ProjectOverlaysGuidesSettings::setTagColorWidth(float value) {
+    m_tagColorWidth = value;
+    setChangedSinceSave();
+}
 
 // Mirrors streamInGuides field by field.
-bool ProjectOverlaysGuidesSettings::streamOutGuides(G3D::BinaryOutput& output, std::string&) const
-{
+bool ProjectOverlaysGuidesSettings::streamOutGuides(G3D::BinaryOutput& output, std::string&) const {
     output.writeFloat32(m_actionSafeRegion);
     output.writeFloat32(m_titleSafeRegion);
     output.writeFloat32(m_canvasOrigin);
@@ -112,8 +115,7 @@ bool ProjectOverlaysGuidesSettings::streamOutGuides(G3D::BinaryOutput& output, s
     return true;
 }
 
-bool ProjectOverlaysGuidesSettings::streamInGuides(G3D::BinaryInput& input, int, std::string& errors)
-{
+bool ProjectOverlaysGuidesSettings::streamInGuides(G3D::BinaryInput& input, int, std::string& errors) {
     try {
         // Every version has the same 60 bytes; read them all before storing.
         const float actionSafeRegion = input.readFloat32();
@@ -139,10 +141,9 @@ bool ProjectOverlaysGuidesSettings::streamInGuides(G3D::BinaryInput& input, int,
 }
 
 // Mirrors streamInOverlays record by record.
-bool ProjectOverlaysGuidesSettings::streamOutOverlays(G3D::BinaryOutput& output, std::string& errors) const
-{
-    for (const auto* record : {&m_panelName, &m_panelTimeCode, &m_panelFocalLength, &m_panelAction, &m_panelCamera,
-                               &m_panelDialogue}) {
+bool ProjectOverlaysGuidesSettings::streamOutOverlays(G3D::BinaryOutput& output, std::string& errors) const {
+    for (const auto* record :
+         {&m_panelName, &m_panelTimeCode, &m_panelFocalLength, &m_panelAction, &m_panelCamera, &m_panelDialogue}) {
         if (!(*record)->streamOut(output, errors))
             return false;
     }
@@ -151,8 +152,7 @@ bool ProjectOverlaysGuidesSettings::streamOutOverlays(G3D::BinaryOutput& output,
     return true;
 }
 
-bool ProjectOverlaysGuidesSettings::streamInOverlays(G3D::BinaryInput& input, int version, std::string& errors)
-{
+bool ProjectOverlaysGuidesSettings::streamInOverlays(G3D::BinaryInput& input, int version, std::string& errors) {
     // Read into copies; the shared records are updated in place only when
     // the whole sub-block was read, so the dialogs keep their pointers.
     OverlayText name(*m_panelName);

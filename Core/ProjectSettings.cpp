@@ -37,8 +37,7 @@ constexpr int kPlaybackVersion = 6;
 constexpr int kCustomTimingVersion = 7;
 constexpr int kPlaybackLoopVersion = 12;
 
-void writeTagMap(G3D::BinaryOutput& output, const std::map<std::string, PanelTagColor>& map)
-{
+void writeTagMap(G3D::BinaryOutput& output, const std::map<std::string, PanelTagColor>& map) {
     output.writeInt32(static_cast<G3D::int32>(map.size()));
     for (const auto& entry : map) {
         output.writeString(entry.first);
@@ -48,36 +47,29 @@ void writeTagMap(G3D::BinaryOutput& output, const std::map<std::string, PanelTag
 } // namespace
 
 ProjectSettings::ProjectSettings(Project* project)
-    : m_project(project), m_overlaysGuidesSettings(std::make_shared<ProjectOverlaysGuidesSettings>(project))
-{
-}
+    : m_project(project), m_overlaysGuidesSettings(std::make_shared<ProjectOverlaysGuidesSettings>(project)) {}
 
-void ProjectSettings::setProject(Project* project)
-{
+void ProjectSettings::setProject(Project* project) {
     m_project = project;
     if (m_overlaysGuidesSettings)
         m_overlaysGuidesSettings->setProject(project);
 }
 
-void ProjectSettings::setChangedSinceSave()
-{
+void ProjectSettings::setChangedSinceSave() {
     if (m_project)
         m_project->setChangedSinceSave(true);
 }
 
-void ProjectSettings::setOverlaysGuidesSettings(std::shared_ptr<ProjectOverlaysGuidesSettings> settings)
-{
+void ProjectSettings::setOverlaysGuidesSettings(std::shared_ptr<ProjectOverlaysGuidesSettings> settings) {
     m_overlaysGuidesSettings = std::move(settings);
 }
 
-void ProjectSettings::setCurrentFrame(int32_t frame)
-{
+void ProjectSettings::setCurrentFrame(int32_t frame) {
     m_currentFrame.store(frame);
     setChangedSinceSave();
 }
 
-void ProjectSettings::setPanelTagColor(const std::string& uuid, PanelTagColor color)
-{
+void ProjectSettings::setPanelTagColor(const std::string& uuid, PanelTagColor color) {
     auto found = d.panelTagColors.find(uuid);
     if (found == d.panelTagColors.end()) {
         if (color == PanelTagColorNone)
@@ -94,8 +86,7 @@ void ProjectSettings::setPanelTagColor(const std::string& uuid, PanelTagColor co
     setChangedSinceSave();
 }
 
-bool ProjectSettings::panelTagColor(const std::string& uuid, PanelTagColor& color) const
-{
+bool ProjectSettings::panelTagColor(const std::string& uuid, PanelTagColor& color) const {
     auto found = d.panelTagColors.find(uuid);
     if (found == d.panelTagColors.end()) {
         color = PanelTagColorNone;
@@ -105,19 +96,16 @@ bool ProjectSettings::panelTagColor(const std::string& uuid, PanelTagColor& colo
     return true;
 }
 
-void ProjectSettings::setCustomTimingPanelDuration(const std::string& uuid, int frames)
-{
+void ProjectSettings::setCustomTimingPanelDuration(const std::string& uuid, int frames) {
     d.customTimingPanelDurations[uuid] = frames;
 }
 
-int ProjectSettings::customTimingPanelDuration(const std::string& uuid) const
-{
+int ProjectSettings::customTimingPanelDuration(const std::string& uuid) const {
     auto found = d.customTimingPanelDurations.find(uuid);
     return found == d.customTimingPanelDurations.end() ? d.customTimingDefaultDuration : found->second;
 }
 
-void ProjectSettings::updateTimingPanelDurationsList()
-{
+void ProjectSettings::updateTimingPanelDurationsList() {
     // Both derived fields are rebuilt from scratch, so a removed panel leaves
     // no position behind that would point past the end of the list.
     d.timingPanelDurationsList.clear();
@@ -141,8 +129,7 @@ void ProjectSettings::updateTimingPanelDurationsList()
 }
 
 // Mirrors load field by field at the current version.
-bool ProjectSettings::save(G3D::BinaryOutput& output, std::string& errors) const
-{
+bool ProjectSettings::save(G3D::BinaryOutput& output, std::string& errors) const {
     output.writeInt32(d.stageGridSubdivisions);
     output.writeFloat32(d.stageGridSize);
     output.writeColor3(d.StageBackgroundColor);
@@ -161,9 +148,8 @@ bool ProjectSettings::save(G3D::BinaryOutput& output, std::string& errors) const
     for (bool flag : {d.showStageActionSafeRegion, d.showStageTitleSafeRegion, d.showStageCanvasOrigin,
                       d.showStagePanelName, d.showStagePanelTimeCode, d.showStagePanelFocalLength,
                       d.showStagePanelDialogue, d.showStagePanelAction, d.showStagePanelCamera,
-                      d.showStagePanelTagColor, d.showStageCanvasBackgroundOverlay,
-                      d.showStageCanvasForgroundOverlay, d.showStageCameras, d.showStageLights,
-                      d.showStageLocators, d.showStageDecals})
+                      d.showStagePanelTagColor, d.showStageCanvasBackgroundOverlay, d.showStageCanvasForgroundOverlay,
+                      d.showStageCameras, d.showStageLights, d.showStageLocators, d.showStageDecals})
         output.writeBool8(flag);
     output.writeUInt8(kStageMarkerByte);
     output.writeBool8(d.showStageInfoOverlay);
@@ -181,8 +167,8 @@ bool ProjectSettings::save(G3D::BinaryOutput& output, std::string& errors) const
     output.writeBool8(d.showCanvasOrigin);
     if (!m_overlaysGuidesSettings->streamOutGuides(output, errors))
         return false;
-    for (bool flag : {d.showPanelName, d.showPanelDialogue, d.showPanelAction, d.showPanelCamera,
-                      d.showPanelTimeCode, d.showPanelFocalLength, d.showPanelTagColor})
+    for (bool flag : {d.showPanelName, d.showPanelDialogue, d.showPanelAction, d.showPanelCamera, d.showPanelTimeCode,
+                      d.showPanelFocalLength, d.showPanelTagColor})
         output.writeBool8(flag);
     if (!m_overlaysGuidesSettings->streamOutOverlays(output, errors))
         return false;
@@ -206,8 +192,7 @@ bool ProjectSettings::save(G3D::BinaryOutput& output, std::string& errors) const
     return true;
 }
 
-bool ProjectSettings::load(G3D::BinaryInput& in, int version, std::string& errors)
-{
+bool ProjectSettings::load(G3D::BinaryInput& in, int version, std::string& errors) {
     if (version > fileVersion) {
         errors += G3D::format("Project settings version %d is newer than this program can read.\n", version);
         return false;

@@ -139,120 +139,288 @@ public:
     // Setters store the value and mark the project changed, whether or not
     // the value differed; the exceptions say so.
     int32_t stageGridSubdivisions() const { return d.stageGridSubdivisions; }
-    void setStageGridSubdivisions(int32_t value) { d.stageGridSubdivisions = value; setChangedSinceSave(); }
+    void setStageGridSubdivisions(int32_t value) {
+        d.stageGridSubdivisions = value;
+        setChangedSinceSave();
+    }
     float stageGridSize() const { return d.stageGridSize; }
-    void setStageGridSize(float value) { d.stageGridSize = value; setChangedSinceSave(); }
+    void setStageGridSize(float value) {
+        d.stageGridSize = value;
+        setChangedSinceSave();
+    }
     const G3D::Color3& StageBackgroundColor() const { return d.StageBackgroundColor; }
-    void setStageBackgroundColor(const G3D::Color3& value) { d.StageBackgroundColor = value; setChangedSinceSave(); }
+    void setStageBackgroundColor(const G3D::Color3& value) {
+        d.StageBackgroundColor = value;
+        setChangedSinceSave();
+    }
     float stageCameraGamma() const { return d.stageCameraGamma; }
-    void setStageCameraGamma(float value) { d.stageCameraGamma = value; setChangedSinceSave(); }
+    void setStageCameraGamma(float value) {
+        d.stageCameraGamma = value;
+        setChangedSinceSave();
+    }
     float stageCameraSensitivity() const { return d.stageCameraSensitivity; }
-    void setStageCameraSensitivity(float value) { d.stageCameraSensitivity = value; setChangedSinceSave(); }
+    void setStageCameraSensitivity(float value) {
+        d.stageCameraSensitivity = value;
+        setChangedSinceSave();
+    }
     const G3D::Color3& stageCameraLightColor() const { return d.stageCameraLightColor; }
-    void setStageCameraLightColor(const G3D::Color3& value) { d.stageCameraLightColor = value; setChangedSinceSave(); }
+    void setStageCameraLightColor(const G3D::Color3& value) {
+        d.stageCameraLightColor = value;
+        setChangedSinceSave();
+    }
     float stageCameraLightIntensity() const { return d.stageCameraLightIntensity; }
-    void setStageCameraLightIntensity(float value) { d.stageCameraLightIntensity = value; setChangedSinceSave(); }
+    void setStageCameraLightIntensity(float value) {
+        d.stageCameraLightIntensity = value;
+        setChangedSinceSave();
+    }
     float stageEnvironmentLightIntensity() const { return d.stageEnvironmentLightIntensity; }
-    void setStageEnvironmentLightIntensity(float value) { d.stageEnvironmentLightIntensity = value; setChangedSinceSave(); }
+    void setStageEnvironmentLightIntensity(float value) {
+        d.stageEnvironmentLightIntensity = value;
+        setChangedSinceSave();
+    }
     float stageAmbientOcclusionIntensity() const { return d.stageAmbientOcclusionIntensity; }
-    void setStageAmbientOcclusionIntensity(float value) { d.stageAmbientOcclusionIntensity = value; setChangedSinceSave(); }
+    void setStageAmbientOcclusionIntensity(float value) {
+        d.stageAmbientOcclusionIntensity = value;
+        setChangedSinceSave();
+    }
     float stageAmbientOcclusionRadius() const { return d.stageAmbientOcclusionRadius; }
-    void setStageAmbientOcclusionRadius(float value) { d.stageAmbientOcclusionRadius = value; setChangedSinceSave(); }
+    void setStageAmbientOcclusionRadius(float value) {
+        d.stageAmbientOcclusionRadius = value;
+        setChangedSinceSave();
+    }
     float stageAmbientOcclusionBias() const { return d.stageAmbientOcclusionBias; }
-    void setStageAmbientOcclusionBias(float value) { d.stageAmbientOcclusionBias = value; setChangedSinceSave(); }
+    void setStageAmbientOcclusionBias(float value) {
+        d.stageAmbientOcclusionBias = value;
+        setChangedSinceSave();
+    }
     float stageBloom() const { return d.stageBloom; }
-    void setStageBloom(float value) { d.stageBloom = value; setChangedSinceSave(); }
+    void setStageBloom(float value) {
+        d.stageBloom = value;
+        setChangedSinceSave();
+    }
     bool stageLayerPreview() const { return d.stageLayerPreview; }
-    void setStageLayerPreview(bool value) { d.stageLayerPreview = value; setChangedSinceSave(); }
+    void setStageLayerPreview(bool value) {
+        d.stageLayerPreview = value;
+        setChangedSinceSave();
+    }
     float stageLayerBrightness() const { return d.stageLayerBrightness; }
-    void setStageLayerBrightness(float value) { d.stageLayerBrightness = value; setChangedSinceSave(); }
+    void setStageLayerBrightness(float value) {
+        d.stageLayerBrightness = value;
+        setChangedSinceSave();
+    }
     float stageLayerContrast() const { return d.stageLayerContrast; }
-    void setStageLayerContrast(float value) { d.stageLayerContrast = value; setChangedSinceSave(); }
+    void setStageLayerContrast(float value) {
+        d.stageLayerContrast = value;
+        setChangedSinceSave();
+    }
     bool showStageActionSafeRegion() const { return d.showStageActionSafeRegion; }
-    void setShowStageActionSafeRegion(bool value) { d.showStageActionSafeRegion = value; setChangedSinceSave(); }
+    void setShowStageActionSafeRegion(bool value) {
+        d.showStageActionSafeRegion = value;
+        setChangedSinceSave();
+    }
     bool showStageTitleSafeRegion() const { return d.showStageTitleSafeRegion; }
-    void setShowStageTitleSafeRegion(bool value) { d.showStageTitleSafeRegion = value; setChangedSinceSave(); }
+    void setShowStageTitleSafeRegion(bool value) {
+        d.showStageTitleSafeRegion = value;
+        setChangedSinceSave();
+    }
     bool showStageCanvasOrigin() const { return d.showStageCanvasOrigin; }
-    void setShowStageCanvasOrigin(bool value) { d.showStageCanvasOrigin = value; setChangedSinceSave(); }
+    void setShowStageCanvasOrigin(bool value) {
+        d.showStageCanvasOrigin = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelName() const { return d.showStagePanelName; }
-    void setShowStagePanelName(bool value) { d.showStagePanelName = value; setChangedSinceSave(); }
+    void setShowStagePanelName(bool value) {
+        d.showStagePanelName = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelTimeCode() const { return d.showStagePanelTimeCode; }
-    void setShowStagePanelTimeCode(bool value) { d.showStagePanelTimeCode = value; setChangedSinceSave(); }
+    void setShowStagePanelTimeCode(bool value) {
+        d.showStagePanelTimeCode = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelFocalLength() const { return d.showStagePanelFocalLength; }
-    void setShowStagePanelFocalLength(bool value) { d.showStagePanelFocalLength = value; setChangedSinceSave(); }
+    void setShowStagePanelFocalLength(bool value) {
+        d.showStagePanelFocalLength = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelDialogue() const { return d.showStagePanelDialogue; }
-    void setShowStagePanelDialogue(bool value) { d.showStagePanelDialogue = value; setChangedSinceSave(); }
+    void setShowStagePanelDialogue(bool value) {
+        d.showStagePanelDialogue = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelAction() const { return d.showStagePanelAction; }
-    void setShowStagePanelAction(bool value) { d.showStagePanelAction = value; setChangedSinceSave(); }
+    void setShowStagePanelAction(bool value) {
+        d.showStagePanelAction = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelCamera() const { return d.showStagePanelCamera; }
-    void setShowStagePanelCamera(bool value) { d.showStagePanelCamera = value; setChangedSinceSave(); }
+    void setShowStagePanelCamera(bool value) {
+        d.showStagePanelCamera = value;
+        setChangedSinceSave();
+    }
     bool showStagePanelTagColor() const { return d.showStagePanelTagColor; }
-    void setShowStagePanelTagColor(bool value) { d.showStagePanelTagColor = value; setChangedSinceSave(); }
+    void setShowStagePanelTagColor(bool value) {
+        d.showStagePanelTagColor = value;
+        setChangedSinceSave();
+    }
     bool showStageCanvasBackgroundOverlay() const { return d.showStageCanvasBackgroundOverlay; }
-    void setShowStageCanvasBackgroundOverlay(bool value) { d.showStageCanvasBackgroundOverlay = value; setChangedSinceSave(); }
+    void setShowStageCanvasBackgroundOverlay(bool value) {
+        d.showStageCanvasBackgroundOverlay = value;
+        setChangedSinceSave();
+    }
     bool showStageCanvasForgroundOverlay() const { return d.showStageCanvasForgroundOverlay; }
-    void setShowStageCanvasForgroundOverlay(bool value) { d.showStageCanvasForgroundOverlay = value; setChangedSinceSave(); }
+    void setShowStageCanvasForgroundOverlay(bool value) {
+        d.showStageCanvasForgroundOverlay = value;
+        setChangedSinceSave();
+    }
     bool showStageCameras() const { return d.showStageCameras; }
-    void setShowStageCameras(bool value) { d.showStageCameras = value; setChangedSinceSave(); }
+    void setShowStageCameras(bool value) {
+        d.showStageCameras = value;
+        setChangedSinceSave();
+    }
     bool showStageLights() const { return d.showStageLights; }
-    void setShowStageLights(bool value) { d.showStageLights = value; setChangedSinceSave(); }
+    void setShowStageLights(bool value) {
+        d.showStageLights = value;
+        setChangedSinceSave();
+    }
     bool showStageLocators() const { return d.showStageLocators; }
-    void setShowStageLocators(bool value) { d.showStageLocators = value; setChangedSinceSave(); }
+    void setShowStageLocators(bool value) {
+        d.showStageLocators = value;
+        setChangedSinceSave();
+    }
     bool showStageDecals() const { return d.showStageDecals; }
-    void setShowStageDecals(bool value) { d.showStageDecals = value; setChangedSinceSave(); }
+    void setShowStageDecals(bool value) {
+        d.showStageDecals = value;
+        setChangedSinceSave();
+    }
     bool showStageInfoOverlay() const { return d.showStageInfoOverlay; }
-    void setShowStageInfoOverlay(bool value) { d.showStageInfoOverlay = value; setChangedSinceSave(); }
+    void setShowStageInfoOverlay(bool value) {
+        d.showStageInfoOverlay = value;
+        setChangedSinceSave();
+    }
     bool showStageAxisOverlay() const { return d.showStageAxisOverlay; }
-    void setShowStageAxisOverlay(bool value) { d.showStageAxisOverlay = value; setChangedSinceSave(); }
+    void setShowStageAxisOverlay(bool value) {
+        d.showStageAxisOverlay = value;
+        setChangedSinceSave();
+    }
     bool showStageGrid() const { return d.showStageGrid; }
-    void setShowStageGrid(bool value) { d.showStageGrid = value; setChangedSinceSave(); }
+    void setShowStageGrid(bool value) {
+        d.showStageGrid = value;
+        setChangedSinceSave();
+    }
     StageHighQualityPass showStageHighQualityPass() const { return d.showStageHighQualityPass; }
-    void setShowStageHighQualityPass(StageHighQualityPass value) { d.showStageHighQualityPass = value; setChangedSinceSave(); }
+    void setShowStageHighQualityPass(StageHighQualityPass value) {
+        d.showStageHighQualityPass = value;
+        setChangedSinceSave();
+    }
     const G3D::Color3& canvasBackgroundColor() const { return d.canvasBackgroundColor; }
     // Stores only; marks nothing.
     void setCanvasBackgroundColor(const G3D::Color3& value) { d.canvasBackgroundColor = value; }
     bool showActionSafeRegion() const { return d.showActionSafeRegion; }
-    void setShowActionSafeRegion(bool value) { d.showActionSafeRegion = value; setChangedSinceSave(); }
+    void setShowActionSafeRegion(bool value) {
+        d.showActionSafeRegion = value;
+        setChangedSinceSave();
+    }
     bool showTitleSafeRegion() const { return d.showTitleSafeRegion; }
-    void setShowTitleSafeRegion(bool value) { d.showTitleSafeRegion = value; setChangedSinceSave(); }
+    void setShowTitleSafeRegion(bool value) {
+        d.showTitleSafeRegion = value;
+        setChangedSinceSave();
+    }
     bool showCanvasOrigin() const { return d.showCanvasOrigin; }
-    void setShowCanvasOrigin(bool value) { d.showCanvasOrigin = value; setChangedSinceSave(); }
+    void setShowCanvasOrigin(bool value) {
+        d.showCanvasOrigin = value;
+        setChangedSinceSave();
+    }
     bool showPanelName() const { return d.showPanelName; }
-    void setShowPanelName(bool value) { d.showPanelName = value; setChangedSinceSave(); }
+    void setShowPanelName(bool value) {
+        d.showPanelName = value;
+        setChangedSinceSave();
+    }
     bool showPanelTimeCode() const { return d.showPanelTimeCode; }
-    void setShowPanelTimeCode(bool value) { d.showPanelTimeCode = value; setChangedSinceSave(); }
+    void setShowPanelTimeCode(bool value) {
+        d.showPanelTimeCode = value;
+        setChangedSinceSave();
+    }
     bool showPanelFocalLength() const { return d.showPanelFocalLength; }
-    void setShowPanelFocalLength(bool value) { d.showPanelFocalLength = value; setChangedSinceSave(); }
+    void setShowPanelFocalLength(bool value) {
+        d.showPanelFocalLength = value;
+        setChangedSinceSave();
+    }
     bool showPanelDialogue() const { return d.showPanelDialogue; }
-    void setShowPanelDialogue(bool value) { d.showPanelDialogue = value; setChangedSinceSave(); }
+    void setShowPanelDialogue(bool value) {
+        d.showPanelDialogue = value;
+        setChangedSinceSave();
+    }
     bool showPanelAction() const { return d.showPanelAction; }
-    void setShowPanelAction(bool value) { d.showPanelAction = value; setChangedSinceSave(); }
+    void setShowPanelAction(bool value) {
+        d.showPanelAction = value;
+        setChangedSinceSave();
+    }
     bool showPanelCamera() const { return d.showPanelCamera; }
-    void setShowPanelCamera(bool value) { d.showPanelCamera = value; setChangedSinceSave(); }
+    void setShowPanelCamera(bool value) {
+        d.showPanelCamera = value;
+        setChangedSinceSave();
+    }
     bool showPanelTagColor() const { return d.showPanelTagColor; }
-    void setShowPanelTagColor(bool value) { d.showPanelTagColor = value; setChangedSinceSave(); }
+    void setShowPanelTagColor(bool value) {
+        d.showPanelTagColor = value;
+        setChangedSinceSave();
+    }
     int32_t panelTimelinePaletteSiderBarSize() const { return d.panelTimelinePaletteSiderBarSize; }
-    void setPanelTimelinePaletteSiderBarSize(int32_t value) { d.panelTimelinePaletteSiderBarSize = value; setChangedSinceSave(); }
+    void setPanelTimelinePaletteSiderBarSize(int32_t value) {
+        d.panelTimelinePaletteSiderBarSize = value;
+        setChangedSinceSave();
+    }
     int32_t panelTimelinePaletteHeaderSize() const { return d.panelTimelinePaletteHeaderSize; }
-    void setPanelTimelinePaletteHeaderSize(int32_t value) { d.panelTimelinePaletteHeaderSize = value; setChangedSinceSave(); }
+    void setPanelTimelinePaletteHeaderSize(int32_t value) {
+        d.panelTimelinePaletteHeaderSize = value;
+        setChangedSinceSave();
+    }
     int32_t panelTimelinePalettePanelSize() const { return d.panelTimelinePalettePanelSize; }
-    void setPanelTimelinePalettePanelSize(int32_t value) { d.panelTimelinePalettePanelSize = value; setChangedSinceSave(); }
+    void setPanelTimelinePalettePanelSize(int32_t value) {
+        d.panelTimelinePalettePanelSize = value;
+        setChangedSinceSave();
+    }
     int32_t panelTimelinePaletteAudioSize() const { return d.panelTimelinePaletteAudioSize; }
-    void setPanelTimelinePaletteAudioSize(int32_t value) { d.panelTimelinePaletteAudioSize = value; setChangedSinceSave(); }
+    void setPanelTimelinePaletteAudioSize(int32_t value) {
+        d.panelTimelinePaletteAudioSize = value;
+        setChangedSinceSave();
+    }
     bool skipZeroDurationPanels() const { return d.skipZeroDurationPanels; }
-    void setSkipZeroDurationPanels(bool value) { d.skipZeroDurationPanels = value; setChangedSinceSave(); }
+    void setSkipZeroDurationPanels(bool value) {
+        d.skipZeroDurationPanels = value;
+        setChangedSinceSave();
+    }
     ProjectPlaybackType playbackType() const { return d.playbackType; }
-    void setPlaybackType(ProjectPlaybackType value) { d.playbackType = value; setChangedSinceSave(); }
+    void setPlaybackType(ProjectPlaybackType value) {
+        d.playbackType = value;
+        setChangedSinceSave();
+    }
     int32_t framesPerSecond() const { return d.framesPerSecond; }
-    void setFramesPerSecond(int32_t value) { d.framesPerSecond = value; setChangedSinceSave(); }
+    void setFramesPerSecond(int32_t value) {
+        d.framesPerSecond = value;
+        setChangedSinceSave();
+    }
     bool audioMute() const { return d.audioMute; }
-    void setAudioMute(bool value) { d.audioMute = value; setChangedSinceSave(); }
+    void setAudioMute(bool value) {
+        d.audioMute = value;
+        setChangedSinceSave();
+    }
     bool playbackLoop() const { return d.playbackLoop; }
-    void setPlaybackLoop(bool value) { d.playbackLoop = value; setChangedSinceSave(); }
+    void setPlaybackLoop(bool value) {
+        d.playbackLoop = value;
+        setChangedSinceSave();
+    }
     int32_t fixedPlaybackFrameInterval() const { return d.fixedPlaybackFrameInterval; }
-    void setFixedPlaybackFrameInterval(int32_t value) { d.fixedPlaybackFrameInterval = value; setChangedSinceSave(); }
+    void setFixedPlaybackFrameInterval(int32_t value) {
+        d.fixedPlaybackFrameInterval = value;
+        setChangedSinceSave();
+    }
     int32_t customTimingDefaultDuration() const { return d.customTimingDefaultDuration; }
-    void setCustomTimingDefaultDuration(int32_t value) { d.customTimingDefaultDuration = value; setChangedSinceSave(); }
+    void setCustomTimingDefaultDuration(int32_t value) {
+        d.customTimingDefaultDuration = value;
+        setChangedSinceSave();
+    }
 
     int32_t currentFrame() const { return m_currentFrame.load(); }
     // Called from the playback threads too; marks the project changed.

@@ -33,7 +33,6 @@ constexpr size_t kMaxDecodedBytes = size_t(1) << 30;
 constexpr size_t kMaxJPEGPixelsPerByte = 1024;
 constexpr int kJPEGChannels = 4;
 
-
 unsigned char* allocBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
 
 void logTurboJPEG(const char* what, tjhandle handle) {
@@ -340,8 +339,8 @@ bool SimpleImage::decompressJPEG() {
         return false;
     }
     int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(decompressor, data, static_cast<unsigned long>(size), &w, &h, &subsampling,
-                            &colorspace) != 0) {
+    if (tjDecompressHeader3(decompressor, data, static_cast<unsigned long>(size), &w, &h, &subsampling, &colorspace) !=
+        0) {
         logTurboJPEG("Decompress Header", decompressor);
         tjDestroy(decompressor);
         return false;
@@ -547,8 +546,8 @@ void SimpleImage::fastRGBAOffset(int offset) {
             continue;
         // Wraps modulo 256 by design.
         for (size_t k = 0; k < 3; ++k)
-            data[4 * i + k] = static_cast<unsigned char>(static_cast<unsigned>(data[4 * i + k]) +
-                                                         static_cast<unsigned>(offset));
+            data[4 * i + k] =
+                static_cast<unsigned char>(static_cast<unsigned>(data[4 * i + k]) + static_cast<unsigned>(offset));
     }
 }
 

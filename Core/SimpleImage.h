@@ -129,8 +129,8 @@ public:
     void binaryAnd(SimpleImage& other);
     void binaryOr(SimpleImage& other);
     void greyMaskWithBinary(const SimpleImage& mask, bool keepInside);
-    void rgbaColorizeWithMask(const SimpleImage& mask, bool invert, bool clearOutside, unsigned char r,
-                              unsigned char g, unsigned char b);
+    void rgbaColorizeWithMask(const SimpleImage& mask, bool invert, bool clearOutside, unsigned char r, unsigned char g,
+                              unsigned char b);
     void fastGreyAntiAliasFilter();
     void fastBinaryDilateFilter(size_t iterations);
     int binaryEndPoints(int x, int y) const;

@@ -131,8 +131,8 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageDownFastColor(int newWidt
     unsigned char* out = allocBytes(bytes);
     if (!out)
         return nullptr;
-    if (!ImageOps::resizeAntialiased(data, size_t(width) * size_t(c), width, height, out,
-                                     size_t(newWidth) * size_t(c), newWidth, newHeight, c)) {
+    if (!ImageOps::resizeAntialiased(data, size_t(width) * size_t(c), width, height, out, size_t(newWidth) * size_t(c),
+                                     newWidth, newHeight, c)) {
         G3D::System::free(out);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "Core/StageEntryAttribute.h"
 
-StageEntryAttribute::StageEntryAttribute(StageEntryAttributeType type) : d(std::make_unique<StageEntryAttributeData>()) {
+StageEntryAttribute::StageEntryAttribute(StageEntryAttributeType type)
+    : d(std::make_unique<StageEntryAttributeData>()) {
     d->type = type;
 }
 

@@ -15,8 +15,8 @@ StageEntryCamera::StageEntryCamera(const std::string& label) : StageEntry(label)
 StageEntryCamera::StageEntryCamera(const StageEntryCamera& other)
     : StageEntry(other), cameraDisplayScale(other.cameraDisplayScale), cameraType(other.cameraType),
       cameraRenderMode(other.cameraRenderMode), cameraOrthographicWidth(other.cameraOrthographicWidth),
-      cameraFocalLength(other.cameraFocalLength), cameraAperture(other.cameraAperture),
-      cameraLight(other.cameraLight), cameraNearClip(other.cameraNearClip), cameraFarClip(other.cameraFarClip) {
+      cameraFocalLength(other.cameraFocalLength), cameraAperture(other.cameraAperture), cameraLight(other.cameraLight),
+      cameraNearClip(other.cameraNearClip), cameraFarClip(other.cameraFarClip) {
     if (auto source = other.camera())
         setEntity(std::make_shared<G3D::Camera>(*source));
 }

@@ -43,8 +43,8 @@ std::shared_ptr<G3D::ArticulatedModel> loadWithPlugin(dlloader::DLLoader<ModelBa
                                                       std::string& errors) {
     auto parser = loader.DLGetInstance();
     if (!parser) {
-        errors += std::string("The model parser plug-in ") + pluginName + " is not available; " + path +
-                  " was not read.\n";
+        errors +=
+            std::string("The model parser plug-in ") + pluginName + " is not available; " + path + " was not read.\n";
         return nullptr;
     }
     return parser->load(path, errors);
@@ -76,8 +76,7 @@ StageEntryModel::StageEntryModel(const std::string& label) : StageEntry(label) {
 StageEntryModel::StageEntryModel(const StageEntryModel& other)
     : StageEntry(other), material(other.material), referenceLibrary(other.referenceLibrary),
       referenceFilename(other.referenceFilename), exportObjectLabel(other.exportObjectLabel),
-      exportFilePath(other.exportFilePath), m_reference(other.m_reference),
-      m_referenceLoaded(other.m_referenceLoaded) {
+      exportFilePath(other.exportFilePath), m_reference(other.m_reference), m_referenceLoaded(other.m_referenceLoaded) {
     if (auto source = std::dynamic_pointer_cast<G3D::VisibleEntity>(other.entity()))
         setEntity(std::make_shared<G3D::VisibleEntity>(*source));
     // The copy draws the same cached model, so it must keep it alive in the
@@ -92,8 +91,8 @@ StageEntryModel::StageEntryModel(const StageEntryModel& other)
 
 StageEntryModel::~StageEntryModel() {
     if (m_referenceLoaded)
-        logStream() << "StageEntryModel: deleted with existing reference: " << label() << " "
-                    << m_loadedReferencePath << "\n";
+        logStream() << "StageEntryModel: deleted with existing reference: " << label() << " " << m_loadedReferencePath
+                    << "\n";
     else
         logStream() << "StageEntryModel: deleted clean: " << label() << "\n";
 }
@@ -164,8 +163,8 @@ void StageEntryModel::boundingBox(G3D::AABox& box, bool includeChildren, bool ac
 }
 
 std::shared_ptr<G3D::ArticulatedModel> StageEntryModel::readModelFile(const std::string& path,
-                                                                      const std::string& libraryFolder,
-                                                                      float unitScale, std::string& errors) {
+                                                                      const std::string& libraryFolder, float unitScale,
+                                                                      std::string& errors) {
     const std::string ext = G3D::toLower(G3D::FilePath::ext(path));
     const std::string base = G3D::FilePath::base(path);
     if (ext == "obj" || ext == "3ds" || ext == "lbg") {

@@ -77,9 +77,8 @@ public:
 
     // Reads a file by its lower-cased extension; empty when no reader made a
     // model (lines appended to errors).
-    static std::shared_ptr<G3D::ArticulatedModel> readModelFile(const std::string& path,
-                                                                const std::string& libraryFolder,
-                                                                float unitScale, std::string& errors);
+    static std::shared_ptr<G3D::ArticulatedModel>
+    readModelFile(const std::string& path, const std::string& libraryFolder, float unitScale, std::string& errors);
 
 private:
     bool streamInRecord(G3D::BinaryInput& input);

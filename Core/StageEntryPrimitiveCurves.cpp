@@ -1,7 +1,6 @@
 #include "Core/StageEntryPrimitiveCurves.h"
 
-StageEntryPrimitiveCurves::StageEntryPrimitiveCurves(const std::string& label,
-                                                     StageEntryPrimitiveCurvesType curveType,
+StageEntryPrimitiveCurves::StageEntryPrimitiveCurves(const std::string& label, StageEntryPrimitiveCurvesType curveType,
                                                      StageEntryPrimitiveCurvesInterpolation interpolation,
                                                      const std::shared_ptr<StageEntryAttribute>& P,
                                                      const std::shared_ptr<StageEntryAttribute>& widths,

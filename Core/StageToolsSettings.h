@@ -35,12 +35,12 @@ public:
     virtual void load(const std::string& path) = 0;
     virtual void save(const std::string& path) = 0;
 
-#define QUARVEL_STAGE_TOOL_FIELD(Type, getter, setter, member, initial)                                           \
-public:                                                                                                            \
-    const Type& getter() const { return member; }                                                                  \
-    void setter(const Type& value) { member = value; }                                                             \
-                                                                                                                   \
-private:                                                                                                           \
+#define QUARVEL_STAGE_TOOL_FIELD(Type, getter, setter, member, initial)                                                \
+public:                                                                                                                \
+    const Type& getter() const { return member; }                                                                      \
+    void setter(const Type& value) { member = value; }                                                                 \
+                                                                                                                       \
+private:                                                                                                               \
     Type member = initial;
 
     QUARVEL_STAGE_TOOL_FIELD(StageToolMode, currentTool, setCurrentTool, m_currentTool, StageToolModeMove)
@@ -71,13 +71,11 @@ private:                                                                        
                              StageToolMoveLookAtModeLookAtPoint)
     QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformActive, setMagicTransformActive, m_magicTransformActive, false)
     QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformLock, setMagicTransformLock, m_magicTransformLock, false)
-    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformTranslate, setMagicTransformTranslate, m_magicTransformTranslate,
-                             true)
+    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformTranslate, setMagicTransformTranslate, m_magicTransformTranslate, true)
     QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformRotate, setMagicTransformRotate, m_magicTransformRotate, false)
-    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformShowLine, setMagicTransformShowLine, m_magicTransformShowLine,
+    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformShowLine, setMagicTransformShowLine, m_magicTransformShowLine, true)
+    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformShowObject, setMagicTransformShowObject, m_magicTransformShowObject,
                              true)
-    QUARVEL_STAGE_TOOL_FIELD(bool, magicTransformShowObject, setMagicTransformShowObject,
-                             m_magicTransformShowObject, true)
 
 #undef QUARVEL_STAGE_TOOL_FIELD
 };

@@ -50,7 +50,7 @@ private:
     std::atomic<int32_t> jobsLeft{0};
     std::atomic<bool> bailout{false};
     std::atomic<bool> finished{false};
-    std::condition_variable jobAvailable; // with queueMutex
+    std::condition_variable jobAvailable;  // with queueMutex
     std::condition_variable waitCondition; // with waitMutex
     std::mutex waitMutex;
     std::mutex queueMutex;

@@ -4,9 +4,7 @@
 
 namespace {
 
-size_t bufferBytes(int size) {
-    return size > 0 ? static_cast<size_t>(size) * static_cast<size_t>(size) * 4 : 0;
-}
+size_t bufferBytes(int size) { return size > 0 ? static_cast<size_t>(size) * static_cast<size_t>(size) * 4 : 0; }
 
 uint8_t* allocateCopy(const Tile& source) {
     if (!source.pixels)
@@ -47,9 +45,7 @@ Tile& Tile::operator=(const Tile& other) {
     return *this;
 }
 
-Tile::~Tile() {
-    G3D::System::free(pixels);
-}
+Tile::~Tile() { G3D::System::free(pixels); }
 
 void Tile::clear() {
     if (pixels)
@@ -57,6 +53,4 @@ void Tile::clear() {
     empty = true;
 }
 
-size_t Tile::memSize() const {
-    return bufferBytes(size) + 32;
-}
+size_t Tile::memSize() const { return bufferBytes(size) + 32; }

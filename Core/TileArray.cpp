@@ -12,9 +12,7 @@ constexpr G3D::int64 kRowMinBytes = 1;
 
 } // namespace
 
-TileArray::TileArray(const TileArray& other) {
-    *this = other;
-}
+TileArray::TileArray(const TileArray& other) { *this = other; }
 
 TileArray& TileArray::operator=(const TileArray& other) {
     if (this == &other)

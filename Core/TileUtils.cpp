@@ -13,9 +13,7 @@ size_t pixelCount(const Tile& tile) {
     return tile.size > 0 ? static_cast<size_t>(tile.size) * static_cast<size_t>(tile.size) : 0;
 }
 
-uint8_t capped(unsigned int value) {
-    return static_cast<uint8_t>(std::min(value, 255u));
-}
+uint8_t capped(unsigned int value) { return static_cast<uint8_t>(std::min(value, 255u)); }
 
 } // namespace
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-void removeFirst(std::deque<std::string>& list, const std::string& uuid)
-{
+void removeFirst(std::deque<std::string>& list, const std::string& uuid) {
     auto found = std::find(list.begin(), list.end(), uuid);
     if (found != list.end())
         list.erase(found);
@@ -20,18 +19,13 @@ void removeFirst(std::deque<std::string>& list, const std::string& uuid)
 
 } // namespace
 
-Track::Track(const std::string& label)
-    : m_label(label)
-{
-    Guid::create(m_uuid, false);
-}
+Track::Track(const std::string& label) : m_label(label) { Guid::create(m_uuid, false); }
 
 void Track::removeClip(const std::string& uuid) { removeFirst(m_clips, uuid); }
 
 void Track::removeSelectedClip(const std::string& uuid) { removeFirst(m_selectedClips, uuid); }
 
-void Track::updateClipOrder(const ClipLookup& findClip)
-{
+void Track::updateClipOrder(const ClipLookup& findClip) {
     std::vector<std::shared_ptr<Clip>> found;
     for (const std::string& uuid : m_clips) {
         std::shared_ptr<Clip> clip = findClip ? findClip(uuid) : nullptr;
@@ -47,8 +41,7 @@ void Track::updateClipOrder(const ClipLookup& findClip)
 }
 
 // Mirrors streamIn field by field.
-bool Track::streamOut(G3D::BinaryOutput& output, std::string&) const
-{
+bool Track::streamOut(G3D::BinaryOutput& output, std::string&) const {
     output.writeUInt32(fileVersion);
     output.writeString(m_uuid);
     output.writeString(m_label);
@@ -63,8 +56,7 @@ bool Track::streamOut(G3D::BinaryOutput& output, std::string&) const
     return true;
 }
 
-bool Track::streamIn(G3D::BinaryInput& input, std::string& errors)
-{
+bool Track::streamIn(G3D::BinaryInput& input, std::string& errors) {
     // Read into a copy so that a refused block leaves this track untouched.
     Track read(*this);
     try {

@@ -52,8 +52,8 @@ public:
     void updateClipOrder(const ClipLookup& findClip);
     // The same for an owner that answers clip(uuid), i.e. the project; a
     // template so that the track needs nothing of the project's declaration.
-    template <typename Owner> void updateClipOrder(Owner* owner)
-    {
+    template <typename Owner>
+    void updateClipOrder(Owner* owner) {
         updateClipOrder(ClipLookup([owner](const std::string& uuid) { return owner->clip(uuid); }));
     }
 

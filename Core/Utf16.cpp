@@ -4,9 +4,7 @@ namespace Utf16 {
 
 namespace {
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 void appendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {

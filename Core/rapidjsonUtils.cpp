@@ -11,15 +11,13 @@ namespace rapidjsonUtils {
 
 namespace {
 
-void addMember(rapidjson::Document& document, const char* key, rapidjson::Value& value)
-{
+void addMember(rapidjson::Document& document, const char* key, rapidjson::Value& value) {
     rapidjson::Document::AllocatorType& allocator = document.GetAllocator();
     rapidjson::Value name(key, allocator); // copied: the caller's key need not outlive the call
     document.AddMember(name, value, allocator);
 }
 
-const rapidjson::Value* findMember(const rapidjson::Document& document, const char* key)
-{
+const rapidjson::Value* findMember(const rapidjson::Document& document, const char* key) {
     if (!document.IsObject()) {
         return nullptr;
     }
@@ -29,8 +27,7 @@ const rapidjson::Value* findMember(const rapidjson::Document& document, const ch
 
 // The deepest nesting of arrays and objects in a JSON text, strings skipped.
 // Stops counting once the limit is passed.
-int nestingDepth(const std::string& text, int limit)
-{
+int nestingDepth(const std::string& text, int limit) {
     int depth = 0;
     int deepest = 0;
     bool inString = false;
@@ -69,8 +66,7 @@ class ClosestShortestWriter : public rapidjson::Writer<rapidjson::StringBuffer> 
 public:
     explicit ClosestShortestWriter(rapidjson::StringBuffer& buffer) : Writer(buffer) {}
 
-    bool Double(double d)
-    {
+    bool Double(double d) {
         if (!std::isfinite(d)) {
             return false; // never reached: non-finite floats are stored as null
         }
@@ -79,8 +75,7 @@ public:
     }
 
 private:
-    static std::string format(double d)
-    {
+    static std::string format(double d) {
         std::string out;
         if (std::signbit(d)) {
             out += '-';
@@ -118,8 +113,7 @@ private:
 
 } // namespace
 
-rapidjson::Value floatValue(float value)
-{
+rapidjson::Value floatValue(float value) {
     rapidjson::Value v;
     if (std::isfinite(value)) {
         v.SetDouble(static_cast<double>(value));
@@ -127,8 +121,7 @@ rapidjson::Value floatValue(float value)
     return v;
 }
 
-void add_if_non_default(rapidjson::Document& document, const char* key, const int& value, const int& defaultValue)
-{
+void add_if_non_default(rapidjson::Document& document, const char* key, const int& value, const int& defaultValue) {
     if (value == defaultValue) {
         return;
     }
@@ -136,8 +129,7 @@ void add_if_non_default(rapidjson::Document& document, const char* key, const in
     addMember(document, key, v);
 }
 
-void add_if_non_default(rapidjson::Document& document, const char* key, const float& value, const float& defaultValue)
-{
+void add_if_non_default(rapidjson::Document& document, const char* key, const float& value, const float& defaultValue) {
     if (value == defaultValue) { // a NaN is never equal, so it is always written
         return;
     }
@@ -145,8 +137,7 @@ void add_if_non_default(rapidjson::Document& document, const char* key, const fl
     addMember(document, key, v);
 }
 
-void add_if_non_default(rapidjson::Document& document, const char* key, const bool& value, const bool& defaultValue)
-{
+void add_if_non_default(rapidjson::Document& document, const char* key, const bool& value, const bool& defaultValue) {
     if (value == defaultValue) {
         return;
     }
@@ -155,8 +146,7 @@ void add_if_non_default(rapidjson::Document& document, const char* key, const bo
 }
 
 void add_if_non_default(rapidjson::Document& document, const char* key, const std::string& value,
-                        const std::string& defaultValue)
-{
+                        const std::string& defaultValue) {
     if (value == defaultValue) {
         return;
     }
@@ -165,8 +155,7 @@ void add_if_non_default(rapidjson::Document& document, const char* key, const st
 }
 
 void add_array_if_non_default(rapidjson::Document& document, const char* key, const float* values,
-                              const float* defaults, int count)
-{
+                              const float* defaults, int count) {
     bool differs = false;
     for (int i = 0; i < count && !differs; ++i) {
         differs = !(values[i] == defaults[i]);
@@ -181,32 +170,27 @@ void add_array_if_non_default(rapidjson::Document& document, const char* key, co
     addMember(document, key, array);
 }
 
-int get_or(const rapidjson::Document& document, const char* key, const int& defaultValue)
-{
+int get_or(const rapidjson::Document& document, const char* key, const int& defaultValue) {
     const rapidjson::Value* v = findMember(document, key);
     return v && v->IsInt() ? v->GetInt() : defaultValue;
 }
 
-float get_or(const rapidjson::Document& document, const char* key, const float& defaultValue)
-{
+float get_or(const rapidjson::Document& document, const char* key, const float& defaultValue) {
     const rapidjson::Value* v = findMember(document, key);
     return v && v->IsNumber() ? static_cast<float>(v->GetDouble()) : defaultValue;
 }
 
-bool get_or(const rapidjson::Document& document, const char* key, const bool& defaultValue)
-{
+bool get_or(const rapidjson::Document& document, const char* key, const bool& defaultValue) {
     const rapidjson::Value* v = findMember(document, key);
     return v && v->IsBool() ? v->GetBool() : defaultValue;
 }
 
-std::string get_or(const rapidjson::Document& document, const char* key, const std::string& defaultValue)
-{
+std::string get_or(const rapidjson::Document& document, const char* key, const std::string& defaultValue) {
     const rapidjson::Value* v = findMember(document, key);
     return v && v->IsString() ? std::string(v->GetString()) : defaultValue; // cut at the first zero
 }
 
-void read_array(const rapidjson::Document& document, const char* key, float* out, const float* defaults, int count)
-{
+void read_array(const rapidjson::Document& document, const char* key, float* out, const float* defaults, int count) {
     const rapidjson::Value* v = findMember(document, key);
     const bool isArray = v && v->IsArray();
     for (int i = 0; i < count; ++i) {
@@ -219,8 +203,7 @@ void read_array(const rapidjson::Document& document, const char* key, float* out
 }
 
 void read_exact_array(const rapidjson::Document& document, const char* key, float* out, const float* defaults,
-                      int count)
-{
+                      int count) {
     const rapidjson::Value* v = findMember(document, key);
     const bool fits = v && v->IsArray() && v->Size() == static_cast<rapidjson::SizeType>(count);
     for (int i = 0; i < count; ++i) {
@@ -228,8 +211,7 @@ void read_exact_array(const rapidjson::Document& document, const char* key, floa
     }
 }
 
-bool parseObject(rapidjson::Document& document, const std::string& text)
-{
+bool parseObject(rapidjson::Document& document, const std::string& text) {
     if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
         return false;
     }
@@ -237,8 +219,7 @@ bool parseObject(rapidjson::Document& document, const std::string& text)
     return !document.HasParseError() && document.IsObject();
 }
 
-std::string toCompactText(const rapidjson::Value& value)
-{
+std::string toCompactText(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     ClosestShortestWriter writer(buffer);
     if (!value.Accept(writer)) {
@@ -247,9 +228,6 @@ std::string toCompactText(const rapidjson::Value& value)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-void makeObject(rapidjson::Document& document)
-{
-    document.SetObject();
-}
+void makeObject(rapidjson::Document& document) { document.SetObject(); }
 
 } // namespace rapidjsonUtils

@@ -17,8 +17,10 @@ constexpr int kMaxJsonDepth = 64;
 void add_if_non_default(rapidjson::Document& document, const char* key, const int& value, const int& defaultValue);
 void add_if_non_default(rapidjson::Document& document, const char* key, const float& value, const float& defaultValue);
 void add_if_non_default(rapidjson::Document& document, const char* key, const bool& value, const bool& defaultValue);
-void add_if_non_default(rapidjson::Document& document, const char* key, const std::string& value, const std::string& defaultValue);
-void add_array_if_non_default(rapidjson::Document& document, const char* key, const float* values, const float* defaults, int count);
+void add_if_non_default(rapidjson::Document& document, const char* key, const std::string& value,
+                        const std::string& defaultValue);
+void add_array_if_non_default(rapidjson::Document& document, const char* key, const float* values,
+                              const float* defaults, int count);
 
 int get_or(const rapidjson::Document& document, const char* key, const int& defaultValue);
 float get_or(const rapidjson::Document& document, const char* key, const float& defaultValue);
@@ -28,7 +30,8 @@ void read_array(const rapidjson::Document& document, const char* key, float* out
 
 // Fills out only from an array of exactly count elements (an element that is
 // not a number takes its default); anything else gives the whole defaults.
-void read_exact_array(const rapidjson::Document& document, const char* key, float* out, const float* defaults, int count);
+void read_exact_array(const rapidjson::Document& document, const char* key, float* out, const float* defaults,
+                      int count);
 
 // A JSON number for a float, widened to double; null when not finite.
 rapidjson::Value floatValue(float value);

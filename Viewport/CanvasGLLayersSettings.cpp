@@ -96,9 +96,7 @@ void CanvasGLLayersSettings::addOnionCanvas(const CanvasLayersView* canvas, int 
         return;
     std::vector<std::string> labels;
     switch (type) {
-    case OnionCurrentLayer:
-        labels.push_back(m_currentLayerLabel);
-        break;
+    case OnionCurrentLayer: labels.push_back(m_currentLayerLabel); break;
     case OnionSelectedLayers:
         for (const auto& [label, selected] : m_selectedLayerLabels)
             if (selected && !label.empty())

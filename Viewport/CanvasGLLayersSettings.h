@@ -38,7 +38,12 @@ class CanvasGLLayersSettings {
 public:
     // Which entries are shown in light-box style: 10 all but the current
     // layer, 11 all that are not selected, 12 none; 0 is off.
-    enum LightBoxType { LightBoxOff = 0, LightBoxCurrentLayer = 10, LightBoxSelectedLayers = 11, LightBoxAllLayers = 12 };
+    enum LightBoxType {
+        LightBoxOff = 0,
+        LightBoxCurrentLayer = 10,
+        LightBoxSelectedLayers = 11,
+        LightBoxAllLayers = 12
+    };
     // Which layers of a neighbouring panel become onion layers: those
     // labelled like the current layer (10), like the selected layers (11),
     // like any layer of the canvas (12).

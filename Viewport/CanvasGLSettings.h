@@ -52,7 +52,13 @@ class CanvasGLSettings : public CanvasBaseSettings {
 public:
     // How the live draw layer enters compositing: 1 over the current layer,
     // 2 behind it, 3 erasing it, 4 its tiles replace the current layer's.
-    enum DrawLayerMode { DrawLayerNone = 0, DrawLayerOver = 1, DrawLayerBehind = 2, DrawLayerErase = 3, DrawLayerReplace = 4 };
+    enum DrawLayerMode {
+        DrawLayerNone = 0,
+        DrawLayerOver = 1,
+        DrawLayerBehind = 2,
+        DrawLayerErase = 3,
+        DrawLayerReplace = 4
+    };
 
     CanvasGLSettings();
     ~CanvasGLSettings() override = default;

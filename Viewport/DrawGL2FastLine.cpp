@@ -38,15 +38,10 @@ void DrawGL2FastLine::deleteGL() {
 unsigned DrawGL2FastLine::glMode(Type type, bool& ok) {
     ok = true;
     switch (type) {
-    case Segments:
-        return GL_LINES;
-    case ClosedLoop:
-        return GL_LINE_LOOP;
-    case OpenStrip:
-        return GL_LINE_STRIP;
-    default:
-        ok = false;
-        return 0;
+    case Segments: return GL_LINES;
+    case ClosedLoop: return GL_LINE_LOOP;
+    case OpenStrip: return GL_LINE_STRIP;
+    default: ok = false; return 0;
     }
 }
 

@@ -17,11 +17,30 @@ G3D::Array<G3D::Vector3> DrawGL2FastLineBox::edgePoints(const G3D::AABox& box) {
     G3D::Array<G3D::Vector3> p;
     p.reserve(24);
     const V pairs[24] = {
-        l, V(h.x, l.y, l.z), l, V(l.x, h.y, l.z), l, V(l.x, l.y, h.z),
-        h, V(l.x, h.y, h.z), h, V(h.x, l.y, h.z), h, V(h.x, h.y, l.z),
-        V(l.x, l.y, h.z), V(h.x, l.y, h.z), V(l.x, h.y, l.z), V(h.x, h.y, l.z),
-        V(l.x, h.y, l.z), V(l.x, h.y, h.z), V(h.x, l.y, l.z), V(h.x, l.y, h.z),
-        V(l.x, l.y, h.z), V(l.x, h.y, h.z), V(h.x, l.y, l.z), V(h.x, h.y, l.z),
+        l,
+        V(h.x, l.y, l.z),
+        l,
+        V(l.x, h.y, l.z),
+        l,
+        V(l.x, l.y, h.z),
+        h,
+        V(l.x, h.y, h.z),
+        h,
+        V(h.x, l.y, h.z),
+        h,
+        V(h.x, h.y, l.z),
+        V(l.x, l.y, h.z),
+        V(h.x, l.y, h.z),
+        V(l.x, h.y, l.z),
+        V(h.x, h.y, l.z),
+        V(l.x, h.y, l.z),
+        V(l.x, h.y, h.z),
+        V(h.x, l.y, l.z),
+        V(h.x, l.y, h.z),
+        V(l.x, l.y, h.z),
+        V(l.x, h.y, h.z),
+        V(h.x, l.y, l.z),
+        V(h.x, h.y, l.z),
     };
     for (const V& v : pairs)
         p.append(v);

@@ -48,8 +48,8 @@ public:
     static void outlinePositions(const G3D::Rect2D& rect, float angle, G3D::Vector3 out[4]);
 
 private:
-    void drawPositions(G3D::RenderDevice* device, const G3D::Color4& colour, const std::shared_ptr<G3D::Texture>& texture,
-                       unsigned mode, int count);
+    void drawPositions(G3D::RenderDevice* device, const G3D::Color4& colour,
+                       const std::shared_ptr<G3D::Texture>& texture, unsigned mode, int count);
 
     bool m_initialised = false;
     std::string m_shaderName;

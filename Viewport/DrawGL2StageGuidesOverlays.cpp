@@ -291,8 +291,7 @@ void DrawGL2StageGuidesOverlays::generateTextTexture(std::shared_ptr<OverlayText
     if (!rasteriseText(*overlay, canvasHeight, text, image))
         return;
     QOpenGLFunctions_2_1* gl = G3D::gl2Functions();
-    if (image.width() == 0 || image.height() == 0 || !gl || texture == 0 ||
-        image.format() != QImage::Format_RGBA8888) {
+    if (image.width() == 0 || image.height() == 0 || !gl || texture == 0 || image.format() != QImage::Format_RGBA8888) {
         logStream() << "FAIL " << image.width() << " " << image.height() << "\n";
         return;
     }

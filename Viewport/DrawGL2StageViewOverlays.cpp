@@ -73,23 +73,15 @@ std::string DrawGL2StageViewOverlays::pictureName(int slot) {
 
 int DrawGL2StageViewOverlays::navigationPictureSlot(StageNavigationOverlayMode mode) {
     switch (mode) {
-    case StageNavigationOverlayMode::Pan:
-        return 1;
-    case StageNavigationOverlayMode::Move:
-        return 2;
-    case StageNavigationOverlayMode::Dolly:
-        return 3;
-    case StageNavigationOverlayMode::PanHorizontal:
-        return 4;
-    case StageNavigationOverlayMode::PanVertical:
-        return 5;
-    case StageNavigationOverlayMode::MoveHorizontal:
-        return 6;
-    case StageNavigationOverlayMode::MoveVertical:
-        return 7;
+    case StageNavigationOverlayMode::Pan: return 1;
+    case StageNavigationOverlayMode::Move: return 2;
+    case StageNavigationOverlayMode::Dolly: return 3;
+    case StageNavigationOverlayMode::PanHorizontal: return 4;
+    case StageNavigationOverlayMode::PanVertical: return 5;
+    case StageNavigationOverlayMode::MoveHorizontal: return 6;
+    case StageNavigationOverlayMode::MoveVertical: return 7;
     case StageNavigationOverlayMode::None:
-    case StageNavigationOverlayMode::Hover:
-        break;
+    case StageNavigationOverlayMode::Hover: break;
     }
     return kNavigationSlot;
 }
@@ -164,9 +156,8 @@ bool DrawGL2StageViewOverlays::loadTexture(const std::string& path, unsigned int
     return true;
 }
 
-std::array<G3D::Array<G3D::Vector3>, 3> DrawGL2StageViewOverlays::axisGizmoLines(const G3D::Matrix4& R,
-                                                                              const G3D::RenderDevice& device,
-                                                                              float s, float H) {
+std::array<G3D::Array<G3D::Vector3>, 3>
+DrawGL2StageViewOverlays::axisGizmoLines(const G3D::Matrix4& R, const G3D::RenderDevice& device, float s, float H) {
     const G3D::Vector3 origin(50 * s, H - 50 * s, 0);
     const float q = 0.8f * s;
     G3D::Vector3 end[3], label[3];
@@ -187,8 +178,8 @@ std::array<G3D::Array<G3D::Vector3>, 3> DrawGL2StageViewOverlays::axisGizmoLines
     const G3D::Vector3& y = label[1];
     lines[1] = {origin, end[1], at(y, 3, -4.2f), y, y, at(y, 0, 4.2f), at(y, -3, -4.2f), y};
     const G3D::Vector3& z = label[2];
-    lines[2] = {origin,           end[2],          at(z, -3, -4.2f), at(z, 3, -4.2f),
-                at(z, 3, -4.2f),  at(z, -3, 4.2f), at(z, -3, 4.2f),  at(z, 3, 4.2f)};
+    lines[2] = {origin,          end[2],          at(z, -3, -4.2f), at(z, 3, -4.2f),
+                at(z, 3, -4.2f), at(z, -3, 4.2f), at(z, -3, 4.2f),  at(z, 3, 4.2f)};
     return lines;
 }
 
@@ -303,7 +294,9 @@ void DrawGL2StageViewOverlays::renderPad(G3D::RenderDevice* device, Pad pad, con
     QOpenGLFunctions_2_1* gl = G3D::gl2Functions();
     if (!gl || !device)
         return;
-    const int plainSlot = pad == Pad::Navigation ? kNavigationSlot : pad == Pad::Translate ? kTranslateSlot : kRotateSlot;
+    const int plainSlot = pad == Pad::Navigation  ? kNavigationSlot
+                          : pad == Pad::Translate ? kTranslateSlot
+                                                  : kRotateSlot;
     if (m_textures[size_t(plainSlot)] == 0)
         return;
     gl->glDisable(GL_DEPTH_TEST);

@@ -90,8 +90,8 @@ public:
     // The gizmo's segments (red X, green Y, blue Z) for the rotation R (the
     // inverse camera frame without translation), projected by the device,
     // at pixel ratio s over a device H high.
-    static std::array<G3D::Array<G3D::Vector3>, 3> axisGizmoLines(const G3D::Matrix4& R, const G3D::RenderDevice& device,
-                                                                  float s, float H);
+    static std::array<G3D::Array<G3D::Vector3>, 3> axisGizmoLines(const G3D::Matrix4& R,
+                                                                  const G3D::RenderDevice& device, float s, float H);
 
     unsigned int pictureTexture(int index) const { return m_textures[size_t(index)]; }
 

@@ -17,7 +17,8 @@ namespace {
 const char* const kDrawAreaShader = "Canvas/drawArea.*";
 
 // The corners of rect mapped by map; all four when the view is rotated.
-template <typename Map> G3D::Rect2D mappedBox(const G3D::Rect2D& rect, bool rotated, Map map) {
+template <typename Map>
+G3D::Rect2D mappedBox(const G3D::Rect2D& rect, bool rotated, Map map) {
     G3D::Rect2D box;
     box.add(map(rect.x0y0()));
     box.add(map(rect.x1y1()));
@@ -153,8 +154,8 @@ void DrawGLCanvas::drawCanvasAreas(const CanvasGLSettings& settings, int canvasW
                 continue;
             const int x = Tile::keyX(key);
             const int y = Tile::keyY(key);
-            const G3D::Rect2D rect = G3D::Rect2D::xywh(float(x * m_tileSize), float(y * m_tileSize),
-                                                       float(m_tileSize), float(m_tileSize));
+            const G3D::Rect2D rect =
+                G3D::Rect2D::xywh(float(x * m_tileSize), float(y * m_tileSize), float(m_tileSize), float(m_tileSize));
             if (!rect.intersects(canvasArea, true))
                 continue;
             m_tileTexture->setGLTextureID(texture);

@@ -34,14 +34,14 @@ void DrawGLCanvasBrush::initGL() {
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     if (m_initialised || !gl)
         return;
-    m_positionBuffer = G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
+    m_positionBuffer =
+        G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionData, 6, m_positionBuffer);
     m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
     m_texCoords = G3D::Core::AttributeArray(kTexCoords, 6, m_texCoordBuffer);
     gl->glGenTextures(1, &m_tipTexture);
-    m_tipTextureWrapper = G3D::Core::Texture::fromGLTexture("textureMap", m_tipTexture,
-                                                            G3D::Core::Texture::Dimension::DIM_2D,
-                                                            G3D::Core::Texture::Format::R8);
+    m_tipTextureWrapper = G3D::Core::Texture::fromGLTexture(
+        "textureMap", m_tipTexture, G3D::Core::Texture::Dimension::DIM_2D, G3D::Core::Texture::Format::R8);
     std::string errors;
     m_shader = G3D::Core::Shader::fromPattern(kTexturedBrushShader, &errors);
     if (!errors.empty())
@@ -87,12 +87,12 @@ void DrawGLCanvasBrush::unitCirclePoints(float radius, G3D::Array<G3D::Vector2>&
         points.append(G3D::Vector2(float(std::sin(t * M_PI)), float(std::cos(t * M_PI))));
 }
 
-void DrawGLCanvasBrush::ringPoints(const G3D::Array<G3D::Vector2>& unit, const G3D::Vector2& centre, float rx,
-                                   float ry, float angle, G3D::Array<G3D::Vector2>& out) {
+void DrawGLCanvasBrush::ringPoints(const G3D::Array<G3D::Vector2>& unit, const G3D::Vector2& centre, float rx, float ry,
+                                   float angle, G3D::Array<G3D::Vector2>& out) {
     out.resize(unit.size());
     for (int i = 0; i < unit.size(); ++i)
-        out[i] = DrawGLFastRect2D::rotateAboutCentre(centre + G3D::Vector2(rx * unit[i].x, ry * unit[i].y), centre,
-                                                     angle);
+        out[i] =
+            DrawGLFastRect2D::rotateAboutCentre(centre + G3D::Vector2(rx * unit[i].x, ry * unit[i].y), centre, angle);
 }
 
 G3D::Array<DrawGLCanvasBrush::Ring> DrawGLCanvasBrush::rings(float r, float f, float a) {

@@ -47,6 +47,5 @@ void DrawGLCanvasGrids::drawMeasuredGrid(G3D::Core::RenderDevice* device, const 
     initGL();
     G3D::Array<G3D::Vector2> lines;
     DrawGLGridsBase::drawMeasuredGrid(view, panel, lines);
-    m_line->draw(device, lines, DrawGLFastLine::Segments, view.gridsSettings().colorMeasured,
-                 lineWidth(view.zoom()));
+    m_line->draw(device, lines, DrawGLFastLine::Segments, view.gridsSettings().colorMeasured, lineWidth(view.zoom()));
 }

@@ -27,7 +27,8 @@ public:
     bool initialised() const { return m_initialised; }
 
     // Nothing when the view hides its grids.
-    void drawGrids(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const std::shared_ptr<Panel>& panel);
+    void drawGrids(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
+                   const std::shared_ptr<Panel>& panel);
     void drawSubdivisionGrid(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
                              const std::shared_ptr<Panel>& panel);
     void drawMeasuredGrid(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,

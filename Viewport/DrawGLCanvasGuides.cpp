@@ -127,7 +127,8 @@ void DrawGLCanvasGuides::drawColorTag(G3D::Core::RenderDevice* device, const Can
     PanelTagColor tag = PanelTagColorNone;
     if (!guides || !view.showPanelTagColor() || !project->panelTagColor(panel->uuid(), tag))
         return;
-    drawThickBorder(device, view, panel, guides->tagColorWidth(), G3D::Color4(tagColor(tag), guides->tagColorOpacity()));
+    drawThickBorder(device, view, panel, guides->tagColorWidth(),
+                    G3D::Color4(tagColor(tag), guides->tagColorOpacity()));
 }
 
 void DrawGLCanvasGuides::drawThickBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings&,

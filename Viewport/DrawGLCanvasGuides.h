@@ -36,14 +36,15 @@ public:
     bool initialised() const { return m_initialised; }
 
     // The whole canvas outlined in opaque black.
-    void drawBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const std::shared_ptr<Panel>& panel);
+    void drawBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
+                    const std::shared_ptr<Panel>& panel);
     // The centred rectangle of fraction of the canvas size, as four open edges.
-    void drawBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const std::shared_ptr<Panel>& panel,
-                    float fraction, const G3D::Color4& colour, const float& width);
+    void drawBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
+                    const std::shared_ptr<Panel>& panel, float fraction, const G3D::Color4& colour, const float& width);
     void drawGuides(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
                     std::shared_ptr<ProjectOverlaysGuidesSettings> guides, const std::shared_ptr<Panel>& panel);
-    void drawOrigin(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const std::shared_ptr<Panel>& panel,
-                    float size, const G3D::Color4& colour, const float& width);
+    void drawOrigin(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
+                    const std::shared_ptr<Panel>& panel, float size, const G3D::Color4& colour, const float& width);
     void drawColorTag(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
                       std::shared_ptr<ProjectSettings> project, const std::shared_ptr<Panel>& panel);
     void drawThickBorder(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,

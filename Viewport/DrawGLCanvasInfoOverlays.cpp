@@ -81,8 +81,8 @@ void DrawGLCanvasInfoOverlays::drawOverlays(G3D::Core::RenderDevice* device, con
         m_overlay->backgroundColor = background;
         m_overlay->textSize = float(size);
         m_overlay->textSizeUnits = 0;
-        generateTextTexture(m_overlay, view, panel->canvasWidth(), panel->canvasHeight(), m_item.text,
-                            m_item.texture, m_item.size);
+        generateTextTexture(m_overlay, view, panel->canvasWidth(), panel->canvasHeight(), m_item.text, m_item.texture,
+                            m_item.size);
         m_item.dirty = false;
     }
     if (m_item.texture == 0 || !m_rect || !m_wrapper)

@@ -50,8 +50,8 @@ public:
     void setDrawOverlaysDirty(bool dirty) { m_dirty = dirty; }
 
     void drawOverlays(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
-                      const std::shared_ptr<Panel>& panel, const G3D::Color4& background,
-                      const G3D::Color4& textColour, int size, const G3D::Vector2int32& position);
+                      const std::shared_ptr<Panel>& panel, const G3D::Color4& background, const G3D::Color4& textColour,
+                      int size, const G3D::Vector2int32& position);
     // The caption's last rectangle; false (rect untouched) without a texture.
     bool getOverlaySize(G3D::Rect2D& rect) const;
 

@@ -32,7 +32,8 @@ DrawGLCanvasMask::~DrawGLCanvasMask() = default;
 void DrawGLCanvasMask::initGL() {
     if (m_initialised || !G3D::Core::glFunctions())
         return;
-    m_positionBuffer = G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
+    m_positionBuffer =
+        G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionData, 6, m_positionBuffer);
     m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
     m_texCoords = G3D::Core::AttributeArray(kTexCoords, 6, m_texCoordBuffer);
@@ -123,8 +124,8 @@ void DrawGLCanvasMask::rebuild(G3D::Core::RenderDevice* device, CanvasGLSettings
     ++m_renders;
 }
 
-void DrawGLCanvasMask::drawMarchingAnts(G3D::Core::RenderDevice* device, const CanvasGLSettings& view,
-                                        float antsOffset, bool doublePixel) {
+void DrawGLCanvasMask::drawMarchingAnts(G3D::Core::RenderDevice* device, const CanvasGLSettings& view, float antsOffset,
+                                        bool doublePixel) {
     initGL();
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     if (!m_initialised || !gl || !device || !m_shader || m_buffer->colorTexture() == 0)
@@ -140,9 +141,8 @@ void DrawGLCanvasMask::drawMarchingAnts(G3D::Core::RenderDevice* device, const C
     m_positions.update(m_positionData, 6);
     args.setAttributeArray("positions", m_positions);
     args.setAttributeArray("texCoords", m_texCoords);
-    auto wrapper = G3D::Core::Texture::fromGLTexture("textureMap", m_buffer->colorTexture(),
-                                                     G3D::Core::Texture::Dimension::DIM_2D,
-                                                     G3D::Core::Texture::Format::R8);
+    auto wrapper = G3D::Core::Texture::fromGLTexture(
+        "textureMap", m_buffer->colorTexture(), G3D::Core::Texture::Dimension::DIM_2D, G3D::Core::Texture::Format::R8);
     args.setUniform("textureMap", wrapper, G3D::Core::Sampler::buffer());
     std::string errors;
     m_shader->drawArrays(device, args, GL_TRIANGLES, 0, 6, &errors);

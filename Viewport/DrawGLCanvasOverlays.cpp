@@ -74,9 +74,8 @@ int TextOverlayOffsets::slot(int verticalAnchor, int horizontalAlignment) {
     return (2 - verticalAnchor) * 3 + (2 - horizontalAlignment);
 }
 
-std::string panelTimeCodeText(const std::map<std::string, uint64_t>& orderMap,
-                              const std::deque<int32_t>& durationsList, int32_t framesPerSecond,
-                              const std::string& panelUuid) {
+std::string panelTimeCodeText(const std::map<std::string, uint64_t>& orderMap, const std::deque<int32_t>& durationsList,
+                              int32_t framesPerSecond, const std::string& panelUuid) {
     const auto found = orderMap.find(panelUuid);
     // A position the durations do not cover is as unknown as a missing panel.
     if (found == orderMap.end() || found->second >= durationsList.size())

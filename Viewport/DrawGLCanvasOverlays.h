@@ -55,9 +55,8 @@ struct TextOverlayOffsets {
 
 // "--:--:-- - --:--:--" for a panel outside the timing order, otherwise its
 // start and end as minutes:seconds:frames.
-std::string panelTimeCodeText(const std::map<std::string, uint64_t>& orderMap,
-                              const std::deque<int32_t>& durationsList, int32_t framesPerSecond,
-                              const std::string& panelUuid);
+std::string panelTimeCodeText(const std::map<std::string, uint64_t>& orderMap, const std::deque<int32_t>& durationsList,
+                              int32_t framesPerSecond, const std::string& panelUuid);
 // " -- mm" for a missing or absurd focal length, otherwise "%.2fmm".
 std::string panelFocalLengthText(float focalLength);
 
@@ -96,8 +95,8 @@ public:
                   TextCanvasOverlayInfoGL& item, const CanvasBaseSettings& view, int canvasWidth, int canvasHeight,
                   TextOverlayOffsets& offsets);
     void drawTextTexture(G3D::Core::RenderDevice* device, const OverlayText& overlay, bool isLabel, int dx, int dy,
-                         const CanvasBaseSettings& view, TextOverlayOffsets& offsets, int canvasWidth,
-                         int canvasHeight, unsigned int texture, const G3D::Vector2int32& size);
+                         const CanvasBaseSettings& view, TextOverlayOffsets& offsets, int canvasWidth, int canvasHeight,
+                         unsigned int texture, const G3D::Vector2int32& size);
 
     const TextCanvasOverlayInfoGL& item(Item i) const { return *m_items[i]; }
 

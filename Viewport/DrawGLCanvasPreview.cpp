@@ -30,9 +30,8 @@ void DrawGLCanvasPreview::initGL() {
         return;
     DrawGLFastRect2D::initGL();
     gl->glGenTextures(1, &m_previewTexture);
-    m_previewTextureWrapper = G3D::Core::Texture::fromGLTexture("textureMap", m_previewTexture,
-                                                                G3D::Core::Texture::Dimension::DIM_2D,
-                                                                G3D::Core::Texture::Format::RGBA8);
+    m_previewTextureWrapper = G3D::Core::Texture::fromGLTexture(
+        "textureMap", m_previewTexture, G3D::Core::Texture::Dimension::DIM_2D, G3D::Core::Texture::Format::RGBA8);
     std::string errors;
     m_shader = G3D::Core::Shader::fromPattern(kPreviewShader, &errors);
     if (!errors.empty())

@@ -156,8 +156,8 @@ bool DrawGLCanvasRulers::paintHorizontal(QImage& image) {
     rulerFont.setPointSizeF(kFontSize * r);
     painter.setFont(rulerFont);
     painter.setPen(QPen(QColor(255, 255, 255, kTickAlpha), 0));
-    const float t = rulerStart(float(m_state.viewWidth), m_state.zoom, m_state.panX, float(m_state.canvasWidth),
-                               m_state.rotation);
+    const float t =
+        rulerStart(float(m_state.viewWidth), m_state.zoom, m_state.panX, float(m_state.canvasWidth), m_state.rotation);
     paintTicks(painter, rulerFont, rulerTicks(float(m_state.viewWidth), m_state.zoom, t, band), r, band);
     painter.end();
     image = surface;
@@ -206,9 +206,8 @@ void DrawGLCanvasRulers::rebuildTextures() {
     uploadImage(image, m_verticalTexture);
 }
 
-void DrawGLCanvasRulers::draw(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view,
-                              const float& pixelRatio, int canvasWidth, int canvasHeight, const float& mouseX,
-                              const float& mouseY) {
+void DrawGLCanvasRulers::draw(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const float& pixelRatio,
+                              int canvasWidth, int canvasHeight, const float& mouseX, const float& mouseY) {
     initGL();
     PrevState now;
     now.viewWidth = view.width();
@@ -222,8 +221,8 @@ void DrawGLCanvasRulers::draw(G3D::Core::RenderDevice* device, const CanvasBaseS
     now.pixelRatio = pixelRatio;
     const PrevState& was = m_state;
     if (now.viewWidth != was.viewWidth || now.viewHeight != was.viewHeight || now.canvasWidth != was.canvasWidth ||
-        now.canvasHeight != was.canvasHeight || now.panX != was.panX || now.panY != was.panY ||
-        now.zoom != was.zoom || now.rotation != was.rotation || now.pixelRatio != was.pixelRatio) {
+        now.canvasHeight != was.canvasHeight || now.panX != was.panX || now.panY != was.panY || now.zoom != was.zoom ||
+        now.rotation != was.rotation || now.pixelRatio != was.pixelRatio) {
         m_state = now;
         rebuildTextures();
     }

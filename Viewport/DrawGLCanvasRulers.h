@@ -65,8 +65,8 @@ public:
     void deleteGL();
     bool initialised() const { return m_initialised; }
 
-    void draw(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const float& pixelRatio,
-              int canvasWidth, int canvasHeight, const float& mouseX, const float& mouseY);
+    void draw(G3D::Core::RenderDevice* device, const CanvasBaseSettings& view, const float& pixelRatio, int canvasWidth,
+              int canvasHeight, const float& mouseX, const float& mouseY);
     void rebuildTextures();
 
     // The bands painted from the stored state; false when a band has no pixels.

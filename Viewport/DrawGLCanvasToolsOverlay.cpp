@@ -73,8 +73,8 @@ G3D::Vector2 DrawGLCanvasToolsOverlay::squareCorner(const G3D::Vector2& start, c
     return start + G3D::Vector2(sx * m, sy * m);
 }
 
-void DrawGLCanvasToolsOverlay::brushPath(int shape, const G3D::Vector2& start, const G3D::Vector2& end,
-                                         bool constrain, G3D::Array<G3D::Vector2>& points) {
+void DrawGLCanvasToolsOverlay::brushPath(int shape, const G3D::Vector2& start, const G3D::Vector2& end, bool constrain,
+                                         G3D::Array<G3D::Vector2>& points) {
     points.clear();
     if (shape == CanvasToolBrushRectangle) {
         const G3D::Vector2 corner = constrain ? squareCorner(start, end) : end;
@@ -143,9 +143,9 @@ void DrawGLCanvasToolsOverlay::gradientCrosses(const G3D::Vector2& start, const 
     }
 }
 
-void DrawGLCanvasToolsOverlay::drawBrushTool(G3D::Core::RenderDevice* device, std::shared_ptr<CanvasToolsSettings> tools,
-                                             const G3D::Vector2& start, const G3D::Vector2& end, bool constrain,
-                                             bool doublePixel) {
+void DrawGLCanvasToolsOverlay::drawBrushTool(G3D::Core::RenderDevice* device,
+                                             std::shared_ptr<CanvasToolsSettings> tools, const G3D::Vector2& start,
+                                             const G3D::Vector2& end, bool constrain, bool doublePixel) {
     initGL();
     if (!tools)
         return;

@@ -28,7 +28,8 @@ DrawGLFastRect2D::~DrawGLFastRect2D() = default;
 void DrawGLFastRect2D::initGL() {
     if (m_initialised)
         return;
-    m_positionBuffer = G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
+    m_positionBuffer =
+        G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionData, 6, m_positionBuffer);
     m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
     m_texCoords = G3D::Core::AttributeArray(kTexCoords, 6, m_texCoordBuffer);
@@ -76,8 +77,8 @@ void DrawGLFastRect2D::fillPositions(const G3D::Rect2D& rect, float angle, G3D::
 
 void DrawGLFastRect2D::outlineLoop(const G3D::Rect2D& rect, float angle, G3D::Vector2 out[4]) {
     const G3D::Vector2 c = rect.center();
-    const G3D::Vector2 corners[4] = {{rect.x0(), rect.y0()}, {rect.x1(), rect.y0()}, {rect.x1(), rect.y1()},
-                                     {rect.x0(), rect.y1()}};
+    const G3D::Vector2 corners[4] = {
+        {rect.x0(), rect.y0()}, {rect.x1(), rect.y0()}, {rect.x1(), rect.y1()}, {rect.x0(), rect.y1()}};
     for (int i = 0; i < 4; ++i)
         out[i] = rotateAboutCentre(corners[i], c, angle);
 }

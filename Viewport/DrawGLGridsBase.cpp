@@ -43,8 +43,8 @@ DrawGLGridsBase::ViewEdges DrawGLGridsBase::viewEdges(const CanvasBaseSettings& 
     return e;
 }
 
-void DrawGLGridsBase::expandLine(G3D::Vector2& p0, G3D::Vector2& p1, const G3D::Line2D& top,
-                                 const G3D::Line2D& bottom, const G3D::Line2D& left, const G3D::Line2D& right) {
+void DrawGLGridsBase::expandLine(G3D::Vector2& p0, G3D::Vector2& p1, const G3D::Line2D& top, const G3D::Line2D& bottom,
+                                 const G3D::Line2D& left, const G3D::Line2D& right) {
     const G3D::Line2D line = G3D::Line2D::fromPointAndDirection(p0, p1 - p0);
     const G3D::Vector2 t = line.intersection(top);
     const G3D::Vector2 b = line.intersection(bottom);
@@ -64,8 +64,8 @@ void DrawGLGridsBase::expandLine(G3D::Vector2& p0, G3D::Vector2& p1, const G3D::
         p1 = r;
 }
 
-void DrawGLGridsBase::subdivisionLines(const CanvasBaseSettings& view, float w, float h, int sx, int sy,
-                                       int fillMode, G3D::Array<G3D::Vector2>& lines) {
+void DrawGLGridsBase::subdivisionLines(const CanvasBaseSettings& view, float w, float h, int sx, int sy, int fillMode,
+                                       G3D::Array<G3D::Vector2>& lines) {
     const bool expand = fillMode != GridCropToCanvas;
     ViewEdges edges;
     if (expand)
@@ -133,8 +133,8 @@ void DrawGLGridsBase::drawSubdivisionGrid(const CanvasBaseSettings& view, const 
     if (!panel)
         return;
     const CanvasGridsGLSettings& g = view.gridsSettings();
-    subdivisionLines(view, float(panel->canvasWidth()), float(panel->canvasHeight()), g.xSubdivisions,
-                     g.ySubdivisions, g.fillModeSubdivisions, lines);
+    subdivisionLines(view, float(panel->canvasWidth()), float(panel->canvasHeight()), g.xSubdivisions, g.ySubdivisions,
+                     g.fillModeSubdivisions, lines);
 }
 
 void DrawGLGridsBase::drawMeasuredGrid(const CanvasBaseSettings& view, const std::shared_ptr<Panel>& panel,

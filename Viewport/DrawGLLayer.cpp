@@ -22,19 +22,21 @@ constexpr int kTileSize = 128;
 constexpr size_t kTileBytes = size_t(kTileSize) * kTileSize * 4;
 
 G3D::Rect2D tileRect(int key) {
-    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize),
-                             float(kTileSize), float(kTileSize));
+    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize), float(kTileSize),
+                             float(kTileSize));
 }
 
-bool usable(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty && tile->size == kTileSize; }
+bool usable(const std::shared_ptr<Tile>& tile) {
+    return tile && tile->pixels && !tile->empty && tile->size == kTileSize;
+}
 
 // Fills an orphaned, mapped pixel-unpack buffer with one tile per key.
 void fillBuffer(QOpenGLFunctions_3_3_Core* gl, unsigned buffer, const std::set<int>& keys, const Layer& layer) {
     const size_t bytes = keys.size() * kTileBytes;
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
     gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
-    auto* mapped = static_cast<uint8_t*>(
-        gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
+    auto* mapped = static_cast<uint8_t*>(gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(bytes),
+                                                              GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
     if (mapped) {
         size_t offset = 0;
         for (int key : keys) {
@@ -76,7 +78,8 @@ void DrawGLLayer::initGL() {
         Texture::fromGLTexture("textureMap", m_layerTexture, Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
     m_drawingTextureWrapper =
         Texture::fromGLTexture("textureMapDraw", m_drawingTexture, Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
-    m_positionsBuffer = G3D::Core::VertexBuffer::create(sizeof(m_positionsData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
+    m_positionsBuffer =
+        G3D::Core::VertexBuffer::create(sizeof(m_positionsData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionsData, 6, m_positionsBuffer);
     m_texCoordsBuffer = G3D::Core::VertexBuffer::create(sizeof(m_texCoordsData), G3D::Core::VertexBuffer::WRITE_ONCE);
     m_texCoords = G3D::Core::AttributeArray(m_texCoordsData, 6, m_texCoordsBuffer);

@@ -46,8 +46,7 @@ public:
 
 private:
     void drawTiles(G3D::Core::RenderDevice* device, const Layer& layer, const Layer* drawingLayer,
-                   G3D::Core::Shader& shader, G3D::Core::Args& args, const G3D::Rect2D& canvasArea,
-                   bool bufferSampler);
+                   G3D::Core::Shader& shader, G3D::Core::Args& args, const G3D::Rect2D& canvasArea, bool bufferSampler);
 
     bool m_initialised = false;
     unsigned m_layerTexture = 0;

@@ -79,12 +79,9 @@ float DrawGLTextOverlays::measureTextWidth(const std::string& text) const {
 float DrawGLTextOverlays::overlayFontSize(const OverlayText& overlay, int canvasHeight, float current) {
     switch (overlay.textSizeUnits) {
     case 0:
-    case 1:
-        return overlay.textSize;
-    case 2:
-        return float(canvasHeight) * (overlay.textSize / 100.0f);
-    default:
-        return current;
+    case 1: return overlay.textSize;
+    case 2: return float(canvasHeight) * (overlay.textSize / 100.0f);
+    default: return current;
     }
 }
 
@@ -178,8 +175,8 @@ bool DrawGLTextOverlays::uploadImage(const QImage& image, unsigned int texture) 
     return true;
 }
 
-void DrawGLTextOverlays::generateTextTexture(std::shared_ptr<OverlayText> overlay, const CanvasBaseSettings&,
-                                             int, int canvasHeight, const std::string& text, unsigned int texture,
+void DrawGLTextOverlays::generateTextTexture(std::shared_ptr<OverlayText> overlay, const CanvasBaseSettings&, int,
+                                             int canvasHeight, const std::string& text, unsigned int texture,
                                              G3D::Vector2int32& size) {
     if (!overlay)
         return;

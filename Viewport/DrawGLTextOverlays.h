@@ -34,8 +34,7 @@ public:
     // With the view's context current. On failure logs a line and leaves
     // texture and size as they were.
     void generateTextTexture(std::shared_ptr<OverlayText> overlay, const CanvasBaseSettings& view, int canvasWidth,
-                             int canvasHeight, const std::string& text, unsigned int texture,
-                             G3D::Vector2int32& size);
+                             int canvasHeight, const std::string& text, unsigned int texture, G3D::Vector2int32& size);
 
     // The CPU half of generateTextTexture: sets the font size from the
     // overlay and paints text into image (Format_RGBA8888, unpremultiplied).

@@ -25,8 +25,8 @@ constexpr int kTileSize = 128;
 constexpr size_t kTileBytes = size_t(kTileSize) * kTileSize * 4;
 
 G3D::Rect2D tileRect(int key) {
-    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize),
-                             float(kTileSize), float(kTileSize));
+    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize), float(kTileSize),
+                             float(kTileSize));
 }
 
 bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
@@ -104,7 +104,8 @@ void GenerateGLCanvasTileTextures::initGL() {
         Texture::fromGLTexture("tileTextures", m_tileArray, Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
     m_drawingTileArrayTexture = Texture::fromGLTexture("drawingTileTextures", m_drawingTileArray,
                                                        Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
-    m_backdropTexture = Texture::fromGLTexture("backdropTexture", 0, Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
+    m_backdropTexture =
+        Texture::fromGLTexture("backdropTexture", 0, Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
 
     const G3D::Vector3 quad[6] = {G3D::Vector3(-1, -1, 0), G3D::Vector3(1, -1, 0), G3D::Vector3(1, 1, 0),
                                   G3D::Vector3(-1, -1, 0), G3D::Vector3(1, 1, 0),  G3D::Vector3(-1, 1, 0)};
@@ -225,7 +226,8 @@ void GenerateGLCanvasTileTextures::updateDrawQueue(const CanvasGLLayersSettings&
     const float x1 = x0 + float(settings.width());
     const float y1 = y0 + float(settings.height());
     G3D::Rect2D visible;
-    for (G3D::Vector2 corner : {G3D::Vector2(x0, y0), G3D::Vector2(x1, y0), G3D::Vector2(x0, y1), G3D::Vector2(x1, y1)}) {
+    for (G3D::Vector2 corner :
+         {G3D::Vector2(x0, y0), G3D::Vector2(x1, y0), G3D::Vector2(x0, y1), G3D::Vector2(x1, y1)}) {
         settings.viewportSpaceToCanvasSpace(cw, ch, corner);
         visible.add(corner);
     }
@@ -285,9 +287,8 @@ void GenerateGLCanvasTileTextures::updateDrawQueue(const CanvasGLLayersSettings&
             entry.types[i] = type;
             entry.blends[i] = blend;
             const auto replacement = layers.replaceLayers().find(layer->uuid());
-            const Layer& source = replacement != layers.replaceLayers().end() && replacement->second
-                                      ? *replacement->second
-                                      : *layer;
+            const Layer& source =
+                replacement != layers.replaceLayers().end() && replacement->second ? *replacement->second : *layer;
             entry.tiles[i] = source.getTile(column, row);
         }
     }
@@ -498,8 +499,8 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                             const TilesInfoType type = entry.types[size_t(l)];
                             uint8_t marker = 255;
                             if (type == TileCurrent && mode == 4 && drawLayer) {
-                                copyTile(mapped + slot * kTileBytes, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)),
-                                         false);
+                                copyTile(mapped + slot * kTileBytes,
+                                         drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)), false);
                             } else {
                                 if (type == TileCurrent && mode != 0 && mode != 4)
                                     marker = 1;
@@ -547,8 +548,8 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
 
                     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[o]);
                     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArray);
-                    gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count * amount,
-                                        GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+                    gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count * amount, GL_RGBA,
+                                        GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
                     if (fillDrawing) {
                         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArray);
                         gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[o]);
@@ -560,8 +561,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                     args.setUniform("tileTextures", m_tileArrayTexture, G3D::Core::Sampler::buffer());
                     if (drawingUniforms) {
                         args.setUniform("drawingOpacity", drawLayer ? drawLayer->opacity() : 0.0f);
-                        args.setUniform("drawingTileTextures", m_drawingTileArrayTexture,
-                                        G3D::Core::Sampler::buffer());
+                        args.setUniform("drawingTileTextures", m_drawingTileArrayTexture, G3D::Core::Sampler::buffer());
                     }
                     const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
                     gl->glDrawBuffers(1, &drawBuffer);
@@ -621,9 +621,9 @@ size_t GenerateGLCanvasTileTextures::gpuMemoryBytes() const {
     size_t bytes = kTileBytes; // the render target
     if (m_currentLayers >= 0) {
         const size_t slotCount = size_t(m_layout.slotCount());
-        bytes += slotCount * kTileBytes;                          // tile array
+        bytes += slotCount * kTileBytes;                       // tile array
         bytes += size_t(m_layout.tilesPerBuffer) * kTileBytes; // drawing tile array
-        bytes += slotCount * 4 * 2;                               // the two info tables
+        bytes += slotCount * 4 * 2;                            // the two info tables
         bytes += size_t(kBufferCount) * (m_layerBufferBytes + m_drawingBufferBytes);
     }
     bytes += m_tileTextures.size() * kTileBytes;

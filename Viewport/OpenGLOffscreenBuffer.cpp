@@ -17,10 +17,8 @@ FormatInfo formatInfo(OpenGLOffscreenBuffer::ColorFormat colour) {
     case OpenGLOffscreenBuffer::RGBA32F:
         // No data is passed, so the transfer type only has to be valid.
         return {GL_RGBA32F, GL_RGBA};
-    case OpenGLOffscreenBuffer::R8:
-        return {GL_R8, GL_RED};
-    case OpenGLOffscreenBuffer::RGBA8:
-        break;
+    case OpenGLOffscreenBuffer::R8: return {GL_R8, GL_RED};
+    case OpenGLOffscreenBuffer::RGBA8: break;
     }
     return {GL_RGBA8, GL_RGBA};
 }
@@ -94,8 +92,7 @@ void OpenGLOffscreenRenderBuffer::unbind() {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_previousFramebuffer));
 }
 
-void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pixels, ColorFormat colour,
-                                          bool depth) {
+void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pixels, ColorFormat colour, bool depth) {
     (void)pixels; // the objects made do not depend on it
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     if (!gl)
@@ -116,8 +113,7 @@ void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pix
     if (depth) {
         gl->glGenTextures(1, &m_depthTexture);
         gl->glBindTexture(GL_TEXTURE_2D, m_depthTexture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                         nullptr);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         gl->glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m_depthTexture, 0);
     }
     logStream() << " FB " << m_framebuffer << " CT " << m_colorTexture << " DT " << m_depthTexture << std::endl;

@@ -45,8 +45,8 @@ void RenderDevice::push2D(const Rect2D& viewport, int framebufferHeight) {
     const int yFromBottom = framebufferHeight - int(viewport.y0()) - h;
     if (m_gl)
         m_gl->glViewport(x, yFromBottom, w, h);
-    m_projection = Matrix4::orthogonalProjection(viewport.x0(), viewport.x1(), viewport.y1(), viewport.y0(), -1.0f,
-                                                 1.0f, 1.0f);
+    m_projection =
+        Matrix4::orthogonalProjection(viewport.x0(), viewport.x1(), viewport.y1(), viewport.y0(), -1.0f, 1.0f, 1.0f);
     m_objectToWorld = Matrix4::identity();
 }
 

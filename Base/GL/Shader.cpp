@@ -28,8 +28,8 @@ std::array<float, 16> columnMajor(const Matrix4& m) {
     return a;
 }
 
-GLuint compileStage(QOpenGLFunctions_3_3_Core* gl, GLenum stage, const std::string& preamble,
-                    const std::string& source, const std::string& label, std::string* errors) {
+GLuint compileStage(QOpenGLFunctions_3_3_Core* gl, GLenum stage, const std::string& preamble, const std::string& source,
+                    const std::string& label, std::string* errors) {
     std::string log;
     const GLuint shader = compileShaderStage(gl, stage, kVersionLine, preamble, source, label, log);
     if (errors)

@@ -11,12 +11,9 @@ namespace {
 
 GLenum glUsage(int hint) {
     switch (hint) {
-    case VertexBuffer::WRITE_EVERY_FRAME:
-        return GL_STREAM_DRAW;
-    case VertexBuffer::WRITE_EVERY_FEW_FRAMES:
-        return GL_DYNAMIC_DRAW;
-    default:
-        return GL_STATIC_DRAW;
+    case VertexBuffer::WRITE_EVERY_FRAME: return GL_STREAM_DRAW;
+    case VertexBuffer::WRITE_EVERY_FEW_FRAMES: return GL_DYNAMIC_DRAW;
+    default: return GL_STATIC_DRAW;
     }
 }
 

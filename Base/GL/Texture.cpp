@@ -11,12 +11,9 @@ namespace {
 
 GLint glWrap(Sampler::WrapMode mode) {
     switch (mode) {
-    case Sampler::CLAMP:
-        return GL_CLAMP_TO_EDGE;
-    case Sampler::ZERO:
-        return GL_CLAMP_TO_BORDER;
-    case Sampler::TILE:
-        break;
+    case Sampler::CLAMP: return GL_CLAMP_TO_EDGE;
+    case Sampler::ZERO: return GL_CLAMP_TO_BORDER;
+    case Sampler::TILE: break;
     }
     return GL_REPEAT;
 }

@@ -12,12 +12,9 @@ namespace {
 
 GLenum glUsage(VertexBuffer::UsageHint hint) {
     switch (hint) {
-    case VertexBuffer::WRITE_EVERY_FRAME:
-        return GL_STREAM_DRAW;
-    case VertexBuffer::WRITE_EVERY_FEW_FRAMES:
-        return GL_DYNAMIC_DRAW;
-    case VertexBuffer::WRITE_ONCE:
-        break;
+    case VertexBuffer::WRITE_EVERY_FRAME: return GL_STREAM_DRAW;
+    case VertexBuffer::WRITE_EVERY_FEW_FRAMES: return GL_DYNAMIC_DRAW;
+    case VertexBuffer::WRITE_ONCE: break;
     }
     return GL_STATIC_DRAW;
 }

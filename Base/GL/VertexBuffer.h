@@ -56,7 +56,10 @@ public:
     AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer);
 
     // Rewrites the elements in place (at most the array's element count).
-    template <typename T> bool update(const T* data, int count) { return update(data, count, int(sizeof(T) / sizeof(float))); }
+    template <typename T>
+    bool update(const T* data, int count) {
+        return update(data, count, int(sizeof(T) / sizeof(float)));
+    }
     bool update(const void* data, int count, int floatsPerElement);
 
     bool valid() const { return m_buffer != nullptr && m_count > 0; }

@@ -4,8 +4,7 @@
 
 using G3D::Any;
 
-TEST(Any, ArrayHoldsNamedElementsInOrder)
-{
+TEST(Any, ArrayHoldsNamedElementsInOrder) {
     Any array(Any::ARRAY, "Point");
     array.append(1.5);
     array.append(-2.0);
@@ -18,8 +17,7 @@ TEST(Any, ArrayHoldsNamedElementsInOrder)
     EXPECT_EQ(Any(3.0).size(), 0);
 }
 
-TEST(Any, ChecksRaiseParseErrors)
-{
+TEST(Any, ChecksRaiseParseErrors) {
     Any array(Any::ARRAY, "Matrix2D");
     array.append(1.0);
     Any number(2.0);

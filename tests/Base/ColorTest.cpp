@@ -12,10 +12,14 @@ TEST(ColorTest, HsvOfPrimariesAndBack) {
         Vector3 hsv;
     };
     const Row rows[] = {
-        {Color3(1, 0, 0), Vector3(0, 1, 1)},          {Color3(1, 1, 0), Vector3(1.0f / 6, 1, 1)},
-        {Color3(0, 1, 0), Vector3(1.0f / 3, 1, 1)},   {Color3(0, 1, 1), Vector3(0.5f, 1, 1)},
-        {Color3(0, 0, 1), Vector3(2.0f / 3, 1, 1)},   {Color3(1, 0, 1), Vector3(5.0f / 6, 1, 1)},
-        {Color3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0.5f)}, {Color3(0, 0, 0), Vector3(0, 0, 0)},
+        {Color3(1, 0, 0), Vector3(0, 1, 1)},
+        {Color3(1, 1, 0), Vector3(1.0f / 6, 1, 1)},
+        {Color3(0, 1, 0), Vector3(1.0f / 3, 1, 1)},
+        {Color3(0, 1, 1), Vector3(0.5f, 1, 1)},
+        {Color3(0, 0, 1), Vector3(2.0f / 3, 1, 1)},
+        {Color3(1, 0, 1), Vector3(5.0f / 6, 1, 1)},
+        {Color3(0.5f, 0.5f, 0.5f), Vector3(0, 0, 0.5f)},
+        {Color3(0, 0, 0), Vector3(0, 0, 0)},
     };
     for (const Row& row : rows) {
         const Vector3 hsv = Color3::toHSV(row.rgb);

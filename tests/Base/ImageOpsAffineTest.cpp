@@ -28,11 +28,23 @@ TEST(ImageOpsAffineTest, WarpAffineLinearMatchesHandComputedPixels) {
     const WarpCase cases[] = {
         {"identity copies", {10, 20, 30, 40, 50, 60}, 3, 2, {{1, 0, 0}, {0, 1, 0}}, 3, 2, {10, 20, 30, 40, 50, 60}},
         // Column 0's centre maps back to x = -0.5, outside the source.
-        {"shift leaves the uncovered column", {10, 20, 30, 40, 50, 60}, 3, 2, {{1, 0, 1}, {0, 1, 0}}, 4, 2,
+        {"shift leaves the uncovered column",
+         {10, 20, 30, 40, 50, 60},
+         3,
+         2,
+         {{1, 0, 1}, {0, 1, 0}},
+         4,
+         2,
          {7, 10, 20, 30, 7, 40, 50, 60}},
         // Centres 0.5 .. 3.5 map to 0.25 .. 1.75: samples -0.25, 0.25, 0.75, 1.25
         // between the source centres 0 and 1 (edge replicated).
-        {"scale by two blends neighbours", {0, 100}, 2, 1, {{2, 0, 0}, {0, 2, 0}}, 4, 2,
+        {"scale by two blends neighbours",
+         {0, 100},
+         2,
+         1,
+         {{2, 0, 0}, {0, 2, 0}},
+         4,
+         2,
          {0, 25, 75, 100, 0, 25, 75, 100}},
         // (x, y) -> (2 - y, x): dst (0,0) reads src (0.5, 1.5), (1,0) reads (0.5, 0.5).
         {"quarter turn", {1, 2, 3, 4}, 2, 2, {{0, -1, 2}, {1, 0, 0}}, 2, 2, {3, 1, 4, 2}},
@@ -42,8 +54,8 @@ TEST(ImageOpsAffineTest, WarpAffineLinearMatchesHandComputedPixels) {
     for (const WarpCase& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes dst(size_t(c.dstWidth) * c.dstHeight, 7);
-        ASSERT_TRUE(ImageOps::warpAffineLinear1(c.src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight,
-                                                dst.data(), size_t(c.dstWidth), c.dstWidth, c.dstHeight, c.coeffs));
+        ASSERT_TRUE(ImageOps::warpAffineLinear1(c.src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight, dst.data(),
+                                                size_t(c.dstWidth), c.dstWidth, c.dstHeight, c.coeffs));
         EXPECT_EQ(dst, c.expected);
     }
 }

@@ -105,15 +105,14 @@ TEST(ImageOpsTest, ResizeMatchesHandComputedTentWeights) {
     };
     for (const ResizeCase& c : cases) {
         Bytes dst(static_cast<size_t>(c.dstWidth * c.dstHeight), 0xEE);
-        const bool ok = c.antialias ? ImageOps::resizeAntialiased(c.src.data(), size_t(c.srcWidth), c.srcWidth,
-                                                                  c.srcHeight, dst.data(), size_t(c.dstWidth),
-                                                                  c.dstWidth, c.dstHeight, 1)
-                                    : ImageOps::resizeLinear(c.src.data(), size_t(c.srcWidth), c.srcWidth,
-                                                             c.srcHeight, dst.data(), size_t(c.dstWidth), c.dstWidth,
-                                                             c.dstHeight, 1);
+        const bool ok = c.antialias
+                            ? ImageOps::resizeAntialiased(c.src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight,
+                                                          dst.data(), size_t(c.dstWidth), c.dstWidth, c.dstHeight, 1)
+                            : ImageOps::resizeLinear(c.src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight,
+                                                     dst.data(), size_t(c.dstWidth), c.dstWidth, c.dstHeight, 1);
         ASSERT_TRUE(ok);
-        EXPECT_EQ(dst, c.expected) << c.srcWidth << "x" << c.srcHeight << " -> " << c.dstWidth << "x"
-                                   << c.dstHeight << " antialias " << c.antialias;
+        EXPECT_EQ(dst, c.expected) << c.srcWidth << "x" << c.srcHeight << " -> " << c.dstWidth << "x" << c.dstHeight
+                                   << " antialias " << c.antialias;
     }
 }
 
@@ -125,7 +124,8 @@ TEST(ImageOpsTest, ResizeKeepsChannelsApartAndFlatAreasFlat) {
         src.insert(src.end(), {10, 120, 250, 255});
     for (auto [dw, dh] : {std::pair{5, 3}, std::pair{80, 20}, std::pair{1, 1}}) {
         Bytes dst(size_t(dw * dh * 4));
-        ASSERT_TRUE(ImageOps::resizeAntialiased(src.data(), size_t(w) * 4, w, h, dst.data(), size_t(dw) * 4, dw, dh, 4));
+        ASSERT_TRUE(
+            ImageOps::resizeAntialiased(src.data(), size_t(w) * 4, w, h, dst.data(), size_t(dw) * 4, dw, dh, 4));
         for (size_t i = 0; i < dst.size(); i += 4)
             ASSERT_EQ((Bytes{dst[i], dst[i + 1], dst[i + 2], dst[i + 3]}), (Bytes{10, 120, 250, 255}));
     }

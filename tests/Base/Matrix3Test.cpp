@@ -30,12 +30,18 @@ struct EulerOrder {
 };
 
 const EulerOrder kOrders[] = {
-    {"XYZ", Matrix3::fromEulerAnglesXYZ, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesXYZ(a, b, c); }},
-    {"XZY", Matrix3::fromEulerAnglesXZY, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesXZY(a, b, c); }},
-    {"YXZ", Matrix3::fromEulerAnglesYXZ, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesYXZ(a, b, c); }},
-    {"YZX", Matrix3::fromEulerAnglesYZX, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesYZX(a, b, c); }},
-    {"ZXY", Matrix3::fromEulerAnglesZXY, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesZXY(a, b, c); }},
-    {"ZYX", Matrix3::fromEulerAnglesZYX, [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesZYX(a, b, c); }},
+    {"XYZ", Matrix3::fromEulerAnglesXYZ,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesXYZ(a, b, c); }},
+    {"XZY", Matrix3::fromEulerAnglesXZY,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesXZY(a, b, c); }},
+    {"YXZ", Matrix3::fromEulerAnglesYXZ,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesYXZ(a, b, c); }},
+    {"YZX", Matrix3::fromEulerAnglesYZX,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesYZX(a, b, c); }},
+    {"ZXY", Matrix3::fromEulerAnglesZXY,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesZXY(a, b, c); }},
+    {"ZYX", Matrix3::fromEulerAnglesZYX,
+     [](const Matrix3& m, float& a, float& b, float& c) { return m.toEulerAnglesZYX(a, b, c); }},
 };
 
 } // namespace

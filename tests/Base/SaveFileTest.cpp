@@ -13,16 +13,14 @@ namespace fs = std::filesystem;
 using G3D::SaveFile;
 
 namespace {
-std::string readAll(const std::string& path)
-{
+std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = fs::temp_directory_path() / ("quarvel_savefile_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -36,8 +34,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SaveFileTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
-{
+TEST_F(SaveFileTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile) {
     G3D::BinaryOutput stream;
     stream.writeString("ab");
     SaveFile file(target);
@@ -52,8 +49,7 @@ TEST_F(SaveFileTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_FALSE(fs::exists(target + ".temp"));
 }
 
-TEST_F(SaveFileTest, TheValidatorReadsTheFinishedTemporaryFile)
-{
+TEST_F(SaveFileTest, TheValidatorReadsTheFinishedTemporaryFile) {
     std::string seen;
     for (bool accept : {false, true}) {
         SaveFile file(target);
@@ -69,8 +65,7 @@ TEST_F(SaveFileTest, TheValidatorReadsTheFinishedTemporaryFile)
     }
 }
 
-TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile)
-{
+TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile) {
     {
         // A folder in the temporary file's place: nothing can be written,
         // and the folder is not ours to remove.
@@ -106,8 +101,7 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile)
     }
 }
 
-TEST_F(SaveFileTest, AnAbandonedSaveRemovesItsTemporaryFile)
-{
+TEST_F(SaveFileTest, AnAbandonedSaveRemovesItsTemporaryFile) {
     {
         SaveFile file(target);
         ASSERT_TRUE(file.write("new", 3));

@@ -24,7 +24,8 @@ TEST(SceneTest, InsertHoldsEachEntityOnceAndListsLights) {
 }
 
 TEST(SceneTest, SpotLightLooksAlongItsDirection) {
-    auto light = Light::spot("l", Vector3(1, 2, 3), Vector3(2, 0, 0), 0.4f, Color3(1, 0, 0), 0.5f, 0.25f, 0.125f, true, 256);
+    auto light =
+        Light::spot("l", Vector3(1, 2, 3), Vector3(2, 0, 0), 0.4f, Color3(1, 0, 0), 0.5f, 0.25f, 0.125f, true, 256);
     EXPECT_EQ(light->type(), Light::SPOT);
     EXPECT_EQ(light->frame().translation, Vector3(1, 2, 3));
     EXPECT_NEAR(light->frame().lookVector().x, 1.0f, 1e-6f);

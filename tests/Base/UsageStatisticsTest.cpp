@@ -19,9 +19,8 @@ protected:
         G3D::err = &log;
         auto& kit = cly::Countly::getInstance();
         kit.stop();
-        kit.setLogger([this](cly::LogLevel level, const std::string& message) {
-            messages.emplace_back(level, message);
-        });
+        kit.setLogger(
+            [this](cly::LogLevel level, const std::string& message) { messages.emplace_back(level, message); });
         kit.setMaxEvents(3);
     }
     void TearDown() override {
@@ -63,10 +62,9 @@ TEST_F(UsageStatisticsTest, EventsGoToTheLogInBatchesAndAtFlush) {
     kit.RecordEvent("Menu", 2);
     EXPECT_EQ(log.str(), "") << "held until three events have gathered";
     kit.RecordEvent("Toolbar", {{"b", "2"}, {"a", "1"}}, 1);
-    EXPECT_EQ(log.str(),
-              "Usage event: Toolbar {Windows=HidePalettes} x1\n"
-              "Usage event: Menu x2\n"
-              "Usage event: Toolbar {a=1, b=2} x1\n");
+    EXPECT_EQ(log.str(), "Usage event: Toolbar {Windows=HidePalettes} x1\n"
+                         "Usage event: Menu x2\n"
+                         "Usage event: Toolbar {a=1, b=2} x1\n");
 
     log.str("");
     kit.RecordEvent("Last", 1);

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-TEST(AssetEntry, NamesAndTypesMapBothWays)
-{
+TEST(AssetEntry, NamesAndTypesMapBothWays) {
     const struct {
         AssetEntryType type;
         const char* name;
-    } cases[] = {{AssetEntryTypeLibrary, "Library"},  {AssetEntryTypeGroup, "Group"},
-                 {AssetEntryTypePanel, "Panel"},      {AssetEntryTypeImage, "Image"},
-                 {AssetEntryTypeLayeredImage, "Layered Image"}, {AssetEntryTypeGeometry, "Geometry"},
+    } cases[] = {{AssetEntryTypeLibrary, "Library"},
+                 {AssetEntryTypeGroup, "Group"},
+                 {AssetEntryTypePanel, "Panel"},
+                 {AssetEntryTypeImage, "Image"},
+                 {AssetEntryTypeLayeredImage, "Layered Image"},
+                 {AssetEntryTypeGeometry, "Geometry"},
                  {AssetEntryTypeAudio, "Audio"}};
     for (const auto& c : cases) {
         std::string name;
@@ -19,8 +21,7 @@ TEST(AssetEntry, NamesAndTypesMapBothWays)
     }
 }
 
-TEST(AssetEntry, UnknownTypesAndTextsMapToZero)
-{
+TEST(AssetEntry, UnknownTypesAndTextsMapToZero) {
     for (int value : {0, 8, -1, 100}) {
         std::string name = "x";
         AssetEntry::typeToString(static_cast<AssetEntryType>(value), name);
@@ -31,8 +32,7 @@ TEST(AssetEntry, UnknownTypesAndTextsMapToZero)
         EXPECT_EQ(AssetEntry::stringToType(text), AssetEntryTypeUnknown) << text;
 }
 
-TEST(AssetEntry, NewEntryIsEmpty)
-{
+TEST(AssetEntry, NewEntryIsEmpty) {
     AssetEntry entry;
     EXPECT_TRUE(entry.libraryId.empty());
     EXPECT_TRUE(entry.filePath.empty());
@@ -44,8 +44,7 @@ TEST(AssetEntry, NewEntryIsEmpty)
     EXPECT_TRUE(entry.children.empty());
 }
 
-TEST(AssetEntry, CopySharesTheVeryChildren)
-{
+TEST(AssetEntry, CopySharesTheVeryChildren) {
     auto parent = std::make_shared<AssetEntry>();
     AssetEntry source;
     source.libraryId = "local";

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(AssetsDirectory, NewRecordIsEmptyAndEstimatesItsFixedSize)
-{
+TEST(AssetsDirectory, NewRecordIsEmptyAndEstimatesItsFixedSize) {
     AssetsDirectory directory;
     EXPECT_TRUE(directory.uuid.empty());
     EXPECT_EQ(directory.addedTime, 0);
@@ -11,13 +10,12 @@ TEST(AssetsDirectory, NewRecordIsEmptyAndEstimatesItsFixedSize)
     EXPECT_EQ(directory.memSize(), 120u);
 }
 
-TEST(AssetsDirectory, MemSizeCountsStringsAndFolderKeys)
-{
+TEST(AssetsDirectory, MemSizeCountsStringsAndFolderKeys) {
     AssetsDirectory directory;
-    directory.uuid = "{0123}";    // 6
-    directory.label = "Props";    // 5
-    directory.path = "/tmp/lib";  // 8
-    directory.expandedFolders["a/b"] = true;   // 3 + 1
-    directory.expandedFolders["c"] = false;    // 1 + 1
+    directory.uuid = "{0123}";               // 6
+    directory.label = "Props";               // 5
+    directory.path = "/tmp/lib";             // 8
+    directory.expandedFolders["a/b"] = true; // 3 + 1
+    directory.expandedFolders["c"] = false;  // 1 + 1
     EXPECT_EQ(directory.memSize(), 120u + 6 + 5 + 8 + 4 + 2);
 }

@@ -17,8 +17,7 @@ const unsigned char blue[3] = {0, 0, 255};
 
 class AudioWaveformTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!AudioFixtures::haveTool("sox"))
             GTEST_SKIP() << "sox is needed to make the sine fixture";
         m_folder = AudioFixtures::makeFolder();
@@ -31,22 +30,19 @@ protected:
                                        " synth 1 sine 100 vol 0.5125"));
         out = &m_log;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         out = nullptr;
         if (!m_folder.empty())
             std::filesystem::remove_all(m_folder);
     }
-    std::shared_ptr<ClipData> sine(bool buffered)
-    {
+    std::shared_ptr<ClipData> sine(bool buffered) {
         auto clip = std::make_shared<ClipData>(m_sine);
         clip->loadClip();
         if (buffered)
             clip->bufferClip();
         return clip;
     }
-    static void draw(const std::shared_ptr<SimpleImage>& image, const std::shared_ptr<ClipData>& clip)
-    {
+    static void draw(const std::shared_ptr<SimpleImage>& image, const std::shared_ptr<ClipData>& clip) {
         AudioWaveform::generateFromClip(image, clip, 10000.0, height, red[0], red[1], red[2], blue[0], blue[1],
                                         blue[2]);
     }
@@ -58,8 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(AudioWaveformTest, ClipWithoutSamplesLeavesTheImage)
-{
+TEST_F(AudioWaveformTest, ClipWithoutSamplesLeavesTheImage) {
     const unsigned char pixels[6] = {1, 2, 3, 4, 5, 6};
     auto image = std::make_shared<SimpleImage>(pixels, sizeof pixels, 3, 2);
     draw(image, sine(false));
@@ -72,8 +67,7 @@ TEST_F(AudioWaveformTest, ClipWithoutSamplesLeavesTheImage)
         << m_log.str();
 }
 
-TEST_F(AudioWaveformTest, SineDrawsEqualShadedBarsFromTheBottom)
-{
+TEST_F(AudioWaveformTest, SineDrawsEqualShadedBarsFromTheBottom) {
     auto image = std::make_shared<SimpleImage>();
     draw(image, sine(true));
     ASSERT_EQ(image->width, 100);
@@ -99,8 +93,7 @@ TEST_F(AudioWaveformTest, SineDrawsEqualShadedBarsFromTheBottom)
     EXPECT_EQ(std::vector<int>(top, top + 4), (std::vector<int>{132, 0, 121, 255}));
 }
 
-TEST_F(AudioWaveformTest, SamplesPastTheDurationAreReportedOnce)
-{
+TEST_F(AudioWaveformTest, SamplesPastTheDurationAreReportedOnce) {
     auto clip = sine(true);
     clip->setDuration(500000);
     auto image = std::make_shared<SimpleImage>();

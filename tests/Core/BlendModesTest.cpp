@@ -11,8 +11,15 @@ namespace {
 // Backdrop a and source b of every row below, on the 16-bit scale (8-bit x 256
 // where it matters); the middle pairs sit on both sides of the 32767 split.
 constexpr std::array<std::pair<unsigned int, unsigned int>, 9> kInputs = {{
-    {0, 0}, {65280, 65280}, {32768, 16384}, {16384, 49152}, {51200, 12800},
-    {40000, 32767}, {40000, 32768}, {32767, 40000}, {32768, 40000},
+    {0, 0},
+    {65280, 65280},
+    {32768, 16384},
+    {16384, 49152},
+    {51200, 12800},
+    {40000, 32767},
+    {40000, 32768},
+    {32767, 40000},
+    {32768, 40000},
 }};
 
 struct FunctionRow {
@@ -102,9 +109,7 @@ struct CompRow {
     std::array<unsigned char, 4> expected;
 };
 
-unsigned int sourceColour(unsigned int, unsigned int s) {
-    return s;
-}
+unsigned int sourceColour(unsigned int, unsigned int s) { return s; }
 
 // as = Sa x 256 x opacity16 / 65535; over Da = 0 the source colour with alpha
 // as >> 8; otherwise ab = Da x 256 x (65280 - as) / 65280, ao = as + ab,
@@ -117,19 +122,43 @@ const CompRow kCompRows[] = {
     {"half opacity over empty", nullptr, {0, 0, 0, 0}, {200, 100, 50, 128}, 32767, {200, 100, 50, 63}},
     {"quarter over half", nullptr, {100, 150, 200, 128}, {50, 60, 70, 64}, 16383, {94, 139, 184, 135}},
     {"opaque at half over half", nullptr, {100, 150, 200, 128}, {50, 60, 70, 255}, 32767, {66, 90, 113, 191}},
-    {"multiply opaque over opaque", BlendModes::multiple16, {128, 64, 255, 255}, {200, 100, 50, 255}, 65535,
+    {"multiply opaque over opaque",
+     BlendModes::multiple16,
+     {128, 64, 255, 255},
+     {200, 100, 50, 255},
+     65535,
      {100, 25, 49, 255}},
     {"multiply over empty", BlendModes::multiple16, {0, 0, 0, 0}, {200, 100, 50, 255}, 65535, {200, 100, 50, 255}},
-    {"screen half over half", BlendModes::screen16, {100, 150, 200, 128}, {50, 60, 70, 128}, 65535,
+    {"screen half over half",
+     BlendModes::screen16,
+     {100, 150, 200, 128},
+     {50, 60, 70, 128},
+     65535,
      {120, 166, 210, 191}},
-    {"difference at half opacity", BlendModes::difference, {100, 150, 200, 200}, {50, 160, 70, 100}, 32767,
+    {"difference at half opacity",
+     BlendModes::difference,
+     {100, 150, 200, 200},
+     {50, 160, 70, 100},
+     32767,
      {88, 116, 183, 210}},
-    {"color burn at three quarters", BlendModes::colorburn16, {128, 64, 255, 255}, {200, 100, 50, 255}, 49151,
+    {"color burn at three quarters",
+     BlendModes::colorburn16,
+     {128, 64, 255, 255},
+     {200, 100, 50, 255},
+     49151,
      {101, 16, 251, 255}},
-    {"subtract opaque over half", BlendModes::subtract, {100, 150, 200, 128}, {50, 160, 70, 255}, 65535,
+    {"subtract opaque over half",
+     BlendModes::subtract,
+     {100, 150, 200, 128},
+     {50, 160, 70, 255},
+     65535,
      {50, 0, 130, 255}},
-    {"opacity above full counts as full", BlendModes::multiple16, {128, 64, 255, 255}, {200, 100, 50, 255},
-     200000, {100, 25, 49, 255}},
+    {"opacity above full counts as full",
+     BlendModes::multiple16,
+     {128, 64, 255, 255},
+     {200, 100, 50, 255},
+     200000,
+     {100, 25, 49, 255}},
 };
 
 } // namespace

@@ -25,7 +25,10 @@ using Bytes = std::vector<uint8>;
 // Big-endian byte writer for the generated files.
 class Writer {
 public:
-    Writer& u8(unsigned v) { b.push_back(static_cast<uint8>(v)); return *this; }
+    Writer& u8(unsigned v) {
+        b.push_back(static_cast<uint8>(v));
+        return *this;
+    }
     Writer& u16(unsigned v) { return u8(v >> 8).u8(v & 0xFF); }
     Writer& u32(G3D::uint32 v) { return u16(v >> 16).u16(v & 0xFFFF); }
     Writer& i32(int v) { return u32(static_cast<G3D::uint32>(v)); }
@@ -35,9 +38,18 @@ public:
         std::memcpy(&bits, &v, 8);
         return u64(bits);
     }
-    Writer& raw(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Writer& raw(const Bytes& bytes) { b.insert(b.end(), bytes.begin(), bytes.end()); return *this; }
-    Writer& zeros(size_t n) { b.insert(b.end(), n, 0); return *this; }
+    Writer& raw(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Writer& raw(const Bytes& bytes) {
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Writer& zeros(size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
     // Name-style string: count of 16-bit units.
     Writer& unicode(const std::string& s) {
         u32(static_cast<G3D::uint32>(s.size()));
@@ -61,20 +73,38 @@ public:
 // An ABR descriptor built item by item.
 class Desc {
 public:
-    Desc& f(const std::string& key, double v) { item(key, "doub").f64(v); return *this; }
+    Desc& f(const std::string& key, double v) {
+        item(key, "doub").f64(v);
+        return *this;
+    }
     Desc& unit(const std::string& key, const std::string& unitCode, double v) {
         item(key, "UntF").raw(unitCode).f64(v);
         return *this;
     }
-    Desc& i(const std::string& key, int v) { item(key, "long").i32(v); return *this; }
-    Desc& flag(const std::string& key, bool v) { item(key, "bool").u8(v ? 1 : 0); return *this; }
-    Desc& text(const std::string& key, const std::string& v) { item(key, "TEXT").unicode(v); return *this; }
-    Desc& blend(const std::string& key, const std::string& v) { item(key, "enum").id("BlnM").id(v); return *this; }
+    Desc& i(const std::string& key, int v) {
+        item(key, "long").i32(v);
+        return *this;
+    }
+    Desc& flag(const std::string& key, bool v) {
+        item(key, "bool").u8(v ? 1 : 0);
+        return *this;
+    }
+    Desc& text(const std::string& key, const std::string& v) {
+        item(key, "TEXT").unicode(v);
+        return *this;
+    }
+    Desc& blend(const std::string& key, const std::string& v) {
+        item(key, "enum").id("BlnM").id(v);
+        return *this;
+    }
     Desc& data(const std::string& key, const std::string& v) {
         item(key, "tdta").u32(static_cast<G3D::uint32>(v.size())).raw(v);
         return *this;
     }
-    Desc& obj(const std::string& key, const Desc& child) { item(key, "Objc").raw(child.bytes()); return *this; }
+    Desc& obj(const std::string& key, const Desc& child) {
+        item(key, "Objc").raw(child.bytes());
+        return *this;
+    }
     // Any item as raw bytes after its key.
     Desc& custom(const std::string& key, const Bytes& rest) {
         items.id(key).raw(rest);
@@ -151,7 +181,7 @@ struct Pattern {
     int width = 0;
     int height = 0;
     bool packed = false;
-    std::vector<Bytes> planes; // an empty plane is an absent record
+    std::vector<Bytes> planes;    // an empty plane is an absent record
     G3D::uint32 channelCount = 0; // 0: 8 per mode channel
 };
 
@@ -182,8 +212,8 @@ Bytes patternEntry(const Pattern& p) {
             w.u32(0);
             continue;
         }
-        const Bytes data = p.packed ? packBitsImage(plane, static_cast<size_t>(p.width), static_cast<size_t>(p.height))
-                                    : plane;
+        const Bytes data =
+            p.packed ? packBitsImage(plane, static_cast<size_t>(p.width), static_cast<size_t>(p.height)) : plane;
         w.u32(1).u32(static_cast<G3D::uint32>(23 + data.size())).u32(8);
         w.i32(0).i32(0).i32(p.height).i32(p.width);
         w.u16(8).u8(p.packed ? 1 : 0).raw(data);
@@ -202,8 +232,8 @@ Bytes section(const std::string& tag, const std::vector<Bytes>& entries) {
     return w.b;
 }
 
-Bytes abrFile(unsigned version, unsigned subVersion, const std::vector<Tip>& tips,
-              const std::vector<Pattern>& patterns, const std::vector<Bytes>& descriptions) {
+Bytes abrFile(unsigned version, unsigned subVersion, const std::vector<Tip>& tips, const std::vector<Pattern>& patterns,
+              const std::vector<Bytes>& descriptions) {
     Writer w;
     w.u16(version).u16(subVersion);
     std::vector<Bytes> tipEntries, patternEntries;
@@ -320,7 +350,8 @@ TEST_P(BrushAbrTipTest, TipsDecodeToTheirGreyImage) {
     const TipCase c = GetParam();
     BrushAbrParser parser;
     std::string errors;
-    const std::vector<Tip> tips = {makeTip("tip-a", 5, 3, c.depth, c.packed), makeTip("tip-b", 300, 2, c.depth, c.packed)};
+    const std::vector<Tip> tips = {makeTip("tip-a", 5, 3, c.depth, c.packed),
+                                   makeTip("tip-b", 300, 2, c.depth, c.packed)};
     ASSERT_TRUE(loadBytes(parser, abrFile(6, c.subVersion, tips, {}, {}), errors)) << errors;
     EXPECT_EQ(errors, "");
     EXPECT_EQ(parser.version(), 6);
@@ -474,8 +505,12 @@ TEST(BrushAbrParserTest, AbsentKeysKeepDefaultsAndUnnamedLabel) {
 
 TEST(BrushAbrParserTest, RotationControls) {
     const std::pair<int, BrushDynamicsMode> cases[] = {
-        {0, BrushDynamicsNone}, {2, BrushDynamicsPressure},  {3, BrushDynamicsTilt},
-        {4, BrushDynamicsNone}, {5, BrushDynamicsNone},      {6, BrushDynamicsDirection},
+        {0, BrushDynamicsNone},
+        {2, BrushDynamicsPressure},
+        {3, BrushDynamicsTilt},
+        {4, BrushDynamicsNone},
+        {5, BrushDynamicsNone},
+        {6, BrushDynamicsDirection},
         {7, BrushDynamicsInitialDirection},
     };
     std::vector<Bytes> descriptions;
@@ -521,7 +556,7 @@ TEST(BrushAbrParserTest, BothAxesCopiesScatterOnlyWhenTrue) {
 
 TEST(BrushAbrParserTest, BlendModeNames) {
     const std::pair<const char*, int> cases[] = {
-        {"Mltp", 0}, {"Sbtr", 1}, {"Drkn", 2}, {"Ovrl", 3}, {"CDdg", 4}, {"CBrn", 5},
+        {"Mltp", 0},       {"Sbtr", 1},    {"Drkn", 2},          {"Ovrl", 3},    {"CDdg", 4},  {"CBrn", 5},
         {"linearBurn", 6}, {"hardMix", 7}, {"linearHeight", -1}, {"height", -1}, {"Dslv", -1},
     };
     std::vector<Bytes> descriptions;
@@ -633,7 +668,8 @@ TEST(BrushAbrParserTest, TipFaultsStopTheImport) {
     Writer huge;
     huge.u8(1).raw("t").zeros(264).i32(0).i32(0).i32(30000).i32(30000).u16(8).u8(0).zeros(16);
     Writer hugePacked;
-    hugePacked.u8(1).raw("t").zeros(264).i32(0).i32(0).i32(2).i32(30000).u16(16).u8(1).u16(2).u16(2).raw(Bytes{0x81, 1, 0x81, 1});
+    hugePacked.u8(1).raw("t").zeros(264).i32(0).i32(0).i32(2).i32(30000).u16(16).u8(1).u16(2).u16(2).raw(
+        Bytes{0x81, 1, 0x81, 1});
     Writer negative;
     negative.u8(1).raw("t").zeros(264).i32(5).i32(0).i32(0).i32(2).u16(8).u8(0);
     const std::pair<Bytes, std::string> cases[] = {
@@ -716,10 +752,8 @@ TEST(BrushAbrParserTest, MissingSignatures) {
     const size_t patt = samp + 12 + 4 + padded(tipEntry(makeTip("t", 2, 2, 8, false), 2).size());
     const size_t desc = patt + 12 + 4 + padded(patternEntry(greyPattern("p", 2, 2, false)).size());
     const std::pair<size_t, std::string> cases[] = {
-        {samp + 4, "'8BIM''samp' not found\n"},
-        {patt, "'8BIM''patt' not found\n"},
-        {desc + 4, "'8BIM''desc' not found\n"},
-        {desc + 8 + 30 + 4, "'Brsh''VlLs' not found\n"},
+        {samp + 4, "'8BIM''samp' not found\n"},     {patt, "'8BIM''patt' not found\n"},
+        {desc + 4, "'8BIM''desc' not found\n"},     {desc + 8 + 30 + 4, "'Brsh''VlLs' not found\n"},
         {desc + 8 + 30 + 12, "'Objc' not found\n"},
     };
     for (const auto& c : cases) {
@@ -734,8 +768,7 @@ TEST(BrushAbrParserTest, MissingSignatures) {
 
 // A file with every section filled, for the damage loops.
 Bytes sampleFile() {
-    return abrFile(6, 2,
-                   {makeTip("tip-a", 6, 3, 8, true), makeTip("tip-b", 4, 2, 16, false)},
+    return abrFile(6, 2, {makeTip("tip-a", 6, 3, 8, true), makeTip("tip-b", 4, 2, 16, false)},
                    {greyPattern("pat-g", 3, 2, true), Pattern{"pat-rgb", 3, 2, 1, false, {{1, 2}, {3, 4}, {5, 6}}, 0}},
                    {fullDescription().bytes("one"), Desc().text("Nm  ", "two").bytes()});
 }
@@ -803,8 +836,8 @@ TEST(BrushAbrParserTest, LibraryLoadsAbrFilesAndWrapsTheirErrors) {
     const std::string good = (dir / "Set.abr").string();
     const std::string bad = (dir / "Bad.abr").string();
     auto write = [](const std::string& path, const Bytes& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     write(good, abrFile(6, 2, {makeTip("tip-a", 8, 6, 8, false)}, {}, {fullDescription().bytes()}));
     write(bad, abrFile(5, 2, {}, {}, {}));

@@ -36,17 +36,46 @@ std::vector<unsigned char> bytesOf(const SimpleImage& image) {
 
 // Every stored value of a preset, for comparing two presets field by field.
 std::vector<float> valuesOf(const BrushPreset& p) {
-    return {p.radius(),          float(p.radiusDynamics()), p.radiusMin(),         p.radiusJitter(),
-            p.shape(),           float(p.shapeDynamics()),  p.shapeMin(),          p.shapeJitter(),
-            p.rotation(),        float(p.rotationDynamics()), float(p.rotationFlipX()), float(p.rotationFlipY()),
-            p.rotationJitter(),  p.flow(),                  float(p.flowDynamics()), p.flowMin(),
-            p.flowJitter(),      float(p.positionDynamics()), p.positionXJitter(), p.positionYJitter(),
-            p.fallOff(),         p.fallOffMin(),            p.fallOffJitter(),     p.opacity(),
-            p.spacing(),         float(p.stabilisation()),  float(p.lockTransparency()), float(p.behind()),
-            float(p.smoothing()), float(p.sampleTextureActive()), float(p.sampleTextureInvert()),
-            p.sampleTextureBrightness(), p.sampleTextureContrast(), p.patternTextureOpacity(),
-            float(p.patternTextureMode()), float(p.patternTextureActive()), float(p.patternTextureInvert()),
-            p.patternTextureScale(), p.patternTextureBrightness(), p.patternTextureContrast()};
+    return {p.radius(),
+            float(p.radiusDynamics()),
+            p.radiusMin(),
+            p.radiusJitter(),
+            p.shape(),
+            float(p.shapeDynamics()),
+            p.shapeMin(),
+            p.shapeJitter(),
+            p.rotation(),
+            float(p.rotationDynamics()),
+            float(p.rotationFlipX()),
+            float(p.rotationFlipY()),
+            p.rotationJitter(),
+            p.flow(),
+            float(p.flowDynamics()),
+            p.flowMin(),
+            p.flowJitter(),
+            float(p.positionDynamics()),
+            p.positionXJitter(),
+            p.positionYJitter(),
+            p.fallOff(),
+            p.fallOffMin(),
+            p.fallOffJitter(),
+            p.opacity(),
+            p.spacing(),
+            float(p.stabilisation()),
+            float(p.lockTransparency()),
+            float(p.behind()),
+            float(p.smoothing()),
+            float(p.sampleTextureActive()),
+            float(p.sampleTextureInvert()),
+            p.sampleTextureBrightness(),
+            p.sampleTextureContrast(),
+            p.patternTextureOpacity(),
+            float(p.patternTextureMode()),
+            float(p.patternTextureActive()),
+            float(p.patternTextureInvert()),
+            p.patternTextureScale(),
+            p.patternTextureBrightness(),
+            p.patternTextureContrast()};
 }
 
 // A preset whose every value differs from its default.
@@ -108,7 +137,7 @@ bool loadFrom(BrushPreset& preset, const CBOROutput& output) {
 
 TEST(BrushPresetTest, DefaultsMatchTheBrushTable) {
     BrushPreset p;
-    const std::vector<float> expected = {3.0f, 0, 0, 0, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0.6f, 0, 0, 0, 0, 0, 0,
+    const std::vector<float> expected = {3.0f, 0, 0, 0,    1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0.6f, 0, 0, 0, 0,    0, 0,
                                          0.6f, 0, 0, 1.0f, 0.2f, 0, 0, 0, 1, 1, 0, 0, 0, 1.0f, 0, 1, 0, 1.0f, 0, 0};
     EXPECT_EQ(valuesOf(p), expected);
     EXPECT_TRUE(p.label().empty());

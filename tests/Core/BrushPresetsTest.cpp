@@ -244,7 +244,8 @@ TEST_F(BrushPresetsTest, RefusedFilesLeaveLibraryUnchanged) {
         {"version.zqh", Bytes{0, 0, 0, 0}, "File is unreadable.\n"},
     };
     for (const Case& c : cases) {
-        for (BrushPresetsLoadMode mode : {BrushPresetsLoadReplace, BrushPresetsLoadAppend, BrushPresetsLoadAsNewFolder}) {
+        for (BrushPresetsLoadMode mode :
+             {BrushPresetsLoadReplace, BrushPresetsLoadAppend, BrushPresetsLoadAsNewFolder}) {
             BrushPresets target;
             auto own = std::make_shared<BrushPreset>("Own");
             target.append(own);

@@ -25,9 +25,7 @@ std::shared_ptr<BrushPreset> brush(float radius) {
     return preset;
 }
 
-uint8_t alphaAt(const SimpleImage& image, int x, int y) {
-    return image.data[(size_t(y) * image.width + x) * 4 + 3];
-}
+uint8_t alphaAt(const SimpleImage& image, int x, int y) { return image.data[(size_t(y) * image.width + x) * 4 + 3]; }
 
 std::vector<uint8_t> bytes(const SimpleImage& image) {
     return std::vector<uint8_t>(image.data, image.data + image.size);

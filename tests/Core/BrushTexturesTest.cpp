@@ -26,7 +26,8 @@ struct LogCapture {
 };
 
 // One texture's map with the given pairs already written by fill.
-template <typename Fill> CBOROutput texturesMap(const std::string& uuid, G3D::uint64 pairs, Fill fill) {
+template <typename Fill>
+CBOROutput texturesMap(const std::string& uuid, G3D::uint64 pairs, Fill fill) {
     CBOROutput output;
     output.writeMapStart(1);
     output.writeString(uuid);

@@ -237,8 +237,8 @@ TEST(CBORTest, SkipValueLandsAfterNestedList) {
 
 TEST(CBORTest, SkipValuePassesEveryItemKind) {
     // tag(1) 1000, half float, one-byte simple, float, double, bytes, text.
-    const Bytes b = {0x86, 0xC1, 0x19, 0x03, 0xE8, 0xF9, 0x3C, 0x00, 0xF8, 0x20, 0x82, 0xFA, 0, 0, 0, 0,
-                     0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0x42, 1, 2, 0x61, 'x', 0xF6};
+    const Bytes b = {0x86, 0xC1, 0x19, 0x03, 0xE8, 0xF9, 0x3C, 0x00, 0xF8, 0x20, 0x82, 0xFA, 0,    0,   0,   0,
+                     0xFB, 0,    0,    0,    0,    0,    0,    0,    0,    0x42, 1,    2,    0x61, 'x', 0xF6};
     CBORInput in(b.data(), b.size(), G3D::G3D_LITTLE_ENDIAN);
     in.readHeader();
     in.skipValue();
@@ -263,7 +263,9 @@ TEST(CBORTest, OversizedLengthsAreRefusedBeforeReading) {
     const std::vector<Case> cases = {
         {"string", {0x7B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, [](CBORInput& in) { in.readString(); }},
         {"bytes", {0x5A, 0x7F, 0xFF, 0xFF, 0xFF, 1, 2}, [](CBORInput& in) { in.readBytesSize(); }},
-        {"skip map", {0xBB, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, [](CBORInput& in) { in.skipValue(); }},
+        {"skip map",
+         {0xBB, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0},
+         [](CBORInput& in) { in.skipValue(); }},
         {"skip list", {0x83, 0x01, 0x02}, [](CBORInput& in) { in.skipValue(); }},
         {"skip text", {0x65, 'a'}, [](CBORInput& in) { in.skipValue(); }},
         {"truncated argument", {0x1A, 0x00, 0x01}, [](CBORInput& in) { in.readInt32(); }},

@@ -24,13 +24,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const G3D::BinaryOutput& output) {
-    return Bytes(output.getCArray(), output.getCArray() + output.size());
-}
+Bytes bytesOf(const G3D::BinaryOutput& output) { return Bytes(output.getCArray(), output.getCArray() + output.size()); }
 
 bool readCanvas(const Bytes& bytes, Canvas& canvas, std::string& error, size_t length = SIZE_MAX) {
-    G3D::BinaryInput input(bytes.data(), static_cast<G3D::int64>(std::min(length, bytes.size())), G3D::G3D_LITTLE_ENDIAN,
-                           false, false);
+    G3D::BinaryInput input(bytes.data(), static_cast<G3D::int64>(std::min(length, bytes.size())),
+                           G3D::G3D_LITTLE_ENDIAN, false, false);
     return canvas.streamIn(input, error);
 }
 
@@ -248,8 +246,7 @@ TEST(CanvasStreamTest, NewCanvasWritesTheDocumentedLayout) {
     expected.writeString(first->uuid());
     expected.writeUInt8(1);
     expected.writeUInt32(2);
-    for (const auto& [layer, label, editable] :
-         {std::tuple{first, "Layer 1", 1}, std::tuple{stage, "Stage", 0}}) {
+    for (const auto& [layer, label, editable] : {std::tuple{first, "Layer 1", 1}, std::tuple{stage, "Stage", 0}}) {
         expected.writeUInt8(1);
         expected.writeUInt32(4);
         expected.writeString(layer->uuid());
@@ -301,7 +298,6 @@ TEST(CanvasStreamTest, RoundTripKeepsTreeAttributesTextAndTiles) {
     ASSERT_NE(sky, nullptr);
     EXPECT_FALSE(sky->groupExpand());
     EXPECT_EQ(read.getLayerViaLabel("Back")->groupExpand(), true);
-
 }
 
 TEST(CanvasStreamTest, FoldedGroupLabelCarriesPathAndAttributes) {
@@ -585,10 +581,8 @@ TEST(CanvasStreamTest, LayerVersion2ReadsLegacySectionsWithTheirSigns) {
     };
     const std::vector<Expected> expected = {
         {0, 0, sections[1]->tile(0, 0)}, // section 2 replaces section 1 at (0, 0)
-        {0, 1, first->tile(0, 1)},
-        {-1, -1, sections[1]->tile(1, 1)},
-        {-1, 1, sections[2]->tile(1, 1)},
-        {1, -1, sections[3]->tile(1, 1)},
+        {0, 1, first->tile(0, 1)},        {-1, -1, sections[1]->tile(1, 1)},
+        {-1, 1, sections[2]->tile(1, 1)}, {1, -1, sections[3]->tile(1, 1)},
     };
     EXPECT_EQ(read.tileCount(), expected.size());
     for (const auto& e : expected) {

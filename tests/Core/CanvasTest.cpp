@@ -194,8 +194,8 @@ TEST(CanvasTest, NewLayerNamesBecomeUnique) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Layer 1", false, "Layer 4"},  {"Layer 2", false, "Layer 2"}, {"Group 1", false, "Group 2"},
-        {"Ink", true, "Ink 1"},         {"Layer12", true, "Layer12 1"}, {"Stage", false, "Stage 1"},
+        {"Layer 1", false, "Layer 4"}, {"Layer 2", false, "Layer 2"},  {"Group 1", false, "Group 2"},
+        {"Ink", true, "Ink 1"},        {"Layer12", true, "Layer12 1"}, {"Stage", false, "Stage 1"},
         {"Layer 12", true, "Layer 4"},
     };
     for (const auto& c : cases) {

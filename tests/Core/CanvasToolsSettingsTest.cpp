@@ -116,7 +116,7 @@ TEST(CanvasToolsSettingsTest, RadiusStepsMoveToNeighbouringStep) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {2000.0f, true, 2000.0f}, {0.5f, false, 0.5f}, {0.2f, true, 0.5f},  {2500.0f, false, 2000.0f},
+        {2000.0f, true, 2000.0f}, {0.5f, false, 0.5f},   {0.2f, true, 0.5f}, {2500.0f, false, 2000.0f},
         {12.0f, true, 15.0f},     {12.0f, false, 10.0f}, {3.0f, true, 3.5f}, {3.0f, false, 2.5f},
         {2500.0f, true, 2500.0f}, {0.2f, false, 0.2f},
     };

@@ -21,8 +21,7 @@ public:
     CapturedLog() { out = &m_stream; }
     ~CapturedLog() { out = nullptr; }
     std::string text() const { return m_stream.str(); }
-    size_t count(const std::string& line) const
-    {
+    size_t count(const std::string& line) const {
         size_t found = 0;
         const std::string all = text();
         for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
@@ -39,8 +38,7 @@ uint64_t capacityFor(double seconds) { return 2 * uint64_t(std::ceil(seconds * 4
 
 class ClipDataTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!AudioFixtures::haveSoxAndFfmpeg())
             return;
         s_folder = AudioFixtures::makeFolder();
@@ -48,28 +46,26 @@ protected:
             return;
         const std::string sine = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=1";
         const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
-        s_made = run("sox -D -n -r 48000 -c 2 -b 16 " + quoted(path("stereo48k.wav")) + " synth 1 sine 440 vol 0.5")
-              && run("sox -D -n -r 22050 -c 1 -b 16 " + quoted(path("mono22k.wav")) + " synth 1 sine 440 vol 0.5")
-              && run(ffmpeg + "-f lavfi -i color=c=red:s=16x16:d=1 " + sine +
-                     " -map 0:v -map 1:a -c:v mpeg4 -c:a aac " + quoted(path("movie.mov")))
-              && run(ffmpeg + sine + " -ac 2 -c:a libvorbis " + quoted(path("audio.mkv")))
-              // Written to a pipe, the muxer cannot go back to store any length.
-              && run(ffmpeg + sine + " -ac 2 -c:a libvorbis -f matroska - > " + quoted(path("piped.mkv")))
-              && run(ffmpeg + "-f lavfi -i color=c=red:s=16x16:d=0.2 -c:v mpeg4 " + quoted(path("video.mp4")));
+        s_made = run("sox -D -n -r 48000 -c 2 -b 16 " + quoted(path("stereo48k.wav")) + " synth 1 sine 440 vol 0.5") &&
+                 run("sox -D -n -r 22050 -c 1 -b 16 " + quoted(path("mono22k.wav")) + " synth 1 sine 440 vol 0.5") &&
+                 run(ffmpeg + "-f lavfi -i color=c=red:s=16x16:d=1 " + sine +
+                     " -map 0:v -map 1:a -c:v mpeg4 -c:a aac " + quoted(path("movie.mov"))) &&
+                 run(ffmpeg + sine + " -ac 2 -c:a libvorbis " + quoted(path("audio.mkv")))
+                 // Written to a pipe, the muxer cannot go back to store any length.
+                 && run(ffmpeg + sine + " -ac 2 -c:a libvorbis -f matroska - > " + quoted(path("piped.mkv"))) &&
+                 run(ffmpeg + "-f lavfi -i color=c=red:s=16x16:d=0.2 -c:v mpeg4 " + quoted(path("video.mp4")));
         std::mt19937 random(7);
         std::ofstream garbage(path("garbage.wav"), std::ios::binary);
         for (int i = 0; i < 4096; ++i)
             garbage.put(char(random() & 0xff));
         s_made = s_made && bool(garbage);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         if (!s_folder.empty())
             std::filesystem::remove_all(s_folder);
         s_folder.clear();
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!AudioFixtures::haveSoxAndFfmpeg())
             GTEST_SKIP() << "sox and ffmpeg are needed to make the media fixtures";
         ASSERT_TRUE(s_made) << "could not make the media fixtures in " << s_folder;
@@ -77,8 +73,7 @@ protected:
     static std::string path(const std::string& name) { return s_folder + "/" + name; }
 
     // Loads and buffers one fixture, expecting success.
-    static std::shared_ptr<ClipData> decoded(const std::string& name)
-    {
+    static std::shared_ptr<ClipData> decoded(const std::string& name) {
         auto clip = std::make_shared<ClipData>(path(name));
         clip->loadClip();
         EXPECT_FALSE(clip->isFailed()) << name;
@@ -98,16 +93,14 @@ bool ClipDataTest::s_made = false;
 
 } // namespace
 
-TEST(ClipDataPathTest, BackslashesBecomeSlashes)
-{
+TEST(ClipDataPathTest, BackslashesBecomeSlashes) {
     ClipData clip("C:\\media\\voice.wav");
     EXPECT_EQ(clip.filePath(), "C:/media/voice.wav");
     EXPECT_FALSE(clip.isFailed());
     EXPECT_FALSE(clip.isLoaded());
 }
 
-TEST(ClipDataPathTest, EmptyPathFails)
-{
+TEST(ClipDataPathTest, EmptyPathFails) {
     ClipData clip("");
     clip.loadClip();
     EXPECT_TRUE(clip.isFailed());
@@ -121,8 +114,7 @@ struct DecodedCase {
     int minPeak, maxPeak;               // of the decoded sine
 };
 
-TEST_F(ClipDataTest, DecodesEachFixtureTo44100HzStereo)
-{
+TEST_F(ClipDataTest, DecodesEachFixtureTo44100HzStereo) {
     const DecodedCase cases[] = {
         // WAV lengths are exact: 48,000 or 22,050 frames in a 1/rate time base.
         // sox's sines are at half scale (16384), ffmpeg's at an eighth (4096),
@@ -163,8 +155,7 @@ TEST_F(ClipDataTest, DecodesEachFixtureTo44100HzStereo)
     }
 }
 
-TEST_F(ClipDataTest, DecodesTheFirstAudioStreamOfAMovie)
-{
+TEST_F(ClipDataTest, DecodesTheFirstAudioStreamOfAMovie) {
     CapturedLog log;
     auto clip = decoded("movie.mov");
     EXPECT_NE(log.text().find("m_audioContext->nb_streams 2\n"), std::string::npos) << log.text();
@@ -173,8 +164,7 @@ TEST_F(ClipDataTest, DecodesTheFirstAudioStreamOfAMovie)
     EXPECT_GT(clip->bufferSize(false, 0), 0u);
 }
 
-TEST_F(ClipDataTest, FilesWithoutUsableAudioFailWithTheirReason)
-{
+TEST_F(ClipDataTest, FilesWithoutUsableAudioFailWithTheirReason) {
     const struct {
         const char* name;
         const char* line;
@@ -201,8 +191,7 @@ TEST_F(ClipDataTest, FilesWithoutUsableAudioFailWithTheirReason)
     }
 }
 
-TEST_F(ClipDataTest, OpensLocalFilesOnlyNeverAUrl)
-{
+TEST_F(ClipDataTest, OpensLocalFilesOnlyNeverAUrl) {
     // A data: URL carries a whole valid WAV inline, so only the protocol
     // limit can make it fail; the others would need the network.
     std::ifstream wav(path("mono22k.wav"), std::ios::binary);
@@ -238,8 +227,7 @@ TEST_F(ClipDataTest, OpensLocalFilesOnlyNeverAUrl)
     EXPECT_FALSE(clip.isFailed());
 }
 
-TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads)
-{
+TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads) {
     CapturedLog log;
     ClipData clip(path("stereo48k.wav"));
     clip.loadClip();
@@ -249,8 +237,7 @@ TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads)
     EXPECT_NE(log.text().find("LIBAV: OVERFLOW! frameSize "), std::string::npos);
 }
 
-TEST_F(ClipDataTest, SecondBufferingIsRefusedAndKeepsTheFirstBuffer)
-{
+TEST_F(ClipDataTest, SecondBufferingIsRefusedAndKeepsTheFirstBuffer) {
     auto clip = decoded("mono22k.wav");
     const int16_t* first = clip->buffer(false, 0);
     const uint64_t size = clip->bufferSize(false, 0);
@@ -263,8 +250,7 @@ TEST_F(ClipDataTest, SecondBufferingIsRefusedAndKeepsTheFirstBuffer)
     EXPECT_EQ(clip->bufferSize(false, 0), size);
 }
 
-TEST_F(ClipDataTest, ClearBufferFreesLoadedSamples)
-{
+TEST_F(ClipDataTest, ClearBufferFreesLoadedSamples) {
     auto clip = decoded("stereo48k.wav");
     ASSERT_NE(clip->buffer(false, 0), nullptr);
     CapturedLog log;
@@ -274,8 +260,7 @@ TEST_F(ClipDataTest, ClearBufferFreesLoadedSamples)
     EXPECT_TRUE(log.text().empty()) << log.text();
 }
 
-TEST_F(ClipDataTest, WaitingReadersLogWhenTimeRunsOut)
-{
+TEST_F(ClipDataTest, WaitingReadersLogWhenTimeRunsOut) {
     // Opened but never buffered: neither loaded nor failed.
     ClipData clip(path("stereo48k.wav"));
     clip.loadClip();
@@ -286,8 +271,7 @@ TEST_F(ClipDataTest, WaitingReadersLogWhenTimeRunsOut)
                               "ClipData::bufferSize timeout! \"" + path("stereo48k.wav") + "\"\n");
 }
 
-TEST_F(ClipDataTest, ReaderWaitingOnAnotherThreadSeesTheFinishedBuffer)
-{
+TEST_F(ClipDataTest, ReaderWaitingOnAnotherThreadSeesTheFinishedBuffer) {
     auto clip = std::make_shared<ClipData>(path("stereo48k.wav"));
     clip->loadClip();
     std::thread worker([clip] { clip->bufferClip(); });

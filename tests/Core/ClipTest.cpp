@@ -9,13 +9,11 @@
 
 namespace {
 
-std::unique_ptr<G3D::BinaryInput> inputOf(const G3D::BinaryOutput& output)
-{
+std::unique_ptr<G3D::BinaryInput> inputOf(const G3D::BinaryOutput& output) {
     return std::make_unique<G3D::BinaryInput>(output.getCArray(), output.size(), G3D::G3D_LITTLE_ENDIAN);
 }
 
-Clip sampleClip()
-{
+Clip sampleClip() {
     Clip clip("{lib}", "sounds/voice.aiff");
     clip.setEnabled(false);
     clip.setVolume(0.5f);
@@ -30,8 +28,7 @@ Clip sampleClip()
 
 } // namespace
 
-TEST(ClipTest, NewClipTakesItsLabelFromTheFileName)
-{
+TEST(ClipTest, NewClipTakesItsLabelFromTheFileName) {
     Clip clip("{lib}", "sounds/voice.aiff");
     EXPECT_EQ(clip.label(), "voice.aiff");
     EXPECT_EQ(clip.referenceLibraryUuid(), "{lib}");
@@ -45,8 +42,7 @@ TEST(ClipTest, NewClipTakesItsLabelFromTheFileName)
     EXPECT_TRUE(clip.fullFilepath().empty());
 }
 
-TEST(ClipTest, FullPathNamesOnlyAClipWithoutLabel)
-{
+TEST(ClipTest, FullPathNamesOnlyAClipWithoutLabel) {
     Clip unnamed("lib", "");
     ASSERT_TRUE(unnamed.label().empty());
     unnamed.setFullFilepath("/media/voice.aiff");
@@ -58,8 +54,7 @@ TEST(ClipTest, FullPathNamesOnlyAClipWithoutLabel)
     EXPECT_EQ(named.label(), "music.wav");
 }
 
-TEST(ClipTest, CopyKeepsOrRenewsTheUuid)
-{
+TEST(ClipTest, CopyKeepsOrRenewsTheUuid) {
     const Clip source = sampleClip();
     for (bool keepUuid : {true, false}) {
         Clip copy(source, keepUuid);
@@ -76,8 +71,7 @@ TEST(ClipTest, CopyKeepsOrRenewsTheUuid)
     }
 }
 
-TEST(ClipTest, BlockLayoutByteByByte)
-{
+TEST(ClipTest, BlockLayoutByteByByte) {
     Clip clip("L", "f.wav");
     clip.setUuid("u");
     clip.setLabel("x");
@@ -87,17 +81,16 @@ TEST(ClipTest, BlockLayoutByteByByte)
     std::string errors;
     ASSERT_TRUE(clip.streamOut(output, errors));
     EXPECT_TRUE(errors.empty());
-    const std::vector<uint8_t> expected = {
-        2, 0, 0, 0, 'u', 0, 'L', 0, 'f', '.', 'w', 'a', 'v', 0, 1, 0x00, 0x00, 0x80, 0x3f, 'x', 0, 1, // up to stereo
-        0, 0, 0, 0, 0, 0, 0, 0,                                                                         // clipIn
-        2, 1, 0, 0, 0, 0, 0, 0,                                                                         // timelineIn 258
-        0, 0, 0, 0, 0, 0, 0, 0,                                                                         // timelineOut
-        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};                                                // duration -1
+    const std::vector<uint8_t> expected = {2,    0,    0,    0,    'u',  0,    'L',  0,    'f', '.', 'w',
+                                           'a',  'v',  0,    1,    0x00, 0x00, 0x80, 0x3f, 'x', 0,   1, // up to stereo
+                                           0,    0,    0,    0,    0,    0,    0,    0,                 // clipIn
+                                           2,    1,    0,    0,    0,    0,    0,    0,     // timelineIn 258
+                                           0,    0,    0,    0,    0,    0,    0,    0,     // timelineOut
+                                           0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}; // duration -1
     EXPECT_EQ(output.buffer(), expected);
 }
 
-TEST(ClipTest, RoundTripRestoresEveryStoredFieldButNotThePath)
-{
+TEST(ClipTest, RoundTripRestoresEveryStoredFieldButNotThePath) {
     const Clip source = sampleClip();
     G3D::BinaryOutput output;
     std::string errors;
@@ -120,8 +113,7 @@ TEST(ClipTest, RoundTripRestoresEveryStoredFieldButNotThePath)
     EXPECT_TRUE(read.fullFilepath().empty());
 }
 
-TEST(ClipTest, VersionOneBlockKeepsLabelStereoAndDuration)
-{
+TEST(ClipTest, VersionOneBlockKeepsLabelStereoAndDuration) {
     G3D::BinaryOutput output;
     output.writeUInt32(1);
     for (const char* s : {"id", "lib", "old.wav"})
@@ -147,8 +139,7 @@ TEST(ClipTest, VersionOneBlockKeepsLabelStereoAndDuration)
     EXPECT_TRUE(read.label().empty());
 }
 
-TEST(ClipTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheClip)
-{
+TEST(ClipTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheClip) {
     const Clip source = sampleClip();
     G3D::BinaryOutput output;
     std::string errors;

@@ -8,8 +8,7 @@
 
 // Test machines have no sound server, so either outcome is possible; what
 // holds in both is one context (or none) for the process, reported once.
-TEST(CubebContextTest, MadeOnceAndReportedOnce)
-{
+TEST(CubebContextTest, MadeOnceAndReportedOnce) {
     std::ostringstream log;
     out = &log;
     cubeb* first = CubebContext::Context();

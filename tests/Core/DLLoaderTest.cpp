@@ -13,8 +13,7 @@ namespace {
 std::string pluginPath(const std::string& name) { return MacUtils::getFrameworksPath() + "/lib" + name + ".so"; }
 
 TEST(DLLoaderTest, GoodPluginMakesAParserThatLoads) {
-    dlloader::DLLoader<ModelBaseParser> loader(pluginPath("QuarvelTestModelParser"), "allocateParser",
-                                               "deleterParser");
+    dlloader::DLLoader<ModelBaseParser> loader(pluginPath("QuarvelTestModelParser"), "allocateParser", "deleterParser");
     loader.DLOpenLib();
     ASSERT_TRUE(loader.isOpen()) << loader.path();
     auto parser = loader.DLGetInstance();

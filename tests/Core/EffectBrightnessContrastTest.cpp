@@ -21,8 +21,7 @@ Pixel adjusted(float brightness, float contrast, const Pixel& in, std::shared_pt
 
 } // namespace
 
-TEST(EffectBrightnessContrast, CurveMatchesHandComputedPixels)
-{
+TEST(EffectBrightnessContrast, CurveMatchesHandComputedPixels) {
     // Intensity of (200, 100, 50) is (19595 x 200 + 38470 x 100 + 7471 x 50) >> 16 = 124.
     const struct {
         float brightness;
@@ -52,16 +51,14 @@ TEST(EffectBrightnessContrast, CurveMatchesHandComputedPixels)
             << "b " << c.brightness << " c " << c.contrast << " " << c.in;
 }
 
-TEST(EffectBrightnessContrast, IdentityTableCopiesEveryValue)
-{
+TEST(EffectBrightnessContrast, IdentityTableCopiesEveryValue) {
     const std::vector<uint8_t> table = EffectBrightnessContrast::buildTable(0, 0);
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 256; ++j)
             ASSERT_EQ(table[size_t(i) * 256 + size_t(j)], j) << i << ", " << j;
 }
 
-TEST(EffectBrightnessContrast, HardEdgeKeepsTransparentPixelsUnwritten)
-{
+TEST(EffectBrightnessContrast, HardEdgeKeepsTransparentPixelsUnwritten) {
     auto source = std::make_shared<Layer>("edge");
     fillRect(*source, 0, 0, 2, 1, Pixel{10, 20, 30, 255});
     fillRect(*source, 2, 0, 2, 1, Pixel{10, 20, 30, 0});
@@ -75,8 +72,7 @@ TEST(EffectBrightnessContrast, HardEdgeKeepsTransparentPixelsUnwritten)
     EXPECT_EQ(pixelAt(*target, 4, 0), (Pixel{30, 40, 50, 255}));
 }
 
-TEST(EffectBrightnessContrast, MaskLimitsTheResult)
-{
+TEST(EffectBrightnessContrast, MaskLimitsTheResult) {
     auto mask = std::make_shared<Layer>("mask");
     fillRect(*mask, 0, 0, 4, 4, Pixel{255, 0, 0, 128});
     EXPECT_EQ(adjusted(20, 0, Pixel{10, 20, 30, 255}, mask), (Pixel{30, 40, 50, (128 * 255) >> 8}));

@@ -22,8 +22,7 @@ std::shared_ptr<Layer> blurred(const std::shared_ptr<Layer>& source, float radiu
 
 } // namespace
 
-TEST(EffectGaussianBlur, WeightRowIsATriangle)
-{
+TEST(EffectGaussianBlur, WeightRowIsATriangle) {
     const struct {
         int c;
         std::vector<int> weights;
@@ -36,8 +35,7 @@ TEST(EffectGaussianBlur, WeightRowIsATriangle)
     }
 }
 
-TEST(EffectGaussianBlur, UniformAreasStayExactlyAsTheyWere)
-{
+TEST(EffectGaussianBlur, UniformAreasStayExactlyAsTheyWere) {
     const Pixel colours[] = {{200, 100, 50, 255}, {200, 100, 50, 128}, {10, 20, 30, 1}, {255, 255, 255, 255}};
     const float radii[] = {0.3f, 2.0f, 5.0f};
     for (const Pixel& colour : colours) {
@@ -53,8 +51,7 @@ TEST(EffectGaussianBlur, UniformAreasStayExactlyAsTheyWere)
     }
 }
 
-TEST(EffectGaussianBlur, SinglePixelSpreadsWithTheTriangleWeights)
-{
+TEST(EffectGaussianBlur, SinglePixelSpreadsWithTheTriangleWeights) {
     // Radius 0.3: c = 1, weights 16, 32, 16, total weight 64 x 64.
     auto source = std::make_shared<Layer>("dot");
     setPixel(*source, 10, 10, Pixel{255, 0, 0, 255});
@@ -66,8 +63,7 @@ TEST(EffectGaussianBlur, SinglePixelSpreadsWithTheTriangleWeights)
     EXPECT_EQ(pixelAt(*target, 12, 10), (Pixel{0, 0, 0, 0}));
 }
 
-TEST(EffectGaussianBlur, HardEdgeAgainstMissingTilesKeepsItsColour)
-{
+TEST(EffectGaussianBlur, HardEdgeAgainstMissingTilesKeepsItsColour) {
     // Opaque white up to x = 127, no tile beyond. Radius 2: weights 16, 32,
     // 48, 32, 16 (sum 144); columns to the left carry weight 96 at x = 127,
     // 48 at 128, 16 at 129.
@@ -89,8 +85,7 @@ TEST(EffectGaussianBlur, HardEdgeAgainstMissingTilesKeepsItsColour)
         EXPECT_EQ(pixelAt(*target, c.x, 64), c.expected) << "x " << c.x;
 }
 
-TEST(EffectGaussianBlur, HardEdgeBetweenTwoColoursMixesThem)
-{
+TEST(EffectGaussianBlur, HardEdgeBetweenTwoColoursMixesThem) {
     auto source = std::make_shared<Layer>("edge");
     fillRect(*source, 0, 0, 20, 20, Pixel{255, 0, 0, 255});
     fillRect(*source, 20, 0, 20, 20, Pixel{0, 0, 255, 255});
@@ -101,8 +96,7 @@ TEST(EffectGaussianBlur, HardEdgeBetweenTwoColoursMixesThem)
     EXPECT_EQ(pixelAt(*target, 17, 10), (Pixel{255, 0, 0, 255}));
 }
 
-TEST(EffectGaussianBlur, MaskLimitsTheResult)
-{
+TEST(EffectGaussianBlur, MaskLimitsTheResult) {
     auto source = std::make_shared<Layer>("uniform");
     fillRect(*source, 0, 0, 128, 128, Pixel{200, 100, 50, 255});
     auto mask = std::make_shared<Layer>("mask");
@@ -113,8 +107,7 @@ TEST(EffectGaussianBlur, MaskLimitsTheResult)
     EXPECT_EQ(pixelAt(*target, 100, 30)[3], 0);
 }
 
-TEST(EffectGaussianBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent)
-{
+TEST(EffectGaussianBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent) {
     for (float radius : {0.0f, -2.0f}) {
         auto source = std::make_shared<Layer>("dot");
         setPixel(*source, 10, 10, Pixel{255, 0, 0, 255});

@@ -21,8 +21,7 @@ Pixel adjusted(float hue, float saturation, float lightness, const Pixel& in, st
 
 } // namespace
 
-TEST(EffectHueSaturation, AdjustmentsMatchHandComputedPixels)
-{
+TEST(EffectHueSaturation, AdjustmentsMatchHandComputedPixels) {
     // Intensity of (200, 100, 50) is 124.
     const struct {
         float hue, saturation, lightness;
@@ -54,17 +53,12 @@ TEST(EffectHueSaturation, AdjustmentsMatchHandComputedPixels)
             << "h " << c.hue << " s " << c.saturation << " l " << c.lightness << " " << c.in;
 }
 
-TEST(EffectHueSaturation, HsvConversionsMatchHandComputedValues)
-{
+TEST(EffectHueSaturation, HsvConversionsMatchHandComputedValues) {
     const struct {
         int r, g, b, h, s, v;
     } cases[] = {
-        {255, 0, 0, 0, 100, 100},
-        {0, 255, 0, 120, 100, 100},
-        {0, 0, 255, 240, 100, 100},
-        {255, 128, 0, 30, 100, 100},
-        {128, 128, 128, 0, 0, 50},
-        {0, 0, 0, 0, 0, 0},
+        {255, 0, 0, 0, 100, 100},    {0, 255, 0, 120, 100, 100}, {0, 0, 255, 240, 100, 100},
+        {255, 128, 0, 30, 100, 100}, {128, 128, 128, 0, 0, 50},  {0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         int h = -1, s = -1, v = -1;
@@ -86,8 +80,7 @@ TEST(EffectHueSaturation, HsvConversionsMatchHandComputedValues)
     EXPECT_EQ(r + g + b, 0);
 }
 
-TEST(EffectHueSaturation, HardEdgeKeepsTransparentPixelsUnwritten)
-{
+TEST(EffectHueSaturation, HardEdgeKeepsTransparentPixelsUnwritten) {
     auto source = std::make_shared<Layer>("edge");
     setPixel(*source, 0, 0, Pixel{200, 100, 50, 255});
     setPixel(*source, 1, 0, Pixel{200, 100, 50, 0});
@@ -100,8 +93,7 @@ TEST(EffectHueSaturation, HardEdgeKeepsTransparentPixelsUnwritten)
     EXPECT_EQ(pixelAt(*target, 2, 0), (Pixel{124, 124, 124, 255}));
 }
 
-TEST(EffectHueSaturation, MaskLimitsTheResult)
-{
+TEST(EffectHueSaturation, MaskLimitsTheResult) {
     auto mask = std::make_shared<Layer>("mask");
     fillRect(*mask, 0, 0, 4, 4, Pixel{255, 0, 0, 128});
     EXPECT_EQ(adjusted(0, 0, 0, Pixel{200, 100, 50, 255}, mask), (Pixel{124, 124, 124, (128 * 255) >> 8}));

@@ -9,8 +9,7 @@
 
 #include <memory>
 
-TEST(EffectInvert, InvertsColoursAndKeepsAlpha)
-{
+TEST(EffectInvert, InvertsColoursAndKeepsAlpha) {
     const struct {
         Pixel in;
         Pixel out;
@@ -29,8 +28,7 @@ TEST(EffectInvert, InvertsColoursAndKeepsAlpha)
     }
 }
 
-TEST(EffectInvert, TransparentPixelsAreNotWritten)
-{
+TEST(EffectInvert, TransparentPixelsAreNotWritten) {
     auto source = std::make_shared<Layer>("source");
     setPixel(*source, 0, 0, Pixel{10, 20, 30, 255});
     setPixel(*source, 1, 0, Pixel{10, 20, 30, 0});
@@ -42,8 +40,7 @@ TEST(EffectInvert, TransparentPixelsAreNotWritten)
     EXPECT_EQ(pixelAt(*target, 1, 0), (Pixel{1, 2, 3, 4}));
 }
 
-TEST(EffectInvert, MaskModeInvertsRedAndAlphaAndSelectsPlacesWithoutTiles)
-{
+TEST(EffectInvert, MaskModeInvertsRedAndAlphaAndSelectsPlacesWithoutTiles) {
     auto selection = std::make_shared<Layer>("selection");
     setPixel(*selection, 10, 10, Pixel{255, 0, 0, 200});
     auto target = std::make_shared<Layer>("target");
@@ -56,8 +53,7 @@ TEST(EffectInvert, MaskModeInvertsRedAndAlphaAndSelectsPlacesWithoutTiles)
     EXPECT_EQ(pixelAt(*target, 256, 10), (Pixel{0, 0, 0, 0}));
 }
 
-TEST(EffectInvert, MaskLimitsTheResult)
-{
+TEST(EffectInvert, MaskLimitsTheResult) {
     auto source = std::make_shared<Layer>("source");
     fillRect(*source, 0, 0, 128, 4, Pixel{10, 20, 30, 200});
     auto mask = std::make_shared<Layer>("mask");

@@ -21,8 +21,7 @@ std::shared_ptr<Layer> blurred(const std::shared_ptr<Layer>& source, float radiu
 
 } // namespace
 
-TEST(EffectMotionBlur, SampleCountGrowsWithTheRadius)
-{
+TEST(EffectMotionBlur, SampleCountGrowsWithTheRadius) {
     const struct {
         float radius;
         int samples;
@@ -31,8 +30,7 @@ TEST(EffectMotionBlur, SampleCountGrowsWithTheRadius)
         EXPECT_EQ(EffectMotionBlur::sampleCount(c.radius), c.samples) << c.radius;
 }
 
-TEST(EffectMotionBlur, UniformAreasStayExactlyAsTheyWere)
-{
+TEST(EffectMotionBlur, UniformAreasStayExactlyAsTheyWere) {
     const Pixel colours[] = {{200, 100, 50, 255}, {200, 100, 50, 128}, {3, 250, 7, 9}};
     const float angles[] = {0.0f, 30.0f, 90.0f, 217.0f};
     for (const Pixel& colour : colours) {
@@ -46,8 +44,7 @@ TEST(EffectMotionBlur, UniformAreasStayExactlyAsTheyWere)
     }
 }
 
-TEST(EffectMotionBlur, HardEdgeKeepsItsColourAndFadesItsAlpha)
-{
+TEST(EffectMotionBlur, HardEdgeKeepsItsColourAndFadesItsAlpha) {
     // Opaque white up to x = 127, missing tiles beyond; a horizontal blur of
     // radius 2 samples at offsets 1, 0.5, 0, -0.5, -1. At x = 127 the sample
     // at +1 sees only the missing tile and the one at +0.5 half of it, so
@@ -61,8 +58,7 @@ TEST(EffectMotionBlur, HardEdgeKeepsItsColourAndFadesItsAlpha)
     EXPECT_EQ(pixelAt(*target, 128, 64), (Pixel{255, 255, 255, 255 * 3 / 10}));
 }
 
-TEST(EffectMotionBlur, SamplesOnMissingTilesGiveTransparency)
-{
+TEST(EffectMotionBlur, SamplesOnMissingTilesGiveTransparency) {
     // Content at x = 124 to 127; tile column 1 does not exist in the source.
     auto source = std::make_shared<Layer>("strip");
     fillRect(*source, 124, 0, 4, 4, Pixel{90, 90, 90, 255});
@@ -76,8 +72,7 @@ TEST(EffectMotionBlur, SamplesOnMissingTilesGiveTransparency)
     EXPECT_EQ(pixelAt(*target, 140, 2), (Pixel{9, 9, 9, 9}));
 }
 
-TEST(EffectMotionBlur, MaskLimitsTheResult)
-{
+TEST(EffectMotionBlur, MaskLimitsTheResult) {
     auto source = std::make_shared<Layer>("uniform");
     fillRect(*source, 0, 0, 128, 64, Pixel{200, 100, 50, 255});
     auto mask = std::make_shared<Layer>("mask");
@@ -88,8 +83,7 @@ TEST(EffectMotionBlur, MaskLimitsTheResult)
     EXPECT_EQ(pixelAt(*target, 100, 30)[3], 0);
 }
 
-TEST(EffectMotionBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent)
-{
+TEST(EffectMotionBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent) {
     auto source = std::make_shared<Layer>("dot");
     setPixel(*source, 10, 10, Pixel{255, 0, 0, 255});
     auto target = blurred(source, 0.0f, 0.0f);

@@ -24,8 +24,7 @@ Pixel patternPixel(int x, int y) { return Pixel{uint8_t(x * 20), uint8_t(y * 25)
 
 } // namespace
 
-TEST(EffectRadialBlur, ReachIsTwiceTheZoomPlusHalfTheCornerArc)
-{
+TEST(EffectRadialBlur, ReachIsTwiceTheZoomPlusHalfTheCornerArc) {
     EXPECT_NEAR(EffectRadialBlur::reach(0.3f, 0, 10, 10), 0.6f, 1e-6f);
     EXPECT_NEAR(EffectRadialBlur::reach(5, 0, 200, 100), 10.0f, 1e-5f);
     // d = sqrt(100^2 + 50^2) = 111.8034; 90 degrees: d x pi / 4 = 87.8106.
@@ -33,8 +32,7 @@ TEST(EffectRadialBlur, ReachIsTwiceTheZoomPlusHalfTheCornerArc)
     EXPECT_EQ(EffectRadialBlur::reach(5, 30, 0, 0), 0.0f);
 }
 
-TEST(EffectRadialBlur, ReachBelowOneCopiesTheSource)
-{
+TEST(EffectRadialBlur, ReachBelowOneCopiesTheSource) {
     auto source = std::make_shared<Layer>("pattern");
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
@@ -45,8 +43,7 @@ TEST(EffectRadialBlur, ReachBelowOneCopiesTheSource)
             EXPECT_EQ(pixelAt(*target, 5 + x, 5 + y), patternPixel(x, y)) << x << ", " << y;
 }
 
-TEST(EffectRadialBlur, UniformAreasStayExactlyAsTheyWere)
-{
+TEST(EffectRadialBlur, UniformAreasStayExactlyAsTheyWere) {
     const Pixel colours[] = {{200, 100, 50, 255}, {200, 100, 50, 128}, {3, 250, 7, 9}};
     const struct {
         float zoom;
@@ -65,8 +62,7 @@ TEST(EffectRadialBlur, UniformAreasStayExactlyAsTheyWere)
     }
 }
 
-TEST(EffectRadialBlur, PixelWhoseOtherSamplesMissKeepsItsValue)
-{
+TEST(EffectRadialBlur, PixelWhoseOtherSamplesMissKeepsItsValue) {
     // The region (the mask's box) is 0..512, centre (256, 256). Zoom samples
     // of (384, 384) move toward the centre into tile (2, 2), which the
     // source does not have.
@@ -80,8 +76,7 @@ TEST(EffectRadialBlur, PixelWhoseOtherSamplesMissKeepsItsValue)
     EXPECT_EQ(pixelAt(*target, 384, 384), (Pixel{10, 200, 30, 180}));
 }
 
-TEST(EffectRadialBlur, HardEdgeBlursWithoutDarkFringe)
-{
+TEST(EffectRadialBlur, HardEdgeBlursWithoutDarkFringe) {
     // Opaque white beside transparent black, the mask spanning both; the
     // edge lies right of the centre (50, 20), so zoom samples of the pixels
     // just beyond it reach back onto the white.
@@ -105,8 +100,7 @@ TEST(EffectRadialBlur, HardEdgeBlursWithoutDarkFringe)
     EXPECT_EQ(pixelAt(*target, 10, 5), (Pixel{255, 255, 255, 255}));
 }
 
-TEST(EffectRadialBlur, MaskLimitsTheResult)
-{
+TEST(EffectRadialBlur, MaskLimitsTheResult) {
     auto source = std::make_shared<Layer>("uniform");
     fillRect(*source, 0, 0, 128, 64, Pixel{200, 100, 50, 255});
     auto mask = std::make_shared<Layer>("mask");
@@ -117,8 +111,7 @@ TEST(EffectRadialBlur, MaskLimitsTheResult)
     EXPECT_EQ(pixelAt(*target, 100, 30)[3], 0);
 }
 
-TEST(EffectRadialBlur, NoZoomNorRotationLeavesTheTargetTransparentAndLogsInit)
-{
+TEST(EffectRadialBlur, NoZoomNorRotationLeavesTheTargetTransparentAndLogsInit) {
     std::ostringstream log;
     std::ostream* saved = out;
     out = &log;

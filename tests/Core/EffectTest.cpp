@@ -48,8 +48,7 @@ std::set<int> keysOf(const std::unordered_set<int>& keys) { return std::set<int>
 
 } // namespace
 
-TEST(Effect, LayerTilesGrowsByWholeRingsOfTiles)
-{
+TEST(Effect, LayerTilesGrowsByWholeRingsOfTiles) {
     auto layer = std::make_shared<Layer>("source");
     setPixel(*layer, 5, 5, Pixel{1, 1, 1, 255});
     layer->getTileCreateIfNull(3, 3); // an empty tile adds nothing
@@ -74,8 +73,7 @@ TEST(Effect, LayerTilesGrowsByWholeRingsOfTiles)
     EXPECT_EQ(keysOf(ring), expected);
 }
 
-TEST(Effect, SourceWithoutContentProcessesNothing)
-{
+TEST(Effect, SourceWithoutContentProcessesNothing) {
     auto source = std::make_shared<Layer>("source");
     source->getTileCreateIfNull(0, 0);
     auto target = std::make_shared<Layer>("target");
@@ -83,8 +81,7 @@ TEST(Effect, SourceWithoutContentProcessesNothing)
     EXPECT_EQ(target->tileCount(), 0u);
 }
 
-TEST(Effect, TilesAtNegativeCoordinatesAreProcessed)
-{
+TEST(Effect, TilesAtNegativeCoordinatesAreProcessed) {
     auto source = std::make_shared<Layer>("source");
     setPixel(*source, -1, -1, Pixel{7, 8, 9, 255});
     auto target = std::make_shared<Layer>("target");
@@ -94,8 +91,7 @@ TEST(Effect, TilesAtNegativeCoordinatesAreProcessed)
     EXPECT_EQ(pixelAt(*target, -1, -1), (Pixel{7, 8, 9, 255}));
 }
 
-TEST(Effect, TileAreaClipsTheRegionToTheTile)
-{
+TEST(Effect, TileAreaClipsTheRegionToTheTile) {
     const G3D::Rect2D region = G3D::Rect2D::xyxy(100.5f, -10, 300.2f, 20);
     CopyEffect::TileArea area;
     ASSERT_TRUE(CopyEffect::tileArea(region, 0, 0, area));
@@ -114,8 +110,7 @@ TEST(Effect, TileAreaClipsTheRegionToTheTile)
     EXPECT_FALSE(CopyEffect::tileArea(G3D::Rect2D(), 0, 0, area));
 }
 
-TEST(Effect, MaskStepScalesAlphaByTheMaskAndClearsTilesWithoutMask)
-{
+TEST(Effect, MaskStepScalesAlphaByTheMaskAndClearsTilesWithoutMask) {
     auto source = std::make_shared<Layer>("source");
     fillRect(*source, 0, 0, 256, 4, Pixel{50, 60, 70, 200});
     // Columns below 64 fully selected, 64 to 127 half; no mask tile over
@@ -134,8 +129,7 @@ TEST(Effect, MaskStepScalesAlphaByTheMaskAndClearsTilesWithoutMask)
     EXPECT_EQ(pixelAt(*target, 200, 1), (Pixel{0, 0, 0, 0}));
 }
 
-TEST(Effect, SetLayersRetargetsTheEffect)
-{
+TEST(Effect, SetLayersRetargetsTheEffect) {
     auto first = std::make_shared<Layer>("first");
     setPixel(*first, 1, 1, Pixel{1, 2, 3, 255});
     auto second = std::make_shared<Layer>("second");
@@ -150,8 +144,7 @@ TEST(Effect, SetLayersRetargetsTheEffect)
     EXPECT_EQ(pixelAt(*other, 1, 1), (Pixel{0, 0, 0, 0}));
 }
 
-TEST(Effect, IntensityUsesTheLumaWeights)
-{
+TEST(Effect, IntensityUsesTheLumaWeights) {
     EXPECT_EQ(Effect::getIntensityByte(255, 255, 255), 255); // the weights sum to 65536
     EXPECT_EQ(Effect::getIntensityByte(0, 0, 0), 0);
     EXPECT_EQ(Effect::getIntensityByte(255, 0, 0), (19595 * 255) >> 16);

@@ -38,8 +38,7 @@ struct FormatCase {
     SaveFormat save;
 };
 
-std::vector<char> readAll(const std::string& path)
-{
+std::vector<char> readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -106,8 +105,7 @@ const FormatCase kFormats[] = {
 
 class FailedSaveTest : public ::testing::TestWithParam<FormatCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         folder = fs::temp_directory_path() / (std::string("FailedSaveTest_") + GetParam().fileName);
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -118,8 +116,7 @@ protected:
 };
 } // namespace
 
-TEST_P(FailedSaveTest, ABlockedSaveKeepsThePreviousFileAndLeavesNothingBehind)
-{
+TEST_P(FailedSaveTest, ABlockedSaveKeepsThePreviousFileAndLeavesNothingBehind) {
     const FormatCase& format = GetParam();
     const std::string path = (folder / format.fileName).string();
     ASSERT_TRUE(format.save(path, 0));
@@ -141,8 +138,7 @@ TEST_P(FailedSaveTest, ABlockedSaveKeepsThePreviousFileAndLeavesNothingBehind)
     EXPECT_FALSE(fs::exists(path + ".temp"));
 }
 
-TEST_P(FailedSaveTest, ASaveIntoAMissingFolderCreatesNothing)
-{
+TEST_P(FailedSaveTest, ASaveIntoAMissingFolderCreatesNothing) {
     const FormatCase& format = GetParam();
     const fs::path missing = folder / "missing";
     EXPECT_FALSE(format.save((missing / format.fileName).string(), 0));

@@ -100,24 +100,14 @@ TEST(FloodFillTest, ComparesPremultipliedColours) {
 
 TEST(FloodFillTest, SpreadsThroughGapsButNotDiagonals) {
     const std::vector<std::string> walls = {
-        "...#....",
-        "...#....",
-        "........",
-        "...#....",
-        "######..",
-        "......#.",
+        "...#....", "...#....", "........", "...#....", "######..", "......#.",
     };
     auto sample = sampleFrom(walls);
     auto target = std::make_shared<Layer>("target");
     LayerUtils::FloodFill fill;
     fill.floodFill(sample, nullptr, target, G3D::Rect2D::xyxy(0, 0, 8, 6), 0.0f, kFill, 0, 0);
     const std::vector<std::string> expected = {
-        "###.####",
-        "###.####",
-        "########",
-        "###.####",
-        "......##",
-        ".......#",
+        "###.####", "###.####", "########", "###.####", "......##", ".......#",
     };
     EXPECT_EQ(painted(*target, 0, 0, 8, 6), expected);
 
@@ -148,13 +138,13 @@ TEST(FloodFillTest, StaysInsideTheBoundsAndReachesTheirCorner) {
     fill.floodFill(sample, nullptr, target, G3D::Rect2D::xyxy(-3.7f, -2.2f, 2.9f, 1.0f), 0.0f, kFill, 0, 0);
     // Truncated bounds: columns -3 to 1, rows -2 to 0.
     EXPECT_EQ(painted(*target, -5, -3, 4, 3), (std::vector<std::string>{
-                                                   ".........",
-                                                   "..#......",
-                                                   "..#####..",
-                                                   "..#####..",
-                                                   ".........",
-                                                   ".........",
-                                               }));
+                                                  ".........",
+                                                  "..#......",
+                                                  "..#####..",
+                                                  "..#####..",
+                                                  ".........",
+                                                  ".........",
+                                              }));
 }
 
 TEST(FloodFillTest, FillAcrossTileBorders) {

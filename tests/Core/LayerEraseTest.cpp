@@ -117,8 +117,8 @@ TEST(LayerEraseTest, MaskKeepsPixelsUnderTheMaskOnly) {
 TEST(LayerEraseTest, AddMaskGrowsTheSelectionInItsOwnTilesOnly) {
     auto selection = layerWith({{{1, 0}, {0, 0, 0, 200}}});
     selection->getTileCreateIfNull(0, 0);
-    auto mask = layerWith({{{0, 0}, {0, 9, 9, 100}}, {{1, 0}, {0, 9, 9, 100}}, {{2, 0}, {0, 9, 9, 0}},
-                           {{200, 0}, {0, 0, 0, 255}}});
+    auto mask = layerWith(
+        {{{0, 0}, {0, 9, 9, 100}}, {{1, 0}, {0, 9, 9, 100}}, {{2, 0}, {0, 9, 9, 0}}, {{200, 0}, {0, 0, 0, 255}}});
     selection->getPixel(2, 0, false, false)[1] = 7;
     selection->addMaskLayer(mask);
     EXPECT_EQ(pixelOf(*selection, 0, 0), (P{255, 0, 0, 100}));
@@ -202,7 +202,7 @@ TEST(LayerEraseTest, CutAndCopyToLayerSplitAlphaByTheMask) {
     source->cutToLayerWithMask(target, mask);
     EXPECT_EQ(pixelOf(*target, 0, 0), (P{10, 20, 30, 200}));
     EXPECT_EQ(pixelOf(*target, 1, 0), (P{40, 50, 60, 100})); // 128 x 200 / 255
-    EXPECT_EQ(pixelOf(*target, 2, 0), (P{1, 1, 1, 0}));     // colour taken, m = 0
+    EXPECT_EQ(pixelOf(*target, 2, 0), (P{1, 1, 1, 0}));      // colour taken, m = 0
     EXPECT_EQ(target->getTile(-3, 0), nullptr);
     EXPECT_FALSE(target->getTile(0, 0)->empty);
     EXPECT_EQ(pixelOf(*source, 0, 0), (P{10, 20, 30, 0}));

@@ -79,9 +79,9 @@ TEST(LayerTest, TypeAndBlendNames) {
     layer.type(kept);
     EXPECT_EQ(kept, "unchanged");
 
-    const char* blendNames[] = {"Normal",    "Darken",      "Multiply",  "ColorBurn",  "LinearBurn", "Lighten",
-                                "Screen",    "ColorDodge",  "Overlay",   "SoftLight",  "HardLight",  "VividLight",
-                                "LinearLight", "PinLight",  "HardMix",   "Difference", "Exclusion",  "Substract"};
+    const char* blendNames[] = {"Normal",      "Darken",     "Multiply", "ColorBurn",  "LinearBurn", "Lighten",
+                                "Screen",      "ColorDodge", "Overlay",  "SoftLight",  "HardLight",  "VividLight",
+                                "LinearLight", "PinLight",   "HardMix",  "Difference", "Exclusion",  "Substract"};
     for (uint32_t i = 0; i < 18; ++i) {
         layer.setBlendType(static_cast<LayerBlendType>(i));
         std::string name;
@@ -371,7 +371,10 @@ TEST(LayerTest, PixelAddressing) {
         size_t offset;
     };
     const Row rows[] = {
-        {0, 0, 0, 0, 0}, {130, 1, 1, 0, 512 + 8}, {-128, -129, -1, -2, 127 * 512}, {300, 5, 2, 0, 5 * 512 + 44 * 4},
+        {0, 0, 0, 0, 0},
+        {130, 1, 1, 0, 512 + 8},
+        {-128, -129, -1, -2, 127 * 512},
+        {300, 5, 2, 0, 5 * 512 + 44 * 4},
     };
     for (const Row& row : rows) {
         uint8_t* address = layer.getPixel(row.x, row.y, true, true);

@@ -15,8 +15,7 @@ namespace {
 
 // A PSD style-sheet node: {"Name": name, container: {key: text...}}.
 PTValue sheetNode(const char* container, const std::vector<std::pair<std::string, PTValue>>& entries,
-                  const char* name = nullptr)
-{
+                  const char* name = nullptr) {
     PTValue::Dict inner;
     for (const auto& [key, value] : entries) {
         inner[key] = value;
@@ -29,14 +28,10 @@ PTValue sheetNode(const char* container, const std::vector<std::pair<std::string
     return PTValue::makeDict(outer);
 }
 
-PTValue text(const char* s)
-{
-    return PTValue::makeString(s);
-}
+PTValue text(const char* s) { return PTValue::makeString(s); }
 
 template <class Sheet>
-std::string json(const Sheet& sheet)
-{
+std::string json(const Sheet& sheet) {
     std::string out = "previous content";
     sheet.streamOut(out);
     return out;
@@ -44,16 +39,14 @@ std::string json(const Sheet& sheet)
 
 } // namespace
 
-TEST(LayerTextStyleSheets, DefaultSheetsWriteAnEmptyObject)
-{
+TEST(LayerTextStyleSheets, DefaultSheetsWriteAnEmptyObject) {
     EXPECT_EQ(json(ParagraphStyleSheet()), "{}");
     EXPECT_EQ(json(CharacterStyleSheet()), "{}");
     EXPECT_EQ(json(ParagraphStyleSheet("Normal RGB")), R"({"name":"Normal RGB"})");
     EXPECT_EQ(json(CharacterStyleSheet("Normal RGB")), R"({"name":"Normal RGB"})");
 }
 
-TEST(LayerTextStyleSheets, ReadingResetsMissingKeysToDefaults)
-{
+TEST(LayerTextStyleSheets, ReadingResetsMissingKeysToDefaults) {
     CharacterStyleSheet sheet;
     sheet.setFontSize(12.0f);
     EXPECT_EQ(json(sheet), R"({"fontSize":12.0})");
@@ -68,16 +61,14 @@ TEST(LayerTextStyleSheets, ReadingResetsMissingKeysToDefaults)
     EXPECT_EQ(other, sheet);
 }
 
-TEST(LayerTextStyleSheets, MistypedKeysReadAsDefaults)
-{
+TEST(LayerTextStyleSheets, MistypedKeysReadAsDefaults) {
     CharacterStyleSheet sheet;
     sheet.setUnderline(true);
     sheet.streamIn(R"({"fontSize":"12","kerning":2.0,"underline":1,"name":5})");
     EXPECT_EQ(sheet, CharacterStyleSheet());
 }
 
-TEST(LayerTextStyleSheets, TextThatDoesNotParseLeavesTheSheetUnchanged)
-{
+TEST(LayerTextStyleSheets, TextThatDoesNotParseLeavesTheSheetUnchanged) {
     for (const char* bad : {"{\"fontSize\":12", "[1,2]", "", "12", "{} {}"}) {
         CharacterStyleSheet sheet;
         sheet.setFontSize(30.0f);
@@ -93,8 +84,7 @@ TEST(LayerTextStyleSheets, TextThatDoesNotParseLeavesTheSheetUnchanged)
     }
 }
 
-TEST(LayerTextStyleSheets, ChangedSheetsRoundTrip)
-{
+TEST(LayerTextStyleSheets, ChangedSheetsRoundTrip) {
     ParagraphStyleSheet paragraph("Body");
     paragraph.setJustification(LayerTextTypes::TextAlignmentRight);
     paragraph.setAutoLeadingValue(1.5f);
@@ -124,8 +114,7 @@ TEST(LayerTextStyleSheets, ChangedSheetsRoundTrip)
     EXPECT_EQ(characterBack, character);
 }
 
-TEST(LayerTextStyleSheets, ParagraphSpacingArraysAreCompletedWithDefaults)
-{
+TEST(LayerTextStyleSheets, ParagraphSpacingArraysAreCompletedWithDefaults) {
     ParagraphStyleSheet partial;
     partial.streamIn(R"({"wordSpacing":[0.5]})");
     ParagraphStyleSheet full;
@@ -134,8 +123,7 @@ TEST(LayerTextStyleSheets, ParagraphSpacingArraysAreCompletedWithDefaults)
     EXPECT_NE(partial, ParagraphStyleSheet());
 }
 
-TEST(LayerTextStyleSheets, ColourArraysNeedExactlyFourElements)
-{
+TEST(LayerTextStyleSheets, ColourArraysNeedExactlyFourElements) {
     CharacterStyleSheet sheet;
     sheet.streamIn(R"({"fillColorValues":[0.5,1,0]})");
     EXPECT_EQ(sheet, CharacterStyleSheet());
@@ -149,8 +137,7 @@ TEST(LayerTextStyleSheets, ColourArraysNeedExactlyFourElements)
     EXPECT_EQ(color.b, 0.0f);
 }
 
-TEST(LayerTextStyleSheets, FillColourIsStoredAlphaFirst)
-{
+TEST(LayerTextStyleSheets, FillColourIsStoredAlphaFirst) {
     CharacterStyleSheet sheet;
     G3D::Color4 color(9, 9, 9, 9);
     sheet.fillColor(color);
@@ -164,11 +151,10 @@ TEST(LayerTextStyleSheets, FillColourIsStoredAlphaFirst)
     EXPECT_EQ(stored[3], 0.3f);
 }
 
-TEST(LayerTextStyleSheets, PsdJustificationIsMappedToOurAlignments)
-{
+TEST(LayerTextStyleSheets, PsdJustificationIsMappedToOurAlignments) {
     const std::pair<const char*, LayerTextTypes::TextAlignment> cases[] = {
-        {"0", LayerTextTypes::TextAlignmentLeft},   {"1", LayerTextTypes::TextAlignmentRight},
-        {"2", LayerTextTypes::TextAlignmentCenter}, {"3", LayerTextTypes::TextAlignmentJustifyLastLeft},
+        {"0", LayerTextTypes::TextAlignmentLeft},       {"1", LayerTextTypes::TextAlignmentRight},
+        {"2", LayerTextTypes::TextAlignmentCenter},     {"3", LayerTextTypes::TextAlignmentJustifyLastLeft},
         {"6", LayerTextTypes::TextAlignmentJustifyAll}, {"7", LayerTextTypes::TextAlignmentLeft},
         {"-1", LayerTextTypes::TextAlignmentLeft},
     };
@@ -178,8 +164,7 @@ TEST(LayerTextStyleSheets, PsdJustificationIsMappedToOurAlignments)
     }
 }
 
-TEST(LayerTextStyleSheets, PsdValuesAreConvertedByKind)
-{
+TEST(LayerTextStyleSheets, PsdValuesAreConvertedByKind) {
     const ParagraphStyleSheet paragraph(sheetNode("Properties",
                                                   {{"AutoHyphenate", text("True")},
                                                    {"AutoLeading", text("1.2")},
@@ -192,13 +177,13 @@ TEST(LayerTextStyleSheets, PsdValuesAreConvertedByKind)
               R"({"name":"Body","autoHyphenate":false,"startIndent":12.5,"wordSpacing":[0.5,0.75,1.5]})");
     EXPECT_EQ(paragraph.startIndent(), 12.5f);
 
-    const CharacterStyleSheet character(sheetNode(
-        "StyleSheetData",
-        {{"FontSize", text("12.0")},
-         {"FauxBold", text("true")},
-         {"Tracking", text("-50")},
-         {"Kerning", text("")},
-         {"FillColor", PTValue::makeDict({{"Type", text("2")}, {"Values", text("[ 0.5 1.0 0.25 0.0 ]")}})}}));
+    const CharacterStyleSheet character(
+        sheetNode("StyleSheetData",
+                  {{"FontSize", text("12.0")},
+                   {"FauxBold", text("true")},
+                   {"Tracking", text("-50")},
+                   {"Kerning", text("")},
+                   {"FillColor", PTValue::makeDict({{"Type", text("2")}, {"Values", text("[ 0.5 1.0 0.25 0.0 ]")}})}}));
     EXPECT_EQ(character.fontSize(), 12.0f);
     EXPECT_TRUE(character.fauxBold());
     EXPECT_EQ(character.tracking(), -50);
@@ -206,19 +191,18 @@ TEST(LayerTextStyleSheets, PsdValuesAreConvertedByKind)
     G3D::Color4 color;
     character.fillColor(color);
     EXPECT_EQ(color, G3D::Color4(1.0f, 0.25f, 0.0f, 0.5f));
-    EXPECT_EQ(json(character),
-              R"({"fontSize":12.0,"fillColorType":2,"fillColorValues":[0.5,1.0,0.25,0.0],"fauxBold":true,"tracking":-50})");
+    EXPECT_EQ(
+        json(character),
+        R"({"fontSize":12.0,"fillColorType":2,"fillColorValues":[0.5,1.0,0.25,0.0],"fauxBold":true,"tracking":-50})");
 }
 
-TEST(LayerTextStyleSheets, PsdNodeWithoutPropertiesGivesDefaultsAndName)
-{
+TEST(LayerTextStyleSheets, PsdNodeWithoutPropertiesGivesDefaultsAndName) {
     PTValue node = PTValue::makeDict({{"Name", text("Only a name")}});
     EXPECT_EQ(ParagraphStyleSheet(node), ParagraphStyleSheet("Only a name"));
     EXPECT_EQ(CharacterStyleSheet(PTValue::makeString("not a dictionary")), CharacterStyleSheet());
 }
 
-TEST(LayerTextStyleSheets, SheetHoldingNaNIsUnequalToItsCopy)
-{
+TEST(LayerTextStyleSheets, SheetHoldingNaNIsUnequalToItsCopy) {
     CharacterStyleSheet sheet;
     sheet.setFontSize(NAN);
     const CharacterStyleSheet copy(sheet);
@@ -228,8 +212,7 @@ TEST(LayerTextStyleSheets, SheetHoldingNaNIsUnequalToItsCopy)
     EXPECT_FALSE(ParagraphStyleSheet(paragraph) == paragraph);
 }
 
-TEST(LayerTextStyleSheets, CopiesAreIndependent)
-{
+TEST(LayerTextStyleSheets, CopiesAreIndependent) {
     CharacterStyleSheet sheet;
     CharacterStyleSheet copy(sheet);
     copy.setFontSize(10.0f);

@@ -14,8 +14,7 @@ using LayerTextTypes::ParagraphStyleSheet;
 
 namespace {
 
-std::string jsonString(const std::string& s)
-{
+std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         if (c == '\r') {
@@ -33,8 +32,7 @@ std::string jsonString(const std::string& s)
 // named by paragraphNames[i] (P<i> by default) and adjustments xy = (i, 0);
 // style run i has the sheet named S<i>.
 LayerText makeText(const std::string& text, const std::vector<int>& paragraphs, const std::vector<int>& styles,
-                   std::vector<std::string> paragraphNames = {})
-{
+                   std::vector<std::string> paragraphNames = {}) {
     if (paragraphNames.empty()) {
         for (size_t i = 0; i < paragraphs.size(); ++i) {
             paragraphNames.push_back("P" + std::to_string(i));
@@ -53,21 +51,19 @@ LayerText makeText(const std::string& text, const std::vector<int>& paragraphs, 
         styleLengths += comma + std::to_string(styles[i]);
     }
     LayerText layer;
-    layer.streamIn("{\"engine\":{\"text\":" + jsonString(text) + ",\"paragraphRunStyleSheet\":[" + sheets
-                   + "],\"paragraphRunAdjustments\":[" + adjustments + "],\"paragraphRunLengthArray\":[" + lengths
-                   + "],\"styleRunArray\":[" + styleSheets + "],\"styleRunLengthArray\":[" + styleLengths + "]}}");
+    layer.streamIn("{\"engine\":{\"text\":" + jsonString(text) + ",\"paragraphRunStyleSheet\":[" + sheets +
+                   "],\"paragraphRunAdjustments\":[" + adjustments + "],\"paragraphRunLengthArray\":[" + lengths +
+                   "],\"styleRunArray\":[" + styleSheets + "],\"styleRunLengthArray\":[" + styleLengths + "]}}");
     return layer;
 }
 
 template <class List>
-std::vector<int> lengthsOf(const List& list)
-{
+std::vector<int> lengthsOf(const List& list) {
     return std::vector<int>(list.begin(), list.end());
 }
 
 template <class Sheets>
-std::vector<std::string> namesOf(const Sheets& sheets)
-{
+std::vector<std::string> namesOf(const Sheets& sheets) {
     std::vector<std::string> names;
     for (const auto& sheet : sheets) {
         std::string json;
@@ -80,8 +76,7 @@ std::vector<std::string> namesOf(const Sheets& sheets)
 }
 
 // The first xy value of each paragraph run's adjustments, read from the document.
-std::vector<int> adjustmentTags(const LayerText& layer)
-{
+std::vector<int> adjustmentTags(const LayerText& layer) {
     std::string json;
     layer.streamOut(json);
     rapidjson::Document document;
@@ -93,8 +88,7 @@ std::vector<int> adjustmentTags(const LayerText& layer)
     return tags;
 }
 
-void expectRunsCoverText(const LayerText& layer)
-{
+void expectRunsCoverText(const LayerText& layer) {
     const int size = int(layer.text().size());
     const auto& paragraphs = layer.paragraphStyleRunLengths();
     const auto& styles = layer.characterStyleRunLengths();
@@ -128,41 +122,125 @@ const std::string kHon = "\xE6\x9C\xAC";
 
 const EditCase kEdits[] = {
     {"InsertIntoNewText", "", {0}, {0}, true, "ab", 0, 0, "ab", {2}, {"P0"}, {2}, {"S0"}},
-    {"InsertAtBoundaryJoinsEarlierRun", "abc\rde", {4, 2}, {4, 2}, true, "x", 4, 0, "abc\rxde", {5, 2},
-     {"P0", "P1"}, {5, 2}, {"S0", "S1"}},
-    {"InsertInsideStyleRun", "abc\rde", {4, 2}, {3, 3}, true, "x", 4, 0, "abc\rxde", {5, 2}, {"P0", "P1"},
-     {3, 4}, {"S0", "S1"}},
-    {"InsertPastEndDoesNothing", "abc\rde", {4, 2}, {4, 2}, true, "x", 7, 0, "abc\rde", {4, 2}, {"P0", "P1"},
-     {4, 2}, {"S0", "S1"}},
+    {"InsertAtBoundaryJoinsEarlierRun",
+     "abc\rde",
+     {4, 2},
+     {4, 2},
+     true,
+     "x",
+     4,
+     0,
+     "abc\rxde",
+     {5, 2},
+     {"P0", "P1"},
+     {5, 2},
+     {"S0", "S1"}},
+    {"InsertInsideStyleRun",
+     "abc\rde",
+     {4, 2},
+     {3, 3},
+     true,
+     "x",
+     4,
+     0,
+     "abc\rxde",
+     {5, 2},
+     {"P0", "P1"},
+     {3, 4},
+     {"S0", "S1"}},
+    {"InsertPastEndDoesNothing",
+     "abc\rde",
+     {4, 2},
+     {4, 2},
+     true,
+     "x",
+     7,
+     0,
+     "abc\rde",
+     {4, 2},
+     {"P0", "P1"},
+     {4, 2},
+     {"S0", "S1"}},
     {"InsertNegativeDoesNothing", "abc", {3}, {3}, true, "x", -1, 0, "abc", {3}, {"P0"}, {3}, {"S0"}},
-    {"DeleteInsideParagraph", "abc\rde", {4, 2}, {6}, false, "", 1, 2, "ac\rde", {3, 2}, {"P0", "P1"}, {5},
-     {"S0"}},
-    {"DeleteAcrossReturnJoinsParagraphs", "abc\rde", {4, 2}, {6}, false, "", 2, 5, "abe", {3}, {"P0"}, {3},
-     {"S0"}},
-    {"DeleteFirstParagraphAtStart", "abc\rde", {4, 2}, {4, 2}, false, "", 0, 4, "de", {2}, {"P1"}, {2},
-     {"S1"}},
+    {"DeleteInsideParagraph", "abc\rde", {4, 2}, {6}, false, "", 1, 2, "ac\rde", {3, 2}, {"P0", "P1"}, {5}, {"S0"}},
+    {"DeleteAcrossReturnJoinsParagraphs", "abc\rde", {4, 2}, {6}, false, "", 2, 5, "abe", {3}, {"P0"}, {3}, {"S0"}},
+    {"DeleteFirstParagraphAtStart", "abc\rde", {4, 2}, {4, 2}, false, "", 0, 4, "de", {2}, {"P1"}, {2}, {"S1"}},
     {"DeleteEverything", "abc\rde", {4, 2}, {4, 2}, false, "", 0, 6, "", {0}, {"P0"}, {0}, {"S0"}},
-    {"DeleteWholeMiddleParagraphKeepsEveryStyle", "ab\rcd\ref", {3, 3, 2}, {8}, false, "", 3, 6, "ab\ref",
-     {3, 2}, {"P0", "P2"}, {5}, {"S0"}},
-    {"DeleteWholeLastParagraph", "ab\rcd\ref", {3, 3, 2}, {3, 3, 2}, false, "", 6, 8, "ab\rcd\r", {3, 3},
-     {"P0", "P1"}, {3, 3}, {"S0", "S1"}},
-    {"DeleteReturnAndStartOfNextParagraph", "ab\rcd\ref", {3, 3, 2}, {8}, false, "", 2, 4, "abd\ref", {4, 2},
-     {"P0", "P2"}, {6}, {"S0"}},
+    {"DeleteWholeMiddleParagraphKeepsEveryStyle",
+     "ab\rcd\ref",
+     {3, 3, 2},
+     {8},
+     false,
+     "",
+     3,
+     6,
+     "ab\ref",
+     {3, 2},
+     {"P0", "P2"},
+     {5},
+     {"S0"}},
+    {"DeleteWholeLastParagraph",
+     "ab\rcd\ref",
+     {3, 3, 2},
+     {3, 3, 2},
+     false,
+     "",
+     6,
+     8,
+     "ab\rcd\r",
+     {3, 3},
+     {"P0", "P1"},
+     {3, 3},
+     {"S0", "S1"}},
+    {"DeleteReturnAndStartOfNextParagraph",
+     "ab\rcd\ref",
+     {3, 3, 2},
+     {8},
+     false,
+     "",
+     2,
+     4,
+     "abd\ref",
+     {4, 2},
+     {"P0", "P2"},
+     {6},
+     {"S0"}},
     {"DeletePastEndRemovesTheRest", "abcdef", {6}, {6}, false, "", 1, 100, "a", {1}, {"P0"}, {1}, {"S0"}},
     {"DeleteSwappedPositions", "abcdef", {6}, {6}, false, "", 4, 2, "abef", {4}, {"P0"}, {4}, {"S0"}},
     {"DeleteEqualPositionsDoesNothing", "abc", {3}, {3}, false, "", 1, 1, "abc", {3}, {"P0"}, {3}, {"S0"}},
-    {"InsertInsideMultiByteMovesToCharacterStart", "a" + kE + "b", {4}, {1, 3}, true, "x", 2, 0,
-     "ax" + kE + "b", {5}, {"P0"}, {2, 3}, {"S0", "S1"}},
-    {"DeleteEndsInsideCharactersMoveToTheirStarts", "a" + kE + kNichi + kHon + "b", {10}, {10}, false, "", 4, 8,
-     "a" + kE + kHon + "b", {7}, {"P0"}, {7}, {"S0"}},
+    {"InsertInsideMultiByteMovesToCharacterStart",
+     "a" + kE + "b",
+     {4},
+     {1, 3},
+     true,
+     "x",
+     2,
+     0,
+     "ax" + kE + "b",
+     {5},
+     {"P0"},
+     {2, 3},
+     {"S0", "S1"}},
+    {"DeleteEndsInsideCharactersMoveToTheirStarts",
+     "a" + kE + kNichi + kHon + "b",
+     {10},
+     {10},
+     false,
+     "",
+     4,
+     8,
+     "a" + kE + kHon + "b",
+     {7},
+     {"P0"},
+     {7},
+     {"S0"}},
 };
 
 class LayerTextEdit : public ::testing::TestWithParam<EditCase> {};
 
 } // namespace
 
-TEST_P(LayerTextEdit, KeepsRunsCoveringTheText)
-{
+TEST_P(LayerTextEdit, KeepsRunsCoveringTheText) {
     const EditCase& c = GetParam();
     LayerText layer = makeText(c.text, c.paragraphs, c.styles);
     ASSERT_EQ(layer.text(), c.text);
@@ -189,8 +267,7 @@ TEST_P(LayerTextEdit, KeepsRunsCoveringTheText)
 INSTANTIATE_TEST_SUITE_P(Edits, LayerTextEdit, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-TEST(LayerText, MergeJoinsEqualSheetsKeepingTheLastRunsAdjustments)
-{
+TEST(LayerText, MergeJoinsEqualSheetsKeepingTheLastRunsAdjustments) {
     LayerText layer = makeText("abcdefg", {2, 2, 3}, {7}, {"A", "A", "B"});
     layer.mergeDuplicateParagraphs();
     EXPECT_EQ(lengthsOf(layer.paragraphStyleRunLengths()), (std::vector<int>{4, 3}));
@@ -198,15 +275,13 @@ TEST(LayerText, MergeJoinsEqualSheetsKeepingTheLastRunsAdjustments)
     EXPECT_EQ(adjustmentTags(layer), (std::vector<int>{1, 2}));
 }
 
-TEST(LayerText, MergeNeverJoinsAcrossAReturn)
-{
+TEST(LayerText, MergeNeverJoinsAcrossAReturn) {
     LayerText layer = makeText("ab\rcd", {3, 2}, {5}, {"A", "A"});
     layer.mergeDuplicateParagraphs();
     EXPECT_EQ(lengthsOf(layer.paragraphStyleRunLengths()), (std::vector<int>{3, 2}));
 }
 
-TEST(LayerText, MergeKeepsALeadingEmptyRunOfAnotherSheet)
-{
+TEST(LayerText, MergeKeepsALeadingEmptyRunOfAnotherSheet) {
     LayerText different = makeText("abcde", {0, 5}, {5}, {"D", "B"});
     different.mergeDuplicateParagraphs();
     EXPECT_EQ(lengthsOf(different.paragraphStyleRunLengths()), (std::vector<int>{0, 5}));
@@ -216,8 +291,7 @@ TEST(LayerText, MergeKeepsALeadingEmptyRunOfAnotherSheet)
     EXPECT_EQ(lengthsOf(same.paragraphStyleRunLengths()), (std::vector<int>{5}));
 }
 
-TEST(LayerText, MergeDropsTrailingEmptyRuns)
-{
+TEST(LayerText, MergeDropsTrailingEmptyRuns) {
     LayerText layer = makeText("ab\r", {3, 0}, {3});
     layer.mergeDuplicateParagraphs();
     EXPECT_EQ(lengthsOf(layer.paragraphStyleRunLengths()), (std::vector<int>{3}));
@@ -231,8 +305,7 @@ TEST(LayerText, MergeDropsTrailingEmptyRuns)
     EXPECT_EQ(empty.text(), "b");
 }
 
-TEST(LayerText, FontSetGetOrCreateFontAppendsUnknownNamesOnce)
-{
+TEST(LayerText, FontSetGetOrCreateFontAppendsUnknownNamesOnce) {
     LayerText layer;
     EXPECT_EQ(layer.fontSetGetOrCreateFont("Arial-Regular"), 0);
     EXPECT_EQ(layer.fontSet().size(), 1u);
@@ -242,15 +315,13 @@ TEST(LayerText, FontSetGetOrCreateFontAppendsUnknownNamesOnce)
     EXPECT_EQ(layer.fontSet()[1]->name(), "Helvetica");
 }
 
-TEST(LayerText, SetTransformForcesTheAffineRow)
-{
+TEST(LayerText, SetTransformForcesTheAffineRow) {
     LayerText layer;
     layer.setTransform(G3D::Matrix2D(2, 0, 10, 0, 3, 20, 0.5f, 0.5f, 2));
     EXPECT_EQ(layer.transform(), G3D::Matrix2D(2, 0, 10, 0, 3, 20, 0, 0, 1));
 }
 
-TEST(LayerText, CopyIsDeepAndEqualWhateverItsRedrawFlag)
-{
+TEST(LayerText, CopyIsDeepAndEqualWhateverItsRedrawFlag) {
     LayerText layer = makeText("abc", {3}, {3});
     LayerText copy(layer);
     copy.setNeedsRedraw(true);
@@ -263,8 +334,7 @@ TEST(LayerText, CopyIsDeepAndEqualWhateverItsRedrawFlag)
 
 // The JSON document
 
-TEST(LayerText, NewLayerWritesNeitherVersionNorTransformAndAppends)
-{
+TEST(LayerText, NewLayerWritesNeitherVersionNorTransformAndAppends) {
     LayerText layer;
     std::string out = " TEXT:";
     layer.streamOut(out);
@@ -279,8 +349,7 @@ TEST(LayerText, NewLayerWritesNeitherVersionNorTransformAndAppends)
         << imported;
 }
 
-TEST(LayerText, DocumentRoundTrips)
-{
+TEST(LayerText, DocumentRoundTrips) {
     LayerText layer = makeText("ab\rcd", {3, 2}, {1, 4});
     layer.setApiVersion(LayerTextAPIVersionPSD);
     layer.setTransform(G3D::Matrix2D(0.5f, 0, 12, 0, 2, -3, 0, 0, 1));
@@ -293,8 +362,7 @@ TEST(LayerText, DocumentRoundTrips)
     EXPECT_FALSE(back.needsRedraw());
 }
 
-TEST(LayerText, MissingKeysResetScalarsButKeepRecords)
-{
+TEST(LayerText, MissingKeysResetScalarsButKeepRecords) {
     LayerText layer = makeText("abc", {3}, {3});
     layer.setTransform(G3D::Matrix2D(1, 0, 5, 0, 1, 6, 0, 0, 1));
     layer.fontSetGetOrCreateFont("Extra");
@@ -306,8 +374,7 @@ TEST(LayerText, MissingKeysResetScalarsButKeepRecords)
     EXPECT_EQ(lengthsOf(layer.characterStyleRunLengths()), (std::vector<int>{3}));
 }
 
-TEST(LayerText, TransformNeedsNineElements)
-{
+TEST(LayerText, TransformNeedsNineElements) {
     LayerText layer;
     layer.streamIn(R"({"transform":[1,0,5,0,1,6]})");
     EXPECT_EQ(layer.transform(), G3D::Matrix2D::identity());
@@ -315,8 +382,7 @@ TEST(LayerText, TransformNeedsNineElements)
     EXPECT_EQ(layer.transform(), G3D::Matrix2D(2, 0, 5, 0, 1, 6, 0, 0, 1));
 }
 
-TEST(LayerText, TextThatDoesNotParseChangesNothing)
-{
+TEST(LayerText, TextThatDoesNotParseChangesNothing) {
     LayerText layer = makeText("abc", {3}, {3});
     layer.setApiVersion(LayerTextAPIVersionPSD);
     const LayerText before(layer);
@@ -330,8 +396,7 @@ TEST(LayerText, TextThatDoesNotParseChangesNothing)
 
 // Runs at a position or a selection
 
-TEST(LayerText, RunAtLocationGivesTheEarlierRunAtBoundaries)
-{
+TEST(LayerText, RunAtLocationGivesTheEarlierRunAtBoundaries) {
     const LayerText layer = makeText("abcdef", {3, 3}, {3, 3});
     const std::pair<int, int> cases[] = {{0, 0}, {3, 0}, {4, 1}, {6, 1}, {7, -1}, {-1, -1}};
     for (const auto& [position, run] : cases) {
@@ -340,8 +405,7 @@ TEST(LayerText, RunAtLocationGivesTheEarlierRunAtBoundaries)
     }
 }
 
-TEST(LayerText, ParagraphEndAndStartLocations)
-{
+TEST(LayerText, ParagraphEndAndStartLocations) {
     const LayerText layer = makeText("abcdefgh", {3, 3, 2}, {8});
     const std::pair<int, int> ends[] = {{0, 3}, {1, 6}, {2, 8}, {5, 8}, {-1, 0}};
     for (const auto& [index, end] : ends) {
@@ -352,8 +416,7 @@ TEST(LayerText, ParagraphEndAndStartLocations)
     EXPECT_EQ(layer.paragraphStyleStartLocation(3), -1);
 }
 
-TEST(LayerText, SelectionListsTheRunsItTouches)
-{
+TEST(LayerText, SelectionListsTheRunsItTouches) {
     const LayerText layer = makeText("abcdefgh", {3, 3, 2}, {3, 3, 2});
     const struct {
         int start, end;
@@ -371,8 +434,7 @@ TEST(LayerText, SelectionListsTheRunsItTouches)
     }
 }
 
-TEST(LayerText, GetOrCreateCopiesTheRunBeforeTheSelection)
-{
+TEST(LayerText, GetOrCreateCopiesTheRunBeforeTheSelection) {
     LayerText layer = makeText("abcdefghij", {10}, {5, 5});
     EXPECT_EQ(layer.characterStyleGetOrCreateAtSelection(2, 4), 1);
     EXPECT_EQ(lengthsOf(layer.characterStyleRunLengths()), (std::vector<int>{2, 2, 1, 5}));
@@ -388,8 +450,7 @@ TEST(LayerText, GetOrCreateCopiesTheRunBeforeTheSelection)
     expectRunsCoverText(second);
 }
 
-TEST(LayerText, GetOrCreateExactAndEmptySelections)
-{
+TEST(LayerText, GetOrCreateExactAndEmptySelections) {
     LayerText layer = makeText("abcdefghij", {5, 5}, {5, 5});
     EXPECT_EQ(layer.characterStyleGetOrCreateAtSelection(0, 5), 0);
     EXPECT_EQ(lengthsOf(layer.characterStyleRunLengths()), (std::vector<int>{5, 5}));
@@ -403,16 +464,14 @@ TEST(LayerText, GetOrCreateExactAndEmptySelections)
     EXPECT_EQ(adjustmentTags(layer), (std::vector<int>{0, 0, 0, 1}));
 }
 
-TEST(LayerText, GetOrCreateAtTheStartKeepsTheReplacedStyle)
-{
+TEST(LayerText, GetOrCreateAtTheStartKeepsTheReplacedStyle) {
     LayerText layer = makeText("abcdefghij", {10}, {5, 5});
     EXPECT_EQ(layer.characterStyleGetOrCreateAtSelection(0, 3), 0);
     EXPECT_EQ(lengthsOf(layer.characterStyleRunLengths()), (std::vector<int>{3, 2, 5}));
     EXPECT_EQ(namesOf(layer.characterStyleSheets()), (std::vector<std::string>{"S0", "S0", "S1"}));
 }
 
-TEST(LayerText, SelectionEndsInsideCharactersMoveToTheirStarts)
-{
+TEST(LayerText, SelectionEndsInsideCharactersMoveToTheirStarts) {
     // é = bytes 0-1, 日 = 2-4, 本 = 5-7.
     LayerText layer = makeText(kE + kNichi + kHon, {8}, {8});
     EXPECT_EQ(layer.characterStyleGetOrCreateAtSelection(1, 4), 0);
@@ -423,8 +482,7 @@ TEST(LayerText, SelectionEndsInsideCharactersMoveToTheirStarts)
     EXPECT_EQ(inside, (std::deque<int>{1}));
 }
 
-TEST(LayerText, SplitGivesThePiecesSheetsOfTheirOwn)
-{
+TEST(LayerText, SplitGivesThePiecesSheetsOfTheirOwn) {
     LayerText layer = makeText("abcdefghij", {10}, {5, 5});
     std::deque<int> inside;
     layer.characterStyleGetOrSplitAtSelection(2, 7, inside);
@@ -448,8 +506,7 @@ TEST(LayerText, SplitGivesThePiecesSheetsOfTheirOwn)
     expectRunsCoverText(paragraphs);
 }
 
-TEST(LayerText, SettingASheetNeedsAnExistingRun)
-{
+TEST(LayerText, SettingASheetNeedsAnExistingRun) {
     LayerText layer = makeText("abcdef", {3, 3}, {3, 3});
     auto sheet = std::make_shared<CharacterStyleSheet>("New");
     EXPECT_FALSE(layer.setCharacterStyleSheet(-1, sheet));
@@ -465,8 +522,7 @@ TEST(LayerText, SettingASheetNeedsAnExistingRun)
     EXPECT_EQ(adjustmentTags(layer), (std::vector<int>{0, 1}));
 }
 
-TEST(LayerText, SplitParagraphsOnBreaksCutsAfterEveryBreak)
-{
+TEST(LayerText, SplitParagraphsOnBreaksCutsAfterEveryBreak) {
     LayerText layer = makeText("ab\rcd\r\nef\ng", {4, 7}, {11});
     layer.splitParagraphsOnBreaks();
     EXPECT_EQ(lengthsOf(layer.paragraphStyleRunLengths()), (std::vector<int>{3, 4, 3, 1}));
@@ -474,16 +530,15 @@ TEST(LayerText, SplitParagraphsOnBreaksCutsAfterEveryBreak)
     expectRunsCoverText(layer);
 }
 
-TEST(LayerText, PsdImportBuildsTheContentFromEngineData)
-{
+TEST(LayerText, PsdImportBuildsTheContentFromEngineData) {
     PTValue::Dict sheet{{"Name", PTValue::makeString("Body")}, {"Properties", PTValue::makeDict({})}};
     PTValue::Dict run{{"ParagraphSheet", PTValue::makeDict(sheet)}, {"Adjustments", PTValue::makeDict({})}};
     const PTValue engine = PTValue::makeDict({
         {"Editor", PTValue::makeDict({{"Text", PTValue::makeString("Hi\rthere")}})},
         {"ParagraphRun",
-         PTValue::makeDict({{"RunArray", PTValue::makeArray({PTValue::makeDict(run), PTValue::makeDict(run)})},
-                            {"RunLengthArray", PTValue::makeArray({PTValue::makeString("3"),
-                                                                   PTValue::makeString("6")})}})},
+         PTValue::makeDict(
+             {{"RunArray", PTValue::makeArray({PTValue::makeDict(run), PTValue::makeDict(run)})},
+              {"RunLengthArray", PTValue::makeArray({PTValue::makeString("3"), PTValue::makeString("6")})}})},
     });
     const PTValue resources = PTValue::makeDict(
         {{"FontSet", PTValue::makeArray({PTValue::makeDict({{"Name", PTValue::makeString("Myriad-Bold")}})})}});

@@ -13,22 +13,17 @@ using namespace LayerTextTypes;
 
 namespace {
 
-PTValue text(const std::string& s)
-{
-    return PTValue::makeString(s);
-}
+PTValue text(const std::string& s) { return PTValue::makeString(s); }
 
 template <class Record>
-std::string json(const Record& record)
-{
+std::string json(const Record& record) {
     std::string out = "previous content";
     record.streamOut(out);
     return out;
 }
 
 // The member names of a JSON object text, in order.
-std::vector<std::string> keysOf(const std::string& jsonText)
-{
+std::vector<std::string> keysOf(const std::string& jsonText) {
     rapidjson::Document document;
     EXPECT_TRUE(rapidjsonUtils::parseObject(document, jsonText)) << jsonText;
     std::vector<std::string> keys;
@@ -39,8 +34,7 @@ std::vector<std::string> keysOf(const std::string& jsonText)
 }
 
 template <class Record>
-void expectValueRecordBehaviour(const PTValue& changes)
-{
+void expectValueRecordBehaviour(const PTValue& changes) {
     const Record defaults;
     EXPECT_EQ(json(defaults), "{}");
 
@@ -64,22 +58,19 @@ void expectValueRecordBehaviour(const PTValue& changes)
 
 } // namespace
 
-TEST(LayerTextTypes, ValueRecordsRoundTripAndResetToDefaults)
-{
+TEST(LayerTextTypes, ValueRecordsRoundTripAndResetToDefaults) {
     expectValueRecordBehaviour<Font>(
         PTValue::makeDict({{"Name", text("Helvetica-Bold")}, {"FontType", text("1")}, {"Synthetic", text("2")}}));
     expectValueRecordBehaviour<Kinsoku>(
         PTValue::makeDict({{"Name", text("Custom")}, {"NoEnd", text("(")}, {"Keep", text("")}}));
-    expectValueRecordBehaviour<GridInfo>(PTValue::makeDict({{"GridIsOn", text("true")},
-                                                            {"GridLeading", text("30")},
-                                                            {"GridColorValues", text("[ 0.5 0.25 1 0 ]")}}));
+    expectValueRecordBehaviour<GridInfo>(PTValue::makeDict(
+        {{"GridIsOn", text("true")}, {"GridLeading", text("30")}, {"GridColorValues", text("[ 0.5 0.25 1 0 ]")}}));
     expectValueRecordBehaviour<Rendered>(PTValue::makeDict(
         {{"CookieleadingType", text("3")}, {"CookiePointBase", text("[ 4 5 ]")}, {"Version", text("2")}}));
     expectValueRecordBehaviour<Adjustments>(PTValue::makeDict({{"Axis", text("[ 2 0 2 ]")}, {"XY", text("[ 1 -1 ]")}}));
 }
 
-TEST(LayerTextTypes, FixedArraysOfTheWrongLengthReadAsDefaults)
-{
+TEST(LayerTextTypes, FixedArraysOfTheWrongLengthReadAsDefaults) {
     GridInfo grid;
     grid.streamIn(R"({"gridColorValues":[1,1,1,1]})");
     EXPECT_NE(grid, GridInfo());
@@ -93,8 +84,7 @@ TEST(LayerTextTypes, FixedArraysOfTheWrongLengthReadAsDefaults)
     EXPECT_EQ(json(adjustments), R"({"axis":[2.0,0.0,2.0]})");
 }
 
-TEST(LayerTextTypes, MistypedIntReadsAsDefault)
-{
+TEST(LayerTextTypes, MistypedIntReadsAsDefault) {
     GridInfo grid;
     grid.streamIn(R"({"gridColorType":2})");
     EXPECT_EQ(json(grid), R"({"gridColorType":2})");
@@ -104,23 +94,20 @@ TEST(LayerTextTypes, MistypedIntReadsAsDefault)
     EXPECT_EQ(grid, GridInfo());
 }
 
-TEST(LayerTextTypes, PsdNumberListFillsLeadingElementsOnly)
-{
+TEST(LayerTextTypes, PsdNumberListFillsLeadingElementsOnly) {
     const GridInfo grid(PTValue::makeDict({{"GridColorValues", text("[ 0.5 0.25 ]")}}));
     GridInfo expected;
     expected.streamIn(R"({"gridColorValues":[0.5,0.25,0,0]})");
     EXPECT_EQ(grid, expected);
 }
 
-TEST(LayerTextTypes, RecordHoldingNaNIsUnequalToItsCopyAndStillWritesParsableText)
-{
+TEST(LayerTextTypes, RecordHoldingNaNIsUnequalToItsCopyAndStillWritesParsableText) {
     const GridInfo grid(PTValue::makeDict({{"GridLeading", text("nan")}}));
     EXPECT_NE(GridInfo(grid), grid);
     EXPECT_EQ(json(grid), R"({"gridLeading":null})");
 }
 
-TEST(LayerTextTypes, ZeroByteInAStringIsCutOnTheWayBack)
-{
+TEST(LayerTextTypes, ZeroByteInAStringIsCutOnTheWayBack) {
     const Font font(std::string("Ari\0al", 6));
     Font back;
     back.streamIn(json(font));
@@ -128,8 +115,7 @@ TEST(LayerTextTypes, ZeroByteInAStringIsCutOnTheWayBack)
     EXPECT_NE(back, font);
 }
 
-TEST(LayerTextTypes, SoftKinsokuDiffersFromHardInNameAndLineBreakingSets)
-{
+TEST(LayerTextTypes, SoftKinsokuDiffersFromHardInNameAndLineBreakingSets) {
     EXPECT_EQ(Kinsoku::Hard(), Kinsoku());
     EXPECT_EQ(keysOf(json(Kinsoku::Soft())), (std::vector<std::string>{"name", "noEnd", "noStart"}));
     // The hard set's hanging and keep defaults are PSD engine strings, byte for byte.
@@ -138,8 +124,7 @@ TEST(LayerTextTypes, SoftKinsokuDiffersFromHardInNameAndLineBreakingSets)
     EXPECT_EQ(fromPsd, Kinsoku::Hard());
 }
 
-TEST(LayerTextTypes, FontNameSplitsAtTheLastDash)
-{
+TEST(LayerTextTypes, FontNameSplitsAtTheLastDash) {
     const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
         {"Arial-Regular", {"Arial", "Regular"}},
         {"Noto-Sans-Bold", {"Noto-Sans", "Bold"}},
@@ -153,8 +138,7 @@ TEST(LayerTextTypes, FontNameSplitsAtTheLastDash)
     EXPECT_EQ(Font().name(), "Arial-Regular");
 }
 
-TEST(LayerTextTypes, DefaultResourcesAndEngineWriteTheirListsOnly)
-{
+TEST(LayerTextTypes, DefaultResourcesAndEngineWriteTheirListsOnly) {
     EXPECT_EQ(keysOf(json(Resources())),
               (std::vector<std::string>{"fontSet", "kinsokuSet", "mojiKumiSet", "paragraphSheetSet", "styleSheetSet"}));
     EXPECT_EQ(keysOf(json(Engine())),
@@ -174,8 +158,7 @@ TEST(LayerTextTypes, DefaultResourcesAndEngineWriteTheirListsOnly)
     EXPECT_EQ(resources, Resources());
 }
 
-TEST(LayerTextTypes, EmptyRecordListsComeBackAsDefaultsButRunLengthsStayEmpty)
-{
+TEST(LayerTextTypes, EmptyRecordListsComeBackAsDefaultsButRunLengthsStayEmpty) {
     Resources empty;
     empty.fontSet().clear();
     EXPECT_EQ(keysOf(json(empty))[0], "kinsokuSet");
@@ -193,16 +176,14 @@ TEST(LayerTextTypes, EmptyRecordListsComeBackAsDefaultsButRunLengthsStayEmpty)
     EXPECT_EQ(engineBack.paragraphStyleSheets().size(), 1u);
 }
 
-TEST(LayerTextTypes, RunLengthsKeepOnlyIntegers)
-{
+TEST(LayerTextTypes, RunLengthsKeepOnlyIntegers) {
     Engine engine;
     engine.streamIn(R"({"paragraphRunLengthArray":[3,"x",2.5,4],"styleRunLengthArray":"no"})");
     EXPECT_EQ(engine.paragraphRunLengths(), (RunLengthList{3, 4}));
     EXPECT_TRUE(engine.styleRunLengths().empty());
 }
 
-TEST(LayerTextTypes, NestedRecordKeepsItsContentUnlessGivenAnObject)
-{
+TEST(LayerTextTypes, NestedRecordKeepsItsContentUnlessGivenAnObject) {
     Engine engine;
     engine.streamIn(R"({"gridInfo":{"gridSize":10}})");
     const std::string withGrid = json(engine);
@@ -213,8 +194,7 @@ TEST(LayerTextTypes, NestedRecordKeepsItsContentUnlessGivenAnObject)
     EXPECT_NE(json(engine).find(R"("gridInfo":{},)"), std::string::npos);
 }
 
-TEST(LayerTextTypes, MojiKumiNamesKeepStringsOnly)
-{
+TEST(LayerTextTypes, MojiKumiNamesKeepStringsOnly) {
     Resources resources;
     resources.streamIn(R"({"mojiKumiSet":["a",3,"b"]})");
     Resources expected;
@@ -227,8 +207,7 @@ TEST(LayerTextTypes, MojiKumiNamesKeepStringsOnly)
     EXPECT_EQ(json(zero).find("\\u0000"), std::string::npos);
 }
 
-TEST(LayerTextTypes, CopiesShareNoRecord)
-{
+TEST(LayerTextTypes, CopiesShareNoRecord) {
     Engine engine;
     Engine copy(engine);
     copy.paragraphStyleSheets()[0]->setSpaceAfter(9.0f);
@@ -243,31 +222,22 @@ TEST(LayerTextTypes, CopiesShareNoRecord)
 
 namespace {
 
-PTValue array(std::vector<PTValue> elements)
-{
-    return PTValue::makeArray(elements);
-}
+PTValue array(std::vector<PTValue> elements) { return PTValue::makeArray(elements); }
 
-PTValue dict(PTValue::Dict entries)
-{
-    return PTValue::makeDict(entries);
-}
+PTValue dict(PTValue::Dict entries) { return PTValue::makeDict(entries); }
 
-PTValue paragraphRun(const char* name)
-{
+PTValue paragraphRun(const char* name) {
     return dict({{"ParagraphSheet", dict({{"Name", text(name)}, {"Properties", dict({})}})},
                  {"Adjustments", dict({{"XY", text("[ 1 2 ]")}})}});
 }
 
-PTValue styleRun(const char* fontSize)
-{
+PTValue styleRun(const char* fontSize) {
     return dict({{"StyleSheet", dict({{"StyleSheetData", dict({{"FontSize", text(fontSize)}})}})}});
 }
 
 } // namespace
 
-TEST(LayerTextTypes, EngineIsBuiltFromAPsdNode)
-{
+TEST(LayerTextTypes, EngineIsBuiltFromAPsdNode) {
     const PTValue node = dict({
         {"Editor", dict({{"Text", text("ab\rcd")}})},
         {"AntiAlias", text("2")},
@@ -296,8 +266,7 @@ TEST(LayerTextTypes, EngineIsBuiltFromAPsdNode)
     EXPECT_NE(std::find(keys.begin(), keys.end(), "paragraphRunIsJoinable"), keys.end());
 }
 
-TEST(LayerTextTypes, PsdRunLengthsInUtf16UnitsBecomeUtf8Bytes)
-{
+TEST(LayerTextTypes, PsdRunLengthsInUtf16UnitsBecomeUtf8Bytes) {
     // "a日本\rb": 5 UTF-16 units, 9 UTF-8 bytes.
     const std::string content = "a\xE6\x97\xA5\xE6\x9C\xAC\rb";
     const PTValue node = dict({
@@ -312,8 +281,7 @@ TEST(LayerTextTypes, PsdRunLengthsInUtf16UnitsBecomeUtf8Bytes)
     EXPECT_EQ(engine.styleRunLengths(), (RunLengthList{1, 6, 2}));
 }
 
-TEST(LayerTextTypes, ResourcesAreBuiltFromAPsdNode)
-{
+TEST(LayerTextTypes, ResourcesAreBuiltFromAPsdNode) {
     const PTValue node = dict({
         {"FontSet", array({dict({{"Name", text("Minion-Pro")}}), dict({{"Name", text("Myriad")}})})},
         {"MojiKumiSet", array({dict({{"InternalName", text("Photoshop6MojiKumiSet1")}}), dict({})})},

@@ -70,8 +70,7 @@ std::shared_ptr<Layer> transformed(const Layer& source, const Matrix2D& m, Layer
 
 } // namespace
 
-TEST(LayerTransform, TranslateByWholePixelsMovesEveryPixelExactly)
-{
+TEST(LayerTransform, TranslateByWholePixelsMovesEveryPixelExactly) {
     const Vector2 offsets[] = {{3, 5}, {-1, -1}, {130, -7}, {128, 0}, {-256, 384}, {0.7f, 0}, {-0.5f, 2.25f}};
     for (const Vector2& offset : offsets) {
         SCOPED_TRACE(offset.toString());
@@ -81,15 +80,14 @@ TEST(LayerTransform, TranslateByWholePixelsMovesEveryPixelExactly)
         const int ix = int(std::floor(offset.x));
         const int iy = int(std::floor(offset.y));
         expectPatternAt(
-            *layer, [&](int x, int y) { return std::make_pair(x + ix, y + iy); }, ix - 3, iy - 3,
-            ix + kPatternW + 3, iy + kPatternH + 3);
+            *layer, [&](int x, int y) { return std::make_pair(x + ix, y + iy); }, ix - 3, iy - 3, ix + kPatternW + 3,
+            iy + kPatternH + 3);
         // The box follows the exact offset, not its floor.
         EXPECT_EQ(layer->boundingBox(), before + offset);
     }
 }
 
-TEST(LayerTransform, TranslateByMinusOneReachesTheTileAboveLeft)
-{
+TEST(LayerTransform, TranslateByMinusOneReachesTheTileAboveLeft) {
     auto layer = patternLayer(0, 0);
     layer->translate(Vector2(-1, -1), false);
     std::shared_ptr<Tile> tile = layer->getTile(-1, -1);
@@ -98,8 +96,7 @@ TEST(LayerTransform, TranslateByMinusOneReachesTheTileAboveLeft)
     EXPECT_EQ((Pixel{p[0], p[1], p[2], p[3]}), patternPixel(0, 0));
 }
 
-TEST(LayerTransform, TranslateUnderAFullMaskMovesSemiTransparentPixelsExactly)
-{
+TEST(LayerTransform, TranslateUnderAFullMaskMovesSemiTransparentPixelsExactly) {
     auto layer = patternLayer(4, 4);
     auto mask = std::make_shared<Layer>("mask");
     fillRect(*mask, 0, 0, 40, 40, Pixel{255, 0, 0, 255});
@@ -109,8 +106,7 @@ TEST(LayerTransform, TranslateUnderAFullMaskMovesSemiTransparentPixelsExactly)
         *layer, [](int x, int y) { return std::make_pair(x + 24, y + 14); }, 0, 0, 50, 40);
 }
 
-TEST(LayerTransform, TranslateUnderAPartialMaskMovesOnlyTheSelection)
-{
+TEST(LayerTransform, TranslateUnderAPartialMaskMovesOnlyTheSelection) {
     // Left half red, right half blue; only the left half is selected.
     auto layer = std::make_shared<Layer>("halves");
     fillRect(*layer, 0, 0, 10, 4, Pixel{255, 0, 0, 255});
@@ -122,8 +118,10 @@ TEST(LayerTransform, TranslateUnderAPartialMaskMovesOnlyTheSelection)
 
     layer->translate(mask, Vector2(5, 0), false);
     for (int x = 0; x < 25; ++x) {
-        const Pixel expected = x < 5 ? Pixel{0, 0, 0, 0} : x < 15 ? Pixel{255, 0, 0, 255}
-                                                         : x < 20 ? Pixel{0, 0, 255, 255} : Pixel{0, 0, 0, 0};
+        const Pixel expected = x < 5    ? Pixel{0, 0, 0, 0}
+                               : x < 15 ? Pixel{255, 0, 0, 255}
+                               : x < 20 ? Pixel{0, 0, 255, 255}
+                                        : Pixel{0, 0, 0, 0};
         EXPECT_EQ(pixelAt(*layer, x, 2)[3], expected[3]) << x;
         if (expected[3]) {
             EXPECT_EQ(pixelAt(*layer, x, 2), expected) << x;
@@ -132,8 +130,7 @@ TEST(LayerTransform, TranslateUnderAPartialMaskMovesOnlyTheSelection)
     EXPECT_EQ(layer->boundingBox(), G3D::Rect2D::xyxy(5, 0, 20, 4));
 }
 
-TEST(LayerTransform, TranslateWithKeepLaysTheMovedCopyOverTheOriginal)
-{
+TEST(LayerTransform, TranslateWithKeepLaysTheMovedCopyOverTheOriginal) {
     auto layer = std::make_shared<Layer>("keep");
     setPixel(*layer, 10, 10, Pixel{255, 0, 0, 255});
     setPixel(*layer, 11, 10, Pixel{0, 0, 255, 128});
@@ -146,8 +143,7 @@ TEST(LayerTransform, TranslateWithKeepLaysTheMovedCopyOverTheOriginal)
     EXPECT_EQ(layer->boundingBox(), G3D::Rect2D::xyxy(10, 10, 13, 11));
 }
 
-TEST(LayerTransform, TranslateCopyOfAnEmptyLayerResetsTheRecordAndLeavesTheTarget)
-{
+TEST(LayerTransform, TranslateCopyOfAnEmptyLayerResetsTheRecordAndLeavesTheTarget) {
     Layer empty("empty");
     auto target = std::make_shared<Layer>("target");
     setPixel(*target, 1, 1, Pixel{1, 2, 3, 4});
@@ -160,8 +156,7 @@ TEST(LayerTransform, TranslateCopyOfAnEmptyLayerResetsTheRecordAndLeavesTheTarge
     EXPECT_EQ(pixelAt(*target, 1, 1), (Pixel{1, 2, 3, 4}));
 }
 
-TEST(LayerTransform, TranslateCopyReportsEveryTileItFilled)
-{
+TEST(LayerTransform, TranslateCopyReportsEveryTileItFilled) {
     auto layer = patternLayer(120, 0); // spans tile columns 0 and 1
     auto target = std::make_shared<Layer>("target");
     Layer::TransformUpdatedTiles record;
@@ -173,8 +168,7 @@ TEST(LayerTransform, TranslateCopyReportsEveryTileItFilled)
     EXPECT_EQ(record.tileKeys.size(), 4u);
 }
 
-TEST(LayerTransform, IdentityTransformLeavesEveryPixelAsItWas)
-{
+TEST(LayerTransform, IdentityTransformLeavesEveryPixelAsItWas) {
     auto layer = patternLayer(123, 60); // across a tile border
     for (auto filter : kFilters) {
         SCOPED_TRACE(int(filter));
@@ -185,8 +179,7 @@ TEST(LayerTransform, IdentityTransformLeavesEveryPixelAsItWas)
     }
 }
 
-TEST(LayerTransform, WholePixelTranslationMatrixMovesPixelsExactly)
-{
+TEST(LayerTransform, WholePixelTranslationMatrixMovesPixelsExactly) {
     auto layer = patternLayer(0, 0);
     const Matrix2D move(1, 0, 3, 0, 1, -130, 0, 0, 1);
     for (auto filter : kFilters) {
@@ -197,8 +190,7 @@ TEST(LayerTransform, WholePixelTranslationMatrixMovesPixelsExactly)
     }
 }
 
-TEST(LayerTransform, QuarterTurnMapsPixelCentresOntoPixelCentres)
-{
+TEST(LayerTransform, QuarterTurnMapsPixelCentresOntoPixelCentres) {
     // (x, y) -> (-y, x): pixel (i, j) lands on pixel (-j - 1, i).
     auto layer = patternLayer(2, 3);
     const Matrix2D turn(0, -1, 0, 1, 0, 0, 0, 0, 1);
@@ -210,8 +202,7 @@ TEST(LayerTransform, QuarterTurnMapsPixelCentresOntoPixelCentres)
     }
 }
 
-TEST(LayerTransform, ScaleByTwoWithNearestMakesTwoByTwoBlocks)
-{
+TEST(LayerTransform, ScaleByTwoWithNearestMakesTwoByTwoBlocks) {
     auto layer = patternLayer(0, 0);
     auto result = transformed(*layer, Matrix2D(2, 0, 0, 0, 2, 0, 0, 0, 1), Layer::TransformFilterNearest);
     for (int y = 0; y < 2 * kPatternH; ++y)
@@ -221,8 +212,7 @@ TEST(LayerTransform, ScaleByTwoWithNearestMakesTwoByTwoBlocks)
     EXPECT_EQ(result->boundingBox(), G3D::Rect2D::xyxy(0, 0, 2 * kPatternW, 2 * kPatternH));
 }
 
-TEST(LayerTransform, ScaleByTwoWithBicubicKeepsAUniformInteriorExact)
-{
+TEST(LayerTransform, ScaleByTwoWithBicubicKeepsAUniformInteriorExact) {
     auto layer = std::make_shared<Layer>("uniform");
     fillRect(*layer, 0, 0, 20, 20, Pixel{200, 100, 50, 255});
     layer->generateBoundingBox();
@@ -236,8 +226,7 @@ TEST(LayerTransform, ScaleByTwoWithBicubicKeepsAUniformInteriorExact)
     EXPECT_LT(edge[3], 255);
 }
 
-TEST(LayerTransform, MaskedTransformMovesOnlyTheSelection)
-{
+TEST(LayerTransform, MaskedTransformMovesOnlyTheSelection) {
     auto layer = std::make_shared<Layer>("halves");
     fillRect(*layer, 0, 0, 10, 4, Pixel{255, 0, 0, 255});
     fillRect(*layer, 10, 0, 10, 4, Pixel{0, 0, 255, 255});
@@ -247,8 +236,10 @@ TEST(LayerTransform, MaskedTransformMovesOnlyTheSelection)
     mask->generateBoundingBox();
     auto result = transformed(*layer, Matrix2D(1, 0, 5, 0, 1, 0, 0, 0, 1), Layer::TransformFilterNearest, mask);
     for (int x = 0; x < 25; ++x) {
-        const Pixel expected = x < 5 ? Pixel{0, 0, 0, 0} : x < 15 ? Pixel{255, 0, 0, 255}
-                                                         : x < 20 ? Pixel{0, 0, 255, 255} : Pixel{0, 0, 0, 0};
+        const Pixel expected = x < 5    ? Pixel{0, 0, 0, 0}
+                               : x < 15 ? Pixel{255, 0, 0, 255}
+                               : x < 20 ? Pixel{0, 0, 255, 255}
+                                        : Pixel{0, 0, 0, 0};
         EXPECT_EQ(pixelAt(*result, x, 1)[3], expected[3]) << x;
         if (expected[3]) {
             EXPECT_EQ(pixelAt(*result, x, 1), expected) << x;
@@ -256,8 +247,7 @@ TEST(LayerTransform, MaskedTransformMovesOnlyTheSelection)
     }
 }
 
-TEST(LayerTransform, TextLayersMoveTheirPlacementNotPixels)
-{
+TEST(LayerTransform, TextLayersMoveTheirPlacementNotPixels) {
     Layer text("text", LayerType::Text);
     ASSERT_TRUE(text.layerText());
     text.layerText()->setTransform(Matrix2D(2, 0, 1, 0, 2, 1, 0, 0, 1));
@@ -269,8 +259,7 @@ TEST(LayerTransform, TextLayersMoveTheirPlacementNotPixels)
     EXPECT_TRUE(text.layerText()->needsRedraw());
 }
 
-TEST(LayerTransform, BicubicSamplerIsExactOnCentresAndMixesTransparentWhiteAtEdges)
-{
+TEST(LayerTransform, BicubicSamplerIsExactOnCentresAndMixesTransparentWhiteAtEdges) {
     const unsigned char red[4] = {255, 0, 0, 255};
     const unsigned char* grid[2] = {red, nullptr};
     unsigned char out[4] = {};
@@ -286,8 +275,7 @@ TEST(LayerTransform, BicubicSamplerIsExactOnCentresAndMixesTransparentWhiteAtEdg
     EXPECT_FALSE(bicubicFilterRGBA(grid, 2, 1, out, 0.5, 1.01));
 }
 
-TEST(LayerTransform, BilinearSamplerInterpolatesByPosition)
-{
+TEST(LayerTransform, BilinearSamplerInterpolatesByPosition) {
     const unsigned char red[4] = {255, 0, 0, 255};
     const unsigned char blue[4] = {0, 0, 255, 255};
     const unsigned char* grid[2] = {red, blue};
@@ -304,8 +292,7 @@ TEST(LayerTransform, BilinearSamplerInterpolatesByPosition)
     EXPECT_FALSE(bilinearFilterRGBA(single, 1, 1, out, 1.5, 0.5));
 }
 
-TEST(LayerTransform, WorkerThreadHandsOverEveryFinishedTile)
-{
+TEST(LayerTransform, WorkerThreadHandsOverEveryFinishedTile) {
     auto layer = std::make_shared<Layer>("big");
     fillRect(*layer, 0, 0, 300, 20, Pixel{9, 8, 7, 255});
     layer->generateBoundingBox();

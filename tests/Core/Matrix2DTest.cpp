@@ -24,8 +24,7 @@ void expectElements(const Matrix2D& m, const std::vector<float>& expected) {
 
 } // namespace
 
-TEST(Matrix2D, DefaultIsZeroAndIdentityHasOnesOnTheDiagonal)
-{
+TEST(Matrix2D, DefaultIsZeroAndIdentityHasOnesOnTheDiagonal) {
     const Matrix2D zero;
     const Matrix2D& identity = Matrix2D::identity();
     for (int r = 0; r < 3; ++r) {
@@ -37,8 +36,7 @@ TEST(Matrix2D, DefaultIsZeroAndIdentityHasOnesOnTheDiagonal)
     EXPECT_EQ(zero, Matrix2D::zero());
 }
 
-TEST(Matrix2D, EqualityTreatsSignedZerosAsEqualAndNaNAsUnequal)
-{
+TEST(Matrix2D, EqualityTreatsSignedZerosAsEqualAndNaNAsUnequal) {
     const Matrix2D plus(0, 0, 0, 0, 0, 0, 0, 0, 0);
     const Matrix2D minus(-0.0f, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(plus, minus);
@@ -47,8 +45,7 @@ TEST(Matrix2D, EqualityTreatsSignedZerosAsEqualAndNaNAsUnequal)
     EXPECT_NE(a, Matrix2D::zero());
 }
 
-TEST(Matrix2D, ConstructorsPlaceElementsRowMajor)
-{
+TEST(Matrix2D, ConstructorsPlaceElementsRowMajor) {
     const float f[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const double d[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const Matrix2D expected(1, 2, 3, 4, 5, 6, 7, 8, 9);
@@ -68,8 +65,7 @@ TEST(Matrix2D, ConstructorsPlaceElementsRowMajor)
     EXPECT_EQ(expected.transpose(), Matrix2D(1, 4, 7, 2, 5, 8, 3, 6, 9));
 }
 
-TEST(Matrix2D, ProductMatchesHandComputedValues)
-{
+TEST(Matrix2D, ProductMatchesHandComputedValues) {
     const Matrix2D a(1, 2, 3, 4, 5, 6, 7, 8, 9);
     const Matrix2D b(9, 8, 7, 6, 5, 4, 3, 2, 1);
     // Row i of a against column j of b, by hand.
@@ -78,8 +74,7 @@ TEST(Matrix2D, ProductMatchesHandComputedValues)
     EXPECT_EQ(a * Vector3(1, 0, -1), Vector3(-2, -2, -2));
 }
 
-TEST(Matrix2D, ProductAppliesTheRightOperandFirst)
-{
+TEST(Matrix2D, ProductAppliesTheRightOperandFirst) {
     const Matrix2D scale(2, 0, 0, 0, 3, 0, 0, 0, 1);
     const Matrix2D move(Matrix2::identity(), Vector2(10, 0));
     const Vector2 p(1, 1);
@@ -87,8 +82,7 @@ TEST(Matrix2D, ProductAppliesTheRightOperandFirst)
     EXPECT_EQ((scale * move) * p, Vector2(22, 3));
 }
 
-TEST(Matrix2D, PointTransformDividesByTheProjectiveRowAndAffineIgnoresIt)
-{
+TEST(Matrix2D, PointTransformDividesByTheProjectiveRowAndAffineIgnoresIt) {
     const Matrix2D m(2, 0, 1, 0, 2, 3, 0, 1, 1);
     // x' = 2*2 + 1 = 5, y' = 2*3 + 3 = 9, w = 3 + 1 = 4.
     EXPECT_EQ(m * Vector2(2, 3), Vector2(1.25f, 2.25f));
@@ -97,8 +91,7 @@ TEST(Matrix2D, PointTransformDividesByTheProjectiveRowAndAffineIgnoresIt)
     EXPECT_EQ(p, Vector2(5, 9));
 }
 
-TEST(Matrix2D, InverseScalesTheAdjugateByTheDeterminant)
-{
+TEST(Matrix2D, InverseScalesTheAdjugateByTheDeterminant) {
     // det = 2 * 4 - 1 * 3 = 5 for the linear part, translation (5, 6).
     const Matrix2D m(2, 1, 5, 3, 4, 6, 0, 0, 1);
     Matrix2D inv;
@@ -110,8 +103,7 @@ TEST(Matrix2D, InverseScalesTheAdjugateByTheDeterminant)
             EXPECT_NEAR(product(r, c), r == c ? 1.0f : 0.0f, 1e-6f);
 }
 
-TEST(Matrix2D, SingularInverseGivesTheUnscaledAdjugate)
-{
+TEST(Matrix2D, SingularInverseGivesTheUnscaledAdjugate) {
     const Matrix2D m(0, 0, 0, 0, 1, 0, 0, 0, 1);
     Matrix2D out;
     EXPECT_FALSE(m.inverse(out, 1e-6f));
@@ -119,8 +111,7 @@ TEST(Matrix2D, SingularInverseGivesTheUnscaledAdjugate)
     EXPECT_EQ(m.inverse(1e-6f), Matrix2D(1, 0, 0, 0, 0, 0, 0, 0, 0));
 }
 
-TEST(Matrix2D, DecompositionSeparatesScaleShearAndRotation)
-{
+TEST(Matrix2D, DecompositionSeparatesScaleShearAndRotation) {
     Matrix2D m(2, 0, 7, 0, -3, 8, 0, 0, 1);
     Vector2 scale;
     float shear = 1.0f;
@@ -146,8 +137,7 @@ TEST(Matrix2D, DecompositionSeparatesScaleShearAndRotation)
     EXPECT_EQ(rotated, Matrix2D(0, -1, 0, 1, 0, 0, 0, 0, 1));
 }
 
-TEST(Matrix2D, DecompositionOfADegenerateLinearPartFailsAndKeepsTheMatrix)
-{
+TEST(Matrix2D, DecompositionOfADegenerateLinearPartFailsAndKeepsTheMatrix) {
     const Matrix2D cases[] = {
         Matrix2D(1, 0, 3, 0, 0, 4, 0, 0, 1), // zero second column
         Matrix2D(0, 1, 3, 0, 0, 4, 0, 0, 1), // zero first column
@@ -162,16 +152,14 @@ TEST(Matrix2D, DecompositionOfADegenerateLinearPartFailsAndKeepsTheMatrix)
     }
 }
 
-TEST(Matrix2D, ZeroScaleCheckRefusesOnlyOverflowingDivisions)
-{
+TEST(Matrix2D, ZeroScaleCheckRefusesOnlyOverflowingDivisions) {
     EXPECT_TRUE(G3D::checkForZeroScaleInRow(2.0f, Vector2(1e38f, 1e38f)));
     EXPECT_TRUE(G3D::checkForZeroScaleInRow(0.5f, Vector2(1, 1)));
     EXPECT_FALSE(G3D::checkForZeroScaleInRow(0.0f, Vector2(0, 0)));
     EXPECT_FALSE(G3D::checkForZeroScaleInRow(-0.5f, Vector2(0, 3e38f)));
 }
 
-TEST(Matrix2D, RotationReadsTheAngleOfTheLinearPart)
-{
+TEST(Matrix2D, RotationReadsTheAngleOfTheLinearPart) {
     const float angles[] = {0.5f, -1.0f, 2.0f, 0.0f};
     for (float theta : angles) {
         const Matrix2D m(std::cos(theta), -std::sin(theta), 5, std::sin(theta), std::cos(theta), 6, 0, 0, 1);
@@ -185,20 +173,17 @@ TEST(Matrix2D, RotationReadsTheAngleOfTheLinearPart)
     EXPECT_NEAR(scaled.rotation(angle), float(M_PI / 2), 1e-6f);
 }
 
-TEST(Matrix2D, SquareToQuadOfTheSquareIsTheIdentity)
-{
+TEST(Matrix2D, SquareToQuadOfTheSquareIsTheIdentity) {
     EXPECT_EQ(Matrix2D::SquareToQuad(0, 0, 1, 0, 1, 1, 0, 1), Matrix2D::identity());
 }
 
-TEST(Matrix2D, SquareToQuadOfAParallelogramIsAffine)
-{
+TEST(Matrix2D, SquareToQuadOfAParallelogramIsAffine) {
     // (0,0)->(2,1), (1,0)->(5,1), (1,1)->(6,3), (0,1)->(3,3).
     const Matrix2D m = Matrix2D::SquareToQuad(2, 1, 5, 1, 6, 3, 3, 3);
     EXPECT_EQ(m, Matrix2D(3, 0, 0, 1, 2, 0, 2, 1, 1));
 }
 
-TEST(Matrix2D, SquareToQuadMapsTheCornersOfATrapezoid)
-{
+TEST(Matrix2D, SquareToQuadMapsTheCornersOfATrapezoid) {
     // Worked by hand: sx = -1, sy = 0, den = -1, g = 0, h = 1, so the rows are
     // (2, 0, 0), (0, 2, 1), (0, 0, 1).
     const Matrix2D m = Matrix2D::SquareToQuad(0, 0, 2, 0, 1, 1, 0, 1);
@@ -210,14 +195,12 @@ TEST(Matrix2D, SquareToQuadMapsTheCornersOfATrapezoid)
         EXPECT_EQ(columns * square[i], quad[i]) << i;
 }
 
-TEST(Matrix2D, SquareToQuadOfADegenerateQuadIsTheIdentity)
-{
+TEST(Matrix2D, SquareToQuadOfADegenerateQuadIsTheIdentity) {
     // Three collinear corners: dx1 * dy2 - dx2 * dy1 = 0 while sx is not 0.
     EXPECT_EQ(Matrix2D::SquareToQuad(0, 0, 1, 0, 2, 0, 5, 0), Matrix2D::identity());
 }
 
-TEST(Matrix2D, SerializesNineFloatBitPatterns)
-{
+TEST(Matrix2D, SerializesNineFloatBitPatterns) {
     const Matrix2D m(1.5f, -2, 0.25f, -0.0f, 1e-30f, 3, 0, 0, 1);
     G3D::BinaryOutput out;
     m.serialize(out);
@@ -236,8 +219,7 @@ TEST(Matrix2D, SerializesNineFloatBitPatterns)
     EXPECT_EQ(std::memcmp(&back, &m, sizeof(Matrix2D)), 0);
 }
 
-TEST(Matrix2D, DeserializeOfATruncatedStreamThrowsBeforeReading)
-{
+TEST(Matrix2D, DeserializeOfATruncatedStreamThrowsBeforeReading) {
     G3D::BinaryOutput out;
     Matrix2D::identity().serialize(out);
     G3D::BinaryInput in(out.getCArray(), 35, G3D::G3D_LITTLE_ENDIAN);
@@ -247,14 +229,12 @@ TEST(Matrix2D, DeserializeOfATruncatedStreamThrowsBeforeReading)
     EXPECT_EQ(in.getPosition(), 0);
 }
 
-TEST(Matrix2D, ToStringSeparatesRowsByTwoSpaces)
-{
+TEST(Matrix2D, ToStringSeparatesRowsByTwoSpaces) {
     EXPECT_EQ(Matrix2D::identity().toString(), "(1, 0, 0,  0, 1, 0,  0, 0, 1)");
     EXPECT_EQ(Matrix2D(0.5f, -2, 1e6f, 0, 0, 0, 0, 0, 1).toString(), "(0.5, -2, 1e+06,  0, 0, 0,  0, 0, 1)");
 }
 
-TEST(Matrix2D, AnyFormRoundTrips)
-{
+TEST(Matrix2D, AnyFormRoundTrips) {
     const Matrix2D m(1, 2, 3, 4, 5.5f, 6, 7, 8, -9);
     const G3D::Any any = m.toAny();
     EXPECT_EQ(any.type(), G3D::Any::ARRAY);
@@ -264,8 +244,7 @@ TEST(Matrix2D, AnyFormRoundTrips)
     EXPECT_EQ(Matrix2D(any), m);
 }
 
-TEST(Matrix2D, AnyFormRefusesWrongNamesTypesAndSizes)
-{
+TEST(Matrix2D, AnyFormRefusesWrongNamesTypesAndSizes) {
     G3D::Any otherName(G3D::Any::ARRAY, "Vector3");
     G3D::Any longerName(G3D::Any::ARRAY, "Matrix2Dx");
     for (int i = 0; i < 9; ++i) {

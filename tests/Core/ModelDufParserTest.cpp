@@ -97,8 +97,8 @@ TEST_F(ModelDufParserTest, PolygonsFanAroundTheirLastVertex) {
     const Case cases[] = {
         {"[[0, 0, 0, 1, 2]]", {0, 1, 2}},
         {"[[0, 0, 0, 1]]", {}},
-        {"[[0, 0, 0, 1, 9]]", {}},       // an index with no position
-        {"[[0, 0, 0, \"x\", 2]]", {}},   // an index that is not a number
+        {"[[0, 0, 0, 1, 9]]", {}},     // an index with no position
+        {"[[0, 0, 0, \"x\", 2]]", {}}, // an index that is not a number
         {"[[0, 0, 0, 1, 2], 5, [1]]", {0, 1, 2}},
     };
     for (const auto& c : cases) {
@@ -128,8 +128,7 @@ TEST_F(ModelDufParserTest, CountMismatchIsLoggedAndTheValuesUsed) {
 
 TEST_F(ModelDufParserTest, SceneReferenceWithEscapedSpaceIsReadBelowTheLibrary) {
     writeGzip(library / "data/My Assets/box.dsf", quadAsset("box"));
-    const std::string scene =
-        writeGzip(root / "scene.duf", sceneOf({"/data/My%20Assets/box.dsf#box"}));
+    const std::string scene = writeGzip(root / "scene.duf", sceneOf({"/data/My%20Assets/box.dsf#box"}));
     std::string errors;
     auto model = load(scene, errors);
     EXPECT_TRUE(errors.empty()) << errors;
@@ -147,9 +146,9 @@ TEST_F(ModelDufParserTest, NodeWithSeveralGeometryEntriesReadsItsFileOnce) {
 
 TEST_F(ModelDufParserTest, ReferencesLeavingTheLibraryAreNotFollowed) {
     writeGzip(root / "secret.dsf", quadAsset("secret"));
-    const std::string scene = writeGzip(
-        library / "data/scene.duf",
-        sceneOf({"/../secret.dsf", "/data/../../secret.dsf#x", "/data/%2e%2e/../secret.dsf", (root / "secret.dsf").string()}));
+    const std::string scene =
+        writeGzip(library / "data/scene.duf", sceneOf({"/../secret.dsf", "/data/../../secret.dsf#x",
+                                                       "/data/%2e%2e/../secret.dsf", (root / "secret.dsf").string()}));
     std::string errors;
     auto model = load(scene, errors);
     EXPECT_TRUE(model->meshArray().empty());

@@ -7,16 +7,14 @@
 
 namespace {
 
-std::vector<G3D::uint8> recordOf(const OverlayText& text)
-{
+std::vector<G3D::uint8> recordOf(const OverlayText& text) {
     G3D::BinaryOutput output;
     std::string errors;
     EXPECT_TRUE(text.streamOut(output, errors));
     return output.buffer();
 }
 
-OverlayText unusualText()
-{
+OverlayText unusualText() {
     OverlayText text;
     text.prefix = "Scene: ";
     text.textSize = 4.25f;
@@ -32,8 +30,7 @@ OverlayText unusualText()
     return text;
 }
 
-void expectSame(const OverlayText& a, const OverlayText& b)
-{
+void expectSame(const OverlayText& a, const OverlayText& b) {
     EXPECT_EQ(a.prefix, b.prefix);
     EXPECT_EQ(a.textSize, b.textSize);
     EXPECT_EQ(a.textSizeUnits, b.textSizeUnits);
@@ -49,8 +46,7 @@ void expectSame(const OverlayText& a, const OverlayText& b)
 
 } // namespace
 
-TEST(OverlayText, Defaults)
-{
+TEST(OverlayText, Defaults) {
     OverlayText text;
     EXPECT_TRUE(text.prefix.empty());
     EXPECT_EQ(text.textSize, 2.3f);
@@ -65,8 +61,7 @@ TEST(OverlayText, Defaults)
     EXPECT_EQ(text.verticalOffsetUnits, 2);
 }
 
-TEST(OverlayText, RecordRoundTripsWithSixteenBitFieldsSignExtended)
-{
+TEST(OverlayText, RecordRoundTripsWithSixteenBitFieldsSignExtended) {
     const OverlayText source = unusualText();
     const std::vector<G3D::uint8> record = recordOf(source);
     // version 4, prefix 7 + 1, size 4, units 2, two colours 32, four u16 8, two f32 8
@@ -80,8 +75,7 @@ TEST(OverlayText, RecordRoundTripsWithSixteenBitFieldsSignExtended)
     EXPECT_EQ(read.horizontalOffsetUnits, -1);
 }
 
-TEST(OverlayText, OnlyTheLowSixteenBitsAreStored)
-{
+TEST(OverlayText, OnlyTheLowSixteenBitsAreStored) {
     OverlayText source;
     source.horizontalAlignment = 0x12345;
     const std::vector<G3D::uint8> record = recordOf(source);
@@ -92,8 +86,7 @@ TEST(OverlayText, OnlyTheLowSixteenBitsAreStored)
     EXPECT_EQ(read.horizontalAlignment, 0x2345);
 }
 
-TEST(OverlayText, TruncatedRecordFailsAndChangesNothing)
-{
+TEST(OverlayText, TruncatedRecordFailsAndChangesNothing) {
     const std::vector<G3D::uint8> record = recordOf(unusualText());
     for (size_t cut = 0; cut < record.size(); ++cut) {
         OverlayText read;

@@ -18,12 +18,30 @@ class DescriptorBytes {
 public:
     DescriptorBytes() { out.setEndian(G3D::G3D_BIG_ENDIAN); }
 
-    DescriptorBytes& u8(G3D::uint8 v) { out.writeUInt8(v); return *this; }
-    DescriptorBytes& u16(G3D::uint16 v) { out.writeUInt16(v); return *this; }
-    DescriptorBytes& u32(G3D::uint32 v) { out.writeUInt32(v); return *this; }
-    DescriptorBytes& u64(G3D::uint64 v) { out.writeUInt64(v); return *this; }
-    DescriptorBytes& f64(double v) { out.writeFloat64(v); return *this; }
-    DescriptorBytes& raw(const std::string& s) { out.writeFixedLengthString(s); return *this; }
+    DescriptorBytes& u8(G3D::uint8 v) {
+        out.writeUInt8(v);
+        return *this;
+    }
+    DescriptorBytes& u16(G3D::uint16 v) {
+        out.writeUInt16(v);
+        return *this;
+    }
+    DescriptorBytes& u32(G3D::uint32 v) {
+        out.writeUInt32(v);
+        return *this;
+    }
+    DescriptorBytes& u64(G3D::uint64 v) {
+        out.writeUInt64(v);
+        return *this;
+    }
+    DescriptorBytes& f64(double v) {
+        out.writeFloat64(v);
+        return *this;
+    }
+    DescriptorBytes& raw(const std::string& s) {
+        out.writeFixedLengthString(s);
+        return *this;
+    }
     DescriptorBytes& unicode(const std::string& s) {
         u32(static_cast<G3D::uint32>(s.size()));
         for (unsigned char c : s)

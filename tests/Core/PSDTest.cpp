@@ -27,11 +27,20 @@ using Bytes = std::vector<uint8_t>;
 // Big-endian byte building for hand-made files.
 struct Builder {
     Bytes b;
-    Builder& u8(unsigned v) { b.push_back(uint8_t(v)); return *this; }
+    Builder& u8(unsigned v) {
+        b.push_back(uint8_t(v));
+        return *this;
+    }
     Builder& u16(unsigned v) { return u8(v >> 8).u8(v); }
     Builder& u32(uint32_t v) { return u16(v >> 16).u16(v & 0xFFFF); }
-    Builder& text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Builder& bytes(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
+    Builder& text(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Builder& bytes(const Bytes& more) {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
     Builder& section(const Bytes& body) { return u32(uint32_t(body.size())).bytes(body); }
 };
 
@@ -111,9 +120,9 @@ Bytes psdFile(const std::vector<RecordSpec>& records, int count, const Bytes& re
 class PSDTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("psd-test-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder =
+            std::filesystem::temp_directory_path() / ("psd-test-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_folder);
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }
@@ -173,8 +182,8 @@ std::shared_ptr<Layer> group(const std::string& label, const std::vector<std::sh
 void describe(const std::shared_ptr<Layer>& layer, int depth, std::string& out) {
     for (const auto& child : layer->children()) {
         out += std::string(size_t(depth) * 2, ' ') + child->label() + " t" + std::to_string(int(child->type())) +
-               (child->visible() ? " v" : " h") + " o" + std::to_string(int(child->opacity() * 255.0f + 0.5f)) +
-               " b" + std::to_string(int(child->blendType())) + "\n";
+               (child->visible() ? " v" : " h") + " o" + std::to_string(int(child->opacity() * 255.0f + 0.5f)) + " b" +
+               std::to_string(int(child->blendType())) + "\n";
         describe(child, depth + 1, out);
     }
 }
@@ -200,9 +209,7 @@ std::unique_ptr<Canvas> richCanvas() {
     return canvasWith(6, 5, {top, outer, bottom});
 }
 
-bool havePsdTools() {
-    return std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") == 0;
-}
+bool havePsdTools() { return std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") == 0; }
 
 // Runs a Python snippet under Debian's interpreter and returns its output.
 std::string runPython(const std::string& script, const std::string& argument) {
@@ -313,8 +320,8 @@ TEST_F(PSDTest, NonAsciiNamesAreWrittenAsUtf16) {
     ASSERT_TRUE(psd.save(path("name.psd"), errors, canvas.get(), PSD::Settings()));
     const Bytes file = readFile(path("name.psd"));
     // G r u-umlaut n space U+65E5 space and the pair D83D DE00: 9 units.
-    const Bytes luni = {'8', 'B', 'I', 'M', 'l', 'u', 'n', 'i', 0, 0, 0, 22, 0, 0, 0, 9,
-                        0, 'G', 0, 'r', 0, 0xFC, 0, 'n', 0, ' ', 0x65, 0xE5, 0, ' ', 0xD8, 0x3D, 0xDE, 0x00};
+    const Bytes luni = {'8', 'B', 'I', 'M', 'l',  'u', 'n', 'i', 0,   0,    0,    22, 0,   0,    0,    9,    0,
+                        'G', 0,   'r', 0,   0xFC, 0,   'n', 0,   ' ', 0x65, 0xE5, 0,  ' ', 0xD8, 0x3D, 0xDE, 0x00};
     EXPECT_NE(std::search(file.begin(), file.end(), luni.begin(), luni.end()), file.end());
 }
 
@@ -338,8 +345,8 @@ TEST_F(PSDTest, HeaderAndResourceBytes) {
     EXPECT_EQ(psd.channels(), 4);
     EXPECT_EQ(psd.depth(), 8);
     const Bytes file = readFile(path("h.psd"));
-    const Bytes head = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 3, 0, 8, 0, 3,
-                        0, 0, 0, 0};
+    const Bytes head = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0,
+                        0,   0,   2,   0,   0, 0, 3, 0, 8, 0, 3, 0, 0, 0, 0};
     ASSERT_GT(file.size(), head.size() + 4);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 30), head);
     G3D::BinaryInput in(file.data(), G3D::int64(file.size()), G3D::G3D_BIG_ENDIAN);
@@ -353,8 +360,8 @@ TEST_F(PSDTest, HeaderAndResourceBytes) {
     const G3D::int64 profileStart = in.getPosition();
     EXPECT_EQ(in.readUInt32(), 552u);
     in.setPosition(profileStart + 8);
-    EXPECT_EQ(in.readUInt32(), 0x02100000u);                 // version 2.1
-    EXPECT_EQ(in.readFixedLengthString(4), "mntr");          // display class
+    EXPECT_EQ(in.readUInt32(), 0x02100000u);        // version 2.1
+    EXPECT_EQ(in.readFixedLengthString(4), "mntr"); // display class
     EXPECT_EQ(in.readFixedLengthString(4), "RGB ");
     EXPECT_EQ(in.readFixedLengthString(4), "XYZ ");
     in.setPosition(profileStart + 36);
@@ -366,8 +373,8 @@ TEST_F(PSDTest, HeaderAndResourceBytes) {
     EXPECT_NE(std::search(profile.begin(), profile.end(), curve.begin(), curve.end()), profile.end());
     in.setPosition(profileStart + 552);
     // Resolution block.
-    const Bytes resolution = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16, 0, 0x48, 0, 0, 0, 1, 0, 1,
-                              0, 0x48, 0, 0, 0, 1, 0, 1};
+    const Bytes resolution = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0,    0, 0, 0, 16, 0, 0x48,
+                              0,   0,   0,   1,   0,    1,    0, 0x48, 0, 0, 0, 1,  0, 1};
     EXPECT_EQ(Bytes(file.begin() + in.getPosition(), file.begin() + in.getPosition() + 28), resolution);
     in.skip(28);
     // Layer groups: N = 1 + 2 records.
@@ -547,16 +554,16 @@ TEST_F(PSDTest, SaveReportsFilesThatCannotBeWrittenAndKeepsTheOldFile) {
 // --- Reading hand-made and foreign files ---
 
 TEST_F(PSDTest, RecordsReadPixelsMissingChannelsAndCounts) {
-    RecordSpec colour;                      // all four channels
+    RecordSpec colour; // all four channels
     colour.name = "Colour";
     colour.top = 1;
     colour.left = 1;
     colour.bottom = 3;
     colour.right = 4;
-    RecordSpec opaque;                      // no alpha channel
+    RecordSpec opaque; // no alpha channel
     opaque.name = "Opaque";
     opaque.channels = {0, 1, 2};
-    RecordSpec white;                       // channels of only a compression code
+    RecordSpec white; // channels of only a compression code
     white.name = "White";
     white.twoByteChannels = true;
     std::string errors;
@@ -755,8 +762,7 @@ Bytes typeTool(unsigned version, unsigned textVersion, unsigned warpVersion, con
 TEST_F(PSDTest, TypeToolBlocksWithoutEngineDataOrWithBadVersionsKeepPixelLayers) {
     // 'Txt ' as TEXT "Hi", and EngineData that is a string instead of raw bytes.
     const Bytes text = Builder().u32(0).text("Txt ").text("TEXT").u32(2).u16('H').u16('i').b;
-    const Bytes engineText =
-        Builder().u32(10).text("EngineData").text("TEXT").u32(1).u16('x').b;
+    const Bytes engineText = Builder().u32(10).text("EngineData").text("TEXT").u32(1).u16('x').b;
     struct Case {
         Bytes block;
         std::string errors;

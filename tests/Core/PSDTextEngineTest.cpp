@@ -11,8 +11,7 @@
 namespace {
 
 // A PSD engine text: "(", the byte-order mark, big-endian UTF-16 units, ")".
-std::string psdText(const std::u16string& s)
-{
+std::string psdText(const std::u16string& s) {
     std::string out = "(\xFE\xFF";
     for (char16_t unit : s) {
         out += static_cast<char>(unit >> 8);
@@ -21,23 +20,22 @@ std::string psdText(const std::u16string& s)
     return out + ")";
 }
 
-bool parse(FMPSDTextEngineParser& parser, const std::string& data)
-{
+bool parse(FMPSDTextEngineParser& parser, const std::string& data) {
     return parser.parseData(reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
-const PTValue& at(const PTValue& node, const char* key)
-{
+const PTValue& at(const PTValue& node, const char* key) {
     static const PTValue missing;
     const auto it = node.dictionary.find(key);
     return it == node.dictionary.end() ? missing : it->second;
 }
 
-std::string sample()
-{
+std::string sample() {
     return "\n\n<<\n"
            "\t/EngineDict\n\t<<\n"
-           "\t\t/Editor\n\t\t<<\n\t\t\t/Text " + psdText(u"Hi\r\u65E5\r") + "\n\t\t>>\n"
+           "\t\t/Editor\n\t\t<<\n\t\t\t/Text " +
+           psdText(u"Hi\r\u65E5\r") +
+           "\n\t\t>>\n"
            "\t\t/ParagraphRun\n\t\t<<\n"
            "\t\t\t/RunArray [\n"
            "\t\t\t<<\n"
@@ -58,7 +56,9 @@ std::string sample()
            "\t\t/AntiAlias 2\n"
            "\t>>\n"
            "\t/ResourceDict\n\t<<\n"
-           "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name " + psdText(u"Arial") + "\n\t\t\t/FontType 1\n\t\t>>\n\t\t]\n"
+           "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name " +
+           psdText(u"Arial") +
+           "\n\t\t\t/FontType 1\n\t\t>>\n\t\t]\n"
            "\t\t/MojiKumiSet [ ]\n"
            "\t\t/SmallCapSize .7\n"
            "\t\t/AutoKerning true\n"
@@ -68,8 +68,7 @@ std::string sample()
 
 } // namespace
 
-TEST(PSDTextEngine, ParsesAHandWrittenSampleIntoTheRightTree)
-{
+TEST(PSDTextEngine, ParsesAHandWrittenSampleIntoTheRightTree) {
     FMPSDTextEngineParser parser;
     ASSERT_TRUE(parse(parser, sample()));
     const PTValue root = PTValue::makeDict(parser.rootDictionary());
@@ -108,8 +107,7 @@ TEST(PSDTextEngine, ParsesAHandWrittenSampleIntoTheRightTree)
     EXPECT_EQ(at(resources, "SmallCapSize").string, ".7");
 }
 
-TEST(PSDTextEngine, TextValuesDecodeUtf16)
-{
+TEST(PSDTextEngine, TextValuesDecodeUtf16) {
     struct Case {
         std::string bytes;
         std::string text;
@@ -129,11 +127,15 @@ TEST(PSDTextEngine, TextValuesDecodeUtf16)
     }
 }
 
-TEST(PSDTextEngine, Utf16UnitsBecomeOneToThreeUtf8Bytes)
-{
+TEST(PSDTextEngine, Utf16UnitsBecomeOneToThreeUtf8Bytes) {
     const std::pair<uint16_t, std::string> cases[] = {
-        {0x41, "A"}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"},
-        {0x3042, "\xE3\x81\x82"}, {0xD83D, "\xED\xA0\xBD"},
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x3042, "\xE3\x81\x82"},
+        {0xD83D, "\xED\xA0\xBD"},
     };
     for (const auto& [unit, bytes] : cases) {
         std::string out = "x";
@@ -142,8 +144,7 @@ TEST(PSDTextEngine, Utf16UnitsBecomeOneToThreeUtf8Bytes)
     }
 }
 
-TEST(PSDTextEngine, InlineArraysTakeOnlySpaceEndedPieces)
-{
+TEST(PSDTextEngine, InlineArraysTakeOnlySpaceEndedPieces) {
     FMPSDTextEngineParser parser;
     ASSERT_TRUE(parse(parser, "<<\n/AArray [ 5 12 ]\n/BArray [5  6]\n/C [ 1 2 ]\n>>\n"));
     const PTValue::Dict& root = parser.rootDictionary();
@@ -158,8 +159,7 @@ TEST(PSDTextEngine, InlineArraysTakeOnlySpaceEndedPieces)
     EXPECT_EQ(root.at("C").string, "[ 1 2 ]");
 }
 
-TEST(PSDTextEngine, ToFloatsReadsSpaceEndedNumbers)
-{
+TEST(PSDTextEngine, ToFloatsReadsSpaceEndedNumbers) {
     float out[4] = {9, 9, 9, 9};
     PTValue::makeString("[ 1.5 -2 0 ]").toFloats(out, 4);
     EXPECT_EQ(out[0], 1.5f);
@@ -179,16 +179,14 @@ TEST(PSDTextEngine, ToFloatsReadsSpaceEndedNumbers)
     EXPECT_EQ(exponent[1], 7.0f);
 }
 
-TEST(PSDTextEngine, ToBoolIsTrueOnlyForTrue)
-{
+TEST(PSDTextEngine, ToBoolIsTrueOnlyForTrue) {
     EXPECT_TRUE(PTValue::makeString("true").toBool());
     for (const char* text : {"True", "1", "", "true "}) {
         EXPECT_FALSE(PTValue::makeString(text).toBool()) << text;
     }
 }
 
-TEST(PSDTextEngine, MalformedDataEndsTheParseWithAnEmptyRoot)
-{
+TEST(PSDTextEngine, MalformedDataEndsTheParseWithAnEmptyRoot) {
     const std::string deep = [] {
         std::string s = "<<\n";
         for (int i = 0; i < 200; ++i) {
@@ -219,8 +217,7 @@ TEST(PSDTextEngine, MalformedDataEndsTheParseWithAnEmptyRoot)
     }
 }
 
-TEST(PSDTextEngine, NestingUpToTheLimitIsAccepted)
-{
+TEST(PSDTextEngine, NestingUpToTheLimitIsAccepted) {
     std::string data = "<<\n";
     for (int i = 0; i < FMPSDTextEngineParser::kMaxNestingDepth; ++i) {
         data += "/A <<\n";
@@ -238,15 +235,13 @@ TEST(PSDTextEngine, NestingUpToTheLimitIsAccepted)
     EXPECT_EQ(node->dictionary.at("B").string, "1");
 }
 
-TEST(PSDTextEngine, ClosingWordAtTheVeryEndIsAccepted)
-{
+TEST(PSDTextEngine, ClosingWordAtTheVeryEndIsAccepted) {
     FMPSDTextEngineParser parser;
     EXPECT_TRUE(parse(parser, "<<\n/A 1\n>>"));
     EXPECT_EQ(parser.rootDictionary().at("A").string, "1");
 }
 
-TEST(PSDTextEngine, EveryTruncationOfTheSampleIsRefused)
-{
+TEST(PSDTextEngine, EveryTruncationOfTheSampleIsRefused) {
     const std::string full = sample();
     const size_t lastClose = full.rfind(">>");
     for (size_t n = 0; n < lastClose; ++n) {
@@ -255,8 +250,7 @@ TEST(PSDTextEngine, EveryTruncationOfTheSampleIsRefused)
     }
 }
 
-TEST(PSDTextEngine, GarbageAndMutatedInputEndsWithoutCrashing)
-{
+TEST(PSDTextEngine, GarbageAndMutatedInputEndsWithoutCrashing) {
     G3D::Random random(1234);
     const std::string full = sample();
     const char alphabet[] = "<>[]()/ \n\t\r\xFE\xFF\\ab0";

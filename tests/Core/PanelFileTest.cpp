@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 class PanelFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / (std::string("PanelFileTest_") + info->name());
         fs::remove_all(folder);
@@ -30,8 +29,7 @@ protected:
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     // A saved panel with texts, a 64 x 32 canvas and a stage.
-    std::string savedPanel(const std::string& name)
-    {
+    std::string savedPanel(const std::string& name) {
         Panel panel(name, 64, 32, nullptr);
         panel.setActionText("action");
         panel.setDialogueText("dialogue");
@@ -47,20 +45,17 @@ protected:
     fs::path folder;
 };
 
-std::vector<char> readAll(const std::string& path)
-{
+std::vector<char> readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void writeAll(const std::string& path, const std::vector<char>& bytes)
-{
+void writeAll(const std::string& path, const std::vector<char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-uint32_t readU32(const std::vector<char>& bytes, size_t offset)
-{
+uint32_t readU32(const std::vector<char>& bytes, size_t offset) {
     uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
@@ -69,8 +64,7 @@ uint32_t readU32(const std::vector<char>& bytes, size_t offset)
 
 // The saved file (of a panel whose braced uuid has uuidSize bytes) with its
 // canvas block replaced by block, and the header's canvas size patched.
-std::vector<char> withCanvasBlock(const std::vector<char>& bytes, size_t uuidSize, const G3D::BinaryOutput& block)
-{
+std::vector<char> withCanvasBlock(const std::vector<char>& bytes, size_t uuidSize, const G3D::BinaryOutput& block) {
     const uint32_t dataSize = readU32(bytes, 20 + uuidSize);
     const uint32_t canvasSize = readU32(bytes, 24 + uuidSize);
     std::vector<char> patched(bytes.begin(), bytes.begin() + 1024 + dataSize);
@@ -83,8 +77,7 @@ std::vector<char> withCanvasBlock(const std::vector<char>& bytes, size_t uuidSiz
 }
 } // namespace
 
-TEST_F(PanelFileTest, HeaderLayoutAndBlocksFillTheFile)
-{
+TEST_F(PanelFileTest, HeaderLayoutAndBlocksFillTheFile) {
     Panel panel("one", 64, 32, nullptr);
     const std::string file = path("one.zqn");
     std::string errors;
@@ -109,8 +102,7 @@ TEST_F(PanelFileTest, HeaderLayoutAndBlocksFillTheFile)
     EXPECT_FALSE(fs::exists(file + ".temp"));
 }
 
-TEST_F(PanelFileTest, SavedPanelLoadsBackWithTextsCanvasAndStage)
-{
+TEST_F(PanelFileTest, SavedPanelLoadsBackWithTextsCanvasAndStage) {
     const std::string file = savedPanel("shot");
     Panel loaded;
     loaded.setCurrentFilePath(file);
@@ -133,8 +125,7 @@ TEST_F(PanelFileTest, SavedPanelLoadsBackWithTextsCanvasAndStage)
     EXPECT_EQ(loaded.canvas()->height(), 32);
 }
 
-TEST_F(PanelFileTest, BlocksNotInMemoryAreCopiedUnchanged)
-{
+TEST_F(PanelFileTest, BlocksNotInMemoryAreCopiedUnchanged) {
     const std::string file = savedPanel("keep");
     const std::vector<char> original = readAll(file);
     Panel loaded;
@@ -156,8 +147,7 @@ TEST_F(PanelFileTest, BlocksNotInMemoryAreCopiedUnchanged)
     EXPECT_EQ(loaded.name(), "renamed");
 }
 
-TEST_F(PanelFileTest, EveryTruncationIsRefused)
-{
+TEST_F(PanelFileTest, EveryTruncationIsRefused) {
     const std::string file = savedPanel("cut");
     const std::vector<char> bytes = readAll(file);
     const std::string damaged = path("damaged.zqn");
@@ -172,8 +162,7 @@ TEST_F(PanelFileTest, EveryTruncationIsRefused)
     }
 }
 
-TEST_F(PanelFileTest, HostileHeadersAreRefused)
-{
+TEST_F(PanelFileTest, HostileHeadersAreRefused) {
     const std::string file = savedPanel("hostile");
     const std::vector<char> bytes = readAll(file);
     Panel probe;
@@ -204,8 +193,7 @@ TEST_F(PanelFileTest, HostileHeadersAreRefused)
     }
 }
 
-TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile)
-{
+TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile) {
     const std::string file = savedPanel("safe");
     const std::vector<char> before = readAll(file);
     // A folder where the temporary file should go makes every write fail.
@@ -222,8 +210,7 @@ TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile)
     EXPECT_TRUE(panel.changedSinceSave());
 }
 
-TEST_F(PanelFileTest, SaveRefusalsAndRenameOfMissingFile)
-{
+TEST_F(PanelFileTest, SaveRefusalsAndRenameOfMissingFile) {
     Panel panel("p", 16, 16, nullptr);
     EXPECT_EQ(panel.saveAs("", path("x.zqn"), false), "'New Name' and 'New File Path' not specified.\n");
     EXPECT_EQ(panel.save(false), "No Panel file path specified.\n");
@@ -237,8 +224,7 @@ TEST_F(PanelFileTest, SaveRefusalsAndRenameOfMissingFile)
     EXPECT_FALSE(fs::exists(path("new.zqn")));
 }
 
-TEST_F(PanelFileTest, RenameMovesTheFileKeepingItsBlocks)
-{
+TEST_F(PanelFileTest, RenameMovesTheFileKeepingItsBlocks) {
     const std::string file = savedPanel("before");
     Panel panel;
     panel.setCurrentFilePath(file);
@@ -255,8 +241,7 @@ TEST_F(PanelFileTest, RenameMovesTheFileKeepingItsBlocks)
     EXPECT_TRUE(loaded.loadStage(errors)) << errors;
 }
 
-TEST_F(PanelFileTest, CanvasThatFailsToLoadIsCopiedUnchanged)
-{
+TEST_F(PanelFileTest, CanvasThatFailsToLoadIsCopiedUnchanged) {
     const std::string file = savedPanel("newer");
     std::vector<char> bytes = readAll(file);
     Panel probe;
@@ -292,8 +277,7 @@ TEST_F(PanelFileTest, CanvasThatFailsToLoadIsCopiedUnchanged)
 namespace {
 // The saved file rewritten with an older header: version 3 drops the panel
 // data version field, version 2 also the stage size (and the stage block).
-std::vector<char> olderPanelFile(const std::vector<char>& bytes, const std::string& uuid, uint16_t version)
-{
+std::vector<char> olderPanelFile(const std::vector<char>& bytes, const std::string& uuid, uint16_t version) {
     const size_t n = uuid.size();
     const uint32_t dataSize = readU32(bytes, 20 + n);
     const uint32_t canvasSize = readU32(bytes, 24 + n);
@@ -323,8 +307,7 @@ std::vector<char> olderPanelFile(const std::vector<char>& bytes, const std::stri
 }
 } // namespace
 
-TEST_F(PanelFileTest, OlderHeadersReadAsTheirVersionGates)
-{
+TEST_F(PanelFileTest, OlderHeadersReadAsTheirVersionGates) {
     const std::string file = savedPanel("old");
     const std::vector<char> bytes = readAll(file);
     Panel probe;
@@ -350,8 +333,7 @@ TEST_F(PanelFileTest, OlderHeadersReadAsTheirVersionGates)
     }
 }
 
-TEST_F(PanelFileTest, FailedCanvasReadKeepsThePreviousCanvas)
-{
+TEST_F(PanelFileTest, FailedCanvasReadKeepsThePreviousCanvas) {
     Panel panel("kept", 64, 32, nullptr);
     const std::string file = path("kept.zqn");
     std::string errors;

@@ -17,8 +17,7 @@
 namespace {
 
 // A width x height JPEG preview of a horizontal grey ramp.
-std::shared_ptr<SimpleImage> jpegPreview(int width, int height)
-{
+std::shared_ptr<SimpleImage> jpegPreview(int width, int height) {
     SimpleImage raw(width, height, 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -32,8 +31,7 @@ std::shared_ptr<SimpleImage> jpegPreview(int width, int height)
     return jpeg;
 }
 
-void paintSquare(Layer& layer, int from, int to)
-{
+void paintSquare(Layer& layer, int from, int to) {
     for (int y = from; y < to; ++y) {
         for (int x = from; x < to; ++x) {
             uint8_t* p = layer.getPixel(x, y, true, true);
@@ -44,8 +42,7 @@ void paintSquare(Layer& layer, int from, int to)
     layer.generateBoundingBox();
 }
 
-int alphaAt(const Layer& layer, int x, int y)
-{
+int alphaAt(const Layer& layer, int x, int y) {
     const uint8_t* p = layer.getPixel(x, y);
     return p ? p[3] : 0;
 }
@@ -54,8 +51,7 @@ bool isBracedUuid(const std::string& uuid) { return uuid.size() == 38 && uuid.fr
 
 } // namespace
 
-TEST(Panel, EmptyShellHoldsNothingAndNeverLoads)
-{
+TEST(Panel, EmptyShellHoldsNothingAndNeverLoads) {
     Panel panel;
     EXPECT_TRUE(panel.uuid().empty());
     EXPECT_TRUE(panel.name().empty());
@@ -76,8 +72,7 @@ TEST(Panel, EmptyShellHoldsNothingAndNeverLoads)
     EXPECT_EQ(panel.previewImageCompressed(), nullptr);
 }
 
-TEST(Panel, NamedPanelHasItsOwnCanvasAndStage)
-{
+TEST(Panel, NamedPanelHasItsOwnCanvasAndStage) {
     auto defaults = std::make_shared<ProjectDefaults>(nullptr);
     Panel panel("A", defaults);
     EXPECT_EQ(panel.name(), "A");
@@ -95,16 +90,12 @@ TEST(Panel, NamedPanelHasItsOwnCanvasAndStage)
     EXPECT_NE(sized.uuid(), panel.uuid());
 }
 
-TEST(Panel, SettersMarkAsTheirTableSays)
-{
+TEST(Panel, SettersMarkAsTheirTableSays) {
     Panel panel("A", 16, 16, nullptr);
     const std::function<void()> marking[] = {
-        [&] { panel.setName("B"); },
-        [&] { panel.setActionText("run"); },
-        [&] { panel.setDialogueText("hi"); },
-        [&] { panel.setCameraText("pan"); },
-        [&] { panel.setNotesText("n"); },
-        [&] { panel.setStageCameraFocalLength(50.0f); },
+        [&] { panel.setName("B"); },          [&] { panel.setActionText("run"); },
+        [&] { panel.setDialogueText("hi"); }, [&] { panel.setCameraText("pan"); },
+        [&] { panel.setNotesText("n"); },     [&] { panel.setStageCameraFocalLength(50.0f); },
         [&] { panel.generateNewUuid(); },
     };
     for (const auto& set : marking) {
@@ -130,8 +121,7 @@ TEST(Panel, SettersMarkAsTheirTableSays)
     EXPECT_EQ(panel.stageCameraFocalLength(), 50.0f);
 }
 
-TEST(Panel, NewPreviewCountsAndEmptiesTheThumbnails)
-{
+TEST(Panel, NewPreviewCountsAndEmptiesTheThumbnails) {
     Panel panel;
     panel.setPreviewImageCompressed(jpegPreview(400, 300));
     ASSERT_NE(panel.thumbnailRawImageWithWidth(200, PanelThumbnailTypeOrganiser, true), nullptr);
@@ -142,8 +132,7 @@ TEST(Panel, NewPreviewCountsAndEmptiesTheThumbnails)
     EXPECT_EQ(panel.thumbnailRawImageWithWidth(100, PanelThumbnailTypeTimeline, false), nullptr);
 }
 
-TEST(Panel, ThumbnailsKeepTheAspectAndAreCachedPerKind)
-{
+TEST(Panel, ThumbnailsKeepTheAspectAndAreCachedPerKind) {
     Panel panel;
     panel.setPreviewImageCompressed(jpegPreview(400, 300));
     std::shared_ptr<SimpleImage> thumbnail = panel.thumbnailRawImageWithWidth(200, PanelThumbnailTypeOrganiser, true);
@@ -170,8 +159,7 @@ TEST(Panel, ThumbnailsKeepTheAspectAndAreCachedPerKind)
     EXPECT_EQ(panel.thumbnailRawImageWithHeight(60, PanelThumbnailTypeTimeline, false), timeline);
 }
 
-TEST(Panel, WithoutPreviewEveryThumbnailIsNullAndTargetsStay)
-{
+TEST(Panel, WithoutPreviewEveryThumbnailIsNullAndTargetsStay) {
     Panel panel;
     for (int type = 0; type <= 3; ++type) {
         const auto kind = static_cast<PanelThumbnailType>(type);
@@ -189,8 +177,7 @@ TEST(Panel, WithoutPreviewEveryThumbnailIsNullAndTargetsStay)
     EXPECT_EQ(target->width, 2);
 }
 
-TEST(Panel, TargetThumbnailTakesTheNewPicture)
-{
+TEST(Panel, TargetThumbnailTakesTheNewPicture) {
     Panel panel;
     panel.setPreviewImageCompressed(jpegPreview(400, 300));
     std::shared_ptr<SimpleImage> decoded = panel.previewImageDecompressed();
@@ -206,8 +193,7 @@ TEST(Panel, TargetThumbnailTakesTheNewPicture)
     EXPECT_LT(target->data[0], target->data[(40 - 1) * 4]);
 }
 
-TEST(Panel, CanvasSizeChangesOnlyWhenItDiffers)
-{
+TEST(Panel, CanvasSizeChangesOnlyWhenItDiffers) {
     Panel panel("A", 64, 48, nullptr);
     Canvas* canvas = panel.canvas();
     panel.setCanvasSize(64, 48);
@@ -219,8 +205,7 @@ TEST(Panel, CanvasSizeChangesOnlyWhenItDiffers)
     EXPECT_EQ(canvas->height(), 50);
 }
 
-TEST(Panel, ImageSizeScalesEveryLayerAndTheQuickMask)
-{
+TEST(Panel, ImageSizeScalesEveryLayerAndTheQuickMask) {
     Panel panel("A", 256, 256, nullptr);
     Canvas* canvas = panel.canvas();
     std::shared_ptr<Layer> layer = canvas->getLayerViaLabel("Layer 1");
@@ -250,8 +235,7 @@ static_assert(!std::is_copy_constructible_v<Panel>);
 static_assert(!std::is_copy_assignable_v<Panel>);
 static_assert(std::is_constructible_v<Panel, const Panel&, bool>);
 
-TEST(Panel, CopyHasItsOwnCanvasStageAndPreview)
-{
+TEST(Panel, CopyHasItsOwnCanvasStageAndPreview) {
     Panel source("A", 64, 32, nullptr);
     source.setActionText("act");
     source.setDialogueText("dia");
@@ -294,8 +278,7 @@ TEST(Panel, CopyHasItsOwnCanvasStageAndPreview)
     EXPECT_EQ(same.uuid(), source.uuid());
 }
 
-TEST(Panel, ClosedCanvasKeepsItsSizeAndFailsToLoadWithoutAFile)
-{
+TEST(Panel, ClosedCanvasKeepsItsSizeAndFailsToLoadWithoutAFile) {
     Panel panel("A", 64, 32, nullptr);
     panel.closeCanvas();
     EXPECT_FALSE(panel.canvasLoaded());
@@ -321,8 +304,7 @@ TEST(Panel, ClosedCanvasKeepsItsSizeAndFailsToLoadWithoutAFile)
     EXPECT_FALSE(panel.stageLoadFailed());
 }
 
-TEST(Panel, MemSizeAddsPreviewTextsCanvasAndLibraries)
-{
+TEST(Panel, MemSizeAddsPreviewTextsCanvasAndLibraries) {
     Panel shell;
     const size_t base = sizeof(Panel) + sizeof(PanelData);
     EXPECT_EQ(shell.memSize(), base);
@@ -343,8 +325,7 @@ TEST(Panel, MemSizeAddsPreviewTextsCanvasAndLibraries)
     EXPECT_EQ(panel.memSize(), base + panel.canvas()->memSize());
 }
 
-TEST(Panel, FlagsReadWhileAWorkerLoadsAndCloses)
-{
+TEST(Panel, FlagsReadWhileAWorkerLoadsAndCloses) {
     Panel panel("A", 32, 32, nullptr);
     panel.setPreviewImageCompressed(jpegPreview(32, 32));
     std::thread worker([&panel] {

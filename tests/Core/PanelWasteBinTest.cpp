@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 class PanelWasteBinTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / (std::string("PanelWasteBinTest_") + info->name());
         fs::remove_all(folder);
@@ -28,20 +27,17 @@ protected:
     fs::path folder;
 };
 
-std::vector<uint8_t> readAll(const std::string& path)
-{
+std::vector<uint8_t> readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void appendText(std::vector<uint8_t>& bytes, const std::string& text)
-{
+void appendText(std::vector<uint8_t>& bytes, const std::string& text) {
     bytes.push_back(static_cast<uint8_t>(0x60 + text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
-std::shared_ptr<WastePanel> entry(const std::string& name)
-{
+std::shared_ptr<WastePanel> entry(const std::string& name) {
     auto waste = std::make_shared<WastePanel>();
     waste->filenameInPanels = name + ".zqn";
     waste->filenameInWasteBin = name + "_1.zqn";
@@ -56,8 +52,7 @@ std::shared_ptr<WastePanel> entry(const std::string& name)
 }
 } // namespace
 
-TEST_F(PanelWasteBinTest, EmptyBinIsWrittenByteForByte)
-{
+TEST_F(PanelWasteBinTest, EmptyBinIsWrittenByteForByte) {
     PanelWasteBin bin;
     ASSERT_TRUE(bin.save(path("r.zqw")));
     std::vector<uint8_t> expected = {0xA3};
@@ -74,8 +69,7 @@ TEST_F(PanelWasteBinTest, EmptyBinIsWrittenByteForByte)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PanelWasteBinTest, EntriesRoundTripWithNewInMemoryUuids)
-{
+TEST_F(PanelWasteBinTest, EntriesRoundTripWithNewInMemoryUuids) {
     PanelWasteBin bin;
     bin.wastePanels().push_back(entry("a"));
     bin.wastePanels().push_back(entry("b"));
@@ -102,8 +96,7 @@ TEST_F(PanelWasteBinTest, EntriesRoundTripWithNewInMemoryUuids)
     }
 }
 
-TEST_F(PanelWasteBinTest, MissingFileOtherExtensionAndEmptyPath)
-{
+TEST_F(PanelWasteBinTest, MissingFileOtherExtensionAndEmptyPath) {
     PanelWasteBin bin;
     bin.wastePanels().push_back(entry("kept"));
     std::string errors;
@@ -117,8 +110,7 @@ TEST_F(PanelWasteBinTest, MissingFileOtherExtensionAndEmptyPath)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PanelWasteBinTest, UnknownKeysAreSkippedAndPathNamesRefused)
-{
+TEST_F(PanelWasteBinTest, UnknownKeysAreSkippedAndPathNamesRefused) {
     CBOROutput output(path("r.zqw"));
     output.writeMapStart(2);
     output.writeString("Other");
@@ -151,8 +143,7 @@ TEST_F(PanelWasteBinTest, UnknownKeysAreSkippedAndPathNamesRefused)
     EXPECT_NE(errors.find("invalid filenameInPanels \"/abs/p.zqn\""), std::string::npos) << errors;
 }
 
-TEST_F(PanelWasteBinTest, TruncatedFilesLoadWithoutFailure)
-{
+TEST_F(PanelWasteBinTest, TruncatedFilesLoadWithoutFailure) {
     PanelWasteBin bin;
     bin.wastePanels().push_back(entry("a"));
     ASSERT_TRUE(bin.save(path("full.zqw")));
@@ -167,8 +158,7 @@ TEST_F(PanelWasteBinTest, TruncatedFilesLoadWithoutFailure)
     }
 }
 
-TEST_F(PanelWasteBinTest, FolderCheckReportsAndRepairs)
-{
+TEST_F(PanelWasteBinTest, FolderCheckReportsAndRepairs) {
     Panel panel("Lost: panel", 16, 16, nullptr);
     std::string errors;
     ASSERT_TRUE(panel.saveAs(errors, "Lost: panel", path("unknown.zqn"), false)) << errors;

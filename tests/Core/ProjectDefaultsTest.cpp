@@ -14,8 +14,7 @@ struct Column {
     float positionOffset;
 };
 
-void expectColumn(const ProjectDefaults& d, const Column& c)
-{
+void expectColumn(const ProjectDefaults& d, const Column& c) {
     EXPECT_EQ(d.lightDisplayScale, 1.0f * c.scale);
     EXPECT_FALSE(d.lightShadow);
     EXPECT_EQ(d.lightShadowResolution, 1024);
@@ -31,8 +30,7 @@ void expectColumn(const ProjectDefaults& d, const Column& c)
     EXPECT_EQ(d.cameraFarClip, 10000.0f * c.scale);
 }
 
-std::vector<G3D::uint8> blockOf(const ProjectDefaults& d)
-{
+std::vector<G3D::uint8> blockOf(const ProjectDefaults& d) {
     G3D::BinaryOutput output;
     std::string errors;
     EXPECT_TRUE(d.streamOut(output, errors));
@@ -40,8 +38,7 @@ std::vector<G3D::uint8> blockOf(const ProjectDefaults& d)
     return output.buffer();
 }
 
-ProjectDefaults unusualDefaults()
-{
+ProjectDefaults unusualDefaults() {
     ProjectDefaults d(nullptr);
     d.lightDisplayScale = 2.5f;
     d.lightShadow = true;
@@ -60,14 +57,12 @@ ProjectDefaults unusualDefaults()
 
 } // namespace
 
-TEST(ProjectDefaults, NewRecordHoldsTheMetrePreset)
-{
+TEST(ProjectDefaults, NewRecordHoldsTheMetrePreset) {
     ProjectDefaults d(nullptr);
     expectColumn(d, {1.0f, 20.0f});
 }
 
-TEST(ProjectDefaults, PresetsSetTheirColumnAndMetreRestoresExactly)
-{
+TEST(ProjectDefaults, PresetsSetTheirColumnAndMetreRestoresExactly) {
     ProjectDefaults d(nullptr);
     d.setCentimeterScale();
     expectColumn(d, {10.0f, 200.0f});
@@ -79,14 +74,13 @@ TEST(ProjectDefaults, PresetsSetTheirColumnAndMetreRestoresExactly)
     expectColumn(d, {1.0f, 20.0f});
 }
 
-TEST(ProjectDefaults, BlockIsFiftyBytesInTheStoredLayout)
-{
+TEST(ProjectDefaults, BlockIsFiftyBytesInTheStoredLayout) {
     const ProjectDefaults d = unusualDefaults();
     const std::vector<G3D::uint8> block = blockOf(d);
     ASSERT_EQ(block.size(), 50u);
     auto u32At = [&](size_t offset) {
-        return G3D::uint32(block[offset]) | G3D::uint32(block[offset + 1]) << 8 |
-               G3D::uint32(block[offset + 2]) << 16 | G3D::uint32(block[offset + 3]) << 24;
+        return G3D::uint32(block[offset]) | G3D::uint32(block[offset + 1]) << 8 | G3D::uint32(block[offset + 2]) << 16 |
+               G3D::uint32(block[offset + 3]) << 24;
     };
     auto f32At = [&](size_t offset) {
         const G3D::uint32 bits = u32At(offset);
@@ -105,8 +99,7 @@ TEST(ProjectDefaults, BlockIsFiftyBytesInTheStoredLayout)
     EXPECT_EQ(f32At(46), 999.0f);
 }
 
-TEST(ProjectDefaults, BlockRoundTripsAndIgnoresItsVersion)
-{
+TEST(ProjectDefaults, BlockRoundTripsAndIgnoresItsVersion) {
     std::vector<G3D::uint8> block = blockOf(unusualDefaults());
     block[0] = 7; // a later version number is read and ignored
     ProjectDefaults read(nullptr);
@@ -120,8 +113,7 @@ TEST(ProjectDefaults, BlockRoundTripsAndIgnoresItsVersion)
     EXPECT_EQ(read.lightShadowResolution, 4096);
 }
 
-TEST(ProjectDefaults, ImportKeepsTheCameraPositionOffset)
-{
+TEST(ProjectDefaults, ImportKeepsTheCameraPositionOffset) {
     ProjectDefaults exported(nullptr);
     exported.cameraPositionOffset = 55.0f;
     const std::vector<G3D::uint8> block = blockOf(exported);
@@ -134,8 +126,7 @@ TEST(ProjectDefaults, ImportKeepsTheCameraPositionOffset)
     EXPECT_EQ(imported.lightFarClip, 1000.0f);
 }
 
-TEST(ProjectDefaults, TruncatedBlockFailsAndChangesNothing)
-{
+TEST(ProjectDefaults, TruncatedBlockFailsAndChangesNothing) {
     const std::vector<G3D::uint8> block = blockOf(unusualDefaults());
     for (size_t cut = 0; cut < block.size(); ++cut) {
         ProjectDefaults read(nullptr);

@@ -36,22 +36,19 @@ public:
     int maximum = -1;
 };
 
-std::vector<char> readAll(const std::string& path)
-{
+std::vector<char> readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void writeAll(const std::string& path, const std::vector<char>& bytes)
-{
+void writeAll(const std::string& path, const std::vector<char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class ProjectFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::temp_directory_path() / (std::string("ProjectFileTest_") + info->name());
         fs::remove_all(folder);
@@ -61,8 +58,7 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     // Adds a panel whose file is saved in the panel folder under its name.
-    std::shared_ptr<Panel> addSavedPanel(Project& project, const std::string& name)
-    {
+    std::shared_ptr<Panel> addSavedPanel(Project& project, const std::string& name) {
         auto panel = std::make_shared<Panel>(name, 32, 16, nullptr);
         std::string errors;
         EXPECT_TRUE(panel->saveAs(errors, name, (folder / "Panels" / (name + ".zqn")).string(), false)) << errors;
@@ -70,8 +66,7 @@ protected:
         return panel;
     }
 
-    std::unique_ptr<Project> loaded(std::string& errors, ProgressIndicator* progress = nullptr)
-    {
+    std::unique_ptr<Project> loaded(std::string& errors, ProgressIndicator* progress = nullptr) {
         auto project = std::make_unique<Project>(640, 480);
         project->setCurrentFilePath(file);
         if (!project->load(errors, progress))
@@ -84,8 +79,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ProjectFileTest, ProjectRoundTripsWithPanelsTracksClipsAndWasteBin)
-{
+TEST_F(ProjectFileTest, ProjectRoundTripsWithPanelsTracksClipsAndWasteBin) {
     Project project(800, 600);
     project.setCurrentFilePath(file);
     auto a = addSavedPanel(project, "A");
@@ -144,8 +138,7 @@ TEST_F(ProjectFileTest, ProjectRoundTripsWithPanelsTracksClipsAndWasteBin)
     (void)a;
 }
 
-TEST_F(ProjectFileTest, HeaderLayout)
-{
+TEST_F(ProjectFileTest, HeaderLayout) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     addSavedPanel(project, "A");
@@ -164,8 +157,7 @@ TEST_F(ProjectFileTest, HeaderLayout)
     EXPECT_EQ(length + 1024u, bytes.size());
 }
 
-TEST_F(ProjectFileTest, MissingDuplicateAndUnusedPanels)
-{
+TEST_F(ProjectFileTest, MissingDuplicateAndUnusedPanels) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     auto a = addSavedPanel(project, "A");
@@ -202,8 +194,7 @@ TEST_F(ProjectFileTest, MissingDuplicateAndUnusedPanels)
     (void)gone;
 }
 
-TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads)
-{
+TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     std::string errors;
@@ -213,8 +204,7 @@ TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads)
     EXPECT_NE(loaded(errors), nullptr) << errors;
 }
 
-TEST_F(ProjectFileTest, FolderNamesOutsideTheProjectAreRefused)
-{
+TEST_F(ProjectFileTest, FolderNamesOutsideTheProjectAreRefused) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     addSavedPanel(project, "A");
@@ -227,8 +217,7 @@ TEST_F(ProjectFileTest, FolderNamesOutsideTheProjectAreRefused)
     ASSERT_NE(back, nullptr) << errors;
     EXPECT_EQ(back->panelFilePath(), "Panels");
     EXPECT_EQ(back->localAssetsFilePath(), "Assets");
-    EXPECT_NE(errors.find("panel folder \"../elsewhere\" is not a folder name, using \"Panels\".\n"),
-              std::string::npos)
+    EXPECT_NE(errors.find("panel folder \"../elsewhere\" is not a folder name, using \"Panels\".\n"), std::string::npos)
         << errors;
     EXPECT_NE(errors.find("assets folder \"/tmp\" is not a folder name"), std::string::npos) << errors;
     // The default folder is used: the panel is found there.
@@ -236,8 +225,7 @@ TEST_F(ProjectFileTest, FolderNamesOutsideTheProjectAreRefused)
     EXPECT_EQ(back->panel(size_t(0))->name(), "A");
 }
 
-TEST_F(ProjectFileTest, RestoreInfoIsReadFromTheStoredPanelFolder)
-{
+TEST_F(ProjectFileTest, RestoreInfoIsReadFromTheStoredPanelFolder) {
     fs::create_directories(folder / "Boards" / "WasteBin");
     Project project(640, 480);
     project.setCurrentFilePath(file);
@@ -255,8 +243,7 @@ TEST_F(ProjectFileTest, RestoreInfoIsReadFromTheStoredPanelFolder)
     EXPECT_EQ(back->panelWasteBin()->wastePanels()[0]->panelName, "deleted");
 }
 
-TEST_F(ProjectFileTest, FailedWriteLeavesThePreviousProjectLoadable)
-{
+TEST_F(ProjectFileTest, FailedWriteLeavesThePreviousProjectLoadable) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     addSavedPanel(project, "A");
@@ -278,8 +265,7 @@ TEST_F(ProjectFileTest, FailedWriteLeavesThePreviousProjectLoadable)
     EXPECT_EQ(back->panelCount(), 1u);
 }
 
-TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithTheirTexts)
-{
+TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithTheirTexts) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     addSavedPanel(project, "A");
@@ -322,8 +308,7 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedWithTheirTexts)
     EXPECT_EQ(errors, "Project File Header could not load " + quotedFile + ".\n");
 }
 
-TEST_F(ProjectFileTest, BodyVersionAboveOursAndMissingEndMarker)
-{
+TEST_F(ProjectFileTest, BodyVersionAboveOursAndMissingEndMarker) {
     Project project(640, 480);
     project.setCurrentFilePath(file);
     addSavedPanel(project, "A");

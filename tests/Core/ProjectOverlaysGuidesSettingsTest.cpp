@@ -19,8 +19,7 @@ struct OverlayDefaults {
     float offsetY;
 };
 
-void expectOverlay(const OverlayText& text, const OverlayDefaults& e)
-{
+void expectOverlay(const OverlayText& text, const OverlayDefaults& e) {
     EXPECT_EQ(text.prefix, e.prefix);
     EXPECT_EQ(text.horizontalAlignment, e.horizontal);
     EXPECT_EQ(text.verticalAlignment, e.vertical);
@@ -33,8 +32,7 @@ void expectOverlay(const OverlayText& text, const OverlayDefaults& e)
 
 constexpr OverlayDefaults kFocalLengthDefaults = {"", 2, 0, 2.8f, 10.0f, 5.1f};
 
-std::vector<G3D::uint8> guidesOf(const ProjectOverlaysGuidesSettings& s)
-{
+std::vector<G3D::uint8> guidesOf(const ProjectOverlaysGuidesSettings& s) {
     G3D::BinaryOutput output;
     std::string errors;
     EXPECT_TRUE(s.streamOutGuides(output, errors));
@@ -42,8 +40,7 @@ std::vector<G3D::uint8> guidesOf(const ProjectOverlaysGuidesSettings& s)
 }
 
 // The overlays sub-block as files of an older version laid it out.
-std::vector<G3D::uint8> overlaysOf(const ProjectOverlaysGuidesSettings& s, int version)
-{
+std::vector<G3D::uint8> overlaysOf(const ProjectOverlaysGuidesSettings& s, int version) {
     G3D::BinaryOutput output;
     std::string errors;
     s.panelNameSettings()->streamOut(output, errors);
@@ -61,8 +58,7 @@ std::vector<G3D::uint8> overlaysOf(const ProjectOverlaysGuidesSettings& s, int v
 }
 
 // A source whose every overlay differs from the defaults.
-void alter(ProjectOverlaysGuidesSettings& s)
-{
+void alter(ProjectOverlaysGuidesSettings& s) {
     int n = 0;
     for (auto overlay : {s.panelNameSettings(), s.panelTimeCodeSettings(), s.panelFocalLengthSettings(),
                          s.panelActionSettings(), s.panelCameraSettings(), s.panelDialogueSettings()}) {
@@ -78,8 +74,7 @@ void alter(ProjectOverlaysGuidesSettings& s)
 
 } // namespace
 
-TEST(ProjectOverlaysGuidesSettings, Defaults)
-{
+TEST(ProjectOverlaysGuidesSettings, Defaults) {
     ProjectOverlaysGuidesSettings s(nullptr);
     EXPECT_EQ(s.actionSafeRegion(), 0.9f);
     EXPECT_EQ(s.titleSafeRegion(), 0.8f);
@@ -96,8 +91,7 @@ TEST(ProjectOverlaysGuidesSettings, Defaults)
     expectOverlay(*s.panelDialogueSettings(), {"Dialogue: ", 0, 2, 3.0f, 10.0f, 10.0f});
 }
 
-TEST(ProjectOverlaysGuidesSettings, ValueSettersMarkAndPointerSettersDoNot)
-{
+TEST(ProjectOverlaysGuidesSettings, ValueSettersMarkAndPointerSettersDoNot) {
     Project project(100, 100);
     ProjectOverlaysGuidesSettings s(&project);
     const std::function<void()> marking[] = {
@@ -122,8 +116,7 @@ TEST(ProjectOverlaysGuidesSettings, ValueSettersMarkAndPointerSettersDoNot)
     EXPECT_FALSE(project.changedSinceSave());
 }
 
-TEST(ProjectOverlaysGuidesSettings, CopyOwnsItsOverlayRecords)
-{
+TEST(ProjectOverlaysGuidesSettings, CopyOwnsItsOverlayRecords) {
     ProjectOverlaysGuidesSettings source(nullptr);
     alter(source);
     ProjectOverlaysGuidesSettings copy(source);
@@ -134,8 +127,7 @@ TEST(ProjectOverlaysGuidesSettings, CopyOwnsItsOverlayRecords)
     EXPECT_EQ(source.panelActionSettings()->prefix, "P3");
 }
 
-TEST(ProjectOverlaysGuidesSettings, GuidesAreSixtyBytesAndTransparentColoursBecomeOpaque)
-{
+TEST(ProjectOverlaysGuidesSettings, GuidesAreSixtyBytesAndTransparentColoursBecomeOpaque) {
     ProjectOverlaysGuidesSettings source(nullptr);
     source.setActionSafeRegion(0.75f);
     source.setActionSafeRegionColor(G3D::Color4(0.1f, 0.2f, 0.3f, 0.0f));
@@ -153,8 +145,7 @@ TEST(ProjectOverlaysGuidesSettings, GuidesAreSixtyBytesAndTransparentColoursBeco
     EXPECT_EQ(read.canvasOriginColor(), G3D::Color4(0.7f, 0.8f, 0.9f, 1.0f));
 }
 
-TEST(ProjectOverlaysGuidesSettings, OverlaysRoundTripIntoTheSharedRecords)
-{
+TEST(ProjectOverlaysGuidesSettings, OverlaysRoundTripIntoTheSharedRecords) {
     ProjectOverlaysGuidesSettings source(nullptr);
     alter(source);
     const std::vector<G3D::uint8> block = overlaysOf(source, 203);
@@ -173,8 +164,7 @@ TEST(ProjectOverlaysGuidesSettings, OverlaysRoundTripIntoTheSharedRecords)
     EXPECT_EQ(read.tagColorWidth(), 0.2f);
 }
 
-TEST(ProjectOverlaysGuidesSettings, VersionNineHasNoFocalLengthAndMovesTheTimeCode)
-{
+TEST(ProjectOverlaysGuidesSettings, VersionNineHasNoFocalLengthAndMovesTheTimeCode) {
     ProjectOverlaysGuidesSettings source(nullptr);
     alter(source);
     const std::vector<G3D::uint8> block = overlaysOf(source, 9);
@@ -194,8 +184,7 @@ TEST(ProjectOverlaysGuidesSettings, VersionNineHasNoFocalLengthAndMovesTheTimeCo
     EXPECT_EQ(read.panelActionSettings()->prefix, "P3");
 }
 
-TEST(ProjectOverlaysGuidesSettings, VersionNineteenKeepsTheTagMarker)
-{
+TEST(ProjectOverlaysGuidesSettings, VersionNineteenKeepsTheTagMarker) {
     ProjectOverlaysGuidesSettings source(nullptr);
     alter(source);
     const std::vector<G3D::uint8> block = overlaysOf(source, 19);
@@ -209,8 +198,7 @@ TEST(ProjectOverlaysGuidesSettings, VersionNineteenKeepsTheTagMarker)
     EXPECT_EQ(read.tagColorWidth(), 0.05f);
 }
 
-TEST(ProjectOverlaysGuidesSettings, TruncatedSubBlocksFailAndChangeNothing)
-{
+TEST(ProjectOverlaysGuidesSettings, TruncatedSubBlocksFailAndChangeNothing) {
     ProjectOverlaysGuidesSettings source(nullptr);
     alter(source);
     source.setCanvasOrigin(0.6f);

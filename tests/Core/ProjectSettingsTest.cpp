@@ -12,8 +12,7 @@
 
 namespace {
 
-std::vector<G3D::uint8> blockOf(const ProjectSettings& settings)
-{
+std::vector<G3D::uint8> blockOf(const ProjectSettings& settings) {
     G3D::BinaryOutput output;
     std::string errors;
     EXPECT_TRUE(settings.save(output, errors));
@@ -23,8 +22,7 @@ std::vector<G3D::uint8> blockOf(const ProjectSettings& settings)
 
 // A settings block as a file of the given project version laid it out,
 // every stored field holding a value unlike its default.
-std::vector<G3D::uint8> oldBlock(int v)
-{
+std::vector<G3D::uint8> oldBlock(int v) {
     G3D::BinaryOutput o;
     auto junk = [&o](int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -154,8 +152,7 @@ std::vector<G3D::uint8> oldBlock(int v)
     return o.buffer();
 }
 
-std::shared_ptr<Panel> namedPanel(const std::string& uuid)
-{
+std::shared_ptr<Panel> namedPanel(const std::string& uuid) {
     auto panel = std::make_shared<Panel>();
     panel->setUuid(uuid);
     return panel;
@@ -163,8 +160,7 @@ std::shared_ptr<Panel> namedPanel(const std::string& uuid)
 
 } // namespace
 
-TEST(ProjectSettings, Defaults)
-{
+TEST(ProjectSettings, Defaults) {
     ProjectSettings s(nullptr);
     EXPECT_EQ(s.stageGridSubdivisions(), 10);
     EXPECT_EQ(s.stageGridSize(), 10.0f);
@@ -202,8 +198,7 @@ TEST(ProjectSettings, Defaults)
     ASSERT_NE(s.overlaysGuidesSettings(), nullptr);
 }
 
-TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore)
-{
+TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     const std::function<void()> marking[] = {
@@ -234,8 +229,7 @@ TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore)
     EXPECT_EQ(s.currentFrame(), 12);
 }
 
-TEST(ProjectSettings, SetProjectReachesTheOverlaySettings)
-{
+TEST(ProjectSettings, SetProjectReachesTheOverlaySettings) {
     Project project(100, 100);
     ProjectSettings s(nullptr);
     s.setProject(&project);
@@ -244,8 +238,7 @@ TEST(ProjectSettings, SetProjectReachesTheOverlaySettings)
     EXPECT_TRUE(project.changedSinceSave());
 }
 
-TEST(ProjectSettings, PanelTagsMarkOnlyWhenTheMapChanges)
-{
+TEST(ProjectSettings, PanelTagsMarkOnlyWhenTheMapChanges) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     const struct {
@@ -267,8 +260,7 @@ TEST(ProjectSettings, PanelTagsMarkOnlyWhenTheMapChanges)
     }
 }
 
-TEST(ProjectSettings, CustomDurationFallsBackToTheDefault)
-{
+TEST(ProjectSettings, CustomDurationFallsBackToTheDefault) {
     ProjectSettings s(nullptr);
     s.setCustomTimingPanelDuration("{a}", 4);
     s.setCustomTimingPanelDuration("{a}", 6);
@@ -277,8 +269,7 @@ TEST(ProjectSettings, CustomDurationFallsBackToTheDefault)
     EXPECT_EQ(s.customTimingPanelDuration("{b}"), 11);
 }
 
-TEST(ProjectSettings, TimingListHoldsTheRunningEndFrames)
-{
+TEST(ProjectSettings, TimingListHoldsTheRunningEndFrames) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     for (const char* uuid : {"{a}", "{b}", "", "{c}"})
@@ -288,8 +279,7 @@ TEST(ProjectSettings, TimingListHoldsTheRunningEndFrames)
     s.setFixedPlaybackFrameInterval(10);
     s.updateTimingPanelDurationsList();
     EXPECT_EQ(s.timingPanelDurationsList(), (std::deque<int32_t>{10, 20, 20, 30}));
-    EXPECT_EQ(s.timingPanelOrderMap(),
-              (std::map<std::string, uint64_t>{{"{a}", 0}, {"{b}", 1}, {"", 2}, {"{c}", 3}}));
+    EXPECT_EQ(s.timingPanelOrderMap(), (std::map<std::string, uint64_t>{{"{a}", 0}, {"{b}", 1}, {"", 2}, {"{c}", 3}}));
 
     // Custom: own durations, the default elsewhere.
     s.setPlaybackType(ProjectPlaybackTypeCustom);
@@ -306,8 +296,7 @@ TEST(ProjectSettings, TimingListHoldsTheRunningEndFrames)
     EXPECT_TRUE(s.timingPanelOrderMap().empty());
 }
 
-TEST(ProjectSettings, DefaultCustomTimingEndsEachPanelTwentyFiveFramesLater)
-{
+TEST(ProjectSettings, DefaultCustomTimingEndsEachPanelTwentyFiveFramesLater) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     for (int i = 0; i < 5; ++i)
@@ -319,8 +308,7 @@ TEST(ProjectSettings, DefaultCustomTimingEndsEachPanelTwentyFiveFramesLater)
         EXPECT_EQ(s.timingPanelDurationsList()[i], 25 * (i + 1));
 }
 
-TEST(ProjectSettings, RebuildDropsRemovedPanels)
-{
+TEST(ProjectSettings, RebuildDropsRemovedPanels) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     for (const char* uuid : {"{a}", "{b}", "{c}"})
@@ -332,8 +320,7 @@ TEST(ProjectSettings, RebuildDropsRemovedPanels)
     EXPECT_EQ(s.timingPanelDurationsList().size(), 2u);
 }
 
-TEST(ProjectSettings, BlockRoundTripsEveryStoredField)
-{
+TEST(ProjectSettings, BlockRoundTripsEveryStoredField) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     s.setStageGridSubdivisions(4);
@@ -387,8 +374,7 @@ TEST(ProjectSettings, BlockRoundTripsEveryStoredField)
     EXPECT_FALSE(read.audioMute());
 }
 
-TEST(ProjectSettings, OlderVersionsAreReadFieldByField)
-{
+TEST(ProjectSettings, OlderVersionsAreReadFieldByField) {
     for (int v : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 26, 27, 200, 201, 202, 203}) {
         SCOPED_TRACE(v);
         const std::vector<G3D::uint8> block = oldBlock(v);
@@ -437,8 +423,7 @@ TEST(ProjectSettings, OlderVersionsAreReadFieldByField)
     }
 }
 
-TEST(ProjectSettings, NonPositiveCountsReadNoEntries)
-{
+TEST(ProjectSettings, NonPositiveCountsReadNoEntries) {
     for (int count : {0, -1, -1000}) {
         // A version-7 block whose last 16 bytes (default duration, count 1,
         // "{a}", 5 frames) are replaced by the default duration and count.
@@ -458,8 +443,7 @@ TEST(ProjectSettings, NonPositiveCountsReadNoEntries)
     }
 }
 
-TEST(ProjectSettings, NewerVersionIsRefused)
-{
+TEST(ProjectSettings, NewerVersionIsRefused) {
     ProjectSettings s(nullptr);
     const std::vector<G3D::uint8> block = blockOf(s);
     G3D::BinaryInput input(block.data(), block.size(), G3D::G3D_LITTLE_ENDIAN);
@@ -468,8 +452,7 @@ TEST(ProjectSettings, NewerVersionIsRefused)
     EXPECT_FALSE(errors.empty());
 }
 
-TEST(ProjectSettings, TruncatedBlockFailsAndChangesNothing)
-{
+TEST(ProjectSettings, TruncatedBlockFailsAndChangesNothing) {
     ProjectSettings source(nullptr);
     source.setStageGridSubdivisions(3);
     source.setPanelTagColor("{a}", PanelTagColorBlue);

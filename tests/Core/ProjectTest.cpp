@@ -18,8 +18,7 @@
 
 namespace {
 
-std::shared_ptr<Panel> shellPanel(const std::string& uuid, const std::string& name = "")
-{
+std::shared_ptr<Panel> shellPanel(const std::string& uuid, const std::string& name = "") {
     auto panel = std::make_shared<Panel>();
     panel->setUuid(uuid);
     panel->setName(name);
@@ -27,16 +26,14 @@ std::shared_ptr<Panel> shellPanel(const std::string& uuid, const std::string& na
 }
 
 // A project of panels "{0}" .. "{n-1}" named "P0" ...
-void addPanels(Project& project, int count)
-{
+void addPanels(Project& project, int count) {
     for (int i = 0; i < count; ++i)
         project.panels().push_back(shellPanel("{" + std::to_string(i) + "}", "P" + std::to_string(i)));
 }
 
 } // namespace
 
-TEST(Project, NewProjectDefaults)
-{
+TEST(Project, NewProjectDefaults) {
     Project project(640, 480);
     EXPECT_TRUE(project.changedSinceSave());
     ASSERT_EQ(project.tracks().size(), 1u);
@@ -65,8 +62,7 @@ TEST(Project, NewProjectDefaults)
     EXPECT_EQ(project.defaults()->cameraPositionOffset, 20.0f);
 }
 
-TEST(Project, SettingsOutlivingTheProjectLoseTheirBackPointer)
-{
+TEST(Project, SettingsOutlivingTheProjectLoseTheirBackPointer) {
     std::shared_ptr<ProjectSettings> settings;
     std::shared_ptr<ProjectDefaults> defaults;
     {
@@ -80,8 +76,7 @@ TEST(Project, SettingsOutlivingTheProjectLoseTheirBackPointer)
     settings->overlaysGuidesSettings()->setCanvasOrigin(0.2f);
 }
 
-TEST(Project, SettersMarkAsTheirTableSays)
-{
+TEST(Project, SettersMarkAsTheirTableSays) {
     Project project(10, 10);
     const std::function<void()> marking[] = {
         [&] { project.setPanelFilePath("P"); },
@@ -111,8 +106,14 @@ TEST(Project, SettersMarkAsTheirTableSays)
         [&] { project.localAssetsExpandedDirectories()["a"] = true; },
         [&] { project.primitiveAssetsExpandedDirectories()["a"] = true; },
         [&] { project.currentSelectedPanelsUuids()["a"] = true; },
-        [&] { std::shared_ptr<Track> track = std::make_shared<Track>("T"); project.addTrack(track, 0); },
-        [&] { std::shared_ptr<Clip> clip = std::make_shared<Clip>("local", "a.wav"); project.addClip(clip); },
+        [&] {
+            std::shared_ptr<Track> track = std::make_shared<Track>("T");
+            project.addTrack(track, 0);
+        },
+        [&] {
+            std::shared_ptr<Clip> clip = std::make_shared<Clip>("local", "a.wav");
+            project.addClip(clip);
+        },
         [&] { project.panels(); },
         [&] { std::as_const(project).externalAssetsFilePaths(); },
         [&] { project.externalAssetsFilePathsConst(); },
@@ -124,8 +125,7 @@ TEST(Project, SettersMarkAsTheirTableSays)
     EXPECT_EQ(project.projectNotes(), "x");
 }
 
-TEST(Project, PanelLookups)
-{
+TEST(Project, PanelLookups) {
     Project project(10, 10);
     addPanels(project, 3);
     project.panels().push_back(shellPanel("{1}", "twin"));
@@ -146,8 +146,7 @@ TEST(Project, PanelLookups)
     EXPECT_EQ(all.size(), 3u);
 }
 
-TEST(Project, PushingAPanelMakesItCurrentAndTheOnlySelected)
-{
+TEST(Project, PushingAPanelMakesItCurrentAndTheOnlySelected) {
     Project project(10, 10);
     addPanels(project, 2);
     project.currentSelectedPanelsUuids()["{0}"] = true;
@@ -171,8 +170,7 @@ TEST(Project, PushingAPanelMakesItCurrentAndTheOnlySelected)
     EXPECT_EQ(project.panelCount(), 4u);
 }
 
-TEST(Project, SelectionListsTrueEntriesInPanelOrder)
-{
+TEST(Project, SelectionListsTrueEntriesInPanelOrder) {
     Project project(10, 10);
     addPanels(project, 4);
     project.currentSelectedPanelsUuids()["{3}"] = true;
@@ -185,8 +183,7 @@ TEST(Project, SelectionListsTrueEntriesInPanelOrder)
     EXPECT_EQ(panels[1], project.panel(3));
 }
 
-TEST(Project, FixedTimingMovesToThePanelsFirstFrame)
-{
+TEST(Project, FixedTimingMovesToThePanelsFirstFrame) {
     Project project(10, 10);
     addPanels(project, 5);
     ProjectSettings& settings = *project.settings();
@@ -204,8 +201,7 @@ TEST(Project, FixedTimingMovesToThePanelsFirstFrame)
     EXPECT_EQ(project.currentSelectedPanelsUuids().count("{unknown}"), 1u);
 }
 
-TEST(Project, CustomTimingMovesToWhereThePreviousPanelEnds)
-{
+TEST(Project, CustomTimingMovesToWhereThePreviousPanelEnds) {
     Project project(10, 10);
     addPanels(project, 3);
     ProjectSettings& settings = *project.settings();
@@ -225,8 +221,7 @@ TEST(Project, CustomTimingMovesToWhereThePreviousPanelEnds)
     EXPECT_EQ(settings.currentFrame(), 5);
 }
 
-TEST(Project, CustomTimingIgnoresPanelsRemovedSinceTheRebuild)
-{
+TEST(Project, CustomTimingIgnoresPanelsRemovedSinceTheRebuild) {
     Project project(10, 10);
     addPanels(project, 3);
     ProjectSettings& settings = *project.settings();
@@ -241,8 +236,7 @@ TEST(Project, CustomTimingIgnoresPanelsRemovedSinceTheRebuild)
     EXPECT_EQ(project.currentPanelUuid(), "{2}");
 }
 
-TEST(Project, OtherPlaybackTypesLeaveTheFrame)
-{
+TEST(Project, OtherPlaybackTypesLeaveTheFrame) {
     Project project(10, 10);
     addPanels(project, 3);
     ProjectSettings& settings = *project.settings();
@@ -252,8 +246,7 @@ TEST(Project, OtherPlaybackTypesLeaveTheFrame)
     EXPECT_EQ(settings.currentFrame(), 4);
 }
 
-TEST(Project, AddTrackAppendsOrInserts)
-{
+TEST(Project, AddTrackAppendsOrInserts) {
     Project project(10, 10);
     std::shared_ptr<Track> first = project.tracks()[0];
     std::shared_ptr<Track> a = std::make_shared<Track>("A");
@@ -275,8 +268,7 @@ TEST(Project, AddTrackAppendsOrInserts)
     EXPECT_EQ(project.tracks().size(), 3u);
 }
 
-TEST(Project, CleanupReleasesAudioNoClipUses)
-{
+TEST(Project, CleanupReleasesAudioNoClipUses) {
     Project project(10, 10);
     std::shared_ptr<Clip> clip = std::make_shared<Clip>("local", "a.wav");
     clip->setFullFilepath("/media/used.wav");
@@ -300,8 +292,7 @@ TEST(Project, CleanupReleasesAudioNoClipUses)
     EXPECT_TRUE(project.clips().empty());
 }
 
-TEST(Project, DrawOverlayIsMadeOnceWhenAsked)
-{
+TEST(Project, DrawOverlayIsMadeOnceWhenAsked) {
     Project project(10, 10);
     EXPECT_EQ(project.getDrawOverlayLayer("{p}", false), nullptr);
     EXPECT_EQ(std::as_const(project).getDrawOverlayLayer("{q}"), nullptr);
@@ -313,8 +304,7 @@ TEST(Project, DrawOverlayIsMadeOnceWhenAsked)
     EXPECT_EQ(project.getDrawOverlayLayer("{p}", false), layer);
 }
 
-TEST(Project, TempReplaceLayerCopiesOnlyACanvasInMemory)
-{
+TEST(Project, TempReplaceLayerCopiesOnlyACanvasInMemory) {
     Project project(64, 64);
     std::shared_ptr<Panel> panel = std::make_shared<Panel>("A", 64, 64, project.defaults());
     project.panelPushBack(panel);
@@ -335,8 +325,7 @@ TEST(Project, TempReplaceLayerCopiesOnlyACanvasInMemory)
     EXPECT_TRUE(project.getTempReplaceLayers(panel->uuid(), false).empty());
 }
 
-TEST(Project, MemSizeAddsPathsKeysLibrariesAndPanels)
-{
+TEST(Project, MemSizeAddsPathsKeysLibrariesAndPanels) {
     Project project(10, 10);
     const size_t base = sizeof(Project) + sizeof(ProjectData);
     // "Panels", "Assets" and "WasteBin".
@@ -347,14 +336,13 @@ TEST(Project, MemSizeAddsPathsKeysLibrariesAndPanels)
     project.primitiveAssetsExpandedDirectories()["p"] = true; // 1 + 1
     auto library = std::make_shared<AssetsDirectory>();
     library->label = "Lib";
-    project.externalAssetsFilePaths().push_back(library);     // 123
+    project.externalAssetsFilePaths().push_back(library); // 123
     std::shared_ptr<Panel> panel = shellPanel("{ab}", "N");
-    project.panelPushBack(panel);                             // current "{ab}" 4, selection 4 + 1
+    project.panelPushBack(panel); // current "{ab}" 4, selection 4 + 1
     EXPECT_EQ(project.memSize(), base + 20 + 8 + 4 + 2 + 123 + 4 + 5 + panel->memSize());
 }
 
-TEST(Project, ModelCacheCountsUsersUnderItsLock)
-{
+TEST(Project, ModelCacheCountsUsersUnderItsLock) {
     Project project(10, 10);
     constexpr int kThreads = 4;
     constexpr int kUsesPerThread = 200;

@@ -14,9 +14,7 @@ using Point = std::pair<int, int>;
 using Line = SimpleImage::SkeletonLine;
 using Skeleton = SimpleImage::Skeleton;
 
-Bytes bytesOf(const SimpleImage& image) {
-    return image.data ? Bytes(image.data, image.data + image.size) : Bytes();
-}
+Bytes bytesOf(const SimpleImage& image) { return image.data ? Bytes(image.data, image.data + image.size) : Bytes(); }
 
 SimpleImage imageOf(const Bytes& bytes, int w, int h) { return SimpleImage(bytes.data(), bytes.size(), w, h); }
 
@@ -52,7 +50,7 @@ Line horizontal(int x0, int x1, int y) {
 
 // A closed diamond of radius 2 as tracing gives it: last point twice.
 Line diamond(int cx, int cy) {
-    return {{cx, cy - 2}, {cx - 1, cy - 1}, {cx - 2, cy},     {cx - 1, cy + 1}, {cx, cy + 2},
+    return {{cx, cy - 2},     {cx - 1, cy - 1}, {cx - 2, cy},     {cx - 1, cy + 1}, {cx, cy + 2},
             {cx + 1, cy + 1}, {cx + 2, cy},     {cx + 1, cy - 1}, {cx + 1, cy - 1}};
 }
 
@@ -322,8 +320,7 @@ TEST(SimpleImageBinaryTest, TracePruneAndCloseBridgeAGapOnOneRow) {
     firstJoined.push_back({10, 5});
     firstJoined.push_back({11, 5});
     const std::vector<Case> cases = {
-        {17, firstJoined, bridged},
-        {22, horizontal(2, 10, 5), horizontal(22, 29, 5)}, // 12 pixels: too far
+        {17, firstJoined, bridged}, {22, horizontal(2, 10, 5), horizontal(22, 29, 5)}, // 12 pixels: too far
     };
     for (const Case& c : cases) {
         SimpleImage image = blank(40, 10);

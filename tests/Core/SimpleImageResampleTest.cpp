@@ -10,9 +10,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const SimpleImage& image) {
-    return image.data ? Bytes(image.data, image.data + image.size) : Bytes();
-}
+Bytes bytesOf(const SimpleImage& image) { return image.data ? Bytes(image.data, image.data + image.size) : Bytes(); }
 
 SimpleImage imageOf(const Bytes& bytes, int w, int h) { return SimpleImage(bytes.data(), bytes.size(), w, h); }
 
@@ -232,11 +230,13 @@ TEST(SimpleImageResampleTest, FastFlipTurnsOrMirrors) {
     SimpleImage image = makeImage(3, 2, 3, [](int x, int y, int k) { return 10 * (y * 3 + x) + k; });
     const Bytes original = bytesOf(image);
     image.fastFlip(false);
-    EXPECT_EQ(bytesOf(image), bytesOf(makeImage(3, 2, 3, [](int x, int y, int k) { return 10 * ((1 - y) * 3 + x) + k; })));
+    EXPECT_EQ(bytesOf(image),
+              bytesOf(makeImage(3, 2, 3, [](int x, int y, int k) { return 10 * ((1 - y) * 3 + x) + k; })));
     image.fastFlip(false);
     EXPECT_EQ(bytesOf(image), original);
     image.fastFlip(true);
-    EXPECT_EQ(bytesOf(image), bytesOf(makeImage(3, 2, 3, [](int x, int y, int k) { return 10 * (y * 3 + 2 - x) + k; })));
+    EXPECT_EQ(bytesOf(image),
+              bytesOf(makeImage(3, 2, 3, [](int x, int y, int k) { return 10 * (y * 3 + 2 - x) + k; })));
     SimpleImage two = imageOf({1, 2, 3, 4}, 1, 2); // 2 channels: unchanged
     two.fastFlip(false);
     EXPECT_EQ(bytesOf(two), (Bytes{1, 2, 3, 4}));

@@ -19,9 +19,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const SimpleImage& image) {
-    return image.data ? Bytes(image.data, image.data + image.size) : Bytes();
-}
+Bytes bytesOf(const SimpleImage& image) { return image.data ? Bytes(image.data, image.data + image.size) : Bytes(); }
 
 SimpleImage imageOf(const Bytes& bytes, int w, int h) { return SimpleImage(bytes.data(), bytes.size(), w, h); }
 
@@ -84,8 +82,8 @@ void writeRgbaPng(const std::string& path, int w, int h, const Bytes& rgba) {
     packed.resize(packedSize);
     chunk("IDAT", packed);
     chunk("IEND", {});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 // A 2 x 1 image, red then blue, half-transparent blue.
@@ -312,8 +310,10 @@ TEST(SimpleImageTest, TruncatedOrLyingJPEGFailsAndLeavesStream) {
             scan = i;
     ASSERT_GT(scan, 0u);
     ASSERT_LT(scan + 40, stream.size());
-    cases.push_back({"truncated", Bytes(stream.begin(), stream.begin() + scan + 40), "TurboJPEG Decompress ERROR:\n\t"});
-    cases.push_back({"header only", Bytes(stream.begin(), stream.begin() + 10), "TurboJPEG Decompress Header ERROR:\n\t"});
+    cases.push_back(
+        {"truncated", Bytes(stream.begin(), stream.begin() + scan + 40), "TurboJPEG Decompress ERROR:\n\t"});
+    cases.push_back(
+        {"header only", Bytes(stream.begin(), stream.begin() + 10), "TurboJPEG Decompress Header ERROR:\n\t"});
     // The frame header (SOF0: FF C0, length, precision, height, width) claims 60000 x 60000.
     Bytes lying = stream;
     bool patched = false;
@@ -440,7 +440,9 @@ TEST(SimpleImageTest, ChannelConversions) {
          {200, 0, 255, 128, 9, 9, 9, 255},
          [](SimpleImage& i) { i.rgbaToRgb(100, 100, 100); },
          {149, 49, 176, 9, 9, 9}},
-        {"rgbaToRgb transparent", {1, 2, 3, 0, 1, 2, 3, 0}, [](SimpleImage& i) { i.rgbaToRgb(7, 8, 9); },
+        {"rgbaToRgb transparent",
+         {1, 2, 3, 0, 1, 2, 3, 0},
+         [](SimpleImage& i) { i.rgbaToRgb(7, 8, 9); },
          {7, 8, 9, 7, 8, 9}},
         {"rgbaToRgbSimple", {1, 2, 3, 4, 5, 6, 7, 8}, [](SimpleImage& i) { i.rgbaToRgbSimple(); }, {1, 2, 3, 5, 6, 7}},
         {"rgbToRgbxSimple", {1, 2, 3, 5, 6, 7}, [](SimpleImage& i) { i.rgbToRgbxSimple(); }, {1, 2, 3, 0, 5, 6, 7, 0}},

@@ -26,8 +26,9 @@ const char* kCubeObj = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
 class StageEntryModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("StageEntryModelTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            fs::temp_directory_path() /
+            ("StageEntryModelTest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);
         previousOut = out;
         out = &log;
@@ -194,12 +195,8 @@ TEST_F(StageEntryModelTest, CopyOfALoadedEntryHoldsItsOwnShare) {
 
 TEST_F(StageEntryModelTest, FilesWithoutAModelLeaveTheEntryUnloaded) {
     const std::string cases[] = {
-        write("notes.txt", "text"),
-        (folder / "missing.obj").string(),
-        write("broken.zqe", "ZQE"),
-        write("shape.lbg", "anything"),
-        write("scene.abc", "alembic"),
-        write("scene.usdz", "usd"),
+        write("notes.txt", "text"),     (folder / "missing.obj").string(), write("broken.zqe", "ZQE"),
+        write("shape.lbg", "anything"), write("scene.abc", "alembic"),     write("scene.usdz", "usd"),
     };
     for (const auto& path : cases) {
         StageEntryModel entry("e");

@@ -73,8 +73,8 @@ TEST(StageEntryTest, HeaderVersionsKeepWhatTheyLack) {
         Vector3 scale;
         bool locked, receiveDecal, displayChildren;
     };
-    const Case cases[] = {{1, Vector3(1, 1, 1), false, true, true}, {2, Vector3(2, 2, 2), false, true, true},
-                          {3, Vector3(2, 2, 2), false, true, true}, {5, Vector3(2, 2, 2), false, true, false},
+    const Case cases[] = {{1, Vector3(1, 1, 1), false, true, true},   {2, Vector3(2, 2, 2), false, true, true},
+                          {3, Vector3(2, 2, 2), false, true, true},   {5, Vector3(2, 2, 2), false, true, false},
                           {6, Vector3(2, 2, 2), false, false, false}, {7, Vector3(2, 2, 2), true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

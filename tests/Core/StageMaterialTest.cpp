@@ -58,8 +58,8 @@ TEST(StageMaterialTest, OlderRecordsKeepMissingFields) {
         float diffuseAmount, normalAmount;
         const char* normalFilename;
     };
-    const Case cases[] = {{1, 1.0f, 1.0f, ""}, {2, 1.0f, 1.0f, "n.png"}, {3, 1.0f, 0.7f, "n.png"},
-                          {4, 0.5f, 0.7f, "n.png"}};
+    const Case cases[] = {
+        {1, 1.0f, 1.0f, ""}, {2, 1.0f, 1.0f, "n.png"}, {3, 1.0f, 0.7f, "n.png"}, {4, 0.5f, 0.7f, "n.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const auto bytes = materialRecord(c.version);

@@ -491,10 +491,12 @@ TEST(StageTest, Version1BlockSkipsSpareWordAndRetiredCameras) {
 TEST(StageTest, TreeLinksToMissingParentLeaveEntryDetached) {
     Header h;
     h.parent = "{missing}";
-    const auto bytes = blockWithEntries([&](BinaryOutput& o) {
-        o.writeUInt32(StageEntryTypeNull);
-        writeNull(o, 3, h);
-    }, 1);
+    const auto bytes = blockWithEntries(
+        [&](BinaryOutput& o) {
+            o.writeUInt32(StageEntryTypeNull);
+            writeNull(o, 3, h);
+        },
+        1);
     Stage stage(nullptr);
     std::string errors;
     ASSERT_TRUE(readStage(stage, bytes, errors)) << errors;
@@ -511,12 +513,14 @@ TEST(StageTest, HostileParentLoopIsCutInsteadOfHanging) {
     b.parent = "{a}";
     a.children = {"{b}", "{a}"};
     b.children = {"{a}"};
-    const auto bytes = blockWithEntries([&](BinaryOutput& o) {
-        o.writeUInt32(StageEntryTypeNull);
-        writeNull(o, 3, a);
-        o.writeUInt32(StageEntryTypeNull);
-        writeNull(o, 3, b);
-    }, 2);
+    const auto bytes = blockWithEntries(
+        [&](BinaryOutput& o) {
+            o.writeUInt32(StageEntryTypeNull);
+            writeNull(o, 3, a);
+            o.writeUInt32(StageEntryTypeNull);
+            writeNull(o, 3, b);
+        },
+        2);
     Stage stage(nullptr);
     std::string errors;
     ASSERT_TRUE(readStage(stage, bytes, errors)) << errors;
@@ -628,11 +632,13 @@ TEST(StageTest, HugeCountsAreRefusedBeforeAllocating) {
     EXPECT_EQ(errors, "Stage entry count exceeds the block\n");
 
     Header h;
-    const auto childBytes = blockWithEntries([&](BinaryOutput& o) {
-        o.writeUInt32(StageEntryTypeNull);
-        BinaryOutput header;
-        writeHeader(o, 7, h);
-    }, 1);
+    const auto childBytes = blockWithEntries(
+        [&](BinaryOutput& o) {
+            o.writeUInt32(StageEntryTypeNull);
+            BinaryOutput header;
+            writeHeader(o, 7, h);
+        },
+        1);
     // Patch the child count of the entry header (the 4 bytes before its display flag).
     auto patched = childBytes;
     const size_t childCountAt = patched.size() - 4 - 1 - 4;

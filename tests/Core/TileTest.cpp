@@ -22,8 +22,8 @@ TEST(TileTest, KeyPacksColumnHighAndRowLow) {
         uint32_t key;
     };
     const Row rows[] = {
-        {0, 0, 0x00000000u},   {1, 0, 0x00010000u},   {0, 1, 0x00000001u},      {2, -3, 0x0002fffdu},
-        {-1, -1, 0xffffffffu}, {-1, 0, 0xffff0000u},  {-32768, 32767, 0x80007fffu}, {32767, -32768, 0x7fff8000u},
+        {0, 0, 0x00000000u},   {1, 0, 0x00010000u},  {0, 1, 0x00000001u},          {2, -3, 0x0002fffdu},
+        {-1, -1, 0xffffffffu}, {-1, 0, 0xffff0000u}, {-32768, 32767, 0x80007fffu}, {32767, -32768, 0x7fff8000u},
     };
     for (const Row& row : rows) {
         const int32_t key = Tile::key(row.x, row.y);

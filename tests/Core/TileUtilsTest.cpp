@@ -11,13 +11,9 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-std::shared_ptr<Tile> makeTile() {
-    return std::make_shared<Tile>(Tile::kSize, 0, 0);
-}
+std::shared_ptr<Tile> makeTile() { return std::make_shared<Tile>(Tile::kSize, 0, 0); }
 
-void set(Tile& tile, int index, const Pixel& value) {
-    std::copy(value.begin(), value.end(), tile.pixels + index * 4);
-}
+void set(Tile& tile, int index, const Pixel& value) { std::copy(value.begin(), value.end(), tile.pixels + index * 4); }
 
 Pixel get(const Tile& tile, int index) {
     const uint8_t* p = tile.pixels + index * 4;

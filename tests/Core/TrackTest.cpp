@@ -12,8 +12,7 @@
 
 namespace {
 
-std::deque<std::string> listOf(std::initializer_list<const char*> uuids)
-{
+std::deque<std::string> listOf(std::initializer_list<const char*> uuids) {
     std::deque<std::string> list;
     for (const char* uuid : uuids)
         list.push_back(uuid);
@@ -24,13 +23,11 @@ std::deque<std::string> listOf(std::initializer_list<const char*> uuids)
 struct ClipOwner {
     std::map<std::string, std::shared_ptr<Clip>> clips;
 
-    std::shared_ptr<Clip> clip(const std::string& uuid) const
-    {
+    std::shared_ptr<Clip> clip(const std::string& uuid) const {
         auto found = clips.find(uuid);
         return found == clips.end() ? nullptr : found->second;
     }
-    void add(const std::string& uuid, long long timelineIn)
-    {
+    void add(const std::string& uuid, long long timelineIn) {
         auto clip = std::make_shared<Clip>("library", uuid + ".wav");
         clip->setUuid(uuid);
         clip->setTimelineIn(timelineIn);
@@ -38,17 +35,16 @@ struct ClipOwner {
     }
 };
 
-std::unique_ptr<G3D::BinaryInput> inputOf(const G3D::BinaryOutput& output)
-{
+std::unique_ptr<G3D::BinaryInput> inputOf(const G3D::BinaryOutput& output) {
     return std::make_unique<G3D::BinaryInput>(output.getCArray(), output.size(), G3D::G3D_LITTLE_ENDIAN);
 }
 
 } // namespace
 
-TEST(TrackTest, NewTrackHasDefaultsAndABracelessUuid)
-{
+TEST(TrackTest, NewTrackHasDefaultsAndABracelessUuid) {
     Track track("Dialogue");
-    EXPECT_TRUE(std::regex_match(track.uuid(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(track.uuid(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
     EXPECT_EQ(track.label(), "Dialogue");
     EXPECT_TRUE(track.enabled());
     EXPECT_FALSE(track.locked());
@@ -58,8 +54,7 @@ TEST(TrackTest, NewTrackHasDefaultsAndABracelessUuid)
     EXPECT_NE(Track("Dialogue").uuid(), track.uuid());
 }
 
-TEST(TrackTest, RemoveTakesOnlyTheFirstEqualEntry)
-{
+TEST(TrackTest, RemoveTakesOnlyTheFirstEqualEntry) {
     Track track("t");
     for (const char* uuid : {"a", "b", "a", "c"}) {
         track.addClip(uuid);
@@ -76,8 +71,7 @@ TEST(TrackTest, RemoveTakesOnlyTheFirstEqualEntry)
     EXPECT_EQ(track.clips().size(), 3u);
 }
 
-TEST(TrackTest, UpdateClipOrderSortsStablyAndDropsMissingClips)
-{
+TEST(TrackTest, UpdateClipOrderSortsStablyAndDropsMissingClips) {
     ClipOwner owner;
     owner.add("late", 5000);
     owner.add("tieFirst", 1000);
@@ -99,8 +93,7 @@ TEST(TrackTest, UpdateClipOrderSortsStablyAndDropsMissingClips)
     EXPECT_EQ(swapped.clips(), listOf({"tieSecond", "tieFirst"}));
 }
 
-TEST(TrackTest, BlockLayoutByteByByte)
-{
+TEST(TrackTest, BlockLayoutByteByByte) {
     Track track("T");
     track.setEnabled(false);
     track.setLocked(true);
@@ -118,13 +111,13 @@ TEST(TrackTest, BlockLayoutByteByByte)
     for (char c : track.uuid())
         expected.push_back(uint8_t(c));
     expected.push_back(0);
-    for (uint8_t b : std::initializer_list<uint8_t>{'T', 0, 0, 1, 0x00, 0x00, 0x00, 0x3f, 's', '1', 0, 2, 0, 0, 0, 'c', '1', 0, 'c', '2', 0})
+    for (uint8_t b : std::initializer_list<uint8_t>{'T', 0, 0, 1, 0x00, 0x00, 0x00, 0x3f, 's', '1', 0,
+                                                    2,   0, 0, 0, 'c',  '1',  0,    'c',  '2', 0})
         expected.push_back(b);
     EXPECT_EQ(output.buffer(), expected);
 }
 
-TEST(TrackTest, RoundTripKeepsOnlyTheFirstSelectedClip)
-{
+TEST(TrackTest, RoundTripKeepsOnlyTheFirstSelectedClip) {
     Track track("Music");
     track.setLocked(true);
     track.setVolume(0.25f);
@@ -149,8 +142,7 @@ TEST(TrackTest, RoundTripKeepsOnlyTheFirstSelectedClip)
     EXPECT_EQ(read.selectedClips(), listOf({"c1"}));
 }
 
-TEST(TrackTest, EmptySelectionIsStoredEmptyAndReadsAsNone)
-{
+TEST(TrackTest, EmptySelectionIsStoredEmptyAndReadsAsNone) {
     Track track("t");
     track.addClip("c1");
     G3D::BinaryOutput output;
@@ -162,8 +154,7 @@ TEST(TrackTest, EmptySelectionIsStoredEmptyAndReadsAsNone)
     EXPECT_TRUE(read.selectedClips().empty());
 }
 
-TEST(TrackTest, VersionOneBlockHasNoLockedByte)
-{
+TEST(TrackTest, VersionOneBlockHasNoLockedByte) {
     G3D::BinaryOutput output;
     output.writeUInt32(1);
     output.writeString("id");
@@ -184,8 +175,7 @@ TEST(TrackTest, VersionOneBlockHasNoLockedByte)
     EXPECT_TRUE(read.clips().empty());
 }
 
-TEST(TrackTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheTrack)
-{
+TEST(TrackTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheTrack) {
     Track track("Source");
     track.addClip("c1");
     G3D::BinaryOutput output;
@@ -213,8 +203,7 @@ TEST(TrackTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheTrack)
     EXPECT_EQ(read.label(), "Untouched");
 }
 
-TEST(TrackTest, HugeClipCountInAShortBlockFailsWithoutAllocating)
-{
+TEST(TrackTest, HugeClipCountInAShortBlockFailsWithoutAllocating) {
     G3D::BinaryOutput output;
     output.writeUInt32(2);
     for (const char* s : {"id", "label"})

@@ -28,13 +28,15 @@ TEST(Utf16Test, InvalidUtf8BecomesReplacementCharacters) {
         std::u16string units;
     };
     const Case cases[] = {
-        {"a\x80" "b", {'a', r, 'b'}},                   // stray continuation
-        {"\xC3", {r}},                                  // truncated sequence
-        {"\xC3(", {r, '('}},                            // lead without continuation
-        {"\xC0\xAF", {r, r}},                           // overlong lead bytes
-        {"\xE0\x80\xAF", {r}},                          // overlong three-byte form
-        {"\xED\xA0\x80", {r}},                          // encoded surrogate
-        {"\xF4\x90\x80\x80", {r}},                      // past U+10FFFF
+        {"a\x80"
+         "b",
+         {'a', r, 'b'}},           // stray continuation
+        {"\xC3", {r}},             // truncated sequence
+        {"\xC3(", {r, '('}},       // lead without continuation
+        {"\xC0\xAF", {r, r}},      // overlong lead bytes
+        {"\xE0\x80\xAF", {r}},     // overlong three-byte form
+        {"\xED\xA0\x80", {r}},     // encoded surrogate
+        {"\xF4\x90\x80\x80", {r}}, // past U+10FFFF
         {"\xFF", {r}},
     };
     for (const Case& c : cases)
@@ -42,7 +44,8 @@ TEST(Utf16Test, InvalidUtf8BecomesReplacementCharacters) {
 }
 
 TEST(Utf16Test, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf16::toUtf8({0xD800, 'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Utf16::toUtf8({0xD800, 'a'}), "\xEF\xBF\xBD"
+                                            "a");
     EXPECT_EQ(Utf16::toUtf8({'a', 0xDC00}), "a\xEF\xBF\xBD");
     EXPECT_EQ(Utf16::toUtf8({0xDBFF}), "\xEF\xBF\xBD");
 }

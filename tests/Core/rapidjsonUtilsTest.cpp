@@ -9,20 +9,15 @@ using namespace rapidjsonUtils;
 
 namespace {
 
-std::string textOf(const rapidjson::Document& document)
-{
-    return toCompactText(document);
-}
+std::string textOf(const rapidjson::Document& document) { return toCompactText(document); }
 
-rapidjson::Document parsed(const std::string& text)
-{
+rapidjson::Document parsed(const std::string& text) {
     rapidjson::Document document;
     EXPECT_TRUE(parseObject(document, text)) << text;
     return document;
 }
 
-rapidjson::Document emptyObject()
-{
+rapidjson::Document emptyObject() {
     rapidjson::Document document;
     makeObject(document);
     return document;
@@ -30,8 +25,7 @@ rapidjson::Document emptyObject()
 
 } // namespace
 
-TEST(rapidjsonUtils, AddIfNonDefaultSkipsDefaultsAndWritesEveryKind)
-{
+TEST(rapidjsonUtils, AddIfNonDefaultSkipsDefaultsAndWritesEveryKind) {
     rapidjson::Document document = emptyObject();
     add_if_non_default(document, "same", 0.5f, 0.5f);
     add_if_non_default(document, "i", 3, 0);
@@ -44,8 +38,7 @@ TEST(rapidjsonUtils, AddIfNonDefaultSkipsDefaultsAndWritesEveryKind)
     EXPECT_EQ(textOf(document), R"({"i":3,"b":true,"s":"x","f":48.0})");
 }
 
-TEST(rapidjsonUtils, FloatsAreWidenedToDoubleInShortestForm)
-{
+TEST(rapidjsonUtils, FloatsAreWidenedToDoubleInShortestForm) {
     rapidjson::Document document = emptyObject();
     add_if_non_default(document, "a", 1.2f, 0.0f);
     add_if_non_default(document, "b", 0.8f, 0.0f);
@@ -53,11 +46,15 @@ TEST(rapidjsonUtils, FloatsAreWidenedToDoubleInShortestForm)
     EXPECT_EQ(textOf(document), R"({"a":1.2000000476837158,"b":0.800000011920929,"c":0.699999988079071})");
 }
 
-TEST(rapidjsonUtils, NumbersKeepTheLayoutOfRapidJsonNumbers)
-{
+TEST(rapidjsonUtils, NumbersKeepTheLayoutOfRapidJsonNumbers) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0.0"}, {-0.0f, "-0.0"}, {-2.5f, "-2.5"}, {1e20f, "100000002004087730000.0"},
-        {0.001f, "0.0010000000474974513"}, {1e-7f, "1.0000000116860974e-7"}, {1e30f, "1.0000000150474662e30"},
+        {0.0f, "0.0"},
+        {-0.0f, "-0.0"},
+        {-2.5f, "-2.5"},
+        {1e20f, "100000002004087730000.0"},
+        {0.001f, "0.0010000000474974513"},
+        {1e-7f, "1.0000000116860974e-7"},
+        {1e30f, "1.0000000150474662e30"},
         {16777216.0f, "16777216.0"},
     };
     for (const auto& [value, expected] : cases) {
@@ -67,8 +64,7 @@ TEST(rapidjsonUtils, NumbersKeepTheLayoutOfRapidJsonNumbers)
     }
 }
 
-TEST(rapidjsonUtils, NonFiniteFloatIsAlwaysWrittenAsNullAndReadsAsDefault)
-{
+TEST(rapidjsonUtils, NonFiniteFloatIsAlwaysWrittenAsNullAndReadsAsDefault) {
     rapidjson::Document document = emptyObject();
     add_if_non_default(document, "nan", NAN, NAN);
     add_if_non_default(document, "inf", INFINITY, 0.0f);
@@ -78,8 +74,7 @@ TEST(rapidjsonUtils, NonFiniteFloatIsAlwaysWrittenAsNullAndReadsAsDefault)
     EXPECT_EQ(get_or(back, "nan", 2.5f), 2.5f);
 }
 
-TEST(rapidjsonUtils, KeyIsCopiedIntoTheDocument)
-{
+TEST(rapidjsonUtils, KeyIsCopiedIntoTheDocument) {
     rapidjson::Document document = emptyObject();
     {
         std::string key = "temporary";
@@ -89,15 +84,13 @@ TEST(rapidjsonUtils, KeyIsCopiedIntoTheDocument)
     EXPECT_EQ(textOf(document), R"({"temporary":1})");
 }
 
-TEST(rapidjsonUtils, StringsAreWrittenByteForByteWithEscapes)
-{
+TEST(rapidjsonUtils, StringsAreWrittenByteForByteWithEscapes) {
     rapidjson::Document document = emptyObject();
     add_if_non_default(document, "s", std::string("a\"b\\\x01\xFE", 6), std::string());
     EXPECT_EQ(textOf(document), std::string("{\"s\":\"a\\\"b\\\\\\u0001\xFE\"}"));
 }
 
-TEST(rapidjsonUtils, ArrayIsWrittenWholeWhenAnyElementDiffers)
-{
+TEST(rapidjsonUtils, ArrayIsWrittenWholeWhenAnyElementDiffers) {
     const float values[3] = {1, 1, 2};
     const float defaults[3] = {1, 1, 1};
     rapidjson::Document document = emptyObject();
@@ -106,8 +99,7 @@ TEST(rapidjsonUtils, ArrayIsWrittenWholeWhenAnyElementDiffers)
     EXPECT_EQ(textOf(document), R"({"k":[1.0,1.0,2.0]})");
 }
 
-TEST(rapidjsonUtils, GetOrTakesOnlyFittingTypes)
-{
+TEST(rapidjsonUtils, GetOrTakesOnlyFittingTypes) {
     const rapidjson::Document d = parsed(
         R"({"real":7.0,"neg":-7,"big":3000000000,"five":5,"t":true,"zero":0,"one":1,"strTrue":"true","s":"a\u0000b"})");
     EXPECT_EQ(get_or(d, "real", 9), 9);
@@ -125,8 +117,7 @@ TEST(rapidjsonUtils, GetOrTakesOnlyFittingTypes)
     EXPECT_EQ(get_or(d, "five", std::string("dflt")), "dflt");
 }
 
-TEST(rapidjsonUtils, ReadArrayCompletesWithDefaults)
-{
+TEST(rapidjsonUtils, ReadArrayCompletesWithDefaults) {
     const float defaults[3] = {0.8f, 1.0f, 1.33f};
     float out[3] = {-1, -1, -1};
     read_array(parsed(R"({"k":[2,"x"]})"), "k", out, defaults, 3);
@@ -144,8 +135,7 @@ TEST(rapidjsonUtils, ReadArrayCompletesWithDefaults)
     EXPECT_EQ(out[2], 7.0f);
 }
 
-TEST(rapidjsonUtils, ReadExactArrayNeedsTheExactLength)
-{
+TEST(rapidjsonUtils, ReadExactArrayNeedsTheExactLength) {
     const float defaults[2] = {1.0f, 2.0f};
     float out[2] = {0, 0};
     read_exact_array(parsed(R"({"k":[5]})"), "k", out, defaults, 2);
@@ -156,8 +146,7 @@ TEST(rapidjsonUtils, ReadExactArrayNeedsTheExactLength)
     EXPECT_EQ(out[1], 2.0f);
 }
 
-TEST(rapidjsonUtils, ParseObjectRefusesOtherRootsBadTextAndDeepNesting)
-{
+TEST(rapidjsonUtils, ParseObjectRefusesOtherRootsBadTextAndDeepNesting) {
     rapidjson::Document document;
     EXPECT_FALSE(parseObject(document, "[1]"));
     EXPECT_FALSE(parseObject(document, "{\"a\":1"));

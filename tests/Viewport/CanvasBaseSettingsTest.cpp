@@ -17,8 +17,8 @@ CanvasBaseSettings viewOf(int w, int h) {
 
 TEST(CanvasBaseSettings, ZoomPresetsAreTheFourteenValuesInOrder) {
     CanvasBaseSettings s;
-    const std::vector<float> expected = {8.0f,  12.5f, 16.0f, 25.0f,  33.333328f, 50.0f,  66.666656f,
-                                         100.0f, 150.0f, 200.0f, 300.0f, 400.0f,    800.0f, 1600.0f};
+    const std::vector<float> expected = {8.0f,   12.5f,  16.0f,  25.0f,  33.333328f, 50.0f,  66.666656f,
+                                         100.0f, 150.0f, 200.0f, 300.0f, 400.0f,     800.0f, 1600.0f};
     EXPECT_EQ(g_zoomLevels, expected);
     CanvasBaseSettings another;
     EXPECT_EQ(g_zoomLevels.size(), 14u);
@@ -44,9 +44,9 @@ TEST(CanvasBaseSettings, ZoomStepsOverPresets) {
         float expected;
     };
     const Case cases[] = {
-        {1.0f, true, 1.5f},     {0.2f, true, 0.25f},   {1.0f, false, 66.666656f / 100.0f},
-        {0.08f, false, 0.08f},  {0.05f, false, 0.05f}, {16.0f, true, 16.0f},
-        {20.0f, true, 20.0f},   {0.125f, true, 0.16f}, {16.0f, false, 8.0f},
+        {1.0f, true, 1.5f},    {0.2f, true, 0.25f},   {1.0f, false, 66.666656f / 100.0f},
+        {0.08f, false, 0.08f}, {0.05f, false, 0.05f}, {16.0f, true, 16.0f},
+        {20.0f, true, 20.0f},  {0.125f, true, 0.16f}, {16.0f, false, 8.0f},
     };
     for (const Case& c : cases) {
         CanvasBaseSettings s;

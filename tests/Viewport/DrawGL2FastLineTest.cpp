@@ -59,8 +59,8 @@ TEST(DrawGL2FastLine, FixedCapacityReusesItsBuffer) {
     QUARVEL_REQUIRE_GL2();
     StageOverlayTarget target(20, 20);
     DrawGL2FastLine line;
-    const auto six = points({{1.5f, 1.5f, 0}, {10.5f, 1.5f, 0}, {1.5f, 3.5f, 0}, {10.5f, 3.5f, 0}, {1.5f, 5.5f, 0},
-                             {10.5f, 5.5f, 0}});
+    const auto six = points(
+        {{1.5f, 1.5f, 0}, {10.5f, 1.5f, 0}, {1.5f, 3.5f, 0}, {10.5f, 3.5f, 0}, {1.5f, 5.5f, 0}, {10.5f, 5.5f, 0}});
     target.begin();
     line.draw(&target.device, six, 0, kWhite, 1.0f, 6);
     const auto first = line.vertexBuffer();
@@ -89,8 +89,8 @@ TEST(DrawGL2FastLine, MorePointsThanTheCapacityAreRefused) {
     StageOverlayTarget target(20, 20);
     DrawGL2FastLine line;
     target.begin();
-    line.draw(&target.device, points({{1.5f, 1.5f, 0}, {10.5f, 1.5f, 0}, {1.5f, 3.5f, 0}, {10.5f, 3.5f, 0}}), 0,
-              kWhite, 1.0f, 2);
+    line.draw(&target.device, points({{1.5f, 1.5f, 0}, {10.5f, 1.5f, 0}, {1.5f, 3.5f, 0}, {10.5f, 3.5f, 0}}), 0, kWhite,
+              1.0f, 2);
     target.end();
     EXPECT_EQ(target.count(), 0);
     EXPECT_EQ(line.capacity(), -1);

@@ -71,8 +71,8 @@ TEST(DrawGL2FastRect2D, FillsOutlinesAndTurns) {
 
     // A quarter turn of 20 x 4 about (20, 20) stands 4 wide and 20 high.
     target.begin();
-    rect.drawFill(&target.device, G3D::Rect2D::xyxy(10, 18, 30, 22), float(M_PI / 2), G3D::Color4(1, 1, 1, 1),
-                  nullptr, false);
+    rect.drawFill(&target.device, G3D::Rect2D::xyxy(10, 18, 30, 22), float(M_PI / 2), G3D::Color4(1, 1, 1, 1), nullptr,
+                  false);
     target.end();
     EXPECT_EQ(target.alpha(20, 11), 255);
     EXPECT_EQ(target.alpha(20, 28), 255);

@@ -53,8 +53,8 @@ TEST(DrawGL2StageGuidesOverlays, FocalLengthTextOnlyBlanksNearZero) {
     const struct {
         float f;
         const char* text;
-    } cases[] = {{0.0f, " -- mm"}, {0.005f, " -- mm"}, {-0.009f, " -- mm"}, {0.01f, "0.01mm"},
-                 {35.0f, "35.00mm"}, {200000000.0f, "200000000.00mm"}};
+    } cases[] = {{0.0f, " -- mm"},  {0.005f, " -- mm"}, {-0.009f, " -- mm"},
+                 {0.01f, "0.01mm"}, {35.0f, "35.00mm"}, {200000000.0f, "200000000.00mm"}};
     for (const auto& c : cases)
         EXPECT_EQ(DrawGL2StageGuidesOverlays::focalLengthText(c.f), c.text) << c.f;
 }
@@ -66,8 +66,8 @@ TEST(DrawGL2StageGuidesOverlays, TextPlacementTruncatesTowardZero) {
     o.verticalOffsetUnits = 2;
     o.verticalOffset = -2.5f;
     TextOverlayOffsets offsets;
-    const G3D::Rect2D r = DrawGL2StageGuidesOverlays::placeText(o, false, 0, 0, offsets, 101, 100,
-                                                                G3D::Vector2int32(20, 10));
+    const G3D::Rect2D r =
+        DrawGL2StageGuidesOverlays::placeText(o, false, 0, 0, offsets, 101, 100, G3D::Vector2int32(20, 10));
     EXPECT_EQ(r.x0(), 40);
     EXPECT_EQ(r.y0(), -2);
     EXPECT_EQ(offsets.offsets[size_t(TextOverlayOffsets::slot(0, 1))], 10);

@@ -37,8 +37,8 @@ G3D::Array<float> verticalXs(const G3D::Array<Vector2>& lines) {
 TEST(DrawGLCanvasGrids, SubdivisionsCropToCanvas) {
     G3D::Array<Vector2> lines;
     DrawGLGridsBase::subdivisionLines(viewOf(1920, 1080), 1920, 1080, 3, 3, GridCropToCanvas, lines);
-    const G3D::Array<Vector2> expected = {{640, 0},  {640, 1080}, {1280, 0}, {1280, 1080},
-                                          {0, 360},  {1920, 360}, {0, 720},  {1920, 720}};
+    const G3D::Array<Vector2> expected = {{640, 0}, {640, 1080}, {1280, 0}, {1280, 1080},
+                                          {0, 360}, {1920, 360}, {0, 720},  {1920, 720}};
     EXPECT_EQ(lines, expected);
 }
 
@@ -54,7 +54,7 @@ TEST(DrawGLCanvasGrids, OneSubdivisionGivesNoLineInThatDirection) {
 TEST(DrawGLCanvasGrids, MeasuredCropToCanvasSkipsTheBorders) {
     G3D::Array<Vector2> lines;
     DrawGLGridsBase::measuredLines(viewOf(1000, 600), 1000, 600, 200, 200, GridCropToCanvas, lines);
-    const G3D::Array<Vector2> expected = {{200, 0}, {200, 600}, {400, 0}, {400, 600}, {600, 0}, {600, 600},
+    const G3D::Array<Vector2> expected = {{200, 0}, {200, 600}, {400, 0}, {400, 600},  {600, 0}, {600, 600},
                                           {800, 0}, {800, 600}, {0, 200}, {1000, 200}, {0, 400}, {1000, 400}};
     EXPECT_EQ(lines, expected);
 }
@@ -67,8 +67,8 @@ TEST(DrawGLCanvasGrids, MeasuredFillViewportStartsOnTheInterval) {
     const Case cases[] = {{150, {200, 400, 600}}, {-450, {-200, 0, 200}}};
     for (const Case& c : cases) {
         G3D::Array<Vector2> lines;
-        DrawGLGridsBase::measuredLines(viewOf(1000, 600, Vector2(c.leftEdge, 0)), 1000, 600, 200, 200,
-                                       GridFillViewport, lines);
+        DrawGLGridsBase::measuredLines(viewOf(1000, 600, Vector2(c.leftEdge, 0)), 1000, 600, 200, 200, GridFillViewport,
+                                       lines);
         const G3D::Array<float> xs = verticalXs(lines);
         ASSERT_GE(xs.size(), 3) << c.leftEdge;
         for (int i = 0; i < 3; ++i)

@@ -33,8 +33,7 @@ TEST(DrawGLCanvasInfoOverlays, DrawsTheNameAtThePositionAndReportsItsRectangle) 
     DrawGLCanvasInfoOverlays drawer;
     const G3D::Color4 background(0, 1, 0, 1);
     target.begin();
-    drawer.drawOverlays(&target.device, view, panel, background, G3D::Color4(0, 0, 0, 1), 13,
-                        G3D::Vector2int32(15, 2));
+    drawer.drawOverlays(&target.device, view, panel, background, G3D::Color4(0, 0, 0, 1), 13, G3D::Vector2int32(15, 2));
     target.end();
     EXPECT_EQ(drawer.overlayText().backgroundColor, background);
     EXPECT_EQ(drawer.overlayText().textSize, 13.0f);

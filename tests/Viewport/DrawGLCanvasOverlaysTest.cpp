@@ -56,7 +56,7 @@ TEST(DrawGLCanvasOverlays, FocalLengthTexts) {
     const struct {
         float f;
         const char* text;
-    } cases[] = {{35.0f, "35.00mm"}, {35.5f, "35.50mm"}, {0.0f, " -- mm"},          {0.009f, " -- mm"},
+    } cases[] = {{35.0f, "35.00mm"},  {35.5f, "35.50mm"}, {0.0f, " -- mm"},     {0.009f, " -- mm"},
                  {-0.009f, " -- mm"}, {2.0e8f, " -- mm"}, {-20.0f, "-20.00mm"}, {0.01f, "0.01mm"}};
     for (const auto& c : cases)
         EXPECT_EQ(panelFocalLengthText(c.f), c.text) << c.f;

@@ -91,7 +91,7 @@ TEST(DrawGLFastLine, DrawsBandBesideTheSegmentAndReusesItsBuffer) {
     target.end();
     EXPECT_EQ(line.vertexBuffer(), buffer);
     EXPECT_EQ(target.alpha(9, 16), 0);
-    EXPECT_EQ(target.alpha(24, 8), 255); // above the forward segment
+    EXPECT_EQ(target.alpha(24, 8), 255);  // above the forward segment
     EXPECT_EQ(target.alpha(24, 11), 255); // below, from the closing segment
     line.deleteGL();
 }

@@ -120,7 +120,7 @@ TEST(DrawGLFastRect2D, ClosedOutlineLiesOutsideWithEmptyCorners) {
     EXPECT_EQ(target.alpha(8, 20), 255);  // left of x0
     EXPECT_EQ(target.alpha(20, 20), 0);
     EXPECT_EQ(target.alpha(11, 11), 0);
-    EXPECT_EQ(target.alpha(8, 8), 0);   // corner squares stay empty
+    EXPECT_EQ(target.alpha(8, 8), 0); // corner squares stay empty
     EXPECT_EQ(target.alpha(31, 31), 0);
     rect.deleteGL();
 }

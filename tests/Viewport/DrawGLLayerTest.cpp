@@ -106,8 +106,7 @@ TEST(DrawGLLayer, DrawsTilesWithOpacityUnderTheTransform) {
         layer->setVisible(variant != 0);
         layer->setOpacity(variant == 0 ? 1.0f : 0.0f);
         target.begin();
-        drawer.drawLayer(&target.device, layer, G3D::Matrix4::identity(), G3D::Rect2D::xywh(0, 0, kW, kT), false,
-                         true);
+        drawer.drawLayer(&target.device, layer, G3D::Matrix4::identity(), G3D::Rect2D::xywh(0, 0, kW, kT), false, true);
         got = target.end();
         EXPECT_EQ(at(got, 10, 10)[3], 0) << variant;
     }
@@ -152,8 +151,7 @@ TEST(DrawGLLayer, MaskTintsByCoverageAndTakesTheStroke) {
     };
     for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
         target.begin();
-        drawer.drawLayerAsMask(&target.device, mask, stroke, c.invert, G3D::Color3(1, 0, 0), 0.5f, c.erase, area,
-                               true);
+        drawer.drawLayerAsMask(&target.device, mask, stroke, c.invert, G3D::Color3(1, 0, 0), 0.5f, c.erase, area, true);
         const std::vector<uint8_t> got = target.end();
         for (int x : {0, 40, 100}) {
             // Left tile: the mask only; the stroke has no tile there.

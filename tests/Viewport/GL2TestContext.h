@@ -17,9 +17,9 @@ bool makeCurrent(std::string& reason);
 
 } // namespace GL2Test
 
-#define QUARVEL_REQUIRE_GL2()                                                                                      \
-    do {                                                                                                           \
-        std::string gl2Reason_;                                                                                     \
-        if (!GL2Test::makeCurrent(gl2Reason_))                                                                     \
-            GTEST_SKIP() << "OpenGL 2.1 compatibility unavailable: " << gl2Reason_;                                 \
+#define QUARVEL_REQUIRE_GL2()                                                                                          \
+    do {                                                                                                               \
+        std::string gl2Reason_;                                                                                        \
+        if (!GL2Test::makeCurrent(gl2Reason_))                                                                         \
+            GTEST_SKIP() << "OpenGL 2.1 compatibility unavailable: " << gl2Reason_;                                    \
     } while (0)

@@ -54,8 +54,8 @@ void setUp(State& s) {
     }
     const QSurfaceFormat got = s.context->format();
     if (got.majorVersion() < 3 || (got.majorVersion() == 3 && got.minorVersion() < 3)) {
-        s.reason = "the context gives OpenGL " + std::to_string(got.majorVersion()) + "." +
-                   std::to_string(got.minorVersion());
+        s.reason =
+            "the context gives OpenGL " + std::to_string(got.majorVersion()) + "." + std::to_string(got.minorVersion());
         s.context.reset();
         return;
     }

@@ -15,9 +15,9 @@ bool makeCurrent(std::string& reason);
 
 } // namespace GLTest
 
-#define QUARVEL_REQUIRE_GL()                                                                                        \
-    do {                                                                                                           \
-        std::string glReason_;                                                                                      \
-        if (!GLTest::makeCurrent(glReason_))                                                                       \
-            GTEST_SKIP() << "OpenGL 3.3 core unavailable: " << glReason_;                                           \
+#define QUARVEL_REQUIRE_GL()                                                                                           \
+    do {                                                                                                               \
+        std::string glReason_;                                                                                         \
+        if (!GLTest::makeCurrent(glReason_))                                                                           \
+            GTEST_SKIP() << "OpenGL 3.3 core unavailable: " << glReason_;                                              \
     } while (0)

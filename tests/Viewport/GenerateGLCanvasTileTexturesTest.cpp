@@ -280,8 +280,8 @@ TEST(GenerateGLCanvasTileTextures, OnionLayersAreTintedAndFaded) {
         p[3] = src[3];
     });
     const float onionOpacity = 1.0f * (0.7f - 1.0f * 0.15f);
-    const auto expected =
-        cpuComposite({{tinted, onionOpacity, LayerBlendType::Normal}, {own, 1.0f, LayerBlendType::Normal}}, 1, 1, kWhite);
+    const auto expected = cpuComposite(
+        {{tinted, onionOpacity, LayerBlendType::Normal}, {own, 1.0f, LayerBlendType::Normal}}, 1, 1, kWhite);
     expectAgreement(frame.compositor, *expected, 1, 1, W, H);
 }
 
@@ -467,9 +467,9 @@ TEST(GenerateGLCanvasTileTextures, QuickMaskAndMissingDrawLayerFallBackToTheLaye
         bool quickMask;
         bool withStroke;
     };
-    for (const Case c : {Case{CanvasGLSettings::DrawLayerOver, true, true},
-                         Case{CanvasGLSettings::DrawLayerReplace, false, false},
-                         Case{CanvasGLSettings::DrawLayerErase, false, false}}) {
+    for (const Case c :
+         {Case{CanvasGLSettings::DrawLayerOver, true, true}, Case{CanvasGLSettings::DrawLayerReplace, false, false},
+          Case{CanvasGLSettings::DrawLayerErase, false, false}}) {
         CanvasGLLayersSettings list(false);
         list.setCanvas(canvasOf({current}, 128, 128), CanvasGLLayersSettings::LightBoxOff, false, current->uuid());
         if (c.withStroke)
