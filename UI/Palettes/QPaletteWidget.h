@@ -2,10 +2,17 @@
 // The base of every palette page: registered by the application object under
 // its name, a page of one palette tab group, told of every model change.
 
+#include <QByteArray>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
+class QMimeData;
 class QPaletteTabWidget;
+class QToolButton;
 
 class QPaletteWidget : public QWidget {
     Q_OBJECT
@@ -15,6 +22,20 @@ public:
 
     // Unique among palettes: registry key, window title, settings group.
     virtual QString paletteName() const = 0;
+    virtual QString paletteNameShort() const { return paletteName(); }
+    virtual QString paletteNameTiny() const { return paletteNameShort(); }
+    // What every palette tells the framework. The bodies here are what a
+    // palette that says nothing gets: it docks on the sides at any size.
+    virtual QString paletteInfo() const { return QString(); }
+    virtual QSize minSize() const { return QSize(0, 0); }
+    virtual QSize maxSize() const { return QSize(16777215, 16777215); }
+    virtual QSize defaultSize() const { return QSize(250, 300); }
+    virtual QPoint defaultPosition() const { return QPoint(100, 100); }
+    virtual bool dockable() const { return true; }
+    // 0 the left and right docks, 1 the top and bottom docks, 2 all.
+    virtual int orientationType() const { return 0; }
+    // Called on the current page each time its tab group is rebuilt.
+    virtual void selectWidget() {}
 
     virtual void updateUI_projectChanged() = 0;
     virtual void updateUI_assetsChanged() = 0;
@@ -26,9 +47,37 @@ public:
     // A full refresh.
     virtual void updateUI() = 0;
 
+    // The size per workspace layout, in "UI/" + ui + "/" + paletteName() + "/".
+    virtual void resetUISettings(const std::string& ui);
+    virtual void loadUISettings(const std::string& ui);
+    virtual void saveUISettings(const std::string& ui);
+    virtual void toggleVisibilityToolButton(bool expanded, QToolButton* button);
+    virtual void initTooltips() {}
+
     // The tab group whose page this is; null while in none. Set by the group.
     QPaletteTabWidget* tabWidget() const { return m_tabWidget; }
     void setTabWidget(QPaletteTabWidget* tabs) { m_tabWidget = tabs; }
+
+    // Asks the surrounding window or dock to fit the page again; only the
+    // current page of a group in a window does so.
+    void updateParentUI();
+
+    QString settingsGroup(const std::string& ui) const;
+
+    // Palette drags carry the palette's name in Latin-1.
+    static const char* const kDragMimeType;
+    static QByteArray dragData(const QString& name);
+    // The registered palette a drag names. Only drags started inside this
+    // application (a non-null source) count; the name is read from a payload
+    // of at most kMaxDragBytes bytes.
+    static constexpr int kMaxDragBytes = 256;
+    static QPaletteWidget* paletteFromDrag(const QMimeData* data, const QObject* source);
+    static bool isPaletteDrag(const QMimeData* data, const QObject* source);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPaletteTabWidget* m_tabWidget = nullptr;

@@ -1,0 +1,153 @@
+#include "UI/Palettes/QPaletteWidget.h"
+
+#include "Base/UsageStatistics.h"
+#include "Core/Log.h"
+#include "UI/Palettes/QPaletteTabWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QToolTipWindow.h"
+#include "UI/QtUtils.h"
+#include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QSettings>
+
+const char* const QPaletteWidget::kDragMimeType = "application/x-quarvel-palette";
+
+QString QPaletteWidget::settingsGroup(const std::string& ui) const {
+    return QStringLiteral("UI/") + QString::fromStdString(ui) + QStringLiteral("/") + paletteName() +
+           QStringLiteral("/");
+}
+
+void QPaletteWidget::resetUISettings(const std::string& ui) {
+    QSettings settings;
+    settings.beginGroup(settingsGroup(ui));
+    settings.remove(QString());
+    settings.endGroup();
+    settings.sync();
+}
+
+void QPaletteWidget::loadUISettings(const std::string& ui) {
+    const QString group = settingsGroup(ui);
+    logStream() << "QPaletteWidget::loadUISettings \"" << group.toStdString() << "\"\n";
+    QSettings settings;
+    const QSize size = settings.value(group + QStringLiteral("size"), defaultSize()).toSize();
+    logStream() << "size " << size.width() << " " << size.height() << "\n";
+    resize(size);
+}
+
+void QPaletteWidget::saveUISettings(const std::string& ui) {
+    const QString group = settingsGroup(ui);
+    logStream() << "QPaletteWidget::saveUISettings \"" << group.toStdString() << "\"\n";
+    logStream() << "size " << width() << " " << height() << "\n";
+    QSettings settings;
+    settings.setValue(group + QStringLiteral("size"), size());
+}
+
+void QPaletteWidget::toggleVisibilityToolButton(bool expanded, QToolButton* button) {
+    QtUtils::toggleVisibilityToolButton(this, expanded, button);
+}
+
+void QPaletteWidget::updateParentUI() {
+    QPaletteTabWidget* tabs = m_tabWidget;
+    if (!tabs || !tabs->parentPaletteWindow() || tabs->curentPageWidget() != this)
+        return;
+    QPaletteWindow* window = tabs->parentPaletteWindow();
+    if (QWorkspacePaletteDockBaseWidget* dock = window->parentDock())
+        dock->updateUI();
+    else
+        window->updateUI();
+}
+
+QByteArray QPaletteWidget::dragData(const QString& name) { return name.toLatin1(); }
+
+bool QPaletteWidget::isPaletteDrag(const QMimeData* data, const QObject* source) {
+    // A drag from another program has no source object here; its payload is
+    // never looked at.
+    return data && source && data->hasFormat(QString::fromLatin1(kDragMimeType));
+}
+
+QPaletteWidget* QPaletteWidget::paletteFromDrag(const QMimeData* data, const QObject* source) {
+    if (!isPaletteDrag(data, source) || !g_customApplication)
+        return nullptr;
+    const QByteArray bytes = data->data(QString::fromLatin1(kDragMimeType));
+    if (bytes.isEmpty() || bytes.size() > kMaxDragBytes)
+        return nullptr;
+    const QString name = QString::fromLatin1(bytes.constData(), bytes.size());
+    const auto& registry = g_customApplication->paletteWidgets();
+    auto found = registry.find(name);
+    return found == registry.end() ? nullptr : found->second;
+}
+
+namespace {
+
+std::string currentUI() {
+    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
+}
+
+}  // namespace
+
+bool QPaletteWidget::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show: {
+        cly::Countly::getInstance().RecordEvent("PaletteWidget", {{"Show", paletteName().toStdString()}}, 1);
+        const std::string ui = currentUI();
+        logStream() << "SHOW PALETTE! " << ui << " : " << paletteName().toStdString() << "\n";
+        loadUISettings(ui);
+        break;
+    }
+    case QEvent::Hide:
+    case QEvent::Close: {
+        cly::Countly::getInstance().RecordEvent("PaletteWidget", {{"Hide", paletteName().toStdString()}}, 1);
+        const std::string ui = currentUI();
+        logStream() << "HIDE/CLOSE PALETTE! " << ui << " : " << paletteName().toStdString() << "\n";
+        saveUISettings(ui);
+        QSettings().sync();
+        break;
+    }
+    case QEvent::ToolTip: {
+        const ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
+        QToolTipWindow* tip = g_customApplication ? g_customApplication->toolTipWindow() : nullptr;
+        if (prefs && prefs->tooltipsDisplay() && tip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            QWidget* under = QApplication::widgetAt(help->globalPos());
+            if (under && !under->whatsThis().isEmpty()) {
+                logStream() << "ToolTip Override: " << under->objectName().toStdString() << " | "
+                            << under->whatsThis().toStdString() << "\n";
+                tip->setText(under->whatsThis());
+                tip->move(help->globalPos());
+                tip->show();
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool QPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (isPaletteDrag(drop->mimeData(), drop->source())) {
+            drop->acceptProposedAction();
+            drop->setDropAction(type == QEvent::Drop ? Qt::LinkAction : Qt::MoveAction);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QPaletteWidget::closeEvent(QCloseEvent* event) {
+    if (m_tabWidget)
+        m_tabWidget->removePage(paletteName(), false, true);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,384 @@
+// Palettes, tab groups, palette windows and docks as widgets (offscreen):
+// moving windows between docks and floating, one group per palette, the
+// stored arrangement, drag payloads. No check depends on text widths.
+
+#include "UI/Palettes/QPaletteTabWidget.h"
+#include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspacePaletteDockSimpleWidget.h"
+#include "UI/Workspaces/QWorkspacePaletteDockWidget.h"
+#include "UI/Workspaces/QWorkspacePaletteDocks.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QPointer>
+#include <QSettings>
+#include <QSplitter>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TestPalette : public QPaletteWidget {
+public:
+    TestPalette(QString name, int orientation = 0, QSize minimum = QSize(100, 80), QSize maximum = QSize(600, 500))
+        : m_name(std::move(name)), m_orientation(orientation), m_min(minimum), m_max(maximum) {}
+    QString paletteName() const override { return m_name; }
+    QSize minSize() const override { return m_min; }
+    QSize maxSize() const override { return m_max; }
+    QSize defaultSize() const override { return QSize(260, 200); }
+    QPoint defaultPosition() const override { return QPoint(120, 140); }
+    int orientationType() const override { return m_orientation; }
+    void updateUI_projectChanged() override {}
+    void updateUI_assetsChanged() override {}
+    void updateUI_panelChanged() override {}
+    void updateUI_canvasChanged() override {}
+    void updateUI_stageChanged() override {}
+    void updateUI_stageSelectionChanged() override {}
+    void updateUI_toolsChanged() override {}
+    void updateUI() override {}
+
+private:
+    QString m_name;
+    int m_orientation;
+    QSize m_min, m_max;
+};
+
+class PaletteFrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        workspace = std::make_unique<QWidget>();
+        workspace->resize(1380, 800);
+        horizontal = new QSplitter(Qt::Horizontal, workspace.get());
+        vertical = new QSplitter(Qt::Vertical, workspace.get());
+        central = new QWidget(workspace.get());
+        docks = new QWorkspacePaletteDocks(workspace.get(), horizontal, vertical, central, false);
+        docks->updatePaletteDocksHorizontalProminent();
+        horizontal->setGeometry(0, 0, 1380, 800);
+        workspace->show();
+    }
+    void TearDown() override {
+        g_customApplication->closeAllPaletteWindows();
+        auto& registry = const_cast<std::map<QString, QPaletteWidget*>&>(g_customApplication->paletteWidgets());
+        registry.clear();
+        workspace.reset();
+        for (QPointer<QPaletteWindow>& window : windows)
+            delete window.data();
+        palettes.clear();
+    }
+    TestPalette* palette(const QString& name, int orientation = 0, QSize minimum = QSize(100, 80),
+                         QSize maximum = QSize(600, 500)) {
+        palettes.push_back(std::make_unique<TestPalette>(name, orientation, minimum, maximum));
+        g_customApplication->addPaletteWidget(palettes.back().get());
+        return palettes.back().get();
+    }
+    QPaletteWindow* show(QPaletteWidget* p, bool force = false) {
+        QPaletteWindow* window = docks->paletteShow(p, force);
+        if (window)
+            windows.emplace_back(window);
+        return window;
+    }
+    int groupsHolding(const QPaletteWidget* p) const {
+        int count = 0;
+        for (const auto& [uuid, window] : g_customApplication->paletteWindows())
+            if (window && window->tabWidget() && window->tabWidget()->containsPage(p))
+                ++count;
+        return count;
+    }
+
+    std::unique_ptr<QWidget> workspace;
+    QSplitter* horizontal = nullptr;
+    QSplitter* vertical = nullptr;
+    QWidget* central = nullptr;
+    QWorkspacePaletteDocks* docks = nullptr;
+    std::vector<std::unique_ptr<TestPalette>> palettes;
+    std::vector<QPointer<QPaletteWindow>> windows;
+};
+
+}  // namespace
+
+TEST_F(PaletteFrameworkTest, ShowingTwiceWithForceLeavesThePaletteInOneGroup) {
+    TestPalette* layers = palette("Canvas Layers");
+    QPaletteWindow* first = show(layers);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(layers->tabWidget(), first->tabWidget());
+    EXPECT_EQ(show(layers), nullptr);  // shown already, no force
+    QPaletteWindow* second = show(layers, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(layers->tabWidget(), second->tabWidget());
+    EXPECT_FALSE(first->tabWidget()->containsPage(layers));
+    EXPECT_EQ(groupsHolding(layers), 1);
+    // The window it left empty closed and left the registry.
+    EXPECT_EQ(g_customApplication->paletteWindows().count(first->uuid()), 0u);
+    EXPECT_FALSE(first->isVisible());
+
+    // Adding the page to another group directly also takes it out of its group.
+    QPaletteTabWidget other;
+    other.addPage(layers);
+    EXPECT_FALSE(second->tabWidget()->containsPage(layers));
+    EXPECT_EQ(layers->tabWidget(), &other);
+    other.removePage(layers);
+    EXPECT_EQ(layers->tabWidget(), nullptr);
+}
+
+TEST_F(PaletteFrameworkTest, TabGroupKeepsItsCurrentPageWhenAnEarlierPageGoes) {
+    QPaletteTabWidget tabs;
+    TestPalette* a = palette("A");
+    TestPalette* b = palette("B");
+    TestPalette* c = palette("C");
+    tabs.addPageBack(a);
+    tabs.addPageBack(b);
+    tabs.addPageBack(c);
+    tabs.setCurrentPage(2);
+    EXPECT_TRUE(tabs.removePage(QStringLiteral("A"), false, true));
+    EXPECT_EQ(tabs.curentPageWidget(), c);
+    EXPECT_FALSE(tabs.removePage(QStringLiteral("A"), false, true));
+    EXPECT_FALSE(tabs.removePage(5, false, true));
+    tabs.setCurrentPage(0);
+    EXPECT_TRUE(tabs.removePage(std::size_t(0), false, true));
+    EXPECT_EQ(tabs.currentPage(), 0u);
+    EXPECT_EQ(tabs.curentPageWidget(), c);
+    // addPage inserts at the front and keeps the index.
+    tabs.addPage(a);
+    EXPECT_EQ(tabs.pageString(0), QStringLiteral("A"));
+    EXPECT_EQ(tabs.curentPageWidget(), a);
+    EXPECT_EQ(tabs.pageString(7), QString());
+    tabs.clear();
+    EXPECT_EQ(a->tabWidget(), nullptr);
+    EXPECT_EQ(c->tabWidget(), nullptr);
+}
+
+TEST_F(PaletteFrameworkTest, WindowMovesFromSideDockToFloatingAndBack) {
+    TestPalette* layers = palette("Canvas Layers");
+    QPaletteWindow* window = show(layers);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->docked());
+
+    // The right dock is open: a drop in its end band appends the window.
+    docks->setRighttWidgetIsCollapsed(false);
+    horizontal->setSizes({0, 1080, 300});
+    QWorkspacePaletteDockWidget* right = docks->rightDock();
+    const QPoint inRight = right->mapToGlobal(QPoint(20, 20));
+    docks->paletteDrop(inRight, window);
+    ASSERT_EQ(window->parentDock(), right);
+    EXPECT_TRUE(window->titleBar()->minimized());
+    ASSERT_EQ(right->windows().size(), 2u);  // the window and the end placeholder
+    EXPECT_EQ(right->windows()[0], window);
+    EXPECT_EQ(right->handles()[0]->above(), window);
+
+    // Pulled out it is a floating top-level window with its title bar.
+    window->makeFloating();
+    EXPECT_FALSE(window->docked());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->titleBar()->minimized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(right->windows().size(), 1u);
+    EXPECT_EQ(right->handles().size(), 0u);
+
+    // Back onto the collapsed right dock through the workspace's zone: the
+    // dock opens by the window's width.
+    horizontal->setSizes({0, 1380, 0});
+    docks->setRighttWidgetIsCollapsed(true);
+    const QRect zone = docks->collapsedZone(right);
+    const QList<int> before = horizontal->sizes();
+    docks->paletteDrop(workspace->mapToGlobal(zone.center()), window);
+    EXPECT_EQ(window->parentDock(), right);
+    EXPECT_FALSE(docks->rightWidgetIsCollapsed());
+    EXPECT_GT(horizontal->sizes()[2], 0);
+    EXPECT_LT(horizontal->sizes()[1], before[1]);
+    EXPECT_EQ(docks->leftDock()->windows().size(), 0u);  // never also docked on the left
+}
+
+TEST_F(PaletteFrameworkTest, TopAndBottomPagesAreNotOfferedToSideDocks) {
+    TestPalette* timeline = palette("Panel Timeline", 1, QSize(100, 120), QSize(2000, 2000));
+    QPaletteWindow* window = show(timeline);
+    ASSERT_NE(window, nullptr);
+    docks->setRighttWidgetIsCollapsed(false);
+    horizontal->setSizes({0, 1080, 300});
+    docks->paletteDrop(docks->rightDock()->mapToGlobal(QPoint(20, 20)), window);
+    EXPECT_FALSE(window->docked());
+
+    // The bottom dock takes it; its limits follow the page.
+    QWorkspacePaletteDockSimpleWidget* bottom = docks->bottomDock();
+    bottom->paletteAdd(window);
+    EXPECT_EQ(bottom->window(), window);
+    EXPECT_EQ(bottom->minimumHeight(), 150);
+    EXPECT_EQ(bottom->maximumHeight(), 800);
+    window->tabWidget()->setCollapsed(true);
+    EXPECT_EQ(bottom->minimumHeight(), 30);
+    EXPECT_EQ(bottom->maximumHeight(), 30);
+    window->tabWidget()->setCollapsed(false);
+    EXPECT_EQ(bottom->minimumHeight(), 150);
+}
+
+TEST_F(PaletteFrameworkTest, AddingToAnOccupiedTopOrBottomDockFloatsTheOldWindow) {
+    QPaletteWindow* old = show(palette("Panel Timeline", 1));
+    QPaletteWindow* incoming = show(palette("Panel Control", 1));
+    ASSERT_TRUE(old && incoming);
+    QWorkspacePaletteDockSimpleWidget* bottom = docks->bottomDock();
+    bottom->paletteAdd(old);
+    ASSERT_TRUE(old->docked());
+    bottom->paletteAdd(incoming);
+    EXPECT_EQ(bottom->window(), incoming);
+    EXPECT_EQ(incoming->parentDock(), bottom);
+    EXPECT_FALSE(old->docked());
+    EXPECT_TRUE(old->isWindow());
+    EXPECT_TRUE(old->isVisible());
+    EXPECT_FALSE(old->titleBar()->minimized());
+    EXPECT_EQ(g_customApplication->paletteWindow(old->uuid()), old);
+
+    bottom->saveUISettings("PaletteTest");
+    EXPECT_EQ(QSettings().value("UI/PaletteTest/PaletteDocks/bottom/windowUuid").toString(), incoming->uuid());
+}
+
+TEST_F(PaletteFrameworkTest, ArrangementIsSavedAndReloaded) {
+    QPaletteWindow* a = show(palette("Canvas Layers"));
+    QPaletteWindow* b = show(palette("Canvas Tools"));
+    QPaletteWindow* t = show(palette("Panel Timeline", 1));
+    ASSERT_TRUE(a && b && t);
+    QWorkspacePaletteDockWidget* right = docks->rightDock();
+    right->paletteAdd(0, a);
+    right->paletteAdd(1, b);
+    docks->bottomDock()->paletteAdd(t);
+    docks->saveUISettings("PaletteTest");
+
+    // Empty the docks, then load: the same windows come back in order.
+    right->paletteRemove(a);
+    right->paletteRemove(b);
+    docks->bottomDock()->paletteRemove(t);
+    ASSERT_TRUE(right->windows().empty());
+    docks->loadUISettings("PaletteTest");
+    ASSERT_EQ(right->windows().size(), 2u);
+    EXPECT_EQ(right->windows()[0], a);
+    EXPECT_EQ(right->windows()[1], b);
+    ASSERT_EQ(right->handles().size(), 2u);
+    EXPECT_EQ(right->handles()[0]->below(), b);
+    EXPECT_EQ(right->handles()[1]->below(), nullptr);
+    EXPECT_EQ(docks->bottomDock()->window(), t);
+    EXPECT_TRUE(a->docked() && b->docked() && t->docked());
+
+    // An unknown uuid becomes a placeholder that is not saved again.
+    QSettings settings;
+    settings.setValue("UI/PaletteTest/PaletteDocks/right/Windows/1/uuid", "{not-registered}");
+    settings.sync();
+    docks->loadUISettings("PaletteTest");
+    ASSERT_EQ(right->windows().size(), 2u);
+    EXPECT_EQ(right->windows()[1], nullptr);
+    right->saveUISettings("PaletteTest");
+    EXPECT_FALSE(QSettings().contains("UI/PaletteTest/PaletteDocks/right/Windows/2/uuid"));
+
+    // An empty bottom dock saves an empty uuid and loads empty.
+    docks->bottomDock()->paletteRemove(t);
+    docks->bottomDock()->saveUISettings("PaletteTest");
+    docks->bottomDock()->loadUISettings("PaletteTest");
+    EXPECT_EQ(docks->bottomDock()->window(), nullptr);
+}
+
+TEST_F(PaletteFrameworkTest, DefaultDockLayoutsAndPaletteSizesPerLayout) {
+    docks->rightDock()->resetUISettings("Edit");
+    docks->bottomDock()->resetUISettings("Thumbnailing");
+    docks->topDock()->resetUISettings("Canvas");
+    QSettings settings;
+    EXPECT_EQ(settings.value("UI/Edit/PaletteDocks/right/Windows/size").toInt(), 2);
+    EXPECT_EQ(settings.value("UI/Edit/PaletteDocks/right/Windows/2/uuid").toString(),
+              "{57ed0d33-0f6a-49b8-a2e0-597034a8b342}");
+    EXPECT_EQ(settings.value("UI/Thumbnailing/PaletteDocks/bottom/windowUuid").toString(),
+              "{thdcd16856-09b8-4d0e-a7f3-1dffa64b4a51}");
+    EXPECT_FALSE(settings.contains("UI/Canvas/PaletteDocks/top/windowUuid"));
+
+    TestPalette* p = palette("Canvas Layers");
+    p->loadUISettings("Canvas");
+    EXPECT_EQ(p->size(), QSize(260, 200));
+    p->resize(310, 220);
+    p->saveUISettings("Canvas");
+    p->resize(10, 10);
+    p->loadUISettings("Stage");
+    EXPECT_EQ(p->size(), QSize(260, 200));  // each layout on its own
+    p->loadUISettings("Canvas");
+    EXPECT_EQ(p->size(), QSize(310, 220));
+    p->resetUISettings("Canvas");
+    p->loadUISettings("Canvas");
+    EXPECT_EQ(p->size(), QSize(260, 200));
+}
+
+TEST_F(PaletteFrameworkTest, WindowPlacesTitleBarAndGroupForItsForm) {
+    QPaletteWindow* window = show(palette("Canvas Layers", 0, QSize(200, 150), QSize(800, 600)));
+    ASSERT_NE(window, nullptr);
+    window->setMinimumSize(0, 0);
+    window->updateSize(300, 400);
+    window->resize(300, 400);
+    EXPECT_EQ(window->titleBar()->geometry(), QRect(0, 0, 300, 20));
+    EXPECT_EQ(window->tabWidget()->geometry(), QRect(1, 21, 298, 378));
+    EXPECT_EQ(window->minimumSize(), QSize(206, 195));
+    EXPECT_EQ(window->maximumSize(), QSize(806, 645));
+    window->tabWidget()->setCollapsed(true);
+    EXPECT_EQ(window->minimumHeight(), 47);
+    EXPECT_EQ(window->maximumHeight(), 47);
+
+    // Off every screen it returns to its page's default place and size.
+    window->tabWidget()->setCollapsed(false);
+    window->setGeometry(-5000, -5000, 300, 400);
+    window->validateWindowGeometry();
+    EXPECT_EQ(window->geometry(), QRect(QPoint(120, 140), QSize(260, 200)));
+}
+
+TEST_F(PaletteFrameworkTest, PaletteDragsAreReadOnlyFromThisApplicationAndWithinBounds) {
+    TestPalette* layers = palette("Canvas Layers");
+    QObject source;
+    QMimeData data;
+    data.setData(QPaletteWidget::kDragMimeType, QPaletteWidget::dragData(layers->paletteName()));
+    EXPECT_EQ(QPaletteWidget::paletteFromDrag(&data, &source), layers);
+    EXPECT_EQ(QPaletteWidget::paletteFromDrag(&data, nullptr), nullptr);  // from another program
+
+    struct Case {
+        QByteArray bytes;
+        const char* why;
+    } refused[] = {
+        {QByteArray(), "empty"},
+        {QByteArray("Canvas Layers") + QByteArray(QPaletteWidget::kMaxDragBytes, 'x'), "too long"},
+        {QByteArray("Canvas Layers\0", 14), "trailing byte"},
+        {QByteArray("No Such Palette"), "unknown"},
+    };
+    for (const Case& c : refused) {
+        QMimeData hostile;
+        hostile.setData(QPaletteWidget::kDragMimeType, c.bytes);
+        EXPECT_EQ(QPaletteWidget::paletteFromDrag(&hostile, &source), nullptr) << c.why;
+    }
+    QMimeData other;
+    other.setText("Canvas Layers");
+    EXPECT_EQ(QPaletteWidget::paletteFromDrag(&other, &source), nullptr);
+}
+
+TEST_F(PaletteFrameworkTest, SideDockFitsResizableWindowsToItsHeight) {
+    QPaletteWindow* a = show(palette("A", 0, QSize(100, 100), QSize(600, 600)));
+    QPaletteWindow* b = show(palette("B", 0, QSize(100, 100), QSize(600, 600)));
+    ASSERT_TRUE(a && b);
+    QWorkspacePaletteDockWidget* dock = docks->rightDock();
+    docks->setRighttWidgetIsCollapsed(false);
+    horizontal->setSizes({0, 1080, 300});
+    dock->paletteAdd(0, a);
+    dock->paletteAdd(1, b);
+    ASSERT_EQ(dock->height(), 800);
+    a->resize(a->width(), 223);
+    b->resize(b->width(), 223);
+    dock->updateUI();
+    // Pages 200 + 200 grow to the 750 left (23 + 4 for the first, 23 for
+    // the last): the lowest first, to its maximum.
+    EXPECT_EQ(b->height(), 623);
+    EXPECT_EQ(a->height(), 23 + 150);
+    EXPECT_EQ(a->geometry().top(), 0);
+    EXPECT_EQ(b->geometry().top(), a->height() + 4);
+    EXPECT_EQ(a->width(), dock->width());
+    EXPECT_TRUE(dock->handles()[0]->isVisible());
+
+    // A handle dragged down by 10 pixels: the window above grows, the one below shrinks.
+    dock->handles()[0]->dragBy(10);
+    EXPECT_EQ(a->height(), 23 + 160);
+    EXPECT_EQ(b->height(), 613);
+}
