@@ -169,8 +169,9 @@ TEST_F(CanvasInput, EyedropperPicksTheCompositeColour) {
             EXPECT_NEAR(got[i] * 255.0f, expected, 0.5f) << overBackground << " channel " << i;
         }
     }
-    if (app)
+    if (app) {
         EXPECT_EQ(app->notificationCount("toolsChanged"), 2);
+    }
     // The empty current layer without the background: nothing is picked.
     t.setEyedropperAllVisibleLayers(false);
     t.setEyedropperCompositeBackgroundColor(false);
