@@ -265,12 +265,15 @@ TEST_F(PaletteFrameworkTest, ArrangementIsSavedAndReloaded) {
 
     // An unknown uuid becomes a placeholder that is not saved again.
     QSettings settings;
-    settings.setValue("UI/PaletteTest/PaletteDocks/right/Windows/1/uuid", "{not-registered}");
+    // (Settings arrays count from 1 in the file: entry 1 is "Windows/2".)
+    settings.setValue("UI/PaletteTest/PaletteDocks/right/Windows/2/uuid", "{not-registered}");
     settings.sync();
     docks->loadUISettings("PaletteTest");
     ASSERT_EQ(right->windows().size(), 2u);
+    EXPECT_EQ(right->windows()[0], a);
     EXPECT_EQ(right->windows()[1], nullptr);
     right->saveUISettings("PaletteTest");
+    EXPECT_EQ(QSettings().value("UI/PaletteTest/PaletteDocks/right/Windows/1/uuid").toString(), a->uuid());
     EXPECT_FALSE(QSettings().contains("UI/PaletteTest/PaletteDocks/right/Windows/2/uuid"));
 
     // An empty bottom dock saves an empty uuid and loads empty.
@@ -369,9 +372,9 @@ TEST_F(PaletteFrameworkTest, SideDockFitsResizableWindowsToItsHeight) {
     b->resize(b->width(), 223);
     dock->updateUI();
     // Pages 200 + 200 grow to the 750 left (23 + 4 for the first, 23 for
-    // the last): the lowest first, to its maximum.
-    EXPECT_EQ(b->height(), 623);
-    EXPECT_EQ(a->height(), 23 + 150);
+    // the last): all 350 go to the lowest page, which stays below its maximum.
+    EXPECT_EQ(b->height(), 23 + 550);
+    EXPECT_EQ(a->height(), 23 + 200);
     EXPECT_EQ(a->geometry().top(), 0);
     EXPECT_EQ(b->geometry().top(), a->height() + 4);
     EXPECT_EQ(a->width(), dock->width());
@@ -379,6 +382,6 @@ TEST_F(PaletteFrameworkTest, SideDockFitsResizableWindowsToItsHeight) {
 
     // A handle dragged down by 10 pixels: the window above grows, the one below shrinks.
     dock->handles()[0]->dragBy(10);
-    EXPECT_EQ(a->height(), 23 + 160);
-    EXPECT_EQ(b->height(), 613);
+    EXPECT_EQ(a->height(), 23 + 210);
+    EXPECT_EQ(b->height(), 23 + 540);
 }

@@ -178,7 +178,8 @@ TEST(PaletteGeometry, SideDockDropAndIndicatorBands) {
         {QPoint(10, 20), false, false, 0, true},   // indicator only
         {QPoint(10, 190), true, false, 2, false},  // 15 above the second window's top
         {QPoint(10, 214), true, false, 2, true},
-        {QPoint(10, 340), true, true, 0, true},    // end band from 335
+        {QPoint(10, 340), true, true, 0, false},   // drop end band from 335, indicator end band from 350
+        {QPoint(10, 360), true, true, 0, true},
         {QPoint(10, 300), false, false, 0, false},
         {QPoint(290, 5), false, false, 0, true},   // right of the drop band
     };
