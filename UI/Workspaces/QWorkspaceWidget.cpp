@@ -9,6 +9,7 @@
 #include "UI/Dialogs/QCommandProgressBarThread.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
@@ -91,6 +92,11 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     m_horizontalSplitter->hide();
     m_verticalSplitter->hide();
     m_centralWidget->hide();
+
+    if (m_window) {
+        m_menuBar = new QWorkspaceMenuBar(m_window, this);
+        m_window->setMenuBar(m_menuBar);
+    }
 
     initTooltips();
 }

@@ -3,6 +3,7 @@
 // current with its canvas loads, the open-panel limit and the layer limit.
 
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
@@ -602,6 +603,10 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
             }
             updateWindowTitle();
         }
+    }
+    if (m_menuBar) {
+        m_menuBar->setViewportMode(m_viewportMode);
+        m_menuBar->refreshEnabled();
     }
     g_customApplication->updateUI_panelChanged();
     if (!deferFullView)
