@@ -32,6 +32,8 @@ public:
 };
 
 const char* const kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
+// Version of the settings layout that this build writes.
+const int kSettingsVersionWritten = 600;
 
 } // namespace
 
@@ -149,7 +151,11 @@ void QCustomApplication::closeGUI()
     // Our statistics layer writes its queue to the log at once; nothing waits.
     cly::Countly::getInstance().flushEvents(std::chrono::seconds(30));
 
-    QSettings().sync();
+    // The settings file records the layout version it was written with, so a
+    // later start knows whether the stored interface state can be trusted.
+    QSettings settings;
+    settings.setValue("App/settingsVersion", kSettingsVersionWritten);
+    settings.sync();
     logStream() << "closeGUI() DONE!" << (m_closed ? 1 : 0) << std::endl;
 }
 

@@ -6,12 +6,15 @@
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,6 +45,10 @@ std::string makeProject(const QString& folder, const std::string& name)
     Project project(320, 180);
     project.setCurrentFilePath(file);
     auto panel = std::make_shared<Panel>("P1", 320, 180, nullptr);
+    // A saved panel carries its preview; without one, opening reports it.
+    SimpleImage white(320, 180, 4);
+    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
     std::string errors;
     EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
     project.panelPushBack(panel);
@@ -70,7 +77,7 @@ TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly)
     EXPECT_TRUE(mainWindowLine(out).startsWith("Quarvel main window: \"Quarvel")) << out.toStdString();
     // The teardown ran and left the settings behind.
     EXPECT_NE(quarvel.standardError().indexOf("closeGUI() DONE!1"), -1);
-    EXPECT_TRUE(QDir(settings).exists()) << "settings written under " << settings.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(settings)) << "settings written under " << settings.toStdString();
 }
 
 TEST(ProgramTest, ProjectNamedOnTheCommandLineOpensAndShowsInTheTitle)
