@@ -90,7 +90,8 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const
 {
     if (!running())
         return {};
-    QStringList arguments{"search", "--onlyvisible", "--pid", QString::number(pid())};
+    // --all: every condition must hold (xdotool ORs them by default).
+    QStringList arguments{"search", "--all", "--onlyvisible", "--pid", QString::number(pid())};
     if (!name.isEmpty())
         arguments << "--name" << QRegularExpression::escape(name);
     else
