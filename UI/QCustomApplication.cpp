@@ -5,7 +5,12 @@
 #include "App/App/Preferences/StagePreferences.h"
 #include "Base/MacUtils.h"
 #include "Base/System.h"
+#include "Core/BrushFolder.h"
+#include "Core/BrushPreset.h"
+#include "Core/BrushPresets.h"
+#include "Core/CanvasToolsSettings.h"
 #include "Core/ClipData.h"
+#include "Core/StageToolsSettings.h"
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
@@ -60,12 +65,55 @@ public:
 
 } // namespace
 
+namespace {
+
+// Tool settings held for the session only, like the preferences above,
+// until they are kept in the settings file.
+class SessionCanvasToolsSettings : public CanvasToolsSettings {
+public:
+    void load(const std::string&) override {}
+    void save(const std::string&) override {}
+};
+class SessionStageToolsSettings : public StageToolsSettings {
+public:
+    void load(const std::string&) override {}
+    void save(const std::string&) override {}
+};
+
+// The tool settings and the brush and swatch libraries the tools draw from.
+// Until they are read from the settings file, every start begins with the
+// built-in quick brushes: the paint tool takes the first, the eraser its own
+// copy of the same, so the canvas tools have a brush from the first stroke.
+void installToolSettings(Application& app) {
+    app.resetQuickColorSwatches();
+    app.resetColorSwatches();
+    app.resetQuickBrushPresets();
+    app.resetBrushPresets();
+    if (!app.canvasToolsSettings())
+        app.canvasToolsSettings() = std::make_shared<SessionCanvasToolsSettings>();
+    if (!app.stageToolsSettings())
+        app.stageToolsSettings() = std::make_shared<SessionStageToolsSettings>();
+    CanvasToolsSettings& tools = *app.canvasToolsSettings();
+    std::shared_ptr<BrushPresets>& quick = app.quickBrushPresets();
+    std::shared_ptr<BrushPreset> first;
+    if (quick && quick->rootFolder())
+        first = std::dynamic_pointer_cast<BrushPreset>(quick->rootFolder()->getBrushPresetBase(0));
+    if (first && !tools.paintBrush())
+        tools.setPaintBrush(std::make_shared<BrushPreset>(*first));
+    if (first && !tools.eraseBrush())
+        tools.setEraseBrush(std::make_shared<BrushPreset>(*first));
+}
+
+} // namespace
+
 QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(argc, argv), Application() {
     installPreferences();
 
     std::string resourceFolder;
     MacQtUtils::getResourcePath(resourceFolder);
     const std::string frameworksFolder = MacUtils::getFrameworksPath();
+
+    installToolSettings(*this);
 
     m_libAVMutex = std::make_shared<std::mutex>();
     m_threadPool = std::make_shared<ThreadPool>(1);
