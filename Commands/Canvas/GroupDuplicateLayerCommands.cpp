@@ -1,5 +1,7 @@
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 
+#include "Commands/Canvas/LayerPlace.h"
+
 #include <deque>
 #include <set>
 
@@ -13,19 +15,6 @@
 namespace {
 
 constexpr const char* kNewGroupLabel = "Group";
-
-Workspace* currentWorkspace() {
-    Application* app = Application::current();
-    return app ? app->currentWorkspace() : nullptr;
-}
-
-void notifyPanelChanged() {
-    if (Application* app = Application::current()) app->updateUI_panelChanged();
-}
-
-void completeTool() {
-    if (Workspace* workspace = currentWorkspace()) workspace->completeTool(true);
-}
 
 // Gives every descendant of copy, walked alongside the same tree of
 // original, the uuid it got the first time original's descendant was copied.
@@ -134,14 +123,14 @@ void NewLayerGroupCommand::exec() {
 
     setPanelChangedSinceSave();
     setPanelCanvasPreviewChanged();
-    if (Workspace* workspace = currentWorkspace()) workspace->generateLayerPreview(group);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->generateLayerPreview(group);
     notifyPanelChanged();
 }
 
 void NewLayerGroupCommand::undo() {
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!canvas || !canvas->hasLayer(newLayerUuid_)) return;
-    if (Workspace* workspace = currentWorkspace()) workspace->canvasRendererAddToQueue(canvas);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(canvas);
     std::vector<std::shared_ptr<Layer>> found(movedLayerUuids_.size());
     for (size_t i = 0; i < movedLayerUuids_.size(); ++i) found[i] = canvas->getLayer(movedLayerUuids_[i]);
     for (const std::string& uuid : movedLayerUuids_) canvas->removeLayer(uuid);
@@ -190,7 +179,7 @@ void DuplicateLayerCommand::exec() {
     completeTool();
     previous_.capture(*target);
     SelectedLayerMap newSelection;
-    Workspace* workspace = currentWorkspace();
+    Workspace* workspace = CurrentWorkspace();
     for (size_t i = 0; i < sourceLayerUuids_.size(); ++i) {
         const std::string& sourceUuid = sourceLayerUuids_[i];
         std::shared_ptr<Layer> original = source->getLayer(sourceUuid);

@@ -1,5 +1,7 @@
 #include "Commands/Canvas/LayerCreationCommands.h"
 
+#include "Commands/Canvas/LayerPlace.h"
+
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
 #include "Core/Guid.h"
@@ -9,29 +11,16 @@ namespace {
 
 constexpr const char* kNewLayerLabel = "Layer";
 
-Workspace* currentWorkspace() {
-    Application* app = Application::current();
-    return app ? app->currentWorkspace() : nullptr;
-}
-
-void notifyPanelChanged() {
-    if (Application* app = Application::current()) app->updateUI_panelChanged();
-}
-
-void completeTool() {
-    if (Workspace* workspace = currentWorkspace()) workspace->completeTool(true);
-}
-
 void thumbnail(std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = currentWorkspace()) workspace->generateLayerPreview(layer);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->generateLayerPreview(layer);
 }
 
 void render(const Canvas& canvas, std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = currentWorkspace()) workspace->canvasRendererAddToQueue(&canvas, layer);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas, layer);
 }
 
 void renderAll(const Canvas& canvas) {
-    if (Workspace* workspace = currentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
 }
 
 } // namespace

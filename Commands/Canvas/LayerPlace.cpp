@@ -1,5 +1,8 @@
 #include "Commands/Canvas/LayerPlace.h"
 
+#include "App/App/Application.h"
+#include "App/App/Workspace.h"
+
 LayerPlace layerPlaceOf(const Layer& layer) {
     LayerPlace place;
     std::shared_ptr<Layer> parent = layer.parent().lock();
@@ -55,4 +58,12 @@ void LayerSelectionState::clear() {
     currentLayerUuid.clear();
     selection.clear();
     captured = false;
+}
+
+void notifyPanelChanged() {
+    if (Application* app = Application::current()) app->updateUI_panelChanged();
+}
+
+void completeTool() {
+    if (Workspace* workspace = CurrentWorkspace()) workspace->completeTool(true);
 }

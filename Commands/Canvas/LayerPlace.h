@@ -40,3 +40,9 @@ struct LayerSelectionState {
     void restore(Canvas& canvas) const;
     void clear();
 };
+
+// The steps every layer command shares with the interface: the panel-changed
+// notification and completing the current tool; both do nothing without an
+// application or workspace.
+void notifyPanelChanged();
+void completeTool();

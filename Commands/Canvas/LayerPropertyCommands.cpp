@@ -1,20 +1,13 @@
 #include "Commands/Canvas/LayerPropertyCommands.h"
 
+#include "Commands/Canvas/LayerPlace.h"
+
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
 
 #include <algorithm>
 
 namespace {
-
-Workspace* currentWorkspace() {
-    Application* app = Application::current();
-    return app ? app->currentWorkspace() : nullptr;
-}
-
-void notifyPanelChanged() {
-    if (Application* app = Application::current()) app->updateUI_panelChanged();
-}
 
 void notifyCanvasChanged() {
     if (Application* app = Application::current()) app->updateUI_canvasChanged();
@@ -31,7 +24,7 @@ LayerValuesCommand<Value>::LayerValuesCommand(const std::string& panelUuid,
 
 template <typename Value>
 void LayerValuesCommand<Value>::apply(Canvas& canvas, const std::vector<Value>& values, bool capture) {
-    Workspace* workspace = currentWorkspace();
+    Workspace* workspace = CurrentWorkspace();
     const size_t count = std::min(layerUuids_.size(), values.size());
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Layer> layer = canvas.getLayer(layerUuids_[i]);
@@ -53,7 +46,7 @@ void LayerValuesCommand<Value>::exec() {
         // so an undo of it sets back what exec would have left.
         for (size_t i = 0; i < layerUuids_.size(); ++i) oldValues_[i] = newValues_[i];
     }
-    beforeExec(currentWorkspace());
+    beforeExec(CurrentWorkspace());
     apply(*canvas, newValues_, capture);
     finish(false);
 }
@@ -236,7 +229,7 @@ SetCurrentLayerCommand::SetCurrentLayerCommand(const std::string& panelUuid, con
     : PanelCommand(panelUuid), newCurrentUuid_(uuid), newSelectedUuids_{uuid} {}
 
 void SetCurrentLayerCommand::exec() {
-    Workspace* workspace = currentWorkspace();
+    Workspace* workspace = CurrentWorkspace();
     Canvas* canvas = canvasFor(Operation::Exec);
     if (!workspace || !canvas) return;
     workspace->completeTool(true);
@@ -253,7 +246,7 @@ void SetCurrentLayerCommand::exec() {
 }
 
 void SetCurrentLayerCommand::undo() {
-    Workspace* workspace = currentWorkspace();
+    Workspace* workspace = CurrentWorkspace();
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!workspace || !canvas) return;
     workspace->completeTool(true);

@@ -1,5 +1,7 @@
 #include "Commands/Canvas/LayerTreeCommands.h"
 
+#include "Commands/Canvas/LayerPlace.h"
+
 #include <algorithm>
 #include <set>
 
@@ -8,21 +10,8 @@
 
 namespace {
 
-Workspace* currentWorkspace() {
-    Application* app = Application::current();
-    return app ? app->currentWorkspace() : nullptr;
-}
-
-void notifyPanelChanged() {
-    if (Application* app = Application::current()) app->updateUI_panelChanged();
-}
-
-void completeTool() {
-    if (Workspace* workspace = currentWorkspace()) workspace->completeTool(true);
-}
-
 void renderAll(const Canvas& canvas) {
-    if (Workspace* workspace = currentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
 }
 
 bool hasAncestorIn(const Layer& layer, const std::set<std::string>& uuids) {

@@ -1,5 +1,7 @@
 #include "Commands/Canvas/MergeLayersCommands.h"
 
+#include "Commands/Canvas/LayerPlace.h"
+
 #include <algorithm>
 
 #include "App/App/Application.h"
@@ -9,11 +11,6 @@
 namespace {
 
 constexpr const char* kMergedLabel = "Merged Layers";
-
-Workspace* currentWorkspace() {
-    Application* app = Application::current();
-    return app ? app->currentWorkspace() : nullptr;
-}
 
 } // namespace
 
@@ -26,7 +23,7 @@ MergeCommandBase::MergeCommandBase(const std::string& panelUuid) : PanelCommand(
 Canvas* MergeCommandBase::beginExec() {
     Canvas* canvas = canvasFor(Operation::Exec);
     if (!canvas || !canvas->getCurrentLayer()) return nullptr;
-    if (Workspace* workspace = currentWorkspace()) workspace->completeTool(true);
+    if (Workspace* workspace = CurrentWorkspace()) workspace->completeTool(true);
     previous_.capture(*canvas);
     created_ = false;
     removedLayers_.clear();
@@ -72,7 +69,7 @@ void MergeCommandBase::finishExec(Canvas& canvas, std::shared_ptr<Layer>& merged
     canvas.setCurrentLayer(merged->uuid(), true);
     setPanelChangedSinceSave();
     setPanelCanvasPreviewChanged();
-    if (Workspace* workspace = currentWorkspace()) {
+    if (Workspace* workspace = CurrentWorkspace()) {
         workspace->generateLayerPreview(merged);
         workspace->canvasRendererAddToQueue(&canvas, merged);
     }
@@ -88,7 +85,7 @@ void MergeCommandBase::undo() {
         auto place = groupPlaces_.find(group->uuid());
         restoreLayerPlace(*canvas, group, place != groupPlaces_.end() ? place->second : LayerPlace());
     }
-    Workspace* workspace = currentWorkspace();
+    Workspace* workspace = CurrentWorkspace();
     for (auto it = removedLayers_.rbegin(); it != removedLayers_.rend(); ++it) {
         std::shared_ptr<Layer> layer = *it;
         auto place = layerPlaces_.find(layer->uuid());
