@@ -32,8 +32,6 @@ public:
 };
 
 const char* const kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
-// Version of the settings layout that this build writes.
-const int kSettingsVersionWritten = 600;
 
 } // namespace
 
@@ -85,6 +83,7 @@ void QCustomApplication::prepareGUI()
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
 
+    loadSettings();
 
     if (auto interpreter = scriptPythonInterpreter()) {
         const ApplicationPreferences* prefs = preferences();
@@ -102,6 +101,13 @@ void QCustomApplication::prepareGUI()
 
     m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
     m_workspaceWidget->setAcceptDrops(true);
+
+    // Settings of an older layout are not trusted: every layout starts from
+    // its defaults, once the workspace widget exists to write its own.
+    if (m_settingsResetPending) {
+        m_settingsResetPending = false;
+        resetAllSettings();
+    }
 
     layout->addWidget(m_workspaceWidget, 0);
 }
@@ -138,6 +144,7 @@ void QCustomApplication::closeGUI()
         return;
     m_closed = true;
 
+    saveSettings();
     closeAllPaletteWindows();
 
     for (auto& [name, palette] : m_paletteWidgets)
@@ -151,11 +158,7 @@ void QCustomApplication::closeGUI()
     // Our statistics layer writes its queue to the log at once; nothing waits.
     cly::Countly::getInstance().flushEvents(std::chrono::seconds(30));
 
-    // The settings file records the layout version it was written with, so a
-    // later start knows whether the stored interface state can be trusted.
-    QSettings settings;
-    settings.setValue("App/settingsVersion", kSettingsVersionWritten);
-    settings.sync();
+    QSettings().sync();
     logStream() << "closeGUI() DONE!" << (m_closed ? 1 : 0) << std::endl;
 }
 
