@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Canvas;
 class Command;
@@ -183,6 +184,21 @@ public:
     bool saveAll(bool ask, bool allowCancel);
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
+    // Selection changes of the panel views: folded into the newest undo
+    // entry when it is a panel selection, otherwise a new "Select Panels"
+    // step. Nothing without panels.
+    void setPanelsUndoable(const std::deque<std::string>& uuids, const std::string& currentUuid,
+                           bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback, bool deferFullView);
+    void setPanelsUndoable(const std::vector<std::string>& uuids, const std::string& currentUuid,
+                           bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback, bool deferFullView);
+    void setPanelUndoable(const std::string& uuid, bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
+                          bool deferFullView);
+    // Renames the panels with their files under a progress sheet; the job's
+    // success. ask is not used by any caller.
+    bool renamePanelsFast(const std::vector<std::string>& uuids, const std::vector<std::string>& names, bool ask);
+    // Runs a box of the project roads through the message-box answerer (or
+    // its modal loop) and returns the button clicked, null when closed.
+    QAbstractButton* runMessageBox(QMessageBox& box);
     bool loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous, bool deferFullView);
     bool loadPanelStage(std::shared_ptr<Panel>& panel);
     // Runs the modal dialogs of the project roads (new project); tests
