@@ -10,6 +10,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
@@ -30,6 +31,19 @@ Project* openProject() { return g_customApplication ? g_customApplication->proje
 
 ProjectPanelManager* panelManager() {
     return g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+}
+
+QProjectPanelManager* interfacePanelManager() { return dynamic_cast<QProjectPanelManager*>(panelManager()); }
+
+// The selected panels' uuids in panel order.
+std::vector<std::string> selectedPanelUuids(const Project& project) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    project.selectedPanels(panels);
+    std::vector<std::string> uuids;
+    for (const std::shared_ptr<Panel>& panel : panels)
+        if (panel)
+            uuids.push_back(panel->uuid());
+    return uuids;
 }
 
 // "DefaultPanel.zqn" in the project's folder, where the panel manager loads
@@ -101,10 +115,6 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     m_removePanels = add(this, tr("&Remove Panels"), &QWorkspaceProjectMenu::setRemovePanelAction);
     m_deletePanels = add(this, tr("&Delete Panels..."), &QWorkspaceProjectMenu::setDeletePanelAction);
     addSeparator();
-    // The interface's panel manager is not in this program yet.
-    for (QAction* action : {m_newPanel[0], m_newPanel[1], m_newPanel[2], m_duplicatePanel[0], m_duplicatePanel[1],
-                            m_duplicatePanel[2], m_removePanels, m_deletePanels})
-        action->setEnabled(false);
 
     // The rename dialog and the set-panels-name window are not in this
     // program yet.
@@ -234,12 +244,22 @@ void QWorkspaceProjectMenu::setClearDefaultPanel() {
     G3D::FileSystem::removeFile(path);
 }
 
-void QWorkspaceProjectMenu::newPanel(PanelIncrement, const char* event) {
+void QWorkspaceProjectMenu::newPanel(PanelIncrement increment, const char* event) {
     recordUsage(kEvent, "Panels", event);
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    manager->newPanel(project->currentPanel(), increment, true, true, true);
 }
 
-void QWorkspaceProjectMenu::duplicatePanels(PanelIncrement, const char* event) {
+void QWorkspaceProjectMenu::duplicatePanels(PanelIncrement increment, const char* event) {
     recordUsage(kEvent, "Panels", event);
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    manager->duplicatePanels(selectedPanelUuids(*project), increment, true, true);
 }
 
 void QWorkspaceProjectMenu::setNewPanelAction() { newPanel(PanelIncrementPanel, "NewPanel"); }
@@ -251,9 +271,28 @@ void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
     duplicatePanels(PanelIncrementScene, "DuplicateScene");
 }
 
-void QWorkspaceProjectMenu::setRemovePanelAction() { recordUsage(kEvent, "Panels", "Remove"); }
+void QWorkspaceProjectMenu::setRemovePanelAction() {
+    recordUsage(kEvent, "Panels", "Remove");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    const std::vector<std::string> uuids = selectedPanelUuids(*project);
+    if (!uuids.empty())
+        manager->removePanels(uuids, true, true);
+}
 
-void QWorkspaceProjectMenu::setDeletePanelAction() { recordUsage(kEvent, "Panels", "Delete"); }
+void QWorkspaceProjectMenu::setDeletePanelAction() {
+    recordUsage(kEvent, "Panels", "Delete");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    const std::vector<std::string> uuids = selectedPanelUuids(*project);
+    // The manager asks before it deletes anything.
+    if (!uuids.empty())
+        manager->deletePanels(uuids, false);
+}
 
 void QWorkspaceProjectMenu::setPanelTagColor(PanelTagColor color) {
     Project* project = openProject();

@@ -171,9 +171,6 @@ QKeySequence keysOf(const QString& text) {
     return found != standard.end() ? QKeySequence(found->second) : QKeySequence::fromString(text);
 }
 
-// The panel operations wait for the interface's panel manager.
-constexpr const char* PANELS = "nnn";
-
 // Entries taken from the menu tables; those whose operations this program
 // does not have yet are disabled in every mode.
 const Entry kBar[] = {
@@ -225,16 +222,16 @@ const Entry kBar[] = {
     {"&Project/Project Panel &Defaults/&Stage Units...", "", "nnn"},
     {"&Project/Auto Panel Renaming/", "", "nnn"},
     {"&Project/&New Panel/", "", "yyy"},
-    {"&Project/&New Panel/Increment &Panel Number", "Ctrl+N", PANELS},
-    {"&Project/&New Panel/Increment &Shot Number", "", PANELS},
-    {"&Project/&New Panel/Increment &Scene Number", "", PANELS},
+    {"&Project/&New Panel/Increment &Panel Number", "Ctrl+N", "yyy"},
+    {"&Project/&New Panel/Increment &Shot Number", "", "yyy"},
+    {"&Project/&New Panel/Increment &Scene Number", "", "yyy"},
     {"&Project/&Duplicate Panels/", "", "yyy"},
     // The key goes to the stage's objects while the stage is shown.
-    {"&Project/&Duplicate Panels/Increment &Panel Number", "Ctrl+Shift+D", PANELS},
-    {"&Project/&Duplicate Panels/Increment &Shot Number", "", PANELS},
-    {"&Project/&Duplicate Panels/Increment &Scene Number", "", PANELS},
-    {"&Project/&Remove Panels", "", PANELS},
-    {"&Project/&Delete Panels...", "", PANELS},
+    {"&Project/&Duplicate Panels/Increment &Panel Number", "Ctrl+Shift+D", "yyy"},
+    {"&Project/&Duplicate Panels/Increment &Shot Number", "", "yyy"},
+    {"&Project/&Duplicate Panels/Increment &Scene Number", "", "yyy"},
+    {"&Project/&Remove Panels", "", "yyy"},
+    {"&Project/&Delete Panels...", "", "yyy"},
     {"&Project/&Rename Panel...", "", "nnn"},
     {"&Project/&Set Panels Name...", "", "nnn"},
     {"&Project/&Colour Tag Panels/", "", "yyy"},

@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -198,4 +199,51 @@ TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelsYieldsItsKeyToTheStageAndKeepsO
     EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
     bar()->setViewportMode(ViewportModeNone);
     EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels) {
+    ASSERT_TRUE(newProject());
+    std::deque<std::shared_ptr<Panel>>& panels = project()->panels();
+    ASSERT_EQ(panels.size(), 1u);
+    const std::string first = panels[0]->uuid();
+
+    menu()->newPanelAction(PanelIncrementPanel)->trigger();
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0]->uuid(), first);
+    const std::string added = panels[1]->uuid();
+    EXPECT_EQ(project()->currentPanel()->uuid(), added);
+
+    // Duplicate the selection (the new panel alone); undo takes it back.
+    project()->currentSelectedPanelsUuids() = {{added, true}};
+    menu()->duplicatePanelAction(PanelIncrementShot)->trigger();
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_EQ(panels[1]->uuid(), added);
+    workspace.undoCommand();
+    ASSERT_EQ(panels.size(), 2u);
+    menu()->duplicatePanelAction(PanelIncrementPanel)->trigger();
+    ASSERT_EQ(panels.size(), 3u);
+    const std::string copy = panels[2]->uuid();
+
+    // Remove to the waste bin, then delete for good; a declined question
+    // deletes nothing.
+    project()->currentSelectedPanelsUuids() = {{copy, true}};
+    menu()->removePanelsAction()->trigger();
+    ASSERT_EQ(panels.size(), 2u);
+    for (const auto& panel : panels)
+        EXPECT_NE(panel->uuid(), copy);
+
+    project()->currentSelectedPanelsUuids() = {{added, true}};
+    answerBoxes(false);
+    menu()->deletePanelsAction()->trigger();
+    EXPECT_EQ(panels.size(), 2u);
+    ASSERT_FALSE(workspace.boxes.empty());
+    answerBoxes(true);
+    menu()->deletePanelsAction()->trigger();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0]->uuid(), first);
+
+    // Nothing selected: nothing removed.
+    project()->currentSelectedPanelsUuids().clear();
+    menu()->removePanelsAction()->trigger();
+    EXPECT_EQ(panels.size(), 1u);
 }
