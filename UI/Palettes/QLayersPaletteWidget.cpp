@@ -556,17 +556,7 @@ bool QLayersPaletteWidget::toolButtonDragEvent(QToolButton* button, QEvent* even
             logStream() << " Drop" << std::endl;
         if (!drop->mimeData() || !drop->mimeData()->hasFormat(QString::fromLatin1(LayersDragPayload::kMimeType)))
             return true;
-        resetDropButton(button);
-        const std::vector<std::string> uuids =
-            LayersDragPayload::flaggedLayerUuids(drop->mimeData(), drop->source(), std::string());
-        QWorkspaceWidget* workspace = workspaceWidget();
-        if (!uuids.empty() && workspace) {
-            if (isDelete)
-                LayersPaletteOperations::deleteLayers(*workspace, uuids);
-            else
-                LayersPaletteOperations::duplicateLayer(*workspace, uuids, nullptr);
-            if (isDelete)
-                logStream() << "  accept" << std::endl;
+        if (dropOnToolButton(button, drop->mimeData(), drop->source())) {
             drop->acceptProposedAction();
             drop->setDropAction(Qt::MoveAction);
         }
@@ -575,6 +565,21 @@ bool QLayersPaletteWidget::toolButtonDragEvent(QToolButton* button, QEvent* even
     default:
         return false;
     }
+}
+
+bool QLayersPaletteWidget::dropOnToolButton(QToolButton* button, const QMimeData* data, const QObject* source) {
+    resetDropButton(button);
+    const std::vector<std::string> uuids = LayersDragPayload::flaggedLayerUuids(data, source, std::string());
+    QWorkspaceWidget* workspace = workspaceWidget();
+    if (uuids.empty() || !workspace)
+        return false;
+    if (button == m_ui->deleteToolButton) {
+        LayersPaletteOperations::deleteLayers(*workspace, uuids);
+        logStream() << "  accept" << std::endl;
+    } else {
+        LayersPaletteOperations::duplicateLayer(*workspace, uuids, nullptr);
+    }
+    return true;
 }
 
 bool QLayersPaletteWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -64,6 +64,11 @@ public:
     using TextAsker = std::function<bool(const QString& title, const QString& label, QString& text)>;
     void setTextAsker(TextAsker asker) { m_textAsker = std::move(asker); }
 
+    // A drop of layers on the delete or add button with its data and source
+    // (null for a drag from outside this application, which is refused):
+    // deletes or duplicates the flagged layers. True when it did.
+    bool dropOnToolButton(QToolButton* button, const QMimeData* data, const QObject* source);
+
 public slots:
     void setLayersScrollBar(int value);
     void setPaintLayerNewPushButton();

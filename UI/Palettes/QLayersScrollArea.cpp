@@ -1,6 +1,6 @@
 #include "UI/Palettes/QLayersScrollArea.h"
 
-#include "App/Drawing/DrawSkiaCanvasLayers.h"
+#include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/Rect2D.h"
 #include "Commands/Canvas/LayerPropertyCommands.h"
 #include "Commands/Canvas/LayerTreeCommands.h"
@@ -40,17 +40,17 @@ QWorkspaceWidget* workspaceWidget() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
-const CanvasLayersDrawStyle kCompact = CanvasLayersDrawStyle(0);
+const CanvasLayersDrawStyle kCompact = CanvasLayersDrawStyleCompact;
 
 bool isToggle(int element) {
-    return element == CanvasLayersElementLock || element == CanvasLayersElementVisibility ||
-           element == CanvasLayersElementExpand;
+    return element == CanvasLayerElementLock || element == CanvasLayerElementVisibility ||
+           element == CanvasLayerElementExpand;
 }
 
 bool flagOf(const Layer& layer, int element) {
     switch (element) {
-    case CanvasLayersElementLock: return layer.editable();
-    case CanvasLayersElementVisibility: return layer.visible();
+    case CanvasLayerElementLock: return layer.editable();
+    case CanvasLayerElementVisibility: return layer.visible();
     default: return layer.groupExpand();
     }
 }
@@ -59,8 +59,8 @@ bool flagOf(const Layer& layer, int element) {
 Command* toggleCommand(int element, const std::string& panelUuid, const std::vector<std::string>& uuids,
                        const std::vector<bool>& newValues, const std::vector<bool>& oldValues) {
     switch (element) {
-    case CanvasLayersElementLock: return new SetLayerLockedCommand(panelUuid, uuids, newValues, oldValues);
-    case CanvasLayersElementVisibility: return new SetLayerVisibilityCommand(panelUuid, uuids, newValues, oldValues);
+    case CanvasLayerElementLock: return new SetLayerLockedCommand(panelUuid, uuids, newValues, oldValues);
+    case CanvasLayerElementVisibility: return new SetLayerVisibilityCommand(panelUuid, uuids, newValues, oldValues);
     default: return new SetLayerGroupExpandCommand(panelUuid, uuids, newValues, oldValues);
     }
 }
@@ -206,7 +206,7 @@ void QLayersScrollArea::paintEvent(QPaintEvent*) {
     {
         QPainter painter(image);
         painter.resetTransform();
-        image->fill(style.backgroundColor);
+        image->fill(QColor::fromRgba(style.backgroundColor));
         painter.scale(ratio, ratio);
         int y = -m_scrollBar->value();
         m_drawer->draw(&painter, kCompact, style, canvas, canvas->getRootLayerGroup(), contentWidth(), height(), 0, y,
@@ -260,7 +260,7 @@ void QLayersScrollArea::toggleInPlace(const ::Panel& panel, Canvas& canvas, cons
     // button is down; the release makes the whole gesture one undo step.
     std::unique_ptr<Command> preview(toggleCommand(element, panel.uuid(), {layer->uuid()}, {!old}, {old}));
     preview->exec();
-    if (element != CanvasLayersElementLock)
+    if (element != CanvasLayerElementLock)
         workspaceWidget()->canvasRendererAddToQueue(&canvas, layer);
     g_customApplication->updateUI_canvasChanged();
 }
@@ -282,7 +282,7 @@ void QLayersScrollArea::mousePressEvent(QMouseEvent* event) {
 
     if (isToggle(element)) {
         const std::shared_ptr<Layer> layer = canvas->getLayer(uuid);
-        const bool stageLock = element == CanvasLayersElementLock && layer && layer == canvas->getStageLayer();
+        const bool stageLock = element == CanvasLayerElementLock && layer && layer == canvas->getStageLayer();
         if (layer && !stageLock) {
             toggleInPlace(*panel, *canvas, layer, element);
             return;
@@ -294,8 +294,8 @@ void QLayersScrollArea::mousePressEvent(QMouseEvent* event) {
 void QLayersScrollArea::mouseMoveEvent(QMouseEvent* event) {
     std::shared_ptr<::Panel> panel;
     Canvas* canvas = nullptr;
-    const bool sweeping = (m_pressedElement == CanvasLayersElementLock ||
-                           m_pressedElement == CanvasLayersElementVisibility) &&
+    const bool sweeping = (m_pressedElement == CanvasLayerElementLock ||
+                           m_pressedElement == CanvasLayerElementVisibility) &&
                           !m_sweepUuids.empty();
     if (sweeping) {
         if (!currentCanvas(panel, canvas, true))
@@ -303,14 +303,14 @@ void QLayersScrollArea::mouseMoveEvent(QMouseEvent* event) {
         std::string uuid;
         const int element = hitTest(*canvas, event->position().toPoint(), uuid);
         const std::shared_ptr<Layer> layer = element == m_pressedElement ? canvas->getLayer(uuid) : nullptr;
-        if (!layer || (element == CanvasLayersElementLock && layer == canvas->getStageLayer()))
+        if (!layer || (element == CanvasLayerElementLock && layer == canvas->getStageLayer()))
             return;
         if (std::find(m_sweepUuids.begin(), m_sweepUuids.end(), uuid) != m_sweepUuids.end())
             return;
         toggleInPlace(*panel, *canvas, layer, element);
         return;
     }
-    if ((m_pressedElement == CanvasLayersElementRow || m_pressedElement == CanvasLayersElementName) &&
+    if ((m_pressedElement == CanvasLayerElementRow || m_pressedElement == CanvasLayerElementLabel) &&
         !m_dragging && !m_pressedUuid.empty() && dragStarts(m_pressGlobal, event->globalPosition().toPoint()))
         startDrag(event->position().toPoint());
 }
@@ -348,11 +348,11 @@ void QLayersScrollArea::startDrag(const QPoint& pressPoint) {
         if (!image)
             return;
         const DrawSkiaStyle& style = *g_customApplication->drawSkiaStyle();
-        image->fill(style.backgroundColor);
+        image->fill(QColor::fromRgba(style.backgroundColor));
         {
             QPainter painter(image);
             painter.scale(ratio, ratio);
-            m_drawer->drawLayer(&painter, kCompact, CanvasLayersStyle(2), style, canvas->getLayer(m_pressedUuid),
+            m_drawer->drawLayer(&painter, kCompact, CanvasLayersStyleCurrent, style, canvas->getLayer(m_pressedUuid),
                                 width(), 0, 0, ratio);
         }
         pixmap = QPixmap::fromImage(image->copy(0, 0, int(width() * ratio), int(kRowHeight * ratio)));
@@ -439,7 +439,7 @@ void QLayersScrollArea::resetGesture() {
     m_sweepUuids.clear();
     m_sweepOldValues.clear();
     m_pressedUuid.clear();
-    m_pressedElement = CanvasLayersElementNone;
+    m_pressedElement = CanvasLayerElementNone;
     m_dragging = false;
 }
 
@@ -448,7 +448,7 @@ void QLayersScrollArea::mouseReleaseEvent(QMouseEvent* event) {
     if (isToggle(m_pressedElement) && !m_sweepUuids.empty())
         commitSweep();
     else if (!m_dragging &&
-             (m_pressedElement == CanvasLayersElementRow || m_pressedElement == CanvasLayersElementName))
+             (m_pressedElement == CanvasLayerElementRow || m_pressedElement == CanvasLayerElementLabel))
         clickLayer(event->modifiers());
     resetGesture();
 }
@@ -481,7 +481,7 @@ void QLayersScrollArea::mouseDoubleClickEvent(QMouseEvent* event) {
     const std::shared_ptr<Layer> layer = canvas->getLayer(uuid);
     if (!layer)
         return;
-    if (element == CanvasLayersElementTextBadge && layer->type() == LayerType::Text) {
+    if (element == CanvasLayerElementText && layer->type() == LayerType::Text) {
         workspaceWidget()->execAndAddUndoPoint(new SetCurrentLayerCommand(panel->uuid(), uuid), "");
         const std::shared_ptr<CanvasToolsSettings>& tools = g_customApplication->canvasToolsSettings();
         tools->setCurrentTool(CanvasToolText);
@@ -494,7 +494,7 @@ void QLayersScrollArea::mouseDoubleClickEvent(QMouseEvent* event) {
         }
         g_customApplication->updateUI_canvasChanged();
         g_customApplication->updateUI_toolsChanged();
-    } else if (element == CanvasLayersElementName && layer != canvas->getStageLayer()) {
+    } else if (element == CanvasLayerElementLabel && layer != canvas->getStageLayer()) {
         placeNameEditor(layer, rowTop);
     }
 }
@@ -546,21 +546,25 @@ void QLayersScrollArea::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void QLayersScrollArea::dragEnterEvent(QDragEnterEvent* event) {
-    logStream() << "YdragEnterEvent" << std::endl;
-    if (!LayersDragPayload::accepts(event->mimeData(), event->source()))
-        return;
-    event->acceptProposedAction();
+bool QLayersScrollArea::layersDragEnter(const QMimeData* data, const QObject* source) {
+    if (!LayersDragPayload::accepts(data, source))
+        return false;
     m_palette->clearDropTargetUuid();
     if (!m_overlay)
         m_overlay = new Overlay(this);
     m_autoScrollStep = 0;
+    return true;
 }
 
-void QLayersScrollArea::dragMoveEvent(QDragMoveEvent* event) {
-    if (!LayersDragPayload::accepts(event->mimeData(), event->source()))
-        return;
-    const QPoint point = event->position().toPoint();
+void QLayersScrollArea::dragEnterEvent(QDragEnterEvent* event) {
+    logStream() << "YdragEnterEvent" << std::endl;
+    if (layersDragEnter(event->mimeData(), event->source()))
+        event->acceptProposedAction();
+}
+
+bool QLayersScrollArea::layersDragMove(const QMimeData* data, const QObject* source, const QPoint& point) {
+    if (!LayersDragPayload::accepts(data, source))
+        return false;
     m_autoScrollStep = autoScrollStepFor(point.y(), height());
     if (m_autoScrollStep != 0)
         QTimer::singleShot(kAutoScrollIntervalMs, this, &QLayersScrollArea::layerDragScroll);
@@ -583,6 +587,12 @@ void QLayersScrollArea::dragMoveEvent(QDragMoveEvent* event) {
             m_palette->setDropTarget(uuid, intoGroup, below);
         }
     }
+    return true;
+}
+
+void QLayersScrollArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (!layersDragMove(event->mimeData(), event->source(), event->position().toPoint()))
+        return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
@@ -605,27 +615,36 @@ void QLayersScrollArea::dragLeaveEvent(QDragLeaveEvent*) {
         m_overlay->hide();
 }
 
-void QLayersScrollArea::dropEvent(QDropEvent* event) {
+bool QLayersScrollArea::layersDrop(const QMimeData* data, const QObject* source) {
     m_autoScrollStep = 0;
     if (m_overlay)
         m_overlay->hide();
-    if (!LayersDragPayload::accepts(event->mimeData(), event->source()))
-        return;
-    event->acceptProposedAction();
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    if (!LayersDragPayload::accepts(data, source))
+        return false;
     QCoreApplication::processEvents();
 
     std::shared_ptr<::Panel> panel;
     Canvas* canvas = nullptr;
     if (m_palette->dropTargetUuid().empty() || !currentCanvas(panel, canvas, true))
-        return;
-    const std::vector<std::string> uuids =
-        LayersDragPayload::flaggedLayerUuids(event->mimeData(), event->source(), panel->uuid());
+        return true;
+    // Layers dragged from another panel are not moved here.
+    const std::vector<std::string> uuids = LayersDragPayload::flaggedLayerUuids(data, source, panel->uuid());
     if (uuids.empty())
-        return;
+        return true;
     workspaceWidget()->execAndAddUndoPoint(new ReorderLayersCommand(panel->uuid(), m_palette->dropTargetUuid(),
                                                                     m_palette->dropIntoGroup(),
                                                                     m_palette->dropBelow(), uuids),
                                            "");
+    return true;
+}
+
+void QLayersScrollArea::dropEvent(QDropEvent* event) {
+    if (!LayersDragPayload::accepts(event->mimeData(), event->source())) {
+        layersDrop(nullptr, nullptr);
+        return;
+    }
+    event->acceptProposedAction();
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    layersDrop(event->mimeData(), event->source());
 }

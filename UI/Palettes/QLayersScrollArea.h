@@ -12,6 +12,7 @@
 // holds the current panel's canvas IO mutex while it paints, makes missing
 // thumbnails and commits a rename.
 
+#include "App/Drawing/DrawSkiaCanvasLayers.h"
 #include "UI/QFrameSkiaSurface.h"
 
 #include <QPoint>
@@ -23,25 +24,14 @@
 #include <vector>
 
 class Canvas;
-class DrawSkiaCanvasLayers;
 class Layer;
 class Panel;
 class QDrag;
 class QLayersPaletteWidget;
+class QMimeData;
 class QScrollBar;
 class QTextEdit;
 class QTimer;
-
-// What the rows' hit test reports under a point.
-enum CanvasLayersElement : int {
-    CanvasLayersElementNone = 0,
-    CanvasLayersElementRow = 1,
-    CanvasLayersElementName = 2,
-    CanvasLayersElementLock = 3,
-    CanvasLayersElementVisibility = 4,
-    CanvasLayersElementExpand = 5,
-    CanvasLayersElementTextBadge = 6,
-};
 
 class QLayersScrollArea : public QFrameSkiaSurface {
     Q_OBJECT
@@ -82,6 +72,13 @@ public:
     // drag's own event loop. Tests replace it so that no test waits on it.
     using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
     void setDragRunner(DragRunner runner);
+
+    // What the drag handlers do with a drag's data and its source (null for
+    // a drag from outside this application, which is refused): true when
+    // the drag was taken.
+    bool layersDragEnter(const QMimeData* data, const QObject* source);
+    bool layersDragMove(const QMimeData* data, const QObject* source, const QPoint& point);
+    bool layersDrop(const QMimeData* data, const QObject* source);
 
 public slots:
     void updateMissingLayerPreviewsTimer();
@@ -133,7 +130,7 @@ private:
     std::string m_nameEditorUuid;
     Overlay* m_overlay = nullptr;
 
-    int m_pressedElement = CanvasLayersElementNone;
+    int m_pressedElement = CanvasLayerElementNone;
     std::string m_pressedUuid;
     QPoint m_pressGlobal;
     bool m_dragging = false;
