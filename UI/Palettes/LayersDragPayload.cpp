@@ -2,7 +2,6 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
-#include "Core/Canvas.h"
 
 #include <QMimeData>
 
@@ -77,20 +76,6 @@ std::vector<std::string> flaggedLayerUuids(const QMimeData* data, const QObject*
         if (e.selected && (panelUuid.empty() || e.panelUuid == panelUuid))
             uuids.push_back(e.layerUuid);
     return uuids;
-}
-
-std::vector<Entry> selectionEntries(const Canvas& canvas, const std::string& panelUuid) {
-    std::vector<Entry> entries;
-    const SelectedLayerMap& selection = canvas.currentSelectedtLayerUuids();
-    const LayerList& layers = canvas.getLayers();
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        if (!*it)
-            continue;
-        const auto key = selection.find((*it)->uuid());
-        if (key != selection.end())
-            entries.push_back({panelUuid, key->first, key->second});
-    }
-    return entries;
 }
 
 } // namespace LayersDragPayload

@@ -11,11 +11,9 @@
 
 #include <QByteArray>
 
-#include <deque>
 #include <string>
 #include <vector>
 
-class Canvas;
 class QMimeData;
 class QObject;
 
@@ -50,11 +48,5 @@ bool accepts(const QMimeData* data, const QObject* source);
 // Empty for a refused or malformed payload.
 std::vector<std::string> flaggedLayerUuids(const QMimeData* data, const QObject* source,
                                            const std::string& panelUuid);
-
-// The entries of a drag of the canvas's selection: one for each selected
-// layer that is in the flat layer list, from the bottom layer up, each with
-// its flag. A key that names no layer any more is left out, so the count
-// and the entries agree.
-std::vector<Entry> selectionEntries(const Canvas& canvas, const std::string& panelUuid);
 
 } // namespace LayersDragPayload

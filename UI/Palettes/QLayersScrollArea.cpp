@@ -315,6 +315,21 @@ void QLayersScrollArea::mouseMoveEvent(QMouseEvent* event) {
         startDrag(event->position().toPoint());
 }
 
+std::vector<LayersDragPayload::Entry> QLayersScrollArea::selectionDragEntries(const Canvas& canvas,
+                                                                           const std::string& panelUuid) {
+    std::vector<LayersDragPayload::Entry> entries;
+    const SelectedLayerMap& selection = canvas.currentSelectedtLayerUuids();
+    const LayerList& layers = canvas.getLayers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if (!*it)
+            continue;
+        const auto key = selection.find((*it)->uuid());
+        if (key != selection.end())
+            entries.push_back({panelUuid, key->first, key->second});
+    }
+    return entries;
+}
+
 void QLayersScrollArea::setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
 void QLayersScrollArea::startDrag(const QPoint& pressPoint) {
@@ -330,7 +345,7 @@ void QLayersScrollArea::startDrag(const QPoint& pressPoint) {
     QPixmap pixmap;
     QPoint hotSpot;
     if (selection.size() > 1 && pressed != selection.end() && pressed->second) {
-        entries = LayersDragPayload::selectionEntries(*canvas, panel->uuid());
+        entries = selectionDragEntries(*canvas, panel->uuid());
         QWidget badge;
         badge.setStyleSheet(QStringLiteral("color: rgb(200, 200, 200); background-color: rgb(80, 80, 80); "
                                            "font-size: 10px;"));

@@ -13,6 +13,7 @@
 // thumbnails and commits a rename.
 
 #include "App/Drawing/DrawSkiaCanvasLayers.h"
+#include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QFrameSkiaSurface.h"
 
 #include <QPoint>
@@ -67,6 +68,13 @@ public:
     // Scroll pixels of a wheel event: the vertical pixel delta when there is
     // one, else one pixel per 15 degrees of the angle delta.
     static int wheelScrollPixels(const QPoint& pixelDelta, const QPoint& angleDelta);
+
+    // The entries of a drag of the canvas's selection: one for each selected
+    // layer that is in the flat layer list, from the bottom layer up, each
+    // with its flag. A key that names no layer any more is left out, so the
+    // count written and the entries agree.
+    static std::vector<LayersDragPayload::Entry> selectionDragEntries(const Canvas& canvas,
+                                                                      const std::string& panelUuid);
 
     // Runs a drag the list started and answers how it ended; by default the
     // drag's own event loop. Tests replace it so that no test waits on it.

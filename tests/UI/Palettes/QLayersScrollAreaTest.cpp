@@ -67,6 +67,32 @@ TEST(QLayersScrollAreaRulesTest, DragDistanceAndWheelSteps) {
     EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 4)), 0);
 }
 
+TEST(QLayersScrollAreaRulesTest, SelectionDragLeavesOutKeysOfMissingLayersBottomFirst) {
+    Canvas canvas(64, 64);
+    auto top = std::make_shared<Layer>("Top");
+    auto middle = std::make_shared<Layer>("Middle");
+    auto bottom = std::make_shared<Layer>("Bottom");
+    std::shared_ptr<Layer> root = canvas.getRootLayerGroup();
+    root->children().clear();
+    for (const auto& layer : {top, middle, bottom})
+        root->children().push_back(layer);
+    Layer::updateParents(root);
+    canvas.updateLayersOrderFromHierarchy();
+    SelectedLayerMap& selection = canvas.currentSelectedtLayerUuids();
+    selection.clear();
+    selection[top->uuid()] = true;
+    selection[bottom->uuid()] = false;
+    selection["{gone}"] = true;
+
+    const std::vector<LayersDragPayload::Entry> entries = QLayersScrollArea::selectionDragEntries(canvas, "{p}");
+    const std::vector<LayersDragPayload::Entry> expected = {{"{p}", bottom->uuid(), false},
+                                                            {"{p}", top->uuid(), true}};
+    EXPECT_EQ(entries, expected);
+    std::vector<LayersDragPayload::Entry> read;
+    ASSERT_TRUE(LayersDragPayload::read(LayersDragPayload::write(entries), read));
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(LayersPaletteTest, VisibilitySweepInvertsEachLayerOnceInOneStep) {
     shade->setVisible(false);
     const CanvasState before = canvasState(canvas());
