@@ -2,6 +2,7 @@
 
 #include "App/Drawing/DrawSkiaCanvasLayers.h"
 #include "Commands/Command.h"
+#include "Core/SimpleImage.h"
 #include "Core/Tile.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,14 @@ CanvasState canvasState(const Canvas& canvas) {
     return state;
 }
 
+bool LayersTestWorkspace::generateLayerPreview(std::shared_ptr<Layer>& layer) {
+    ++previews;
+    layer->setThumbnailImage(std::make_shared<SimpleImage>(50, 30, 4));
+    return true;
+}
+
 void LayersPaletteTest::SetUp() {
-    workspace = std::make_unique<TestWorkspaceWidget>(&window);
+    workspace = std::make_unique<LayersTestWorkspace>(&window);
     workspace->setViewportMode(ViewportModeCanvas);
     project = std::make_unique<Project>(256, 256);
     manager = std::make_unique<TestPanelManager>(project.get(), nullptr, workspace.get());

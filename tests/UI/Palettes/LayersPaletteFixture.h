@@ -50,6 +50,14 @@ struct CanvasState {
 
 CanvasState canvasState(const Canvas& canvas);
 
+// Makes every thumbnail it is asked for and counts the requests.
+class LayersTestWorkspace : public TestWorkspaceWidget {
+public:
+    using TestWorkspaceWidget::TestWorkspaceWidget;
+    bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
+    int previews = 0;
+};
+
 class LayersPaletteTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -71,7 +79,7 @@ protected:
     QPoint rowPoint(int row, int element, int indent = 0);
 
     QWorkspaceWindow window;
-    std::unique_ptr<TestWorkspaceWidget> workspace;
+    std::unique_ptr<LayersTestWorkspace> workspace;
     std::unique_ptr<Project> project;
     std::unique_ptr<TestPanelManager> manager;
     std::shared_ptr<Panel> panel;

@@ -4,6 +4,7 @@
 #include "LayersPaletteFixture.h"
 
 #include "Commands/Command.h"
+#include "Core/SimpleImage.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -325,4 +327,20 @@ TEST_F(LayersPaletteTest, WheelScrollsThePixelDeltaOrAPixelPerStep) {
                        Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&list(), &pixels);
     EXPECT_EQ(bar->value(), 79);
+}
+
+TEST_F(LayersPaletteTest, MissingThumbnailsAreMadeOnTheTickNotWhilePainting) {
+    list().repaint();
+    EXPECT_EQ(workspace->previews, 0);
+    const QTimer* timer = list().findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 250);
+
+    ink->setThumbnailImage(std::make_shared<SimpleImage>(50, 30, 4));
+    list().updateMissingLayerPreviewsTimer();
+    // Every layer of the flat list but Ink, the stage layer included.
+    EXPECT_EQ(workspace->previews, canvas().layerCount() - 1);
+    list().updateMissingLayerPreviewsTimer();
+    EXPECT_EQ(workspace->previews, canvas().layerCount() - 1);
 }
