@@ -3,6 +3,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/MacUtils.h"
 #include "Base/System.h"
 #include "Core/BrushFolder.h"
@@ -86,6 +87,8 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
 
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
     registerResourceFonts(resourceFolder);
+    // After the fonts: the drawing style matches its faces once.
+    m_drawSkiaStyle = std::make_shared<DrawSkiaStyle>();
     setQuitOnLastWindowClosed(false);
     CubebContext::Context();
     connect(this, &QCoreApplication::aboutToQuit, this, &QCustomApplication::closeGUI);
