@@ -67,19 +67,9 @@ DrawSkiaColorDiscPicker::DrawSkiaColorDiscPicker() = default;
 
 DrawSkiaColorDiscPicker::~DrawSkiaColorDiscPicker() = default;
 
-int DrawSkiaColorDiscPicker::componentByte(float c)
-{
-    const float scaled = c * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    return int(std::min(255.0f, scaled));
-}
-
 unsigned DrawSkiaColorDiscPicker::packedColor(float hue, float saturation, float value)
 {
-    const G3D::Color3 rgb = G3D::Color3::fromHSV(G3D::Vector3(hue, saturation, value));
-    return 0xff000000u | unsigned(componentByte(rgb.r)) << 16 | unsigned(componentByte(rgb.g)) << 8 |
-           unsigned(componentByte(rgb.b));
+    return argb(G3D::Color3::fromHSV(G3D::Vector3(hue, saturation, value)));
 }
 
 QImage DrawSkiaColorDiscPicker::generateWheelImage(int width, int height, int thickness)

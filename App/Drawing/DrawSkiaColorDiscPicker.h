@@ -9,14 +9,16 @@
 // passes; both images are made at twice that size, for a painter scaled by
 // twice the screen's pixel ratio. Main thread only.
 
+#include "App/Drawing/DrawSkiaBase.h"
+
 #include <QImage>
 
 class QPainter;
 
-class DrawSkiaColorDiscPicker {
+class DrawSkiaColorDiscPicker : public DrawSkiaBase {
 public:
     DrawSkiaColorDiscPicker();
-    virtual ~DrawSkiaColorDiscPicker();
+    ~DrawSkiaColorDiscPicker() override;
 
     // width and height must be greater than 60. The active flags draw the
     // dragged marker larger.
@@ -38,8 +40,6 @@ public:
     // to the right and value upwards.
     static QImage generateCircleImage(int width, int height, float hue);
 
-    // A colour component as a byte, as the markers use it.
-    static int componentByte(float c);
     // 0xffRRGGBB of HSV (hue, saturation, value).
     static unsigned packedColor(float hue, float saturation, float value);
 

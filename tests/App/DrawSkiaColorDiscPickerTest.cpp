@@ -228,14 +228,11 @@ TEST(DrawSkiaColorDiscPickerTest, DiscImageIsRemadeForANewHueOnly)
     EXPECT_EQ(picker.wheelImage().cacheKey(), wheel);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, ComponentBytesTruncateAndClamp)
+TEST(DrawSkiaColorDiscPickerTest, MarkerColoursAreOpaqueTruncatedBytes)
 {
-    const struct {
-        float c;
-        int byte;
-    } cases[] = {{0.5f, 127}, {1.0f, 255}, {1.5f, 255}, {0.0f, 0}, {-0.2f, 0}, {std::nanf(""), 0}, {0.19f, 48}};
-    for (const auto& c : cases)
-        EXPECT_EQ(DrawSkiaColorDiscPicker::componentByte(c.c), c.byte) << c.c;
+    EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(0.0f, 1.0f, 1.0f), 0xffff0000u);
+    EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(0.5f, 0.0f, 0.5f), 0xff7f7f7fu);
+    EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(2.0f / 3.0f, 1.0f, 0.19f), 0xff000030u);
 }
 
 TEST(DrawSkiaColorDiscPickerTest, SquareAndDiscMappingsKeepTheirShapes)
