@@ -10,6 +10,7 @@
 // before the next starts.
 
 #include "App/App/Workspace.h"
+#include "Core/CanvasToolsSettings.h"
 #include "UI/QMutexPlus.h"
 
 #include <QSemaphore>
@@ -133,6 +134,10 @@ public:
     void canvasRendererAddToQueue(const Canvas* canvas, int tileKey) override;
     void completeTool(bool stopPlayback) override;
     void cancelTool() override;
+    // Finishes the active tool, makes mode the current canvas tool (the old
+    // one becomes the previous), refreshes the viewport and broadcasts the
+    // tools change (QWorkspaceWidgetTools.cpp).
+    virtual void setCurrentCanvasTool(CanvasToolMode mode);
     bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
     bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
     void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
@@ -190,6 +195,8 @@ public:
     // a modal loop. An empty function restores exec().
     using DialogRunner = std::function<int(QDialog& dialog)>;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Runs a modal dialog through the installed runner, or exec() without one.
+    int runDialog(QDialog& dialog);
     // Reconciles the asset libraries that incoming panels' stages use with
     // the project's: merged into a matching library (the panels' models are
     // re-pointed to it) or added, asking where uuid, path or label match.
@@ -267,7 +274,6 @@ private:
     AutoSaveAction m_autoSaveAction;
     MessageBoxAnswerer m_msgBoxAnswerer;
     // Project roads (QWorkspaceWidgetProjects.cpp).
-    int runDialog(QDialog& dialog);
     // The merge question: true for "Merge", false for "Add New".
     bool askMergeLibrary(const QString& title, const QString& text);
     void showAddLibraryNotice(const QString& text);
