@@ -10,6 +10,7 @@
 // before the next starts.
 
 #include "App/App/Workspace.h"
+#include "Core/CanvasToolsSettings.h"
 #include "UI/QMutexPlus.h"
 
 #include <QSemaphore>
@@ -277,6 +278,8 @@ public:
     // a modal loop. An empty function restores exec().
     using DialogRunner = std::function<int(QDialog& dialog)>;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Runs a modal dialog through the installed runner, or exec() without one.
+    int runDialog(QDialog& dialog);
     // Reconciles the asset libraries that incoming panels' stages use with
     // the project's: merged into a matching library (the panels' models are
     // re-pointed to it) or added, asking where uuid, path or label match.
@@ -358,7 +361,6 @@ private:
     AutoSaveAction m_autoSaveAction;
     MessageBoxAnswerer m_msgBoxAnswerer;
     // Project roads (QWorkspaceWidgetProjects.cpp).
-    int runDialog(QDialog& dialog);
     // The merge question: true for "Merge", false for "Add New".
     bool askMergeLibrary(const QString& title, const QString& text);
     void showAddLibraryNotice(const QString& text);
