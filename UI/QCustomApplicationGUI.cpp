@@ -11,6 +11,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -81,6 +82,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QColorPickerPaletteWidget());
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
