@@ -7,8 +7,7 @@
 
 namespace ColorDragPayload {
 
-QByteArray write(const std::string& uuid, const std::string& name, const G3D::Color3& color)
-{
+QByteArray write(const std::string& uuid, const std::string& name, const G3D::Color3& color) {
     G3D::BinaryOutput out;
     out.setEndian(G3D::G3D_LITTLE_ENDIAN);
     out.writeString(uuid.c_str());
@@ -19,8 +18,7 @@ QByteArray write(const std::string& uuid, const std::string& name, const G3D::Co
     return QByteArray(reinterpret_cast<const char*>(out.getCArray()), qsizetype(out.size()));
 }
 
-bool read(const QByteArray& payload, Swatch& swatch)
-{
+bool read(const QByteArray& payload, Swatch& swatch) {
     G3D::BinaryInput in(reinterpret_cast<const G3D::uint8*>(payload.constData()), G3D::int64(payload.size()),
                         G3D::G3D_LITTLE_ENDIAN, false, false);
     Swatch parsed;
@@ -39,13 +37,11 @@ bool read(const QByteArray& payload, Swatch& swatch)
     return true;
 }
 
-bool accepts(const QMimeData* data, const QObject* source)
-{
+bool accepts(const QMimeData* data, const QObject* source) {
     return data && source && data->hasFormat(QString::fromLatin1(kMimeType));
 }
 
-bool read(const QMimeData* data, const QObject* source, Swatch& swatch)
-{
+bool read(const QMimeData* data, const QObject* source, Swatch& swatch) {
     if (!accepts(data, source))
         return false;
     return read(data->data(QString::fromLatin1(kMimeType)), swatch);

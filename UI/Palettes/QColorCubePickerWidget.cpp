@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QWidget(parent)
-{
+QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QWidget(parent) {
     const int width = 2 * m_margin + m_squareWidth + m_spacing + m_hueBarWidth;
     setMinimumWidth(width);
     setMaximumWidth(width);
@@ -20,8 +19,7 @@ QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QWidget(parent
 
 QColorCubePickerWidget::~QColorCubePickerWidget() = default;
 
-void QColorCubePickerWidget::setColorHSV(const G3D::Vector3& hsv)
-{
+void QColorCubePickerWidget::setColorHSV(const G3D::Vector3& hsv) {
     if (hsv == m_hsv)
         return;
     if (hsv.x != m_hsv.x)
@@ -32,8 +30,7 @@ void QColorCubePickerWidget::setColorHSV(const G3D::Vector3& hsv)
     emit colorHSVChange(hsv);
 }
 
-void QColorCubePickerWidget::hueChanged(const int& hue)
-{
+void QColorCubePickerWidget::hueChanged(const int& hue) {
     if (hue < 0 || hue > 359)
         return;
     m_hsv.x = float(hue) / 360.0f;
@@ -44,8 +41,7 @@ void QColorCubePickerWidget::hueChanged(const int& hue)
     emit colorHSVChange(m_hsv);
 }
 
-void QColorCubePickerWidget::svChanged(const G3D::Vector3& hsv)
-{
+void QColorCubePickerWidget::svChanged(const G3D::Vector3& hsv) {
     m_hsv.y = hsv.y;
     m_hsv.z = hsv.z;
     if (!isVisible())
@@ -54,8 +50,7 @@ void QColorCubePickerWidget::svChanged(const G3D::Vector3& hsv)
     emit colorHSVChange(m_hsv);
 }
 
-G3D::Vector3 QColorCubePickerWidget::posColor(const QPoint& p) const
-{
+G3D::Vector3 QColorCubePickerWidget::posColor(const QPoint& p) const {
     if (m_inHue) {
         const QRect bar = m_hueRegion.boundingRect();
         const float e = float(p.y() - bar.top()) / float(bar.height());
@@ -70,8 +65,7 @@ G3D::Vector3 QColorCubePickerWidget::posColor(const QPoint& p) const
     return G3D::Vector3(0.0f, 0.0f, 0.0f);
 }
 
-void QColorCubePickerWidget::mousePressEvent(QMouseEvent* event)
-{
+void QColorCubePickerWidget::mousePressEvent(QMouseEvent* event) {
     if (!isVisible())
         return;
     const QPoint p = event->position().toPoint();
@@ -88,8 +82,7 @@ void QColorCubePickerWidget::mousePressEvent(QMouseEvent* event)
     m_pressed = true;
 }
 
-void QColorCubePickerWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void QColorCubePickerWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed) {
         event->ignore();
         return;
@@ -102,15 +95,13 @@ void QColorCubePickerWidget::mouseMoveEvent(QMouseEvent* event)
         svChanged(posColor(p));
 }
 
-void QColorCubePickerWidget::mouseReleaseEvent(QMouseEvent*)
-{
+void QColorCubePickerWidget::mouseReleaseEvent(QMouseEvent*) {
     m_pressed = false;
     m_inHue = false;
     m_inSquare = false;
 }
 
-void QColorCubePickerWidget::resizeEvent(QResizeEvent* event)
-{
+void QColorCubePickerWidget::resizeEvent(QResizeEvent* event) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     m_pixmap = QPixmap(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
     m_pixmap.setDevicePixelRatio(ratio);
@@ -124,8 +115,7 @@ void QColorCubePickerWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void QColorCubePickerWidget::drawHueImage(const QSize& size)
-{
+void QColorCubePickerWidget::drawHueImage(const QSize& size) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     m_hueImage = QImage(QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))),
                         QImage::Format_ARGB32_Premultiplied);
@@ -141,8 +131,7 @@ void QColorCubePickerWidget::drawHueImage(const QSize& size)
     painter.drawRect(QRect(QPoint(0, 0), size));
 }
 
-void QColorCubePickerWidget::drawSquareImage(const QSize& size, const int& hue)
-{
+void QColorCubePickerWidget::drawSquareImage(const QSize& size, const int& hue) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     const double spanX = size.width() * ratio;
     const double spanY = size.height() * ratio;
@@ -150,8 +139,7 @@ void QColorCubePickerWidget::drawSquareImage(const QSize& size, const int& hue)
     m_squareHue = hue;
 }
 
-void QColorCubePickerWidget::composePicker()
-{
+void QColorCubePickerWidget::composePicker() {
     if (m_pixmap.isNull())
         return;
     // A hue set while hidden is shown with its own square.
@@ -173,8 +161,7 @@ void QColorCubePickerWidget::composePicker()
     drawSquareIndicator(m_hsv);
 }
 
-void QColorCubePickerWidget::drawHueIndicator(const int& hue)
-{
+void QColorCubePickerWidget::drawHueIndicator(const int& hue) {
     const QRect bar = m_hueRegion.boundingRect();
     const double y = bar.top() + bar.height() * (1.0 - hue / 360.0);
     QPainter painter(&m_pixmap);
@@ -186,8 +173,7 @@ void QColorCubePickerWidget::drawHueIndicator(const int& hue)
     painter.drawRoundedRect(QRectF(bar.left() - 2, int(y - 4), bar.width() + 4, 8), 4, 4);
 }
 
-void QColorCubePickerWidget::drawSquareIndicator(const G3D::Vector3& hsv)
-{
+void QColorCubePickerWidget::drawSquareIndicator(const G3D::Vector3& hsv) {
     // Measured from the widget's corner, not the square's: with the 12-pixel
     // ring the marker's centre lands one pixel right of and below the point.
     const QRect square = m_squareRegion.boundingRect();
@@ -202,8 +188,7 @@ void QColorCubePickerWidget::drawSquareIndicator(const G3D::Vector3& hsv)
     painter.drawEllipse(QRect(int(x), int(y), 12, 12));
 }
 
-void QColorCubePickerWidget::paintEvent(QPaintEvent*)
-{
+void QColorCubePickerWidget::paintEvent(QPaintEvent*) {
     composePicker();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_pixmap);

@@ -7,14 +7,11 @@
 #include <QPainter>
 
 QColorDiscPickerWidget::QColorDiscPickerWidget(QWidget* parent)
-    : QFrameSkiaSurface(parent), m_drawer(std::make_shared<DrawSkiaColorDiscPicker>())
-{
-}
+    : QFrameSkiaSurface(parent), m_drawer(std::make_shared<DrawSkiaColorDiscPicker>()) {}
 
 QColorDiscPickerWidget::~QColorDiscPickerWidget() = default;
 
-void QColorDiscPickerWidget::setColorHSV(const G3D::Vector3& hsv)
-{
+void QColorDiscPickerWidget::setColorHSV(const G3D::Vector3& hsv) {
     if (hsv == m_hsv)
         return;
     if (hsv.x != m_hsv.x)
@@ -27,8 +24,7 @@ void QColorDiscPickerWidget::setColorHSV(const G3D::Vector3& hsv)
     }
 }
 
-void QColorDiscPickerWidget::hueChanged(const float& hue)
-{
+void QColorDiscPickerWidget::hueChanged(const float& hue) {
     if (hue < 0.0f || hue > 1.0f)
         return;
     m_hsv.x = hue;
@@ -36,16 +32,14 @@ void QColorDiscPickerWidget::hueChanged(const float& hue)
     update();
 }
 
-void QColorDiscPickerWidget::svChanged(const float& saturation, const float& value)
-{
+void QColorDiscPickerWidget::svChanged(const float& saturation, const float& value) {
     m_hsv.y = saturation;
     m_hsv.z = value;
     emit colorHSVChange(m_hsv);
     update();
 }
 
-void QColorDiscPickerWidget::mousePressEvent(QMouseEvent* event)
-{
+void QColorDiscPickerWidget::mousePressEvent(QMouseEvent* event) {
     if (!isVisible())
         return;
     const QPoint p = event->position().toPoint();
@@ -64,8 +58,7 @@ void QColorDiscPickerWidget::mousePressEvent(QMouseEvent* event)
     QFrameSkiaSurface::mousePressEvent(event);
 }
 
-void QColorDiscPickerWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void QColorDiscPickerWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (m_hueDragging) {
         float hue = 0.0f;
@@ -80,22 +73,19 @@ void QColorDiscPickerWidget::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void QColorDiscPickerWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void QColorDiscPickerWidget::mouseReleaseEvent(QMouseEvent* event) {
     m_hueDragging = false;
     m_svDragging = false;
     update();
     QFrameSkiaSurface::mouseReleaseEvent(event);
 }
 
-void QColorDiscPickerWidget::resizeEvent(QResizeEvent* event)
-{
+void QColorDiscPickerWidget::resizeEvent(QResizeEvent* event) {
     update();
     QFrameSkiaSurface::resizeEvent(event);
 }
 
-void QColorDiscPickerWidget::paintEvent(QPaintEvent*)
-{
+void QColorDiscPickerWidget::paintEvent(QPaintEvent*) {
     const QRect contents = contentsRect();
     if (!isVisible() || contents.width() <= 0 || contents.height() <= 0 || width() <= 60 || height() <= 60)
         return;

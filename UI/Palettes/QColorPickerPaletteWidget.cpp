@@ -26,8 +26,7 @@ const int kSlidersHeight = 75;
 
 // The groove of a channel slider runs from the colour with that channel at
 // 0 to the colour with it at 255.
-const QString& sliderStyleTemplate()
-{
+const QString& sliderStyleTemplate() {
     static const QString style = QStringLiteral(
         "QSlider::groove\n{\n  border-radius: 0px;\n  height: 4px;\n  background-color: qlineargradient(spread:pad, "
         "x1:0,y1:0, x2:1,y2:0, stop:0 rgba(%1,%2,%3,255), stop:01 rgba(%4,%5,%6,255));\n}\nQSlider::add-page\n{\n"
@@ -36,14 +35,12 @@ const QString& sliderStyleTemplate()
     return style;
 }
 
-CanvasToolsSettings* toolSettings()
-{
+CanvasToolsSettings* toolSettings() {
     Application* app = Application::current();
     return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
-void centreBetweenSpacers(QFrame* frame, QWidget* picker)
-{
+void centreBetweenSpacers(QFrame* frame, QWidget* picker) {
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -54,11 +51,11 @@ void centreBetweenSpacers(QFrame* frame, QWidget* picker)
 
 } // namespace
 
-QColorPickerPaletteWidget::QColorPickerPaletteWidget(QWidget* parent) : QPaletteWidget(parent), m_ui(std::make_unique<Ui_ColorPickerPaletteWidget>())
-{
+QColorPickerPaletteWidget::QColorPickerPaletteWidget(QWidget* parent)
+    : QPaletteWidget(parent), m_ui(std::make_unique<Ui_ColorPickerPaletteWidget>()) {
     m_ui->setupUi(this);
-    for (QFrame* frame : {m_ui->discWheelViewFrame, m_ui->triangleWheelViewFrame, m_ui->hueCubeViewFrame, m_ui->rgbSliderViewFrame,
-                          m_ui->rgb8bitSliderViewFrame, m_ui->rgbHexSliderViewFrame}) {
+    for (QFrame* frame : {m_ui->discWheelViewFrame, m_ui->triangleWheelViewFrame, m_ui->hueCubeViewFrame,
+                          m_ui->rgbSliderViewFrame, m_ui->rgb8bitSliderViewFrame, m_ui->rgbHexSliderViewFrame}) {
         frame->setFrameShape(QFrame::Box);
         frame->setFrameShadow(QFrame::Sunken);
         frame->setLineWidth(1);
@@ -102,13 +99,18 @@ QColorPickerPaletteWidget::QColorPickerPaletteWidget(QWidget* parent) : QPalette
     connect(m_ui->rgb8bitSliderRedSpinBox, &QSpinBox::valueChanged, this, &P::setRgb8bitSliderRedSpinBox);
     connect(m_ui->rgb8bitSliderGreenSpinBox, &QSpinBox::valueChanged, this, &P::setRgb8bitSliderGreenSpinBox);
     connect(m_ui->rgb8bitSliderBlueSpinBox, &QSpinBox::valueChanged, this, &P::setRgb8bitSliderBlueSpinBox);
-    connect(m_ui->rgb8bitSliderRedHorizontalSlider, &QSlider::valueChanged, this, &P::setRgb8bitSliderRedHorizontalSlider);
+    connect(m_ui->rgb8bitSliderRedHorizontalSlider, &QSlider::valueChanged, this,
+            &P::setRgb8bitSliderRedHorizontalSlider);
     connect(m_ui->rgb8bitSliderGreenHorizontalSlider, &QSlider::valueChanged, this,
             &P::setRgb8bitSliderGreenHorizontalSlider);
-    connect(m_ui->rgb8bitSliderBlueHorizontalSlider, &QSlider::valueChanged, this, &P::setRgb8bitSliderBlueHorizontalSlider);
-    connect(m_ui->rgbHexSliderRedHorizontalSlider, &QSlider::valueChanged, this, &P::setRgbHexSliderRedHorizontalSlider);
-    connect(m_ui->rgbHexSliderGreenHorizontalSlider, &QSlider::valueChanged, this, &P::setRgbHexSliderGreenHorizontalSlider);
-    connect(m_ui->rgbHexSliderBlueHorizontalSlider, &QSlider::valueChanged, this, &P::setRgbHexSliderBlueHorizontalSlider);
+    connect(m_ui->rgb8bitSliderBlueHorizontalSlider, &QSlider::valueChanged, this,
+            &P::setRgb8bitSliderBlueHorizontalSlider);
+    connect(m_ui->rgbHexSliderRedHorizontalSlider, &QSlider::valueChanged, this,
+            &P::setRgbHexSliderRedHorizontalSlider);
+    connect(m_ui->rgbHexSliderGreenHorizontalSlider, &QSlider::valueChanged, this,
+            &P::setRgbHexSliderGreenHorizontalSlider);
+    connect(m_ui->rgbHexSliderBlueHorizontalSlider, &QSlider::valueChanged, this,
+            &P::setRgbHexSliderBlueHorizontalSlider);
     connect(m_ui->rgbHexSliderRedLineEdit, &QLineEdit::textEdited, this, &P::setRgbHexSliderRedLineEdit);
     connect(m_ui->rgbHexSliderGreenLineEdit, &QLineEdit::textEdited, this, &P::setRgbHexSliderGreenLineEdit);
     connect(m_ui->rgbHexSliderBlueLineEdit, &QLineEdit::textEdited, this, &P::setRgbHexSliderBlueLineEdit);
@@ -116,13 +118,11 @@ QColorPickerPaletteWidget::QColorPickerPaletteWidget(QWidget* parent) : QPalette
 
 QColorPickerPaletteWidget::~QColorPickerPaletteWidget() = default;
 
-QString QColorPickerPaletteWidget::paletteInfo() const
-{
+QString QColorPickerPaletteWidget::paletteInfo() const {
     return tr("Quickly and accurately select the current Canvas workspace tool colour. ");
 }
 
-QSize QColorPickerPaletteWidget::minSize() const
-{
+QSize QColorPickerPaletteWidget::minSize() const {
     int height = kRowsHeight;
     if (m_pickerType == PickerDisc || m_pickerType == PickerWheel)
         height += kWheelHeight;
@@ -133,28 +133,26 @@ QSize QColorPickerPaletteWidget::minSize() const
     return QSize(kPaletteWidth, height);
 }
 
-QSize QColorPickerPaletteWidget::maxSize() const
-{
-    return QSize(kPaletteMaxWidth, minSize().height());
-}
+QSize QColorPickerPaletteWidget::maxSize() const { return QSize(kPaletteMaxWidth, minSize().height()); }
 
-QColorPickerPaletteWidget::Channel QColorPickerPaletteWidget::channel(int index) const
-{
+QColorPickerPaletteWidget::Channel QColorPickerPaletteWidget::channel(int index) const {
     switch (index) {
     case 0:
-        return {m_ui->rgbSliderRedHorizontalSlider, m_ui->rgbSliderRedDoubleSpinBox, m_ui->rgb8bitSliderRedHorizontalSlider,
-                m_ui->rgb8bitSliderRedSpinBox, m_ui->rgbHexSliderRedHorizontalSlider, m_ui->rgbHexSliderRedLineEdit};
+        return {m_ui->rgbSliderRedHorizontalSlider,     m_ui->rgbSliderRedDoubleSpinBox,
+                m_ui->rgb8bitSliderRedHorizontalSlider, m_ui->rgb8bitSliderRedSpinBox,
+                m_ui->rgbHexSliderRedHorizontalSlider,  m_ui->rgbHexSliderRedLineEdit};
     case 1:
-        return {m_ui->rgbSliderGreenHorizontalSlider, m_ui->rgbSliderGreenDoubleSpinBox, m_ui->rgb8bitSliderGreenHorizontalSlider,
-                m_ui->rgb8bitSliderGreenSpinBox, m_ui->rgbHexSliderGreenHorizontalSlider, m_ui->rgbHexSliderGreenLineEdit};
+        return {m_ui->rgbSliderGreenHorizontalSlider,     m_ui->rgbSliderGreenDoubleSpinBox,
+                m_ui->rgb8bitSliderGreenHorizontalSlider, m_ui->rgb8bitSliderGreenSpinBox,
+                m_ui->rgbHexSliderGreenHorizontalSlider,  m_ui->rgbHexSliderGreenLineEdit};
     default:
-        return {m_ui->rgbSliderBlueHorizontalSlider, m_ui->rgbSliderBlueDoubleSpinBox, m_ui->rgb8bitSliderBlueHorizontalSlider,
-                m_ui->rgb8bitSliderBlueSpinBox, m_ui->rgbHexSliderBlueHorizontalSlider, m_ui->rgbHexSliderBlueLineEdit};
+        return {m_ui->rgbSliderBlueHorizontalSlider,     m_ui->rgbSliderBlueDoubleSpinBox,
+                m_ui->rgb8bitSliderBlueHorizontalSlider, m_ui->rgb8bitSliderBlueSpinBox,
+                m_ui->rgbHexSliderBlueHorizontalSlider,  m_ui->rgbHexSliderBlueLineEdit};
     }
 }
 
-unsigned QColorPickerPaletteWidget::hexFieldValue(const QString& text)
-{
+unsigned QColorPickerPaletteWidget::hexFieldValue(const QString& text) {
     auto digitOf = [](QChar c) {
         const char16_t u = c.unicode();
         if (u >= u'0' && u <= u'9')
@@ -179,13 +177,9 @@ unsigned QColorPickerPaletteWidget::hexFieldValue(const QString& text)
     return value;
 }
 
-QString QColorPickerPaletteWidget::hexText(int value)
-{
-    return QString::number(value, 16).toUpper();
-}
+QString QColorPickerPaletteWidget::hexText(int value) { return QString::number(value, 16).toUpper(); }
 
-void QColorPickerPaletteWidget::updateUI()
-{
+void QColorPickerPaletteWidget::updateUI() {
     CanvasToolsSettings* tools = toolSettings();
     if (!tools)
         return;
@@ -251,30 +245,26 @@ void QColorPickerPaletteWidget::updateUI()
     }
 }
 
-void QColorPickerPaletteWidget::setPickerComboBox(int index)
-{
+void QColorPickerPaletteWidget::setPickerComboBox(int index) {
     if (index >= PickerHidden && index <= PickerBox)
         m_pickerType = index;
     m_parentRefresh = true;
     updateUI();
 }
 
-void QColorPickerPaletteWidget::setSliderComboBox(int index)
-{
+void QColorPickerPaletteWidget::setSliderComboBox(int index) {
     if (index >= SlidersHidden && index <= SlidersHex)
         m_sliderType = index;
     m_parentRefresh = true;
     updateUI();
 }
 
-void QColorPickerPaletteWidget::notifyColorChanged()
-{
+void QColorPickerPaletteWidget::notifyColorChanged() {
     if (Application* app = Application::current())
         app->updateUI_currentColorChanged();
 }
 
-void QColorPickerPaletteWidget::storeChannel(int index, float value)
-{
+void QColorPickerPaletteWidget::storeChannel(int index, float value) {
     CanvasToolsSettings* tools = toolSettings();
     if (!tools)
         return;
@@ -283,19 +273,17 @@ void QColorPickerPaletteWidget::storeChannel(int index, float value)
     tools->setCurrentToolColorRGB(rgb);
 }
 
-void QColorPickerPaletteWidget::setColorPickerWidget(const G3D::Vector3& hsv)
-{
+void QColorPickerPaletteWidget::setColorPickerWidget(const G3D::Vector3& hsv) {
     CanvasToolsSettings* tools = toolSettings();
     if (!tools)
         return;
-    tools->setCurrentToolColorHSV(G3D::Vector3(std::clamp(hsv.x, 0.0f, 1.0f), std::clamp(hsv.y, 0.0f, 1.0f),
-                                               std::clamp(hsv.z, 0.0f, 1.0f)));
+    tools->setCurrentToolColorHSV(
+        G3D::Vector3(std::clamp(hsv.x, 0.0f, 1.0f), std::clamp(hsv.y, 0.0f, 1.0f), std::clamp(hsv.z, 0.0f, 1.0f)));
     const QSignalBlocker blocker(m_wheelPicker);
     notifyColorChanged();
 }
 
-void QColorPickerPaletteWidget::setHueCubePickerWidget(const G3D::Vector3& hsv)
-{
+void QColorPickerPaletteWidget::setHueCubePickerWidget(const G3D::Vector3& hsv) {
     CanvasToolsSettings* tools = toolSettings();
     if (!tools)
         return;
@@ -304,36 +292,31 @@ void QColorPickerPaletteWidget::setHueCubePickerWidget(const G3D::Vector3& hsv)
     notifyColorChanged();
 }
 
-void QColorPickerPaletteWidget::percentSpinBoxChanged(int index, double value)
-{
+void QColorPickerPaletteWidget::percentSpinBoxChanged(int index, double value) {
     storeChannel(index, float(value / 100.0));
     QtUtils::set(channel(index).percentSlider, int(value), true);
     notifyColorChanged();
 }
 
-void QColorPickerPaletteWidget::bit8SpinBoxChanged(int index, int value)
-{
+void QColorPickerPaletteWidget::bit8SpinBoxChanged(int index, int value) {
     const float c = float(value) / 255.0f;
     storeChannel(index, c);
     QtUtils::set(channel(index).bit8Slider, int(c * 100.0f), true);
     notifyColorChanged();
 }
 
-void QColorPickerPaletteWidget::bit8SliderChanged(int index, int value)
-{
+void QColorPickerPaletteWidget::bit8SliderChanged(int index, int value) {
     channel(index).bit8SpinBox->setValue(int(float(value) / 100.0f * 255.0f));
 }
 
-void QColorPickerPaletteWidget::hexSliderChanged(int index, int value)
-{
+void QColorPickerPaletteWidget::hexSliderChanged(int index, int value) {
     const float c = float(value) / 100.0f;
     storeChannel(index, c);
     channel(index).hexLineEdit->setText(hexText(int(255.0f * c)));
     notifyColorChanged();
 }
 
-void QColorPickerPaletteWidget::hexLineEditChanged(int index)
-{
+void QColorPickerPaletteWidget::hexLineEditChanged(int index) {
     const Channel ch = channel(index);
     const float c = float(hexFieldValue(ch.hexLineEdit->text())) / 255.0f;
     storeChannel(index, c);
@@ -345,9 +328,15 @@ void QColorPickerPaletteWidget::hexLineEditChanged(int index)
 void QColorPickerPaletteWidget::setRgbSliderRedDoubleSpinBox(double value) { percentSpinBoxChanged(0, value); }
 void QColorPickerPaletteWidget::setRgbSliderGreenDoubleSpinBox(double value) { percentSpinBoxChanged(1, value); }
 void QColorPickerPaletteWidget::setRgbSliderBlueDoubleSpinBox(double value) { percentSpinBoxChanged(2, value); }
-void QColorPickerPaletteWidget::setRgbSliderRedHorizontalSlider(int value) { m_ui->rgbSliderRedDoubleSpinBox->setValue(value); }
-void QColorPickerPaletteWidget::setRgbSliderGreenHorizontalSlider(int value) { m_ui->rgbSliderGreenDoubleSpinBox->setValue(value); }
-void QColorPickerPaletteWidget::setRgbSliderBlueHorizontalSlider(int value) { m_ui->rgbSliderBlueDoubleSpinBox->setValue(value); }
+void QColorPickerPaletteWidget::setRgbSliderRedHorizontalSlider(int value) {
+    m_ui->rgbSliderRedDoubleSpinBox->setValue(value);
+}
+void QColorPickerPaletteWidget::setRgbSliderGreenHorizontalSlider(int value) {
+    m_ui->rgbSliderGreenDoubleSpinBox->setValue(value);
+}
+void QColorPickerPaletteWidget::setRgbSliderBlueHorizontalSlider(int value) {
+    m_ui->rgbSliderBlueDoubleSpinBox->setValue(value);
+}
 void QColorPickerPaletteWidget::setRgb8bitSliderRedSpinBox(int value) { bit8SpinBoxChanged(0, value); }
 void QColorPickerPaletteWidget::setRgb8bitSliderGreenSpinBox(int value) { bit8SpinBoxChanged(1, value); }
 void QColorPickerPaletteWidget::setRgb8bitSliderBlueSpinBox(int value) { bit8SpinBoxChanged(2, value); }
@@ -361,8 +350,7 @@ void QColorPickerPaletteWidget::setRgbHexSliderRedLineEdit(const QString&) { hex
 void QColorPickerPaletteWidget::setRgbHexSliderGreenLineEdit(const QString&) { hexLineEditChanged(1); }
 void QColorPickerPaletteWidget::setRgbHexSliderBlueLineEdit(const QString&) { hexLineEditChanged(2); }
 
-void QColorPickerPaletteWidget::initTooltips()
-{
+void QColorPickerPaletteWidget::initTooltips() {
     logStream() << "QColorPickerPaletteWidget::initTooltips" << std::endl;
     auto help = [](const std::initializer_list<QWidget*>& widgets, const QString& title, const QString& text,
                    const QString& anchor) {
@@ -372,32 +360,33 @@ void QColorPickerPaletteWidget::initTooltips()
             widget->setWhatsThis(tip);
     };
     const QString click = tr("Click to Change the Current Tool Colour.");
-    help({m_ui->pickerLabel, m_ui->pickerComboBox}, tr("Colour Picker Type Menu"), tr("Select the Colour Picker displayed below."),
-         "Colour_Picker#Colour_Pickers");
+    help({m_ui->pickerLabel, m_ui->pickerComboBox}, tr("Colour Picker Type Menu"),
+         tr("Select the Colour Picker displayed below."), "Colour_Picker#Colour_Pickers");
     help({m_discPicker}, tr("Colour Wheel Picker"), click, "Colour_Picker#Colour_Disc_Wheel_Picker");
     help({m_wheelPicker}, tr("Classic Colour Wheel Picker"), click, "Colour_Picker#Colour_Box_Wheel_Picker");
     help({m_cubePicker}, tr("Colour Box Slider Picker"), click, "Colour_Picker#Colour_Box_Slider_Picker");
-    help({m_ui->slidersLabel, m_ui->sliderComboBox}, tr("Colour Sliders Type Menu"), tr("Select the Colour Sliders displayed below."),
-         "Colour_Picker#Colour_Sliders");
-    help({m_ui->rgbSliderRedLabel, m_ui->rgbSliderGreenLabel, m_ui->rgbSliderBlueLabel, m_ui->rgbSliderRedHorizontalSlider,
-          m_ui->rgbSliderGreenHorizontalSlider, m_ui->rgbSliderBlueHorizontalSlider, m_ui->rgbSliderRedDoubleSpinBox,
-          m_ui->rgbSliderGreenDoubleSpinBox, m_ui->rgbSliderBlueDoubleSpinBox},
+    help({m_ui->slidersLabel, m_ui->sliderComboBox}, tr("Colour Sliders Type Menu"),
+         tr("Select the Colour Sliders displayed below."), "Colour_Picker#Colour_Sliders");
+    help({m_ui->rgbSliderRedLabel, m_ui->rgbSliderGreenLabel, m_ui->rgbSliderBlueLabel,
+          m_ui->rgbSliderRedHorizontalSlider, m_ui->rgbSliderGreenHorizontalSlider, m_ui->rgbSliderBlueHorizontalSlider,
+          m_ui->rgbSliderRedDoubleSpinBox, m_ui->rgbSliderGreenDoubleSpinBox, m_ui->rgbSliderBlueDoubleSpinBox},
          tr("RGB Percentage Colour Values"), tr("Red, Green and Blue Colour Values as Percentages."),
          "Colour_Picker#Colour_RGB_Percentage_Sliders");
-    help({m_ui->rgb8bitSliderRedLabel, m_ui->rgb8bitSliderGreenLabel, m_ui->rgb8bitSliderBlueLabel, m_ui->rgb8bitSliderRedHorizontalSlider,
-          m_ui->rgb8bitSliderGreenHorizontalSlider, m_ui->rgb8bitSliderBlueHorizontalSlider, m_ui->rgb8bitSliderRedSpinBox,
-          m_ui->rgb8bitSliderGreenSpinBox, m_ui->rgb8bitSliderBlueSpinBox},
+    help({m_ui->rgb8bitSliderRedLabel, m_ui->rgb8bitSliderGreenLabel, m_ui->rgb8bitSliderBlueLabel,
+          m_ui->rgb8bitSliderRedHorizontalSlider, m_ui->rgb8bitSliderGreenHorizontalSlider,
+          m_ui->rgb8bitSliderBlueHorizontalSlider, m_ui->rgb8bitSliderRedSpinBox, m_ui->rgb8bitSliderGreenSpinBox,
+          m_ui->rgb8bitSliderBlueSpinBox},
          tr("RGB 8Bit Colour Values"), tr("Red, Green and Blue Colour Values as 8bit values."),
          "Colour_Picker#Colour_RGB_8bit_Sliders");
-    help({m_ui->rgbHexSliderRedLabel, m_ui->rgbHexSliderGreenLabel, m_ui->rgbHexSliderBlueLabel, m_ui->rgbHexSliderRedHorizontalSlider,
-          m_ui->rgbHexSliderGreenHorizontalSlider, m_ui->rgbHexSliderBlueHorizontalSlider, m_ui->rgbHexSliderRedLineEdit,
-          m_ui->rgbHexSliderGreenLineEdit, m_ui->rgbHexSliderBlueLineEdit},
+    help({m_ui->rgbHexSliderRedLabel, m_ui->rgbHexSliderGreenLabel, m_ui->rgbHexSliderBlueLabel,
+          m_ui->rgbHexSliderRedHorizontalSlider, m_ui->rgbHexSliderGreenHorizontalSlider,
+          m_ui->rgbHexSliderBlueHorizontalSlider, m_ui->rgbHexSliderRedLineEdit, m_ui->rgbHexSliderGreenLineEdit,
+          m_ui->rgbHexSliderBlueLineEdit},
          tr("RGB Hex Colour Values"), tr("Red, Green and Blue Colour Values as two digit Hexadecimal values."),
          "Colour_Picker#Colour_RGB_8bit_Sliders");
 }
 
-void QColorPickerPaletteWidget::loadUISettings(const std::string& ui)
-{
+void QColorPickerPaletteWidget::loadUISettings(const std::string& ui) {
     QPaletteWidget::loadUISettings(ui);
     logStream() << "QColorPickerPaletteWidget::loadUISettings" << std::endl;
     QSettings settings;
@@ -406,8 +395,7 @@ void QColorPickerPaletteWidget::loadUISettings(const std::string& ui)
     m_sliderType = settings.value(group + "colorSliderType", m_sliderType).toInt();
 }
 
-void QColorPickerPaletteWidget::saveUISettings(const std::string& ui)
-{
+void QColorPickerPaletteWidget::saveUISettings(const std::string& ui) {
     QPaletteWidget::saveUISettings(ui);
     const QString group = settingsGroup(ui);
     logStream() << "QColorPickerPaletteWidget::saveUISettings " << group.toStdString() << std::endl;

@@ -22,14 +22,12 @@
 
 namespace {
 
-QCurrentColorSwatchWidget::ColorChooser& colorChooser()
-{
+QCurrentColorSwatchWidget::ColorChooser& colorChooser() {
     static QCurrentColorSwatchWidget::ColorChooser chooser;
     return chooser;
 }
 
-bool runColorChooser(const QColor& initial, QColor& chosen)
-{
+bool runColorChooser(const QColor& initial, QColor& chosen) {
     if (colorChooser())
         return colorChooser()(initial, chosen);
     QColorDialog dialog(initial);
@@ -39,23 +37,18 @@ bool runColorChooser(const QColor& initial, QColor& chosen)
     return true;
 }
 
-void notifyToolsChanged()
-{
+void notifyToolsChanged() {
     if (Application* app = Application::current())
         app->updateUI_toolsChanged();
 }
 
-CanvasToolsSettings* toolSettings()
-{
+CanvasToolsSettings* toolSettings() {
     Application* app = Application::current();
     return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
 // The rectangle of a widget in global coordinates.
-QRect globalRect(const QWidget* widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
+QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 
 } // namespace
 
@@ -63,14 +56,14 @@ QRect globalRect(const QWidget* widget)
 
 QColorSwatchWidget::QColorSwatchWidget(QWidget* parent, std::shared_ptr<ColorSwatch> swatch, int width, int height,
                                        int radius)
-    : QWidget(parent), m_swatch(std::move(swatch)), m_radius(radius)
-{
+    : QWidget(parent), m_swatch(std::move(swatch)), m_radius(radius) {
     if (height == -1)
         height = width;
     setMinimumSize(width, height);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString("QWidget { border: 1px solid #555; border-radius: %1px; background-color: rgb(110, 110, 110);}")
-                      .arg(radius));
+    setStyleSheet(
+        QString("QWidget { border: 1px solid #555; border-radius: %1px; background-color: rgb(110, 110, 110);}")
+            .arg(radius));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -81,40 +74,32 @@ QColorSwatchWidget::QColorSwatchWidget(QWidget* parent, std::shared_ptr<ColorSwa
 
 QColorSwatchWidget::~QColorSwatchWidget() = default;
 
-QString QColorSwatchWidget::patchStyleSheet(const G3D::Color3& color, int radius)
-{
+QString QColorSwatchWidget::patchStyleSheet(const G3D::Color3& color, int radius) {
     auto channel = [](float c) { return QString::number(double(c * 255.0f), 'g', 6); };
     return QString("border-radius: %1px; background-color: rgb(%2, %3, %4);")
         .arg(radius)
         .arg(channel(color.r), channel(color.g), channel(color.b));
 }
 
-void QColorSwatchWidget::updateUI()
-{
+void QColorSwatchWidget::updateUI() {
     if (m_swatch)
         m_patch->setStyleSheet(patchStyleSheet(m_swatch->color(), m_radius));
 }
 
-QRect QColorSwatchWidget::highlightGeometry() const
-{
-    return m_patch->geometry();
-}
+QRect QColorSwatchWidget::highlightGeometry() const { return m_patch->geometry(); }
 
-void QColorSwatchWidget::closeEvent(QCloseEvent*)
-{
+void QColorSwatchWidget::closeEvent(QCloseEvent*) {
     // Closing only hides the swatch; the event stays accepted.
 }
 
 // ---------------------------------------------------------------- highlight
 
-QColorSwatchHighlightOverlay::QColorSwatchHighlightOverlay(QWidget* parent) : QWidget(parent)
-{
+QColorSwatchHighlightOverlay::QColorSwatchHighlightOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void QColorSwatchHighlightOverlay::paintEvent(QPaintEvent*)
-{
+void QColorSwatchHighlightOverlay::paintEvent(QPaintEvent*) {
     QColor colour = g_customApplication ? g_customApplication->highlightColor() : QColor(255, 157, 0);
     QPainter painter(this);
     colour.setAlpha(170);
@@ -127,15 +112,13 @@ void QColorSwatchHighlightOverlay::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- pointer
 
-bool QColorSwatchPointerState::beyondDragDistance(const QPoint& press, const QPoint& now)
-{
+bool QColorSwatchPointerState::beyondDragDistance(const QPoint& press, const QPoint& now) {
     const int dx = now.x() - press.x();
     const int dy = now.y() - press.y();
     return std::sqrt(float(dx * dx + dy * dy)) > kDragDistance;
 }
 
-void QColorSwatchPointerState::runDrag(QColorSwatchWidget* source, int size, QWidget* ratioOf)
-{
+void QColorSwatchPointerState::runDrag(QColorSwatchWidget* source, int size, QWidget* ratioOf) {
     const std::shared_ptr<ColorSwatch>& swatch = source->swatch();
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(ColorDragPayload::kMimeType),
@@ -158,8 +141,7 @@ void QColorSwatchPointerState::runDrag(QColorSwatchWidget* source, int size, QWi
 
 QCurrentColorSwatchWidget::QCurrentColorSwatchWidget(QWidget* parent, std::shared_ptr<G3D::Color3> colour, int width,
                                                      int height, int radius)
-    : QWidget(parent), m_color(std::move(colour))
-{
+    : QWidget(parent), m_color(std::move(colour)) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QString("QWidget { background-color: rgba(0,0,0,0); border: 0px solid #555; border-radius: %1px; }")
                       .arg(radius));
@@ -179,37 +161,30 @@ QCurrentColorSwatchWidget::QCurrentColorSwatchWidget(QWidget* parent, std::share
 
 QCurrentColorSwatchWidget::~QCurrentColorSwatchWidget() = default;
 
-std::string QCurrentColorSwatchWidget::colorText(const G3D::Color3& color)
-{
+std::string QCurrentColorSwatchWidget::colorText(const G3D::Color3& color) {
     char text[128];
     std::snprintf(text, sizeof text, "Red: %.2f, Green: %.2f, Blue: %.2f", double(color.r), double(color.g),
                   double(color.b));
     return text;
 }
 
-void QCurrentColorSwatchWidget::setColorChooser(ColorChooser chooser)
-{
-    colorChooser() = std::move(chooser);
-}
+void QCurrentColorSwatchWidget::setColorChooser(ColorChooser chooser) { colorChooser() = std::move(chooser); }
 
-void QCurrentColorSwatchWidget::setSwatchWidth(int width)
-{
+void QCurrentColorSwatchWidget::setSwatchWidth(int width) {
     m_swatchWidget->setMinimumWidth(width);
     m_swatchWidget->setMaximumWidth(width);
     m_swatchWidget->resize(width, m_swatchWidget->height());
     m_container->setMinimumWidth(width);
 }
 
-void QCurrentColorSwatchWidget::setSwatchHeight(int height)
-{
+void QCurrentColorSwatchWidget::setSwatchHeight(int height) {
     m_swatchWidget->setMinimumHeight(height);
     m_swatchWidget->setMaximumHeight(height);
     m_swatchWidget->resize(m_swatchWidget->width(), height);
     m_container->setMinimumHeight(height);
 }
 
-void QCurrentColorSwatchWidget::updateUI()
-{
+void QCurrentColorSwatchWidget::updateUI() {
     if (!m_color)
         return;
     m_ownSwatch->setName(colorText(*m_color));
@@ -218,8 +193,7 @@ void QCurrentColorSwatchWidget::updateUI()
     m_swatchWidget->show();
 }
 
-void QCurrentColorSwatchWidget::setBoundColor(const G3D::Color3& color)
-{
+void QCurrentColorSwatchWidget::setBoundColor(const G3D::Color3& color) {
     m_ownSwatch->setColor(color);
     if (!m_color)
         return;
@@ -232,20 +206,18 @@ void QCurrentColorSwatchWidget::setBoundColor(const G3D::Color3& color)
         *m_color = color;
 }
 
-void QCurrentColorSwatchWidget::click()
-{
+void QCurrentColorSwatchWidget::click() {
     const G3D::Color3 c = m_ownSwatch->color();
     QColor chosen;
     if (!runColorChooser(QColor(int(c.r * 255.0f), int(c.g * 255.0f), int(c.b * 255.0f)), chosen))
         return;
-    setBoundColor(G3D::Color3(float(chosen.red()) / 255.0f, float(chosen.green()) / 255.0f,
-                              float(chosen.blue()) / 255.0f));
+    setBoundColor(
+        G3D::Color3(float(chosen.red()) / 255.0f, float(chosen.green()) / 255.0f, float(chosen.blue()) / 255.0f));
     emit colorChanged();
     notifyToolsChanged();
 }
 
-bool QCurrentColorSwatchWidget::dropColor(const QMimeData* data, const QObject* source, const QPoint& pos)
-{
+bool QCurrentColorSwatchWidget::dropColor(const QMimeData* data, const QObject* source, const QPoint& pos) {
     if (m_overlay)
         m_overlay->hide();
     if (!ColorDragPayload::accepts(data, source))
@@ -263,8 +235,7 @@ bool QCurrentColorSwatchWidget::dropColor(const QMimeData* data, const QObject* 
     return true;
 }
 
-void QCurrentColorSwatchWidget::mousePressEvent(QMouseEvent* event)
-{
+void QCurrentColorSwatchWidget::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::OtherFocusReason);
     m_pointer.pressedSwatchWidget.reset();
     const QPoint at = event->globalPosition().toPoint();
@@ -276,8 +247,7 @@ void QCurrentColorSwatchWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void QCurrentColorSwatchWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void QCurrentColorSwatchWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_pointer.pressed && m_pointer.pressedSwatchWidget &&
         QColorSwatchPointerState::beyondDragDistance(m_pointer.pressPosition, event->globalPosition().toPoint()) &&
         m_pointer.pressedSwatchWidget->swatch()) {
@@ -289,8 +259,7 @@ void QCurrentColorSwatchWidget::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-void QCurrentColorSwatchWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void QCurrentColorSwatchWidget::mouseReleaseEvent(QMouseEvent* event) {
     const bool isClick = m_pointer.pressed && !m_pointer.dragging && m_pointer.pressedSwatchWidget;
     m_pointer.pressed = false;
     m_pointer.dragging = false;
@@ -299,8 +268,7 @@ void QCurrentColorSwatchWidget::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void QCurrentColorSwatchWidget::dragEnterEvent(QDragEnterEvent* event)
-{
+void QCurrentColorSwatchWidget::dragEnterEvent(QDragEnterEvent* event) {
     if (!ColorDragPayload::accepts(event->mimeData(), event->source()))
         return;
     event->acceptProposedAction();
@@ -308,8 +276,7 @@ void QCurrentColorSwatchWidget::dragEnterEvent(QDragEnterEvent* event)
         m_overlay = new QColorSwatchHighlightOverlay(this);
 }
 
-void QCurrentColorSwatchWidget::dragMoveEvent(QDragMoveEvent* event)
-{
+void QCurrentColorSwatchWidget::dragMoveEvent(QDragMoveEvent* event) {
     if (!ColorDragPayload::accepts(event->mimeData(), event->source()))
         return;
     if (m_overlay) {
@@ -321,14 +288,12 @@ void QCurrentColorSwatchWidget::dragMoveEvent(QDragMoveEvent* event)
     event->accept();
 }
 
-void QCurrentColorSwatchWidget::dragLeaveEvent(QDragLeaveEvent*)
-{
+void QCurrentColorSwatchWidget::dragLeaveEvent(QDragLeaveEvent*) {
     if (m_overlay)
         m_overlay->hide();
 }
 
-void QCurrentColorSwatchWidget::dropEvent(QDropEvent* event)
-{
+void QCurrentColorSwatchWidget::dropEvent(QDropEvent* event) {
     if (ColorDragPayload::accepts(event->mimeData(), event->source())) {
         event->acceptProposedAction();
         event->setDropAction(Qt::MoveAction);
@@ -340,8 +305,7 @@ void QCurrentColorSwatchWidget::dropEvent(QDropEvent* event)
 // ---------------------------------------------------------------- favourites row
 
 QQuickColorSwatchesWidget::QQuickColorSwatchesWidget(QWidget* parent, int margin, int swatchWidth, int swatchHeight)
-    : QWidget(parent), m_swatchWidth(swatchWidth), m_swatchHeight(swatchHeight)
-{
+    : QWidget(parent), m_swatchWidth(swatchWidth), m_swatchHeight(swatchHeight) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet("QWidget { background-color: rgba(0,0,0,0); }");
     setAcceptDrops(true);
@@ -355,32 +319,28 @@ QQuickColorSwatchesWidget::QQuickColorSwatchesWidget(QWidget* parent, int margin
 
 QQuickColorSwatchesWidget::~QQuickColorSwatchesWidget() = default;
 
-void QQuickColorSwatchesWidget::setSwatchWidth(int width)
-{
+void QQuickColorSwatchesWidget::setSwatchWidth(int width) {
     if (width == m_swatchWidth)
         return;
     m_swatchWidth = width;
     updateUI();
 }
 
-void QQuickColorSwatchesWidget::setSwatchHeight(int height)
-{
+void QQuickColorSwatchesWidget::setSwatchHeight(int height) {
     if (height == m_swatchHeight)
         return;
     m_swatchHeight = height;
     updateUI();
 }
 
-void QQuickColorSwatchesWidget::clearSwatchWidgets()
-{
+void QQuickColorSwatchesWidget::clearSwatchWidgets() {
     for (const auto& widget : m_swatchWidgets)
         widget->close();
     m_swatchWidgets.clear();
     m_swatchWidgetsByUuid.clear();
 }
 
-void QQuickColorSwatchesWidget::updateUI()
-{
+void QQuickColorSwatchesWidget::updateUI() {
     clearSwatchWidgets();
     Application* app = Application::current();
     if (!app || !app->quickColorSwatches())
@@ -401,8 +361,7 @@ void QQuickColorSwatchesWidget::updateUI()
     m_container->setMinimumSize(shown ? (m_swatchWidth - 1) * int(shown) + 1 : 0, m_swatchHeight);
 }
 
-void QQuickColorSwatchesWidget::click(const std::shared_ptr<ColorSwatch>& swatch)
-{
+void QQuickColorSwatchesWidget::click(const std::shared_ptr<ColorSwatch>& swatch) {
     logStream() << "Click Color " << std::endl;
     Application* app = Application::current();
     CanvasToolsSettings* tools = toolSettings();
@@ -417,8 +376,7 @@ void QQuickColorSwatchesWidget::click(const std::shared_ptr<ColorSwatch>& swatch
     }
 }
 
-bool QQuickColorSwatchesWidget::dropColor(const QMimeData* data, const QObject* source, const QPoint& pos)
-{
+bool QQuickColorSwatchesWidget::dropColor(const QMimeData* data, const QObject* source, const QPoint& pos) {
     if (m_overlay)
         m_overlay->hide();
     if (!ColorDragPayload::accepts(data, source))
@@ -456,8 +414,7 @@ bool QQuickColorSwatchesWidget::dropColor(const QMimeData* data, const QObject* 
     return true;
 }
 
-void QQuickColorSwatchesWidget::mousePressEvent(QMouseEvent* event)
-{
+void QQuickColorSwatchesWidget::mousePressEvent(QMouseEvent* event) {
     if (!isVisible())
         return;
     setFocus(Qt::OtherFocusReason);
@@ -474,8 +431,7 @@ void QQuickColorSwatchesWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-void QQuickColorSwatchesWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void QQuickColorSwatchesWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_pointer.pressed && m_pointer.pressedSwatchWidget &&
         QColorSwatchPointerState::beyondDragDistance(m_pointer.pressPosition, event->globalPosition().toPoint()) &&
         m_pointer.pressedSwatchWidget->swatch()) {
@@ -489,8 +445,7 @@ void QQuickColorSwatchesWidget::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-void QQuickColorSwatchesWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void QQuickColorSwatchesWidget::mouseReleaseEvent(QMouseEvent* event) {
     const std::shared_ptr<QColorSwatchWidget> pressed = m_pointer.pressedSwatchWidget;
     const bool isClick = m_pointer.pressed && !m_pointer.dragging && pressed;
     m_pointer.pressed = false;
@@ -500,8 +455,7 @@ void QQuickColorSwatchesWidget::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void QQuickColorSwatchesWidget::dragEnterEvent(QDragEnterEvent* event)
-{
+void QQuickColorSwatchesWidget::dragEnterEvent(QDragEnterEvent* event) {
     if (!ColorDragPayload::accepts(event->mimeData(), event->source()))
         return;
     event->acceptProposedAction();
@@ -509,8 +463,7 @@ void QQuickColorSwatchesWidget::dragEnterEvent(QDragEnterEvent* event)
         m_overlay = new QColorSwatchHighlightOverlay(this);
 }
 
-void QQuickColorSwatchesWidget::dragMoveEvent(QDragMoveEvent* event)
-{
+void QQuickColorSwatchesWidget::dragMoveEvent(QDragMoveEvent* event) {
     if (!ColorDragPayload::accepts(event->mimeData(), event->source()))
         return;
     const QPoint offset = m_container->mapTo(this, QPoint(0, 0));
@@ -530,14 +483,12 @@ void QQuickColorSwatchesWidget::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
-void QQuickColorSwatchesWidget::dragLeaveEvent(QDragLeaveEvent*)
-{
+void QQuickColorSwatchesWidget::dragLeaveEvent(QDragLeaveEvent*) {
     if (m_overlay)
         m_overlay->hide();
 }
 
-void QQuickColorSwatchesWidget::dropEvent(QDropEvent* event)
-{
+void QQuickColorSwatchesWidget::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     event->setDropAction(Qt::MoveAction);
     if (ColorDragPayload::accepts(event->mimeData(), event->source()))

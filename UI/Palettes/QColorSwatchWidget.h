@@ -126,7 +126,8 @@ private:
     std::shared_ptr<ColorSwatch> m_ownSwatch;
     QColorSwatchHighlightOverlay* m_overlay = nullptr;
     QColorSwatchPointerState m_pointer;
-    // Declared last so it goes before the container that is its parent.
+    // A child of the container; released with the members, before Qt
+    // deletes the container.
     std::shared_ptr<QColorSwatchWidget> m_swatchWidget;
 };
 
@@ -169,7 +170,8 @@ private:
     QWidget* m_container = nullptr;
     QColorSwatchHighlightOverlay* m_overlay = nullptr;
     QColorSwatchPointerState m_pointer;
-    // Declared last so they go before the container that is their parent.
+    // Children of the container; released with the members, before Qt
+    // deletes the container.
     std::vector<std::shared_ptr<QColorSwatchWidget>> m_swatchWidgets;
     std::map<std::string, std::shared_ptr<QColorSwatchWidget>> m_swatchWidgetsByUuid;
 };

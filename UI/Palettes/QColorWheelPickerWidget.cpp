@@ -17,8 +17,7 @@ const double kSqrt2 = std::sqrt(2.0);
 
 } // namespace
 
-void QColorWheelPickerWidget::setHueStops(QGradient& gradient)
-{
+void QColorWheelPickerWidget::setHueStops(QGradient& gradient) {
     gradient.setColorAt(0.0, Qt::red);
     gradient.setColorAt(1.0 / 6.0, Qt::yellow);
     gradient.setColorAt(2.0 / 6.0, Qt::green);
@@ -28,16 +27,14 @@ void QColorWheelPickerWidget::setHueStops(QGradient& gradient)
     gradient.setColorAt(1.0, Qt::red);
 }
 
-QColor QColorWheelPickerWidget::windowColour(const QWidget* widget)
-{
+QColor QColorWheelPickerWidget::windowColour(const QWidget* widget) {
     QStyleOption option;
     option.initFrom(widget);
     return option.palette.color(QPalette::Window);
 }
 
 QImage QColorWheelPickerWidget::saturationValueImage(int width, int height, double spanX, double spanY, int hue,
-                                                     float ratio)
-{
+                                                     float ratio) {
     QImage image(std::max(0, width), std::max(0, height), QImage::Format_ARGB32);
     image.setDevicePixelRatio(ratio);
     for (int y = 0; y < image.height(); ++y) {
@@ -52,8 +49,7 @@ QColorWheelPickerWidget::QColorWheelPickerWidget(QWidget* parent) : QWidget(pare
 
 QColorWheelPickerWidget::~QColorWheelPickerWidget() = default;
 
-void QColorWheelPickerWidget::setColorHSV(const G3D::Vector3& hsv)
-{
+void QColorWheelPickerWidget::setColorHSV(const G3D::Vector3& hsv) {
     if (hsv == m_hsv)
         return;
     if (hsv.x != m_hsv.x)
@@ -64,8 +60,7 @@ void QColorWheelPickerWidget::setColorHSV(const G3D::Vector3& hsv)
     emit colorHSVChange(hsv);
 }
 
-void QColorWheelPickerWidget::hueChanged(const int& hue)
-{
+void QColorWheelPickerWidget::hueChanged(const int& hue) {
     if (hue < 0 || hue > 359)
         return;
     m_hsv.x = float(hue) / 360.0f;
@@ -76,8 +71,7 @@ void QColorWheelPickerWidget::hueChanged(const int& hue)
     emit colorHSVChange(m_hsv);
 }
 
-void QColorWheelPickerWidget::svChanged(const G3D::Vector3& hsv)
-{
+void QColorWheelPickerWidget::svChanged(const G3D::Vector3& hsv) {
     m_hsv.y = hsv.y;
     m_hsv.z = hsv.z;
     if (!isVisible())
@@ -86,8 +80,7 @@ void QColorWheelPickerWidget::svChanged(const G3D::Vector3& hsv)
     emit colorHSVChange(m_hsv);
 }
 
-G3D::Vector3 QColorWheelPickerWidget::posColor(const QPoint& p) const
-{
+G3D::Vector3 QColorWheelPickerWidget::posColor(const QPoint& p) const {
     const int m = side();
     if (m_inRing) {
         const int r = m / 2;
@@ -109,8 +102,7 @@ G3D::Vector3 QColorWheelPickerWidget::posColor(const QPoint& p) const
     return G3D::Vector3(0.0f, 0.0f, 0.0f);
 }
 
-void QColorWheelPickerWidget::mousePressEvent(QMouseEvent* event)
-{
+void QColorWheelPickerWidget::mousePressEvent(QMouseEvent* event) {
     if (!isVisible())
         return;
     const QPoint p = event->position().toPoint();
@@ -130,8 +122,7 @@ void QColorWheelPickerWidget::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     m_lastPosition = p;
     if (m_ringRegion.contains(p) || m_squareRegion.contains(p))
@@ -146,15 +137,13 @@ void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event)
         svChanged(posColor(p));
 }
 
-void QColorWheelPickerWidget::mouseReleaseEvent(QMouseEvent*)
-{
+void QColorWheelPickerWidget::mouseReleaseEvent(QMouseEvent*) {
     m_pressed = false;
     m_inRing = false;
     m_inSquare = false;
 }
 
-void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event)
-{
+void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     m_pixmap = QPixmap(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
     m_pixmap.setDevicePixelRatio(ratio);
@@ -165,8 +154,7 @@ void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void QColorWheelPickerWidget::drawWheelImage(const QSize& size)
-{
+void QColorWheelPickerWidget::drawWheelImage(const QSize& size) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     m_wheelImage = QImage(QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))),
                           QImage::Format_ARGB32_Premultiplied);
@@ -195,8 +183,7 @@ void QColorWheelPickerWidget::drawWheelImage(const QSize& size)
                    QRegion(r - inner / 2, r - inner / 2, inner, inner, QRegion::Ellipse);
 }
 
-void QColorWheelPickerWidget::drawSquareImage(const int& hue)
-{
+void QColorWheelPickerWidget::drawSquareImage(const int& hue) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     const double d = side() / 2.0 - m_margin - m_ringWidth;
     const double sideDevice = (2.0 * d / kSqrt2) * ratio;
@@ -208,8 +195,7 @@ void QColorWheelPickerWidget::drawSquareImage(const int& hue)
     m_squareHue = hue;
 }
 
-void QColorWheelPickerWidget::composeWheel()
-{
+void QColorWheelPickerWidget::composeWheel() {
     if (m_pixmap.isNull())
         return;
     // A hue set while hidden is shown with its own square.
@@ -224,8 +210,7 @@ void QColorWheelPickerWidget::composeWheel()
     drawPicker(m_hsv);
 }
 
-void QColorWheelPickerWidget::drawIndicator(const int& hue)
-{
+void QColorWheelPickerWidget::drawIndicator(const int& hue) {
     const int m = side();
     QPainter painter(&m_pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -239,8 +224,7 @@ void QColorWheelPickerWidget::drawIndicator(const int& hue)
     painter.drawEllipse(QRectF(c - 6, -6, 12, 12));
 }
 
-void QColorWheelPickerWidget::drawPicker(const G3D::Vector3& hsv)
-{
+void QColorWheelPickerWidget::drawPicker(const G3D::Vector3& hsv) {
     const int m = side();
     const int d = (m / 2 - m_margin) - m_ringWidth;
     const double q = m / 2.0 - d / kSqrt2;
@@ -257,8 +241,7 @@ void QColorWheelPickerWidget::drawPicker(const G3D::Vector3& hsv)
     painter.drawEllipse(QRect(int(x), int(y), 12, 12));
 }
 
-void QColorWheelPickerWidget::paintEvent(QPaintEvent*)
-{
+void QColorWheelPickerWidget::paintEvent(QPaintEvent*) {
     composeWheel();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_pixmap);

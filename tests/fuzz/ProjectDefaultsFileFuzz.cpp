@@ -36,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The record's stream is the file's first 50 bytes, but for the
         // version word and any non-zero flag byte, which write back as 1.
         std::string again = streamOf(defaults);
-        if (again.size() != ProjectDefaultsFile::kFileSize ||
-            std::memcmp(again.data() + 4, data + 4, 4) != 0 || std::memcmp(again.data() + 9, data + 9, 32) != 0 ||
-            std::memcmp(again.data() + 42, data + 42, 8) != 0 || again[8] != (data[8] != 0) ||
-            again[41] != (data[41] != 0))
+        if (again.size() != ProjectDefaultsFile::kFileSize || std::memcmp(again.data() + 4, data + 4, 4) != 0 ||
+            std::memcmp(again.data() + 9, data + 9, 32) != 0 || std::memcmp(again.data() + 42, data + 42, 8) != 0 ||
+            again[8] != (data[8] != 0) || again[41] != (data[41] != 0))
             std::abort();
     }
     return 0;

@@ -13,8 +13,7 @@ const std::string kUuid = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
 
 } // namespace
 
-TEST(ColorDragPayloadTest, MidGreyIsSixtyBytesInFieldOrder)
-{
+TEST(ColorDragPayloadTest, MidGreyIsSixtyBytesInFieldOrder) {
     const QByteArray payload = ColorDragPayload::write(kUuid, "Mid Grey", G3D::Color3(0.5f, 0.5f, 0.5f));
     ASSERT_EQ(payload.size(), 60);
     EXPECT_EQ(payload.left(38).toStdString(), kUuid);
@@ -32,8 +31,7 @@ TEST(ColorDragPayloadTest, MidGreyIsSixtyBytesInFieldOrder)
     EXPECT_EQ(swatch.color, G3D::Color3(0.5f, 0.5f, 0.5f));
 }
 
-TEST(ColorDragPayloadTest, ShortOrOverlongPayloadsAreRefusedWhole)
-{
+TEST(ColorDragPayloadTest, ShortOrOverlongPayloadsAreRefusedWhole) {
     const QByteArray payload = ColorDragPayload::write(kUuid, "Red", G3D::Color3(1.0f, 0.0f, 0.0f));
     ColorDragPayload::Swatch kept{"kept", "kept", G3D::Color3(0.1f, 0.2f, 0.3f)};
     for (int length = 0; length < payload.size(); ++length) {
@@ -49,8 +47,7 @@ TEST(ColorDragPayloadTest, ShortOrOverlongPayloadsAreRefusedWhole)
     EXPECT_EQ(swatch.uuid, "kept");
 }
 
-TEST(ColorDragPayloadTest, ANameEndsAtItsFirstNul)
-{
+TEST(ColorDragPayloadTest, ANameEndsAtItsFirstNul) {
     const QByteArray payload =
         ColorDragPayload::write(kUuid, std::string("Sky\0Blue", 8), G3D::Color3(0.0f, 0.5f, 1.0f));
     ColorDragPayload::Swatch swatch;
@@ -58,8 +55,7 @@ TEST(ColorDragPayloadTest, ANameEndsAtItsFirstNul)
     EXPECT_EQ(swatch.name, "Sky");
 }
 
-TEST(ColorDragPayloadTest, OnlyColourDragsFromThisApplicationAreRead)
-{
+TEST(ColorDragPayloadTest, OnlyColourDragsFromThisApplicationAreRead) {
     QObject source;
     QMimeData colour;
     colour.setData(ColorDragPayload::kMimeType, ColorDragPayload::write(kUuid, "A", G3D::Color3(0.2f, 0.4f, 0.6f)));

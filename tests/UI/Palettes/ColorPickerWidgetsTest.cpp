@@ -14,8 +14,7 @@ struct PressCase {
 };
 
 template <class Picker>
-void expectPresses(Picker& picker, const std::vector<PressCase>& cases, const char* what)
-{
+void expectPresses(Picker& picker, const std::vector<PressCase>& cases, const char* what) {
     for (const PressCase& c : cases) {
         QTest::mousePress(&picker, Qt::LeftButton, {}, c.at);
         QTest::mouseRelease(&picker, Qt::LeftButton, {}, c.at);
@@ -27,8 +26,7 @@ void expectPresses(Picker& picker, const std::vector<PressCase>& cases, const ch
 
 } // namespace
 
-TEST(ColorPickerWidgetsTest, DiscPickerMapsPressesToHueSaturationAndValue)
-{
+TEST(ColorPickerWidgetsTest, DiscPickerMapsPressesToHueSaturationAndValue) {
     QColorDiscPickerWidget picker(nullptr);
     picker.resize(170, 170);
     picker.show();
@@ -44,8 +42,7 @@ TEST(ColorPickerWidgetsTest, DiscPickerMapsPressesToHueSaturationAndValue)
                   "disc");
 }
 
-TEST(ColorPickerWidgetsTest, DiscHueDragKeepsChangingOnlyTheHueWherever)
-{
+TEST(ColorPickerWidgetsTest, DiscHueDragKeepsChangingOnlyTheHueWherever) {
     QColorDiscPickerWidget picker(nullptr);
     picker.resize(170, 170);
     picker.show();
@@ -67,8 +64,7 @@ TEST(ColorPickerWidgetsTest, DiscHueDragKeepsChangingOnlyTheHueWherever)
     QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(400, 85));
 }
 
-TEST(ColorPickerWidgetsTest, WheelPickerMapsPressesToHueSaturationAndValue)
-{
+TEST(ColorPickerWidgetsTest, WheelPickerMapsPressesToHueSaturationAndValue) {
     QColorWheelPickerWidget picker(nullptr);
     picker.resize(175, 175);
     picker.show();
@@ -87,8 +83,7 @@ TEST(ColorPickerWidgetsTest, WheelPickerMapsPressesToHueSaturationAndValue)
     EXPECT_EQ(picker.squareImageHue(), 135);
 }
 
-TEST(ColorPickerWidgetsTest, WheelPickerKeepsWholeDegreesButReportsWhatItWasGiven)
-{
+TEST(ColorPickerWidgetsTest, WheelPickerKeepsWholeDegreesButReportsWhatItWasGiven) {
     QColorWheelPickerWidget picker(nullptr);
     picker.resize(175, 175);
     picker.show();
@@ -109,8 +104,7 @@ TEST(ColorPickerWidgetsTest, WheelPickerKeepsWholeDegreesButReportsWhatItWasGive
     QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(87, 87));
 }
 
-TEST(ColorPickerWidgetsTest, BoxPickerMapsPressesToHueSaturationAndValue)
-{
+TEST(ColorPickerWidgetsTest, BoxPickerMapsPressesToHueSaturationAndValue) {
     QColorCubePickerWidget picker(nullptr);
     picker.resize(170, 110);
     picker.show();
@@ -127,8 +121,7 @@ TEST(ColorPickerWidgetsTest, BoxPickerMapsPressesToHueSaturationAndValue)
                   "box");
 }
 
-TEST(ColorPickerWidgetsTest, BoxPickerPressInTheMarginDragsNothing)
-{
+TEST(ColorPickerWidgetsTest, BoxPickerPressInTheMarginDragsNothing) {
     QColorCubePickerWidget picker(nullptr);
     picker.resize(170, 110);
     picker.show();

@@ -13,25 +13,20 @@ class ColourTestWorkspace : public TestWorkspaceWidget {
 public:
     explicit ColourTestWorkspace(QWorkspaceWindow* window)
         : TestWorkspaceWidget(window), savedColor(tools().currentToolColorRGB()),
-          savedQuick(*g_customApplication->quickColorSwatches())
-    {
-    }
-    ~ColourTestWorkspace() override
-    {
+          savedQuick(*g_customApplication->quickColorSwatches()) {}
+    ~ColourTestWorkspace() override {
         tools().setCurrentToolColorRGB(savedColor);
         *g_customApplication->quickColorSwatches() = savedQuick;
     }
 
     static CanvasToolsSettings& tools() { return *g_customApplication->canvasToolsSettings(); }
 
-    void updateUI_toolsChanged() override
-    {
+    void updateUI_toolsChanged() override {
         ++toolsChanges;
         if (swatch)
             swatch->updateUI();
     }
-    void updateUI_currentColorChanged() override
-    {
+    void updateUI_currentColorChanged() override {
         TestWorkspaceWidget::updateUI_currentColorChanged();
         ++colourChanges;
         if (swatch)

@@ -17,8 +17,7 @@
 namespace {
 
 template <class T>
-T* child(QObject& owner, const char* name)
-{
+T* child(QObject& owner, const char* name) {
     T* found = owner.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
@@ -28,16 +27,14 @@ T* child(QObject& owner, const char* name)
 // back afterwards.
 class ColourPickerPaletteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         registry() = {};
         g_customApplication->addPaletteWidget(&palette);
         workspace.swatch = &swatch;
     }
     void TearDown() override { registry() = saved; }
 
-    static std::map<QString, QPaletteWidget*>& registry()
-    {
+    static std::map<QString, QPaletteWidget*>& registry() {
         return const_cast<std::map<QString, QPaletteWidget*>&>(g_customApplication->paletteWidgets());
     }
     CanvasToolsSettings& tools() { return ColourTestWorkspace::tools(); }
@@ -52,8 +49,7 @@ protected:
 
 } // namespace
 
-TEST_F(ColourPickerPaletteTest, AColourPickedOnTheDiscBecomesTheToolColour)
-{
+TEST_F(ColourPickerPaletteTest, AColourPickedOnTheDiscBecomesTheToolColour) {
     palette.resize(285, 420);
     palette.show();
     QColorDiscPickerWidget* disc = palette.discPicker();
@@ -76,8 +72,7 @@ TEST_F(ColourPickerPaletteTest, AColourPickedOnTheDiscBecomesTheToolColour)
     EXPECT_EQ(swatch.ownSwatch()->name(), "Red: 0.38, Green: 0.50, Blue: 0.25");
 }
 
-TEST_F(ColourPickerPaletteTest, AColourSetElsewhereShowsInThePaletteAndTheSwatch)
-{
+TEST_F(ColourPickerPaletteTest, AColourSetElsewhereShowsInThePaletteAndTheSwatch) {
     chooseSliders(QColorPickerPaletteWidget::Sliders8Bit);
     palette.hide();
     // As the eyedropper does: store the colour, raise the tools notification.
@@ -99,8 +94,7 @@ TEST_F(ColourPickerPaletteTest, AColourSetElsewhereShowsInThePaletteAndTheSwatch
     EXPECT_EQ(tools().currentToolColorHSV().x, 0.5003f);
 }
 
-TEST_F(ColourPickerPaletteTest, EightBitValuesStoreAndSnapTheirSliders)
-{
+TEST_F(ColourPickerPaletteTest, EightBitValuesStoreAndSnapTheirSliders) {
     chooseSliders(QColorPickerPaletteWidget::Sliders8Bit);
     auto* spin = child<QSpinBox>(palette, "rgb8bitSliderRedSpinBox");
     auto* slider = child<QSlider>(palette, "rgb8bitSliderRedHorizontalSlider");
@@ -115,8 +109,7 @@ TEST_F(ColourPickerPaletteTest, EightBitValuesStoreAndSnapTheirSliders)
     EXPECT_GE(workspace.colourChanges, 2);
 }
 
-TEST_F(ColourPickerPaletteTest, HexFieldsReadTheirNumberAndShowItInUpperCase)
-{
+TEST_F(ColourPickerPaletteTest, HexFieldsReadTheirNumberAndShowItInUpperCase) {
     chooseSliders(QColorPickerPaletteWidget::SlidersHex);
     auto* field = child<QLineEdit>(palette, "rgbHexSliderGreenLineEdit");
     const struct {
@@ -140,8 +133,7 @@ TEST_F(ColourPickerPaletteTest, HexFieldsReadTheirNumberAndShowItInUpperCase)
     EXPECT_EQ(QColorPickerPaletteWidget::hexFieldValue("  c"), 12u);
 }
 
-TEST_F(ColourPickerPaletteTest, SizeFollowsTheShownSections)
-{
+TEST_F(ColourPickerPaletteTest, SizeFollowsTheShownSections) {
     EXPECT_EQ(palette.minSize(), QSize(220, 225));
     EXPECT_EQ(palette.maxSize(), QSize(500, 225));
     child<QComboBox>(palette, "pickerComboBox")->setCurrentIndex(QColorPickerPaletteWidget::PickerBox);
@@ -153,8 +145,7 @@ TEST_F(ColourPickerPaletteTest, SizeFollowsTheShownSections)
     EXPECT_EQ(palette.defaultSize(), palette.minSize());
 }
 
-TEST_F(ColourPickerPaletteTest, WorkspaceLayoutKeepsThePickerAndSliderTypes)
-{
+TEST_F(ColourPickerPaletteTest, WorkspaceLayoutKeepsThePickerAndSliderTypes) {
     child<QComboBox>(palette, "pickerComboBox")->setCurrentIndex(QColorPickerPaletteWidget::PickerWheel);
     chooseSliders(QColorPickerPaletteWidget::Sliders8Bit);
     palette.saveUISettings("TestLayout");

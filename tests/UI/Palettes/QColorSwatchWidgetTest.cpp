@@ -10,24 +10,21 @@
 
 namespace {
 
-std::unique_ptr<QMimeData> colourDrag(const ColorSwatch& swatch)
-{
+std::unique_ptr<QMimeData> colourDrag(const ColorSwatch& swatch) {
     auto data = std::make_unique<QMimeData>();
     data->setData(ColorDragPayload::kMimeType, ColorDragPayload::write(swatch.uuid(), swatch.name(), swatch.color()));
     return data;
 }
 
 // The middle of a swatch in its row's coordinates.
-QPoint middleOf(const QQuickColorSwatchesWidget& row, size_t k)
-{
+QPoint middleOf(const QQuickColorSwatchesWidget& row, size_t k) {
     const QColorSwatchWidget* w = row.swatchWidgets()[k].get();
     return w->mapTo(&row, QPoint(w->width() / 2, w->height() / 2));
 }
 
 class ColourSwatchTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ColorSwatches& quick = *g_customApplication->quickColorSwatches();
         quick.clear();
         for (int i = 0; i < 10; ++i)
@@ -47,8 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(ColourSwatchTest, PatchStyleKeepsFractionalChannels)
-{
+TEST_F(ColourSwatchTest, PatchStyleKeepsFractionalChannels) {
     EXPECT_EQ(QColorSwatchWidget::patchStyleSheet(G3D::Color3(0.5f, 1.0f, 0.0f), 4),
               "border-radius: 4px; background-color: rgb(127.5, 255, 0);");
     auto swatch = std::make_shared<ColorSwatch>("x", G3D::Color3(0.5f, 0.5f, 0.5f));
@@ -57,8 +53,7 @@ TEST_F(ColourSwatchTest, PatchStyleKeepsFractionalChannels)
     EXPECT_NE(widget.colorPatch()->styleSheet().indexOf("rgb(127.5, 127.5, 127.5)"), -1);
 }
 
-TEST_F(ColourSwatchTest, DragStartsBeyondEightPixels)
-{
+TEST_F(ColourSwatchTest, DragStartsBeyondEightPixels) {
     const struct {
         QPoint to;
         bool drags;
@@ -68,8 +63,7 @@ TEST_F(ColourSwatchTest, DragStartsBeyondEightPixels)
             << c.to.x() << "," << c.to.y();
 }
 
-TEST_F(ColourSwatchTest, QuickRowShowsTheFirstEightSharingBorders)
-{
+TEST_F(ColourSwatchTest, QuickRowShowsTheFirstEightSharingBorders) {
     QQuickColorSwatchesWidget row(nullptr, 0, 29, 29);
     row.updateUI();
     ASSERT_EQ(row.swatchWidgets().size(), 8u);
@@ -79,8 +73,7 @@ TEST_F(ColourSwatchTest, QuickRowShowsTheFirstEightSharingBorders)
     }
 }
 
-TEST_F(ColourSwatchTest, ClickOnAFavouriteMakesItTheToolColour)
-{
+TEST_F(ColourSwatchTest, ClickOnAFavouriteMakesItTheToolColour) {
     QQuickColorSwatchesWidget row(nullptr, 0, 29, 29);
     row.updateUI();
     row.show();
@@ -90,8 +83,7 @@ TEST_F(ColourSwatchTest, ClickOnAFavouriteMakesItTheToolColour)
     EXPECT_EQ(workspace.toolsChanges, 1);
 }
 
-TEST_F(ColourSwatchTest, DropsOnTheRowReplaceOrSwapFavourites)
-{
+TEST_F(ColourSwatchTest, DropsOnTheRowReplaceOrSwapFavourites) {
     QQuickColorSwatchesWidget row(nullptr, 0, 29, 29);
     row.updateUI();
     row.show();
@@ -130,8 +122,7 @@ TEST_F(ColourSwatchTest, DropsOnTheRowReplaceOrSwapFavourites)
     EXPECT_EQ(workspace.toolsChanges, 3);
 }
 
-TEST_F(ColourSwatchTest, CurrentSwatchTakesDroppedAndChosenColoursIntoTheToolColour)
-{
+TEST_F(ColourSwatchTest, CurrentSwatchTakesDroppedAndChosenColoursIntoTheToolColour) {
     QCurrentColorSwatchWidget current(nullptr, ColourTestWorkspace::tools().currentToolColorRGBPtr(), 41, 37, 8);
     current.show();
     int changed = 0;
@@ -167,8 +158,7 @@ TEST_F(ColourSwatchTest, CurrentSwatchTakesDroppedAndChosenColoursIntoTheToolCol
     EXPECT_EQ(changed, 2);
 }
 
-TEST_F(ColourSwatchTest, CurrentColourDroppedOnTheRowBecomesANewNamedFavourite)
-{
+TEST_F(ColourSwatchTest, CurrentColourDroppedOnTheRowBecomesANewNamedFavourite) {
     auto colour = std::make_shared<G3D::Color3>(0.19f, 0.33f, 0.73f);
     QCurrentColorSwatchWidget current(nullptr, colour, 41, 37, 8);
     QQuickColorSwatchesWidget row(nullptr, 0, 29, 29);
