@@ -1,6 +1,7 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include "MenuTestSupport.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Commands/Command.h"
 #include "Core/Panel.h"
@@ -601,4 +602,37 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     workspace.closeProject(false, false);
     stale->trigger();
     EXPECT_EQ(g_customApplication->project(), nullptr);
+}
+
+TEST(QWorkspaceFileMenuDevTest, SavePanelSavesTheCurrentPanelWhenDevelopmentEntriesAreBuilt) {
+    ApplicationPreferences* prefs = g_customApplication->preferences();
+    // Put back even when an assertion leaves the test early.
+    struct Restore {
+        ApplicationPreferences* prefs;
+        bool value;
+        ~Restore() { prefs->setShowDevelopmentFeatures(value); }
+    } restore{prefs, prefs->showDevelopmentFeatures()};
+    prefs->setShowDevelopmentFeatures(true);
+    {
+        menutest::MenuFixture fixture;
+        QWorkspaceFileMenu* file = fixture.bar()->fileMenu();
+        ASSERT_NE(file->savePanelAction(), nullptr);
+        ASSERT_NE(file->saveProjectAction(), nullptr);
+        file->updateMenuShow();
+        EXPECT_FALSE(file->savePanelAction()->isEnabled());
+        file->updateMenuHide();
+        // No project: nothing to save, nothing asked.
+        file->savePanelAction()->trigger();
+        EXPECT_TRUE(fixture.workspace.boxes.empty());
+
+        ASSERT_TRUE(fixture.newProject());
+        std::shared_ptr<Panel> panel = fixture.workspace.panel();
+        ASSERT_NE(panel->stage(), nullptr);
+        file->updateMenuShow();
+        EXPECT_TRUE(file->savePanelAction()->isEnabled());
+        file->updateMenuHide();
+        panel->setChangedSinceSave(true);
+        file->savePanelAction()->trigger();
+        EXPECT_FALSE(panel->changedSinceSave());
+    }
 }
