@@ -15,6 +15,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
+#include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -41,7 +42,13 @@ CanvasToolsSettings* toolsSettings() {
     return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
 }
 
+// The clipboard, when it holds data. Our own record formats are taken only
+// from this application: another program's data offers images and text.
 const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData(); }
+bool hasOwnFormat(const QMimeData* data, const char* mime) {
+    return data && data->hasFormat(QString::fromLatin1(mime)) && isOwnData(data);
+}
+constexpr const char* kLayersMime = LayersDragPayload::kMimeType;
 
 // The text layer being edited: the panel's replacement of the layer while
 // the text tool edits it, else the layer itself.
@@ -157,7 +164,7 @@ void QWorkspaceEditMenu::updateMenuShow() {
     const CanvasToolsSettings* tools = toolsSettings();
     m_paste->setEnabled(canvas && data &&
                         (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
-                         data->hasFormat(kLayersMime) || data->hasFormat(kLayersDataMime)));
+                         hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
 }
 
 void QWorkspaceEditMenu::updateMenuHide() {
@@ -177,7 +184,7 @@ void QWorkspaceEditMenu::pasteSpecialMenuShowAction() {
         m_inPlace->setVisible(true);
         inPlace = data && data->hasImage() && g_customApplication->clipboardLastCopyIsImage() &&
                   QGuiApplication::clipboard()->image().size() == g_customApplication->clipboardExpectedImageDimensions();
-        layers = data && (data->hasFormat(kLayersMime) || data->hasFormat(kLayersDataMime));
+        layers = data && (hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime));
         m_toSelectedPanels->setText(tr("To Selected Panels"));
     } else {
         m_inPlace->setVisible(false);
@@ -272,14 +279,15 @@ void QWorkspaceEditMenu::setCopyMenuAction() {
     const std::string panelUuid = workspace()->panel()->uuid();
     const SelectedLayerMap& selection = canvas->currentSelectedtLayerUuids();
     const LayerList& layers = canvas->getLayers();
-    std::vector<LayerListEntry> entries;
+    std::vector<LayersDragPayload::Entry> entries;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         const auto found = selection.find((*it)->uuid());
         if (found != selection.end())
-            entries.push_back({panelUuid, (*it)->uuid(), uint8_t(found->second ? 1 : 0)});
+            entries.push_back({panelUuid, (*it)->uuid(), found->second});
     }
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kLayersMime), writeLayerList(entries));
+    data->setData(QString::fromLatin1(kLayersMime), LayersDragPayload::write(entries));
+    markOwnData(*data);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -290,9 +298,9 @@ void QWorkspaceEditMenu::setPasteMenuAction() {
     if (!shownCanvas() || !data)
         return;
     const std::vector<std::string> targets = {w->panel()->uuid()};
-    if (data->hasFormat(kLayersMime))
+    if (hasOwnFormat(data, kLayersMime))
         pasteLayers(targets);
-    if (data->hasFormat(kLayersDataMime))
+    if (hasOwnFormat(data, kLayersDataMime))
         pasteLayersData(targets);
     else if (data->hasImage())
         pasteImage(targets);
@@ -307,9 +315,9 @@ void QWorkspaceEditMenu::setPasteInPlaceMenuAction() {
     if (!w || !w->panel() || !data)
         return;
     const std::vector<std::string> targets = {w->panel()->uuid()};
-    if (data->hasFormat(kLayersMime))
+    if (hasOwnFormat(data, kLayersMime))
         pasteLayers(targets);
-    if (data->hasFormat(kLayersDataMime))
+    if (hasOwnFormat(data, kLayersDataMime))
         pasteLayersData(targets);
     else if (data->hasImage())
         pasteImageInPlace(targets);
@@ -328,9 +336,9 @@ void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
     std::vector<std::string> targets;
     for (const std::shared_ptr<Panel>& panel : panels)
         targets.push_back(panel->uuid());
-    if (data->hasFormat(kLayersMime))
+    if (hasOwnFormat(data, kLayersMime))
         pasteLayers(targets);
-    if (data->hasFormat(kLayersDataMime)) {
+    if (hasOwnFormat(data, kLayersDataMime)) {
         pasteLayersData(targets);
     } else if (data->hasImage()) {
         const bool inPlace = g_customApplication->clipboardLastCopyIsImage() &&
@@ -436,15 +444,15 @@ void QWorkspaceEditMenu::pasteImageInPlace(const std::vector<std::string>& targe
 
 void QWorkspaceEditMenu::pasteLayers(const std::vector<std::string>& targets) {
     const QMimeData* data = clipboardData();
-    if (!data || !data->hasFormat(kLayersMime))
+    if (!data || !hasOwnFormat(data, kLayersMime))
         return;
-    std::vector<LayerListEntry> entries;
-    if (!readLayerList(data->data(kLayersMime), entries) || entries.empty())
+    std::vector<LayersDragPayload::Entry> entries;
+    if (!LayersDragPayload::read(data->data(QString::fromLatin1(kLayersMime)), entries) || entries.empty())
         return;
     const std::string source = entries.front().panelUuid;
     std::vector<std::string> layers;
-    for (const LayerListEntry& entry : entries)
-        if (entry.panelUuid == source && entry.flag != 0)
+    for (const LayersDragPayload::Entry& entry : entries)
+        if (entry.panelUuid == source && entry.selected)
             layers.push_back(entry.layerUuid);
     std::vector<Command*> commands;
     for (const std::string& uuid : targets) {
@@ -458,10 +466,10 @@ void QWorkspaceEditMenu::pasteLayersData(const std::vector<std::string>&) {
     const QMimeData* data = clipboardData();
     Project* project = openProject();
     QWorkspaceWidget* w = workspace();
-    if (!data || !data->hasFormat(kLayersDataMime) || !project || !w)
+    if (!data || !hasOwnFormat(data, kLayersDataMime) || !project || !w)
         return;
     std::vector<std::shared_ptr<Layer>> layers;
-    if (!readLayersData(data->data(kLayersDataMime), layers) || layers.empty())
+    if (!readLayersData(data->data(QString::fromLatin1(kLayersDataMime)), layers) || layers.empty())
         return;
     // Always into the current panel, whatever the targets.
     std::shared_ptr<Panel> panel = project->currentPanel();

@@ -1,8 +1,10 @@
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
 
 #include "Base/BinaryInput.h"
-#include "Base/BinaryOutput.h"
 #include "Core/Layer.h"
+
+#include <QMimeData>
+#include <QUuid>
 
 #include <map>
 
@@ -13,14 +15,12 @@ namespace {
 // The smallest entry: two empty strings and the flag.
 constexpr size_t kMinEntryBytes = 3;
 
-// Reads the entry head; a uuid without its NUL within the limit is refused.
-void readHead(G3D::BinaryInput& input, LayerListEntry& entry) {
-    for (std::string* text : {&entry.panelUuid, &entry.layerUuid}) {
-        *text = input.readString();
-        if (text->size() > kMaxUuidLength)
+// Reads past the entry head; a uuid longer than the limit is refused.
+void skipHead(G3D::BinaryInput& input) {
+    for (int i = 0; i < 2; ++i)
+        if (input.readString().size() > kMaxUuidLength)
             throw G3D::BinaryInput::EndOfData();
-    }
-    entry.flag = input.readUInt8();
+    input.readUInt8();
 }
 
 // The count, checked against the limit and the bytes that remain.
@@ -32,6 +32,11 @@ uint32_t readCount(G3D::BinaryInput& input) {
     return count;
 }
 
+const QByteArray& processToken() {
+    static const QByteArray token = QUuid::createUuid().toByteArray();
+    return token;
+}
+
 G3D::BinaryInput inputOf(const QByteArray& record) {
     return G3D::BinaryInput(reinterpret_cast<const G3D::uint8*>(record.constData()), record.size(),
                             G3D::G3D_LITTLE_ENDIAN, false, false);
@@ -39,38 +44,11 @@ G3D::BinaryInput inputOf(const QByteArray& record) {
 
 } // namespace
 
-bool readLayerList(const QByteArray& record, std::vector<LayerListEntry>& entries) {
-    entries.clear();
-    std::vector<LayerListEntry> parsed;
-    try {
-        G3D::BinaryInput input = inputOf(record);
-        const uint32_t count = readCount(input);
-        for (uint32_t i = 0; i < count; ++i) {
-            LayerListEntry entry;
-            readHead(input, entry);
-            parsed.push_back(std::move(entry));
-        }
-        if (input.hasMore())
-            return false;
-    } catch (const G3D::BinaryInput::EndOfData&) {
-        return false;
-    }
-    entries = std::move(parsed);
-    return true;
-}
+void markOwnData(QMimeData& data) { data.setData(QString::fromLatin1(kOwnerMime), processToken()); }
 
-QByteArray writeLayerList(const std::vector<LayerListEntry>& entries) {
-    G3D::BinaryOutput output;
-    output.writeUInt32(uint32_t(entries.size()));
-    for (const LayerListEntry& entry : entries) {
-        output.writeString(entry.panelUuid);
-        output.writeString(entry.layerUuid);
-        output.writeUInt8(entry.flag);
-    }
-    QByteArray bytes(qsizetype(output.size()), '\0');
-    const G3D::BinaryOutput& written = output;
-    written.commit(reinterpret_cast<G3D::uint8*>(bytes.data()));
-    return bytes;
+bool isOwnData(const QMimeData* data) {
+    return data && data->hasFormat(QString::fromLatin1(kOwnerMime)) &&
+           data->data(QString::fromLatin1(kOwnerMime)) == processToken();
 }
 
 bool readLayersData(const QByteArray& record, std::vector<std::shared_ptr<Layer>>& layers) {
@@ -80,8 +58,7 @@ bool readLayersData(const QByteArray& record, std::vector<std::shared_ptr<Layer>
         G3D::BinaryInput input = inputOf(record);
         const uint32_t count = readCount(input);
         for (uint32_t i = 0; i < count; ++i) {
-            LayerListEntry head;
-            readHead(input, head);
+            skipHead(input);
             auto layer = std::make_shared<Layer>();
             std::string error;
             if (!layer->streamIn(input, error))

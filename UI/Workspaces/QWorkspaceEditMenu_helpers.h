@@ -1,9 +1,9 @@
 #pragma once
-// The Edit menu's clipboard records and the placement of pasted layer data.
-// Both records are engine binary streams, little-endian, strings ending in
-// NUL: the layer list (a 32-bit count, then per entry the panel uuid, the
-// layer uuid and a one-byte selection flag) and the layer data (the same
-// head per entry, followed by the layer's stream). The clipboard is outside
+// The Edit menu's layer-data record and the placement of pasted layers. The
+// record is an engine binary stream, little-endian, strings ending in NUL: a
+// 32-bit count, then per entry the panel uuid, the layer uuid, a one-byte
+// flag and the layer's stream. (The layer list the menu also copies is the
+// layers palette's drag payload, LayersDragPayload.) The clipboard is outside
 // input: a count beyond the limit or beyond what the bytes can hold, a uuid
 // longer than any uuid, a layer stream that is refused, or bytes after the
 // last entry reject the whole record.
@@ -16,28 +16,26 @@
 #include <vector>
 
 class Layer;
+class QMimeData;
 
 namespace EditMenuClipboard {
 
-inline constexpr const char* kLayersMime = "application/x-quarvel-layers";
 inline constexpr const char* kLayersDataMime = "application/x-quarvel-layers-data";
 inline constexpr const char* kStageModelMime = "application/x-quarvel-stage-model";
 inline constexpr const char* kStageAttributesMime = "application/x-quarvel-stage-attibutes";
+
+// Our record formats are taken from the clipboard only when this process put
+// them there: the writer marks the data with a token made once per process,
+// and a reader accepts the records only beside the same token. Another
+// program's data (or another run's) offers its images and text alone.
+inline constexpr const char* kOwnerMime = "application/x-quarvel-clipboard-owner";
+void markOwnData(QMimeData& data);
+bool isOwnData(const QMimeData* data);
 
 // More entries than any canvas holds layers.
 inline constexpr uint32_t kMaxEntries = 4096;
 // Braced uuids are 38 bytes; anything much longer is not ours.
 inline constexpr size_t kMaxUuidLength = 256;
-
-struct LayerListEntry {
-    std::string panelUuid;
-    std::string layerUuid;
-    uint8_t flag = 0;
-};
-
-// False, with entries emptied, for any malformed record.
-bool readLayerList(const QByteArray& record, std::vector<LayerListEntry>& entries);
-QByteArray writeLayerList(const std::vector<LayerListEntry>& entries);
 
 // The layers of a layer-data record, each read from its own stream; false,
 // with layers emptied, for any malformed record.

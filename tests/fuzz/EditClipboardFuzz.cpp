@@ -1,5 +1,4 @@
-// libFuzzer target for the Edit menu's clipboard records: the layer list
-// ("application/x-quarvel-layers") and the layer data
+// libFuzzer target for the Edit menu's layer-data clipboard record
 // ("application/x-quarvel-layers-data"). Built by tests/fuzz/run-edit-clipboard-fuzz.
 
 #include "Core/Layer.h"
@@ -11,14 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray record(reinterpret_cast<const char*>(data), qsizetype(size));
-    std::vector<EditMenuClipboard::LayerListEntry> entries;
-    if (EditMenuClipboard::readLayerList(record, entries)) {
-        // What was accepted writes back to the same bytes.
-        if (EditMenuClipboard::writeLayerList(entries) != record)
-            std::abort();
-    } else if (!entries.empty()) {
-        std::abort();
-    }
     std::vector<std::shared_ptr<Layer>> layers;
     if (!EditMenuClipboard::readLayersData(record, layers) && !layers.empty())
         std::abort();

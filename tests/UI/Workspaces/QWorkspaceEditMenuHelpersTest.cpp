@@ -35,36 +35,6 @@ QByteArray layersData(const std::vector<std::shared_ptr<Layer>>& layers) {
 
 } // namespace
 
-TEST(QWorkspaceEditMenuHelpersTest, LayerListRoundTripsAndRefusesMalformedRecords) {
-    const std::vector<LayerListEntry> entries = {{"{a}", "{1}", 1}, {"{a}", "{2}", 0}, {"{b}", "{3}", 1}};
-    const QByteArray record = writeLayerList(entries);
-    std::vector<LayerListEntry> read;
-    ASSERT_TRUE(readLayerList(record, read));
-    ASSERT_EQ(read.size(), 3u);
-    EXPECT_EQ(read[1].layerUuid, "{2}");
-    EXPECT_EQ(read[1].flag, 0);
-    EXPECT_EQ(read[2].panelUuid, "{b}");
-
-    const QByteArray longUuid = QByteArray("\x01\x00\x00\x00", 4) + QByteArray(300, 'x') + QByteArray("\0{1}\0\x01", 6);
-    const std::pair<const char*, QByteArray> malformed[] = {
-        {"empty", QByteArray()},
-        {"count only partly there", QByteArray("\x01\x00", 2)},
-        {"truncated entry", record.left(record.size() - 2)},
-        {"trailing bytes", record + QByteArray("x", 1)},
-        {"count beyond the bytes", QByteArray("\x10\x00\x00\x00{a}\0{1}\0\x01", 13)},
-        {"count beyond the limit", QByteArray("\xff\xff\xff\x7f", 4) + QByteArray(64, '\0')},
-        {"uuid without its end", QByteArray("\x01\x00\x00\x00{a}{1}", 10)},
-        {"uuid too long", longUuid},
-    };
-    for (const auto& [name, bytes] : malformed) {
-        read = entries;
-        EXPECT_FALSE(readLayerList(bytes, read)) << name;
-        EXPECT_TRUE(read.empty()) << name;
-    }
-    ASSERT_TRUE(readLayerList(writeLayerList({}), read));
-    EXPECT_TRUE(read.empty());
-}
-
 TEST(QWorkspaceEditMenuHelpersTest, LayersDataGivesNewLayersAndRefusesDamagedStreams) {
     auto a = std::make_shared<Layer>("Ink", LayerType::Bitmap);
     a->getPixel(1, 1, true, true)[3] = 255;
@@ -84,6 +54,20 @@ TEST(QWorkspaceEditMenuHelpersTest, LayersDataGivesNewLayersAndRefusesDamagedStr
         EXPECT_TRUE(layers.empty()) << cut;
     }
     EXPECT_FALSE(readLayersData(record + QByteArray(3, '\0'), layers));
+
+    const std::pair<const char*, QByteArray> malformed[] = {
+        {"empty", QByteArray()},
+        {"count beyond the bytes", QByteArray("\x10\x00\x00\x00{a}\0{1}\0\x01", 13)},
+        {"count beyond the limit", QByteArray("\xff\xff\xff\x7f", 4) + QByteArray(64, '\0')},
+        {"uuid without its end", QByteArray("\x01\x00\x00\x00{a}{1}", 10)},
+        {"uuid too long", QByteArray("\x01\x00\x00\x00", 4) + QByteArray(300, 'x') + record.mid(4)},
+    };
+    for (const auto& [name, bytes] : malformed) {
+        EXPECT_FALSE(readLayersData(bytes, layers)) << name;
+        EXPECT_TRUE(layers.empty()) << name;
+    }
+    ASSERT_TRUE(readLayersData(QByteArray("\0\0\0\0", 4), layers));
+    EXPECT_TRUE(layers.empty());
 }
 
 TEST(QWorkspaceEditMenuHelpersTest, PastedLayersGoIntoTheGroupTheirLabelNames) {

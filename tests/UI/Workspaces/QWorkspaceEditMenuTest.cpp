@@ -9,6 +9,7 @@
 #include "Core/LayerText.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +104,9 @@ TEST_F(QWorkspaceEditMenuTest, CopyOfTwoLayersWritesTheLayerListAndPasteDuplicat
     menu()->copyAction()->trigger();
     EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    ASSERT_TRUE(data->hasFormat(EditMenuClipboard::kLayersMime));
-    std::vector<EditMenuClipboard::LayerListEntry> entries;
-    ASSERT_TRUE(EditMenuClipboard::readLayerList(data->data(EditMenuClipboard::kLayersMime), entries));
+    ASSERT_TRUE(data->hasFormat(LayersDragPayload::kMimeType));
+    std::vector<LayersDragPayload::Entry> entries;
+    ASSERT_TRUE(LayersDragPayload::read(data->data(LayersDragPayload::kMimeType), entries));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].panelUuid, workspace.panel()->uuid());
 
@@ -115,18 +116,39 @@ TEST_F(QWorkspaceEditMenuTest, CopyOfTwoLayersWritesTheLayerListAndPasteDuplicat
     EXPECT_EQ(newestLabel(), "Duplicate Layers");
 }
 
-TEST_F(QWorkspaceEditMenuTest, MalformedClipboardRecordsPasteNothing) {
+TEST_F(QWorkspaceEditMenuTest, MalformedOrForeignClipboardRecordsPasteNothing) {
     add(filledLayer("A", 0, 0, 4, 4, 255, 0, 0, 255));
     const int layers = canvas->layerCount();
     const size_t steps = workspace.undoQueue().size();
-    for (const char* mime : {EditMenuClipboard::kLayersMime, EditMenuClipboard::kLayersDataMime}) {
+    for (const char* mime : {LayersDragPayload::kMimeType, EditMenuClipboard::kLayersDataMime}) {
         auto* data = new QMimeData;
         data->setData(mime, QByteArray("\x05\x00\x00\x00{p}\0", 8));
+        EditMenuClipboard::markOwnData(*data);
         QGuiApplication::clipboard()->setMimeData(data);
         menu()->pasteAction()->trigger();
         EXPECT_EQ(canvas->layerCount(), layers) << mime;
         EXPECT_EQ(workspace.undoQueue().size(), steps) << mime;
     }
+    // A well-formed layer list from another program (no token, or a token
+    // of another run) is not taken.
+    std::shared_ptr<Layer> a = canvas->getCurrentLayer();
+    const QByteArray list = LayersDragPayload::write({{workspace.panel()->uuid(), a->uuid(), true}});
+    for (const QByteArray& token : {QByteArray(), QByteArray("{another-run}")}) {
+        auto* data = new QMimeData;
+        data->setData(LayersDragPayload::kMimeType, list);
+        if (!token.isEmpty())
+            data->setData(EditMenuClipboard::kOwnerMime, token);
+        QGuiApplication::clipboard()->setMimeData(data);
+        menu()->pasteAction()->trigger();
+        EXPECT_EQ(canvas->layerCount(), layers);
+    }
+    // The same list marked as ours pastes.
+    auto* data = new QMimeData;
+    data->setData(LayersDragPayload::kMimeType, list);
+    EditMenuClipboard::markOwnData(*data);
+    QGuiApplication::clipboard()->setMimeData(data);
+    menu()->pasteAction()->trigger();
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
 }
 
 TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
