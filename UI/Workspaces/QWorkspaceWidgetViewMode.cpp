@@ -134,6 +134,9 @@ void QWorkspaceWidget::updateViewportUI() {
     ensureViewModeWidgets();
     if (m_shownViewportMode != m_viewportMode)
         showViewportMode();
+    // The title carries the unsaved marks, which saves and edits change
+    // without a mode switch.
+    updateWindowTitle();
     const int w = width();
     const int h = height();
     if (m_viewportMode == ViewportModeNone) {

@@ -131,9 +131,9 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
             kTimeoutMs));
         quarvel.typeText(dialog, "Story");
         quarvel.pressKey(dialog, "Return");
-        ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("\"Story.zqz\""); }))
+        ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("\"Story.zqz"); }))
             << quarvel.windowName(window).toStdString();
-        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_TRUE(quarvel.pollUntil([&] { return QFileInfo::exists(file); }, kTimeoutMs));
 
         // The first panel: one stroke from left to right.
         ASSERT_TRUE(road.paint(window, left, right)) << quarvel.standardError().toStdString();
@@ -206,7 +206,7 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
     QString window;
     ASSERT_TRUE(again.pollUntil(
         [&] {
-            const QStringList found = again.visibleWindows("\"Story.zqz\"");
+            const QStringList found = again.visibleWindows("\"Story.zqz");
             window = found.isEmpty() ? QString() : found.first();
             return !window.isEmpty();
         },
