@@ -18,7 +18,9 @@
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolsSettings.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/WorkspaceLayouts.h"
+#include "UI/Workspaces/QWorkspaceSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -779,6 +781,69 @@ TEST_F(SettingsTest, ResetAllOnTheWelcomePageWritesDefaultsAndLoadsNothing) {
             << id;
         EXPECT_TRUE(settings.contains(WorkspaceLayouts::workspaceGroup(id) + "viewportMode")) << id;
     }
+}
+
+// ---------------------------------------------------------------- the live workspace layout
+
+TEST_F(SettingsTest, WorkspaceLayoutLoadsArrangementAndKeepsWhatHiddenDocksCannotSay) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    window.resize(1200, 800);
+
+    QSettings settings;
+    settings.beginGroup("UI/Mine/workspace");
+    settings.setValue("paletteDocksHorizontalProminent", true);
+    settings.setValue("leftWidgetIsCollapsed", false);
+    settings.setValue("bottomWidgetIsCollapsed", false);
+    settings.setValue("viewportMode", "Neither");
+    settings.endGroup();
+    ASSERT_NE(workspace.outerSplitter(), workspace.verticalSplitter());
+    WorkspaceLayoutSettings::load(workspace, "Mine");
+    EXPECT_TRUE(workspace.paletteDocksHorizontalProminent());
+    EXPECT_EQ(workspace.outerSplitter(), workspace.verticalSplitter());
+    EXPECT_FALSE(workspace.leftWidgetIsCollapsed());
+    EXPECT_FALSE(workspace.bottomWidgetIsCollapsed());
+    EXPECT_TRUE(workspace.topWidgetIsCollapsed());
+    // An unknown mode leaves the welcome page as it is.
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeNone);
+
+    // Hidden docks and the welcome page keep what was stored.
+    prefs().setPaletteDocksVisible(false);
+    prefs().setCommonMainWindowSettings(false);
+    workspace.setLeftWidgetIsCollapsed(true);
+    WorkspaceLayoutSettings::save(workspace, "Mine");
+    EXPECT_FALSE(settings.value("UI/Mine/workspace/leftWidgetIsCollapsed").toBool());
+    EXPECT_EQ(settings.value("UI/Mine/workspace/viewportMode").toString(), "Neither");
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/size"));
+    EXPECT_FALSE(settings.contains("UI/common/workspace/size"));
+
+    prefs().setPaletteDocksVisible(true);
+    workspace.setViewportMode(ViewportModeStage);
+    WorkspaceLayoutSettings::save(workspace, "Mine");
+    EXPECT_TRUE(settings.value("UI/Mine/workspace/leftWidgetIsCollapsed").toBool());
+    EXPECT_EQ(settings.value("UI/Mine/workspace/viewportMode").toString(), "Stage");
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/horizontalSplitterSize0"));
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/verticalSplitterSize2"));
+}
+
+TEST_F(SettingsTest, ResetDefaultWorkspaceUIDropsEveryInterfaceKey) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    setWorkspaces({"Canvas", "Mine"});
+    ASSERT_TRUE(app().saveSettings());
+    QSettings settings;
+    settings.setValue("UI/FileDialogPaths/last", "/p");
+    settings.setValue("UI/Mine/workspace/viewportMode", "Stage");
+
+    WorkspaceLayoutSettings::resetDefaultWorkspaceUI(workspace);
+    // The list went with "UI": the four built-in layouts are back.
+    EXPECT_EQ(app().workspaceUIs(), std::deque<std::string>({"Thumbnailing", "Canvas", "Stage", "Edit"}));
+    EXPECT_FALSE(settings.contains("UI/FileDialogPaths/last"));
+    EXPECT_FALSE(settings.contains("UI/Mine/workspace/viewportMode"));
+    EXPECT_EQ(settings.value("UI/Edit/workspace/horizontalSplitterSize0").toInt(), 625);
+    // The current layout's palette windows were made again.
+    EXPECT_EQ(app().paletteWindows().size(), 4u);
+    EXPECT_TRUE(app().paletteWindows().count("{dcd16856-09b8-4d0e-a7f3-1dffa64b4a51}"));
 }
 
 } // namespace
