@@ -74,6 +74,10 @@ protected:
         auto& registry = const_cast<std::map<QString, QPaletteWidget*>&>(app().paletteWidgets());
         registry.clear();
         m_palettes.clear();
+        // Later tests find the application as a first start leaves it.
+        QSettings().clear();
+        app().loadSettings();
+        app().preferences()->reset();
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(format, QSettings::UserScope, QString::fromLocal8Bit(m_oldConfig));
