@@ -18,6 +18,7 @@
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
+#include "UI/SettingsExchange.h"
 #include "UI/WorkspaceLayoutSettings.h"
 #include "UI/WorkspaceLayouts.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -179,7 +180,7 @@ void QCustomApplication::loadSettings() {
 
     recentProjects().clear();
     settings.beginGroup(QStringLiteral("RecentFiles"));
-    const int recent = settings.beginReadArray(QStringLiteral("Projects"));
+    const int recent = beginBoundedReadArray(settings, QStringLiteral("Projects"));
     for (int i = 0; i < recent; ++i) {
         settings.setArrayIndex(i);
         recentProjects().emplace_back(settings.value("label").toString().toStdString(),
@@ -259,7 +260,7 @@ void QCustomApplication::loadSettingsSwatches(QSettings& settings) {
     ColorSwatches& quick = *quickColorSwatches();
     quick.clear();
     settings.beginGroup(QStringLiteral("ColorSwatches"));
-    const int count = settings.beginReadArray(QStringLiteral("FavouriteColorSwatches"));
+    const int count = beginBoundedReadArray(settings, QStringLiteral("FavouriteColorSwatches"));
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         const G3D::Color3 colour(float(settings.value("r").toDouble()), float(settings.value("g").toDouble()),

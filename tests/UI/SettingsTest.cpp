@@ -506,6 +506,47 @@ TEST_F(SettingsTest, RecentProjectsAndFavouriteSwatchesSurviveARestart) {
     EXPECT_FLOAT_EQ(app().quickColorSwatches()->front()->color().g, 0.5f);
 }
 
+TEST_F(SettingsTest, ArrayCountsBeyondTheStoredElementsAreNotBelieved) {
+    struct Row {
+        const char* group;
+        const char* array;
+        QVariant size;
+    };
+    const Row rows[] = {
+        {"RecentFiles", "Projects", 2000000000},
+        {"RecentFiles", "Projects", -7},
+        {"ColorSwatches", "FavouriteColorSwatches", 2000000000},
+        {"UI/Mine/PaletteWindows/{w}", "Pages", 2000000000},
+    };
+    for (const Row& row : rows) {
+        QSettings().clear();
+        QSettings settings;
+        settings.beginGroup(row.group);
+        settings.beginWriteArray(row.array);
+        for (int i = 0; i < 2; ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue("label", QStringLiteral("Entry %1").arg(i));
+            settings.setValue("page", QStringLiteral("Page %1").arg(i));
+        }
+        settings.endArray();
+        settings.setValue(QStringLiteral("%1/size").arg(row.array), row.size);
+        settings.endGroup();
+
+        app().loadSettings();
+        const std::size_t expected = row.size.toInt() < 0 ? 0u : 2u;
+        const std::string group = row.group;
+        if (group == "RecentFiles")
+            EXPECT_EQ(app().recentProjects().size(), expected) << row.size.toInt();
+        else if (group == "ColorSwatches")
+            EXPECT_EQ(app().quickColorSwatches()->size(), expected);
+        else {
+            const auto windows = WorkspaceLayouts::readPaletteWindows(settings, "UI/Mine/PaletteWindows");
+            ASSERT_EQ(windows.size(), 1u);
+            EXPECT_EQ(windows[0].pages, QStringList({"Page 0", "Page 1"}));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- brush and swatch files
 
 TEST_F(SettingsTest, CurrentBrushesComeBackFromTheirFile) {
