@@ -24,8 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -545,6 +548,32 @@ TEST_F(SettingsTest, ArrayCountsBeyondTheStoredElementsAreNotBelieved) {
             EXPECT_EQ(windows[0].pages, QStringList({"Page 0", "Page 1"}));
         }
     }
+}
+
+TEST_F(SettingsTest, FirstStartResetsEverythingAndTheNextStartKeepsIt) {
+    // Two application objects in turn in a child process, sharing its
+    // settings file: the first start has none, the second finds version 600.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gui-cycles")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << log.toStdString();
+    const qsizetype split = log.indexOf("cycle 1 done");
+    ASSERT_GT(split, 0) << log.toStdString();
+    const QString first = log.left(split);
+    const QString second = log.mid(split);
+    const QRegularExpression reset("QCustomApplication::loadSettings 0\n(.*\n)*"
+                                   "QCustomApplication::resetAllSettings\n(.*\n)*"
+                                   " UI: Thumbnailing\n(.*\n)* UI: Canvas\n(.*\n)*"
+                                   " UI: Stage\n(.*\n)* UI: Edit\n");
+    EXPECT_TRUE(reset.match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(second.contains("QCustomApplication::loadSettings 600\n")) << second.toStdString();
+    EXPECT_FALSE(second.contains("resetAllSettings")) << second.toStdString();
+    // The second start read the brushes the first one saved beside the settings.
+    EXPECT_TRUE(second.contains("Load Current Brush Presets: ")) << second.toStdString();
 }
 
 // ---------------------------------------------------------------- brush and swatch files
