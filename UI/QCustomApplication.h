@@ -172,6 +172,9 @@ public:
     // Resets and reloads everything and writes the default layouts of every
     // workspace layout; needs the workspace widget.
     void resetAllSettings();
+    // Writes the default layout of every workspace layout in the list: its
+    // palette windows, the workspace widget's part and every palette's.
+    void resetWorkspaceUILayouts();
     bool settingsResetPending() const { return m_settingsResetPending; }
     // The configuration folder and file stem of the data files beside the
     // settings; empty without a configuration folder.
