@@ -47,23 +47,6 @@ public:
     }
 };
 
-G3D::Color3 tagColour(PanelTagColor tag) {
-    switch (tag) {
-    case PanelTagColorGreen:
-        return G3D::Color3::green();
-    case PanelTagColorYellow:
-        return G3D::Color3::yellow();
-    case PanelTagColorRed:
-        return G3D::Color3::red();
-    case PanelTagColorBlue:
-        return G3D::Color3::blue();
-    case PanelTagColorPurple:
-        return G3D::Color3::purple();
-    default:
-        return G3D::Color3::black();
-    }
-}
-
 std::string frameText(double frames, double fps) {
     const double seconds = std::floor(frames / fps);
     const double minutes = std::floor(seconds / 60.0);
@@ -127,7 +110,7 @@ void DrawSkiaCanvasGuidesOverlays::drawOverlays(QImage& surface, const CanvasBas
     PanelTagColor tag = PanelTagColorNone;
     const std::shared_ptr<ProjectOverlaysGuidesSettings> guides = projectSettings->overlaysGuidesSettings();
     if (settings.showPanelTagColor() && guides && projectSettings->panelTagColor(panel->uuid(), tag)) {
-        const G3D::Color3 c = tagColour(tag);
+        const G3D::Color3 c = namedTagColour(tag);
         drawThickBorder(surface, settings, panel, guides->tagColorWidth(),
                         G3D::Color4(c.r, c.g, c.b, guides->tagColorOpacity()));
     }
