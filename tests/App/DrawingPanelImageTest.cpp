@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +108,23 @@ TEST_F(DrawingPanelImageTest, AHalfTransparentGuideBlendsAsStraightAlphaOverTheB
     // 127) / 254, green and blue (0 x 127 + 255 x 127) / 254.
     EXPECT_EQ(pixel(*image, 4, 0), (std::vector<int>{255, 127, 127}));
     EXPECT_EQ(pixel(*image, 4, 2), (std::vector<int>{255, 255, 255}));
+}
+
+TEST_F(DrawingPanelImageTest, ExportThreadsDrawTextOverlaysToo) {
+    // Export jobs call this off the main thread, text included.
+    project.setDefaultCanvasWidth(200);
+    project.setDefaultCanvasheight(100);
+    std::shared_ptr<Panel> wide = DrawingTest::addPanel(project, "Shot 10");
+    settings.setShowPanelName(true);
+    std::shared_ptr<SimpleImage> image;
+    std::thread job([&] { image = Workspace::generatePanelImage(settings, &project, wide); });
+    job.join();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->channels(), 3);
+    int drawn = 0;
+    for (int i = 0; i < 200 * 100; ++i)
+        drawn += image->data[3 * i] != 255;
+    EXPECT_GT(drawn, 0);
 }
 
 } // namespace
