@@ -11,6 +11,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
@@ -82,6 +83,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
