@@ -11,6 +11,8 @@
 
 #include <QMenu>
 
+#include <memory>
+
 class QAction;
 class QBrushPresetsPaletteWidget;
 class QBrushPresetsScrollArea;
@@ -110,7 +112,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent*) override {}
-
 
 private:
     std::unique_ptr<Ui_BrushPresetsPaletteWidget> m_ui;
