@@ -111,7 +111,7 @@ void QBrushPresetsPaletteMoreMenu::setStyle(int style) {
 void QBrushPresetsPaletteMoreMenu::setPreviewListAction() { setStyle(BrushPresetsStyleList); }
 void QBrushPresetsPaletteMoreMenu::setPreviewTipAction() { setStyle(BrushPresetsStyleTip); }
 void QBrushPresetsPaletteMoreMenu::setPreviewStrokeAction() { setStyle(BrushPresetsStyleStroke); }
-void QBrushPresetsPaletteMoreMenu::setPreviewStrokeTipAction() { setStyle(BrushPresetsStyleTipStroke); }
+void QBrushPresetsPaletteMoreMenu::setPreviewStrokeTipAction() { setStyle(BrushPresetsStyleTipAndStroke); }
 
 // -------------------------------------------------------------------- palette
 

@@ -6,6 +6,7 @@
 // library directly, marks it as needing a save and sends the tools
 // notification.
 
+#include "App/Drawing/DrawSkiaBrushPresets.h"
 #include "UI/Palettes/BrushesDragPayload.h"
 #include "UI/Palettes/QPaletteWidget.h"
 
@@ -17,13 +18,6 @@ class QAction;
 class QBrushPresetsPaletteWidget;
 class QBrushPresetsScrollArea;
 
-// How preset rows are drawn.
-enum BrushPresetsStyle : int {
-    BrushPresetsStyleList = 1,
-    BrushPresetsStyleTip = 2,
-    BrushPresetsStyleStroke = 3,
-    BrushPresetsStyleTipStroke = 4,
-};
 
 class QBrushPresetsPaletteMoreMenu : public QMenu {
     Q_OBJECT
@@ -117,7 +111,7 @@ private:
     std::unique_ptr<Ui_BrushPresetsPaletteWidget> m_ui;
     bool m_showFavourites = false;
     bool m_showBrushes = true;
-    int m_presetStyle = BrushPresetsStyleTipStroke;
+    int m_presetStyle = BrushPresetsStyleTipAndStroke;
     QBrushPresetsPaletteMoreMenu* m_moreMenu = nullptr;
     QBrushPresetsScrollArea* m_list = nullptr;
     QToolButton* m_addButton = nullptr;

@@ -1,10 +1,13 @@
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 
+#include "App/Drawing/DrawSkiaBrushPresets.h"
+#include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/UsageStatistics.h"
 #include "Core/BrushFolder.h"
 #include "Core/BrushPreset.h"
 #include "Core/BrushPresets.h"
 #include "Core/CanvasToolsSettings.h"
+#include "Core/Log.h"
 #include "UI/Palettes/BrushesDragPayload.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/QCustomApplication.h"
@@ -19,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -87,19 +91,16 @@ QBrushPresetsScrollArea::QBrushPresetsScrollArea(QBrushPresetsPaletteWidget* pal
                                  "background-color: #444444; min-width: 4px; border-radius: 2px; margin: 1px 1px "
                                  "1px 3px; }"));
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_drawer = std::make_shared<DrawSkiaBrushPresets>();
 }
 
 int QBrushPresetsScrollArea::presetRowHeight(int presetStyle) {
-    switch (presetStyle) {
-    case BrushPresetsStyleList: return 24;
-    case BrushPresetsStyleTip: return 48;
-    case BrushPresetsStyleStroke:
-    case BrushPresetsStyleTipStroke: return 54;
-    default: return 48;
-    }
+    return DrawSkiaBrushPresets::brushWidgetHeight(BrushPresetsDrawStyleDefault, BrushPresetsStyle(presetStyle));
 }
 
-int QBrushPresetsScrollArea::folderRowHeight() { return 26; }
+int QBrushPresetsScrollArea::folderRowHeight() {
+    return DrawSkiaBrushPresets::folderWidgetHeight(BrushPresetsDrawStyleDefault);
+}
 
 void QBrushPresetsScrollArea::brushPresetsGeo(std::vector<Row>& rows, const std::shared_ptr<BrushFolder>& folder,
                                               int indent, int width, int presetStyle) {
@@ -142,26 +143,20 @@ void QBrushPresetsScrollArea::resizeEvent(QResizeEvent* event) {
     m_scrollBar->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
 }
 
-void QBrushPresetsScrollArea::drawRows(QImage& surface, const std::vector<Row>& rows, int top, float ratio) {
-    // A plain stand-in for the library's own row drawer: the label of every
-    // row, folders with their fold marker.
+bool QBrushPresetsScrollArea::drawRow(QImage& surface, const Row& row, float ratio) {
+    const DrawSkiaStyle* style = g_customApplication ? g_customApplication->drawSkiaStyle() : nullptr;
+    if (!style)
+        return true;
     QPainter painter(&surface);
     painter.scale(ratio, ratio);
-    painter.setPen(QColor(0xdd, 0xdd, 0xdd));
-    const int right = width() - kScrollBarWidth;
-    for (const Row& row : rows) {
-        const QRect r = row.rect.translated(0, top);
-        if (r.bottom() < 0 || r.top() > height())
-            continue;
-        painter.setPen(QColor(0x44, 0x44, 0x44));
-        painter.drawLine(0, r.bottom(), right, r.bottom());
-        painter.setPen(QColor(0xdd, 0xdd, 0xdd));
-        QString text = QString::fromStdString(row.item->label());
-        if (auto group = std::dynamic_pointer_cast<BrushFolder>(row.item))
-            text.prepend(group->collapsed() ? QStringLiteral("\u25B8 ") : QStringLiteral("\u25BE "));
-        painter.drawText(QRect(r.left() + 6, r.top(), right - r.left() - 12, r.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, text);
-    }
+    int x = 0;
+    int y = 0;
+    const auto presetStyle = BrushPresetsStyle(m_palette->brushPresetsStyle());
+    if (auto group = std::dynamic_pointer_cast<BrushFolder>(row.item))
+        return m_drawer->drawBrushFolder(*style, &painter, BrushPresetsDrawStyleDefault, presetStyle, group, x, y,
+                                         width(), ratio, true);
+    return m_drawer->drawBrushPreset(*style, &painter, BrushPresetsDrawStyleDefault, presetStyle,
+                                     std::dynamic_pointer_cast<BrushPreset>(row.item), x, y, width(), ratio, false);
 }
 
 void QBrushPresetsScrollArea::paintEvent(QPaintEvent* event) {
@@ -184,10 +179,22 @@ void QBrushPresetsScrollArea::paintEvent(QPaintEvent* event) {
     m_scrollOffset = m_scrollBar->value();
     const float ratio = QCustomApplication::devicePixelRatio(this);
     surface->fill(QColor(0x32, 0x32, 0x32));
-    drawRows(*surface, built, -m_scrollOffset, ratio);
+    bool complete = true;
+    if (const DrawSkiaStyle* style = g_customApplication->drawSkiaStyle()) {
+        QPainter canvas(surface);
+        canvas.scale(ratio, ratio);
+        complete = m_drawer->drawBrushPresets(*style, &canvas, BrushPresetsDrawStyleDefault,
+                                              BrushPresetsStyle(m_palette->brushPresetsStyle()), library(),
+                                              -m_scrollOffset, width() - kScrollBarWidth, ratio);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawImage(contentsRect(), *surface);
+    if (!complete) {
+        // Stroke thumbnails are still being made: look again shortly.
+        logStream() << "QBrushPresetsScrollArea delayedUpdateUI required" << std::endl;
+        QTimer::singleShot(200, m_palette, &QBrushPresetsPaletteWidget::delayedUpdateUI);
+    }
 }
 
 void QBrushPresetsScrollArea::wheelEvent(QWheelEvent* event) {
@@ -245,7 +252,7 @@ void QBrushPresetsScrollArea::startDrag(const Row& row) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     QImage picture(QFrameSkiaSurface::surfaceSize(QSize(width(), row.rect.height()), ratio), QImage::Format_RGBX8888);
     picture.fill(QColor(0x46, 0x46, 0x46));
-    drawRows(picture, {Row{QRect(0, 0, width(), row.rect.height()), row.item, row.folder}}, 0, ratio);
+    drawRow(picture, row, ratio);
     picture.setDevicePixelRatio(ratio);
 
     auto* drag = new QDrag(this);

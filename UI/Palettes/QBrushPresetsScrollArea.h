@@ -19,6 +19,7 @@
 #include <vector>
 
 class BrushFolder;
+class DrawSkiaBrushPresets;
 class BrushPresetBase;
 class QBrushPresetsPaletteWidget;
 class QMimeData;
@@ -75,10 +76,12 @@ private:
     class Overlay;
     int rowAt(const std::vector<Row>& rows, const QPoint& position) const;
     void startDrag(const Row& row);
-    void drawRows(QImage& surface, const std::vector<Row>& rows, int top, float ratio);
+    // The row alone at the surface's top, as the drag image shows it.
+    bool drawRow(QImage& surface, const Row& row, float ratio);
 
     QBrushPresetsPaletteWidget* m_palette = nullptr;
     QScrollBar* m_scrollBar = nullptr;
+    std::shared_ptr<DrawSkiaBrushPresets> m_drawer;
     Overlay* m_overlay = nullptr;
     int m_scrollOffset = 0;
     QPoint m_pressPosition;
