@@ -202,6 +202,16 @@ public:
 
     std::string& pendingOpenFile() { return m_pendingOpenFile; }
 
+    // The brush library's own actions (UI/QCustomApplicationBrushes.cpp).
+    // Asks for a name through the workspace's dialog runner; false when
+    // cancelled or when there is no workspace.
+    bool askText(const QString& title, const QString& label, QString& text);
+    // While the paint or eraser tool is current: a copy of its brush under a
+    // new uuid and the name asked for, appended to the library's root.
+    void brushPresetsAddBrush();
+    // A new empty folder with the name asked for, appended to the root.
+    void brushPresetsAddGroup();
+
     // Interface start and stop (defined in UI/QCustomApplicationGUI.cpp).
     void prepareGUI();
     // The file showGUI hands to openFile.
