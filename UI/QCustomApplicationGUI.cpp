@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -81,6 +82,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
