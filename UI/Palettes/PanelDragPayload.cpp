@@ -91,35 +91,4 @@ std::vector<std::string> allUuids(const QByteArray& payload)
     return out;
 }
 
-bool readLayers(const QByteArray& payload, std::vector<std::string>& layerUuids, unsigned& count)
-{
-    layerUuids.clear();
-    count = 0;
-    try {
-        G3D::BinaryInput in(reinterpret_cast<const uint8_t*>(payload.constData()), payload.size(), G3D::G3D_LITTLE_ENDIAN,
-                            false, false);
-        if (!readCount(in, count, kMinEntryBytes + 1))
-            return false;
-        for (unsigned i = 0; i < count; ++i) {
-            std::string panelUuid;
-            std::string layerUuid;
-            if (!readShortString(in, panelUuid) || !readShortString(in, layerUuid)) {
-                layerUuids.clear();
-                return false;
-            }
-            if (in.readUInt8() != 0)
-                layerUuids.push_back(std::move(layerUuid));
-        }
-        if (in.hasMore()) {
-            layerUuids.clear();
-            return false;
-        }
-        return true;
-    } catch (const G3D::BinaryInput::EndOfData&) {
-        layerUuids.clear();
-        count = 0;
-        return false;
-    }
-}
-
 } // namespace PanelDragPayload

@@ -16,7 +16,6 @@ namespace PanelDragPayload {
 
 inline constexpr const char* kPanelsMimeType = "application/x-quarvel-panels";
 inline constexpr const char* kWastePanelsMimeType = "application/x-quarvel-waste-panels";
-inline constexpr const char* kLayersMimeType = "application/x-quarvel-layers";
 // More entries than any project holds panels.
 inline constexpr unsigned kMaxEntries = 100000;
 // Braced uuids are 38 bytes; anything much longer is not ours.
@@ -34,9 +33,5 @@ bool read(const QByteArray& payload, std::vector<Entry>& entries);
 std::vector<std::string> flaggedUuids(const QByteArray& payload);
 // Every uuid, flags not looked at; empty for a bad payload.
 std::vector<std::string> allUuids(const QByteArray& payload);
-
-// The layers payload: per entry the source panel uuid, the layer uuid and a
-// flag byte. The layer uuids whose flag is set; false for a bad payload.
-bool readLayers(const QByteArray& payload, std::vector<std::string>& layerUuids, unsigned& count);
 
 } // namespace PanelDragPayload

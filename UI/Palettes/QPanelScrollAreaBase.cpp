@@ -11,6 +11,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QPanelPaletteWidgetBase.h"
 #include "UI/QCustomApplication.h"
@@ -592,7 +593,7 @@ void QPanelScrollAreaBase::dragEnterEvent(QDragEnterEvent* event)
     const QObject* source = event->source();
     if (!hasInternal(data, source, PanelDragPayload::kPanelsMimeType) &&
         !hasInternal(data, source, PanelDragPayload::kWastePanelsMimeType) &&
-        !hasInternal(data, source, PanelDragPayload::kLayersMimeType))
+        !hasInternal(data, source, LayersDragPayload::kMimeType))
         return;
     event->acceptProposedAction();
     if (!m_overlay)
@@ -611,7 +612,7 @@ void QPanelScrollAreaBase::dragMoveEvent(QDragMoveEvent* event)
     const QObject* source = event->source();
     const bool insert = hasInternal(data, source, PanelDragPayload::kPanelsMimeType) ||
                         hasInternal(data, source, PanelDragPayload::kWastePanelsMimeType);
-    const bool into = hasInternal(data, source, PanelDragPayload::kLayersMimeType);
+    const bool into = hasInternal(data, source, LayersDragPayload::kMimeType);
     const QPoint pos = rounded(event->position());
     if (project->panelCount() == 0) {
         if (insert && rect().contains(pos)) {
@@ -773,7 +774,7 @@ bool QPanelScrollAreaBase::dropEventCanvasLayers(QDropEvent* event)
     const QMimeData* data = event->mimeData();
     Project* project = openProject();
     QWorkspaceWidget* workspace = workspaceWidget();
-    if (!hasInternal(data, event->source(), PanelDragPayload::kLayersMimeType) || m_dropIndex == -1 || !project ||
+    if (!hasInternal(data, event->source(), LayersDragPayload::kMimeType) || m_dropIndex == -1 || !project ||
         !workspace)
         return false;
     event->acceptProposedAction();
@@ -782,12 +783,15 @@ bool QPanelScrollAreaBase::dropEventCanvasLayers(QDropEvent* event)
     QCoreApplication::processEvents();
     std::shared_ptr<::Panel> source = project->currentPanel();
     std::shared_ptr<::Panel> target = project->panel(size_t(m_dropIndex));
-    std::vector<std::string> layers;
-    unsigned count = 0;
-    if (!source || !target || !PanelDragPayload::readLayers(data->data(PanelDragPayload::kLayersMimeType), layers,
-                                                            count) ||
-        count == 0)
+    std::vector<LayersDragPayload::Entry> entries;
+    if (!source || !target || !LayersDragPayload::read(data->data(LayersDragPayload::kMimeType), entries) ||
+        entries.empty())
         return false;
+    std::vector<std::string> layers;
+    for (const LayersDragPayload::Entry& entry : entries) {
+        if (entry.selected)
+            layers.push_back(entry.layerUuid);
+    }
     Canvas* canvas = target->canvas(true);
     if (canvas && canvas->layerCount() < CanvasPreferences::kMaxLayers) {
         workspace->execAndAddUndoPoint(new DuplicateLayerCommand(layers, source->uuid(), target->uuid()), "");

@@ -5,6 +5,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
+#include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -113,6 +114,8 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
     m_sortButton = toolButton(this, "panelSortPanelsToolButton", tr("Sort Panels"), false);
     naming->addWidget(m_sortButton);
     naming->addStretch();
+    m_tagColors = new QPanelsTagColorsPaletteToolbarWidget(this);
+    naming->addWidget(m_tagColors);
     layout->addLayout(naming);
 
     m_viewFrame = new QFrame(this);
@@ -205,6 +208,7 @@ void QPanelThumbnailsPaletteWidget::updateUI(bool regenerate)
     if (regenerate)
         m_grid->regenerateView();
     m_grid->update();
+    m_tagColors->updateUI();
 }
 
 void QPanelThumbnailsPaletteWidget::delayedUpdateUI()

@@ -12,6 +12,7 @@ class QFrame;
 class QSlider;
 class QToolButton;
 class QPanelThumbnailsScrollArea;
+class QPanelsTagColorsPaletteToolbarWidget;
 
 class QPanelThumbnailsPaletteWidget : public QPanelPaletteWidgetBase {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     QToolButton* groupingButton(int level) const { return m_groupingButtons[level - 1]; }
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QToolButton* sortButton() const { return m_sortButton; }
+    QPanelsTagColorsPaletteToolbarWidget* tagColorToolbar() const { return m_tagColors; }
 
     // The aspect of the project's default canvas, height over width.
     static float canvasAspect();
@@ -89,6 +91,7 @@ private:
     QToolButton* m_groupingButtons[3] = {};
     QSlider* m_zoomSlider = nullptr;
     QToolButton* m_sortButton = nullptr;
+    QPanelsTagColorsPaletteToolbarWidget* m_tagColors = nullptr;
     int m_grouping = 0;
     bool m_miniMapActive = true;
     float m_miniMapRatio = 0.05f;

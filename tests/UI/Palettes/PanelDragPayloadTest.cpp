@@ -55,14 +55,3 @@ TEST(PanelDragPayloadTest, EntriesWithAClearFlagAreNotMoved)
     EXPECT_EQ(PanelDragPayload::flaggedUuids(payload), std::vector<std::string>{"b"});
     EXPECT_EQ(PanelDragPayload::allUuids(payload), (std::vector<std::string>{"a", "b"}));
 }
-
-TEST(PanelDragPayloadTest, LayersPayload)
-{
-    std::vector<std::string> layers;
-    unsigned count = 0;
-    EXPECT_TRUE(PanelDragPayload::readLayers(bytes({2, 0, 0, 0, 'p', 0, 'x', 0, 1, 'p', 0, 'y', 0, 0}), layers, count));
-    EXPECT_EQ(count, 2u);
-    EXPECT_EQ(layers, std::vector<std::string>{"x"});
-    EXPECT_FALSE(PanelDragPayload::readLayers(bytes({1, 0, 0, 0, 'p', 0, 'x', 0}), layers, count));
-    EXPECT_TRUE(layers.empty());
-}
