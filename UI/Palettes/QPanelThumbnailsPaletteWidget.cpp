@@ -5,6 +5,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
+#include "UI/Palettes/QPanelsPaletteToolbarWidget.h"
 #include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -116,6 +117,9 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
     naming->addStretch();
     m_tagColors = new QPanelsTagColorsPaletteToolbarWidget(this);
     naming->addWidget(m_tagColors);
+    m_panelsToolbar = new QPanelsPaletteToolbarWidget(this);
+    m_panelsToolbar->setShowPaletteButtons(false);
+    naming->addWidget(m_panelsToolbar);
     layout->addLayout(naming);
 
     m_viewFrame = new QFrame(this);
@@ -209,6 +213,7 @@ void QPanelThumbnailsPaletteWidget::updateUI(bool regenerate)
         m_grid->regenerateView();
     m_grid->update();
     m_tagColors->updateUI();
+    m_panelsToolbar->updateUI();
 }
 
 void QPanelThumbnailsPaletteWidget::delayedUpdateUI()

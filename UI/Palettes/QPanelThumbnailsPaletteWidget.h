@@ -13,6 +13,7 @@ class QSlider;
 class QToolButton;
 class QPanelThumbnailsScrollArea;
 class QPanelsTagColorsPaletteToolbarWidget;
+class QPanelsPaletteToolbarWidget;
 
 class QPanelThumbnailsPaletteWidget : public QPanelPaletteWidgetBase {
     Q_OBJECT
@@ -60,6 +61,7 @@ public:
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QToolButton* sortButton() const { return m_sortButton; }
     QPanelsTagColorsPaletteToolbarWidget* tagColorToolbar() const { return m_tagColors; }
+    QPanelsPaletteToolbarWidget* panelsToolbar() const { return m_panelsToolbar; }
 
     // The aspect of the project's default canvas, height over width.
     static float canvasAspect();
@@ -92,6 +94,7 @@ private:
     QSlider* m_zoomSlider = nullptr;
     QToolButton* m_sortButton = nullptr;
     QPanelsTagColorsPaletteToolbarWidget* m_tagColors = nullptr;
+    QPanelsPaletteToolbarWidget* m_panelsToolbar = nullptr;
     int m_grouping = 0;
     bool m_miniMapActive = true;
     float m_miniMapRatio = 0.05f;
