@@ -14,6 +14,7 @@
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPanelControlPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -84,6 +85,7 @@ void QCustomApplication::prepareGUI()
     // editor. Each palette joins this list when it is built.
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
+    addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
