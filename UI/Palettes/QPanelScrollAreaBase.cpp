@@ -15,6 +15,7 @@
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QPanelPaletteWidgetBase.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QPanelUtils.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -444,10 +445,9 @@ void QPanelScrollAreaBase::startDrag()
         drag->setPixmap(pixmap);
         drag->setHotSpot(QPoint(10, 16));
     } else {
-        // The single-panel picture is the panel's cell as the grid draws it.
         const int th = m_palette->thumbnailHeight();
-        QPixmap pixmap = grab(cellRect(m_pressedIndex).intersected(QRect(QPoint(0, 0), size())));
-        drag->setPixmap(pixmap);
+        drag->setPixmap(QPanelUtils::generateDragPreview(project, pressed, m_palette->thumbnailWidth(), th,
+                                                         m_palette->widgetWidth(), ratio, m_palette));
         drag->setHotSpot(QPoint(m_pressOffset.x(), std::min(m_pressOffset.y(), th + 24)));
     }
     drag->exec(Qt::MoveAction, Qt::MoveAction);
