@@ -5,6 +5,7 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "Commands-Qt/PanelOrderCommands.h"
 #include "Commands-Qt/PanelSelectionCommands.h"
+#include "Commands-Qt/PanelTextUndoPoint.h"
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 #include "Core/Canvas.h"
 #include "Core/Log.h"
@@ -30,6 +31,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,6 +72,41 @@ bool hasInternal(const QMimeData* data, const QObject* source, const char* type)
 
 constexpr int kScrollTickMs = 100;
 
+// The four texts of a panel by editing field (3 action .. 6 notes).
+const std::string& panelText(const Panel& panel, int field)
+{
+    switch (field) {
+    case 3:
+        return panel.actionText();
+    case 4:
+        return panel.dialogueText();
+    case 5:
+        return panel.cameraText();
+    default:
+        return panel.notesText();
+    }
+}
+
+void setPanelText(Panel& panel, int field, const std::string& text)
+{
+    switch (field) {
+    case 3:
+        panel.setActionText(text);
+        break;
+    case 4:
+        panel.setDialogueText(text);
+        break;
+    case 5:
+        panel.setCameraText(text);
+        break;
+    default:
+        panel.setNotesText(text);
+        break;
+    }
+}
+
+const char* const kTextEditTypes[4] = {"ActionText", "DialogueText", "CameraText", "NotesText"};
+
 } // namespace
 
 // ---------------------------------------------------------------- overlay
@@ -101,9 +140,15 @@ QPanelScrollAreaBase::QPanelScrollAreaBase(QPanelPaletteWidgetBase* palette)
         edit->hide();
         edit->installEventFilter(this);
     }
+    for (QTextEdit*& edit : m_textEdits) {
+        edit = new QTextEdit(this);
+        edit->hide();
+        edit->installEventFilter(this);
+    }
     connect(m_titleLineEdit, &QLineEdit::editingFinished, this, &QPanelScrollAreaBase::setTitleLineEdit);
     connect(m_timeLineEdit, &QLineEdit::editingFinished, this, &QPanelScrollAreaBase::setTimeLineEdit);
-    setStyleSheet("QFrame { background-color: #222222; }"
+    setStyleSheet("QTextEdit { font-size: 11px; }"
+                  "QFrame { background-color: #222222; }"
                   "QScrollBar::handle:horizontal { background-color: #444444; min-height: 4px; border-radius: 2px; "
                   "margin: 3px 1px 1px 1px; }");
 }
@@ -141,6 +186,68 @@ void QPanelScrollAreaBase::hideEditingTextField()
 {
     m_titleLineEdit->hide();
     m_timeLineEdit->hide();
+    for (QTextEdit* edit : m_textEdits)
+        edit->hide();
+}
+
+void QPanelScrollAreaBase::setLineSpacing(QTextEdit* edit, double percent)
+{
+    QTextCursor cursor = edit->textCursor();
+    cursor.clearSelection();
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+void QPanelScrollAreaBase::showTextEdit(int index, int field)
+{
+    hideEditingTextField();
+    Project* project = openProject();
+    std::shared_ptr<::Panel> panel = project && index >= 0 ? project->panel(size_t(index)) : nullptr;
+    QTextEdit* edit = textEdit(field);
+    if (!panel || !m_scrollBar || !edit)
+        return;
+    edit->setPlainText(QString::fromStdString(panelText(*panel, field)));
+    edit->setAlignment(Qt::AlignLeft);
+    setLineSpacing(edit, 80);
+    edit->selectAll();
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+    m_editingField = field;
+    updateEditingTextFieldGeo(index);
+}
+
+void QPanelScrollAreaBase::completeTextEdit(int field, std::shared_ptr<::Panel> panel)
+{
+    QTextEdit* edit = textEdit(field);
+    if (!edit || !edit->isVisible())
+        return;
+    edit->hide();
+    const std::string text = edit->toPlainText().toStdString();
+    if (!panel || !workspaceWidget() || text == panelText(*panel, field))
+        return;
+    PanelTextUndoPoint::record(panel->uuid(), kTextEditTypes[field - FieldAction]);
+    setPanelText(*panel, field, text);
+    panel->setChangedSinceSave(true);
+    g_customApplication->updateUI_panelChanged();
+}
+
+int QPanelScrollAreaBase::nextShownField(int field) const
+{
+    for (int next = std::max(field + 1, int(FieldAction)); next <= FieldNotes; ++next) {
+        if (m_palette->showFlag(QPanelPaletteWidgetBase::ShowFlag(next)))
+            return next;
+    }
+    return FieldNone;
+}
+
+void QPanelScrollAreaBase::openField(int index, int field)
+{
+    if (field == FieldTitle)
+        showTitleLineEdit(index);
+    else if (field >= FieldAction)
+        showTextEdit(index, field);
 }
 
 void QPanelScrollAreaBase::showTitleLineEdit(int index)
@@ -188,6 +295,14 @@ void QPanelScrollAreaBase::updateEditingTextFieldGeo(int index)
         c += 16;
     if (m_timeLineEdit->isVisible())
         m_timeLineEdit->setGeometry(cell.x() + w / 2, cell.y() + c - 8, w / 2, 25);
+    if (m_palette->showFlag(QPanelPaletteWidgetBase::ShowInfo))
+        c += 12;
+    for (int field = FieldAction; field <= FieldNotes; ++field) {
+        if (textEdit(field)->isVisible())
+            textEdit(field)->setGeometry(cell.x(), cell.y() + c - 6, w, 80);
+        if (m_palette->showFlag(QPanelPaletteWidgetBase::ShowFlag(field)))
+            c += 70;
+    }
 }
 
 void QPanelScrollAreaBase::completeTitleLineEdit(std::shared_ptr<::Panel> panel)
@@ -227,6 +342,8 @@ void QPanelScrollAreaBase::completeEditingTextField()
     if (panel) {
         completeTitleLineEdit(panel);
         completeTimeLineEdit(panel);
+        for (int field = FieldAction; field <= FieldNotes; ++field)
+            completeTextEdit(field, panel);
     } else {
         hideEditingTextField();
     }
@@ -267,24 +384,43 @@ bool QPanelScrollAreaBase::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     Project* project = openProject();
     std::shared_ptr<::Panel> panel = project->panel(m_editingPanelUuid);
+    int field = FieldNone;
+    if (watched == m_titleLineEdit)
+        field = FieldTitle;
+    for (int f = FieldAction; f <= FieldNotes; ++f)
+        if (watched == textEdit(f))
+            field = f;
+    auto complete = [&]() {
+        if (field == FieldTitle)
+            completeTitleLineEdit(panel);
+        else
+            completeTextEdit(field, panel);
+    };
     bool completed = false;
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && watched == m_titleLineEdit && panel) {
-        completeTitleLineEdit(panel);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && field != FieldNone && panel) {
+        complete();
         completed = true;
-        // The next panel's title: the only text field the grid edits.
+        m_editingField = FieldNone;
+        const int next = nextShownField(field);
         const int index = project->panelIdx(panel->uuid());
-        for (size_t i = size_t(index + 1); i < project->panelCount(); ++i) {
-            if (std::shared_ptr<::Panel> next = project->panel(i)) {
-                m_editingPanelUuid = next->uuid();
-                if (m_palette->showFlag(QPanelPaletteWidgetBase::ShowTitle))
-                    showTitleLineEdit(int(i));
+        if (next != FieldNone) {
+            openField(index, next);
+        } else {
+            // The next panel's first shown field.
+            for (size_t i = size_t(index + 1); i < project->panelCount(); ++i) {
+                std::shared_ptr<::Panel> following = project->panel(i);
+                if (!following)
+                    continue;
+                m_editingPanelUuid = following->uuid();
+                openField(int(i), m_palette->showFlag(QPanelPaletteWidgetBase::ShowTitle) ? int(FieldTitle)
+                                                                                            : nextShownField(FieldTitle));
                 break;
             }
         }
     } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-               (key->modifiers() & Qt::ShiftModifier) && watched == m_titleLineEdit && panel) {
-        completeTitleLineEdit(panel);
-        m_editingField = 0;
+               (key->modifiers() & Qt::ShiftModifier) && field != FieldNone && panel) {
+        complete();
+        m_editingField = FieldNone;
         completed = true;
     }
     if (completed) {
@@ -581,6 +717,13 @@ void QPanelScrollAreaBase::mouseDoubleClickEvent(QMouseEvent* event)
             if (QRect(cell.x(), cell.y() + m, w, 12).contains(pos))
                 showTimeLineEdit(i);
             m += 12;
+        }
+        for (int field = FieldAction; field <= FieldNotes; ++field) {
+            if (!m_palette->showFlag(QPanelPaletteWidgetBase::ShowFlag(field)))
+                continue;
+            if (QRect(cell.x(), cell.y() + m, w, 70).contains(pos))
+                showTextEdit(i, field);
+            m += 70;
         }
     }
 }

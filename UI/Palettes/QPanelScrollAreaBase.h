@@ -21,6 +21,7 @@ class DrawSkiaThumbnails;
 class Panel;
 class Project;
 class QLineEdit;
+class QTextEdit;
 class QScrollBar;
 class QPanelPaletteWidgetBase;
 class QDropEvent;
@@ -44,6 +45,9 @@ public:
     QScrollBar* scrollBar() const { return m_scrollBar; }
     QLineEdit* titleLineEdit() const { return m_titleLineEdit; }
     QLineEdit* timeLineEdit() const { return m_timeLineEdit; }
+    // Fields: 1 title, 2 time, 3 action, 4 dialogue, 5 camera, 6 notes.
+    enum EditingField { FieldNone, FieldTitle, FieldTime, FieldAction, FieldDialogue, FieldCamera, FieldNotes };
+    QTextEdit* textEdit(int field) const { return field >= FieldAction && field <= FieldNotes ? m_textEdits[field - FieldAction] : nullptr; }
     Overlay* overlay() const { return m_overlay; }
     int editingField() const { return m_editingField; }
     int dropIndex() const { return m_dropIndex; }
@@ -57,10 +61,13 @@ public:
     void updateDragOverlay(const QPoint& point);
     void showTitleLineEdit(int index);
     void showTimeLineEdit(int index);
+    void showTextEdit(int index, int field);
+    static void setLineSpacing(QTextEdit* edit, double percent);
     void hideEditingTextField();
     void updateEditingTextFieldGeo(int index);
     void completeTitleLineEdit(std::shared_ptr<::Panel> panel);
     void completeTimeLineEdit(std::shared_ptr<::Panel> panel);
+    void completeTextEdit(int field, std::shared_ptr<::Panel> panel);
     void completeEditingTextField();
 
     // Drop handlers, each true when it took the drop.
@@ -103,6 +110,9 @@ protected:
     virtual int grouping() const { return 0; }
     virtual void refreshPalette() {}
     void startDrag();
+    // The first shown text field after field (title: 1), 0 for none.
+    int nextShownField(int field) const;
+    void openField(int index, int field);
     void showOverlay(const QRect& rect);
 
     QPanelPaletteWidgetBase* m_palette;
@@ -111,6 +121,7 @@ protected:
     QScrollBar* m_scrollBar = nullptr;
     QLineEdit* m_titleLineEdit = nullptr;
     QLineEdit* m_timeLineEdit = nullptr;
+    QTextEdit* m_textEdits[4] = {};
     int m_editingField = 0;
     std::string m_editingPanelUuid;
     bool m_titleGuard = false;

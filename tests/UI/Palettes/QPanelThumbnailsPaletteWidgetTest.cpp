@@ -8,6 +8,7 @@
 
 #include <QDrag>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
@@ -151,4 +152,53 @@ TEST_F(QPanelThumbnailsPaletteWidgetTest, SortGathersTheSelectionByName)
     const std::vector<std::string> before = order();
     QTest::mouseClick(palette.sortButton(), Qt::LeftButton);
     EXPECT_EQ(order(), (std::vector<std::string>{before[0], before[3], before[1], before[4], before[2], before[5]}));
+}
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, TextEditorsTabToTheNextPanelAndFoldRepeatedEdits)
+{
+    makeProject(6);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowTitle, false);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowAction, true);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowNotes, true);
+    palette.resize(1000, 900);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    palette.updateUI(true);
+    grid()->repaint();
+    workspace.undoQueue().clear();
+
+    // Double-click on the notes row of panel 3: the cell's last 70 pixels.
+    const QRect cell = grid()->cellRect(3);
+    QTest::mouseDClick(grid(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.bottom() - 20));
+    QTextEdit* notes = grid()->textEdit(QPanelScrollAreaBase::FieldNotes);
+    ASSERT_TRUE(notes->isVisible());
+    notes->setPlainText("first");
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "first");
+    QTextEdit* action = grid()->textEdit(QPanelScrollAreaBase::FieldAction);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_EQ(grid()->editingField(), int(QPanelScrollAreaBase::FieldAction));
+
+    // Return alone is a new line; Shift+Return writes and closes.
+    action->setPlainText("a");
+    action->moveCursor(QTextCursor::End);
+    QTest::keyClick(action, Qt::Key_Return);
+    EXPECT_TRUE(action->isVisible());
+    QTest::keyClick(action, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(action->isVisible());
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "a\n");
+    // Editing the same field again folds into its step.
+    const QRect next = grid()->cellRect(4);
+    QTest::mouseDClick(grid(), Qt::LeftButton, {}, QPoint(next.center().x(), next.bottom() - 90));
+    ASSERT_TRUE(action->isVisible());
+    action->setPlainText("a\nb");
+    QTest::keyClick(action, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "a\nb");
+    ASSERT_EQ(workspace.undoQueue().size(), 2u);
+    workspace.undoCommand();
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "");
+    workspace.undoCommand();
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "");
+    workspace.redoCommand();
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "first");
 }
