@@ -16,6 +16,8 @@
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPanelControlPaletteWidget.h"
+#include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -87,6 +89,8 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
+    addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
+    addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);

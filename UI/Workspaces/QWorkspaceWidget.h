@@ -254,6 +254,10 @@ public:
     bool saveProject(std::string& errors);
     bool saveProject(bool ask);
     bool saveAll(bool ask, bool allowCancel);
+    // Writes the whole project into parentFolder/projectName under a
+    // progress sheet and continues there; false (with an "Error" box) when
+    // the folder is refused or a file could not be written.
+    bool saveAllAs(const QString& parentFolder, const QString& projectName);
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
     // Selection changes of the panel views: folded into the newest undo
