@@ -360,6 +360,9 @@ private:
     // the next layout then shows what it names.
     void ensureViewModeWidgets();
     void showViewportMode();
+    // Shows the canvas, stage and windows toolbars of the toolbar strip.
+    void showToolbars(bool canvas, bool stage, bool windows);
+    void closeFloatingPaletteWindows();
     // The outer splitter below the toolbar, and the handles.
     void layoutSplitters();
     // Gives the view containers the central widget's rectangle.

@@ -7,7 +7,9 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
@@ -81,8 +83,12 @@ void QWorkspaceWidget::showViewportMode() {
         if (canvasView)
             canvasView->hideAll();
         setSplittersVisible(false);
-        if (QWorkspaceWindow* window = workspaceWindow())
+        showToolbars(false, false, false);
+        closeFloatingPaletteWindows();
+        if (QWorkspaceWindow* window = workspaceWindow()) {
             window->setMinimumSize(900, 500);
+            window->setDefaultWindowSize(false);
+        }
         return;
     }
 
@@ -91,6 +97,8 @@ void QWorkspaceWidget::showViewportMode() {
     updateWindowTitle();
     const bool withPanel = m_panel != nullptr;
     setSplittersVisible(withPanel);
+    showToolbars(withPanel && m_viewportMode == ViewportModeCanvas, withPanel && m_viewportMode == ViewportModeStage,
+                 withPanel);
     layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
@@ -107,6 +115,30 @@ void QWorkspaceWidget::showViewportMode() {
         // Stage views come with the stage viewport; the canvas stays hidden.
         canvasView->hideAll();
     }
+}
+
+void QWorkspaceWidget::showToolbars(bool canvas, bool stage, bool windows) {
+    if (!m_toolbarWidget)
+        return;
+    if (QWidget* toolbar = m_toolbarWidget->canvasToolbarWidget())
+        toolbar->setVisible(canvas);
+    if (QWidget* toolbar = m_toolbarWidget->stageToolbarWidget())
+        toolbar->setVisible(stage);
+    if (QWidget* toolbar = m_toolbarWidget->windowsToolbarWidget())
+        toolbar->setVisible(windows);
+}
+
+void QWorkspaceWidget::closeFloatingPaletteWindows() {
+    if (!g_customApplication)
+        return;
+    // Docked windows stay in their docks, hidden with the splitters, so the
+    // arrangement is there again when a panel is shown.
+    std::vector<QPaletteWindow*> floating;
+    for (const auto& [uuid, window] : g_customApplication->paletteWindows())
+        if (window && !window->docked())
+            floating.push_back(window);
+    for (QPaletteWindow* window : floating)
+        window->close();
 }
 
 void QWorkspaceWidget::layoutSplitters() {

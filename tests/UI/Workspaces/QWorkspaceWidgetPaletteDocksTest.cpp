@@ -166,6 +166,19 @@ TEST_F(WorkspacePaletteDocksTest, ToolbarShownPaletteDocksBesideTheCanvasInTheWi
     // The canvas views follow the narrower central widget.
     EXPECT_EQ(workspace.gl()->canvasViewWidget()->geometry(), QRect(QPoint(0, 0), central.size()));
 
+    // Back to the welcome page: floating windows close, docked ones stay in
+    // their (hidden) docks.
+    DockTestPalette script("Script Editor");
+    g_customApplication->addPaletteWidget(&script);
+    QPaletteWindow* loose = workspace.paletteShow(&script, false);
+    ASSERT_NE(loose, nullptr);
+    const QString looseUuid = loose->uuid();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    EXPECT_EQ(g_customApplication->paletteWindows().count(looseUuid), 0u);
+    EXPECT_FALSE(g_customApplication->paletteWidgetVisible(&script));
+    EXPECT_EQ(floating->parentDock(), docks->rightDock());
+    EXPECT_FALSE(docks->rightDock()->isVisibleTo(&workspace));
+
     // The toggle hides it again: the page leaves its group.
     toolbar.togglePaletteShow("Panel Organiser");
     EXPECT_FALSE(g_customApplication->paletteWidgetVisible(&palette));
