@@ -218,6 +218,13 @@ int QWorkspaceWidget::messageBoxLongestLine(const QString& text, const QString& 
     return int(longest);
 }
 
+QAbstractButton* QWorkspaceWidget::runMessageBox(QMessageBox& box) {
+    if (m_msgBoxAnswerer)
+        return m_msgBoxAnswerer(box);
+    box.exec();
+    return box.clickedButton();
+}
+
 int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text) {
     return showMsgBox(type, title, text, std::string(), std::string());
 }
@@ -302,13 +309,7 @@ int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& ti
         grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
     }
 
-    QAbstractButton* clicked = nullptr;
-    if (m_msgBoxAnswerer) {
-        clicked = m_msgBoxAnswerer(box);
-    } else {
-        box.exec();
-        clicked = box.clickedButton();
-    }
+    QAbstractButton* clicked = runMessageBox(box);
     if (clicked && clicked == defaultButton)
         return 1;
     if (clicked && clicked == negativeButton)

@@ -18,7 +18,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include <cstdint>
@@ -44,6 +46,10 @@ class QPaletteWidget;
 class QPaletteWindow;
 class QWorkspacePaletteDocks;
 class ProjectSettings;
+class Stage;
+class StageEntry;
+class StageEntryModel;
+class StageMaterial;
 enum class LayerType : int32_t;
 enum CanvasToolMode : int;
 enum StageToolMode : int;
@@ -166,6 +172,34 @@ public:
     void deleteHiddenLayers();
     // The maxLayers preference (128 without preferences).
     static int maxLayers();
+
+    // Stage side of the current panel (QWorkspaceWidgetStage.cpp). The
+    // loaded stage, never loading it; the entry (or camera) the selection
+    // starts with; the selected material.
+    Stage* stage() const;
+    std::shared_ptr<StageEntry> selectedStageEntry() const;
+    std::shared_ptr<StageMaterial> selectedStageMaterial() const;
+    // Asks whether to go on when model files of the panel's stage are
+    // missing; false when the user cancels or the stage cannot load.
+    bool checkStageAssetReferences(std::shared_ptr<Panel> panel);
+    // One line per model entry whose reference file is missing.
+    QString missingStageAssetLines(Stage& stage);
+    void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress);
+    // The model entries whose references are not loaded, split into one
+    // entry per file not yet cached (read in parallel) and the rest (taken
+    // from the cache afterwards).
+    struct StageModelLoadPlan {
+        std::vector<std::shared_ptr<StageEntryModel>> all;
+        std::vector<std::shared_ptr<StageEntryModel>> unique;
+        std::vector<std::shared_ptr<StageEntryModel>> waiting;
+    };
+    using PathOf = std::function<std::string(const std::shared_ptr<StageEntryModel>&)>;
+    static StageModelLoadPlan planStageModelLoads(Stage& stage, const PathOf& pathOf,
+                                                  const std::set<std::string>& cachedPaths);
+    // Loads the plan of the stage (files in parallel, shared ones after
+    // the join) and returns every entry it loaded, for the engine scene.
+    std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage);
+    void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
 
     // Playback glue. The times a timeline clock runs between, in
     // microseconds, from the project's timing settings.
@@ -371,6 +405,9 @@ private:
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
     PlaybackTimes m_playbackTimes;
+    // Runs the box through the test answerer or its modal loop; the button
+    // clicked, null when closed without one.
+    QAbstractButton* runMessageBox(QMessageBox& box);
     // The limit box of the creating layer operations; true when refused.
     bool layerLimitReached(const Canvas* canvas);
 };
