@@ -14,6 +14,7 @@
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -32,22 +33,6 @@
 namespace {
 
 const char* const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
-
-// Releases one permit of the semaphore when the scope ends, on every path,
-// so a worker waiting for its request never waits for ever.
-class SemaphoreRelease {
-public:
-    explicit SemaphoreRelease(QSemaphore& semaphore) : m_semaphore(semaphore) { threadSanitizerAcquire(&m_semaphore); }
-    ~SemaphoreRelease() {
-        threadSanitizerRelease(&m_semaphore);
-        m_semaphore.release();
-    }
-    SemaphoreRelease(const SemaphoreRelease&) = delete;
-    SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
-
-private:
-    QSemaphore& m_semaphore;
-};
 
 bool onGuiThread(const QObject* object) {
     return QThread::currentThread() == object->thread();

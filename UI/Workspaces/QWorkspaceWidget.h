@@ -334,6 +334,9 @@ public slots:
     // once on every path, also before the GL views exist.
     void generatePanelPreviewSlot(std::shared_ptr<Panel>* panel);
     void generateLayerPreviewSlot(std::shared_ptr<Layer>* layer);
+    // The regeneration job's request to draw a panel's stage into a layer;
+    // releases mainThreadSemaphore once on every path.
+    void generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel, std::shared_ptr<Layer>* layer);
 
 protected:
     bool event(QEvent* event) override;

@@ -10,6 +10,7 @@
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
+#include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -19,6 +20,7 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QMessageBox>
@@ -200,4 +202,18 @@ void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool wi
     // has finished.
     for (const auto& model : loadStageModelReferences(*target))
         target->addStageEntrytoLumbrelScene(model);
+}
+
+void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel, std::shared_ptr<Layer>* layer) {
+    SemaphoreRelease release(mainThreadSemaphore);
+    logStream() << "QWorkspaceWidget::generatePanelStageLayerSlot " << (panel && *panel ? (*panel)->name() : "")
+                << " " << (layer && *layer ? (*layer)->label() : "") << "\n";
+    Stage* loaded = panel && *panel ? (*panel)->stage(true) : nullptr;
+    if (!m_gl || !loaded)
+        return;
+    updateStageElements(*panel, false);
+    // Drawing the stage into the layer is the stage renderer's work, which
+    // the program does not have yet: the layer stays as it is.
+    logStream() << "  no stage renderer, stage layer left as it is\n";
+    updateUI();
 }

@@ -355,7 +355,12 @@ bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
 }
 
 void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
+    if (!panel || !m_gl || !onGuiThreadOf(this))
+        return;
+    if (!panel->canvas(true) || !panel->stage(true))
+        return;
+    updateStageElements(panel, false);
     // The stage layer is drawn by the stage renderer, which is not built yet.
-    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << (panel ? panel->name() : std::string())
-                << ": no stage renderer, stage layer left empty\n";
+    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name()
+                << ": no stage renderer, stage layer left as it is\n";
 }

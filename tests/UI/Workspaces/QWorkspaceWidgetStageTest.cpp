@@ -10,6 +10,7 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryModel.h"
+#include "UI/Workspaces/QGenerateStageLayerProgressBarThread.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,37 @@ TEST_F(WorkspaceStageTest, TwoEntriesSharingOneModelFileLoadItOnce) {
     EXPECT_EQ(project->cachedStageModels().size(), 2u);
     // Loaded entries are not planned again.
     EXPECT_TRUE(workspace.loadStageModelReferences(*stage).empty());
+}
+
+TEST_F(WorkspaceStageTest, PermanentRegenerationAsksFirstThenSavesEachPanel) {
+    std::shared_ptr<Panel> panel = workspace.panel();
+    std::vector<std::shared_ptr<Panel>> panels = {panel};
+    panel->setChangedSinceSave(true);
+    answerWith({"Cancel"});
+    QGenerateStageLayerProgressBarThread::run(&workspace, panels, true);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "1 Panels will be permanently modified.\nDo you wish to continue.");
+    EXPECT_EQ(asked[0].informative, "These actions are not undoable.\n");
+    EXPECT_TRUE(panel->changedSinceSave());
+
+    asked.clear();
+    answerWith({"Continue"});
+    QGenerateStageLayerProgressBarThread::run(&workspace, panels, true);
+    EXPECT_EQ(asked.size(), 1u);  // the question only: no errors to show
+    EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_EQ(workspace.mainThreadSemaphore.available(), 1);
+}
+
+TEST_F(WorkspaceStageTest, RegenerationShowsThePanelsItCouldNotLoad) {
+    auto stranger = std::make_shared<Panel>();
+    std::vector<std::shared_ptr<Panel>> panels = {workspace.panel(), stranger};
+    answerWith({"OK"});
+    // Not permanent: no question, only the errors once the job ended.
+    QGenerateStageLayerProgressBarThread::run(&workspace, panels, false);
+    ASSERT_EQ(asked.size(), 1u);
+    const QString shown = asked[0].text + asked[0].informative + asked[0].detailed;
+    EXPECT_TRUE(shown.contains("is not part of the project.")) << shown.toStdString();
+    EXPECT_EQ(workspace.mainThreadSemaphore.available(), 1);
 }
 
 } // namespace
