@@ -203,13 +203,6 @@ int QWorkspaceWidget::messageBoxLongestLine(const QString& text, const QString& 
     return int(longest);
 }
 
-QAbstractButton* QWorkspaceWidget::runMessageBox(QMessageBox& box) {
-    if (m_msgBoxAnswerer)
-        return m_msgBoxAnswerer(box);
-    box.exec();
-    return box.clickedButton();
-}
-
 int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& title, const std::string& text) {
     return showMsgBox(type, title, text, std::string(), std::string());
 }

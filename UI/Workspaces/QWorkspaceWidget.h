@@ -425,9 +425,6 @@ private:
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
     PlaybackTimes m_playbackTimes;
-    // Runs the box through the test answerer or its modal loop; the button
-    // clicked, null when closed without one.
-    QAbstractButton* runMessageBox(QMessageBox& box);
     // The limit box of the creating layer operations; true when refused.
     bool layerLimitReached(const Canvas* canvas);
 };
