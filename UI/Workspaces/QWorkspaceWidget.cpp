@@ -10,6 +10,7 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
@@ -76,9 +77,9 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
     m_centralWidget->installEventFilter(this);
 
-    // No dock preference exists yet: the side docks fit their windows
-    // without scroll bars.
-    m_paletteDocks = new QWorkspacePaletteDocks(this, m_horizontalSplitter, m_verticalSplitter, m_centralWidget, false);
+    const QApplicationPreferences* interface = interfacePreferences();
+    m_paletteDocks = new QWorkspacePaletteDocks(this, m_horizontalSplitter, m_verticalSplitter, m_centralWidget,
+                                                interface && interface->paletteDocksScrollable());
     connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportRefreshRequested, this,
             [this]() { updateViewportUI(); });
     connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportUpdateRequested, this,

@@ -47,6 +47,7 @@ class QPaletteWidget;
 class QPaletteWindow;
 class QWorkspacePaletteDocks;
 class ProjectSettings;
+class QApplicationPreferences;
 class Stage;
 class StageEntry;
 class StageEntryModel;
@@ -233,6 +234,9 @@ public:
     // The splitter that spans the whole area below the toolbar: the vertical
     // one when the top and bottom docks are prominent, else the horizontal.
     QWorkspaceSplitter* outerSplitter() const;
+    // The interface's preferences (palette docks, window layouts); null
+    // without the application object.
+    static QApplicationPreferences* interfacePreferences();
     // Shows or hides the docks and the central widget with the outer splitter.
     void setSplittersVisible(bool visible);
     void setPaletteDocksHorizontalProminent(bool prominent);
@@ -417,6 +421,9 @@ private:
     // Shows the canvas, stage and windows toolbars of the toolbar strip.
     void showToolbars(bool canvas, bool stage, bool windows);
     void closeFloatingPaletteWindows();
+    // Brings the docks' visibility and scroll bars in line with the
+    // preferences.
+    void applyPaletteDockPreferences();
     // The outer splitter below the toolbar, and the handles.
     void layoutSplitters();
     // Gives the view containers the central widget's rectangle.

@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -32,6 +33,7 @@ constexpr int kToolbarHeight = 40;
 // The splitters start one pixel below the toolbar.
 constexpr int kSplitterTop = kToolbarHeight + 1;
 constexpr int kSplitterHandleWidth = 4;
+constexpr int kLockedSplitterHandleWidth = 1;
 
 bool onGuiThreadOf(const QObject* object) {
     return QThread::currentThread() == object->thread();
@@ -59,6 +61,10 @@ void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
         buildGLWidgets(centralWidget());
     if (mode == m_viewportMode && mode == m_shownViewportMode)
         return;
+    // A real switch brings hidden docks back.
+    if (QApplicationPreferences* preferences = interfacePreferences(); preferences && !preferences->paletteDocksVisible())
+        preferences->setPaletteDocksVisible(true);
+    applyPaletteDockPreferences();
     m_viewportMode = mode;
     showViewportMode();
 }
@@ -143,12 +149,13 @@ void QWorkspaceWidget::closeFloatingPaletteWindows() {
 
 void QWorkspaceWidget::layoutSplitters() {
     outerSplitter()->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
-    // No lock-size preference exists yet: the handles stay movable.
+    const QApplicationPreferences* preferences = interfacePreferences();
+    const bool locked = preferences && preferences->paletteDocksLockSize();
     for (QWorkspaceSplitter* splitter : {horizontalSplitter(), verticalSplitter()}) {
-        splitter->setHandleWidth(kSplitterHandleWidth);
+        splitter->setHandleWidth(locked ? kLockedSplitterHandleWidth : kSplitterHandleWidth);
         for (int i = 0; i < splitter->count(); ++i)
             if (QSplitterHandle* handle = splitter->handle(i))
-                handle->setEnabled(true);
+                handle->setEnabled(!locked);
         splitter->refresh();
     }
 }
@@ -174,6 +181,7 @@ void QWorkspaceWidget::updateViewportUI() {
     }
     if (!m_gl)
         return;
+    applyPaletteDockPreferences();
     layoutSplitters();
     m_toolbarWidget->setGeometry(0, 0, w, kToolbarHeight);
     m_toolbarWidget->raise();
