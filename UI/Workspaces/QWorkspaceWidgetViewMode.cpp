@@ -7,7 +7,10 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
@@ -30,6 +33,7 @@ constexpr int kToolbarHeight = 40;
 // The splitters start one pixel below the toolbar.
 constexpr int kSplitterTop = kToolbarHeight + 1;
 constexpr int kSplitterHandleWidth = 4;
+constexpr int kLockedSplitterHandleWidth = 1;
 
 bool onGuiThreadOf(const QObject* object) {
     return QThread::currentThread() == object->thread();
@@ -57,6 +61,10 @@ void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
         buildGLWidgets(centralWidget());
     if (mode == m_viewportMode && mode == m_shownViewportMode)
         return;
+    // A real switch brings hidden docks back.
+    if (QApplicationPreferences* preferences = interfacePreferences(); preferences && !preferences->paletteDocksVisible())
+        preferences->setPaletteDocksVisible(true);
+    applyPaletteDockPreferences();
     m_viewportMode = mode;
     showViewportMode();
 }
@@ -81,8 +89,12 @@ void QWorkspaceWidget::showViewportMode() {
         if (canvasView)
             canvasView->hideAll();
         setSplittersVisible(false);
-        if (QWorkspaceWindow* window = workspaceWindow())
+        showToolbars(false, false, false);
+        closeFloatingPaletteWindows();
+        if (QWorkspaceWindow* window = workspaceWindow()) {
             window->setMinimumSize(900, 500);
+            window->setDefaultWindowSize(false);
+        }
         return;
     }
 
@@ -91,6 +103,8 @@ void QWorkspaceWidget::showViewportMode() {
     updateWindowTitle();
     const bool withPanel = m_panel != nullptr;
     setSplittersVisible(withPanel);
+    showToolbars(withPanel && m_viewportMode == ViewportModeCanvas, withPanel && m_viewportMode == ViewportModeStage,
+                 withPanel);
     layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
@@ -109,14 +123,39 @@ void QWorkspaceWidget::showViewportMode() {
     }
 }
 
+void QWorkspaceWidget::showToolbars(bool canvas, bool stage, bool windows) {
+    if (!m_toolbarWidget)
+        return;
+    if (QWidget* toolbar = m_toolbarWidget->canvasToolbarWidget())
+        toolbar->setVisible(canvas);
+    if (QWidget* toolbar = m_toolbarWidget->stageToolbarWidget())
+        toolbar->setVisible(stage);
+    if (QWidget* toolbar = m_toolbarWidget->windowsToolbarWidget())
+        toolbar->setVisible(windows);
+}
+
+void QWorkspaceWidget::closeFloatingPaletteWindows() {
+    if (!g_customApplication)
+        return;
+    // Docked windows stay in their docks, hidden with the splitters, so the
+    // arrangement is there again when a panel is shown.
+    std::vector<QPaletteWindow*> floating;
+    for (const auto& [uuid, window] : g_customApplication->paletteWindows())
+        if (window && !window->docked())
+            floating.push_back(window);
+    for (QPaletteWindow* window : floating)
+        window->close();
+}
+
 void QWorkspaceWidget::layoutSplitters() {
     outerSplitter()->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
-    // No lock-size preference exists yet: the handles stay movable.
+    const QApplicationPreferences* preferences = interfacePreferences();
+    const bool locked = preferences && preferences->paletteDocksLockSize();
     for (QWorkspaceSplitter* splitter : {horizontalSplitter(), verticalSplitter()}) {
-        splitter->setHandleWidth(kSplitterHandleWidth);
+        splitter->setHandleWidth(locked ? kLockedSplitterHandleWidth : kSplitterHandleWidth);
         for (int i = 0; i < splitter->count(); ++i)
             if (QSplitterHandle* handle = splitter->handle(i))
-                handle->setEnabled(true);
+                handle->setEnabled(!locked);
         splitter->refresh();
     }
 }
@@ -145,6 +184,7 @@ void QWorkspaceWidget::updateViewportUI() {
     }
     if (!m_gl)
         return;
+    applyPaletteDockPreferences();
     layoutSplitters();
     m_toolbarWidget->setGeometry(0, 0, w, kToolbarHeight);
     m_toolbarWidget->raise();
@@ -326,7 +366,12 @@ bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
 }
 
 void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
+    if (!panel || !m_gl || !onGuiThreadOf(this))
+        return;
+    if (!panel->canvas(true) || !panel->stage(true))
+        return;
+    updateStageElements(panel, false);
     // The stage layer is drawn by the stage renderer, which is not built yet.
-    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << (panel ? panel->name() : std::string())
-                << ": no stage renderer, stage layer left empty\n";
+    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name()
+                << ": no stage renderer, stage layer left as it is\n";
 }
