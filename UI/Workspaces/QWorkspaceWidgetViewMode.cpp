@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
@@ -41,6 +42,7 @@ void QWorkspaceWidget::ensureViewModeWidgets() {
     if (!m_toolbarWidget) {
         m_toolbarWidget = new QWorkspaceToolbarWidget(this);
         m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
+        m_toolbarWidget->setCanvasToolbarWidget(new QCanvasToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->hide();
     }
     if (!m_welcomeWidget) {
