@@ -102,6 +102,11 @@ QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
         }
     }
 
+    // A button whose picture is missing shows its text instead.
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (button->icon().pixmap(QSize(16, 16)).isNull())
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
     // The workspace has no export road yet.
     ui->exportProjectToolButton->setEnabled(false);
     ui->exportProjectToolButton->setToolTip(tr(kExportUnavailable));

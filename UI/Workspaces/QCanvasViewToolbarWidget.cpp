@@ -149,6 +149,11 @@ QCanvasViewToolbarWidget::QCanvasViewToolbarWidget(QCanvasViewWidget* owner)
             button->setIcon(pixmapIcon(path, ratio));
     }
 
+    // A button whose picture is missing shows its text instead.
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (button->icon().pixmap(QSize(16, 16)).isNull())
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
     buildMenus();
 
     const std::pair<QToolButton*, void (QCanvasViewToolbarWidget::*)()> buttons[] = {

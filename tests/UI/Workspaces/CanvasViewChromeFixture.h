@@ -1,7 +1,7 @@
 #pragma once
 // The canvas view of a test workspace with an open project of a few panels,
-// for the tests of the view toolbar, the options menu and the mini map. The
-// views are GL windows: without a display the tests skip.
+// for the tests of the view toolbar, the options menu and the mini map. They
+// never paint the GL window, so they run offscreen as well as on a display.
 
 #include "MenuTestSupport.h"
 
@@ -15,11 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 class CanvasViewChromeFixture : public ::testing::Test, protected menutest::MenuFixture {
 protected:
-    static bool hasDisplay() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
     // A project of panelCount panels shown in the canvas viewport.
     bool openCanvas(int panelCount) {
         if (!newProject())
@@ -41,7 +38,5 @@ protected:
 
 #define QUARVEL_REQUIRE_CANVAS(count)                                                                                  \
     do {                                                                                                               \
-        if (!hasDisplay())                                                                                             \
-            GTEST_SKIP() << "the canvas view's windows need a display";                                                \
         ASSERT_TRUE(openCanvas(count));                                                                                \
     } while (0)
