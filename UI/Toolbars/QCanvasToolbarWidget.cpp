@@ -17,9 +17,7 @@
 
 namespace {
 
-void recordEvent(const char* value) {
-    cly::Countly::getInstance().RecordEvent("Toolbar", {{"Canvas", value}}, 1);
-}
+void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"Canvas", value}}, 1); }
 
 QWorkspaceWidget* currentWorkspace() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
@@ -46,12 +44,9 @@ QVBoxLayout* hostLayout(QWidget* host) {
 
 QCanvasToolbarWidget::Sizes QCanvasToolbarWidget::sizesFor(QToolbarBaseWidgetSizing sizing) {
     switch (sizing) {
-    case QToolbarBaseWidgetSizingCompact:
-        return {28, 30, 34, 25};
-    case QToolbarBaseWidgetSizingMinimal:
-        return {26, 28, 32, 24};
-    default:
-        return {32, 34, 40, 29};
+    case QToolbarBaseWidgetSizingCompact: return {28, 30, 34, 25};
+    case QToolbarBaseWidgetSizingMinimal: return {26, 28, 32, 24};
+    default: return {32, 34, 40, 29};
     }
 }
 
@@ -190,8 +185,8 @@ void QCanvasToolbarWidget::initTooltips() {
          "Canvas_Viewport#File"},
         {ui->openProjectToolButton, QT_TR_NOOP("Open Project Button"),
          QT_TR_NOOP("Show the 'Open Project' file selection Window (Closes Current Project)."), "Canvas_Viewport#Undo"},
-        {ui->saveProjectToolButton, QT_TR_NOOP("Save Project Button"), QT_TR_NOOP("Save the Current Project and Panels."),
-         "Canvas_Viewport#Undo"},
+        {ui->saveProjectToolButton, QT_TR_NOOP("Save Project Button"),
+         QT_TR_NOOP("Save the Current Project and Panels."), "Canvas_Viewport#Undo"},
         {ui->exportProjectToolButton, QT_TR_NOOP("Export Project Button"),
          QT_TR_NOOP("Export the Current Project to various File types."), "Canvas_Viewport#Undo"},
         {ui->label_18, QT_TR_NOOP("Undo & Redo"), QT_TR_NOOP("Toggle to previous and next document history state."),

@@ -37,9 +37,7 @@ constexpr int kOverlayCount = 7;
 const char* const kRightSquare = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
 const char* const kLeftSquare = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
 
-void recordEvent(const char* value) {
-    cly::Countly::getInstance().RecordEvent("Toolbar", {{"CanvasView", value}}, 1);
-}
+void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"CanvasView", value}}, 1); }
 
 QWorkspaceWidget* currentWorkspace() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
@@ -92,12 +90,9 @@ QCanvasViewToolbarWidget::WidthFit QCanvasViewToolbarWidget::widthFit(int w) {
 QCanvasViewToolbarWidget::Groups QCanvasViewToolbarWidget::groupsFor(QCanvasViewWidgetMode mode) {
     switch (mode) {
     case QCanvasViewWidgetModeAnimate:
-    case QCanvasViewWidgetModePlayback:
-        return {true, false, false, true, false, true};
-    case QCanvasViewWidgetModePaint:
-        return {false, false, true, true, true, false};
-    default:
-        return {true, true, true, true, true, true};
+    case QCanvasViewWidgetModePlayback: return {true, false, false, true, false, true};
+    case QCanvasViewWidgetModePaint: return {false, false, true, true, true, false};
+    default: return {true, true, true, true, true, true};
     }
 }
 
@@ -179,8 +174,7 @@ QCanvasViewToolbarWidget::QCanvasViewToolbarWidget(QCanvasViewWidget* owner)
             &QCanvasViewToolbarWidget::setRotateHorizontalSlider);
     connect(ui->zoomDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &QCanvasViewToolbarWidget::setZoomDoubleSpinBox);
-    connect(ui->zoomHorizontalSlider, &QSlider::valueChanged, this,
-            &QCanvasViewToolbarWidget::setZoomHorizontalSlider);
+    connect(ui->zoomHorizontalSlider, &QSlider::valueChanged, this, &QCanvasViewToolbarWidget::setZoomHorizontalSlider);
 
     // The canvas has no selection command yet to clear the mask with.
     disableWithTip(ui->clearMaskToolButton);
@@ -201,12 +195,12 @@ void QCanvasViewToolbarWidget::buildMenus() {
     };
 
     m_modeMenu = std::make_unique<QMenu>();
-    m_modeActions[0] = add(m_modeMenu.get(), QT_TR_NOOP("Default"), true,
-                           &QCanvasViewToolbarWidget::setViewModeDefaultAction);
-    m_modeActions[1] = add(m_modeMenu.get(), QT_TR_NOOP("Split Grid"), true,
-                           &QCanvasViewToolbarWidget::setViewModeSplitAction);
-    m_modeActions[2] = add(m_modeMenu.get(), QT_TR_NOOP("Playback"), true,
-                           &QCanvasViewToolbarWidget::setViewModePlaybackAction);
+    m_modeActions[0] =
+        add(m_modeMenu.get(), QT_TR_NOOP("Default"), true, &QCanvasViewToolbarWidget::setViewModeDefaultAction);
+    m_modeActions[1] =
+        add(m_modeMenu.get(), QT_TR_NOOP("Split Grid"), true, &QCanvasViewToolbarWidget::setViewModeSplitAction);
+    m_modeActions[2] =
+        add(m_modeMenu.get(), QT_TR_NOOP("Playback"), true, &QCanvasViewToolbarWidget::setViewModePlaybackAction);
     ui->viewModeToolButton->setMenu(m_modeMenu.get());
 
     m_optionsMenu = std::make_unique<QCanvasViewOptionsMenu>(nullptr);
@@ -558,9 +552,7 @@ void QCanvasViewToolbarWidget::setRotateDoubleSpinBox(double degrees) {
     setRotation(now);
 }
 
-void QCanvasViewToolbarWidget::setRotateHorizontalSlider(int degrees) {
-    setRotation(float(degrees) * kPi / 180.0f);
-}
+void QCanvasViewToolbarWidget::setRotateHorizontalSlider(int degrees) { setRotation(float(degrees) * kPi / 180.0f); }
 
 void QCanvasViewToolbarWidget::setRotateResetToolButton() {
     recordEvent("RotateReset");

@@ -134,8 +134,7 @@ private:
     void buildMenus();
     void fitToWidth();
     // One view-settings toggle: flips the flag, then rebuilds and re-lays out.
-    void toggleViewFlag(bool (CanvasGLSettings::*get)() const, void (CanvasGLSettings::*set)(bool),
-                        bool reloadPanel);
+    void toggleViewFlag(bool (CanvasGLSettings::*get)() const, void (CanvasGLSettings::*set)(bool), bool reloadPanel);
     // One undoable change of the project's guide and overlay flags.
     void changeProjectFlags(int first, int count, bool toggle, bool on);
     void rotateBy(float step);

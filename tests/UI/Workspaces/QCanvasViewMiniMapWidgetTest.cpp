@@ -28,8 +28,8 @@ protected:
     int cell() { return DrawSkiaThumbnailsMap::cellHeight(project(), map()->width()); }
     // The centre of a panel's card row for the grid at offset.
     int rowCentre(int panel, int offset) {
-        return panel * cell() - DrawSkiaThumbnailsMap::mapScroll(project(), offset, 9, map()->width(), map()->height()) +
-               cell() / 2;
+        return panel * cell() -
+               DrawSkiaThumbnailsMap::mapScroll(project(), offset, 9, map()->width(), map()->height()) + cell() / 2;
     }
     bool inWindow(int y, int offset) {
         DrawSkiaThumbnailsMap drawer;
@@ -58,13 +58,13 @@ TEST(QCanvasViewMiniMapRules, AutoScrollSpeedGrowsIntoTheEdgeZonesAndStopsWithou
         {599, 600, 200, 2 * (199 / 20)}, // bottom zone: depth 199 in steps of 20
         {401, 600, 200, 0},              // the zone's edge: depth 1 is less than a step
         {450, 600, 200, 2 * (50 / 20)},
-        {300, 600, 200, 0},              // the middle band
-        {1, 600, 200, -2 * (199 / 20)},  // top zone
-        {0, 600, 200, 0},                // y 0 is no pointer position
-        {599, 0, 200, 0},                // no height
-        {599, 600, 581, 0},              // h - v of 19: no step, no scrolling
-        {599, 600, 619, 0},              // h - v of -19
-        {599, 600, 580, 2 * (9 / 1)},    // h - v of 20: a step of 1
+        {300, 600, 200, 0},             // the middle band
+        {1, 600, 200, -2 * (199 / 20)}, // top zone
+        {0, 600, 200, 0},               // y 0 is no pointer position
+        {599, 0, 200, 0},               // no height
+        {599, 600, 581, 0},             // h - v of 19: no step, no scrolling
+        {599, 600, 619, 0},             // h - v of -19
+        {599, 600, 580, 2 * (9 / 1)},   // h - v of 20: a step of 1
     };
     for (const Row& r : rows)
         EXPECT_EQ(MiniMap::autoScrollSpeed(r.y, r.h, r.v), r.speed) << r.y << " " << r.h << " " << r.v;
@@ -155,15 +155,15 @@ TEST_F(QCanvasViewMiniMapWidgetTest, WheelStepsOnePanelWithinTheProject) {
         int to;
     };
     const Row rows[] = {
-        {5, {0, -120}, {}, Qt::NoScrollPhase, 4},   // towards the user: one back
+        {5, {0, -120}, {}, Qt::NoScrollPhase, 4}, // towards the user: one back
         {5, {0, 120}, {}, Qt::NoScrollPhase, 6},
-        {5, {}, {0, 3}, Qt::ScrollEnd, 4},          // a positive pixel delta also goes back
+        {5, {}, {0, 3}, Qt::ScrollEnd, 4}, // a positive pixel delta also goes back
         {5, {}, {0, -3}, Qt::NoScrollPhase, 6},
-        {5, {}, {4, 0}, Qt::NoScrollPhase, 5},      // sideways only
-        {5, {0, -120}, {}, Qt::ScrollUpdate, 5},    // only unphased and ending events move
+        {5, {}, {4, 0}, Qt::NoScrollPhase, 5},   // sideways only
+        {5, {0, -120}, {}, Qt::ScrollUpdate, 5}, // only unphased and ending events move
         {5, {0, -120}, {}, Qt::ScrollBegin, 5},
         {5, {0, -120}, {}, Qt::ScrollMomentum, 5},
-        {5, {0, 3}, {}, Qt::NoScrollPhase, 5},      // rounds to no amount
+        {5, {0, 3}, {}, Qt::NoScrollPhase, 5}, // rounds to no amount
         {0, {0, -120}, {}, Qt::NoScrollPhase, 0},
         {11, {0, 120}, {}, Qt::NoScrollPhase, 11},
     };

@@ -22,7 +22,8 @@ namespace {
 
 using Toolbar = QCanvasViewToolbarWidget;
 
-template <class T> T* control(QWidget& toolbar, const char* name) {
+template <class T>
+T* control(QWidget& toolbar, const char* name) {
     T* found = toolbar.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
@@ -45,12 +46,10 @@ TEST(QCanvasViewToolbarWidgetRules, WidthDecidesWhichControlsFit) {
         Toolbar::WidthFit fit; // rotate slider, zoom slider, rotate spin box, labels
     };
     const Row rows[] = {
-        {809, {false, false, false, false}},  {810, {false, true, false, false}},
-        {1129, {false, true, false, false}},  {1130, {false, true, false, true}},
-        {1131, {false, false, false, true}},  {1199, {false, false, false, true}},
-        {1200, {false, false, true, true}},   {1249, {false, false, true, true}},
-        {1250, {false, true, true, true}},    {1299, {false, true, true, true}},
-        {1300, {true, true, true, true}},
+        {809, {false, false, false, false}}, {810, {false, true, false, false}},  {1129, {false, true, false, false}},
+        {1130, {false, true, false, true}},  {1131, {false, false, false, true}}, {1199, {false, false, false, true}},
+        {1200, {false, false, true, true}},  {1249, {false, false, true, true}},  {1250, {false, true, true, true}},
+        {1299, {false, true, true, true}},   {1300, {true, true, true, true}},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Toolbar::widthFit(r.width), r.fit) << r.width;
@@ -89,7 +88,7 @@ TEST(QCanvasViewToolbarWidgetRules, WidthHidesAndShowsTheControls) {
     toolbar.setParent(&host);
     host.show();
     const char* const labels[] = {"viewLabel", "onionskinLabel", "lightboxLabel", "gridsLabel",
-                                  "maskLabel", "overlaysLabel", "rotateLabel",   "zoomLabel"};
+                                  "maskLabel", "overlaysLabel",  "rotateLabel",   "zoomLabel"};
     for (int width : {700, 810, 1129, 1130, 1131, 1200, 1250, 1300}) {
         toolbar.resize(width, 28);
         toolbar.updateUI();
@@ -122,8 +121,9 @@ TEST(QCanvasViewToolbarWidgetRules, TwentyFiveHelpTextsOnTheirControls) {
     // Shared texts, and the controls that carry none.
     EXPECT_EQ(control<QWidget>(toolbar, "zoomInToolButton")->whatsThis(),
               control<QWidget>(toolbar, "zoomOutToolButton")->whatsThis());
-    EXPECT_TRUE(control<QWidget>(toolbar, "zoomInToolButton")->whatsThis().startsWith(
-        "<b>Zoom In & Out Canvas View Buttons</b><br><br>"));
+    EXPECT_TRUE(control<QWidget>(toolbar, "zoomInToolButton")
+                    ->whatsThis()
+                    .startsWith("<b>Zoom In & Out Canvas View Buttons</b><br><br>"));
     EXPECT_EQ(control<QWidget>(toolbar, "rotateHorizontalSlider")->whatsThis(),
               control<QWidget>(toolbar, "rotateResetToolButton")->whatsThis());
     EXPECT_TRUE(control<QWidget>(toolbar, "showExteriorToolButton")->whatsThis().isEmpty());
@@ -137,8 +137,8 @@ TEST(QCanvasViewToolbarWidgetRules, TwentyFiveHelpTextsOnTheirControls) {
 
 TEST(QCanvasViewToolbarWidgetRules, ControlsWithoutTheirDialogsAreDisabledWithATip) {
     Toolbar toolbar(nullptr);
-    for (const char* name : {"onionskinMoreToolButton", "lightboxMoreToolButton", "gridsMoreToolButton",
-                             "clearMaskToolButton"}) {
+    for (const char* name :
+         {"onionskinMoreToolButton", "lightboxMoreToolButton", "gridsMoreToolButton", "clearMaskToolButton"}) {
         EXPECT_FALSE(control<QWidget>(toolbar, name)->isEnabled()) << name;
         EXPECT_EQ(control<QWidget>(toolbar, name)->toolTip(), Toolbar::kNotAvailable) << name;
     }
