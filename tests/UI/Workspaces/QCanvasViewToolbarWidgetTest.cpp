@@ -7,6 +7,7 @@
 #include "Commands-Qt/ProjectCanvasViewSettingsAction.h"
 #include "Core/ProjectSettings.h"
 #include "UI/QtUtils.h"
+#include "UI/Workspaces/QCanvasViewMiniMapWidget.h"
 #include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 
 #include <QDoubleSpinBox>
@@ -393,4 +394,18 @@ TEST_F(QCanvasViewToolbarWidgetTest, OptionsMenuSetsTheSplitLayoutAndTheMiniMap)
             EXPECT_EQ(menu->miniMapSizeAction(i)->isChecked(), i == m);
         }
     }
+}
+
+TEST_F(QCanvasViewToolbarWidgetTest, TheViewPlacesItsToolbarAndRefreshesIt) {
+    QUARVEL_REQUIRE_CANVAS(1);
+    view()->resize(1000, 600);
+    for (bool grids : {true, false}) {
+        settings().setShowGrids(grids);
+        view()->updateUI();
+        EXPECT_EQ(button("gridsToolButton")->isChecked(), grids);
+    }
+    const QCanvasViewWidget::Layout l = QCanvasViewWidget::layoutFor(1000, 600, false, prefs().showScroll(),
+                                                                     view()->miniMapMode(), view()->miniMapSize());
+    EXPECT_EQ(toolbar().geometry(), l.toolbar);
+    EXPECT_TRUE(view()->miniMapWidget()->isHidden()) << "the mini map belongs to split layouts";
 }
