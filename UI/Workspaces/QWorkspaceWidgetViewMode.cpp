@@ -10,6 +10,7 @@
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -45,6 +46,7 @@ void QWorkspaceWidget::ensureViewModeWidgets() {
     if (!m_toolbarWidget) {
         m_toolbarWidget = new QWorkspaceToolbarWidget(this);
         m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
+        m_toolbarWidget->setCanvasToolbarWidget(new QCanvasToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->hide();
     }
     if (!m_welcomeWidget) {
