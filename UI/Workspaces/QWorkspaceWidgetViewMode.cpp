@@ -10,6 +10,7 @@
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -75,6 +76,7 @@ void QWorkspaceWidget::showViewportMode() {
     ensureViewModeWidgets();
     if ((m_viewportMode == ViewportModeCanvas || m_viewportMode == ViewportModeStage) && !m_gl)
         buildGLWidgets(centralWidget());
+    const int previousShownMode = m_shownViewportMode;
     m_shownViewportMode = m_viewportMode;
     if (QWorkspaceMenuBar* menuBar = workspaceMenuBar())
         menuBar->setViewportMode(m_viewportMode);
@@ -92,6 +94,13 @@ void QWorkspaceWidget::showViewportMode() {
             canvasView->hideAll();
         setSplittersVisible(false);
         showToolbars(false, false, false);
+        // Leaving a viewport keeps its palette windows and docks for the
+        // next time one is shown.
+        if (g_customApplication && (previousShownMode == ViewportModeCanvas || previousShownMode == ViewportModeStage)) {
+            const std::string id = g_customApplication->currentWorkspaceUI();
+            g_customApplication->saveUISettings(id);
+            WorkspaceLayoutSettings::save(*this, id);
+        }
         closeFloatingPaletteWindows();
         if (QWorkspaceWindow* window = workspaceWindow()) {
             window->setMinimumSize(900, 500);
@@ -103,6 +112,10 @@ void QWorkspaceWidget::showViewportMode() {
     m_welcomeWidget->hide();
     m_toolbarWidget->show();
     updateWindowTitle();
+    // Coming from the welcome page (or the first start) the palette windows
+    // of the current layout are made and docked.
+    if (g_customApplication && (previousShownMode == ViewportModeNone || previousShownMode < 0))
+        g_customApplication->loadUISettings(g_customApplication->currentWorkspaceUI());
     const bool withPanel = m_panel != nullptr;
     setSplittersVisible(withPanel);
     showToolbars(withPanel && m_viewportMode == ViewportModeCanvas, withPanel && m_viewportMode == ViewportModeStage,

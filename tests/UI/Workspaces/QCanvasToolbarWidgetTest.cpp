@@ -106,9 +106,10 @@ TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndUnbuiltCont
     EXPECT_TRUE(child("currentSwatchViewWidget")->isAncestorOf(toolbar.currentColorsWidget()));
     EXPECT_TRUE(child("quickSwatchViewWidget")->isAncestorOf(toolbar.quickColorsWidget()));
     EXPECT_EQ(g_customApplication->currentColorSwatch(), toolbar.currentColorsWidget()->ownSwatch());
-    if (g_customApplication->canvasToolsSettings())
+    if (g_customApplication->canvasToolsSettings()) {
         EXPECT_EQ(toolbar.currentColorsWidget()->color(),
                   g_customApplication->canvasToolsSettings()->currentToolColorRGBPtr());
+    }
     EXPECT_FALSE(button("exportProjectToolButton")->isEnabled());
     EXPECT_EQ(button("exportProjectToolButton")->toolTip(), QCanvasToolbarWidget::kExportUnavailable);
     EXPECT_FALSE(child("quickBrushViewWidget")->isEnabled());
