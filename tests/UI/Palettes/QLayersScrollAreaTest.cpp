@@ -305,6 +305,13 @@ TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
     EXPECT_EQ(sky->label(), "Sky");
     EXPECT_FALSE(editor->isVisible());
 
+    // A press elsewhere in the list takes the focus and commits too.
+    QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
+    editor->setPlainText(QStringLiteral("Dusk"));
+    QTest::mouseClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(PaperRow, CanvasLayerElementRow));
+    EXPECT_EQ(sky->label(), "Dusk");
+    EXPECT_FALSE(editor->isVisible());
+
     QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(StageRow, CanvasLayerElementLabel));
     EXPECT_FALSE(editor->isVisible());
 }
