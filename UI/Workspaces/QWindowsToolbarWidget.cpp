@@ -218,10 +218,10 @@ void QWindowsToolbarWidget::togglePaletteShow(const QString& paletteName)
     QWorkspaceWidget* workspace = currentWorkspace();
     if (!palette || !workspace)
         return;
-    if (g_customApplication->paletteWidgetVisible(palette)) {
-        if (QPaletteTabWidget* tabs = palette->tabWidget())
-            tabs->removePage(palette);
-    }
+    if (g_customApplication->paletteWidgetVisible(palette))
+        workspace->paletteHide(palette);
+    else
+        workspace->paletteShow(palette, false);
     updateUI();
 }
 
@@ -289,11 +289,16 @@ void QWindowsToolbarWidget::setPaletteMenuAction(bool checked)
     auto* sender = qobject_cast<QAction*>(QObject::sender());
     if (!sender || !g_customApplication)
         return;
-    if (!checked) {
+    if (checked) {
+        QPaletteWidget* palette = g_customApplication->paletteWidget(sender->text());
+        if (QWorkspaceWidget* workspace = currentWorkspace(); workspace && palette)
+            workspace->paletteShow(palette, false);
+        recordEvent(sender->text());
+    } else {
         for (const auto& [name, palette] : g_customApplication->paletteWidgets()) {
             if (!palette || paletteMenuAction(name) != sender || !palette->tabWidget())
                 continue;
-            palette->tabWidget()->removePage(palette);
+            palette->tabWidget()->removePage(palette->paletteName(), true, true);
             recordEvent(name);
             break;
         }

@@ -13,6 +13,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
+#include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -88,10 +89,22 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
 
     m_centralWidget = new QWidget(this);
     m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    m_centralWidget->installEventFilter(this);
 
-    m_horizontalSplitter->hide();
-    m_verticalSplitter->hide();
-    m_centralWidget->hide();
+    // No dock preference exists yet: the side docks fit their windows
+    // without scroll bars.
+    m_paletteDocks = new QWorkspacePaletteDocks(this, m_horizontalSplitter, m_verticalSplitter, m_centralWidget, false);
+    connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportRefreshRequested, this,
+            [this]() { updateViewportUI(); });
+    connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportUpdateRequested, this,
+            [this]() { updateViewport(false); });
+    // Nested once here so that the docks exist in the splitters before any
+    // layout is loaded; every dock starts collapsed, as its flag says.
+    m_paletteDocks->updatePaletteDocksHorizontalProminent();
+    m_horizontalSplitter->setSizes({0, 1, 0});
+    m_verticalSplitter->setSizes({0, 1, 0});
+
+    setSplittersVisible(false);
 
     if (m_window) {
         m_menuBar = new QWorkspaceMenuBar(m_window, this);
@@ -177,6 +190,17 @@ void QWorkspaceWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     updateWindowTitle();
     updateViewportUI();
+}
+
+void QWorkspaceWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateViewportUI();
+}
+
+bool QWorkspaceWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_centralWidget && event->type() == QEvent::Resize)
+        layoutViewsInCentralWidget();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- message

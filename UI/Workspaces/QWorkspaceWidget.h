@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 class Canvas;
 class Command;
@@ -38,6 +40,13 @@ class Layer;
 class QWelcomeWidget;
 class QWorkspaceToolbarWidget;
 class QWorkspaceMenuBar;
+class QPaletteWidget;
+class QPaletteWindow;
+class QWorkspacePaletteDocks;
+class ProjectSettings;
+enum class LayerType : int32_t;
+enum CanvasToolMode : int;
+enum StageToolMode : int;
 
 // What a command job does with its command on the GUI thread.
 enum QCommandProgressBarThreadRunMode : int {
@@ -136,6 +145,43 @@ public:
     bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
     bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
     void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
+    // Tool switches: the running tool is completed first, the views and
+    // palettes hear of the change.
+    void setCurrentCanvasTool(CanvasToolMode tool);
+    void setCurrentStageTool(StageToolMode tool);
+
+    // Canvas layer operations of the current panel (QWorkspaceWidgetLayers.cpp),
+    // each one undo step. The creating ones are refused with a message once
+    // the canvas holds the maxLayers preference's count of layers.
+    void newLayer(LayerType type);
+    void newLayerViaCut(std::shared_ptr<Layer> layer);
+    void newLayerViaCopy(std::shared_ptr<Layer> layer);
+    void newLayerGroup(const std::vector<std::string>& layerUuids);
+    // An empty panel pointer stands for the current panel.
+    void duplicateLayer(const std::vector<std::string>& layerUuids, std::shared_ptr<Panel> panel);
+    // False, changing nothing, for the present label, an empty one or one
+    // that another layer of the canvas has.
+    bool renameLayer(std::shared_ptr<Layer> layer, const QString& name, bool notify);
+    void deleteLayers(const std::vector<std::string>& layerUuids);
+    void deleteHiddenLayers();
+    // The maxLayers preference (128 without preferences).
+    static int maxLayers();
+
+    // Playback glue. The times a timeline clock runs between, in
+    // microseconds, from the project's timing settings.
+    struct PlaybackTimes {
+        int64_t currentTime = 0;
+        int64_t endTime = 0;
+        bool loop = false;
+        bool audio = false;
+    };
+    static PlaybackTimes playbackTimes(ProjectSettings& settings, size_t panelCount);
+    bool playbackActive() const;
+    void setPlaybackActive(bool active);
+    // The times of the last playback start; a clock plays them.
+    const PlaybackTimes& lastPlaybackTimes() const { return m_playbackTimes; }
+    void updateTimeLinePlayback();
+
     // Made on the first layout or mode switch; null before.
     QWelcomeWidget* welcomeWidget() const { return m_welcomeWidget; }
     QWorkspaceToolbarWidget* toolbarWidget() const { return m_toolbarWidget; }
@@ -146,6 +192,32 @@ public:
     QWorkspaceSplitter* horizontalSplitter() const { return m_horizontalSplitter; }
     QWorkspaceSplitter* verticalSplitter() const { return m_verticalSplitter; }
     QWidget* centralWidget() const { return m_centralWidget; }
+    // The four palette docks around the central widget and their
+    // arrangement in the two splitters; made by the constructor.
+    QWorkspacePaletteDocks* paletteDocks() const { return m_paletteDocks; }
+    // The splitter that spans the whole area below the toolbar: the vertical
+    // one when the top and bottom docks are prominent, else the horizontal.
+    QWorkspaceSplitter* outerSplitter() const;
+    // Shows or hides the docks and the central widget with the outer splitter.
+    void setSplittersVisible(bool visible);
+    void setPaletteDocksHorizontalProminent(bool prominent);
+    bool paletteDocksHorizontalProminent() const;
+    void updatePaletteDocksHorizontalProminent();
+    bool leftWidgetIsCollapsed() const;
+    bool rightWidgetIsCollapsed() const;
+    bool topWidgetIsCollapsed() const;
+    bool bottomWidgetIsCollapsed() const;
+    void setLeftWidgetIsCollapsed(bool collapsed);
+    void setRighttWidgetIsCollapsed(bool collapsed);
+    void setTopWidgetIsCollapsed(bool collapsed);
+    void setBottomWidgetIsCollapsed(bool collapsed);
+    // Shows a palette in a new floating window (force: also when it is shown
+    // already), hides it, and routes a floating window's drag and drop to
+    // the docks.
+    QPaletteWindow* paletteShow(QPaletteWidget* palette, bool force);
+    void paletteHide(QPaletteWidget* palette);
+    void paletteDrag(const QPoint& globalPos, QPaletteWindow* window);
+    void paletteDrop(const QPoint& globalPos, QPaletteWindow* window);
 
     // Auto-save: one tick a second while running; the tick that reaches the
     // autoSaveSeconds preference saves everything.
@@ -224,11 +296,19 @@ public slots:
     // mainThreadSemaphore once.
     void mergeAssetLibrariesSlot(std::deque<std::shared_ptr<AssetsDirectory>>* libraries,
                                  std::deque<std::shared_ptr<Panel>>* panels);
+    // The progress jobs' preview requests; each releases mainThreadSemaphore
+    // once on every path, also before the GL views exist.
+    void generatePanelPreviewSlot(std::shared_ptr<Panel>* panel);
+    void generateLayerPreviewSlot(std::shared_ptr<Layer>* layer);
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Keeps the view containers at the central widget's size when the
+    // splitters resize it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void execAndAddUndoPointOnGuiThread(const std::shared_ptr<Command>& command, const std::string& editType,
@@ -257,11 +337,7 @@ private:
     QWidget* m_centralWidget = nullptr;
     QWorkspaceSplitter* m_horizontalSplitter = nullptr;
     QWorkspaceSplitter* m_verticalSplitter = nullptr;
-    bool m_paletteDocksHorizontalProminent = false;
-    bool m_leftCollapsed = true;
-    bool m_rightCollapsed = true;
-    bool m_topCollapsed = true;
-    bool m_bottomCollapsed = true;
+    QWorkspacePaletteDocks* m_paletteDocks = nullptr;
     QTimer* m_autoSaveTimer = nullptr;
     int m_autoSaveCounter = 0;
     AutoSaveAction m_autoSaveAction;
@@ -284,7 +360,17 @@ private:
     // the next layout then shows what it names.
     void ensureViewModeWidgets();
     void showViewportMode();
+    // Shows the canvas, stage and windows toolbars of the toolbar strip.
+    void showToolbars(bool canvas, bool stage, bool windows);
+    void closeFloatingPaletteWindows();
+    // The outer splitter below the toolbar, and the handles.
+    void layoutSplitters();
+    // Gives the view containers the central widget's rectangle.
+    void layoutViewsInCentralWidget();
     QWelcomeWidget* m_welcomeWidget = nullptr;
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
+    PlaybackTimes m_playbackTimes;
+    // The limit box of the creating layer operations; true when refused.
+    bool layerLimitReached(const Canvas* canvas);
 };

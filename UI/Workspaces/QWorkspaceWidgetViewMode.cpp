@@ -7,11 +7,14 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
 #include "UI/Workspaces/QWindowContainerWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -20,6 +23,7 @@
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QCursor>
+#include <QSplitterHandle>
 #include <QThread>
 
 namespace {
@@ -27,6 +31,7 @@ namespace {
 constexpr int kToolbarHeight = 40;
 // The splitters start one pixel below the toolbar.
 constexpr int kSplitterTop = kToolbarHeight + 1;
+constexpr int kSplitterHandleWidth = 4;
 
 bool onGuiThreadOf(const QObject* object) {
     return QThread::currentThread() == object->thread();
@@ -63,14 +68,11 @@ void QWorkspaceWidget::showViewportMode() {
     if ((m_viewportMode == ViewportModeCanvas || m_viewportMode == ViewportModeStage) && !m_gl)
         buildGLWidgets(centralWidget());
     m_shownViewportMode = m_viewportMode;
+    if (QWorkspaceMenuBar* menuBar = workspaceMenuBar())
+        menuBar->setViewportMode(m_viewportMode);
     QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
     if (canvasView)
         canvasView->stopTabletEventHandler();
-
-    QWidget* central = centralWidget();
-    // The central widget is laid out by the splitters once the docks hold
-    // it; until then it is placed below the toolbar here.
-    const bool centralLoose = central && central->parentWidget() == this;
 
     if (m_viewportMode == ViewportModeNone) {
         updateWindowTitle();
@@ -80,12 +82,13 @@ void QWorkspaceWidget::showViewportMode() {
         m_welcomeWidget->raise();
         if (canvasView)
             canvasView->hideAll();
-        horizontalSplitter()->hide();
-        verticalSplitter()->hide();
-        if (central)
-            central->hide();
-        if (QWorkspaceWindow* window = workspaceWindow())
+        setSplittersVisible(false);
+        showToolbars(false, false, false);
+        closeFloatingPaletteWindows();
+        if (QWorkspaceWindow* window = workspaceWindow()) {
             window->setMinimumSize(900, 500);
+            window->setDefaultWindowSize(false);
+        }
         return;
     }
 
@@ -93,24 +96,15 @@ void QWorkspaceWidget::showViewportMode() {
     m_toolbarWidget->show();
     updateWindowTitle();
     const bool withPanel = m_panel != nullptr;
-    if (withPanel) {
-        horizontalSplitter()->show();
-        verticalSplitter()->show();
-        if (central)
-            central->show();
-    } else {
-        horizontalSplitter()->hide();
-        verticalSplitter()->hide();
-        if (central)
-            central->hide();
-    }
-    if (centralLoose)
-        central->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
+    setSplittersVisible(withPanel);
+    showToolbars(withPanel && m_viewportMode == ViewportModeCanvas, withPanel && m_viewportMode == ViewportModeStage,
+                 withPanel);
+    layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
         if (canvasView) {
             if (withPanel) {
-                canvasView->setGeometry(0, 0, central->width(), central->height());
+                layoutViewsInCentralWidget();
                 canvasView->showAll();
                 canvasView->startTabletEventHandler();
             } else {
@@ -121,6 +115,49 @@ void QWorkspaceWidget::showViewportMode() {
         // Stage views come with the stage viewport; the canvas stays hidden.
         canvasView->hideAll();
     }
+}
+
+void QWorkspaceWidget::showToolbars(bool canvas, bool stage, bool windows) {
+    if (!m_toolbarWidget)
+        return;
+    if (QWidget* toolbar = m_toolbarWidget->canvasToolbarWidget())
+        toolbar->setVisible(canvas);
+    if (QWidget* toolbar = m_toolbarWidget->stageToolbarWidget())
+        toolbar->setVisible(stage);
+    if (QWidget* toolbar = m_toolbarWidget->windowsToolbarWidget())
+        toolbar->setVisible(windows);
+}
+
+void QWorkspaceWidget::closeFloatingPaletteWindows() {
+    if (!g_customApplication)
+        return;
+    // Docked windows stay in their docks, hidden with the splitters, so the
+    // arrangement is there again when a panel is shown.
+    std::vector<QPaletteWindow*> floating;
+    for (const auto& [uuid, window] : g_customApplication->paletteWindows())
+        if (window && !window->docked())
+            floating.push_back(window);
+    for (QPaletteWindow* window : floating)
+        window->close();
+}
+
+void QWorkspaceWidget::layoutSplitters() {
+    outerSplitter()->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
+    // No lock-size preference exists yet: the handles stay movable.
+    for (QWorkspaceSplitter* splitter : {horizontalSplitter(), verticalSplitter()}) {
+        splitter->setHandleWidth(kSplitterHandleWidth);
+        for (int i = 0; i < splitter->count(); ++i)
+            if (QSplitterHandle* handle = splitter->handle(i))
+                handle->setEnabled(true);
+        splitter->refresh();
+    }
+}
+
+void QWorkspaceWidget::layoutViewsInCentralWidget() {
+    if (!m_gl || m_viewportMode != ViewportModeCanvas)
+        return;
+    if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
+        canvasView->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
 }
 
 void QWorkspaceWidget::updateViewportUI() {
@@ -137,18 +174,20 @@ void QWorkspaceWidget::updateViewportUI() {
     }
     if (!m_gl)
         return;
-    QWidget* central = centralWidget();
-    if (central && central->parentWidget() == this)
-        central->setGeometry(0, kSplitterTop, w, std::max(0, h - kSplitterTop));
+    layoutSplitters();
     m_toolbarWidget->setGeometry(0, 0, w, kToolbarHeight);
     m_toolbarWidget->raise();
-    if (m_viewportMode == ViewportModeCanvas && m_panel) {
+    if (m_viewportMode == ViewportModeCanvas) {
         if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget()) {
             m_toolbarWidget->updateUI();
-            canvasView->setGeometry(0, 0, central->width(), central->height());
+            layoutViewsInCentralWidget();
             canvasView->updateUI();
         }
     }
+    // Without a panel the mode switch hid the docks; a refresh does not
+    // bring them back over an empty area.
+    if (m_panel)
+        setSplittersVisible(true);
 }
 
 void QWorkspaceWidget::updateGL() {

@@ -68,8 +68,8 @@ TEST_F(ViewModeTest, WelcomePageFillsTheWidgetAtStart) {
     EXPECT_FALSE(workspace.welcomeWidget()->isHidden());
     EXPECT_EQ(workspace.welcomeWidget()->geometry(), QRect(0, 0, 1200, 800));
     EXPECT_TRUE(workspace.toolbarWidget()->isHidden());
-    EXPECT_TRUE(workspace.horizontalSplitter()->isHidden());
-    EXPECT_TRUE(workspace.verticalSplitter()->isHidden());
+    EXPECT_FALSE(workspace.horizontalSplitter()->isVisibleTo(&workspace));
+    EXPECT_FALSE(workspace.verticalSplitter()->isVisibleTo(&workspace));
     // No GL is made for the welcome page.
     EXPECT_EQ(workspace.gl(), nullptr);
 }
@@ -81,8 +81,8 @@ TEST_F(ViewModeTest, CanvasModeWithoutPanelShowsOnlyTheToolbarStrip) {
     ASSERT_NE(workspace.gl(), nullptr);
     EXPECT_TRUE(workspace.welcomeWidget()->isHidden());
     EXPECT_FALSE(workspace.toolbarWidget()->isHidden());
-    EXPECT_TRUE(workspace.horizontalSplitter()->isHidden());
-    EXPECT_TRUE(workspace.verticalSplitter()->isHidden());
+    EXPECT_FALSE(workspace.horizontalSplitter()->isVisibleTo(&workspace));
+    EXPECT_FALSE(workspace.verticalSplitter()->isVisibleTo(&workspace));
     ASSERT_NE(workspace.gl()->canvasViewWidget(), nullptr);
     EXPECT_TRUE(workspace.gl()->canvasViewWidget()->isHidden());
     // Back to the welcome page: the hub stays, its views are hidden.
@@ -108,9 +108,10 @@ TEST_F(ViewModeTest, NewProjectShowsThePanelCanvasAndClosingReturnsToWelcome) {
     EXPECT_TRUE(workspace.welcomeWidget()->isHidden());
     EXPECT_TRUE(view->isVisibleTo(&workspace));
     EXPECT_TRUE(workspace.centralWidget()->isVisibleTo(&workspace));
-    // The views sit below the 40 pixel toolbar and one pixel of gap.
+    // The docks and views sit below the 40 pixel toolbar and one pixel of gap.
     EXPECT_EQ(workspace.toolbarWidget()->geometry(), QRect(0, 0, workspace.width(), 40));
-    EXPECT_EQ(workspace.centralWidget()->geometry().top(), 41);
+    EXPECT_EQ(workspace.outerSplitter()->geometry().top(), 41);
+    EXPECT_GE(workspace.centralWidget()->mapTo(&workspace, QPoint(0, 0)).y(), 41);
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), workspace.centralWidget()->size()));
 
     ASSERT_TRUE(workspace.closeProject(false, false));

@@ -1,0 +1,138 @@
+// QWorkspaceWidget: tool switches, the progress jobs' preview requests and
+// the playback glue between the canvas views and the project's timing.
+
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "App/App/Application.h"
+#include "Core/CanvasToolsSettings.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/StageToolsSettings.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+namespace {
+
+// Releases one permit when the slot ends, on every path, so the job that
+// asked never waits for ever.
+class PermitRelease {
+public:
+    explicit PermitRelease(QSemaphore& semaphore) : m_semaphore(semaphore) {}
+    ~PermitRelease() { m_semaphore.release(); }
+    PermitRelease(const PermitRelease&) = delete;
+    PermitRelease& operator=(const PermitRelease&) = delete;
+
+private:
+    QSemaphore& m_semaphore;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- tools
+
+void QWorkspaceWidget::setCurrentCanvasTool(CanvasToolMode tool) {
+    completeTool(true);
+    Application* application = Application::current();
+    if (application && application->canvasToolsSettings())
+        application->canvasToolsSettings()->setCurrentTool(tool);
+    updateViewport(false);
+    if (application)
+        application->updateUI_toolsChanged();
+    // Typing into a text layer must not trigger the menus' single keys.
+    if (QWorkspaceMenuBar* menuBar = workspaceMenuBar())
+        menuBar->setViewportToolContextMode(tool == CanvasToolText ? ViewportToolContextModeText
+                                                                   : ViewportToolContextModeNone);
+}
+
+void QWorkspaceWidget::setCurrentStageTool(StageToolMode tool) {
+    completeTool(true);
+    Application* application = Application::current();
+    if (application && application->stageToolsSettings())
+        application->stageToolsSettings()->setCurrentTool(tool);
+    updateViewport(false);
+    if (application)
+        application->updateUI_toolsChanged();
+}
+
+// ---------------------------------------------------------------- previews
+
+void QWorkspaceWidget::generatePanelPreviewSlot(std::shared_ptr<Panel>* panel) {
+    PermitRelease release(mainThreadSemaphore);
+    logStream() << "QWorkspaceWidget::generatePanelPreviewSlot " << (panel && *panel ? (*panel)->name() : std::string())
+                << "\n";
+    if (m_gl && panel && *panel)
+        m_gl->generatePanelPreview(*panel, false);
+}
+
+void QWorkspaceWidget::generateLayerPreviewSlot(std::shared_ptr<Layer>* layer) {
+    PermitRelease release(mainThreadSemaphore);
+    logStream() << "QWorkspaceWidget::generateLayerPreviewSlot " << (layer && *layer ? (*layer)->label() : std::string())
+                << "\n";
+    if (layer && *layer)
+        generateLayerPreview(*layer);
+}
+
+// ---------------------------------------------------------------- playback
+
+QWorkspaceWidget::PlaybackTimes QWorkspaceWidget::playbackTimes(ProjectSettings& settings, size_t panelCount) {
+    PlaybackTimes times;
+    // A zero rate in a damaged project file would divide by zero.
+    const int64_t fps = std::max<int64_t>(1, settings.framesPerSecond());
+    times.currentTime = int64_t(settings.currentFrame()) * 1000000 / fps;
+    times.loop = settings.playbackLoop();
+    if (settings.playbackType() != ProjectPlaybackTypeFixed) {
+        times.audio = !settings.audioMute();
+        settings.updateTimingPanelDurationsList();
+        const auto& list = settings.timingPanelDurationsList();
+        times.endTime = list.empty() ? 0 : int64_t(list.back()) * 1000000 / fps;
+    } else {
+        times.endTime = int64_t(panelCount) * settings.fixedPlaybackFrameInterval() * 1000000 / fps;
+    }
+    if (times.currentTime >= times.endTime)
+        times.currentTime = times.endTime - 1;
+    return times;
+}
+
+void QWorkspaceWidget::updateTimeLinePlayback() {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project || !project->settings())
+        return;
+    m_playbackTimes = playbackTimes(*project->settings(), project->panelCount());
+    logStream() << "currentTime " << m_playbackTimes.currentTime << "\n";
+}
+
+bool QWorkspaceWidget::playbackActive() const {
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
+    return active && active->playback();
+}
+
+void QWorkspaceWidget::setPlaybackActive(bool active) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project || !m_gl)
+        return;
+    QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
+    QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (active) {
+        if (canvasView && canvasView->mode() != QCanvasViewWidgetModePlayback)
+            canvasView->setMode(QCanvasViewWidgetModePlayback, false);
+        if (project->settings())
+            project->settings()->updateTimingPanelDurationsList();
+        if (view)
+            view->setPlayback(true, true);
+        updateTimeLinePlayback();
+    } else {
+        if (canvasView)
+            canvasView->setMode(canvasView->modePrevious(), false);
+        if (view)
+            view->setPlayback(false, true);
+    }
+    application->updateUI_projectChanged();
+}
