@@ -15,7 +15,8 @@ void applyScale(ProjectDefaults& d, float scale) {
     d.cameraPositionOffset = 20.0f * scale;
     d.cameraDisplayScale = 1.0f * scale;
     d.cameraFocalLength = 35.0f;
-    d.cameraAperture = G3D::Vector2(35.9918f, 20.2438f);
+    // A 1.417 by 0.797 inch film back, as single-precision products.
+    d.cameraAperture = G3D::Vector2(1.417f * 25.4f, 0.797f * 25.4f);
     d.presetFlag = true;
     d.cameraNearClip = 1.0f * scale;
     d.cameraFarClip = 10000.0f * scale;

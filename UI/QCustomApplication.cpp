@@ -15,6 +15,8 @@
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
+#include "UI/QApplicationPreferences.h"
+#include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -39,61 +41,19 @@ constexpr const char* kPythonPlugin = "QuarvelPluginPython";
 constexpr const char* kAlembicPlugin = "QuarvelPluginAlembic";
 constexpr const char* kUsdPlugin = "QuarvelPluginUSD";
 
-// The preference records of a session: every value lives in memory with
-// its default until the settings file is read into it; load and save report
-// that nothing was read or written.
-class SessionCanvasPreferences : public CanvasPreferences {
-public:
-    bool load() override { return false; }
-    bool save() override { return false; }
-};
-
-class SessionStagePreferences : public StagePreferences {
-public:
-    bool load() override { return false; }
-    bool save() override { return false; }
-};
-
-class SessionApplicationPreferences : public ApplicationPreferences {
-public:
-    SessionApplicationPreferences() {
-        canvas() = std::make_shared<SessionCanvasPreferences>();
-        stage() = std::make_shared<SessionStagePreferences>();
-    }
-    bool load() override { return false; }
-    bool save() override { return false; }
-};
-
-} // namespace
-
-namespace {
-
-// Tool settings held for the session only, like the preferences above,
-// until they are kept in the settings file.
-class SessionCanvasToolsSettings : public CanvasToolsSettings {
-public:
-    void load(const std::string&) override {}
-    void save(const std::string&) override {}
-};
-class SessionStageToolsSettings : public StageToolsSettings {
-public:
-    void load(const std::string&) override {}
-    void save(const std::string&) override {}
-};
-
-// The tool settings and the brush and swatch libraries the tools draw from.
-// Until they are read from the settings file, every start begins with the
-// built-in quick brushes: the paint tool takes the first, the eraser its own
-// copy of the same, so the canvas tools have a brush from the first stroke.
+// The tool settings, kept per workspace layout in the settings file, and the
+// quick brushes and swatches the tools draw from until the settings are
+// loaded. The full brush library and swatch list stay empty here: the
+// settings load fills them from their files, or with the built-in ones.
+// Until then the paint tool takes the first quick brush and the eraser its
+// own copy of it, so the canvas tools have a brush from the first stroke.
 void installToolSettings(Application& app) {
     app.resetQuickColorSwatches();
-    app.resetColorSwatches();
     app.resetQuickBrushPresets();
-    app.resetBrushPresets();
     if (!app.canvasToolsSettings())
-        app.canvasToolsSettings() = std::make_shared<SessionCanvasToolsSettings>();
+        app.canvasToolsSettings() = std::make_shared<QCanvasToolsSettings>();
     if (!app.stageToolsSettings())
-        app.stageToolsSettings() = std::make_shared<SessionStageToolsSettings>();
+        app.stageToolsSettings() = std::make_shared<QStageToolsSettings>();
     CanvasToolsSettings& tools = *app.canvasToolsSettings();
     std::shared_ptr<BrushPresets>& quick = app.quickBrushPresets();
     std::shared_ptr<BrushPreset> first;
@@ -161,7 +121,7 @@ QCustomApplication::~QCustomApplication() {
 }
 
 void QCustomApplication::installPreferences() {
-    m_preferences = new SessionApplicationPreferences();
+    m_preferences = new QApplicationPreferences();
 }
 
 void QCustomApplication::registerResourceFonts(const std::string& resourceFolder) {

@@ -25,8 +25,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class ClipData;
+class QSettings;
 class DrawSkiaStyle;
 class FileAccessUtils;
 class ModelExportBase;
@@ -154,12 +156,46 @@ public:
     // 5 until the program's entry names the platform.
     GPUType gpuType = GPUTypeUnknown;
 
-    // Workspace layout state.
-    std::string& currentWorkspaceUI() { return m_currentWorkspaceUI; }
-    std::string& previousWorkspaceUI() { return m_previousWorkspaceUI; }
-    std::string& primaryWorkspaceUI() { return m_primaryWorkspaceUI; }
-    std::deque<std::string>& workspaceUIIds() { return m_workspaceUIIds; }
-    std::map<std::string, std::string>& workspaceUILabels() { return m_workspaceUILabels; }
+    // Settings file and workspace layout list (UI/QCustomApplicationSettings.cpp).
+    // The version of the settings layout this build writes; older files
+    // (below 201, or none) are reset once the interface is built.
+    static constexpr unsigned settingsVersion = 600;
+    // The settings, the preferences, the workspace list, recent projects,
+    // favourite swatches and the brush and swatch files beside the settings.
+    void loadSettings();
+    // False when a brush or swatch file could not be written; the previous
+    // file is then kept and the user told through the workspace.
+    bool saveSettings();
+    // Removes the stored settings and stores the preference defaults; the
+    // brush and swatch files are kept.
+    void resetSettings();
+    // Resets and reloads everything and writes the default layouts of every
+    // workspace layout; needs the workspace widget.
+    void resetAllSettings();
+    bool settingsResetPending() const { return m_settingsResetPending; }
+    // The configuration folder and file stem of the data files beside the
+    // settings; empty without a configuration folder.
+    static std::string settingsDataFileStem();
+
+    const std::deque<std::string>& workspaceUIs() const { return m_workspaceUIIds; }
+    const std::deque<std::string>& workspaceUIIds() const { return m_workspaceUIIds; }
+    void setWorkspaceUIs(const std::deque<std::string>& ids);
+    const std::map<std::string, std::string>& workspaceUILabels() const { return m_workspaceUILabels; }
+    void setWorkspaceUILabels(const std::map<std::string, std::string>& labels);
+    const std::string& currentWorkspaceUI() const { return m_currentWorkspaceUI; }
+    const std::string& previousWorkspaceUI() const { return m_previousWorkspaceUI; }
+    const std::string& primaryWorkspaceUI() const { return m_primaryWorkspaceUI; }
+    // The current layout becomes the previous one, also when id is the same;
+    // the caller loads the layout.
+    void setCurrentWorkspaceUI(const std::string& id);
+    void setPrimaryWorkspaceUI(const std::string& id);
+
+    // Palette windows of a workspace layout: the built-in arrangement, the
+    // registered windows as the layout's arrangement, and the windows rebuilt
+    // from it (then the workspace widget restores the rest of the layout).
+    void resetUISettings(const std::string& id);
+    void saveUISettings(const std::string& id);
+    void loadUISettings(const std::string& id);
 
     std::string& pendingOpenFile() { return m_pendingOpenFile; }
 
@@ -198,6 +234,13 @@ public:
 
 private:
     void installPreferences();
+    void installDefaultWorkspaceUIs();
+    void loadSettingsBrushes();
+    void loadSettingsSwatches(QSettings& settings);
+    // The paths that could not be written.
+    std::vector<std::string> saveSettingsBrushes();
+    // Null for a name that is not registered (and registers nothing).
+    QPaletteWidget* registeredPalette(const QString& name) const;
     void registerResourceFonts(const std::string& resourceFolder);
 
     CustomCursors m_cursors;

@@ -11,6 +11,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
@@ -33,8 +34,6 @@ public:
 };
 
 const char* const kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
-// Version of the settings layout that this build writes.
-const int kSettingsVersionWritten = 600;
 
 } // namespace
 
@@ -82,11 +81,13 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
 
+    loadSettings();
 
     if (auto interpreter = scriptPythonInterpreter()) {
         const ApplicationPreferences* prefs = preferences();
@@ -104,6 +105,13 @@ void QCustomApplication::prepareGUI()
 
     m_workspaceWidget = new QWorkspaceWidget(m_mainWindow);
     m_workspaceWidget->setAcceptDrops(true);
+
+    // Settings of an older layout are not trusted: every layout starts from
+    // its defaults, once the workspace widget exists to write its own.
+    if (m_settingsResetPending) {
+        m_settingsResetPending = false;
+        resetAllSettings();
+    }
 
     layout->addWidget(m_workspaceWidget, 0);
 }
@@ -140,6 +148,7 @@ void QCustomApplication::closeGUI()
         return;
     m_closed = true;
 
+    saveSettings();
     closeAllPaletteWindows();
 
     for (auto& [name, palette] : m_paletteWidgets)
@@ -153,11 +162,7 @@ void QCustomApplication::closeGUI()
     // Our statistics layer writes its queue to the log at once; nothing waits.
     cly::Countly::getInstance().flushEvents(std::chrono::seconds(30));
 
-    // The settings file records the layout version it was written with, so a
-    // later start knows whether the stored interface state can be trusted.
-    QSettings settings;
-    settings.setValue("App/settingsVersion", kSettingsVersionWritten);
-    settings.sync();
+    QSettings().sync();
     logStream() << "closeGUI() DONE!" << (m_closed ? 1 : 0) << std::endl;
 }
 

@@ -176,6 +176,11 @@ void shareTextures(BrushPresets& presets, const std::shared_ptr<BrushTextures>& 
 
 } // namespace
 
+void Application::shareBrushTextures(BrushPresets& presets)
+{
+    shareTextures(presets, m_data->brushTextures);
+}
+
 void Application::resetBrushPresets()
 {
     BrushPresets& presets = *m_data->brushPresets;

@@ -89,6 +89,9 @@ public:
     void resetColorSwatches();
     void resetBrushPresets();
     void resetQuickBrushPresets();
+    // Moves a freshly loaded library's textures into the application's
+    // store and makes the library use it, as the built-in libraries do.
+    void shareBrushTextures(BrushPresets& presets);
 
     // The primitive library folder, ending in "/".
     void primitiveAssetsFilePath(std::string& out) const;

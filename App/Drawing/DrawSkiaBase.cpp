@@ -1,5 +1,7 @@
 #include "App/Drawing/DrawSkiaBase.h"
 
+#include "Base/Color3.h"
+#include "Base/Color4.h"
 #include "Base/MacUtils.h"
 #include "Core/SimpleImage.h"
 
@@ -102,6 +104,10 @@ bool DrawSkiaBase::hasPixels(const SimpleImage* image) {
            image->channels() > 0;
 }
 
+bool DrawSkiaBase::hasData(const SimpleImage* image) {
+    return image && image->data && image->size > 0;
+}
+
 QImage DrawSkiaBase::imageFromSimpleImage(const SimpleImage& image, PixelAlpha alpha, int columns, int rows) {
     if (!hasPixels(&image))
         return QImage();
@@ -191,6 +197,28 @@ QColor DrawSkiaBase::color(uint32_t argb, int alpha) {
     QColor c = QColor::fromRgba(argb);
     c.setAlpha(std::clamp(alpha, 0, 255));
     return c;
+}
+
+namespace {
+
+uint32_t channel(float value) {
+    // NaN and out-of-range components are limited rather than wrapped.
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<uint32_t>(scaled);
+}
+
+} // namespace
+
+uint32_t DrawSkiaBase::argb(const G3D::Color3& colour) {
+    return 0xff000000u | (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
+}
+
+uint32_t DrawSkiaBase::argb(const G3D::Color4& colour) {
+    return (channel(colour.a) << 24) | (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
 }
 
 void DrawSkiaBase::drawAlignedText(QPainter* painter, const QString& text, float x, float y, TextAlign align) {

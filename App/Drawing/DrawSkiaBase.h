@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace G3D {
+class Color3;
+class Color4;
+} // namespace G3D
 class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
@@ -76,6 +80,11 @@ public:
     // The colour with its alpha replaced (0..255).
     static QColor color(uint32_t argb, int alpha);
 
+    // Components 0 to 1 as 0xAARRGGBB, each channel times 255 and truncated,
+    // limited to 0..255 (a Color3 is opaque).
+    static uint32_t argb(const G3D::Color3& colour);
+    static uint32_t argb(const G3D::Color4& colour);
+
     // Text with its baseline at (x, y), aligned about x by its advance.
     static void drawAlignedText(QPainter* painter, const QString& text, float x, float y, TextAlign align);
 
@@ -85,6 +94,8 @@ public:
                                        int rows = -1);
     // Whether the image holds raw pixels.
     static bool hasPixels(const SimpleImage* image);
+    // Whether the image holds any bytes (raw or compressed).
+    static bool hasData(const SimpleImage* image);
 
     // At a pixel ratio of exactly 1 the image is drawn unscaled with its
     // top-left at (x, y); otherwise it is scaled into the logical box. A null

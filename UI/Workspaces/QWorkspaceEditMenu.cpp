@@ -7,15 +7,6 @@
 #include <QAction>
 #include <QKeySequence>
 
-namespace {
-QAction* addUnavailable(QMenu* menu, const QString& text, const QKeySequence& keys = QKeySequence()) {
-    QAction* action = menu->addAction(text);
-    action->setShortcut(keys);
-    action->setEnabled(false);
-    return action;
-}
-} // namespace
-
 QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* workspace)
     : QWorkspaceMenu(tr("&Edit"), parent, workspace) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::updateMenuShow);

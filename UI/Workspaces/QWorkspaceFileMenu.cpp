@@ -10,14 +10,6 @@
 
 namespace {
 constexpr const char* kEvent = "MenuFile";
-
-// An entry whose operation this program does not have yet: shown, never
-// enabled, no slot.
-QAction* addUnavailable(QMenu* menu, const QString& text) {
-    QAction* action = menu->addAction(text);
-    action->setEnabled(false);
-    return action;
-}
 } // namespace
 
 QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* workspace)

@@ -3,14 +3,18 @@
 #include "Base/UsageStatistics.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/Workspaces/QWorkspacePaletteDocks.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QKeySequence>
 #include <QVariant>
 
 namespace {
 // Property that holds an action's own text when its shown text may change.
 constexpr const char* kShortcutKeyProperty = "quarvelShortcutKey";
+// Property that holds the shortcuts of an action while it yields them.
+constexpr const char* kWithheldShortcutProperty = "quarvelWithheldShortcut";
 } // namespace
 
 QWorkspaceMenu::QWorkspaceMenu(const QString& title, QWidget* parent, QWorkspaceWidget* workspace)
@@ -28,6 +32,66 @@ void QWorkspaceMenu::updatePaletteShowActionChecked(const QString& name, QAction
     if (!palette)
         return;
     QtUtils::set(action, g_customApplication->paletteWidgetVisible(palette), true);
+}
+
+void QWorkspaceMenu::togglePaletteShow(const QString& name) {
+    if (!g_customApplication)
+        return;
+    QPaletteWidget* palette = g_customApplication->paletteWidget(name);
+    QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current();
+    if (!palette || !docks)
+        return;
+    if (g_customApplication->paletteWidgetVisible(palette))
+        docks->paletteHide(palette);
+    else
+        docks->paletteShow(palette, false);
+    if (workspace())
+        workspace()->updateUI();
+}
+
+QAction* QWorkspaceMenu::addUnavailable(QMenu* menu, const QString& text, const QKeySequence& keys) {
+    QAction* action = menu->addAction(text);
+    action->setShortcut(keys);
+    action->setEnabled(false);
+    return action;
+}
+
+void QWorkspaceMenu::setShortcutWithheld(QAction* action, bool withheld) {
+    if (!action || shortcutWithheld(action) == withheld)
+        return;
+    if (withheld) {
+        action->setProperty(kWithheldShortcutProperty, QVariant::fromValue(action->shortcuts()));
+        action->setShortcuts(QList<QKeySequence>());
+    } else {
+        const QList<QKeySequence> keys = ownShortcuts(action);
+        action->setProperty(kWithheldShortcutProperty, QVariant());
+        action->setShortcuts(keys);
+    }
+}
+
+bool QWorkspaceMenu::shortcutWithheld(const QAction* action) {
+    return action && action->property(kWithheldShortcutProperty).isValid();
+}
+
+QList<QKeySequence> QWorkspaceMenu::ownShortcuts(const QAction* action) {
+    if (!action)
+        return {};
+    if (shortcutWithheld(action))
+        return action->property(kWithheldShortcutProperty).value<QList<QKeySequence>>();
+    return action->shortcuts();
+}
+
+void QWorkspaceMenu::setOwnShortcut(QAction* action, const QKeySequence& keys) {
+    if (!action)
+        return;
+    if (shortcutWithheld(action))
+        action->setProperty(kWithheldShortcutProperty, QVariant::fromValue(keys.isEmpty() ? QList<QKeySequence>() : QList<QKeySequence>{keys}));
+    else
+        action->setShortcut(keys);
+}
+
+int QWorkspaceMenu::runDialog(QDialog& dialog) {
+    return m_dialogRunner ? m_dialogRunner(dialog) : dialog.exec();
 }
 
 QString QWorkspaceMenu::shortcutKeyText(const QAction* action) {

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 
 class QAction;
+class QDialog;
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 class QWorkspaceMenu : public QMenu {
@@ -38,6 +40,30 @@ public:
     // A shortcut given as translatable text, parsed as native key text.
     static QKeySequence nativeKeys(const QString& text);
 
+    // Shows the named palette when it is hidden and hides it when it is
+    // shown; an unknown name does nothing.
+    void togglePaletteShow(const QString& name);
+
+    // An entry whose operation this program does not have yet: shown, never
+    // enabled, no slot.
+    static QAction* addUnavailable(QMenu* menu, const QString& text, const QKeySequence& keys = QKeySequence());
+
+    // Lets an action give its shortcut up while another menu's action owns
+    // the same keys (two live actions on one key fire neither). The shortcut
+    // is kept aside and comes back when the action stops yielding.
+    static void setShortcutWithheld(QAction* action, bool withheld);
+    static bool shortcutWithheld(const QAction* action);
+    // The shortcut the action carries when it does not yield.
+    static QList<QKeySequence> ownShortcuts(const QAction* action);
+    static void setOwnShortcut(QAction* action, const QKeySequence& keys);
+
+    // Runs a modal dialog of the menu; tests install a runner that fills
+    // and answers it, so that no test waits on a modal loop. An empty
+    // function restores exec().
+    using DialogRunner = std::function<int(QDialog& dialog)>;
+    void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    int runDialog(QDialog& dialog);
+
     // Records the usage event of a menu entry: key (such as "MenuFile") and
     // one segmentation pair.
     static void recordUsage(const std::string& key, const std::string& name, const std::string& value);
@@ -50,4 +76,5 @@ private:
     // Guarded: the bar belongs to the window, which may outlive the workspace.
     QPointer<QWorkspaceWidget> m_workspace;
     bool m_usable = true;
+    DialogRunner m_dialogRunner;
 };

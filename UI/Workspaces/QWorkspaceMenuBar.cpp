@@ -2,6 +2,8 @@
 
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
+#include "UI/Workspaces/QWorkspaceProjectMenu.h"
+#include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 
 #include <QAction>
@@ -31,7 +33,7 @@ void loadMenuShortcuts(QSettings& settings, QMenu* menu, const QString& prefix) 
             text = value.toString();
         if (text.size() > kMaxShortcutTextLength)
             text.clear();
-        action->setShortcut(QKeySequence::fromString(text, QKeySequence::NativeText));
+        QWorkspaceMenu::setOwnShortcut(action, QKeySequence::fromString(text, QKeySequence::NativeText));
     }
 }
 } // namespace
@@ -47,25 +49,43 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     };
     m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
     m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
+    m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
     m_viewportNoneMenu =
         static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
+    m_viewportCanvasMenu =
+        static_cast<QWorkspaceViewportCanvasMenu*>(add(new QWorkspaceViewportCanvasMenu(this, workspace), false));
+
+    // The canvas view's single keys: the tools but the text tool, the quick
+    // mask, the favourite colours and brushes.
+    for (int i = QWorkspaceSpecialShortcutCanvasHand; i <= QWorkspaceSpecialShortcutCanvasMagicWand; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(i)] =
+            m_viewportCanvasMenu->toolAction(CanvasToolMode(CanvasToolHand + i));
+    m_specialShortcuts[QWorkspaceSpecialShortcutCanvasQuickMask] = m_viewportCanvasMenu->quickMaskAction();
+    for (int i = 0; i < QWorkspaceViewportCanvasMenu::kFavouriteColourCount; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutCanvasColour1 + i)] =
+            m_viewportCanvasMenu->favouriteColourAction(i);
+    for (int i = 0; i < QWorkspaceViewportCanvasMenu::kFavouriteBrushCount; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutCanvasBrush1 + i)] =
+            m_viewportCanvasMenu->favouriteBrushAction(i);
     loadKeyboardShortcuts();
     setViewportMode(ViewportModeNone);
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu};
+    return {m_fileMenu, m_editMenu, m_projectMenu, m_viewportCanvasMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
+    m_viewportCanvasMenu->updateMenuHide();
+    m_projectMenu->setViewportMode(mode);
     switch (mode) {
     case ViewportModeNone:
-        m_viewportNoneMenu->menuAction()->setVisible(true);
-        break;
     case ViewportModeCanvas:
     case ViewportModeStage:
-        // The canvas and stage View menus take the place of this one.
-        m_viewportNoneMenu->menuAction()->setVisible(false);
+        // The stage View menu is not in this program yet: in stage mode the
+        // bar shows no View menu.
+        m_viewportNoneMenu->menuAction()->setVisible(mode == ViewportModeNone);
+        m_viewportCanvasMenu->menuAction()->setVisible(mode == ViewportModeCanvas);
         break;
     default:
         break;
@@ -84,17 +104,23 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     const bool text = mode == ViewportToolContextModeText;
     m_fileMenu->setUsable(true);
     m_editMenu->setUsable(true);
+    m_projectMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);
+    m_viewportCanvasMenu->setUsable(!text);
 }
 
 void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_fileMenu);
     menus.push_back(m_editMenu);
+    menus.push_back(m_projectMenu);
+    menus.push_back(m_viewportCanvasMenu);
 }
 
 void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("File"));
     labels.push_back(tr("Edit"));
+    labels.push_back(tr("Project"));
+    labels.push_back(tr("Canvas View"));
 }
 
 void QWorkspaceMenuBar::loadKeyboardShortcuts() {

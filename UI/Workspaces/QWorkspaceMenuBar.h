@@ -20,6 +20,8 @@ class QMenu;
 class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
 class QWorkspaceMenu;
+class QWorkspaceProjectMenu;
+class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
 
 enum ViewportToolContextMode : int {
@@ -31,6 +33,10 @@ enum ViewportToolContextMode : int {
 // 0 to 27 the canvas View menu, 28 to 45 the stage View menu.
 enum QWorkspaceSpecialShortcut : int {
     QWorkspaceSpecialShortcutCanvasHand = 0,
+    QWorkspaceSpecialShortcutCanvasMagicWand = 12,
+    QWorkspaceSpecialShortcutCanvasQuickMask = 13,
+    QWorkspaceSpecialShortcutCanvasColour1 = 14,
+    QWorkspaceSpecialShortcutCanvasBrush1 = 22,
     QWorkspaceSpecialShortcutCanvasLast = 27,
     QWorkspaceSpecialShortcutStageSelect = 28,
     QWorkspaceSpecialShortcutStageLast = 45,
@@ -59,7 +65,9 @@ public:
 
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
     QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
+    QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
+    QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
 
     static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
 
@@ -70,6 +78,8 @@ private:
     QWorkspaceWidget* m_workspace = nullptr;
     QWorkspaceFileMenu* m_fileMenu = nullptr;
     QWorkspaceEditMenu* m_editMenu = nullptr;
+    QWorkspaceProjectMenu* m_projectMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
+    QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
 };

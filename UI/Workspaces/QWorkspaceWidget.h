@@ -10,6 +10,7 @@
 // before the next starts.
 
 #include "App/App/Workspace.h"
+#include "Core/CanvasToolsSettings.h"
 #include "UI/QMutexPlus.h"
 
 #include <QSemaphore>
@@ -255,6 +256,21 @@ public:
     bool saveAll(bool ask, bool allowCancel);
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
+    // Selection changes of the panel views: folded into the newest undo
+    // entry when it is a panel selection, otherwise a new "Select Panels"
+    // step. Nothing without panels.
+    void setPanelsUndoable(const std::deque<std::string>& uuids, const std::string& currentUuid,
+                           bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback, bool deferFullView);
+    void setPanelsUndoable(const std::vector<std::string>& uuids, const std::string& currentUuid,
+                           bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback, bool deferFullView);
+    void setPanelUndoable(const std::string& uuid, bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
+                          bool deferFullView);
+    // Renames the panels with their files under a progress sheet; the job's
+    // success. ask is not used by any caller.
+    bool renamePanelsFast(const std::vector<std::string>& uuids, const std::vector<std::string>& names, bool ask);
+    // Runs a box of the project roads through the message-box answerer (or
+    // its modal loop) and returns the button clicked, null when closed.
+    QAbstractButton* runMessageBox(QMessageBox& box);
     bool loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous, bool deferFullView);
     bool loadPanelStage(std::shared_ptr<Panel>& panel);
     // Runs the modal dialogs of the project roads (new project); tests
@@ -262,6 +278,8 @@ public:
     // a modal loop. An empty function restores exec().
     using DialogRunner = std::function<int(QDialog& dialog)>;
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    // Runs a modal dialog through the installed runner, or exec() without one.
+    int runDialog(QDialog& dialog);
     // Reconciles the asset libraries that incoming panels' stages use with
     // the project's: merged into a matching library (the panels' models are
     // re-pointed to it) or added, asking where uuid, path or label match.
@@ -343,7 +361,6 @@ private:
     AutoSaveAction m_autoSaveAction;
     MessageBoxAnswerer m_msgBoxAnswerer;
     // Project roads (QWorkspaceWidgetProjects.cpp).
-    int runDialog(QDialog& dialog);
     // The merge question: true for "Merge", false for "Add New".
     bool askMergeLibrary(const QString& title, const QString& text);
     void showAddLibraryNotice(const QString& text);

@@ -22,6 +22,10 @@
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QFilesProgressBarThread.h"
+#include "UI/QProjectPanelManager.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
+#include "Commands-Qt/PanelSelectionCommands.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
 #include <QComboBox>
@@ -39,20 +43,6 @@
 #include <mutex>
 
 namespace {
-
-// The manager installed for an open project until the interface's own
-// manager with its renaming dialogs is built: it keeps every operation of the
-// panel manager and refuses the interface-side renaming plans, so nothing is
-// renamed behind the user's back.
-class WorkspacePanelManager : public ProjectPanelManager {
-public:
-    using ProjectPanelManager::ProjectPanelManager;
-    using ProjectPanelManager::advancePanelNames;
-    using ProjectPanelManager::renamePanelName;
-    bool renamePanelName(const std::string&, const std::string&, PanelIncrement, bool) override { return false; }
-    bool advancePanelNames(const std::string&, int, PanelIncrement, bool, bool) override { return false; }
-    bool reorderPanelsNames(const std::string&, const std::vector<std::string>&, bool) override { return false; }
-};
 
 QString appTitle(const char* subject)
 {
@@ -222,7 +212,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
         return;
     }
 
-    auto* manager = new WorkspacePanelManager(this, project);
+    auto* manager = new QProjectPanelManager(this, project);
     if (const ApplicationPreferences* prefs = preferences())
         manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
     g_customApplication->setProjectPanelManager(manager, true);
@@ -337,7 +327,7 @@ bool QWorkspaceWidget::newProject()
     };
 
     Project* raw = project.release();
-    auto* manager = new WorkspacePanelManager(this, raw);
+    auto* manager = new QProjectPanelManager(this, raw);
     if (const ApplicationPreferences* prefs = preferences())
         manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
     g_customApplication->setProjectPanelManager(manager, true);
@@ -616,8 +606,8 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
     if (project && previous && previous != m_panel && prefs && prefs->autoSaveOnPanelChange() &&
         project->panelIdx(previous->uuid()) >= 0) {
         logStream() << "Auto Save On Panel Change: " << previous->name() << "\n";
-        std::string errors;
-        manager->savePanel(previous->uuid(), false, errors);
+        if (auto* qmanager = dynamic_cast<QProjectPanelManager*>(manager))
+            qmanager->savePanel(previous->uuid(), false);
         g_customApplication->updateUI_panelChanged();
         updateViewportUI();
     }
@@ -875,4 +865,67 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
         byLabel[added->label] = added;
         byPath[added->path] = added;
     }
+}
+
+// ---------------------------------------------------------------- selection and renaming
+
+QAbstractButton* QWorkspaceWidget::runMessageBox(QMessageBox& box)
+{
+    if (m_msgBoxAnswerer)
+        return m_msgBoxAnswerer(box);
+    box.exec();
+    return box.clickedButton();
+}
+
+void QWorkspaceWidget::setPanelsUndoable(const std::vector<std::string>& uuids, const std::string& currentUuid,
+                                         bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
+                                         bool deferFullView)
+{
+    Project* project = openProjectOf();
+    if (!project || project->panelCount() == 0)
+        return;
+    if (!undoQueue().empty()) {
+        if (auto* selection = dynamic_cast<SetCurrentPanelCommand*>(undoQueue().back().get())) {
+            selection->updatePanelUuids(uuids, currentUuid, movePlaybackFrame, scrollSplitView, stopPlayback,
+                                        deferFullView);
+            return;
+        }
+    }
+    execAndAddUndoPoint(new SetCurrentPanelCommand(uuids, currentUuid, movePlaybackFrame, scrollSplitView,
+                                                   stopPlayback, deferFullView),
+                        "");
+}
+
+void QWorkspaceWidget::setPanelsUndoable(const std::deque<std::string>& uuids, const std::string& currentUuid,
+                                         bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
+                                         bool deferFullView)
+{
+    setPanelsUndoable(std::vector<std::string>(uuids.begin(), uuids.end()), currentUuid, movePlaybackFrame,
+                      scrollSplitView, stopPlayback, deferFullView);
+}
+
+void QWorkspaceWidget::setPanelUndoable(const std::string& uuid, bool movePlaybackFrame, bool scrollSplitView,
+                                        bool stopPlayback, bool deferFullView)
+{
+    setPanelsUndoable(std::vector<std::string>{uuid}, uuid, movePlaybackFrame, scrollSplitView, stopPlayback,
+                      deferFullView);
+}
+
+bool QWorkspaceWidget::renamePanelsFast(const std::vector<std::string>& uuids, const std::vector<std::string>& names,
+                                        bool)
+{
+    completeTool(true);
+    QRenameFastPanelsProgressBarThread job(this, uuids, names);
+    {
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Rename Panels..."));
+        dialog.exec();
+    }
+    if (!job.success())
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
+    else if (!job.errors().empty())
+        showMsgBox(WorkspaceMsgBoxWarning, "Warning", job.errors());
+    g_customApplication->updateUI_projectChanged();
+    if (Project* project = openProjectOf())
+        project->setChangedSinceSave(true);
+    return job.success();
 }

@@ -24,7 +24,7 @@ void expectColumn(const ProjectDefaults& d, const Column& c) {
     EXPECT_EQ(d.cameraPositionOffset, c.positionOffset);
     EXPECT_EQ(d.cameraDisplayScale, 1.0f * c.scale);
     EXPECT_EQ(d.cameraFocalLength, 35.0f);
-    EXPECT_EQ(d.cameraAperture, G3D::Vector2(35.9918f, 20.2438f));
+    EXPECT_EQ(d.cameraAperture, G3D::Vector2(1.417f * 25.4f, 0.797f * 25.4f));
     EXPECT_TRUE(d.presetFlag);
     EXPECT_EQ(d.cameraNearClip, 1.0f * c.scale);
     EXPECT_EQ(d.cameraFarClip, 10000.0f * c.scale);

@@ -1,12 +1,13 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
-#include "../TestWorkspaceWidget.h"
+#include "MenuTestSupport.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Commands/Command.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
+#include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,27 +46,8 @@ private:
     std::string m_label;
 };
 
-// Every action of a menu, sub-menus walked, with its path of titles.
-void collect(QMenu* menu, const QString& prefix, std::vector<std::pair<QString, QAction*>>& out) {
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        if (QMenu* sub = action->menu()) {
-            collect(sub, prefix + sub->title() + "/", out);
-            continue;
-        }
-        out.emplace_back(prefix + action->text(), action);
-    }
-}
-
-QAction* find(QMenu* menu, const QString& path) {
-    std::vector<std::pair<QString, QAction*>> all;
-    collect(menu, QString(), all);
-    for (const auto& [p, action] : all)
-        if (p == path)
-            return action;
-    return nullptr;
-}
+using menutest::collect;
+using menutest::find;
 
 class QWorkspaceMenuBarTest : public ::testing::Test {
 protected:
@@ -94,7 +77,11 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
         bool enabled;
         bool visible;
     };
-    const std::vector<Row> rows = {{"&File", true, true}, {"&Edit", true, true}, {"&View", false, true}};
+    const std::vector<Row> rows = {{"&File", true, true},
+                                   {"&Edit", true, true},
+                                   {"&Project", false, true},
+                                   {"&View", false, true},
+                                   {"&View", false, false}};
     const QList<QAction*> entries = bar()->actions();
     ASSERT_EQ(entries.size(), qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -110,8 +97,11 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
     ASSERT_EQ(none.size(), 1);
     EXPECT_EQ(none[0]->text(), "No Active View");
     EXPECT_FALSE(none[0]->isEnabled());
-    EXPECT_EQ(bar()->specialAction(QWorkspaceSpecialShortcutCanvasHand), nullptr);
-    EXPECT_TRUE(bar()->specialShortcut(QWorkspaceSpecialShortcutCanvasHand).isEmpty());
+    // The stage View menu is not built: its values have no action.
+    EXPECT_EQ(bar()->specialAction(QWorkspaceSpecialShortcutStageSelect), nullptr);
+    EXPECT_TRUE(bar()->specialShortcut(QWorkspaceSpecialShortcutStageSelect).isEmpty());
+    for (int v = QWorkspaceSpecialShortcutCanvasHand; v <= QWorkspaceSpecialShortcutCanvasLast; ++v)
+        EXPECT_NE(bar()->specialAction(QWorkspaceSpecialShortcut(v)), nullptr) << v;
 }
 
 TEST_F(QWorkspaceMenuBarTest, ViewMenuFollowsTheViewportModeAndUnknownModesChangeNothing) {
@@ -161,29 +151,287 @@ TEST_F(QWorkspaceMenuBarTest, ShortcutsAsTheMenusGiveThem) {
     }
 }
 
-TEST_F(QWorkspaceMenuBarTest, NoTwoEnabledActionsShareAShortcutInAnyMode) {
-    for (int mode : {0, 1, 2}) {
-        bar()->setViewportMode(ViewportMode(mode));
-        bar()->refreshEnabled();
-        std::map<QString, QString> owner;
-        std::vector<QMenu*> menus;
-        bar()->shortcutMenus(menus);
-        size_t live = 0;
-        for (QMenu* menu : menus) {
-            std::vector<std::pair<QString, QAction*>> all;
-            collect(menu, menu->title() + "/", all);
-            for (const auto& [path, action] : all) {
-                if (!action->isEnabled() || action->shortcut().isEmpty())
-                    continue;
-                ++live;
-                const QString keys = action->shortcut().toString(QKeySequence::PortableText);
-                EXPECT_TRUE(owner.emplace(keys, path).second)
-                    << "mode " << mode << ": " << keys.toStdString() << " on " << path.toStdString() << " and "
-                    << owner[keys].toStdString();
-            }
+namespace {
+// One entry of the bar while its menus are closed, with a project open: its
+// path of titles (an action by the text its shortcut override is stored
+// under, a sub-menu ending in "/"), its shortcut ("" none; "std:" a standard
+// key) and whether it is enabled in viewport modes 0, 1 and 2 ("y"/"n").
+struct Entry {
+    const char* path;
+    const char* keys;
+    const char* enabled;
+};
+
+QKeySequence keysOf(const QString& text) {
+    static const std::map<QString, QKeySequence::StandardKey> standard = {
+        {"std:Open", QKeySequence::Open}, {"std:Save", QKeySequence::Save}, {"std:SaveAs", QKeySequence::SaveAs},
+        {"std:Undo", QKeySequence::Undo}, {"std:Cut", QKeySequence::Cut},   {"std:Copy", QKeySequence::Copy},
+        {"std:Paste", QKeySequence::Paste}};
+    const auto found = standard.find(text);
+    return found != standard.end() ? QKeySequence(found->second) : QKeySequence::fromString(text);
+}
+
+// Entries taken from the menu tables; those whose operations this program
+// does not have yet are disabled in every mode.
+const Entry kBar[] = {
+    {"&File/New Project Folder...", "Ctrl+Shift+Alt+N", "yyy"},
+    {"&File/Open Project Folder...", "std:Open", "yyy"},
+    {"&File/Open Recent/", "", "yyy"},
+    {"&File/Open Recent/Empty", "", "nnn"},
+    {"&File/Open Recent/Clear Menu", "", "yyy"},
+    {"&File/Close Project", "Ctrl+W", "yyy"},
+    {"&File/Save", "std:Save", "yyy"},
+    {"&File/Save As...", "std:SaveAs", "nnn"},
+    {"&File/Import/", "", "yyy"},
+    {"&File/Import/Edit XML Panel Track...", "", "nnn"},
+    {"&File/Import/Edit XML Panel Timing...", "", "nnn"},
+    {"&File/Import/Edit XML Audio Tracks...", "", "nnn"},
+    {"&File/Import/Project Panels (Merge Projects)...", "", "nnn"},
+    {"&File/Import/Panel Files...", "", "nnn"},
+    {"&File/Import/Image Files As Panels...", "", "nnn"},
+    {"&File/Import/Image Files As Layers...", "", "nnn"},
+    {"&File/Export...", "", "nnn"},
+    {"&File/Run Python Script...", "", "nnn"},
+    {"&Edit/&Undo", "std:Undo", "yyy"},
+    {"&Edit/&Redo", "Ctrl+Shift+Z", "yyy"},
+    {"&Edit/Cut", "std:Cut", "nnn"},
+    {"&Edit/Copy", "std:Copy", "nnn"},
+    {"&Edit/Copy Special/", "", "yyy"},
+    {"&Edit/Copy Special/Object Transform and Attributes", "", "nnn"},
+    {"&Edit/Copy Special/Object Transform", "Ctrl+Shift+C", "nnn"},
+    {"&Edit/Copy Special/Object Attributes", "Ctrl+Alt+C", "nnn"},
+    {"&Edit/Copy Special/None", "", "nnn"},
+    {"&Edit/Paste", "std:Paste", "nnn"},
+    {"&Edit/Paste Special/", "", "yyy"},
+    {"&Edit/Paste Special/In Place", "Ctrl+Shift+V", "nnn"},
+    {"&Edit/Paste Special/To Selected Panels...", "Ctrl+Shift+P", "nnn"},
+    {"&Edit/Find/", "", "yyy"},
+    {"&Edit/Find/Find and Replace Panels Name...", "Ctrl+F", "nnn"},
+    {"&Edit/Preferences...", "", "nnn"},
+    {"&Project/Project Information...", "", "nnn"},
+    {"&Project/Project Notes...", "", "nnn"},
+    {"&Project/&Project Settings/", "", "yyy"},
+    {"&Project/&Project Settings/Panel &View...", "", "nnn"},
+    {"&Project/&Project Settings/Panel Overlays && Guides...", "", "nnn"},
+    {"&Project/&Project Settings/Panel &Naming...", "", "nnn"},
+    {"&Project/&Project Settings/Panel &Frames Per Second...", "", "yyy"},
+    {"&Project/&Project Settings/Panel Resolution &Resize...", "", "nnn"},
+    {"&Project/Project Panel &Defaults/", "", "yyy"},
+    {"&Project/Project Panel &Defaults/Copy 'Current Panel' to 'Default Panel'...", "", "yyy"},
+    {"&Project/Project Panel &Defaults/Clear 'Default Panel'...", "", "yyy"},
+    {"&Project/Project Panel &Defaults/&Stage Units...", "", "nnn"},
+    {"&Project/Auto Panel Renaming/", "", "nnn"},
+    {"&Project/&New Panel/", "", "yyy"},
+    {"&Project/&New Panel/Increment &Panel Number", "Ctrl+N", "yyy"},
+    {"&Project/&New Panel/Increment &Shot Number", "", "yyy"},
+    {"&Project/&New Panel/Increment &Scene Number", "", "yyy"},
+    {"&Project/&Duplicate Panels/", "", "yyy"},
+    // The key goes to the stage's objects while the stage is shown.
+    {"&Project/&Duplicate Panels/Increment &Panel Number", "Ctrl+Shift+D", "yyy"},
+    {"&Project/&Duplicate Panels/Increment &Shot Number", "", "yyy"},
+    {"&Project/&Duplicate Panels/Increment &Scene Number", "", "yyy"},
+    {"&Project/&Remove Panels", "", "yyy"},
+    {"&Project/&Delete Panels...", "", "yyy"},
+    {"&Project/&Rename Panel...", "", "nnn"},
+    {"&Project/&Set Panels Name...", "", "nnn"},
+    {"&Project/&Colour Tag Panels/", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&None", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&Green", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&Yellow", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&Red", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&Blue", "", "yyy"},
+    {"&Project/&Colour Tag Panels/&Purple", "", "yyy"},
+    {"&Project/New Audio Track...", "", "nnn"},
+    {"&Project/Edit Audio Track Information/", "", "yyy"},
+    {"&Project/Remove Audio Track/", "", "yyy"},
+    {"&Project/Show 'Panel Organiser' Palette Window", "Ctrl+Alt+P", "yyy"},
+    {"&Project/Show 'Panel Waste Bin' Palette Window", "Ctrl+Shift+Backspace", "yyy"},
+    {"&View/No Active View", "", "nnn"},
+    {"&View/Tools/", "", "nyn"},
+    {"&View/Tools/Hand", "H", "nyn"},
+    {"&View/Tools/Zoom", "Z", "nyn"},
+    {"&View/Tools/Paint Brush", "B", "nyn"},
+    {"&View/Tools/Eraser", "E", "nyn"},
+    {"&View/Tools/Paint Buckect", "G", "nyn"},
+    {"&View/Tools/Gradient", "Shift+G", "nyn"},
+    {"&View/Tools/Eyedropper", "I", "nyn"},
+    {"&View/Tools/Move", "V", "nyn"},
+    {"&View/Tools/Free Transform", "Ctrl+T", "nyn"},
+    {"&View/Tools/Distort Transform", "Ctrl+Shift+T", "nyn"},
+    {"&View/Tools/Rectangle Select", "M", "nyn"},
+    {"&View/Tools/Lasso Select", "L", "nyn"},
+    {"&View/Tools/Magic Wand Select", "W", "nyn"},
+    {"&View/Tools/Text Editor", "T", "nyn"},
+    {"&View/Favourites/", "", "nyn"},
+    {"&View/Favourites/Colours/", "", "nyn"},
+    {"&View/Favourites/Colours/Colour 1", "1", "nyn"},
+    {"&View/Favourites/Colours/Colour 2", "2", "nyn"},
+    {"&View/Favourites/Colours/Colour 3", "3", "nyn"},
+    {"&View/Favourites/Colours/Colour 4", "4", "nyn"},
+    {"&View/Favourites/Colours/Colour 5", "5", "nyn"},
+    {"&View/Favourites/Colours/Colour 6", "6", "nyn"},
+    {"&View/Favourites/Colours/Colour 7", "7", "nyn"},
+    {"&View/Favourites/Colours/Colour 8", "8", "nyn"},
+    {"&View/Favourites/Brushes/", "", "nyn"},
+    {"&View/Favourites/Brushes/Brush 1", "Shift+1", "nyn"},
+    {"&View/Favourites/Brushes/Brush 2", "Shift+2", "nyn"},
+    {"&View/Favourites/Brushes/Brush 3", "Shift+3", "nyn"},
+    {"&View/Favourites/Brushes/Brush 4", "Shift+4", "nyn"},
+    {"&View/Favourites/Brushes/Brush 5", "Shift+5", "nyn"},
+    {"&View/Favourites/Brushes/Brush 6", "Shift+6", "nyn"},
+    {"&View/Mode/", "", "nyn"},
+    {"&View/Mode/Default", "", "nyn"},
+    {"&View/Mode/Split", "", "nyn"},
+    // Never shown, and Qt disables an action it hides.
+    {"&View/Mode/Animate", "", "nnn"},
+    {"&View/Mode/Playback", "", "nyn"},
+    {"&View/View Settings/", "", "nnn"},
+    {"&View/Show Overlays/", "", "nyn"},
+    {"&View/Show Overlays/Show All", "", "nyn"},
+    {"&View/Show Overlays/Hide All", "", "nyn"},
+    {"&View/Show Overlays/Panel Name", "", "nyn"},
+    {"&View/Show Overlays/Panel Time Code", "", "nyn"},
+    {"&View/Show Overlays/Panel Focal Length", "", "nyn"},
+    {"&View/Show Overlays/Panel Dialogue", "", "nyn"},
+    {"&View/Show Overlays/Panel Action", "", "nyn"},
+    {"&View/Show Overlays/Panel Camera", "", "nyn"},
+    {"&View/Show Overlays/Panel Tag Colour", "", "nyn"},
+    {"&View/Show Guides/", "", "nyn"},
+    {"&View/Show Guides/Show All", "Ctrl+Alt+G", "nyn"},
+    {"&View/Show Guides/Hide All", "Ctrl+Alt+Shift+G", "nyn"},
+    {"&View/Show Guides/Canvas Origin", "", "nyn"},
+    {"&View/Show Guides/Action Safe Region", "", "nyn"},
+    {"&View/Show Guides/Title Safe Region", "", "nyn"},
+    {"&View/Show Extras/", "", "nyn"},
+    {"&View/Show Extras/Rulers", "", "nyn"},
+    {"&View/Show Extras/Layer Boundaries", "", "nyn"},
+    {"&View/&Zoom In", "Ctrl++", "nyn"},
+    {"&View/&Zoom Out", "Ctrl+-", "nyn"},
+    {"&View/&Actual Pixels", "Ctrl+1", "nyn"},
+    {"&View/&Fit View Mode", "Ctrl+0", "nyn"},
+    // Never enabled or disabled by the menu.
+    {"&View/&Rotate Right", "Ctrl+Alt++", "yyy"},
+    {"&View/&Rotate Left", "Ctrl+Alt+-", "yyy"},
+    {"&View/&Rotate Reset", "Ctrl+Alt+0", "yyy"},
+    {"&View/&Show Onion Skin Previous", "Ctrl+Shift+O", "nyn"},
+    {"&View/&Show Onion Skin Next", "Ctrl+Alt+O", "nyn"},
+    {"&View/Onion Skin Settings/", "", "nnn"},
+    {"&View/&Show Light Box", "Ctrl+Shift+L", "nyn"},
+    {"&View/Light Box Settings/", "", "nnn"},
+    {"&View/&Show Grids", "Ctrl+'", "nyn"},
+    {"&View/Grids Settings/", "", "nnn"},
+    {"&View/Edit Selection in Quick Mask Mode", "Q", "nyn"},
+    {"&View/Quick Mask View Settings...", "", "nnn"},
+    {"&View/Scroll Bars Settings/", "", "nyn"},
+    {"&View/Scroll Bars Settings/Show", "", "nyn"},
+    {"&View/Scroll Bars Settings/Enable", "", "nyn"},
+    {"&View/Scroll Bars Settings/Exterior Scroll", "", "nyn"},
+};
+
+// Every entry of every menu on the bar: path to action.
+std::map<QString, QAction*> walkBar(QMenuBar* bar) {
+    std::map<QString, QAction*> entries;
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        std::vector<std::pair<QString, QAction*>> all;
+        menutest::collect(menu, menu->title() + "/", all);
+        for (const auto& [path, action] : all) {
+            QString key = path;
+            if (!action->menu())
+                key = path.left(path.lastIndexOf('/') + 1) + QWorkspaceMenu::shortcutKeyText(action);
+            entries.emplace(key, action);
         }
-        // New, open, close, save, undo, redo at least carry live keys.
-        EXPECT_GE(live, 6u);
+    }
+    return entries;
+}
+
+class QWorkspaceMenuBarWalkTest : public ::testing::Test, protected menutest::MenuFixture {};
+} // namespace
+
+TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewportMode) {
+    MenuFixture& other = *this;
+    QWorkspaceMenuBar* b = other.bar();
+    ASSERT_TRUE(other.newProject());
+    g_customApplication->recentProjects().clear();
+    struct Top {
+        const char* title;
+        const char* enabled;
+        const char* visible;
+    };
+    const Top tops[] = {{"&File", "yyy", "yyy"},
+                        {"&Edit", "yyy", "yyy"},
+                        {"&Project", "yyy", "yyy"},
+                        {"&View", "nnn", "ynn"},
+                        {"&View", "yyy", "nyn"}};
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        other.workspace.setViewportMode(ViewportMode(mode));
+        b->setViewportMode(ViewportMode(mode));
+        b->refreshEnabled();
+        const QList<QAction*> bar = b->actions();
+        ASSERT_EQ(bar.size(), qsizetype(std::size(tops)));
+        for (size_t i = 0; i < std::size(tops); ++i) {
+            EXPECT_EQ(bar[qsizetype(i)]->text(), tops[i].title);
+            EXPECT_EQ(bar[qsizetype(i)]->menu()->isEnabled(), tops[i].enabled[mode] == 'y') << tops[i].title;
+            EXPECT_EQ(bar[qsizetype(i)]->isVisible(), tops[i].visible[mode] == 'y') << tops[i].title;
+        }
+        std::map<QString, QAction*> entries = walkBar(b);
+        for (const Entry& row : kBar) {
+            const auto found = entries.find(row.path);
+            if (found == entries.end()) {
+                ADD_FAILURE() << "missing " << row.path;
+                continue;
+            }
+            QAction* action = found->second;
+            EXPECT_EQ(action->isEnabled(), row.enabled[mode] == 'y') << row.path;
+            QKeySequence expected = keysOf(row.keys);
+            // The stage's objects own the duplicate key in stage mode.
+            if (mode == ViewportModeStage && QString(row.path).endsWith("Duplicate Panels/Increment &Panel Number"))
+                expected = QKeySequence();
+            EXPECT_EQ(action->shortcut(), expected) << row.path;
+            entries.erase(found);
+        }
+        for (const auto& [path, action] : entries)
+            ADD_FAILURE() << "not in the table: " << path.toStdString();
+    }
+    // "&Zoom In" carries both of its keys.
+    EXPECT_EQ(find(b->viewportCanvasMenu(), "&Zoom In")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence::fromString("Ctrl++"), QKeySequence::fromString("Ctrl+=")}));
+}
+
+TEST_F(QWorkspaceMenuBarWalkTest, NoTwoEnabledActionsShareAShortcutInAnyMode) {
+    MenuFixture& other = *this;
+    QWorkspaceMenuBar* b = other.bar();
+    for (bool project : {false, true}) {
+        if (project) {
+            ASSERT_TRUE(other.newProject());
+        }
+        for (int mode : {0, 1, 2}) {
+            other.workspace.setViewportMode(ViewportMode(mode));
+            b->setViewportMode(ViewportMode(mode));
+            b->refreshEnabled();
+            // Tool context changes must not bring a second owner either.
+            for (ViewportToolContextMode context : {ViewportToolContextModeNone, ViewportToolContextModeText}) {
+                b->setViewportToolContextMode(context);
+                std::map<QString, QString> owner;
+                size_t live = 0;
+                for (const auto& [path, action] : walkBar(b)) {
+                    if (!action->isEnabled())
+                        continue;
+                    for (const QKeySequence& keys : action->shortcuts()) {
+                        ++live;
+                        const QString text = keys.toString(QKeySequence::PortableText);
+                        EXPECT_TRUE(owner.emplace(text, path).second)
+                            << "mode " << mode << ": " << text.toStdString() << " on " << path.toStdString()
+                            << " and " << owner[text].toStdString();
+                    }
+                }
+                EXPECT_GE(live, mode == ViewportModeCanvas ? 40u : 10u) << "mode " << mode;
+            }
+            b->setViewportToolContextMode(ViewportToolContextModeNone);
+        }
     }
 }
 

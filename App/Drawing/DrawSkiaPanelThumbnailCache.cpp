@@ -1,0 +1,63 @@
+#include "App/Drawing/DrawSkiaPanelThumbnailCache.h"
+
+#include "App/Drawing/DrawSkiaBase.h"
+#include "Core/Panel.h"
+#include "Core/SimpleImage.h"
+#include "Core/ThreadPool.h"
+
+void generatePanelThumbnailJob(std::shared_ptr<std::atomic<bool>> done, std::shared_ptr<SimpleImage> image,
+                               const std::shared_ptr<Panel>& panel, int height) {
+    if (panel && image)
+        panel->thumbnailRawImageWithHeight(image, height);
+    if (done)
+        done->store(true);
+}
+
+DrawSkiaPanelThumbnailCache::Result DrawSkiaPanelThumbnailCache::take(const std::shared_ptr<Panel>& panel,
+                                                                      int height, ThreadPool& pool, Job job) {
+    Result result;
+    if (!panel)
+        return result;
+    const std::string& uuid = panel->uuid();
+
+    const auto flag = m_flags.find(uuid);
+    if (flag != m_flags.end()) {
+        if (!flag->second->load()) {
+            result.pending = true;
+            return result;
+        }
+        const auto stored = m_thumbnails.find(uuid);
+        if (stored != m_thumbnails.end() && DrawSkiaBase::hasPixels(stored->second.get()))
+            result.image = stored->second;
+        m_flags.erase(flag);
+        return result;
+    }
+
+    const std::shared_ptr<SimpleImage> preview = panel->previewImageCompressed();
+    std::shared_ptr<SimpleImage> image;
+    const auto stored = m_thumbnails.find(uuid);
+    if (stored != m_thumbnails.end())
+        image = stored->second;
+    const auto madeFrom = m_previews.find(uuid);
+    if (image && madeFrom != m_previews.end() && madeFrom->second.lock() != preview)
+        image.reset();
+    if (DrawSkiaBase::hasPixels(image.get())) {
+        result.image = image;
+        return result;
+    }
+
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto target = std::make_shared<SimpleImage>();
+    m_previews[uuid] = preview;
+    m_flags[uuid] = done;
+    m_thumbnails[uuid] = target;
+    std::shared_ptr<Panel> held = panel;
+    pool.AddJob([job, done, target, held, height] { job(done, target, held, height); });
+    result.pending = true;
+    return result;
+}
+
+void DrawSkiaPanelThumbnailCache::clear() {
+    m_flags.clear();
+    m_thumbnails.clear();
+}

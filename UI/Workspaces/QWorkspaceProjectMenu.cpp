@@ -1,0 +1,362 @@
+#include "UI/Workspaces/QWorkspaceProjectMenu.h"
+
+#include "App/App/FileAccessUtils.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Base/FileSystem.h"
+#include "Commands/Project/PanelCommands.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Track.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+constexpr const char* kEvent = "MenuProject";
+constexpr const char* kPanelOrganiser = "Panel Organiser";
+constexpr const char* kPanelWasteBin = "Panel Waste Bin";
+constexpr const char* kDefaultPanelName = "DefaultPanel";
+constexpr int kMinFramesPerSecond = 1;
+constexpr int kMaxFramesPerSecond = 500;
+
+Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
+
+ProjectPanelManager* panelManager() {
+    return g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+}
+
+QProjectPanelManager* interfacePanelManager() { return dynamic_cast<QProjectPanelManager*>(panelManager()); }
+
+// The selected panels' uuids in panel order.
+std::vector<std::string> selectedPanelUuids(const Project& project) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    project.selectedPanels(panels);
+    std::vector<std::string> uuids;
+    for (const std::shared_ptr<Panel>& panel : panels)
+        if (panel)
+            uuids.push_back(panel->uuid());
+    return uuids;
+}
+
+// "DefaultPanel.zqn" in the project's folder, where the panel manager loads
+// the template from; empty without a project.
+std::string defaultPanelPath() {
+    Project* project = openProject();
+    ProjectPanelManager* manager = panelManager();
+    if (!project || !manager)
+        return std::string();
+    return G3D::FilePath::concat(manager->projectFolder(), project->defaultPanelFilePath());
+}
+} // namespace
+
+QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* workspace)
+    : QWorkspaceMenu(tr("&Project"), parent, workspace) {
+    connect(this, &QMenu::aboutToShow, this, &QWorkspaceProjectMenu::updateMenuShow);
+    connect(this, &QMenu::aboutToHide, this, &QWorkspaceProjectMenu::updateMenuHide);
+    const auto add = [this](QMenu* menu, const QString& text, void (QWorkspaceProjectMenu::*slot)()) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    // Their dialogs are not in this program yet.
+    addUnavailable(this, tr("Project Information..."));
+    addUnavailable(this, tr("Project Notes..."));
+    addSeparator();
+
+    QMenu* settings = addMenu(tr("&Project Settings"));
+    addUnavailable(settings, tr("Panel &View..."));
+    addUnavailable(settings, tr("Panel Overlays && Guides..."));
+    addUnavailable(settings, tr("Panel &Naming..."));
+    m_framesPerSecond =
+        add(settings, tr("Panel &Frames Per Second..."), &QWorkspaceProjectMenu::setProjectFramesPerSecondAction);
+    settings->addSeparator();
+    addUnavailable(settings, tr("Panel Resolution &Resize..."));
+
+    QMenu* defaults = addMenu(tr("Project Panel &Defaults"));
+    m_copyToDefaultPanel = add(defaults, tr("Copy 'Current Panel' to 'Default Panel'..."),
+                               &QWorkspaceProjectMenu::setCopyToDefaultPanel);
+    m_clearDefaultPanel =
+        add(defaults, tr("Clear 'Default Panel'..."), &QWorkspaceProjectMenu::setClearDefaultPanel);
+    defaults->addSeparator();
+    addUnavailable(defaults, tr("&Stage Units..."));
+    addSeparator();
+
+    // The renaming options menu is not in this program yet.
+    addMenu(tr("Auto Panel Renaming"))->setEnabled(false);
+    addSeparator();
+
+    QMenu* newPanel = addMenu(tr("&New Panel"));
+    m_newPanel[PanelIncrementPanel] =
+        add(newPanel, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setNewPanelAction);
+    m_newPanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+n")));
+    m_newPanel[PanelIncrementShot] =
+        add(newPanel, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setNewPanelShotAction);
+    m_newPanel[PanelIncrementScene] =
+        add(newPanel, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setNewPanelSceneAction);
+    QMenu* duplicate = addMenu(tr("&Duplicate Panels"));
+    m_duplicatePanel[PanelIncrementPanel] =
+        add(duplicate, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setDuplicatePanelAction);
+    m_duplicatePanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+Shift+d")));
+    m_duplicatePanel[PanelIncrementShot] =
+        add(duplicate, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setDuplicatePanelShotAction);
+    m_duplicatePanel[PanelIncrementScene] =
+        add(duplicate, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setDuplicatePanelSceneAction);
+    addSeparator();
+
+    m_removePanels = add(this, tr("&Remove Panels"), &QWorkspaceProjectMenu::setRemovePanelAction);
+    m_deletePanels = add(this, tr("&Delete Panels..."), &QWorkspaceProjectMenu::setDeletePanelAction);
+    addSeparator();
+
+    // The rename dialog and the set-panels-name window are not in this
+    // program yet.
+    addUnavailable(this, tr("&Rename Panel..."));
+    addUnavailable(this, tr("&Set Panels Name..."));
+    QMenu* tag = addMenu(tr("&Colour Tag Panels"));
+    m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
+    tag->addSeparator();
+    m_tagColor[PanelTagColorGreen] = add(tag, tr("&Green"), &QWorkspaceProjectMenu::setPanelTagColorGreenAction);
+    m_tagColor[PanelTagColorYellow] =
+        add(tag, tr("&Yellow"), &QWorkspaceProjectMenu::setPanelTagColorYellowAction);
+    m_tagColor[PanelTagColorRed] = add(tag, tr("&Red"), &QWorkspaceProjectMenu::setPanelTagColorRedAction);
+    m_tagColor[PanelTagColorBlue] = add(tag, tr("&Blue"), &QWorkspaceProjectMenu::setPanelTagColorBlueAction);
+    m_tagColor[PanelTagColorPurple] =
+        add(tag, tr("&Purple"), &QWorkspaceProjectMenu::setPanelTagColorPurpleAction);
+    addSeparator();
+
+    // The track commands are not in this program yet: the entries are built
+    // for every track, disabled.
+    addUnavailable(this, tr("New Audio Track..."));
+    m_editInfoAudioTrackMenu = addMenu(tr("Edit Audio Track Information"));
+    m_removeAudioTrackMenu = addMenu(tr("Remove Audio Track"));
+    addSeparator();
+
+    m_showPanelOrganiser = add(this, tr("Show 'Panel Organiser' Palette Window"),
+                               &QWorkspaceProjectMenu::setShowThumbnailPaletteWindowAction);
+    m_showPanelOrganiser->setCheckable(true);
+    m_showPanelOrganiser->setShortcut(nativeKeys(tr("Ctrl+alt+p")));
+    m_showPanelWasteBin = add(this, tr("Show 'Panel Waste Bin' Palette Window"),
+                              &QWorkspaceProjectMenu::setShowPanelWasteBinWindowAction);
+    m_showPanelWasteBin->setCheckable(true);
+    m_showPanelWasteBin->setShortcut(nativeKeys(tr("Ctrl+Shift+Backspace")));
+
+    connect(this, &QMenu::aboutToShow, this, &QWorkspaceProjectMenu::setEditInfoAudioTrackMenuShow);
+    connect(this, &QMenu::aboutToShow, this, &QWorkspaceProjectMenu::setRemoveAudioTrackMenuShow);
+}
+
+void QWorkspaceProjectMenu::setViewportMode(ViewportMode mode) {
+    setShortcutWithheld(m_duplicatePanel[PanelIncrementPanel], mode == ViewportModeStage);
+}
+
+void QWorkspaceProjectMenu::updateMenuShow() {
+    setEnabled(usable() && openProject());
+    updatePaletteShowActionChecked(QString::fromLatin1(kPanelOrganiser), m_showPanelOrganiser);
+    updatePaletteShowActionChecked(QString::fromLatin1(kPanelWasteBin), m_showPanelWasteBin);
+}
+
+void QWorkspaceProjectMenu::setProjectFramesPerSecondAction() {
+    recordUsage(kEvent, "ProjectSettings", "FramesPerSecond");
+    Project* project = openProject();
+    if (!project || !project->settings())
+        return;
+    std::shared_ptr<ProjectSettings> settings = project->settings();
+    QInputDialog dialog(g_customApplication->currentWorkSpaceWindow());
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setWindowTitle(tr("Frames Per Second:"));
+    dialog.setLabelText(tr("Frames Per Second:"));
+    dialog.setIntRange(kMinFramesPerSecond, kMaxFramesPerSecond);
+    dialog.setIntStep(1);
+    dialog.setIntValue(settings->framesPerSecond());
+    // Cancel keeps the project as it was.
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const int fps = dialog.intValue();
+    settings->setFramesPerSecond(fps);
+    settings->setFixedPlaybackFrameInterval(2 * fps);
+    settings->setCustomTimingDefaultDuration(2 * fps);
+}
+
+void QWorkspaceProjectMenu::setCopyToDefaultPanel() {
+    recordUsage(kEvent, "ProjectDefaults", "FramesPerSecond");
+    Project* project = openProject();
+    ProjectPanelManager* manager = panelManager();
+    QWorkspaceWidget* w = workspace();
+    if (!project || !manager || !w)
+        return;
+    std::shared_ptr<Panel> current = project->currentPanel();
+    if (!current)
+        return;
+    const std::string path = defaultPanelPath();
+    const std::string folder = manager->projectFolder();
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    if (G3D::FileSystem::exists(path)) {
+        if (w->showMsgBox(WorkspaceMsgBoxContinueCancel, tr("Default Panel Exists:").toStdString(),
+                          tr("Do you wish to overwrite the Current 'Default Panel'?\n\nThis action is NOT "
+                             "Undoable.\n")
+                              .toStdString()) != 1)
+            return;
+        std::string granted;
+        if (access)
+            access->allowFile(path, granted, "", false);
+        // The old template is not removed first: the save writes beside it
+        // and replaces it only once the new file is complete.
+    }
+    if (access)
+        access->allowFolder(folder, "", false);
+    auto copy = std::make_shared<Panel>(*current, false);
+    std::string errors;
+    if (copy->saveAs(errors, kDefaultPanelName, path, false)) {
+        manager->setDefaultPanel(copy);
+        w->showMsgBox(WorkspaceMsgBoxInformation, tr("Default Panel:").toStdString(),
+                      tr("New 'Default Panel' has been set.\n").toStdString());
+    } else {
+        w->showMsgBox(WorkspaceMsgBoxCritical, tr("Default Panel:").toStdString(),
+                      tr("Failed to set new 'Default Panel'.\n\n'").toStdString() + errors + "'\n");
+    }
+}
+
+void QWorkspaceProjectMenu::setClearDefaultPanel() {
+    recordUsage(kEvent, "ProjectDefaults", "FramesPerSecond");
+    QWorkspaceWidget* w = workspace();
+    const std::string path = defaultPanelPath();
+    if (path.empty() || !w)
+        return;
+    if (!G3D::FileSystem::exists(path)) {
+        w->showMsgBox(WorkspaceMsgBoxInformation, tr("Default Panel:").toStdString(),
+                      tr("No 'Default Panel' is currently set.\n").toStdString());
+        return;
+    }
+    if (w->showMsgBox(WorkspaceMsgBoxContinueCancel, tr("Default Panel Exists:").toStdString(),
+                      tr("Remove the Current 'Default Panel'?\n\nThis action is NOT Undoable.\n").toStdString()) !=
+        1)
+        return;
+    std::string granted;
+    if (FileAccessUtils* access = g_customApplication->fileAccess())
+        access->allowFile(path, granted, "", false);
+    G3D::FileSystem::removeFile(path);
+}
+
+void QWorkspaceProjectMenu::newPanel(PanelIncrement increment, const char* event) {
+    recordUsage(kEvent, "Panels", event);
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    manager->newPanel(project->currentPanel(), increment, true, true, true);
+}
+
+void QWorkspaceProjectMenu::duplicatePanels(PanelIncrement increment, const char* event) {
+    recordUsage(kEvent, "Panels", event);
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    manager->duplicatePanels(selectedPanelUuids(*project), increment, true, true);
+}
+
+void QWorkspaceProjectMenu::setNewPanelAction() { newPanel(PanelIncrementPanel, "NewPanel"); }
+void QWorkspaceProjectMenu::setNewPanelShotAction() { newPanel(PanelIncrementShot, "NewShot"); }
+void QWorkspaceProjectMenu::setNewPanelSceneAction() { newPanel(PanelIncrementScene, "NewScene"); }
+void QWorkspaceProjectMenu::setDuplicatePanelAction() { duplicatePanels(PanelIncrementPanel, "DuplicatePanel"); }
+void QWorkspaceProjectMenu::setDuplicatePanelShotAction() { duplicatePanels(PanelIncrementShot, "DuplicateShot"); }
+void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
+    duplicatePanels(PanelIncrementScene, "DuplicateScene");
+}
+
+void QWorkspaceProjectMenu::setRemovePanelAction() {
+    recordUsage(kEvent, "Panels", "Remove");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    const std::vector<std::string> uuids = selectedPanelUuids(*project);
+    if (!uuids.empty())
+        manager->removePanels(uuids, true, true);
+}
+
+void QWorkspaceProjectMenu::setDeletePanelAction() {
+    recordUsage(kEvent, "Panels", "Delete");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    if (!project || !manager)
+        return;
+    const std::vector<std::string> uuids = selectedPanelUuids(*project);
+    // The manager asks before it deletes anything.
+    if (!uuids.empty())
+        manager->deletePanels(uuids, false);
+}
+
+void QWorkspaceProjectMenu::setPanelTagColor(PanelTagColor color) {
+    Project* project = openProject();
+    QWorkspaceWidget* target = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (!project || !target)
+        return;
+    target->execAndAddUndoPoint(new SetPanelsTagColorCommand(project->currentSelectedPanelsUuids(), color), "");
+}
+
+void QWorkspaceProjectMenu::setPanelTagColorNoneAction() {
+    recordUsage(kEvent, "Panels", "TagColorNone");
+    setPanelTagColor(PanelTagColorNone);
+}
+void QWorkspaceProjectMenu::setPanelTagColorGreenAction() {
+    recordUsage(kEvent, "Panels", "TagColorGreen");
+    setPanelTagColor(PanelTagColorGreen);
+}
+void QWorkspaceProjectMenu::setPanelTagColorYellowAction() {
+    recordUsage(kEvent, "Panels", "TagColorYellow");
+    setPanelTagColor(PanelTagColorYellow);
+}
+void QWorkspaceProjectMenu::setPanelTagColorRedAction() {
+    recordUsage(kEvent, "Panels", "TagColorRed");
+    setPanelTagColor(PanelTagColorRed);
+}
+void QWorkspaceProjectMenu::setPanelTagColorBlueAction() {
+    recordUsage(kEvent, "Panels", "TagColorBlue");
+    setPanelTagColor(PanelTagColorBlue);
+}
+void QWorkspaceProjectMenu::setPanelTagColorPurpleAction() {
+    recordUsage(kEvent, "Panels", "TagColorPurple");
+    setPanelTagColor(PanelTagColorPurple);
+}
+
+void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix,
+                                             const QString& suffix) {
+    recordUsage(kEvent, "Edit", event);
+    menu->clear();
+    Project* project = openProject();
+    if (!project)
+        return;
+    for (const std::shared_ptr<Track>& track : project->tracks()) {
+        if (!track)
+            continue;
+        QAction* entry = menu->addAction(prefix + QString::fromStdString(track->label()) + suffix);
+        entry->setData(QString::fromStdString(track->uuid()));
+        entry->setEnabled(false);
+    }
+}
+
+void QWorkspaceProjectMenu::setEditInfoAudioTrackMenuShow() {
+    rebuildTrackMenu(m_editInfoAudioTrackMenu, "EditInfoAudioTrack", tr("Edit \""), QStringLiteral("\"..."));
+}
+
+void QWorkspaceProjectMenu::setRemoveAudioTrackMenuShow() {
+    rebuildTrackMenu(m_removeAudioTrackMenu, "RemoveAudioTrack", tr("Remove \""), QStringLiteral("\""));
+}
+
+void QWorkspaceProjectMenu::setShowThumbnailPaletteWindowAction() {
+    recordUsage(kEvent, "Windows", "ShowThumbnailPalette");
+    togglePaletteShow(QString::fromLatin1(kPanelOrganiser));
+}
+
+void QWorkspaceProjectMenu::setShowPanelWasteBinWindowAction() {
+    recordUsage(kEvent, "Windows", "ShowPanelWasteBinPalette");
+    togglePaletteShow(QString::fromLatin1(kPanelWasteBin));
+}

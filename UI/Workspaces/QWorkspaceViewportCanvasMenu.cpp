@@ -1,0 +1,506 @@
+#include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/CanvasPreferences.h"
+#include "Commands-Qt/ProjectCanvasViewSettingsAction.h"
+#include "Core/BrushFolder.h"
+#include "Core/BrushPreset.h"
+#include "Core/BrushPresets.h"
+#include "Core/ColorSwatch.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+#include <QAction>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+constexpr const char* kEvent = "MenuViewportCanvas";
+// The float nearest pi: the rotation never goes beyond it either way.
+constexpr float kRotationLimit = 3.14159265358979323846f;
+
+using Flags = ProjectCanvasViewSettingsAction::Flags;
+// Positions in ProjectCanvasViewSettingsAction's flag order.
+constexpr size_t kFirstGuide = 0;
+constexpr size_t kGuideCount = 3;
+constexpr size_t kFirstOverlay = 3;
+constexpr size_t kOverlayCount = 7;
+
+struct ToolRow {
+    const char* text;
+    const char* keys;
+    const char* event;
+    CanvasToolMode mode;
+};
+// In menu order; the special shortcuts 0 to 12 are the first thirteen.
+constexpr ToolRow kTools[] = {
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Hand"), "h", "Hand", CanvasToolHand},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Zoom"), "z", "Zoom", CanvasToolZoom},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Paint Brush"), "b", "Paint", CanvasToolPaint},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Eraser"), "e", "Eraser", CanvasToolEraser},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Paint Buckect"), "g", "Fill", CanvasToolFill},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Gradient"), "Shift+g", "Gradient", CanvasToolGradient},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Eyedropper"), "i", "Eyedropper", CanvasToolEyedropper},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Move"), "v", "Translate", CanvasToolTranslate},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Free Transform"), "Ctrl+t", "Transform",
+     CanvasToolTransform},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Distort Transform"), "Ctrl+Shift+t", "Distort",
+     CanvasToolDistort},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Rectangle Select"), "m", "SelectRectangle",
+     CanvasToolSelectRectangle},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Lasso Select"), "l", "SelectLasso", CanvasToolSelectLasso},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Magic Wand Select"), "w", "SelectMagicWand",
+     CanvasToolSelectMagicWand},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Text Editor"), "t", "Text", CanvasToolText},
+};
+static_assert(std::size(kTools) == QWorkspaceViewportCanvasMenu::kToolCount);
+
+struct ModeRow {
+    const char* text;
+    const char* event;
+};
+constexpr ModeRow kModes[] = {
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Default"), "Default"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Split"), "Split"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Animate"), "Animate"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Playback"), "Playback"},
+};
+
+struct FlagRow {
+    const char* text;
+    const char* event;
+};
+// Indexed like the flags.
+constexpr FlagRow kFlags[] = {
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Action Safe Region"), "ActionSafeRegion"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Title Safe Region"), "TitleSafeRegion"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Canvas Origin"), "Origin"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Name"), "ShowPanelName"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Time Code"), "ShowPanelTimeCode"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Focal Length"), "ShowPanelFocalLength"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Dialogue"), "ShowPanelDialogue"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Action"), "ShowPanelAction"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Camera"), "ShowPanelCamera"},
+    {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Tag Colour"), "ShowPanelTagColor"},
+};
+static_assert(std::size(kFlags) == std::tuple_size_v<Flags>);
+
+ProjectSettings* projectSettings() {
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    return project ? project->settings().get() : nullptr;
+}
+
+CanvasPreferences* canvasPreferences() {
+    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
+    return prefs ? prefs->canvas().get() : nullptr;
+}
+
+CanvasToolsSettings* toolsSettings() {
+    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
+}
+
+void setAll(Flags& flags, size_t first, size_t count, bool on) {
+    std::fill(flags.begin() + long(first), flags.begin() + long(first + count), on);
+}
+} // namespace
+
+QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWorkspaceWidget* workspaceWidget)
+    : QWorkspaceMenu(tr("&View"), parent, workspaceWidget) {
+    connect(this, &QMenu::aboutToShow, this, &QWorkspaceViewportCanvasMenu::updateMenuShow);
+    connect(this, &QMenu::aboutToHide, this, &QWorkspaceViewportCanvasMenu::updateMenuHide);
+    const auto add = [this](QMenu* menu, const QString& text, const QString& keys, bool checkable,
+                            std::function<void()> slot) {
+        QAction* action = menu->addAction(text);
+        if (!keys.isEmpty())
+            action->setShortcut(nativeKeys(keys));
+        action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
+        return action;
+    };
+    // The option menus of the view, onion skin, light box, grids and the
+    // quick-mask dialog are not in this program yet: present, disabled.
+    const auto unavailableMenu = [this](const QString& title) {
+        QMenu* menu = addMenu(title);
+        menu->setEnabled(false);
+        return menu;
+    };
+
+    m_tools = addMenu(tr("Tools"));
+    for (size_t i = 0; i < std::size(kTools); ++i) {
+        const ToolRow& row = kTools[i];
+        m_toolActions[i] = add(m_tools, tr(row.text), tr(row.keys), true,
+                               [this, row] { setTool(row.mode, row.event); });
+    }
+    addSeparator();
+
+    m_favourites = addMenu(tr("Favourites"));
+    connect(m_favourites, &QMenu::aboutToShow, this, &QWorkspaceViewportCanvasMenu::favouritesMenuShow);
+    QMenu* colours = m_favourites->addMenu(tr("Colours"));
+    for (int i = 0; i < kFavouriteColourCount; ++i)
+        m_colours[size_t(i)] = add(colours, QStringLiteral("Colour %1").arg(i + 1), QString::number(i + 1), false,
+                                   [this, i] { setFavouriteColor(i); });
+    QMenu* brushes = m_favourites->addMenu(tr("Brushes"));
+    for (int i = 0; i < kFavouriteBrushCount; ++i)
+        m_brushes[size_t(i)] = add(brushes, QStringLiteral("Brush %1").arg(i + 1),
+                                   tr("Shift+%1").arg(i + 1), false, [this, i] { setFavouriteBrush(i); });
+    addSeparator();
+
+    m_mode = addMenu(tr("Mode"));
+    for (size_t i = 0; i < std::size(kModes); ++i)
+        m_modeActions[i] = add(m_mode, tr(kModes[i].text), QString(), true,
+                               [this, i] { setViewMode(int(i), kModes[i].event); });
+    m_modeActions[QCanvasViewWidgetModeAnimate]->setVisible(false);
+    m_viewSettings = unavailableMenu(tr("View Settings"));
+    addSeparator();
+
+    // Show All and Hide All of the overlays carry no key: "Ctrl+Alt+o" and
+    // "Ctrl+Shift+o" belong to the onion skins, one live action per key.
+    m_showOverlays = addMenu(tr("Show Overlays"));
+    add(m_showOverlays, tr("Show All"), QString(), false, [this] {
+        changeProjectFlags("CanvasShow", "AllOverlays", false,
+                           [](Flags& f) { setAll(f, kFirstOverlay, kOverlayCount, true); });
+    });
+    add(m_showOverlays, tr("Hide All"), QString(), false, [this] {
+        changeProjectFlags("CanvasHide", "AllOverlays", false,
+                           [](Flags& f) { setAll(f, kFirstOverlay, kOverlayCount, false); });
+    });
+    m_showOverlays->addSeparator();
+    m_showGuides = addMenu(tr("Show Guides"));
+    add(m_showGuides, tr("Show All"), tr("Ctrl+Alt+g"), false, [this] {
+        changeProjectFlags("CanvasShow", "AllGuides", false,
+                           [](Flags& f) { setAll(f, kFirstGuide, kGuideCount, true); });
+    });
+    add(m_showGuides, tr("Hide All"), tr("Ctrl+Alt+Shift+g"), false, [this] {
+        changeProjectFlags("CanvasHide", "AllGuides", false,
+                           [](Flags& f) { setAll(f, kFirstGuide, kGuideCount, false); });
+    });
+    m_showGuides->addSeparator();
+    // Overlays in their menu order, then the guides: origin first.
+    constexpr size_t kFlagMenuOrder[] = {3, 4, 5, 6, 7, 8, 9, 2, 0, 1};
+    for (size_t index : kFlagMenuOrder) {
+        QMenu* menu = index >= kFirstOverlay ? m_showOverlays : m_showGuides;
+        m_flagActions[index] = add(menu, tr(kFlags[index].text), QString(), true, [this, index] {
+            changeProjectFlags("CanvasShow", kFlags[index].event, true, [index](Flags& f) { f[index] = !f[index]; });
+        });
+    }
+
+    m_showExtras = addMenu(tr("Show Extras"));
+    const auto togglePreference = [this](const char* eventKey, const char* eventValue, bool (CanvasPreferences::*get)() const,
+                                         void (CanvasPreferences::*set)(bool), bool redraw) {
+        recordUsage(kEvent, eventKey, eventValue);
+        CanvasPreferences* prefs = canvasPreferences();
+        if (!prefs)
+            return;
+        (prefs->*set)(!(prefs->*get)());
+        if (QWorkspaceWidget* w = workspace()) {
+            if (redraw)
+                w->updateViewport(false);
+            else
+                w->updateViewportUI();
+        }
+    };
+    m_rulers = add(m_showExtras, tr("Rulers"), QString(), true, [togglePreference] {
+        togglePreference("CanvasShow", "Rulers", &CanvasPreferences::showRulers, &CanvasPreferences::setShowRulers,
+                         true);
+    });
+    m_showExtras->addSeparator();
+    m_layerBoundaries = add(m_showExtras, tr("Layer Boundaries"), QString(), true, [togglePreference] {
+        togglePreference("CanvasShow", "LayerBoundaries", &CanvasPreferences::showLayerBoundaries,
+                         &CanvasPreferences::setShowLayerBoundaries, true);
+    });
+    addSeparator();
+
+    const auto zoom = [this](const char* event, const std::function<void(CanvasGLSettings&)>& change) {
+        recordUsage(kEvent, "CanvasView", event);
+        CanvasGLSettings* settings = viewSettings();
+        if (!settings)
+            return;
+        change(*settings);
+        workspace()->updateViewport(false);
+        workspace()->updateViewportUI();
+    };
+    m_zoomIn = add(this, tr("&Zoom In"), QString(), false,
+                   [zoom] { zoom("ZoomIn", [](CanvasGLSettings& s) { s.zoomIn(); }); });
+    m_zoomIn->setShortcuts({nativeKeys(tr("Ctrl++")), nativeKeys(tr("Ctrl+="))});
+    m_zoomOut = add(this, tr("&Zoom Out"), tr("Ctrl+-"), false,
+                    [zoom] { zoom("ZoomOut", [](CanvasGLSettings& s) { s.zoomOut(); }); });
+    m_actualPixels = add(this, tr("&Actual Pixels"), tr("Ctrl+1"), false,
+                         [zoom] { zoom("ActualPixels", [](CanvasGLSettings& s) { s.setZoom(1.0f, true); }); });
+    m_fitView = add(this, tr("&Fit View Mode"), tr("Ctrl+0"), true,
+                    [zoom] { zoom("FitView", [](CanvasGLSettings& s) { s.setFitView(!s.fitView()); }); });
+    addSeparator();
+
+    m_rotateRight = add(this, tr("&Rotate Right"), tr("Ctrl+Alt++"), false, [this] { rotate(1); });
+    m_rotateLeft = add(this, tr("&Rotate Left"), tr("Ctrl+Alt+-"), false, [this] { rotate(-1); });
+    m_rotateReset = add(this, tr("&Rotate Reset"), tr("Ctrl+Alt+0"), false, [this] { rotate(0); });
+    addSeparator();
+
+    // A toggle of the view settings; the onion skins also reload the panels
+    // shown around the current one.
+    const auto toggleView = [this](const char* event, bool (CanvasGLSettings::*get)() const,
+                                   void (CanvasGLSettings::*set)(bool), bool reloadPanels) {
+        recordUsage(kEvent, "CanvasShow", event);
+        CanvasGLSettings* settings = viewSettings();
+        if (!settings)
+            return;
+        (settings->*set)(!(settings->*get)());
+        QWorkspaceWidget* w = workspace();
+        if (reloadPanels)
+            w->setPanel(w->panel(), true, false, false, false);
+        w->updateViewport(false);
+        w->updateViewportUI();
+    };
+    m_onionPrev = add(this, tr("&Show Onion Skin Previous"), tr("Ctrl+Shift+o"), true, [toggleView] {
+        toggleView("OnionskinPrev", &CanvasGLSettings::showOnionPrev, &CanvasGLSettings::setShowOnionPrev, true);
+    });
+    m_onionNext = add(this, tr("&Show Onion Skin Next"), tr("Ctrl+Alt+o"), true, [toggleView] {
+        toggleView("OnionskinNext", &CanvasGLSettings::showOnionNext, &CanvasGLSettings::setShowOnionNext, true);
+    });
+    m_onionSettings = unavailableMenu(tr("Onion Skin Settings"));
+    addSeparator();
+    m_lightBox = add(this, tr("&Show Light Box"), tr("Ctrl+Shift+l"), true, [toggleView] {
+        toggleView("LightBox", &CanvasGLSettings::showLightBox, &CanvasGLSettings::setShowLightBox, false);
+    });
+    m_lightBoxSettings = unavailableMenu(tr("Light Box Settings"));
+    addSeparator();
+    m_grids = add(this, tr("&Show Grids"), tr("Ctrl+'"), true, [toggleView] {
+        toggleView("Grids", &CanvasGLSettings::showGrids, &CanvasGLSettings::setShowGrids, false);
+    });
+    m_gridsSettings = unavailableMenu(tr("Grids Settings"));
+    addSeparator();
+
+    m_quickMask = add(this, tr("Edit Selection in Quick Mask Mode"), tr("q"), true, [this] {
+        recordUsage(kEvent, "CanvasSelect", "QuickMask");
+        QWorkspaceWidget* w = workspace();
+        if (!w)
+            return;
+        w->completeTool(true);
+        if (CanvasGLSettings* settings = viewSettings()) {
+            settings->setShowQuickMask(!settings->showQuickMask());
+            w->updateViewport(false);
+        }
+    });
+    addUnavailable(this, tr("Quick Mask View Settings..."));
+    addSeparator();
+
+    m_scrollBars = addMenu(tr("Scroll Bars Settings"));
+    m_showScroll = add(m_scrollBars, tr("Show"), QString(), true, [togglePreference] {
+        togglePreference("CanvasView", "ShowScroll", &CanvasPreferences::showScroll, &CanvasPreferences::setShowScroll,
+                         false);
+    });
+    m_scrollBars->addSeparator();
+    m_enableScroll = add(m_scrollBars, tr("Enable"), QString(), true, [togglePreference] {
+        togglePreference("CanvasView", "EnableScroll", &CanvasPreferences::enableScroll,
+                         &CanvasPreferences::setEnableScroll, false);
+    });
+    m_exteriorScroll = add(m_scrollBars, tr("Exterior Scroll"), QString(), true, [togglePreference] {
+        togglePreference("CanvasView", "ExteriorScroll", &CanvasPreferences::exteriorScroll,
+                         &CanvasPreferences::setExteriorScroll, false);
+    });
+}
+
+QAction* QWorkspaceViewportCanvasMenu::toolAction(CanvasToolMode mode) const {
+    const int index = int(mode) - int(CanvasToolHand);
+    return index >= 0 && index < kToolCount ? m_toolActions[size_t(index)] : nullptr;
+}
+
+CanvasGLSettings* QWorkspaceViewportCanvasMenu::viewSettings() const {
+    QWorkspaceWidget* w = workspace();
+    if (!w || !w->gl() || !g_customApplication)
+        return nullptr;
+    return &w->gl()->glWidgetCanvasGLSettings(g_customApplication->currentWorkspaceUI());
+}
+
+std::vector<QMenu*> QWorkspaceViewportCanvasMenu::modeMenus() const {
+    return {m_tools, m_favourites, m_mode, m_showGuides, m_showOverlays, m_showExtras, m_scrollBars};
+}
+
+std::vector<QAction*> QWorkspaceViewportCanvasMenu::modeActions() const {
+    std::vector<QAction*> actions(m_toolActions.begin(), m_toolActions.end());
+    actions.insert(actions.end(), {m_zoomIn, m_zoomOut, m_actualPixels, m_fitView, m_onionPrev, m_onionNext,
+                                   m_lightBox, m_grids, m_quickMask});
+    return actions;
+}
+
+void QWorkspaceViewportCanvasMenu::updateMenuShow() {
+    QWorkspaceWidget* w = workspace();
+    setEnabled(usable() && w && w->panel());
+    const bool canvas = w && w->viewportMode() == ViewportModeCanvas;
+    enableForCanvas(canvas);
+    for (QAction* action : m_modeActions)
+        action->setEnabled(canvas);
+
+    CanvasToolsSettings* tools = toolsSettings();
+    for (size_t i = 0; i < std::size(kTools); ++i)
+        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kTools[i].mode, true);
+    QCanvasViewWidget* view = w && w->gl() ? w->gl()->canvasViewWidget() : nullptr;
+    for (size_t i = 0; i < m_modeActions.size(); ++i)
+        QtUtils::set(m_modeActions[i], view && int(view->mode()) == int(i), true);
+    const ProjectSettings* settings = projectSettings();
+    const Flags flags = settings ? ProjectCanvasViewSettingsAction::read(*settings) : Flags{};
+    for (size_t i = 0; i < flags.size(); ++i)
+        QtUtils::set(m_flagActions[i], flags[i], true);
+    const CanvasGLSettings* view2 = viewSettings();
+    QtUtils::set(m_onionPrev, view2 && view2->showOnionPrev(), true);
+    QtUtils::set(m_onionNext, view2 && view2->showOnionNext(), true);
+    QtUtils::set(m_lightBox, view2 && view2->showLightBox(), true);
+    QtUtils::set(m_grids, view2 && view2->showGrids(), true);
+    QtUtils::set(m_quickMask, view2 && view2->showQuickMask(), true);
+    QtUtils::set(m_fitView, view2 && view2->fitView(), true);
+    const CanvasPreferences* prefs = canvasPreferences();
+    QtUtils::set(m_showScroll, prefs && prefs->showScroll(), true);
+    QtUtils::set(m_enableScroll, prefs && prefs->enableScroll(), true);
+    QtUtils::set(m_exteriorScroll, prefs && prefs->exteriorScroll(), true);
+    QtUtils::set(m_layerBoundaries, prefs && prefs->showLayerBoundaries(), true);
+    QtUtils::set(m_rulers, prefs && prefs->showRulers(), true);
+}
+
+void QWorkspaceViewportCanvasMenu::updateMenuHide() {
+    QWorkspaceWidget* w = workspace();
+    enableForCanvas(w && w->viewportMode() == ViewportModeCanvas);
+}
+
+void QWorkspaceViewportCanvasMenu::enableForCanvas(bool canvas) {
+    for (QMenu* menu : modeMenus()) {
+        menu->setEnabled(canvas);
+        // Qt fires an enabled action's key even inside a disabled sub-menu:
+        // the entries follow their sub-menu, so that the favourites' digits
+        // and the guides' keys are not live beside the stage's.
+        if (menu != m_mode && menu != m_tools)
+            setEntriesEnabled(menu, canvas);
+    }
+    for (QAction* action : modeActions())
+        action->setEnabled(canvas);
+}
+
+void QWorkspaceViewportCanvasMenu::setEntriesEnabled(QMenu* menu, bool enabled) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (QMenu* sub = action->menu()) {
+            sub->setEnabled(enabled);
+            setEntriesEnabled(sub, enabled);
+        } else {
+            action->setEnabled(enabled);
+        }
+    }
+}
+
+void QWorkspaceViewportCanvasMenu::favouritesMenuShow() {
+    if (!g_customApplication)
+        return;
+    const std::shared_ptr<ColorSwatches>& swatches = g_customApplication->quickColorSwatches();
+    if (swatches && swatches->size() >= size_t(kFavouriteColourCount)) {
+        for (size_t i = 0; i < size_t(kFavouriteColourCount); ++i)
+            if ((*swatches)[i])
+                m_colours[i]->setText(QString::fromStdString((*swatches)[i]->name()));
+    }
+    const std::shared_ptr<BrushPresets>& presets = g_customApplication->quickBrushPresets();
+    const std::shared_ptr<BrushFolder> root = presets ? presets->rootFolder() : nullptr;
+    if (root && root->sizeBrushPresetBase() >= kFavouriteBrushCount) {
+        for (int i = 0; i < kFavouriteBrushCount; ++i)
+            if (const std::shared_ptr<BrushPresetBase> child = root->getBrushPresetBase(i))
+                m_brushes[size_t(i)]->setText(QString::fromStdString(child->label()));
+    }
+}
+
+void QWorkspaceViewportCanvasMenu::setFavouriteColor(int index) {
+    const std::shared_ptr<ColorSwatches> swatches =
+        g_customApplication ? g_customApplication->quickColorSwatches() : nullptr;
+    CanvasToolsSettings* tools = toolsSettings();
+    if (!swatches || index < 0 || size_t(index) >= swatches->size() || !(*swatches)[size_t(index)] || !tools)
+        return;
+    recordUsage(kEvent, "FavouriteColor", std::to_string(index));
+    tools->setCurrentToolColorRGB((*swatches)[size_t(index)]->color());
+    g_customApplication->updateUI_toolsChanged();
+}
+
+void QWorkspaceViewportCanvasMenu::setFavouriteBrush(int index) {
+    const std::shared_ptr<BrushPresets> presets =
+        g_customApplication ? g_customApplication->quickBrushPresets() : nullptr;
+    const std::shared_ptr<BrushFolder> root = presets ? presets->rootFolder() : nullptr;
+    CanvasToolsSettings* tools = toolsSettings();
+    if (!root || !tools || index < 0 || index >= root->sizeBrushPresetBase())
+        return;
+    const auto preset = std::dynamic_pointer_cast<BrushPreset>(root->getBrushPresetBase(index));
+    if (!preset)
+        return;
+    // The tool gets its own copy; the favourite stays as it is.
+    if (tools->currentTool() == CanvasToolPaint) {
+        recordUsage(kEvent, "FavouritePaintBrush", std::to_string(index));
+        tools->setPaintBrush(std::make_shared<BrushPreset>(*preset));
+    } else {
+        recordUsage(kEvent, "FavouriteEraseBrush", std::to_string(index));
+        tools->setEraseBrush(std::make_shared<BrushPreset>(*preset));
+    }
+    g_customApplication->updateUI_toolsChanged();
+}
+
+void QWorkspaceViewportCanvasMenu::setTool(CanvasToolMode mode, const char* event) {
+    recordUsage(kEvent, "CanvasToolMode", event);
+    QWorkspaceWidget* w = workspace();
+    CanvasToolsSettings* tools = toolsSettings();
+    if (!w || !tools)
+        return;
+    w->completeTool(true);
+    tools->setCurrentTool(mode);
+    w->updateViewport(false);
+    g_customApplication->updateUI_toolsChanged();
+    if (QWorkspaceMenuBar* bar = w->workspaceMenuBar())
+        bar->setViewportToolContextMode(mode == CanvasToolText ? ViewportToolContextModeText
+                                                                : ViewportToolContextModeNone);
+    if (mode == CanvasToolTransform)
+        g_customApplication->updateUI_canvasChanged();
+}
+
+void QWorkspaceViewportCanvasMenu::setViewMode(int mode, const char* event) {
+    QWorkspaceWidget* w = workspace();
+    if (w)
+        w->completeTool(true);
+    recordUsage(kEvent, "CanvasMode", event);
+    QCanvasViewWidget* view = w && w->gl() ? w->gl()->canvasViewWidget() : nullptr;
+    if (!view)
+        return;
+    if (mode != QCanvasViewWidgetModePlayback || view->mode() != QCanvasViewWidgetModePlayback)
+        view->setMode(QCanvasViewWidgetMode(mode), false);
+    g_customApplication->updateUI_canvasChanged();
+}
+
+void QWorkspaceViewportCanvasMenu::changeProjectFlags(const char* eventKey, const char* eventValue, bool single,
+                                                      const std::function<void(Flags&)>& change) {
+    recordUsage(kEvent, eventKey, eventValue);
+    QWorkspaceWidget* w = workspace();
+    ProjectSettings* settings = projectSettings();
+    if (!w || !settings)
+        return;
+    // The snapshot is taken as the step is recorded, before the change.
+    w->addUndoPoint(new ProjectCanvasViewSettingsAction(), "");
+    Flags flags = ProjectCanvasViewSettingsAction::read(*settings);
+    change(flags);
+    ProjectCanvasViewSettingsAction::write(*settings, flags);
+    w->updateViewport(false);
+    if (single)
+        w->updateViewportUI();
+}
+
+void QWorkspaceViewportCanvasMenu::rotate(int direction) {
+    static const char* const kEvents[] = {"RotateMinus", "RotateReset", "RotatePlus"};
+    recordUsage(kEvent, "CanvasView", kEvents[direction + 1]);
+    CanvasGLSettings* settings = viewSettings();
+    if (!settings)
+        return;
+    if (direction == 0) {
+        settings->setRotation(0.0f);
+    } else {
+        const double turned = double(settings->rotation()) + direction * kRotationStep;
+        settings->setRotation(std::clamp(float(turned), -kRotationLimit, kRotationLimit));
+    }
+    workspace()->updateViewport(true);
+    workspace()->updateViewportUI();
+}

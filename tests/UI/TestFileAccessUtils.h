@@ -1,0 +1,83 @@
+#pragma once
+// A file-access object for interface tests: every access is allowed unless
+// refused, and each file or folder chooser answers with the next queued
+// path (nothing chosen once the queue is empty). Records what was asked.
+
+#include "App/App/FileAccessUtils.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class TestFileAccessUtils : public FileAccessUtils {
+public:
+    struct Request {
+        std::string kind;
+        std::string startPath;
+        std::string message;
+    };
+
+    void stopAccess() override {}
+    bool pathInSandbox(const std::string&) const override { return false; }
+    bool isAllowedFileOrFolder(const std::string&, bool) override { return allow; }
+    bool allowFile(const std::string& path, std::string& granted, const std::string&, bool) override
+    {
+        granted = path;
+        return allow;
+    }
+    bool allowFolder(const std::string& path, const std::string& message, bool) override
+    {
+        requests.push_back({"allowFolder", path, message});
+        return allow;
+    }
+    bool openFile(const std::string& start, std::string& chosen, const std::string&, const std::string&,
+                  const std::string& message) override
+    {
+        return answer("openFile", start, chosen, message);
+    }
+    bool openFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>&,
+                  const std::string& message) override
+    {
+        return answer("openFile", start, chosen, message);
+    }
+    bool openFiles(const std::string&, std::vector<std::string>&, const std::string&, const std::string&,
+                   const std::string&) override
+    {
+        return false;
+    }
+    bool openFiles(const std::string&, std::vector<std::string>&, const std::map<std::string, std::string>&,
+                   const std::string&) override
+    {
+        return false;
+    }
+    bool openFolder(const std::string& start, std::string& chosen, const std::string& message, bool) override
+    {
+        return answer("openFolder", start, chosen, message);
+    }
+    bool saveFile(const std::string& start, std::string& chosen, const std::string&, const std::string&,
+                  const std::string& message) override
+    {
+        return answer("saveFile", start, chosen, message);
+    }
+    bool saveFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>&,
+                  const std::string& message) override
+    {
+        return answer("saveFile", start, chosen, message);
+    }
+
+    bool allow = true;
+    std::deque<std::string> answers;
+    std::vector<Request> requests;
+
+private:
+    bool answer(const char* kind, const std::string& start, std::string& chosen, const std::string& message)
+    {
+        requests.push_back({kind, start, message});
+        if (answers.empty())
+            return false;
+        chosen = answers.front();
+        answers.pop_front();
+        return true;
+    }
+};

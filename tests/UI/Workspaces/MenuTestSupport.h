@@ -1,0 +1,73 @@
+#pragma once
+// Helpers of the menu tests: every action of a menu with its path of titles,
+// an action by path, and a workspace that opens a small project of its own
+// through the new-project road.
+
+#include "../TestWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
+
+namespace menutest {
+
+// Walks sub-menus; separators are left out. Paths join titles with "/".
+inline void collect(QMenu* menu, const QString& prefix, std::vector<std::pair<QString, QAction*>>& out) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (QMenu* sub = action->menu()) {
+            out.emplace_back(prefix + sub->title() + "/", action);
+            collect(sub, prefix + sub->title() + "/", out);
+            continue;
+        }
+        out.emplace_back(prefix + action->text(), action);
+    }
+}
+
+inline QAction* find(QMenu* menu, const QString& path) {
+    std::vector<std::pair<QString, QAction*>> all;
+    collect(menu, QString(), all);
+    for (const auto& [p, action] : all)
+        if (p == path)
+            return action;
+    return nullptr;
+}
+
+// A window with a test workspace and its bar; newProject opens a project of
+// 32 x 16 at 24 frames per second in a temporary folder.
+class MenuFixture {
+public:
+    MenuFixture() { QSettings().remove("UI/KeyboardShortcuts"); }
+    ~MenuFixture() {
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        QSettings().remove("UI/KeyboardShortcuts");
+    }
+    QWorkspaceMenuBar* bar() { return qobject_cast<QWorkspaceMenuBar*>(window.menuBar()); }
+    bool newProject() {
+        workspace.setDialogRunner([this](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Menus");
+            dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("32");
+            dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("16");
+            dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox")->setValue(24.0);
+            return int(QDialog::Accepted);
+        });
+        return workspace.newProject();
+    }
+
+    QTemporaryDir folder;
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace{&window};
+};
+
+} // namespace menutest

@@ -1,0 +1,249 @@
+#include "UI/Workspaces/QWorkspaceProjectMenu.h"
+
+#include "MenuTestSupport.h"
+
+#include "App/App/ProjectPanelManager.h"
+#include "Base/FileSystem.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QWorkspaceProjectMenuTest : public ::testing::Test, protected menutest::MenuFixture {
+protected:
+    QWorkspaceProjectMenu* menu() { return bar()->projectMenu(); }
+    Project* project() { return g_customApplication->project(); }
+    std::string templatePath() {
+        return G3D::FilePath::concat(g_customApplication->projectPanelManager()->projectFolder(),
+                                     project()->defaultPanelFilePath());
+    }
+    // Answers the next boxes with their default button (true) or by closing
+    // them (false), recording their titles.
+    void answerBoxes(bool accept) {
+        workspace.setMessageBoxAnswerer([this, accept](QMessageBox& box) -> QAbstractButton* {
+            workspace.boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.detailedText(),
+                                       box.icon()});
+            return accept ? box.defaultButton() : nullptr;
+        });
+    }
+    static QByteArray contents(const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(QWorkspaceProjectMenuTest, FramesPerSecondChangesTheProjectOnlyWhenAccepted) {
+    ASSERT_TRUE(newProject());
+    std::shared_ptr<ProjectSettings> settings = project()->settings();
+    const int interval = settings->fixedPlaybackFrameInterval();
+    const int duration = settings->customTimingDefaultDuration();
+    struct Row {
+        int result;
+        int value;
+        int fps, interval, duration;
+    };
+    // Cancel first: nothing moves, not even the two durations.
+    const Row rows[] = {{QDialog::Rejected, 30, 24, interval, duration},
+                        {QDialog::Accepted, 30, 30, 60, 60},
+                        {QDialog::Accepted, 900, 500, 1000, 1000}};
+    for (const Row& row : rows) {
+        const int before = settings->framesPerSecond();
+        int shownValue = -1;
+        menu()->setDialogRunner([&](QDialog& dialog) {
+            auto& input = static_cast<QInputDialog&>(dialog);
+            shownValue = input.intValue();
+            EXPECT_EQ(input.labelText(), "Frames Per Second:");
+            input.setIntValue(row.value);
+            return row.result;
+        });
+        menu()->framesPerSecondAction()->trigger();
+        EXPECT_EQ(shownValue, before);
+        EXPECT_EQ(settings->framesPerSecond(), row.fps);
+        EXPECT_EQ(settings->fixedPlaybackFrameInterval(), row.interval);
+        EXPECT_EQ(settings->customTimingDefaultDuration(), row.duration);
+    }
+}
+
+TEST_F(QWorkspaceProjectMenuTest, CopyToDefaultPanelReplacesTheTemplateOnlyAfterASuccessfulSave) {
+    ASSERT_TRUE(newProject());
+    ProjectPanelManager* manager = g_customApplication->projectPanelManager();
+    const std::string path = templatePath();
+    ASSERT_FALSE(G3D::FileSystem::exists(path));
+
+    // No template yet: written without a question.
+    menu()->copyToDefaultPanelAction()->trigger();
+    ASSERT_TRUE(G3D::FileSystem::exists(path));
+    ASSERT_FALSE(workspace.boxes.empty());
+    EXPECT_EQ(workspace.boxes.back().text, "New 'Default Panel' has been set.\n");
+    ASSERT_NE(manager->defaultPanel(), nullptr);
+    EXPECT_NE(manager->defaultPanel()->uuid(), workspace.panel()->uuid());
+    const QByteArray first = contents(path);
+    ASSERT_FALSE(first.isEmpty());
+
+    // The overwrite question declined: the old template stays as it was.
+    workspace.boxes.clear();
+    answerBoxes(false);
+    menu()->copyToDefaultPanelAction()->trigger();
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].title, "Default Panel Exists:");
+    EXPECT_EQ(contents(path), first);
+
+    // A save that fails after the overwrite was accepted keeps the old file:
+    // the temporary file cannot be made where a folder stands.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + ".temp")));
+    workspace.boxes.clear();
+    answerBoxes(true);
+    menu()->copyToDefaultPanelAction()->trigger();
+    ASSERT_EQ(workspace.boxes.size(), 2u);
+    EXPECT_EQ(workspace.boxes[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(workspace.boxes[1].text.startsWith("Failed to set new 'Default Panel'.\n\n'"));
+    EXPECT_EQ(contents(path), first);
+    ASSERT_TRUE(QDir(QString::fromStdString(path + ".temp")).removeRecursively());
+
+    // Accepted and saved: a new template with a new uuid.
+    const std::string previousUuid = manager->defaultPanel()->uuid();
+    menu()->copyToDefaultPanelAction()->trigger();
+    EXPECT_TRUE(G3D::FileSystem::exists(path));
+    EXPECT_NE(manager->defaultPanel()->uuid(), previousUuid);
+}
+
+TEST_F(QWorkspaceProjectMenuTest, ClearDefaultPanelInformsWithoutTemplateAndAsksBeforeRemoving) {
+    ASSERT_TRUE(newProject());
+    const std::string path = templatePath();
+    menu()->clearDefaultPanelAction()->trigger();
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].text, "No 'Default Panel' is currently set.\n");
+
+    menu()->copyToDefaultPanelAction()->trigger();
+    ASSERT_TRUE(G3D::FileSystem::exists(path));
+    answerBoxes(false);
+    menu()->clearDefaultPanelAction()->trigger();
+    EXPECT_TRUE(G3D::FileSystem::exists(path));
+    answerBoxes(true);
+    menu()->clearDefaultPanelAction()->trigger();
+    EXPECT_FALSE(G3D::FileSystem::exists(path));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, TagColourEntriesTagTheSelectedPanelsAsOneUndoStep) {
+    ASSERT_TRUE(newProject());
+    const std::string uuid = workspace.panel()->uuid();
+    project()->currentSelectedPanelsUuids() = {{uuid, true}};
+    const size_t steps = workspace.undoQueue().size();
+    const std::pair<PanelTagColor, PanelTagColor> rows[] = {
+        {PanelTagColorRed, PanelTagColorRed}, {PanelTagColorPurple, PanelTagColorPurple},
+        {PanelTagColorNone, PanelTagColorNone}, {PanelTagColorGreen, PanelTagColorGreen}};
+    for (const auto& [entry, expected] : rows) {
+        menu()->tagColorAction(entry)->trigger();
+        // A panel without a tag has no entry: it reads as None.
+        PanelTagColor color = PanelTagColorNone;
+        project()->settings()->panelTagColor(uuid, color);
+        EXPECT_EQ(color, expected);
+    }
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 4);
+    workspace.undoCommand();
+    PanelTagColor color = PanelTagColorNone;
+    project()->settings()->panelTagColor(uuid, color);
+    EXPECT_EQ(color, PanelTagColorNone);
+    workspace.redoCommand();
+    project()->settings()->panelTagColor(uuid, color);
+    EXPECT_EQ(color, PanelTagColorGreen);
+}
+
+TEST_F(QWorkspaceProjectMenuTest, WithoutProjectTheMenuIsDisabledAndItsSlotsDoNothing) {
+    menu()->updateMenuShow();
+    EXPECT_FALSE(menu()->isEnabled());
+    menu()->framesPerSecondAction()->trigger();
+    menu()->copyToDefaultPanelAction()->trigger();
+    menu()->clearDefaultPanelAction()->trigger();
+    menu()->tagColorAction(PanelTagColorRed)->trigger();
+    EXPECT_TRUE(workspace.boxes.empty());
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    ASSERT_TRUE(newProject());
+    menu()->updateMenuShow();
+    EXPECT_TRUE(menu()->isEnabled());
+    // The text tool locks the menu through its refreshes.
+    bar()->setViewportToolContextMode(ViewportToolContextModeText);
+    menu()->updateMenuShow();
+    EXPECT_FALSE(menu()->isEnabled());
+    bar()->setViewportToolContextMode(ViewportToolContextModeNone);
+    menu()->updateMenuShow();
+    EXPECT_TRUE(menu()->isEnabled());
+}
+
+TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelsYieldsItsKeyToTheStageAndKeepsOverrides) {
+    QAction* duplicate = menu()->duplicatePanelAction(PanelIncrementPanel);
+    const QKeySequence keys(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+    EXPECT_EQ(duplicate->shortcut(), keys);
+    bar()->setViewportMode(ViewportModeStage);
+    EXPECT_TRUE(duplicate->shortcut().isEmpty());
+    // An override read while the key is withheld is what comes back.
+    QSettings().setValue("UI/KeyboardShortcuts/Project/&Duplicate Panels/Increment &Panel Number", "Ctrl+Alt+D");
+    bar()->loadKeyboardShortcuts();
+    EXPECT_TRUE(duplicate->shortcut().isEmpty());
+    bar()->setViewportMode(ViewportModeCanvas);
+    EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+    bar()->setViewportMode(ViewportModeNone);
+    EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels) {
+    ASSERT_TRUE(newProject());
+    std::deque<std::shared_ptr<Panel>>& panels = project()->panels();
+    ASSERT_EQ(panels.size(), 1u);
+    const std::string first = panels[0]->uuid();
+
+    menu()->newPanelAction(PanelIncrementPanel)->trigger();
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0]->uuid(), first);
+    const std::string added = panels[1]->uuid();
+    EXPECT_EQ(project()->currentPanel()->uuid(), added);
+
+    // Duplicate the selection (the new panel alone); undo takes it back.
+    project()->currentSelectedPanelsUuids() = {{added, true}};
+    menu()->duplicatePanelAction(PanelIncrementShot)->trigger();
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_EQ(panels[1]->uuid(), added);
+    workspace.undoCommand();
+    ASSERT_EQ(panels.size(), 2u);
+    menu()->duplicatePanelAction(PanelIncrementPanel)->trigger();
+    ASSERT_EQ(panels.size(), 3u);
+    const std::string copy = panels[2]->uuid();
+
+    // Remove to the waste bin, then delete for good; a declined question
+    // deletes nothing.
+    project()->currentSelectedPanelsUuids() = {{copy, true}};
+    menu()->removePanelsAction()->trigger();
+    ASSERT_EQ(panels.size(), 2u);
+    for (const auto& panel : panels)
+        EXPECT_NE(panel->uuid(), copy);
+
+    project()->currentSelectedPanelsUuids() = {{added, true}};
+    answerBoxes(false);
+    menu()->deletePanelsAction()->trigger();
+    EXPECT_EQ(panels.size(), 2u);
+    ASSERT_FALSE(workspace.boxes.empty());
+    answerBoxes(true);
+    menu()->deletePanelsAction()->trigger();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0]->uuid(), first);
+
+    // Nothing selected: nothing removed.
+    project()->currentSelectedPanelsUuids().clear();
+    menu()->removePanelsAction()->trigger();
+    EXPECT_EQ(panels.size(), 1u);
+}
