@@ -23,11 +23,12 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-QWorkspaceWidget* workspaceWidget() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
+QWorkspaceWidget* workspaceWidget() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
 
 Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
