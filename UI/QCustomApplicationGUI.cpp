@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
@@ -81,6 +82,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
 

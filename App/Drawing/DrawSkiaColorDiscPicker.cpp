@@ -26,8 +26,7 @@ const QRgb kRimColor = 0xdcffffff;
 // The elliptical mapping with its square roots' arguments held at 0 or
 // above. Near the disc's edge at some angles an argument dips just below 0;
 // held at 0 the point maps onto the square's edge instead of to no number.
-void ellipticalDiscToSquareOnEdge(double u, double v, double c, double& x, double& y)
-{
+void ellipticalDiscToSquareOnEdge(double u, double v, double c, double& x, double& y) {
     const double m = c + 2.0;
     const double k = std::sqrt(2.0) * m;
     auto root = [](double a) { return std::sqrt(std::max(0.0, a)); };
@@ -35,20 +34,15 @@ void ellipticalDiscToSquareOnEdge(double u, double v, double c, double& x, doubl
     y = 0.5 * root(m - u * u + v * v + k * v) - 0.5 * root(m - u * u + v * v - k * v);
 }
 
-bool inUnitRange(double s)
-{
-    return s >= 0.0 && s <= 1.0;
-}
+bool inUnitRange(double s) { return s >= 0.0 && s <= 1.0; }
 
-float clampUnit(double x)
-{
+float clampUnit(double x) {
     if (!(x > 0.0))
         return 0.0f;
     return float(std::min(1.0, x));
 }
 
-void drawMarker(QPainter* canvas, double x, double y, float radius, QRgb fill)
-{
+void drawMarker(QPainter* canvas, double x, double y, float radius, QRgb fill) {
     canvas->setPen(Qt::NoPen);
     canvas->setBrush(QColor::fromRgba(kShadowColor));
     canvas->drawEllipse(QPointF(x + 0.5, y + 0.5), radius + 2.0, radius + 2.0);
@@ -67,13 +61,11 @@ DrawSkiaColorDiscPicker::DrawSkiaColorDiscPicker() = default;
 
 DrawSkiaColorDiscPicker::~DrawSkiaColorDiscPicker() = default;
 
-unsigned DrawSkiaColorDiscPicker::packedColor(float hue, float saturation, float value)
-{
+unsigned DrawSkiaColorDiscPicker::packedColor(float hue, float saturation, float value) {
     return argb(G3D::Color3::fromHSV(G3D::Vector3(hue, saturation, value)));
 }
 
-QImage DrawSkiaColorDiscPicker::generateWheelImage(int width, int height, int thickness)
-{
+QImage DrawSkiaColorDiscPicker::generateWheelImage(int width, int height, int thickness) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -96,8 +88,7 @@ QImage DrawSkiaColorDiscPicker::generateWheelImage(int width, int height, int th
     return image;
 }
 
-QImage DrawSkiaColorDiscPicker::generateCircleImage(int width, int height, float hue)
-{
+QImage DrawSkiaColorDiscPicker::generateCircleImage(int width, int height, float hue) {
     QImage image(width, height, QImage::Format_RGBA8888);
     image.fill(0);
     for (int j = 0; j < height; ++j) {
@@ -122,8 +113,7 @@ QImage DrawSkiaColorDiscPicker::generateCircleImage(int width, int height, float
     return image;
 }
 
-void DrawSkiaColorDiscPicker::hueMarkerCentre(int width, int height, float hue, double& x, double& y)
-{
+void DrawSkiaColorDiscPicker::hueMarkerCentre(int width, int height, float hue, double& x, double& y) {
     const float rho = float((width - 10) - 17) * 0.5f;
     const float a = 2.0f * hue * float(kPi);
     x = width * 0.5 + rho * std::cos(a);
@@ -131,8 +121,7 @@ void DrawSkiaColorDiscPicker::hueMarkerCentre(int width, int height, float hue, 
 }
 
 void DrawSkiaColorDiscPicker::discMarkerCentre(int width, int height, float saturation, float value, double& x,
-                                               double& y)
-{
+                                               double& y) {
     const double u = 2.0 * saturation - 1.0;
     const double v = 2.0 * (1.0 - value) - 1.0;
     double du, dv;
@@ -142,8 +131,7 @@ void DrawSkiaColorDiscPicker::discMarkerCentre(int width, int height, float satu
 }
 
 void DrawSkiaColorDiscPicker::draw(QPainter* canvas, int width, int height, float hue, float saturation, float value,
-                                   bool discActive, bool wheelActive)
-{
+                                   bool discActive, bool wheelActive) {
     const QRgb discColor = packedColor(hue, saturation, value);
     const QRgb ringColor = packedColor(hue, 1.0f, 1.0f);
 
@@ -169,9 +157,7 @@ void DrawSkiaColorDiscPicker::draw(QPainter* canvas, int width, int height, floa
     canvas->restore();
 }
 
-bool DrawSkiaColorDiscPicker::hueFromWheelPos(int x, int y, int width, int height, float& hue,
-                                              bool anyDistance) const
-{
+bool DrawSkiaColorDiscPicker::hueFromWheelPos(int x, int y, int width, int height, float& hue, bool anyDistance) const {
     const double dx = x - width / 2;
     const double dy = y - height / 2;
     const int length = int(std::sqrt(dx * dx + dy * dy));
@@ -189,8 +175,7 @@ bool DrawSkiaColorDiscPicker::hueFromWheelPos(int x, int y, int width, int heigh
 }
 
 bool DrawSkiaColorDiscPicker::satValFromDiscPos(int x, int y, int width, int height, float& saturation, float& value,
-                                                bool clampToDisc) const
-{
+                                                bool clampToDisc) const {
     double dx = x - width / 2;
     double dy = y - height / 2;
     const double distance = std::sqrt(dx * dx + dy * dy);
@@ -222,16 +207,14 @@ bool DrawSkiaColorDiscPicker::satValFromDiscPos(int x, int y, int width, int hei
 
 // ---------------------------------------------------------------- mappings
 
-void ellipticalDiscToSquare(double u, double v, double c, double& x, double& y)
-{
+void ellipticalDiscToSquare(double u, double v, double c, double& x, double& y) {
     const double m = c + 2.0;
     const double k = std::sqrt(2.0) * m;
     x = 0.5 * std::sqrt(m + u * u - v * v + k * u) - 0.5 * std::sqrt(m + u * u - v * v - k * u);
     y = 0.5 * std::sqrt(m - u * u + v * v + k * v) - 0.5 * std::sqrt(m - u * u + v * v - k * v);
 }
 
-void ellipticalSquareToDisc(double x, double y, double b, double& u, double& v)
-{
+void ellipticalSquareToDisc(double x, double y, double b, double& u, double& v) {
     const double r = std::sqrt(x * x + y * y);
     const double phi = std::atan2(y, x);
     const double squashed = r / (b / 2.0 * r * r + 1.0);
@@ -239,8 +222,7 @@ void ellipticalSquareToDisc(double x, double y, double b, double& u, double& v)
     v = squashed * std::sin(phi);
 }
 
-void squareToConcentricDisk(float a, float b, double& u, double& v)
-{
+void squareToConcentricDisk(float a, float b, double& u, double& v) {
     const float pa = 2.0f * a - 1.0f;
     const float pb = 2.0f * b - 1.0f;
     const float quarter = float(kPi) / 4.0f;
@@ -264,8 +246,7 @@ void squareToConcentricDisk(float a, float b, double& u, double& v)
     v = r * std::sin(phi);
 }
 
-void discToSquare(float a, float b, double& x, double& y)
-{
+void discToSquare(float a, float b, double& x, double& y) {
     const float p = 2.0f * a;
     const float q = 2.0f * b;
     if (p == 0.0f && q == 0.0f) {
@@ -286,8 +267,7 @@ void discToSquare(float a, float b, double& x, double& y)
     y = r * std::sin(phi);
 }
 
-void squareToDisc(double x, double y, double& a, double& b)
-{
+void squareToDisc(double x, double y, double& a, double& b) {
     const double c = std::sqrt(x * x + y * y);
     const double t = std::atan2(y, x);
     if (t >= -kPi / 4.0 && t <= kPi / 4.0) {
@@ -305,16 +285,14 @@ void squareToDisc(double x, double y, double& a, double& b)
     }
 }
 
-void concentricDiskToSquare(double u, double v, double& x, double& y)
-{
+void concentricDiskToSquare(double u, double v, double& x, double& y) {
     const double r = std::sqrt(u * u + v * v);
     const double phi = std::atan2(v, u);
     x = r * std::sin(phi);
     y = r * std::cos(phi);
 }
 
-void fgsDiscToSquare(double u, double v, double& x, double& y)
-{
+void fgsDiscToSquare(double u, double v, double& x, double& y) {
     const double g = u * u + v * v;
     const double q = std::sqrt((g - std::sqrt(g * (g - 4.0 * u * u * v * v))) * 0.5);
     const double s = u * v < 0.0 ? -1.0 : 1.0;
@@ -322,8 +300,7 @@ void fgsDiscToSquare(double u, double v, double& x, double& y)
     y = std::fabs(u) > 1e-7 ? s * q / u : v;
 }
 
-void fgsSquareToDisc(double x, double y, double& u, double& v)
-{
+void fgsSquareToDisc(double x, double y, double& u, double& v) {
     const double g = x * x + y * y;
     if (g < 1e-7) {
         u = x;

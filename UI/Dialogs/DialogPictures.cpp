@@ -7,8 +7,7 @@
 
 namespace DialogPictures {
 
-QString headerPictureName(float ratio, double& pictureRatio)
-{
+QString headerPictureName(float ratio, double& pictureRatio) {
     if (ratio == 1.25f) {
         pictureRatio = 1.25;
         return QStringLiteral(":/Media/SmallTitle@1_25x");
@@ -25,8 +24,7 @@ QString headerPictureName(float ratio, double& pictureRatio)
     return QString();
 }
 
-void setHeaderPicture(QLabel* label, float ratio)
-{
+void setHeaderPicture(QLabel* label, float ratio) {
     double pictureRatio = 1.0;
     const QString name = headerPictureName(ratio, pictureRatio);
     if (name.isEmpty())
@@ -36,8 +34,7 @@ void setHeaderPicture(QLabel* label, float ratio)
     label->setPixmap(picture);
 }
 
-void setIcon(QAbstractButton* button, const QString& name, float ratio)
-{
+void setIcon(QAbstractButton* button, const QString& name, float ratio) {
     if (!(ratio > 1.0f))
         return;
     QPixmap picture(name + QStringLiteral("@2x"));

@@ -9,8 +9,7 @@
 
 namespace ProjectDefaultsFile {
 
-bool read(ProjectDefaults& defaults, const uint8_t* bytes, size_t size, std::string& errors)
-{
+bool read(ProjectDefaults& defaults, const uint8_t* bytes, size_t size, std::string& errors) {
     if (!bytes || size < kFileSize) {
         errors += "The project defaults file is too short: " + std::to_string(size) + " of " +
                   std::to_string(kFileSize) + " bytes.\n";
@@ -24,8 +23,7 @@ bool read(ProjectDefaults& defaults, const uint8_t* bytes, size_t size, std::str
     return true;
 }
 
-bool read(ProjectDefaults& defaults, const std::string& path, std::string& errors)
-{
+bool read(ProjectDefaults& defaults, const std::string& path, std::string& errors) {
     // Only the record's own bytes are read, whatever the file's size.
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -37,8 +35,7 @@ bool read(ProjectDefaults& defaults, const std::string& path, std::string& error
     return read(defaults, bytes, size_t(file.gcount()), errors);
 }
 
-bool write(const ProjectDefaults& defaults, const std::string& path, std::string& errors)
-{
+bool write(const ProjectDefaults& defaults, const std::string& path, std::string& errors) {
     G3D::BinaryOutput output;
     output.setEndian(G3D::G3D_LITTLE_ENDIAN);
     if (!defaults.streamOut(output, errors))

@@ -27,28 +27,23 @@ namespace {
 
 const char* const kSelectParentFolder = "Select Parent Folder";
 
-FileAccessUtils* fileAccess()
-{
-    return g_customApplication ? g_customApplication->fileAccess() : nullptr;
-}
+FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
-bool chooseFolder(const std::string& start, std::string& chosen, const std::string& message, bool showDirsOnly)
-{
+bool chooseFolder(const std::string& start, std::string& chosen, const std::string& message, bool showDirsOnly) {
     FileAccessUtils* access = fileAccess();
     return access && access->openFolder(start, chosen, message, showDirsOnly) && !chosen.empty();
 }
 
 // Without a file-access object nothing is restricted.
-bool allowFolder(const std::string& folder, const std::string& message)
-{
+bool allowFolder(const std::string& folder, const std::string& message) {
     FileAccessUtils* access = fileAccess();
     return !access || access->allowFolder(folder, message, false);
 }
 
 } // namespace
 
-QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project) : QDialog(parent), m_ui(std::make_unique<Ui_NewProjectDialog>()), m_project(project)
-{
+QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project)
+    : QDialog(parent), m_ui(std::make_unique<Ui_NewProjectDialog>()), m_project(project) {
     m_ui->setupUi(this);
     m_ui->setProjectDefaultsPushButton->setStyleSheet("font-size: 11px; font-weight: bold;");
 
@@ -82,7 +77,8 @@ QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project) : QDialo
 
     connect(m_ui->parentDirectorySelectPushButton, &QPushButton::released, this,
             &QNewProjectDialog::setParentDirectorySelectPushButton);
-    connect(m_ui->parentDirectoryToolButton, &QToolButton::released, this, &QNewProjectDialog::setParentDirectoryToolButton);
+    connect(m_ui->parentDirectoryToolButton, &QToolButton::released, this,
+            &QNewProjectDialog::setParentDirectoryToolButton);
     connect(m_ui->detailsToolButton, &QToolButton::released, this, &QNewProjectDialog::setDetailsToolButton);
     connect(m_ui->resolutionComboBox, &QComboBox::currentIndexChanged, this, &QNewProjectDialog::setResolutionComboBox);
     connect(m_ui->setProjectDefaultsPushButton, &QPushButton::released, this,
@@ -94,13 +90,11 @@ QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project) : QDialo
 
 QNewProjectDialog::~QNewProjectDialog() = default;
 
-std::string QNewProjectDialog::projectFolderPath(const std::string& parent, const std::string& name)
-{
+std::string QNewProjectDialog::projectFolderPath(const std::string& parent, const std::string& name) {
     return parent + "/" + name;
 }
 
-bool QNewProjectDialog::nameStaysInParent(const std::string& parent, const std::string& name)
-{
+bool QNewProjectDialog::nameStaysInParent(const std::string& parent, const std::string& name) {
     if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos || name == "." || name == "..")
         return false;
     namespace fs = std::filesystem;
@@ -109,16 +103,14 @@ bool QNewProjectDialog::nameStaysInParent(const std::string& parent, const std::
     return folder.parent_path() / "" == base && folder.filename() == fs::path(name);
 }
 
-QString QNewProjectDialog::folderButtonText(const std::string& folder)
-{
+QString QNewProjectDialog::folderButtonText(const std::string& folder) {
     std::string display = MacUtils::getLocalizedFolderName(folder);
     if (display.empty())
         display = G3D::FilePath::base(folder);
     return tr("Selected Folder") + ": '" + QString::fromStdString(display) + "'";
 }
 
-void QNewProjectDialog::showInformation(const QString& text)
-{
+void QNewProjectDialog::showInformation(const QString& text) {
     if (Workspace* workspace = CurrentWorkspace()) {
         workspace->showMsgBox(WorkspaceMsgBoxInformation, "", text.toStdString());
         return;
@@ -126,8 +118,7 @@ void QNewProjectDialog::showInformation(const QString& text)
     QMessageBox::information(this, QString(), text, QMessageBox::Ok);
 }
 
-void QNewProjectDialog::setParentDirectorySelectPushButton()
-{
+void QNewProjectDialog::setParentDirectorySelectPushButton() {
     std::string chosen;
     if (chooseFolder(m_parentDirectoryPath, chosen, tr(kSelectParentFolder).toStdString(), true))
         m_parentDirectoryPath = chosen;
@@ -135,16 +126,14 @@ void QNewProjectDialog::setParentDirectorySelectPushButton()
     m_ui->parentDirectorySelectPushButton->setText(folderButtonText(m_parentDirectoryPath));
 }
 
-void QNewProjectDialog::setParentDirectoryToolButton()
-{
+void QNewProjectDialog::setParentDirectoryToolButton() {
     std::string chosen;
     if (chooseFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen, tr(kSelectParentFolder).toStdString(),
                      true))
         m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(chosen));
 }
 
-void QNewProjectDialog::setDetailsToolButton()
-{
+void QNewProjectDialog::setDetailsToolButton() {
     if (m_ui->detailsWidget->isHidden()) {
         m_ui->detailsWidget->show();
         m_ui->detailsToolButton->setText("-");
@@ -156,8 +145,7 @@ void QNewProjectDialog::setDetailsToolButton()
     resize(width(), 0);
 }
 
-void QNewProjectDialog::setResolutionComboBox(int index)
-{
+void QNewProjectDialog::setResolutionComboBox(int index) {
     const PanelResolutionDefaults* presets =
         Application::current() ? &Application::current()->panelResolutionDefaults() : nullptr;
     const unsigned count = presets ? unsigned(presets->size()) : 0u;
@@ -175,8 +163,7 @@ void QNewProjectDialog::setResolutionComboBox(int index)
     }
 }
 
-void QNewProjectDialog::setSetProjectDefaultsToolButton()
-{
+void QNewProjectDialog::setSetProjectDefaultsToolButton() {
     QProjectDefaultsDialog dialog(nullptr, m_project);
     dialog.setWindowTitle(tr("Set Project Defaults"));
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -186,13 +173,11 @@ void QNewProjectDialog::setSetProjectDefaultsToolButton()
         dialog.setResults(m_project->defaults());
 }
 
-void QNewProjectDialog::setHelpRequested()
-{
+void QNewProjectDialog::setHelpRequested() {
     QDesktopServices::openUrl(QUrl(QLatin1String(QtUtils::documentationBaseAddress) + QStringLiteral("New_Project")));
 }
 
-void QNewProjectDialog::accept()
-{
+void QNewProjectDialog::accept() {
     if (!m_ui->parentDirectoryLineEditWidget->isHidden())
         m_parentDirectoryPath = m_ui->parentDirectoryLineEdit->text().toStdString();
     if (MacUtils::isPathInSandbox(m_parentDirectoryPath)) {
@@ -203,7 +188,8 @@ void QNewProjectDialog::accept()
     }
     QSettings().setValue(kParentDirectoryKey, QString::fromStdString(m_parentDirectoryPath));
     m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(m_parentDirectoryPath));
-    if (!allowFolder(m_parentDirectoryPath, tr("Comfirm 'Project Folder Location' to Create New Project:").toStdString()))
+    if (!allowFolder(m_parentDirectoryPath,
+                     tr("Comfirm 'Project Folder Location' to Create New Project:").toStdString()))
         return;
 
     const std::string name = m_ui->projectNameLineEdit->text().toStdString();

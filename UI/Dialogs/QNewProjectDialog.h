@@ -6,7 +6,6 @@
 // the project. Its stage defaults go straight into the opener's project
 // through the project defaults dialog.
 
-
 #include <QDialog>
 
 #include <memory>

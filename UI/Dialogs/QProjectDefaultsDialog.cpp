@@ -23,35 +23,28 @@ const int kShadowResolutions[] = {128, 256, 512, 1024, 2048, 4096};
 const char* const kImportFolderKey = "UI/FileDialogPaths/importProjectDefaults";
 const char* const kExportFolderKey = "UI/FileDialogPaths/exportProjectDefaults";
 
-std::string rememberedFolder(const char* key)
-{
+std::string rememberedFolder(const char* key) {
     const QString documents = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();
     return QSettings().value(key, documents).toString().toStdString();
 }
 
-void rememberFolderOf(const char* key, const std::string& path)
-{
+void rememberFolderOf(const char* key, const std::string& path) {
     QSettings().setValue(key, QString::fromStdString(G3D::FilePath::parent(path)));
 }
 
-FileAccessUtils* fileAccess()
-{
-    return g_customApplication ? g_customApplication->fileAccess() : nullptr;
-}
+FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
-void reportFailure(const char* subject, const std::string& errors)
-{
+void reportFailure(const char* subject, const std::string& errors) {
     if (Workspace* workspace = CurrentWorkspace())
-        workspace->showMsgBox(WorkspaceMsgBoxWarning,
-                              (g_customApplication ? g_customApplication->appName().toStdString() : std::string()) +
-                                  subject,
-                              errors);
+        workspace->showMsgBox(
+            WorkspaceMsgBoxWarning,
+            (g_customApplication ? g_customApplication->appName().toStdString() : std::string()) + subject, errors);
 }
 
 } // namespace
 
-QProjectDefaultsDialog::QProjectDefaultsDialog(QWidget* parent, Project* project) : QDialog(parent), m_ui(std::make_unique<Ui_ProjectDefaultsDialog>()), m_project(project)
-{
+QProjectDefaultsDialog::QProjectDefaultsDialog(QWidget* parent, Project* project)
+    : QDialog(parent), m_ui(std::make_unique<Ui_ProjectDefaultsDialog>()), m_project(project) {
     m_ui->setupUi(this);
     m_ui->presetComboBox->addItems({tr("Millimeter Scale"), tr("Centimeter Scale"), tr("Meter Scale")});
     m_ui->presetComboBox->setCurrentIndex(PresetMeter);
@@ -70,8 +63,7 @@ QProjectDefaultsDialog::QProjectDefaultsDialog(QWidget* parent, Project* project
 
 QProjectDefaultsDialog::~QProjectDefaultsDialog() = default;
 
-void QProjectDefaultsDialog::updateUI()
-{
+void QProjectDefaultsDialog::updateUI() {
     if (!m_project)
         return;
     if (std::shared_ptr<const ProjectSettings> settings = m_project->settings()) {
@@ -98,8 +90,7 @@ void QProjectDefaultsDialog::updateUI()
             QtUtils::set(m_ui->lightShadowResolutionComboBox, i, true);
 }
 
-void QProjectDefaultsDialog::setPresetComboBox(int index)
-{
+void QProjectDefaultsDialog::setPresetComboBox(int index) {
     if (!m_project)
         return;
     std::shared_ptr<ProjectDefaults> defaults = m_project->defaults();
@@ -123,16 +114,14 @@ void QProjectDefaultsDialog::setPresetComboBox(int index)
         grid = 1000.0f;
         radius = 150.0f;
         break;
-    default:
-        return;
+    default: return;
     }
     settings->setStageGridSize(grid);
     settings->setStageAmbientOcclusionRadius(radius);
     updateUI();
 }
 
-void QProjectDefaultsDialog::setResults(std::shared_ptr<ProjectDefaults> defaults)
-{
+void QProjectDefaultsDialog::setResults(std::shared_ptr<ProjectDefaults> defaults) {
     if (m_project && !m_ui->stageSettingsWidget->isHidden()) {
         if (std::shared_ptr<ProjectSettings> settings = m_project->settings()) {
             settings->setStageGridSize(float(m_ui->stageGridSizeSpinBox->value()));
@@ -144,8 +133,9 @@ void QProjectDefaultsDialog::setResults(std::shared_ptr<ProjectDefaults> default
     defaults->cameraDisplayScale = float(m_ui->cameraDisplayScaleDoubleSpinBox->value());
     defaults->cameraPositionOffset = float(m_ui->cameraPositionOffsetDoubleSpinBox->value());
     defaults->cameraFocalLength = float(m_ui->cameraFocalLengthDoubleSpinBox->value());
-    defaults->cameraAperture = G3D::Vector2(float(m_ui->cameraApertureInchXDoubleSpinBox->value() * kMillimetresPerInch),
-                                            float(m_ui->cameraApertureInchYDoubleSpinBox->value() * kMillimetresPerInch));
+    defaults->cameraAperture =
+        G3D::Vector2(float(m_ui->cameraApertureInchXDoubleSpinBox->value() * kMillimetresPerInch),
+                     float(m_ui->cameraApertureInchYDoubleSpinBox->value() * kMillimetresPerInch));
     defaults->cameraNearClip = float(m_ui->cameraNearClipDoubleSpinBox->value());
     defaults->cameraFarClip = float(m_ui->cameraFarClipDoubleSpinBox->value());
     defaults->lightDisplayScale = float(m_ui->lightDisplayScaleDoubleSpinBox->value());
@@ -156,8 +146,7 @@ void QProjectDefaultsDialog::setResults(std::shared_ptr<ProjectDefaults> default
     defaults->nullDisplaySize = float(m_ui->nullDisplaySizeDoubleSpinBox->value());
 }
 
-void QProjectDefaultsDialog::setImportPushButton()
-{
+void QProjectDefaultsDialog::setImportPushButton() {
     FileAccessUtils* access = fileAccess();
     std::string chosen;
     if (!m_project || !access ||
@@ -174,8 +163,7 @@ void QProjectDefaultsDialog::setImportPushButton()
     updateUI();
 }
 
-void QProjectDefaultsDialog::setExportPushButton()
-{
+void QProjectDefaultsDialog::setExportPushButton() {
     if (!m_project)
         return;
     std::shared_ptr<ProjectDefaults> defaults = m_project->defaults();
@@ -194,8 +182,7 @@ void QProjectDefaultsDialog::setExportPushButton()
         reportFailure(": Export Project Defaults", errors);
 }
 
-void QProjectDefaultsDialog::setHelpRequested()
-{
-    QDesktopServices::openUrl(QUrl(QLatin1String(QtUtils::documentationBaseAddress) +
-                                   QStringLiteral("Project_Panel_View_Settings")));
+void QProjectDefaultsDialog::setHelpRequested() {
+    QDesktopServices::openUrl(
+        QUrl(QLatin1String(QtUtils::documentationBaseAddress) + QStringLiteral("Project_Panel_View_Settings")));
 }

@@ -5,7 +5,6 @@
 // imports them from project defaults files. The controls are filled from
 // and written to the project's own records; the dialog keeps no copy.
 
-
 #include <QDialog>
 
 #include <memory>

@@ -23,15 +23,11 @@ struct DiscCase {
     float saturation, value;
 };
 
-QColor pixelAt(const QImage& image, double x, double y)
-{
-    return image.pixelColor(int(x), int(y));
-}
+QColor pixelAt(const QImage& image, double x, double y) { return image.pixelColor(int(x), int(y)); }
 
 // The picker drawn as the widget draws it at a pixel ratio of 1: a grey
 // surface twice the logical size, the painter scaled by two.
-QImage drawnPicker(DrawSkiaColorDiscPicker& picker, float hue, float saturation, float value)
-{
+QImage drawnPicker(DrawSkiaColorDiscPicker& picker, float hue, float saturation, float value) {
     QImage surface(2 * kSize, 2 * kSize, QImage::Format_RGBA8888_Premultiplied);
     surface.fill(QColor(52, 52, 52));
     QPainter painter(&surface);
@@ -43,8 +39,7 @@ QImage drawnPicker(DrawSkiaColorDiscPicker& picker, float hue, float saturation,
 
 } // namespace
 
-TEST(DrawSkiaColorDiscPickerTest, WheelPressesMapToHueCounterClockwiseFromTheRight)
-{
+TEST(DrawSkiaColorDiscPickerTest, WheelPressesMapToHueCounterClockwiseFromTheRight) {
     const WheelCase cases[] = {
         {70, 0, true, 0.0f},     // right of centre
         {0, -70, true, 0.25f},   // above
@@ -54,8 +49,7 @@ TEST(DrawSkiaColorDiscPickerTest, WheelPressesMapToHueCounterClockwiseFromTheRig
         {0, 0, false, 0.0f},     // the centre is inside the disc
         {80, 0, false, 0.0f},    // exactly c
         {60, 0, false, 0.0f},    // exactly c - 20
-        {0, -61, true, 0.25f},
-        {79, 0, true, 0.0f},
+        {0, -61, true, 0.25f},   {79, 0, true, 0.0f},
     };
     DrawSkiaColorDiscPicker picker;
     for (const WheelCase& c : cases) {
@@ -69,8 +63,7 @@ TEST(DrawSkiaColorDiscPickerTest, WheelPressesMapToHueCounterClockwiseFromTheRig
     }
 }
 
-TEST(DrawSkiaColorDiscPickerTest, WheelDragPicksAHueAtAnyDistance)
-{
+TEST(DrawSkiaColorDiscPickerTest, WheelDragPicksAHueAtAnyDistance) {
     DrawSkiaColorDiscPicker picker;
     float hue = -1.0f;
     ASSERT_TRUE(picker.hueFromWheelPos(kCentre + 10, kCentre - 10, kSize, kSize, hue, true));
@@ -79,19 +72,13 @@ TEST(DrawSkiaColorDiscPickerTest, WheelDragPicksAHueAtAnyDistance)
     EXPECT_NEAR(hue, 0.5f, 1e-6);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DiscPressesMapToSaturationAndValue)
-{
+TEST(DrawSkiaColorDiscPickerTest, DiscPressesMapToSaturationAndValue) {
     // Computed from the elliptical mapping with parameter 0.25 and the 1.05
     // stretch, independently of this code.
     const DiscCase cases[] = {
-        {0, 0, 0.5f, 0.5f},
-        {25, 0, 0.780665f, 0.5f},
-        {-25, 0, 0.219335f, 0.5f},
-        {0, -25, 0.5f, 0.780665f},
-        {0, 25, 0.5f, 0.219335f},
-        {20, -20, 0.733198f, 0.733198f},
-        {-30, 30, 0.1179f, 0.1179f},
-        {40, 10, 0.964914f, 0.367358f},
+        {0, 0, 0.5f, 0.5f},          {25, 0, 0.780665f, 0.5f},       {-25, 0, 0.219335f, 0.5f},
+        {0, -25, 0.5f, 0.780665f},   {0, 25, 0.5f, 0.219335f},       {20, -20, 0.733198f, 0.733198f},
+        {-30, 30, 0.1179f, 0.1179f}, {40, 10, 0.964914f, 0.367358f},
     };
     DrawSkiaColorDiscPicker picker;
     float hue = -1.0f;
@@ -108,8 +95,7 @@ TEST(DrawSkiaColorDiscPickerTest, DiscPressesMapToSaturationAndValue)
     EXPECT_EQ(s, -1.0f);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DiscDragOutsideTakesThePointJustInsideTheEdge)
-{
+TEST(DrawSkiaColorDiscPickerTest, DiscDragOutsideTakesThePointJustInsideTheEdge) {
     DrawSkiaColorDiscPicker picker;
     float farS = -1.0f, farV = -1.0f, edgeS = -1.0f, edgeV = -1.0f;
     ASSERT_TRUE(picker.satValFromDiscPos(kCentre + 300, kCentre, kSize, kSize, farS, farV, true));
@@ -121,8 +107,7 @@ TEST(DrawSkiaColorDiscPickerTest, DiscDragOutsideTakesThePointJustInsideTheEdge)
     EXPECT_FLOAT_EQ(farV, 0.5f);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DiscDragNearTheEdgeNeverYieldsNoNumber)
-{
+TEST(DrawSkiaColorDiscPickerTest, DiscDragNearTheEdgeNeverYieldsNoNumber) {
     // Just inside the edge, at some angles, the mapping has no number: a
     // press there misses, and a drag there must still give a colour.
     for (const int size : {kSize, 400}) {
@@ -157,8 +142,7 @@ TEST(DrawSkiaColorDiscPickerTest, DiscDragNearTheEdgeNeverYieldsNoNumber)
     }
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DrawnRingPutsHuesCounterClockwiseAndTheMarkerAtTheHue)
-{
+TEST(DrawSkiaColorDiscPickerTest, DrawnRingPutsHuesCounterClockwiseAndTheMarkerAtTheHue) {
     DrawSkiaColorDiscPicker picker;
     const QImage image = drawnPicker(picker, 0.25f, 0.5f, 0.5f);
     ASSERT_EQ(picker.wheelImage().format(), QImage::Format_RGBA8888_Premultiplied);
@@ -195,8 +179,7 @@ TEST(DrawSkiaColorDiscPickerTest, DrawnRingPutsHuesCounterClockwiseAndTheMarkerA
     EXPECT_GT(rim.blue(), 200);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DrawnDiscGrowsSaturationRightwardsAndValueUpwards)
-{
+TEST(DrawSkiaColorDiscPickerTest, DrawnDiscGrowsSaturationRightwardsAndValueUpwards) {
     DrawSkiaColorDiscPicker picker;
     const QImage image = drawnPicker(picker, 0.0f, 0.0f, 0.0f);
     const double c = 2.0 * kCentre;
@@ -213,8 +196,7 @@ TEST(DrawSkiaColorDiscPickerTest, DrawnDiscGrowsSaturationRightwardsAndValueUpwa
     EXPECT_EQ(pixelAt(image, 2 * 27.0, c), QColor(52, 52, 52));
 }
 
-TEST(DrawSkiaColorDiscPickerTest, DiscImageIsRemadeForANewHueOnly)
-{
+TEST(DrawSkiaColorDiscPickerTest, DiscImageIsRemadeForANewHueOnly) {
     DrawSkiaColorDiscPicker picker;
     drawnPicker(picker, 0.3f, 0.5f, 0.5f);
     const qint64 disc = picker.discImage().cacheKey();
@@ -228,21 +210,22 @@ TEST(DrawSkiaColorDiscPickerTest, DiscImageIsRemadeForANewHueOnly)
     EXPECT_EQ(picker.wheelImage().cacheKey(), wheel);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, MarkerColoursAreOpaqueTruncatedBytes)
-{
+TEST(DrawSkiaColorDiscPickerTest, MarkerColoursAreOpaqueTruncatedBytes) {
     EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(0.0f, 1.0f, 1.0f), 0xffff0000u);
     EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(0.5f, 0.0f, 0.5f), 0xff7f7f7fu);
     EXPECT_EQ(DrawSkiaColorDiscPicker::packedColor(2.0f / 3.0f, 1.0f, 0.19f), 0xff000030u);
 }
 
-TEST(DrawSkiaColorDiscPickerTest, SquareAndDiscMappingsKeepTheirShapes)
-{
+TEST(DrawSkiaColorDiscPickerTest, SquareAndDiscMappingsKeepTheirShapes) {
     // The concentric mapping puts the square's edge midpoints on the circle.
     const struct {
         float a, b;
         double u, v;
-    } concentric[] = {{1.0f, 0.5f, 1.0, 0.0}, {0.5f, 1.0f, 0.0, 1.0}, {0.0f, 0.5f, -1.0, 0.0},
-                      {0.5f, 0.0f, 0.0, -1.0}, {0.5f, 0.5f, 0.0, 0.0}};
+    } concentric[] = {{1.0f, 0.5f, 1.0, 0.0},
+                      {0.5f, 1.0f, 0.0, 1.0},
+                      {0.0f, 0.5f, -1.0, 0.0},
+                      {0.5f, 0.0f, 0.0, -1.0},
+                      {0.5f, 0.5f, 0.0, 0.0}};
     for (const auto& c : concentric) {
         double u, v;
         squareToConcentricDisk(c.a, c.b, u, v);

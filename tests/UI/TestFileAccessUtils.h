@@ -21,48 +21,39 @@ public:
     void stopAccess() override {}
     bool pathInSandbox(const std::string&) const override { return false; }
     bool isAllowedFileOrFolder(const std::string&, bool) override { return allow; }
-    bool allowFile(const std::string& path, std::string& granted, const std::string&, bool) override
-    {
+    bool allowFile(const std::string& path, std::string& granted, const std::string&, bool) override {
         granted = path;
         return allow;
     }
-    bool allowFolder(const std::string& path, const std::string& message, bool) override
-    {
+    bool allowFolder(const std::string& path, const std::string& message, bool) override {
         requests.push_back({"allowFolder", path, message});
         return allow;
     }
     bool openFile(const std::string& start, std::string& chosen, const std::string&, const std::string&,
-                  const std::string& message) override
-    {
+                  const std::string& message) override {
         return answer("openFile", start, chosen, message);
     }
     bool openFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>&,
-                  const std::string& message) override
-    {
+                  const std::string& message) override {
         return answer("openFile", start, chosen, message);
     }
     bool openFiles(const std::string&, std::vector<std::string>&, const std::string&, const std::string&,
-                   const std::string&) override
-    {
+                   const std::string&) override {
         return false;
     }
     bool openFiles(const std::string&, std::vector<std::string>&, const std::map<std::string, std::string>&,
-                   const std::string&) override
-    {
+                   const std::string&) override {
         return false;
     }
-    bool openFolder(const std::string& start, std::string& chosen, const std::string& message, bool) override
-    {
+    bool openFolder(const std::string& start, std::string& chosen, const std::string& message, bool) override {
         return answer("openFolder", start, chosen, message);
     }
     bool saveFile(const std::string& start, std::string& chosen, const std::string&, const std::string&,
-                  const std::string& message) override
-    {
+                  const std::string& message) override {
         return answer("saveFile", start, chosen, message);
     }
     bool saveFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>&,
-                  const std::string& message) override
-    {
+                  const std::string& message) override {
         return answer("saveFile", start, chosen, message);
     }
 
@@ -71,8 +62,7 @@ public:
     std::vector<Request> requests;
 
 private:
-    bool answer(const char* kind, const std::string& start, std::string& chosen, const std::string& message)
-    {
+    bool answer(const char* kind, const std::string& start, std::string& chosen, const std::string& message) {
         requests.push_back({kind, start, message});
         if (answers.empty())
             return false;

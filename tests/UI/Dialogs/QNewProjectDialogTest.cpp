@@ -24,8 +24,7 @@
 namespace {
 
 template <class T>
-T* child(QObject& owner, const char* name)
-{
+T* child(QObject& owner, const char* name) {
     T* found = owner.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
@@ -35,8 +34,7 @@ namespace fs = std::filesystem;
 
 class QNewProjectDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         parent = folder.path().toStdString() + "/parent";
         fs::create_directory(parent);
@@ -44,16 +42,14 @@ protected:
         g_customApplication->setFileAccess(access);
         QSettings().setValue(QNewProjectDialog::kParentDirectoryKey, QString::fromStdString(parent));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (g_customApplication->projectPanelManager())
             workspace.closeProject(false, false);
         g_customApplication->setFileAccess(nullptr);
         QSettings().remove(QNewProjectDialog::kParentDirectoryKey);
     }
 
-    static void pressOk(QNewProjectDialog& dialog)
-    {
+    static void pressOk(QNewProjectDialog& dialog) {
         QTest::mouseClick(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }
 
@@ -66,8 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(QNewProjectDialogTest, NewProjectThroughTheDialogMakesTheFoldersAndTheProjectFile)
-{
+TEST_F(QNewProjectDialogTest, NewProjectThroughTheDialogMakesTheFoldersAndTheProjectFile) {
     const std::string chosen = folder.path().toStdString() + "/chosen";
     fs::create_directory(chosen);
     access->answers.push_back(chosen);
@@ -101,8 +96,7 @@ TEST_F(QNewProjectDialogTest, NewProjectThroughTheDialogMakesTheFoldersAndThePro
     EXPECT_EQ(access->requests.front().startPath, parent);
 }
 
-TEST_F(QNewProjectDialogTest, NamesThatLeaveTheParentFolderAreRefused)
-{
+TEST_F(QNewProjectDialogTest, NamesThatLeaveTheParentFolderAreRefused) {
     fs::create_directory(parent + "/Existing");
     const QString noName = "No Project Name Specified.";
     const QString exists = "'Project Folder' Name Exists in this parent Directory already.";
@@ -112,9 +106,9 @@ TEST_F(QNewProjectDialogTest, NamesThatLeaveTheParentFolderAreRefused)
         bool accepted;
         QString message;
     } cases[] = {
-        {"Story", true, ""},          {"a..b", true, ""},           {"   ", true, ""},
-        {"", false, noName},          {"a/b", false, unsafe},       {"..", false, unsafe},
-        {"../escape", false, unsafe}, {".", false, unsafe},         {"/tmp", false, unsafe},
+        {"Story", true, ""},          {"a..b", true, ""},     {"   ", true, ""},
+        {"", false, noName},          {"a/b", false, unsafe}, {"..", false, unsafe},
+        {"../escape", false, unsafe}, {".", false, unsafe},   {"/tmp", false, unsafe},
         {"Existing", false, exists},
     };
     for (const auto& c : cases) {
@@ -138,8 +132,7 @@ TEST_F(QNewProjectDialogTest, NamesThatLeaveTheParentFolderAreRefused)
     }
 }
 
-TEST_F(QNewProjectDialogTest, ARefusedNameMakesNothingOutsideTheParent)
-{
+TEST_F(QNewProjectDialogTest, ARefusedNameMakesNothingOutsideTheParent) {
     workspace.setDialogRunner([&](QDialog& base) {
         auto& dialog = dynamic_cast<QNewProjectDialog&>(base);
         child<QLineEdit>(dialog, "projectNameLineEdit")->setText("../escape");
@@ -152,8 +145,7 @@ TEST_F(QNewProjectDialogTest, ARefusedNameMakesNothingOutsideTheParent)
     EXPECT_EQ(workspace.boxes.size(), 1u);
 }
 
-TEST_F(QNewProjectDialogTest, RefusedFolderAccessKeepsTheDialogOpenWithoutAMessage)
-{
+TEST_F(QNewProjectDialogTest, RefusedFolderAccessKeepsTheDialogOpenWithoutAMessage) {
     access->allow = false;
     QNewProjectDialog dialog(nullptr, nullptr);
     child<QLineEdit>(dialog, "projectNameLineEdit")->setText("Story");
@@ -162,8 +154,7 @@ TEST_F(QNewProjectDialogTest, RefusedFolderAccessKeepsTheDialogOpenWithoutAMessa
     EXPECT_TRUE(workspace.boxes.empty());
 }
 
-TEST_F(QNewProjectDialogTest, FrameRateStaysAboveZero)
-{
+TEST_F(QNewProjectDialogTest, FrameRateStaysAboveZero) {
     QNewProjectDialog dialog(nullptr, nullptr);
     EXPECT_EQ(child<QDoubleSpinBox>(dialog, "framesPerSecondsDoubleSpinBox")->value(), 25.0);
     child<QDoubleSpinBox>(dialog, "framesPerSecondsDoubleSpinBox")->setValue(0.0);
@@ -171,8 +162,7 @@ TEST_F(QNewProjectDialogTest, FrameRateStaysAboveZero)
     EXPECT_EQ(child<QDoubleSpinBox>(dialog, "framesPerSecondsDoubleSpinBox")->maximum(), 500.0);
 }
 
-TEST_F(QNewProjectDialogTest, PresetsFillTheSizeAndCustomUnlocksIt)
-{
+TEST_F(QNewProjectDialogTest, PresetsFillTheSizeAndCustomUnlocksIt) {
     QNewProjectDialog dialog(nullptr, nullptr);
     ASSERT_EQ(child<QComboBox>(dialog, "resolutionComboBox")->count(), 8);
     EXPECT_EQ(child<QComboBox>(dialog, "resolutionComboBox")->currentIndex(), 3);
@@ -194,8 +184,7 @@ TEST_F(QNewProjectDialogTest, PresetsFillTheSizeAndCustomUnlocksIt)
     EXPECT_FALSE(child<QLineEdit>(dialog, "resolutionYLineEdit")->isEnabled());
 }
 
-TEST_F(QNewProjectDialogTest, FolderButtonShowsTheFolderName)
-{
+TEST_F(QNewProjectDialogTest, FolderButtonShowsTheFolderName) {
     EXPECT_EQ(QNewProjectDialog::folderButtonText("/home/user/My Films"), "Selected Folder: 'My Films'");
     QNewProjectDialog dialog(nullptr, nullptr);
     EXPECT_EQ(child<QPushButton>(dialog, "parentDirectorySelectPushButton")->text(), "Selected Folder: 'parent'");

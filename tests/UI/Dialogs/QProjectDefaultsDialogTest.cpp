@@ -26,13 +26,11 @@
 namespace {
 
 template <class T>
-T* child(QObject& owner, const char* name)
-{
+T* child(QObject& owner, const char* name) {
     T* found = owner.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
-
 
 using Bytes = std::vector<uint8_t>;
 
@@ -42,30 +40,26 @@ const Bytes kMetreFile = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3f, 0x00, 
                           0x00, 0x80, 0x3f, 0x00, 0x00, 0x0c, 0x42, 0x9b, 0xf7, 0x0f, 0x42, 0x4d, 0xf3,
                           0xa1, 0x41, 0x01, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x40, 0x1c, 0x46};
 
-Bytes streamOf(const ProjectDefaults& defaults)
-{
+Bytes streamOf(const ProjectDefaults& defaults) {
     G3D::BinaryOutput out;
     std::string errors;
     defaults.streamOut(out, errors);
     return Bytes(out.getCArray(), out.getCArray() + out.size());
 }
 
-Bytes fileBytes(const std::string& path)
-{
+Bytes fileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const std::string& path, const Bytes& bytes)
-{
+void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class ProjectDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         access = std::make_shared<TestFileAccessUtils>();
         g_customApplication->setFileAccess(access);
@@ -84,16 +78,14 @@ protected:
 
 } // namespace
 
-TEST_F(ProjectDefaultsTest, MetrePresetFileIsItsFiftyBytes)
-{
+TEST_F(ProjectDefaultsTest, MetrePresetFileIsItsFiftyBytes) {
     ProjectDefaults defaults(nullptr);
     std::string errors;
     ASSERT_TRUE(ProjectDefaultsFile::write(defaults, path("metre.zqd"), errors)) << errors;
     EXPECT_EQ(fileBytes(path("metre.zqd")), kMetreFile);
 }
 
-TEST_F(ProjectDefaultsTest, FilesRoundTripEveryFieldButThePositionOffset)
-{
+TEST_F(ProjectDefaultsTest, FilesRoundTripEveryFieldButThePositionOffset) {
     ProjectDefaults written(nullptr);
     written.setCentimeterScale();
     written.lightShadow = true;
@@ -112,8 +104,7 @@ TEST_F(ProjectDefaultsTest, FilesRoundTripEveryFieldButThePositionOffset)
     EXPECT_EQ(read.cameraPositionOffset, 200.0f);
 }
 
-TEST_F(ProjectDefaultsTest, ATruncatedFileIsRefusedWithoutChangingTheRecord)
-{
+TEST_F(ProjectDefaultsTest, ATruncatedFileIsRefusedWithoutChangingTheRecord) {
     ProjectDefaults target(nullptr);
     target.setMillimeterScale();
     const Bytes before = streamOf(target);
@@ -129,8 +120,7 @@ TEST_F(ProjectDefaultsTest, ATruncatedFileIsRefusedWithoutChangingTheRecord)
     EXPECT_EQ(streamOf(target), before);
 }
 
-TEST_F(ProjectDefaultsTest, VersionIsIgnoredAndAnyShadowByteReadsAsTrue)
-{
+TEST_F(ProjectDefaultsTest, VersionIsIgnoredAndAnyShadowByteReadsAsTrue) {
     Bytes bytes = kMetreFile;
     bytes[0] = 2;
     bytes[8] = 7;
@@ -147,8 +137,7 @@ TEST_F(ProjectDefaultsTest, VersionIsIgnoredAndAnyShadowByteReadsAsTrue)
     EXPECT_EQ(again[0], 1);
 }
 
-TEST_F(ProjectDefaultsTest, PresetsApplyAtOnceAndStayAfterCancel)
-{
+TEST_F(ProjectDefaultsTest, PresetsApplyAtOnceAndStayAfterCancel) {
     {
         QProjectDefaultsDialog dialog(nullptr, &project);
         EXPECT_EQ(child<QComboBox>(dialog, "presetComboBox")->currentIndex(), QProjectDefaultsDialog::PresetMeter);
@@ -167,8 +156,7 @@ TEST_F(ProjectDefaultsTest, PresetsApplyAtOnceAndStayAfterCancel)
     EXPECT_TRUE(project.changedSinceSave());
 }
 
-TEST_F(ProjectDefaultsTest, ResultsLeaveHiddenStageSettingsAlone)
-{
+TEST_F(ProjectDefaultsTest, ResultsLeaveHiddenStageSettingsAlone) {
     QProjectDefaultsDialog dialog(nullptr, &project);
     child<QWidget>(dialog, "stageSettingsWidget")->hide();
     child<QDoubleSpinBox>(dialog, "stageGridSizeSpinBox")->setValue(25.0);
@@ -185,8 +173,7 @@ TEST_F(ProjectDefaultsTest, ResultsLeaveHiddenStageSettingsAlone)
     EXPECT_EQ(project.settings()->stageGridSize(), 25.0f);
 }
 
-TEST_F(ProjectDefaultsTest, ExportWritesTheShownValuesAndImportReadsThemBack)
-{
+TEST_F(ProjectDefaultsTest, ExportWritesTheShownValuesAndImportReadsThemBack) {
     access->answers.push_back(path("out.zqd"));
     {
         QProjectDefaultsDialog dialog(nullptr, &project);
@@ -211,8 +198,7 @@ TEST_F(ProjectDefaultsTest, ExportWritesTheShownValuesAndImportReadsThemBack)
     EXPECT_TRUE(workspace.boxes.empty());
 }
 
-TEST_F(ProjectDefaultsTest, ImportOfATruncatedFileKeepsTheProjectsDefaultsAndSaysSo)
-{
+TEST_F(ProjectDefaultsTest, ImportOfATruncatedFileKeepsTheProjectsDefaultsAndSaysSo) {
     writeBytes(path("short.zqd"), Bytes(kMetreFile.begin(), kMetreFile.begin() + 30));
     project.defaults()->setCentimeterScale();
     const Bytes before = streamOf(*project.defaults());

@@ -1,0 +1,248 @@
+#include "UI/Palettes/QColorWheelPickerWidget.h"
+
+#include "UI/QCustomApplication.h"
+
+#include <QConicalGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const double kSqrt2 = std::sqrt(2.0);
+
+} // namespace
+
+void QColorWheelPickerWidget::setHueStops(QGradient& gradient) {
+    gradient.setColorAt(0.0, Qt::red);
+    gradient.setColorAt(1.0 / 6.0, Qt::yellow);
+    gradient.setColorAt(2.0 / 6.0, Qt::green);
+    gradient.setColorAt(0.5, Qt::cyan);
+    gradient.setColorAt(4.0 / 6.0, Qt::blue);
+    gradient.setColorAt(5.0 / 6.0, Qt::magenta);
+    gradient.setColorAt(1.0, Qt::red);
+}
+
+QColor QColorWheelPickerWidget::windowColour(const QWidget* widget) {
+    QStyleOption option;
+    option.initFrom(widget);
+    return option.palette.color(QPalette::Window);
+}
+
+QImage QColorWheelPickerWidget::saturationValueImage(int width, int height, double spanX, double spanY, int hue,
+                                                     float ratio) {
+    QImage image(std::max(0, width), std::max(0, height), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = QColor::fromHsv(hue, int(x * 255 / spanX), int(255 - y * 255 / spanY), 255).rgba();
+    }
+    return image;
+}
+
+QColorWheelPickerWidget::QColorWheelPickerWidget(QWidget* parent) : QWidget(parent) {}
+
+QColorWheelPickerWidget::~QColorWheelPickerWidget() = default;
+
+void QColorWheelPickerWidget::setColorHSV(const G3D::Vector3& hsv) {
+    if (hsv == m_hsv)
+        return;
+    if (hsv.x != m_hsv.x)
+        hueChanged(int(hsv.x * 360.0f));
+    if (hsv.y != m_hsv.y || hsv.z != m_hsv.z)
+        svChanged(hsv);
+    update();
+    emit colorHSVChange(hsv);
+}
+
+void QColorWheelPickerWidget::hueChanged(const int& hue) {
+    if (hue < 0 || hue > 359)
+        return;
+    m_hsv.x = float(hue) / 360.0f;
+    if (!isVisible())
+        return;
+    drawSquareImage(hue);
+    update();
+    emit colorHSVChange(m_hsv);
+}
+
+void QColorWheelPickerWidget::svChanged(const G3D::Vector3& hsv) {
+    m_hsv.y = hsv.y;
+    m_hsv.z = hsv.z;
+    if (!isVisible())
+        return;
+    update();
+    emit colorHSVChange(m_hsv);
+}
+
+G3D::Vector3 QColorWheelPickerWidget::posColor(const QPoint& p) const {
+    const int m = side();
+    if (m_inRing) {
+        const int r = m / 2;
+        const double dx = p.x() - r;
+        const double dy = p.y() - r;
+        // Counter-clockwise from 3 o'clock as seen on screen.
+        double angle = dy < 0.0 ? 90.0 - std::atan2(dx, -dy) * 180.0 / kPi : 270.0 + std::atan2(dx, dy) * 180.0 / kPi;
+        angle = std::clamp(angle, 0.0, 359.0);
+        return G3D::Vector3(float(angle / 360.0), m_hsv.y, m_hsv.z);
+    }
+    if (m_inSquare) {
+        const int d = (m / 2 - m_margin) - m_ringWidth;
+        const int e = int(m / 2 - d / kSqrt2);
+        const double s = 2.0 * d / kSqrt2;
+        const double saturation = std::clamp((p.x() - e) / s, 0.0, 1.0);
+        const double value = 1.0 - std::clamp((p.y() - e) / s, 0.0, 1.0);
+        return G3D::Vector3(m_hsv.x, float(saturation), float(value));
+    }
+    return G3D::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void QColorWheelPickerWidget::mousePressEvent(QMouseEvent* event) {
+    if (!isVisible())
+        return;
+    const QPoint p = event->position().toPoint();
+    m_lastPosition = p;
+    if (m_ringRegion.contains(p)) {
+        m_inRing = true;
+        m_inSquare = false;
+        m_pressed = true;
+        hueChanged(int(posColor(p).x * 360.0f));
+    } else if (m_squareRegion.contains(p)) {
+        m_inSquare = true;
+        m_inRing = false;
+        m_pressed = true;
+        svChanged(posColor(p));
+    } else {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    m_lastPosition = p;
+    if (m_ringRegion.contains(p) || m_squareRegion.contains(p))
+        setCursor(Qt::CrossCursor);
+    if (!m_pressed) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (m_inRing)
+        hueChanged(int(posColor(p).x * 360.0f));
+    else if (m_inSquare)
+        svChanged(posColor(p));
+}
+
+void QColorWheelPickerWidget::mouseReleaseEvent(QMouseEvent*) {
+    m_pressed = false;
+    m_inRing = false;
+    m_inSquare = false;
+}
+
+void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event) {
+    const float ratio = QCustomApplication::devicePixelRatio(this);
+    m_pixmap = QPixmap(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
+    m_pixmap.setDevicePixelRatio(ratio);
+    m_pixmap.fill(palette().color(QPalette::Window));
+    drawWheelImage(size());
+    drawSquareImage(int(m_hsv.x * 360.0f));
+    update();
+    QWidget::resizeEvent(event);
+}
+
+void QColorWheelPickerWidget::drawWheelImage(const QSize& size) {
+    const float ratio = QCustomApplication::devicePixelRatio(this);
+    m_wheelImage = QImage(QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))),
+                          QImage::Format_ARGB32_Premultiplied);
+    m_wheelImage.setDevicePixelRatio(ratio);
+    const QColor window = windowColour(this);
+    m_wheelImage.fill(window);
+    const int m = std::min(size.width(), size.height());
+    const int r = m / 2;
+    {
+        QPainter painter(&m_wheelImage);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.translate(r, r);
+        QConicalGradient ring(QPointF(0, 0), 0.0);
+        setHueStops(ring);
+        painter.setBrush(ring);
+        int a = r - m_margin;
+        painter.drawEllipse(QRect(QPoint(-a, -a), QPoint(a - 1, a - 1)));
+        a = r - m_margin - m_ringWidth;
+        painter.setBrush(window);
+        painter.drawEllipse(QRect(QPoint(-a, -a), QPoint(a - 1, a - 1)));
+    }
+    const int outer = m - 2 * m_margin;
+    const int inner = m - 2 * (m_margin + m_ringWidth);
+    m_ringRegion = QRegion(r - outer / 2, r - outer / 2, outer, outer, QRegion::Ellipse) -
+                   QRegion(r - inner / 2, r - inner / 2, inner, inner, QRegion::Ellipse);
+}
+
+void QColorWheelPickerWidget::drawSquareImage(const int& hue) {
+    const float ratio = QCustomApplication::devicePixelRatio(this);
+    const double d = side() / 2.0 - m_margin - m_ringWidth;
+    const double sideDevice = (2.0 * d / kSqrt2) * ratio;
+    const int n = int(sideDevice);
+    m_squareImage = saturationValueImage(n, n, sideDevice, sideDevice, hue, ratio);
+    const int o = int(side() / 2.0 - d / kSqrt2);
+    const int s = int(2.0 * d / kSqrt2);
+    m_squareRegion = QRegion(o, o, s, s);
+    m_squareHue = hue;
+}
+
+void QColorWheelPickerWidget::composeWheel() {
+    if (m_pixmap.isNull())
+        return;
+    // A hue set while hidden is shown with its own square.
+    const int hue = int(m_hsv.x * 360.0f);
+    if (hue != m_squareHue)
+        drawSquareImage(hue);
+    QPainter painter(&m_pixmap);
+    painter.drawImage(QPoint(0, 0), m_wheelImage);
+    painter.drawImage(m_squareRegion.boundingRect().topLeft(), m_squareImage);
+    painter.end();
+    drawIndicator(hue);
+    drawPicker(m_hsv);
+}
+
+void QColorWheelPickerWidget::drawIndicator(const int& hue) {
+    const int m = side();
+    QPainter painter(&m_pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.translate(m / 2.0, m / 2.0);
+    painter.rotate(-hue);
+    const double c = m / 2.0 - m_margin - m_ringWidth / 2;
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(QRectF(c - 4, -4, 8, 8));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawEllipse(QRectF(c - 6, -6, 12, 12));
+}
+
+void QColorWheelPickerWidget::drawPicker(const G3D::Vector3& hsv) {
+    const int m = side();
+    const int d = (m / 2 - m_margin) - m_ringWidth;
+    const double q = m / 2.0 - d / kSqrt2;
+    const double s = 2.0 * d / kSqrt2;
+    const double x = hsv.y * s;
+    const double y = (1.0 - hsv.z) * s;
+    QPainter painter(&m_pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.translate(q - 6, q - 6);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(QRect(int(x + 2), int(y + 2), 8, 8));
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawEllipse(QRect(int(x), int(y), 12, 12));
+}
+
+void QColorWheelPickerWidget::paintEvent(QPaintEvent*) {
+    composeWheel();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_pixmap);
+}
