@@ -10,6 +10,7 @@
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -282,6 +283,9 @@ TEST_F(LayersPaletteTest, ForeignOrMalformedDropsChangeNothing) {
 }
 
 TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
+    // Focus moves only inside the active window, also on a display without
+    // a window manager.
+    QApplication::setActiveWindow(palette.get());
     QTextEdit* editor = list().nameEditor();
     QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
     ASSERT_TRUE(editor->isVisible());
