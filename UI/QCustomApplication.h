@@ -172,6 +172,9 @@ public:
     // Resets and reloads everything and writes the default layouts of every
     // workspace layout; needs the workspace widget.
     void resetAllSettings();
+    // Writes the default layout of every workspace layout in the list: its
+    // palette windows, the workspace widget's part and every palette's.
+    void resetWorkspaceUILayouts();
     bool settingsResetPending() const { return m_settingsResetPending; }
     // The configuration folder and file stem of the data files beside the
     // settings; empty without a configuration folder.
@@ -198,6 +201,16 @@ public:
     void loadUISettings(const std::string& id);
 
     std::string& pendingOpenFile() { return m_pendingOpenFile; }
+
+    // The brush library's own actions (UI/QCustomApplicationBrushes.cpp).
+    // Asks for a name through the workspace's dialog runner; false when
+    // cancelled or when there is no workspace.
+    bool askText(const QString& title, const QString& label, QString& text);
+    // While the paint or eraser tool is current: a copy of its brush under a
+    // new uuid and the name asked for, appended to the library's root.
+    void brushPresetsAddBrush();
+    // A new empty folder with the name asked for, appended to the root.
+    void brushPresetsAddGroup();
 
     // Interface start and stop (defined in UI/QCustomApplicationGUI.cpp).
     void prepareGUI();

@@ -11,10 +11,13 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPanelControlPaletteWidget.h"
+#include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -82,9 +85,12 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
+    addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
+    addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);

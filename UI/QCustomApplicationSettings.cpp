@@ -18,6 +18,8 @@
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
+#include "UI/SettingsExchange.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/WorkspaceLayouts.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -47,28 +49,26 @@ std::string dataFile(const char* suffix) {
     return stem.empty() ? std::string() : stem + suffix;
 }
 
-// The workspace widget's own part of a layout, once it has one; until then
-// its main-window defaults are written here so a reset still leaves a
-// complete layout in the file.
+// The workspace widget's own part of a layout: its members once it has
+// them, the layout functions over its public face until then.
 template <class Widget>
 void resetWorkspaceWidgetLayout(Widget* widget, const std::string& id) {
-    if constexpr (requires { widget->resetUISettings(id); }) {
-        if (widget) {
-            widget->resetUISettings(id);
-            return;
-        }
-    }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QSettings settings;
-    WorkspaceLayouts::writeDefaultWorkspace(settings, id, screen ? screen->availableGeometry() : QRect());
+    if (!widget)
+        return;
+    if constexpr (requires { widget->resetUISettings(id); })
+        widget->resetUISettings(id);
+    else
+        WorkspaceLayoutSettings::reset(*widget, id);
 }
 
 template <class Widget>
 void loadWorkspaceWidgetLayout(Widget* widget, const std::string& id) {
-    if constexpr (requires { widget->loadUISettings(id); }) {
-        if (widget)
-            widget->loadUISettings(id);
-    }
+    if (!widget)
+        return;
+    if constexpr (requires { widget->loadUISettings(id); })
+        widget->loadUISettings(id);
+    else
+        WorkspaceLayoutSettings::load(*widget, id);
 }
 
 std::vector<QRect> availableScreenAreas() {
@@ -180,7 +180,7 @@ void QCustomApplication::loadSettings() {
 
     recentProjects().clear();
     settings.beginGroup(QStringLiteral("RecentFiles"));
-    const int recent = settings.beginReadArray(QStringLiteral("Projects"));
+    const int recent = beginBoundedReadArray(settings, QStringLiteral("Projects"));
     for (int i = 0; i < recent; ++i) {
         settings.setArrayIndex(i);
         recentProjects().emplace_back(settings.value("label").toString().toStdString(),
@@ -260,7 +260,7 @@ void QCustomApplication::loadSettingsSwatches(QSettings& settings) {
     ColorSwatches& quick = *quickColorSwatches();
     quick.clear();
     settings.beginGroup(QStringLiteral("ColorSwatches"));
-    const int count = settings.beginReadArray(QStringLiteral("FavouriteColorSwatches"));
+    const int count = beginBoundedReadArray(settings, QStringLiteral("FavouriteColorSwatches"));
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         const G3D::Color3 colour(float(settings.value("r").toDouble()), float(settings.value("g").toDouble()),
@@ -423,6 +423,18 @@ void QCustomApplication::resetAllSettings() {
     resetSettings();
     loadSettings();
     closeAllPaletteWindows();
+    resetWorkspaceUILayouts();
+
+    if (!m_workspaceWidget || m_workspaceWidget->viewportMode() == ViewportModeNone)
+        return;
+    setCurrentWorkspaceUI(m_primaryWorkspaceUI);
+    loadUISettings(m_currentWorkspaceUI);
+    updateUI_projectChanged();
+    updateUI_assetsChanged();
+    updateUI_toolsChanged();
+}
+
+void QCustomApplication::resetWorkspaceUILayouts() {
     for (const std::string& id : m_workspaceUIIds) {
         logStream() << " UI: " << id << "\n";
         resetUISettings(id);
@@ -432,14 +444,6 @@ void QCustomApplication::resetAllSettings() {
                 palette->resetUISettings(id);
     }
     QSettings().sync();
-
-    if (!m_workspaceWidget || m_workspaceWidget->viewportMode() == ViewportModeNone)
-        return;
-    setCurrentWorkspaceUI(m_primaryWorkspaceUI);
-    loadUISettings(m_currentWorkspaceUI);
-    updateUI_projectChanged();
-    updateUI_assetsChanged();
-    updateUI_toolsChanged();
 }
 
 // ---------------------------------------------------------------- palette window layouts

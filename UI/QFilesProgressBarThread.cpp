@@ -8,8 +8,13 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/QMutexPlus.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -83,6 +88,123 @@ void QSavePanelsProgressBarThread::exec()
     });
 }
 
+// ---------------------------------------------------------------- merge another project
+
+QSaveMergePanelsProgressBarThread::QSaveMergePanelsProgressBarThread(QWorkspaceWidget* workspace, Project* other)
+    : m_workspace(workspace), m_other(other)
+{
+}
+
+void QSaveMergePanelsProgressBarThread::exec()
+{
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    Project* project = manager ? manager->project() : nullptr;
+    if (!project || !m_other)
+        return;
+    if (m_other->panelCount() == 0) {
+        m_collected += "Imported project contains no panels!";
+        return;
+    }
+    const double step = 100.0 / double(m_other->panelCount());
+    const bool validate = validateSavedFiles();
+    for (size_t i = 0; i < m_other->panelCount(); ++i) {
+        std::shared_ptr<Panel> panel = m_other->panel(i);
+        if (!panel)
+            continue;
+        // The other project's panels are this job's alone until handed over.
+        panel->loadCanvas();
+        panel->loadStage();
+        panel->generateNewUuid();
+        panel->setCurrentFilePath(std::string());
+        bool allowed = true;
+        m_workspace->runOnMainThread([&]() {
+            const std::string oldName = panel->name();
+            if (project->panelNameIdx(oldName) != -1) {
+                for (int n = 1;; ++n) {
+                    const std::string candidate = oldName + "_" + std::to_string(n);
+                    if (project->panelNameIdx(candidate) == -1) {
+                        panel->setName(candidate);
+                        break;
+                    }
+                }
+                m_collected += "Imported Panel \"" + oldName + "\" has been renamed \"" + panel->name() + "\".\n";
+            }
+            const std::string path = projectFolder(*project) + "/" + project->panelFilePath() + "/" +
+                                     G3D::FilePath::makeLegalFilename(panel->name(), 100000) +
+                                     ProjectPanelManager::kPanelFileExtension;
+            logStream() << "Generate new filename: " << path << "\n";
+            panel->setCurrentFilePath(path);
+            project->panels().push_back(panel);
+            panel->setChangedSinceSave(true);
+            project->setChangedSinceSave(true);
+            allowed = allowProjectFolder(*project);
+        });
+        if (!allowed)
+            break;
+        std::string errors;
+        manager->savePanel(panel, validate, true, errors);
+        m_collected += errors;
+        panel->closeCanvas();
+        panel->closeStage();
+        setValue(int(double(i + 1) * step));
+    }
+}
+
+// ---------------------------------------------------------------- import panel files
+
+QImportPanelsProgressBarThread::QImportPanelsProgressBarThread(QWorkspaceWidget* workspace,
+                                                               const std::vector<std::string>& paths)
+    : m_workspace(workspace), m_paths(paths)
+{
+}
+
+void QImportPanelsProgressBarThread::exec()
+{
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    Project* project = manager ? manager->project() : nullptr;
+    if (!project || m_paths.empty())
+        return;
+    const double step = 100.0 / double(m_paths.size());
+    const bool validate = validateSavedFiles();
+    int completed = 0;
+    for (const std::string& path : m_paths) {
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(path);
+        logStream() << "  LOAD PANEL: " << path << "\n";
+        std::string errors;
+        if (!panel->loadHeader(errors) || !panel->loadCanvas(errors) || !panel->loadStage(errors)) {
+            appendError("Panel failed to load:\n  " + errors);
+            setSucess(false);
+            return;
+        }
+        panel->setName("TEMP");
+        panel->generateNewUuid();
+        panel->setCurrentFilePath(std::string());
+        logStream() << "stageUsedexternalAssetsFilePaths: " << panel->stageUsedexternalAssetsFilePaths().size()
+                    << "\n";
+        bool added = false;
+        m_workspace->runOnMainThread([&]() {
+            std::deque<std::shared_ptr<Panel>> incoming{panel};
+            m_workspace->mergeAssetLibraries(panel->stageUsedexternalAssetsFilePaths(), incoming);
+            if (!allowProjectFolder(*project))
+                return;
+            std::shared_ptr<Panel> last = project->panelCount() ? project->panel(project->panelCount() - 1) : nullptr;
+            added = !manager->addPanel(panel, last ? last->uuid() : std::string()).empty();
+        });
+        if (!added)
+            return;
+        m_panels.push_back(panel);
+        std::string saveErrors;
+        if (!manager->savePanel(panel, validate, true, saveErrors)) {
+            appendError(saveErrors);
+            setSucess(false);
+            return;
+        }
+        ++completed;
+        setValue(int(double(completed) * step));
+    }
+}
+
 // ---------------------------------------------------------------- fast rename
 
 QRenameFastPanelsProgressBarThread::QRenameFastPanelsProgressBarThread(QWorkspaceWidget* workspace,
@@ -128,5 +250,234 @@ void QRenameFastPanelsProgressBarThread::exec()
                 setSucess(false);
         }
     }
+    appendError(errors);
+}
+
+// ---------------------------------------------------------------- folder copy
+
+namespace {
+
+bool insideTree(const QString& root, const QString& canonical)
+{
+    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
+}
+
+bool copyTree(const QString& root, const QString& source, const QString& destination, const QString& skip)
+{
+    bool ok = true;
+    const QDir folder(source);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // A link may point anywhere: it is not followed and not copied.
+        if (entry.isSymLink())
+            continue;
+        const QString canonical = entry.canonicalFilePath();
+        if (canonical.isEmpty() || !insideTree(root, canonical) || canonical == skip)
+            continue;
+        const QString target = destination + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target)) {
+                ok = false;
+                continue;
+            }
+            ok = copyTree(root, canonical, target, skip) && ok;
+        } else if (entry.isFile()) {
+            ok = QFile::copy(canonical, target) && ok;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool copyPath(const QString& source, const QString& destination)
+{
+    const QFileInfo info(source);
+    if (!info.exists() || !info.isDir())
+        return true;
+    const QString root = info.canonicalFilePath();
+    if (!QDir().mkpath(destination))
+        return false;
+    // A destination inside the source would otherwise copy itself.
+    return copyTree(root, root, destination, QFileInfo(destination).canonicalFilePath());
+}
+
+// ---------------------------------------------------------------- open project
+
+QOpenProjectProgressBarThread::QOpenProjectProgressBarThread(QWorkspaceWidget* workspace, const std::string& path)
+    : m_workspace(workspace), m_path(path)
+{
+}
+
+void QOpenProjectProgressBarThread::exec()
+{
+    logStream() << "QOpenProjectProgressBarThread::exec \n";
+    setText("Opening Project File...");
+    auto* project = new Project(1920, 1080);
+    project->setCurrentFilePath(m_path);
+    project->setChangedSinceSave(false);
+    std::string errors;
+    bool ok;
+    {
+        std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
+        ok = project->load(errors, this);
+    }
+    setText("Initializing Workspace...");
+    setMin(0);
+    setMax(2);
+    setValue(0);
+    setValue(1);
+    // The slot owns the project from here and releases the permit.
+    m_workspace->mainThreadSemaphore.acquire();
+    QMetaObject::invokeMethod(
+        m_workspace, [&]() { m_workspace->openProjectSlot(project, errors, ok); }, Qt::BlockingQueuedConnection);
+    m_workspace->mainThreadSemaphore.acquire();
+    m_workspace->mainThreadSemaphore.release();
+    m_loaded = ok;
+    if (!ok)
+        setSucess(false);
+    logStream() << "QOpenProjectProgressBarThread::exec DONE!\n";
+    setValue(100);
+}
+
+// ---------------------------------------------------------------- save all
+
+QSaveAllProgressBarThread::QSaveAllProgressBarThread(QWorkspaceWidget* workspace) : m_workspace(workspace) {}
+
+void QSaveAllProgressBarThread::exec()
+{
+    logStream() << "QSaveAllProgressBarThread::exec \n";
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    Project* project = manager ? manager->project() : nullptr;
+    if (!project)
+        return;
+    std::vector<std::shared_ptr<Panel>> panels;
+    m_workspace->runOnMainThread([&]() {
+        for (const auto& panel : project->panels())
+            if (panel && panel->changedSinceSave())
+                panels.push_back(panel);
+    });
+    const bool projectChanged = project->changedSinceSave();
+    const size_t steps = panels.size() + (projectChanged ? 1 : 0);
+    if (steps == 0)
+        return;
+    const double step = 100.0 / double(steps);
+    const bool validate = validateSavedFiles();
+    // A refused folder saves nothing: the job says so instead of success.
+    if (!allowProjectFolder(*project)) {
+        setSucess(false);
+        appendError(std::string(kFolderRefused) + "  " + projectFolder(*project) + "\n");
+        return;
+    }
+    int completed = 0;
+    if (projectChanged) {
+        std::string errors;
+        bool saved;
+        {
+            std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
+            saved = project->save(errors, validate, true);
+        }
+        if (saved)
+            m_workspace->runOnMainThread(
+                [&]() { QWorkspaceWidget::addToRecentLoadedProjects(project->currentFilePath()); });
+        else
+            setSucess(false);
+        appendError(errors);
+        ++completed;
+        setValue(int(step));
+    }
+    Dispatch::apply(panels.size(), [&](size_t i) {
+        std::shared_ptr<Panel> panel = panels[i];
+        m_workspace->runOnMainThread([this, &panel]() { m_workspace->generatePanelPreview(panel, false); });
+        if (!allowProjectFolder(*project))
+            return;
+        std::string errors;
+        const bool saved = manager->savePanel(panel, validate, false, errors);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!saved)
+            setSucess(false);
+        appendError(errors);
+        ++completed;
+        setValue(int(completed * step));
+    });
+}
+
+// ---------------------------------------------------------------- save all as
+
+QSaveAllAsProgressBarThread::QSaveAllAsProgressBarThread(QWorkspaceWidget* workspace, const QString& parentFolder,
+                                                         const QString& projectName)
+    : m_workspace(workspace), m_parentFolder(parentFolder), m_projectName(projectName)
+{
+}
+
+void QSaveAllAsProgressBarThread::exec()
+{
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    Project* project = manager ? manager->project() : nullptr;
+    if (!project)
+        return;
+    const QString oldFolder = QString::fromStdString(projectFolder(*project));
+    // One legal file name: the typed name cannot leave the parent folder.
+    const QString name =
+        QString::fromStdString(G3D::FilePath::makeLegalFilename(m_projectName.toStdString(), 251));
+    const QString newFolder = m_parentFolder + "/" + name;
+    const QString newFile = newFolder + "/" + name + ".zqz";
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    // Checked before the project changes, so a refusal leaves it as it was.
+    if ((access && !access->allowFolder(m_parentFolder.toStdString(), "", false)) || !QDir().mkpath(newFolder) ||
+        (access && !access->allowFolder(newFolder.toStdString(), "", false))) {
+        setSucess(false);
+        appendError("The folder could not be written:\n  " + newFolder.toStdString() + "\n");
+        return;
+    }
+    const size_t panelCount = project->panelCount();
+    const double step = 100.0 / double(panelCount + 1);
+    const bool validate = validateSavedFiles();
+    bool ok = true;
+    std::string errors;
+    int completed = 0;
+    m_workspace->runOnMainThread([&]() {
+        project->setCurrentFilePath(newFile.toStdString());
+        project->setChangedSinceSave(true);
+    });
+    {
+        std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
+        ok = project->save(errors, validate, true);
+    }
+    ++completed;
+    setValue(int(step));
+    const QString panelFolder = newFolder + "/" + QString::fromStdString(project->panelFilePath());
+    QDir().mkpath(panelFolder);
+    Dispatch::apply(panelCount, [&](size_t i) {
+        std::shared_ptr<Panel> panel = project->panel(i);
+        if (!panel)
+            return;
+        const std::string path = panelFolder.toStdString() + "/" +
+                                 G3D::FilePath::makeLegalFilename(panel->name(), 100000) +
+                                 ProjectPanelManager::kPanelFileExtension;
+        std::string panelErrors;
+        const bool saved = panel->saveAs(panelErrors, panel->name(), path, validate);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ok = ok && saved;
+        errors += panelErrors;
+        ++completed;
+        setValue(int(completed * step));
+    });
+    const QString panels = QString::fromStdString(project->panelFilePath());
+    const QString wasteBin = "/" + panels + "/" + QString::fromStdString(project->wasteBinFilePath());
+    QDir().mkpath(newFolder + wasteBin);
+    if (!copyPath(oldFolder + wasteBin, newFolder + wasteBin))
+        errors += "The Panel Waste Bin could not be copied completely.\n";
+    const QString defaultPanel = "/" + QString::fromStdString(project->defaultPanelFilePath());
+    const QFileInfo defaultSource(oldFolder + defaultPanel);
+    if (defaultSource.exists() && !defaultSource.isSymLink())
+        QFile::copy(oldFolder + defaultPanel, newFolder + defaultPanel);
+    const QString assets = "/" + QString::fromStdString(project->localAssetsFilePath());
+    QDir().mkpath(newFolder + assets);
+    if (!copyPath(oldFolder + assets, newFolder + assets))
+        errors += "The Local Assets could not be copied completely.\n";
+    if (!ok)
+        setSucess(false);
     appendError(errors);
 }

@@ -7,7 +7,18 @@
 #include <QSettings>
 #include <QString>
 
+#include <algorithm>
 #include <string>
+
+// Opens a settings array for reading and returns how many elements to read:
+// the stored count, but never more than the elements the file holds, so a
+// damaged or hostile "size" cannot make a reader loop or allocate without end.
+inline int beginBoundedReadArray(QSettings& settings, const QString& name) {
+    settings.beginGroup(name);
+    const int present = int(settings.childGroups().size());
+    settings.endGroup();
+    return std::clamp(settings.beginReadArray(name), 0, present);
+}
 
 class SettingsExchange {
 public:

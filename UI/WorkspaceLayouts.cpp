@@ -1,5 +1,7 @@
 #include "UI/WorkspaceLayouts.h"
 
+#include "UI/SettingsExchange.h"
+
 #include <algorithm>
 
 namespace WorkspaceLayouts {
@@ -115,7 +117,7 @@ std::vector<PaletteWindowRecord> readPaletteWindows(QSettings& settings, const Q
         PaletteWindowRecord r;
         r.uuid = uuid;
         r.currentPage = settings.value(QStringLiteral("currentPage")).toString();
-        const int count = settings.beginReadArray(kPages);
+        const int count = beginBoundedReadArray(settings, kPages);
         for (int i = 0; i < count; ++i) {
             settings.setArrayIndex(i);
             r.pages << settings.value(kPage).toString();

@@ -15,9 +15,12 @@
 #include <unordered_set>
 
 class Canvas;
+class CanvasBaseSettings;
 class Command;
 class Layer;
 class Panel;
+class Project;
+class SimpleImage;
 class StageEntryModel;
 class WorkspaceData;
 
@@ -84,6 +87,15 @@ public:
     // an empty bounding box (thumbnail cleared).
     bool generateLayerPreview(std::shared_ptr<Layer>& layer, int maxWidth, int maxHeight,
                               float pixelRatio);
+
+    // The finished image of one panel as exports write it: its canvas
+    // flattened over the background, with the guides and text overlays the
+    // settings ask for, at the settings' output size (0 keeps the canvas
+    // size); RGB, or RGBA with the transparent-background flag. Empty when
+    // the canvas is not loaded: it is never loaded here. Safe on export
+    // threads; takes the panel's canvas lock, so the caller must not hold it.
+    static std::shared_ptr<SimpleImage> generatePanelImage(const CanvasBaseSettings& settings, Project* project,
+                                                           std::shared_ptr<Panel>& panel);
 
     // Resolves the model's reference file with Application::getAssetFilePath;
     // leaves both outputs untouched without a project or a model.

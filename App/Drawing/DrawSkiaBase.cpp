@@ -221,6 +221,34 @@ uint32_t DrawSkiaBase::argb(const G3D::Color4& colour) {
     return (channel(colour.a) << 24) | (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
 }
 
+G3D::Color3 DrawSkiaBase::namedTagColour(int tag) {
+    switch (tag) {
+    case 1:
+        return G3D::Color3::green();
+    case 2:
+        return G3D::Color3::yellow();
+    case 3:
+        return G3D::Color3::red();
+    case 4:
+        return G3D::Color3::blue();
+    case 5:
+        return G3D::Color3::purple();
+    default:
+        return G3D::Color3::black();
+    }
+}
+
+QPainterPath DrawSkiaBase::roundedRect(const QRectF& rect, float radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void DrawSkiaBase::fillRoundedRect(QPainter* painter, const QRectF& rect, float radius, const QColor& color) {
+    if (painter)
+        painter->fillPath(roundedRect(rect, radius), color);
+}
+
 void DrawSkiaBase::drawAlignedText(QPainter* painter, const QString& text, float x, float y, TextAlign align) {
     if (!painter || text.isEmpty())
         return;

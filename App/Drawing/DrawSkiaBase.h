@@ -13,6 +13,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -84,6 +86,13 @@ public:
     // limited to 0..255 (a Color3 is opaque).
     static uint32_t argb(const G3D::Color3& colour);
     static uint32_t argb(const G3D::Color4& colour);
+
+    // The engine's named colours of the panel tags 1 to 5 (green, yellow,
+    // red, blue, purple); black for any other value.
+    static G3D::Color3 namedTagColour(int tag);
+
+    static QPainterPath roundedRect(const QRectF& rect, float radius);
+    static void fillRoundedRect(QPainter* painter, const QRectF& rect, float radius, const QColor& color);
 
     // Text with its baseline at (x, y), aligned about x by its advance.
     static void drawAlignedText(QPainter* painter, const QString& text, float x, float y, TextAlign align);

@@ -41,12 +41,6 @@ float cornerRadius(BrushPresetsDrawStyle drawStyle) {
     return drawStyle == BrushPresetsDrawStyleDefault ? 5.0f : 8.0f;
 }
 
-void fillRoundedRect(QPainter* painter, const QRectF& rect, float radius, uint32_t argb) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter->fillPath(path, QColor::fromRgba(argb));
-}
-
 void drawText(QPainter* painter, const DrawSkiaStyle& style, float size, uint32_t argb, float x, float y,
               const std::string& text) {
     painter->setFont(DrawSkiaBase::sizedFont(style.typefaceRegular, size, painter));
@@ -163,7 +157,7 @@ bool DrawSkiaBrushPresets::drawBrushFolder(const DrawSkiaStyle& style, QPainter*
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         fillRoundedRect(painter, QRectF(QPointF(0, y), QPointF(width, y + kFolderHeaderHeight)), cornerRadius(drawStyle),
-                        kHeaderColor);
+                        color(kHeaderColor));
         drawText(painter, style, 11.0f, kTextColor, x + 55, y + 16, folder->label());
         d->drawIcon(painter, FolderIcon, x + 30, y + 3, 16, scale);
         d->drawIcon(painter, folder->collapsed() ? CollapseIcon : ExpandIcon, x + 10, y + 6, 10, scale);
@@ -216,7 +210,7 @@ bool DrawSkiaBrushPresets::drawBrushPreset(const DrawSkiaStyle& style, QPainter*
     painter->setRenderHint(QPainter::TextAntialiasing, true);
 
     // 1. Background across the whole width.
-    fillRoundedRect(painter, QRectF(QPointF(0, y), QPointF(width, y + h - 1)), cornerRadius(drawStyle), cellColor);
+    fillRoundedRect(painter, QRectF(QPointF(0, y), QPointF(width, y + h - 1)), cornerRadius(drawStyle), color(cellColor));
 
     // 2. Label.
     const std::string& label = preset->label();
@@ -348,8 +342,7 @@ bool DrawSkiaBrushPresets::drawBrushFavorite(const DrawSkiaStyle& style, QPainte
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     const QRectF cell(QPointF(x, y), QPointF(x + width, y + height - 1));
-    QPainterPath path;
-    path.addRoundedRect(cell, 5, 5);
+    const QPainterPath path = roundedRect(cell, 5);
     painter->fillPath(path, QColor::fromRgba(selected ? 0xff464646 : 0xff282828));
     QPen outline(QColor::fromRgba(selected ? 0xffaaaaaa : 0xff555555));
     outline.setCosmetic(true);

@@ -74,12 +74,6 @@ bool inBox(int x, int y, int x0, int y0, int x1, int y1) {
     return x >= x0 && x < x1 && y >= y0 && y < y1;
 }
 
-void fillRoundedRect(QPainter* painter, const QRectF& rect, float radius, const QColor& color) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter->fillPath(path, color);
-}
-
 } // namespace
 
 class DrawSkiaCanvasLayers::Data {

@@ -5,6 +5,21 @@
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
 
+DrawSkiaRefreshIcons::DrawSkiaRefreshIcons() {
+    static const char* const kFiles[4] = {
+        "symbols/panelPreviewRefresh.png",
+        "symbols/panelPreviewRefresh@2x.png",
+        "symbols/panelPreviewRefreshDark.png",
+        "symbols/panelPreviewRefreshDark@2x.png",
+    };
+    for (int i = 0; i < 4; ++i)
+        m_icons[i] = DrawSkiaBase::loadPixmap(kFiles[i]);
+}
+
+const QImage& DrawSkiaRefreshIcons::icon(bool dark, float pixelRatio) const {
+    return m_icons[(dark ? 2 : 0) + (pixelRatio == 1.0f ? 0 : 1)];
+}
+
 void generatePanelThumbnailJob(std::shared_ptr<std::atomic<bool>> done, std::shared_ptr<SimpleImage> image,
                                const std::shared_ptr<Panel>& panel, int height) {
     if (panel && image)

@@ -9,6 +9,8 @@
 // own flag and image (held by shared pointers) and sets the flag last; the
 // image is read only after its flag became true.
 
+#include <QImage>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -43,6 +45,19 @@ private:
     std::map<std::string, std::shared_ptr<SimpleImage>> m_thumbnails;
     // Weak, so a freed preview never compares equal to a new one.
     std::map<std::string, std::weak_ptr<SimpleImage>> m_previews;
+};
+
+// The refresh icons of a cell whose thumbnail is being made, from the
+// resource folder's "/Pixmaps/symbols/"; a missing file draws nothing.
+class DrawSkiaRefreshIcons {
+public:
+    DrawSkiaRefreshIcons();
+    // The dark icon for marked cells; the double-resolution file at any
+    // ratio but 1.
+    const QImage& icon(bool dark, float pixelRatio) const;
+
+private:
+    QImage m_icons[4];
 };
 
 // The job all three drawers queue: Panel::thumbnailRawImageWithHeight, then

@@ -16,15 +16,6 @@
 
 namespace {
 
-enum Icon { Refresh = 0, RefreshDark = 2, IconCount = 4 };
-
-const char* const kIconFiles[IconCount] = {
-    "symbols/panelPreviewRefresh.png",
-    "symbols/panelPreviewRefresh@2x.png",
-    "symbols/panelPreviewRefreshDark.png",
-    "symbols/panelPreviewRefreshDark@2x.png",
-};
-
 constexpr uint32_t kPlaceholderColor = 0xff646464;
 constexpr uint32_t kZeroDurationColor = 0xffc80000;
 constexpr uint32_t kCrossColor = 0xc8ff0000;
@@ -45,12 +36,6 @@ uint32_t tagColor(PanelTagColor tag) {
     default:
         return 0x000000;
     }
-}
-
-QPainterPath roundedRect(const QRectF& rect, float radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
 }
 
 void strokePath(QPainter* painter, const QPainterPath& path, const QColor& color, float width) {
@@ -74,13 +59,10 @@ class DrawSkiaThumbnails::Data {
 public:
     std::shared_ptr<ThreadPool> pool = std::make_shared<ThreadPool>(-1);
     DrawSkiaPanelThumbnailCache cache;
-    QImage icons[IconCount];
+    DrawSkiaRefreshIcons icons;
 };
 
-DrawSkiaThumbnails::DrawSkiaThumbnails() : d(new Data) {
-    for (int i = 0; i < IconCount; ++i)
-        d->icons[i] = loadPixmap(kIconFiles[i]);
-}
+DrawSkiaThumbnails::DrawSkiaThumbnails() : d(new Data) {}
 
 DrawSkiaThumbnails::~DrawSkiaThumbnails() {
     delete d;
@@ -165,8 +147,7 @@ bool DrawSkiaThumbnails::drawPanel(QPainter* painter, const std::shared_ptr<Pane
                     drawImageAt(painter, image, area.x(), area.y(), area.width(), area.height(), pixelRatio);
                 } else {
                     painter->fillRect(area, color(kPlaceholderColor));
-                    const int icon = marked ? RefreshDark : Refresh;
-                    drawImageAt(painter, pixelRatio == 1.0f ? d->icons[icon] : d->icons[icon + 1],
+                    drawImageAt(painter, d->icons.icon(marked, pixelRatio),
                                 x + dx + TW / 2 - 8, y + 4 + TH / 2 - 8, 16, 16, pixelRatio);
                     waiting = true;
                 }

@@ -16,15 +16,6 @@
 
 namespace {
 
-enum Icon { Refresh = 0, RefreshDark = 2, IconCount = 4 };
-
-const char* const kIconFiles[IconCount] = {
-    "symbols/panelPreviewRefresh.png",
-    "symbols/panelPreviewRefresh@2x.png",
-    "symbols/panelPreviewRefreshDark.png",
-    "symbols/panelPreviewRefreshDark@2x.png",
-};
-
 constexpr uint32_t kWindowFill = 0x28ffffff;
 constexpr uint32_t kWindowStroke = 0x64ffffff;
 
@@ -77,12 +68,6 @@ void fillAndStroke(QPainter* painter, const QRectF& rect, uint32_t fill, uint32_
     painter->drawRect(rect);
 }
 
-QPainterPath roundedRect(const QRectF& rect, float radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- panel map
@@ -91,13 +76,10 @@ class DrawSkiaThumbnailsMap::Data {
 public:
     std::shared_ptr<ThreadPool> pool = std::make_shared<ThreadPool>(-1);
     DrawSkiaPanelThumbnailCache cache;
-    QImage icons[IconCount];
+    DrawSkiaRefreshIcons icons;
 };
 
-DrawSkiaThumbnailsMap::DrawSkiaThumbnailsMap() : d(new Data) {
-    for (int i = 0; i < IconCount; ++i)
-        d->icons[i] = loadPixmap(kIconFiles[i]);
-}
+DrawSkiaThumbnailsMap::DrawSkiaThumbnailsMap() : d(new Data) {}
 
 DrawSkiaThumbnailsMap::~DrawSkiaThumbnailsMap() {
     delete d;
@@ -181,9 +163,8 @@ bool DrawSkiaThumbnailsMap::drawVerticalMap(QPainter* painter, const Project* pr
                 drawImageAt(painter, image, area.x(), area.y(), area.width(), area.height(), pixelRatio);
             } else {
                 painter->fillRect(area, color(0xff646464));
-                const int icon = state == PanelState::Plain ? Refresh : RefreshDark;
                 const QPointF centre = cardRect.center();
-                drawImageAt(painter, pixelRatio == 1.0f ? d->icons[icon] : d->icons[icon + 1], centre.x() - 8,
+                drawImageAt(painter, d->icons.icon(state != PanelState::Plain, pixelRatio), centre.x() - 8,
                             centre.y() - 8, 16, 16, pixelRatio);
                 waiting = true;
             }

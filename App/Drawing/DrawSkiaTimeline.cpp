@@ -110,23 +110,6 @@ void text(QPainter* painter, const DrawSkiaStyle& style, float size, const QColo
     painter->drawText(at, QString::fromStdString(value));
 }
 
-G3D::Color3 tagColour(PanelTagColor tag) {
-    switch (tag) {
-    case PanelTagColorGreen:
-        return G3D::Color3::green();
-    case PanelTagColorYellow:
-        return G3D::Color3::yellow();
-    case PanelTagColorRed:
-        return G3D::Color3::red();
-    case PanelTagColorBlue:
-        return G3D::Color3::blue();
-    case PanelTagColorPurple:
-        return G3D::Color3::purple();
-    default:
-        return G3D::Color3::black();
-    }
-}
-
 // An item from xa to x1 seen in a view from the side bar's edge to width:
 // false when hidden, else its drawn left edge and width.
 bool visibleSpan(int xa, int x1, int sideBar, int width, int& x0, int& w) {
@@ -326,7 +309,7 @@ bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const
 
         PanelTagColor tag = PanelTagColorNone;
         const bool tagged = settings->panelTagColor(panel->uuid(), tag) && tag != PanelTagColorNone;
-        const uint32_t tagArgb = argb(tagColour(tag));
+        const uint32_t tagArgb = argb(namedTagColour(tag));
         int state = 0;
         if (panel->uuid() == currentUuid) {
             state = 2;

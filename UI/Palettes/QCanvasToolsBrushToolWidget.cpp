@@ -13,7 +13,6 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
-#include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QImage>
@@ -254,11 +253,11 @@ void QCanvasToolsBrushToolWidget::togglePalette(const QString& name) {
     QPaletteWidget* palette = g_customApplication->paletteWidget(name);
     if (!palette)
         return;
-    if (QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current()) {
+    if (QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget()) {
         if (g_customApplication->paletteWidgetVisible(palette))
-            docks->paletteHide(palette);
+            workspace->paletteHide(palette);
         else
-            docks->paletteShow(palette, false);
+            workspace->paletteShow(palette, false);
     }
     updateUI(true);
 }

@@ -100,7 +100,6 @@ protected:
     BrushKind m_kind = PaintBrush;
     std::unique_ptr<Ui_CanvasToolsPaintBrushToolWidget> m_ui;
 
-
 private:
     void togglePalette(const QString& name);
     void layoutButtons();

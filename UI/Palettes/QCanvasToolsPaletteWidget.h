@@ -9,6 +9,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 
 #include <array>
+#include <memory>
 
 class QCanvasToolsOptionPage;
 
@@ -82,12 +83,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
-
 private:
-    std::unique_ptr<Ui_CanvasToolsPaletteWidget> m_ui;
     void setToolButton(CanvasToolMode mode, bool on, const char* name);
     bool enabledForModel() const;
 
+    std::unique_ptr<Ui_CanvasToolsPaletteWidget> m_ui;
     std::array<QCanvasToolsOptionPage*, kToolCount> m_pages{};
     std::array<QToolButton*, kToolCount> m_buttons{};
     bool m_showSettings = true;

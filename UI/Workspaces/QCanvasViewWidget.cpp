@@ -11,6 +11,8 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/CanvasViewScrollMapping.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewMiniMapWidget.h"
+#include "UI/Workspaces/QCanvasViewToolbarWidget.h"
 #include "UI/Workspaces/QWindowContainerWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -142,6 +144,9 @@ QCanvasViewWidget::QCanvasViewWidget(QWorkspaceWidget* workspace, QOpenGLContext
     m_verticalScrollBar = new QScrollBar(Qt::Vertical, this);
     m_cornerSquare = new QLabel(QString(), this);
     m_cornerSquare->setStyleSheet(QStringLiteral("background-color: rgb(34, 34, 34)"));
+    m_toolbar = new QCanvasViewToolbarWidget(this);
+    m_miniMap = new QCanvasViewMiniMapWidget(this);
+    m_miniMap->hide();
     connect(m_horizontalScrollBar, &QScrollBar::valueChanged, this, &QCanvasViewWidget::setHorizontalScrollBar);
     connect(m_verticalScrollBar, &QScrollBar::valueChanged, this, &QCanvasViewWidget::setVerticalScrollBar);
 }
@@ -223,6 +228,12 @@ void QCanvasViewWidget::updateUI() {
     m_verticalScrollBar->setVisible(l.verticalVisible);
     m_verticalScrollBar->setEnabled(enableScroll);
     m_cornerSquare->setVisible(l.cornerVisible);
+    m_toolbar->setGeometry(l.toolbar);
+    m_miniMap->setGeometry(l.miniMap);
+    m_miniMap->setVisible(l.miniMapVisible);
+    m_toolbar->updateUI();
+    if (l.miniMapVisible)
+        m_miniMap->update();
     if (split || showScroll)
         updateScrollBars();
 }
@@ -280,6 +291,7 @@ void QCanvasViewWidget::afterScroll() {
     WorkspaceGL* hub = m_canvasGLWidget->hub();
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());
     s.setFitView(false);
+    m_toolbar->setFitViewToolButtonChecked(false);
     m_canvasGLWidget->setCanvasMaskNeedsRebuild(m_canvasGLWidget->activePanel()->uuid());
     if (hub->canvasGLRenderer())
         hub->canvasGLRenderer()->setNeedsRefresh();

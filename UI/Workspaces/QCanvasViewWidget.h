@@ -18,6 +18,8 @@
 #include <string>
 
 class QCanvasGLWidget;
+class QCanvasViewMiniMapWidget;
+class QCanvasViewToolbarWidget;
 class QLabel;
 class QOpenGLContext;
 class QScrollBar;
@@ -71,6 +73,8 @@ public:
     QWindowContainerWidget* containerWidget() const { return m_canvasGLContainerWidget; }
     QScrollBar* horizontalScrollBar() const { return m_horizontalScrollBar; }
     QScrollBar* verticalScrollBar() const { return m_verticalScrollBar; }
+    QCanvasViewToolbarWidget* toolbarWidget() const { return m_toolbar; }
+    QCanvasViewMiniMapWidget* miniMapWidget() const { return m_miniMap; }
 
     void updateUI();
     void updateScrollBars();
@@ -113,4 +117,6 @@ private:
     QScrollBar* m_horizontalScrollBar = nullptr;
     QScrollBar* m_verticalScrollBar = nullptr;
     QLabel* m_cornerSquare = nullptr;
+    QCanvasViewToolbarWidget* m_toolbar = nullptr;
+    QCanvasViewMiniMapWidget* m_miniMap = nullptr;
 };

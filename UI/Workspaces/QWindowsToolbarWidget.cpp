@@ -4,6 +4,7 @@
 #include "Core/Log.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -174,6 +175,8 @@ void QWindowsToolbarWidget::updateUI()
     updatePaletteToolButton("Panel Waste Bin", ui->showPanelWasteBinPalettetoolButton);
     updatePaletteToolButton("Asset Libraries", ui->showAssetPalettetoolButton);
     updatePaletteToolButton("Script Editor", ui->showScriptEditorPalettetoolButton);
+    if (const QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences())
+        QtUtils::set(ui->hidePalettesToolButton, !preferences->paletteDocksVisible(), true);
     refillWorkspaceComboBox();
 }
 
@@ -252,6 +255,8 @@ void QWindowsToolbarWidget::setShowScriptEditorPaletteToolButton()
 void QWindowsToolbarWidget::setHidePalettesToolButton()
 {
     recordEvent("HidePalettes");
+    if (QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences())
+        preferences->setPaletteDocksVisible(!preferences->paletteDocksVisible());
     if (g_customApplication)
         g_customApplication->updateUI_projectChanged();
 }

@@ -1,47 +1,137 @@
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 
-#include "Core/Log.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/CanvasPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Commands/Canvas/GroupDuplicateLayerCommands.h"
+#include "Commands/Canvas/LayerCreationCommands.h"
 #include "Commands/Command.h"
+#include "Core/Canvas.h"
+#include "Core/CanvasToolsSettings.h"
+#include "Core/Layer.h"
+#include "Core/LayerText.h"
+#include "Core/LayerTextStyleSheets.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/SimpleImage.h"
+#include "UI/Palettes/LayersDragPayload.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
+#include <QMimeData>
+
+#include <cstring>
+#include <deque>
+
+using namespace EditMenuClipboard;
+
+namespace {
+constexpr const char* kEvent = "MenuEdit";
+
+Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
+
+CanvasToolsSettings* toolsSettings() {
+    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
+}
+
+// The clipboard, when it holds data. Our own record formats are taken only
+// from this application: another program's data offers images and text.
+const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData(); }
+bool hasOwnFormat(const QMimeData* data, const char* mime) {
+    return data && data->hasFormat(QString::fromLatin1(mime)) && isOwnData(data);
+}
+constexpr const char* kLayersMime = LayersDragPayload::kMimeType;
+
+// The text layer being edited: the panel's replacement of the layer while
+// the text tool edits it, else the layer itself.
+std::shared_ptr<Layer> editedTextLayer(Project& project, const std::string& panelUuid,
+                                       const std::shared_ptr<Layer>& layer) {
+    std::shared_ptr<Layer> replacement = project.getTempReplaceLayer(panelUuid, layer->uuid(), true);
+    return replacement ? replacement : layer;
+}
+
+bool isEditableText(const std::shared_ptr<Layer>& layer) {
+    return layer && layer->worldVisible() && layer->type() == LayerType::Text && layer->layerText();
+}
+
+// The clipboard image as non-premultiplied RGBA, rows top first.
+std::shared_ptr<SimpleImage> clipboardImage() {
+    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return nullptr;
+    auto pixels = std::make_shared<SimpleImage>(image.width(), image.height(), 4);
+    const size_t row = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels->data + size_t(y) * row, image.constScanLine(y), row);
+    return pixels;
+}
+} // namespace
 
 QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* workspace)
     : QWorkspaceMenu(tr("&Edit"), parent, workspace) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::updateMenuShow);
     connect(this, &QMenu::aboutToHide, this, &QWorkspaceEditMenu::updateMenuHide);
+    const auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys,
+                            void (QWorkspaceEditMenu::*slot)()) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
 
     // The two entries are retitled with the step they would take; their
     // shortcut overrides stay under their own texts.
-    m_undo = addAction(tr("&Undo"));
+    m_undo = add(this, tr("&Undo"), QKeySequence::Undo, &QWorkspaceEditMenu::setUndoMenuAction);
     setShortcutKeyText(m_undo, m_undo->text());
-    m_undo->setShortcut(QKeySequence::Undo);
-    connect(m_undo, &QAction::triggered, this, &QWorkspaceEditMenu::setUndoMenuAction);
-    m_redo = addAction(tr("&Redo"));
+    m_redo = add(this, tr("&Redo"), nativeKeys(tr("Ctrl+Shift+z")), &QWorkspaceEditMenu::setRedoMenuAction);
     setShortcutKeyText(m_redo, m_redo->text());
-    m_redo->setShortcut(nativeKeys(tr("Ctrl+Shift+z")));
-    connect(m_redo, &QAction::triggered, this, &QWorkspaceEditMenu::setRedoMenuAction);
     addSeparator();
 
-    addUnavailable(this, tr("Cut"), QKeySequence::Cut);
-    addUnavailable(this, tr("Copy"), QKeySequence::Copy);
-    QMenu* copySpecial = addMenu(tr("Copy Special"));
-    addUnavailable(copySpecial, tr("Object Transform and Attributes"));
-    copySpecial->addSeparator();
-    addUnavailable(copySpecial, tr("Object Transform"), nativeKeys(tr("Ctrl+Shift+c")));
-    addUnavailable(copySpecial, tr("Object Attributes"), nativeKeys(tr("Ctrl+Alt+c")));
-    addUnavailable(copySpecial, tr("None"));
-    addUnavailable(this, tr("Paste"), QKeySequence::Paste);
-    QMenu* pasteSpecial = addMenu(tr("Paste Special"));
-    addUnavailable(pasteSpecial, tr("In Place"), nativeKeys(tr("Ctrl+Shift+v")));
-    pasteSpecial->addSeparator();
-    addUnavailable(pasteSpecial, tr("To Selected Panels..."), nativeKeys(tr("Ctrl+Shift+p")));
+    m_cut = add(this, tr("Cut"), QKeySequence::Cut, &QWorkspaceEditMenu::setCutMenuAction);
+    m_copy = add(this, tr("Copy"), QKeySequence::Copy, &QWorkspaceEditMenu::setCopyMenuAction);
+    // The stage attribute record is not in this program yet.
+    m_copySpecial = addMenu(tr("Copy Special"));
+    addUnavailable(m_copySpecial, tr("Object Transform and Attributes"));
+    m_copySpecial->addSeparator();
+    addUnavailable(m_copySpecial, tr("Object Transform"), nativeKeys(tr("Ctrl+Shift+c")));
+    addUnavailable(m_copySpecial, tr("Object Attributes"), nativeKeys(tr("Ctrl+Alt+c")));
+    addUnavailable(m_copySpecial, tr("None"));
+    m_paste = add(this, tr("Paste"), QKeySequence::Paste, &QWorkspaceEditMenu::setPasteMenuAction);
+    m_pasteSpecial = addMenu(tr("Paste Special"));
+    connect(m_pasteSpecial, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::pasteSpecialMenuShowAction);
+    m_inPlace = add(m_pasteSpecial, tr("In Place"), nativeKeys(tr("Ctrl+Shift+v")),
+                    &QWorkspaceEditMenu::setPasteInPlaceMenuAction);
+    m_pasteSpecial->addSeparator();
+    m_toSelectedPanels = add(m_pasteSpecial, tr("To Selected Panels..."), nativeKeys(tr("Ctrl+Shift+p")),
+                             &QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction);
+    // Retitled without the dots in canvas mode; the override key stays.
+    setShortcutKeyText(m_toSelectedPanels, m_toSelectedPanels->text());
     addSeparator();
     QMenu* find = addMenu(tr("Find"));
     addUnavailable(find, tr("Find and Replace Panels Name..."), nativeKeys(tr("Ctrl+f")));
     QAction* preferences = addUnavailable(this, tr("Preferences..."));
     preferences->setMenuRole(QAction::PreferencesRole);
+}
+
+Canvas* QWorkspaceEditMenu::shownCanvas() const {
+    QWorkspaceWidget* w = workspace();
+    if (!w || w->viewportMode() != ViewportModeCanvas || !w->panel())
+        return nullptr;
+    return w->panel()->canvas();
+}
+
+bool QWorkspaceEditMenu::textSelected(const Canvas& canvas) const {
+    const CanvasToolsSettings* tools = toolsSettings();
+    return tools && tools->currentTool() == CanvasToolText && tools->textSelectionStart() != -1 &&
+           tools->textSelectionEnd() != -1 && isEditableText(canvas.getCurrentLayer());
 }
 
 void QWorkspaceEditMenu::updateMenuShow() {
@@ -61,11 +151,47 @@ void QWorkspaceEditMenu::updateMenuShow() {
     };
     retitle(m_undo, w ? &w->undoQueue() : nullptr, tr("Undo"), tr("Undo \""));
     retitle(m_redo, w ? &w->redoQueue() : nullptr, tr("Redo"), tr("Redo \""));
+
+    // The stage's clipboard is not in this program yet: in stage mode there
+    // is nothing to cut, copy or paste.
+    Canvas* canvas = shownCanvas();
+    const bool layer = canvas && canvas->getCurrentLayer();
+    // The layer cuts are not in this program yet: Cut takes selected text.
+    m_cut->setEnabled(canvas && textSelected(*canvas));
+    m_copy->setEnabled(layer);
+    m_copySpecial->setEnabled(layer);
+    const QMimeData* data = clipboardData();
+    const CanvasToolsSettings* tools = toolsSettings();
+    m_paste->setEnabled(canvas && data &&
+                        (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
+                         hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
 }
 
 void QWorkspaceEditMenu::updateMenuHide() {
-    m_undo->setEnabled(true);
-    m_redo->setEnabled(true);
+    for (QAction* action : {m_undo, m_redo, m_cut, m_copy, m_paste, m_inPlace, m_toSelectedPanels}) {
+        action->setEnabled(true);
+        action->setVisible(true);
+    }
+    m_copySpecial->setEnabled(true);
+    m_pasteSpecial->setEnabled(true);
+}
+
+void QWorkspaceEditMenu::pasteSpecialMenuShowAction() {
+    const QMimeData* data = clipboardData();
+    bool inPlace = false;
+    bool layers = false;
+    if (shownCanvas()) {
+        m_inPlace->setVisible(true);
+        inPlace = data && data->hasImage() && g_customApplication->clipboardLastCopyIsImage() &&
+                  QGuiApplication::clipboard()->image().size() == g_customApplication->clipboardExpectedImageDimensions();
+        layers = data && (hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime));
+        m_toSelectedPanels->setText(tr("To Selected Panels"));
+    } else {
+        m_inPlace->setVisible(false);
+        m_toSelectedPanels->setText(tr("To Selected Panels..."));
+    }
+    m_inPlace->setEnabled(inPlace);
+    m_toSelectedPanels->setEnabled(inPlace || layers);
 }
 
 void QWorkspaceEditMenu::setUndoMenuAction() {
@@ -77,4 +203,332 @@ void QWorkspaceEditMenu::setUndoMenuAction() {
 void QWorkspaceEditMenu::setRedoMenuAction() {
     if (workspace())
         workspace()->redoCommand();
+}
+
+void QWorkspaceEditMenu::setCutMenuAction() {
+    recordUsage(kEvent, "Clipboard", "Cut");
+    Project* project = openProject();
+    Canvas* canvas = shownCanvas();
+    CanvasToolsSettings* tools = toolsSettings();
+    if (!project || !canvas || !textSelected(*canvas))
+        return;
+    const std::string panelUuid = workspace()->panel()->uuid();
+    std::shared_ptr<Layer> layer = editedTextLayer(*project, panelUuid, canvas->getCurrentLayer());
+    LayerText* text = layer->layerText().get();
+    if (!text)
+        return;
+    const int start = std::min(tools->textSelectionStart(), tools->textSelectionEnd());
+    const int end = std::max(tools->textSelectionStart(), tools->textSelectionEnd());
+    const std::string& all = text->text();
+    if (all.empty() || start < 0 || size_t(end) > all.size() || start == end)
+        return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(all.substr(size_t(start), size_t(end - start))));
+    tools->setTextCursorPos(start);
+    text->deleteText(start, end);
+    tools->setTextSelectionStart(-1);
+    tools->setTextSelectionEnd(-1);
+    text->setNeedsRedraw(true);
+    workspace()->updateGL();
+}
+
+void QWorkspaceEditMenu::setCopyMenuAction() {
+    recordUsage(kEvent, "Clipboard", "Copy");
+    g_customApplication->setClipboardLastCopyIsImage(false);
+    g_customApplication->setClipboardImageOffset(QPoint(0, 0));
+    g_customApplication->setClipboardExpectedImageDimensions(QSize(0, 0));
+    Canvas* canvas = shownCanvas();
+    if (!canvas)
+        return;
+    const std::shared_ptr<Layer> current = canvas->getCurrentLayer();
+    if (textSelected(*canvas)) {
+        // The stored text, not the one being edited.
+        const CanvasToolsSettings* tools = toolsSettings();
+        const int start = std::min(tools->textSelectionStart(), tools->textSelectionEnd());
+        const int end = std::max(tools->textSelectionStart(), tools->textSelectionEnd());
+        const std::string& all = current->layerText()->text();
+        if (!all.empty() && start >= 0 && size_t(end) <= all.size() && start < end)
+            QGuiApplication::clipboard()->setText(
+                QString::fromStdString(all.substr(size_t(start), size_t(end - start))));
+        return;
+    }
+    std::deque<std::string> selected;
+    canvas->currentSelectedtLayerUuids(selected, true, Canvas::SelectLayerChildrenModeSelected, true);
+    if (selected.size() <= 1 && current && current->type() != LayerType::Group) {
+        SimpleImage image;
+        G3D::Vector2 origin;
+        const std::shared_ptr<Layer> mask = canvas->getQuickMaskLayer();
+        if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && mask) {
+            current->copyToImageWithMask(&image, mask);
+            origin = mask->boundingBox().x0y0();
+        } else {
+            current->copyToImage(&image);
+            origin = current->boundingBox().x0y0();
+        }
+        if (!image.data || image.width <= 0 || image.height <= 0 ||
+            image.size < G3D::uint64(image.width) * G3D::uint64(image.height) * 4)
+            return;
+        // The clipboard keeps its own copy of the pixels.
+        const QImage pixels = QImage(image.data, image.width, image.height, image.width * 4, QImage::Format_RGBA8888).copy();
+        QGuiApplication::clipboard()->setImage(pixels);
+        g_customApplication->setClipboardLastCopyIsImage(true);
+        g_customApplication->setClipboardImageOffset(QPoint(int(origin.x), int(origin.y)));
+        g_customApplication->setClipboardExpectedImageDimensions(pixels.size());
+        return;
+    }
+    // Bottom to top through the flat list, each selected layer once.
+    const std::string panelUuid = workspace()->panel()->uuid();
+    const SelectedLayerMap& selection = canvas->currentSelectedtLayerUuids();
+    const LayerList& layers = canvas->getLayers();
+    std::vector<LayersDragPayload::Entry> entries;
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        const auto found = selection.find((*it)->uuid());
+        if (found != selection.end())
+            entries.push_back({panelUuid, (*it)->uuid(), found->second});
+    }
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kLayersMime), LayersDragPayload::write(entries));
+    markOwnData(*data);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void QWorkspaceEditMenu::setPasteMenuAction() {
+    recordUsage(kEvent, "Clipboard", "Paste");
+    QWorkspaceWidget* w = workspace();
+    const QMimeData* data = clipboardData();
+    if (!shownCanvas() || !data)
+        return;
+    const std::vector<std::string> targets = {w->panel()->uuid()};
+    if (hasOwnFormat(data, kLayersMime))
+        pasteLayers(targets);
+    if (hasOwnFormat(data, kLayersDataMime))
+        pasteLayersData(targets);
+    else if (data->hasImage())
+        pasteImage(targets);
+    else if (data->hasText())
+        pasteText(targets);
+}
+
+void QWorkspaceEditMenu::setPasteInPlaceMenuAction() {
+    recordUsage(kEvent, "Clipboard", "PasteInPlace");
+    QWorkspaceWidget* w = workspace();
+    const QMimeData* data = clipboardData();
+    if (!w || !w->panel() || !data)
+        return;
+    const std::vector<std::string> targets = {w->panel()->uuid()};
+    if (hasOwnFormat(data, kLayersMime))
+        pasteLayers(targets);
+    if (hasOwnFormat(data, kLayersDataMime))
+        pasteLayersData(targets);
+    else if (data->hasImage())
+        pasteImageInPlace(targets);
+}
+
+void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
+    recordUsage(kEvent, "Clipboard", "PasteSpecialPanels");
+    QWorkspaceWidget* w = workspace();
+    Project* project = openProject();
+    const QMimeData* data = clipboardData();
+    // The stage's attribute paste is not in this program yet.
+    if (!w || w->viewportMode() != ViewportModeCanvas || !project || !data)
+        return;
+    std::vector<std::shared_ptr<Panel>> panels;
+    project->selectedPanels(panels);
+    std::vector<std::string> targets;
+    for (const std::shared_ptr<Panel>& panel : panels)
+        targets.push_back(panel->uuid());
+    if (hasOwnFormat(data, kLayersMime))
+        pasteLayers(targets);
+    if (hasOwnFormat(data, kLayersDataMime)) {
+        pasteLayersData(targets);
+    } else if (data->hasImage()) {
+        const bool inPlace = g_customApplication->clipboardLastCopyIsImage() &&
+                             QGuiApplication::clipboard()->image().size() ==
+                                 g_customApplication->clipboardExpectedImageDimensions();
+        if (inPlace)
+            pasteImageInPlace(targets);
+        else
+            pasteImage(targets);
+    }
+}
+
+Canvas* QWorkspaceEditMenu::targetCanvas(const std::string& uuid) {
+    Project* project = openProject();
+    ProjectPanelManager* manager = g_customApplication->projectPanelManager();
+    if (!project)
+        return nullptr;
+    std::shared_ptr<Panel> panel = project->panel(uuid);
+    if (!panel)
+        return nullptr;
+    if (manager) {
+        std::string errors;
+        manager->loadPanel(uuid, true, false, PanelLoadPriorityUrgent, errors);
+    }
+    return panel->canvas(true);
+}
+
+void QWorkspaceEditMenu::runJoined(std::vector<Command*>& commands, const std::string& joinedLabel) {
+    QWorkspaceWidget* w = workspace();
+    if (commands.empty() || !w) {
+        for (Command* command : commands)
+            delete command;
+        commands.clear();
+        return;
+    }
+    if (commands.size() == 1) {
+        w->execAndAddUndoPoint(commands.front(), "");
+    } else {
+        std::deque<Command*> children(commands.begin(), commands.end());
+        w->execAndAddUndoPoint(new CompoundCommand(children, joinedLabel, true), "");
+    }
+    commands.clear();
+}
+
+void QWorkspaceEditMenu::pasteImage(const std::vector<std::string>& targets) {
+    QWorkspaceWidget* w = workspace();
+    if (!openProject() || !w)
+        return;
+    const std::shared_ptr<SimpleImage> image = clipboardImage();
+    if (!image)
+        return;
+    const ApplicationPreferences* prefs = g_customApplication->preferences();
+    const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
+    const CanvasBaseSettings* view =
+        w->gl() ? &w->gl()->glWidgetCanvasGLSettings(g_customApplication->currentWorkspaceUI()) : nullptr;
+    std::vector<Command*> commands;
+    for (const std::string& uuid : targets) {
+        Canvas* canvas = targetCanvas(uuid);
+        if (!canvas) {
+            runJoined(commands, std::string());
+            return;
+        }
+        if (canvas->layerCount() + 1 >= limit) {
+            w->showMsgBox(WorkspaceMsgBoxCritical, tr("Error").toStdString(),
+                          (tr("Panel Maximum Total Layers ") + QString::number(limit) + QStringLiteral("."))
+                              .toStdString());
+            for (Command* command : commands)
+                delete command;
+            return;
+        }
+        // The view's centre on this canvas; the canvas centre without views.
+        G3D::Vector2 centre(float(canvas->width() / 2), float(canvas->height() / 2));
+        if (view) {
+            centre = G3D::Vector2(float(view->width() / 2), float(view->height() / 2));
+            view->viewportSpaceToCanvasSpace(unsigned(canvas->width()), unsigned(canvas->height()), centre);
+        }
+        const int x = int(centre.x - float(image->width) * 0.5f);
+        const int y = int(centre.y - float(image->height) * 0.5f);
+        commands.push_back(new PasteImageAsLayerCommand(uuid, image, x, y));
+    }
+    runJoined(commands, "Paste Image to Panels");
+}
+
+void QWorkspaceEditMenu::pasteImageInPlace(const std::vector<std::string>& targets) {
+    QWorkspaceWidget* w = workspace();
+    const QMimeData* data = clipboardData();
+    if (!w || w->viewportMode() != ViewportModeCanvas || !data || !data->hasImage() ||
+        !g_customApplication->clipboardLastCopyIsImage())
+        return;
+    if (QGuiApplication::clipboard()->image().size() != g_customApplication->clipboardExpectedImageDimensions())
+        return;
+    const std::shared_ptr<SimpleImage> image = clipboardImage();
+    if (!image)
+        return;
+    const QPoint offset = g_customApplication->clipboardImageOffset();
+    std::vector<Command*> commands;
+    for (const std::string& uuid : targets) {
+        targetCanvas(uuid);
+        commands.push_back(new PasteImageAsLayerCommand(uuid, image, offset.x(), offset.y()));
+    }
+    runJoined(commands, "Paste Image to Panels");
+}
+
+void QWorkspaceEditMenu::pasteLayers(const std::vector<std::string>& targets) {
+    const QMimeData* data = clipboardData();
+    if (!data || !hasOwnFormat(data, kLayersMime))
+        return;
+    std::vector<LayersDragPayload::Entry> entries;
+    if (!LayersDragPayload::read(data->data(QString::fromLatin1(kLayersMime)), entries) || entries.empty())
+        return;
+    const std::string source = entries.front().panelUuid;
+    std::vector<std::string> layers;
+    for (const LayersDragPayload::Entry& entry : entries)
+        if (entry.panelUuid == source && entry.selected)
+            layers.push_back(entry.layerUuid);
+    std::vector<Command*> commands;
+    for (const std::string& uuid : targets) {
+        targetCanvas(uuid);
+        commands.push_back(new DuplicateLayerCommand(layers, source, uuid));
+    }
+    runJoined(commands, "Paste Layers to Panels");
+}
+
+void QWorkspaceEditMenu::pasteLayersData(const std::vector<std::string>&) {
+    const QMimeData* data = clipboardData();
+    Project* project = openProject();
+    QWorkspaceWidget* w = workspace();
+    if (!data || !hasOwnFormat(data, kLayersDataMime) || !project || !w)
+        return;
+    std::vector<std::shared_ptr<Layer>> layers;
+    if (!readLayersData(data->data(QString::fromLatin1(kLayersDataMime)), layers) || layers.empty())
+        return;
+    // Always into the current panel, whatever the targets.
+    std::shared_ptr<Panel> panel = project->currentPanel();
+    Canvas* canvas = panel ? panel->canvas(true) : nullptr;
+    if (!canvas)
+        return;
+    const LayerList& flat = canvas->getLayers();
+    std::vector<std::string> references;
+    std::vector<bool> intoGroup;
+    placePastedLayers(std::vector<std::shared_ptr<Layer>>(flat.begin(), flat.end()), layers,
+                      canvas->getCurrentLayerUuid(), references, intoGroup);
+    w->execAndAddUndoPoint(new AddLayersCommand(panel->uuid(), layers, references, intoGroup), "");
+}
+
+void QWorkspaceEditMenu::pasteText(const std::vector<std::string>& targets) {
+    Project* project = openProject();
+    CanvasToolsSettings* tools = toolsSettings();
+    if (!project || !tools)
+        return;
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    if (text.empty())
+        return;
+    for (const std::string& uuid : targets) {
+        Canvas* canvas = targetCanvas(uuid);
+        if (!canvas)
+            return;
+        const std::shared_ptr<Layer> current = canvas->getCurrentLayer();
+        if (!isEditableText(current) || !current->worldEditable() ||
+            (tools->textCursorPos() == -1 && tools->textSelectionEnd() == -1))
+            continue;
+        std::shared_ptr<Layer> edited = editedTextLayer(*project, uuid, current);
+        LayerText* layerText = edited->layerText().get();
+        if (!layerText || tools->textCursorPos() == -1)
+            continue;
+        const int size = int(layerText->text().size());
+        if (tools->textSelectionStart() != -1 && tools->textSelectionEnd() != -1) {
+            const int start = std::clamp(std::min(tools->textSelectionStart(), tools->textSelectionEnd()), 0, size);
+            const int end = std::clamp(std::max(tools->textSelectionStart(), tools->textSelectionEnd()), 0, size);
+            tools->setTextCursorPos(start);
+            layerText->deleteText(start, end);
+            tools->setTextSelectionStart(-1);
+            tools->setTextSelectionEnd(-1);
+        }
+        const int cursor = std::clamp(tools->textCursorPos(), 0, int(layerText->text().size()));
+        const int run = layerText->characterStyleAtLocation(cursor);
+        const int sheets = int(layerText->characterStyleSheets().size());
+        layerText->insertText(text, cursor);
+        const int after = cursor + int(text.size());
+        const auto sheet = tools->textCurrentCharacterStyleSheet();
+        if (sheet && run >= 0 && run < sheets && layerText->characterStyleSheets()[size_t(run)] &&
+            !(*layerText->characterStyleSheets()[size_t(run)] == *sheet)) {
+            const int inserted = layerText->characterStyleGetOrCreateAtSelection(cursor, after);
+            if (inserted >= 0)
+                layerText->setCharacterStyleSheet(inserted,
+                                                  std::make_shared<LayerTextTypes::CharacterStyleSheet>(*sheet));
+        }
+        tools->setTextCursorPos(after);
+        layerText->setNeedsRedraw(true);
+        if (workspace())
+            workspace()->updateGL();
+    }
 }

@@ -1,11 +1,20 @@
 #pragma once
-// The "&Edit" menu: undo and redo through the workspace's queues, showing the
-// label of the step they would take. The clipboard entries, find and replace
-// and the preferences are present and stay disabled until their operations
-// exist in this program.
+// The "&Edit" menu: undo and redo through the workspace's queues, showing
+// the label of the step they would take, and the clipboard. One key works on
+// whatever the canvas shows: Cut, Copy and Paste decide from the current
+// tool, the current and selected layers and the quick-mask selection what to
+// take and in which clipboard format, and the pastes build one undoable
+// command per target panel. The stage's clipboard, find and replace and the
+// preferences are present and stay disabled until their operations exist in
+// this program.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
+#include <string>
+#include <vector>
+
+class Canvas;
+class Layer;
 class QAction;
 
 class QWorkspaceEditMenu : public QWorkspaceMenu {
@@ -16,15 +25,50 @@ public:
 
     QAction* undoAction() const { return m_undo; }
     QAction* redoAction() const { return m_redo; }
+    QAction* cutAction() const { return m_cut; }
+    QAction* copyAction() const { return m_copy; }
+    QAction* pasteAction() const { return m_paste; }
+    QAction* pasteInPlaceAction() const { return m_inPlace; }
+    QAction* pasteToSelectedPanelsAction() const { return m_toSelectedPanels; }
+    QMenu* pasteSpecialMenu() const { return m_pasteSpecial; }
+
+    // The pastes, each into the listed panels.
+    void pasteImage(const std::vector<std::string>& targets);
+    void pasteImageInPlace(const std::vector<std::string>& targets);
+    void pasteLayers(const std::vector<std::string>& targets);
+    void pasteLayersData(const std::vector<std::string>& targets);
+    void pasteText(const std::vector<std::string>& targets);
 
 public slots:
     void updateMenuShow() override;
     void updateMenuHide() override;
+    void pasteSpecialMenuShowAction();
 
     void setUndoMenuAction();
     void setRedoMenuAction();
+    void setCutMenuAction();
+    void setCopyMenuAction();
+    void setPasteMenuAction();
+    void setPasteInPlaceMenuAction();
+    void setPasteToSelectedPanelsMenuAction();
 
 private:
+    // The current panel's canvas when the canvas is shown and loaded.
+    Canvas* shownCanvas() const;
+    // Whether the text tool has a selection in the current text layer.
+    bool textSelected(const Canvas& canvas) const;
+    // The layers of one paste into several panels become one undo step.
+    void runJoined(std::vector<Command*>& commands, const std::string& joinedLabel);
+    // The canvas of a paste target, loaded through the panel manager.
+    Canvas* targetCanvas(const std::string& uuid);
+
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QAction* m_cut = nullptr;
+    QAction* m_copy = nullptr;
+    QMenu* m_copySpecial = nullptr;
+    QAction* m_paste = nullptr;
+    QMenu* m_pasteSpecial = nullptr;
+    QAction* m_inPlace = nullptr;
+    QAction* m_toSelectedPanels = nullptr;
 };

@@ -2,7 +2,10 @@
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
@@ -42,7 +45,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_saveAllAs = addUnavailable(this, tr("Save As..."));
     m_saveAllAs->setShortcut(QKeySequence::SaveAs);
     if (dev) {
-        addUnavailable(this, tr("Save Panel"));
+        m_savePanel = addAction(tr("Save Panel"));
+        connect(m_savePanel, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSavePanelMenuAction);
         m_saveProject = addAction(tr("Save Project"));
         connect(m_saveProject, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveProjectMenuAction);
     }
@@ -104,6 +108,8 @@ void QWorkspaceFileMenu::updateMenuShow() {
     m_saveAll->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
+    if (m_savePanel)
+        m_savePanel->setEnabled(workspace() && workspace()->panel());
 }
 
 void QWorkspaceFileMenu::updateMenuHide() {
@@ -111,6 +117,8 @@ void QWorkspaceFileMenu::updateMenuHide() {
     m_saveAll->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
+    if (m_savePanel)
+        m_savePanel->setEnabled(true);
 }
 
 void QWorkspaceFileMenu::setFileNewProjectMenuAction() {
@@ -162,4 +170,14 @@ void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {
     recordUsage(kEvent, "File", "SaveProject");
     if (workspace())
         workspace()->saveProject(false);
+}
+
+void QWorkspaceFileMenu::setFileSavePanelMenuAction() {
+    recordUsage(kEvent, "File", "SavePanel");
+    QWorkspaceWidget* w = workspace();
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    auto* manager = dynamic_cast<QProjectPanelManager*>(g_customApplication ? g_customApplication->projectPanelManager() : nullptr);
+    if (!w || !project || !manager || !w->panel() || !w->panel()->stage() || !project->currentPanel())
+        return;
+    manager->savePanel(project->currentPanel()->uuid(), false);
 }

@@ -21,6 +21,7 @@ public:
     QAction* saveAllAction() const { return m_saveAll; }
     QAction* saveAllAsAction() const { return m_saveAllAs; }
     QAction* saveProjectAction() const { return m_saveProject; }
+    QAction* savePanelAction() const { return m_savePanel; }
 
 public slots:
     void updateMenuShow() override;
@@ -33,6 +34,7 @@ public slots:
     void setFileCloseMenuAction();
     void setFileSaveAllMenuAction();
     void setFileSaveProjectMenuAction();
+    void setFileSavePanelMenuAction();
 
 private:
     void rebuildOpenRecent();
@@ -46,6 +48,7 @@ private:
     QAction* m_saveAll = nullptr;
     QAction* m_saveAllAs = nullptr;
     QAction* m_saveProject = nullptr;
+    QAction* m_savePanel = nullptr;
     QAction* m_export = nullptr;
     QAction* m_runPythonScript = nullptr;
 };

@@ -367,29 +367,12 @@ void QWorkspaceViewportCanvasMenu::updateMenuHide() {
 }
 
 void QWorkspaceViewportCanvasMenu::enableForCanvas(bool canvas) {
-    for (QMenu* menu : modeMenus()) {
+    // The entries inside the sub-menus follow their sub-menu: Qt fires no
+    // key of an action whose menu is disabled.
+    for (QMenu* menu : modeMenus())
         menu->setEnabled(canvas);
-        // Qt fires an enabled action's key even inside a disabled sub-menu:
-        // the entries follow their sub-menu, so that the favourites' digits
-        // and the guides' keys are not live beside the stage's.
-        if (menu != m_mode && menu != m_tools)
-            setEntriesEnabled(menu, canvas);
-    }
     for (QAction* action : modeActions())
         action->setEnabled(canvas);
-}
-
-void QWorkspaceViewportCanvasMenu::setEntriesEnabled(QMenu* menu, bool enabled) {
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        if (QMenu* sub = action->menu()) {
-            sub->setEnabled(enabled);
-            setEntriesEnabled(sub, enabled);
-        } else {
-            action->setEnabled(enabled);
-        }
-    }
 }
 
 void QWorkspaceViewportCanvasMenu::favouritesMenuShow() {

@@ -74,7 +74,6 @@ private:
     std::vector<QMenu*> modeMenus() const;
     std::vector<QAction*> modeActions() const;
     void enableForCanvas(bool canvas);
-    static void setEntriesEnabled(QMenu* menu, bool enabled);
 
     QMenu* m_tools = nullptr;
     std::array<QAction*, kToolCount> m_toolActions{};

@@ -10,10 +10,12 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -32,22 +34,6 @@
 namespace {
 
 const char* const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
-
-// Releases one permit of the semaphore when the scope ends, on every path,
-// so a worker waiting for its request never waits for ever.
-class SemaphoreRelease {
-public:
-    explicit SemaphoreRelease(QSemaphore& semaphore) : m_semaphore(semaphore) { threadSanitizerAcquire(&m_semaphore); }
-    ~SemaphoreRelease() {
-        threadSanitizerRelease(&m_semaphore);
-        m_semaphore.release();
-    }
-    SemaphoreRelease(const SemaphoreRelease&) = delete;
-    SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
-
-private:
-    QSemaphore& m_semaphore;
-};
 
 bool onGuiThread(const QObject* object) {
     return QThread::currentThread() == object->thread();
@@ -91,9 +77,9 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     m_centralWidget->setObjectName(QStringLiteral("centralWidget"));
     m_centralWidget->installEventFilter(this);
 
-    // No dock preference exists yet: the side docks fit their windows
-    // without scroll bars.
-    m_paletteDocks = new QWorkspacePaletteDocks(this, m_horizontalSplitter, m_verticalSplitter, m_centralWidget, false);
+    const QApplicationPreferences* interface = interfacePreferences();
+    m_paletteDocks = new QWorkspacePaletteDocks(this, m_horizontalSplitter, m_verticalSplitter, m_centralWidget,
+                                                interface && interface->paletteDocksScrollable());
     connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportRefreshRequested, this,
             [this]() { updateViewportUI(); });
     connect(m_paletteDocks, &QWorkspacePaletteDocks::viewportUpdateRequested, this,
@@ -302,13 +288,7 @@ int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& ti
         grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
     }
 
-    QAbstractButton* clicked = nullptr;
-    if (m_msgBoxAnswerer) {
-        clicked = m_msgBoxAnswerer(box);
-    } else {
-        box.exec();
-        clicked = box.clickedButton();
-    }
+    QAbstractButton* clicked = runMessageBox(box);
     if (clicked && clicked == defaultButton)
         return 1;
     if (clicked && clicked == negativeButton)

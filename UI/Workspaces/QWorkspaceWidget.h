@@ -19,7 +19,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include <cstdint>
@@ -45,6 +47,11 @@ class QPaletteWidget;
 class QPaletteWindow;
 class QWorkspacePaletteDocks;
 class ProjectSettings;
+class QApplicationPreferences;
+class Stage;
+class StageEntry;
+class StageEntryModel;
+class StageMaterial;
 enum class LayerType : int32_t;
 enum CanvasToolMode : int;
 enum StageToolMode : int;
@@ -168,6 +175,34 @@ public:
     // The maxLayers preference (128 without preferences).
     static int maxLayers();
 
+    // Stage side of the current panel (QWorkspaceWidgetStage.cpp). The
+    // loaded stage, never loading it; the entry (or camera) the selection
+    // starts with; the selected material.
+    Stage* stage() const;
+    std::shared_ptr<StageEntry> selectedStageEntry() const;
+    std::shared_ptr<StageMaterial> selectedStageMaterial() const;
+    // Asks whether to go on when model files of the panel's stage are
+    // missing; false when the user cancels or the stage cannot load.
+    bool checkStageAssetReferences(std::shared_ptr<Panel> panel);
+    // One line per model entry whose reference file is missing.
+    QString missingStageAssetLines(Stage& stage);
+    void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress);
+    // The model entries whose references are not loaded, split into one
+    // entry per file not yet cached (read in parallel) and the rest (taken
+    // from the cache afterwards).
+    struct StageModelLoadPlan {
+        std::vector<std::shared_ptr<StageEntryModel>> all;
+        std::vector<std::shared_ptr<StageEntryModel>> unique;
+        std::vector<std::shared_ptr<StageEntryModel>> waiting;
+    };
+    using PathOf = std::function<std::string(const std::shared_ptr<StageEntryModel>&)>;
+    static StageModelLoadPlan planStageModelLoads(Stage& stage, const PathOf& pathOf,
+                                                  const std::set<std::string>& cachedPaths);
+    // Loads the plan of the stage (files in parallel, shared ones after
+    // the join) and returns every entry it loaded, for the engine scene.
+    std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage);
+    void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
+
     // Playback glue. The times a timeline clock runs between, in
     // microseconds, from the project's timing settings.
     struct PlaybackTimes {
@@ -199,6 +234,9 @@ public:
     // The splitter that spans the whole area below the toolbar: the vertical
     // one when the top and bottom docks are prominent, else the horizontal.
     QWorkspaceSplitter* outerSplitter() const;
+    // The interface's preferences (palette docks, window layouts); null
+    // without the application object.
+    static QApplicationPreferences* interfacePreferences();
     // Shows or hides the docks and the central widget with the outer splitter.
     void setSplittersVisible(bool visible);
     void setPaletteDocksHorizontalProminent(bool prominent);
@@ -254,6 +292,10 @@ public:
     bool saveProject(std::string& errors);
     bool saveProject(bool ask);
     bool saveAll(bool ask, bool allowCancel);
+    // Writes the whole project into parentFolder/projectName under a
+    // progress sheet and continues there; false (with an "Error" box) when
+    // the folder is refused or a file could not be written.
+    bool saveAllAs(const QString& parentFolder, const QString& projectName);
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
     // Selection changes of the panel views: folded into the newest undo
@@ -318,6 +360,9 @@ public slots:
     // once on every path, also before the GL views exist.
     void generatePanelPreviewSlot(std::shared_ptr<Panel>* panel);
     void generateLayerPreviewSlot(std::shared_ptr<Layer>* layer);
+    // The regeneration job's request to draw a panel's stage into a layer;
+    // releases mainThreadSemaphore once on every path.
+    void generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel, std::shared_ptr<Layer>* layer);
 
 protected:
     bool event(QEvent* event) override;
@@ -380,6 +425,9 @@ private:
     // Shows the canvas, stage and windows toolbars of the toolbar strip.
     void showToolbars(bool canvas, bool stage, bool windows);
     void closeFloatingPaletteWindows();
+    // Brings the docks' visibility and scroll bars in line with the
+    // preferences.
+    void applyPaletteDockPreferences();
     // The outer splitter below the toolbar, and the handles.
     void layoutSplitters();
     // Gives the view containers the central widget's rectangle.

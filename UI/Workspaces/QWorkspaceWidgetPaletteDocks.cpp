@@ -4,8 +4,35 @@
 
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
+#include "UI/QApplicationPreferences.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspacePaletteDockSimpleWidget.h"
+#include "UI/Workspaces/QWorkspacePaletteDockWidget.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
+
+QApplicationPreferences* QWorkspaceWidget::interfacePreferences() {
+    return g_customApplication ? dynamic_cast<QApplicationPreferences*>(g_customApplication->preferences()) : nullptr;
+}
+
+void QWorkspaceWidget::applyPaletteDockPreferences() {
+    const QApplicationPreferences* preferences = interfacePreferences();
+    if (!preferences)
+        return;
+    const bool visible = preferences->paletteDocksVisible();
+    if (visible == m_paletteDocks->topDock()->isHidden()) {
+        for (QWidget* dock : std::initializer_list<QWidget*>{m_paletteDocks->topDock(), m_paletteDocks->bottomDock(),
+                                                             m_paletteDocks->leftDock(), m_paletteDocks->rightDock()})
+            dock->setVisible(visible);
+    }
+    const bool scrollable = preferences->paletteDocksScrollable();
+    for (QWorkspacePaletteDockWidget* dock : {m_paletteDocks->leftDock(), m_paletteDocks->rightDock()}) {
+        if (dock->useScrollBar() != scrollable) {
+            dock->setUseScrollBar(scrollable);
+            dock->updateUI();
+        }
+    }
+}
 
 QWorkspaceSplitter* QWorkspaceWidget::outerSplitter() const {
     // The docks re-nest the splitters; the outer one is the plain child.

@@ -128,20 +128,12 @@ bool QWorkspaceWidget::openProject(const std::string& path, bool inJob)
         return false;
     if (!allowFolder(folderOf(path)))
         return false;
-    // The project is read here under the project-file lock; the finish runs
-    // through the same slot, and the same permit protocol, as a load job's.
-    auto* project = new Project(1920, 1080);
-    project->setCurrentFilePath(path);
-    project->setChangedSinceSave(false);
-    std::string errors;
-    bool ok;
+    QOpenProjectProgressBarThread job(this, path);
     {
-        std::lock_guard<QMutexPlus> lock(projectFileLock);
-        ok = project->load(errors, nullptr);
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Open Project..."));
+        dialog.exec();
     }
-    mainThreadSemaphore.acquire();
-    openProjectSlot(project, errors, ok);
-    return ok;
+    return job.loaded();
 }
 
 bool QWorkspaceWidget::openProject(bool ask)
@@ -490,20 +482,48 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
     commandLock.continueLock();
 
     // The project file first, then every changed panel with a fresh preview.
-    std::string errors;
-    if (project->changedSinceSave() && !saveProject(errors))
-        result = false;
-    for (std::shared_ptr<Panel>& panel : changed) {
-        generatePanelPreview(panel, false);
-        if (!manager->savePanel(panel, validateSaves(), true, errors))
-            result = false;
+    const bool projectWasChanged = project->changedSinceSave();
+    QSaveAllProgressBarThread job(this);
+    {
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Save All..."));
+        dialog.exec();
     }
-    if (!result)
-        showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
-    else if (!errors.empty())
-        showMsgBox(WorkspaceMsgBoxWarning, "Warning", errors);
+    result = job.success();
+    if (!result) {
+        // A failed write leaves the project marked, to be saved again.
+        if (projectWasChanged)
+            project->setChangedSinceSave(true);
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
+    } else if (!job.errors().empty()) {
+        showMsgBox(WorkspaceMsgBoxWarning, "Warning", job.errors());
+    }
     g_customApplication->updateUI_projectChanged();
     return finish();
+}
+
+bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& projectName)
+{
+    Project* project = openProjectOf();
+    if (!project)
+        return false;
+    completeTool(true);
+    QSaveAllAsProgressBarThread job(this, parentFolder, projectName);
+    {
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Save All As..."));
+        dialog.exec();
+    }
+    if (!job.success()) {
+        showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
+        return false;
+    }
+    if (!job.errors().empty())
+        showMsgBox(WorkspaceMsgBoxWarning, "Warning", job.errors());
+    addToRecentLoadedProjects(project->currentFilePath());
+    if (ProjectPanelManager* manager = panelManager())
+        manager->loadDefaultPanel(true);
+    updateWindowTitle();
+    g_customApplication->updateUI_projectChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------- current panel

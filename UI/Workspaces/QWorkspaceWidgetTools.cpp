@@ -14,24 +14,8 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
-
-namespace {
-
-// Releases one permit when the slot ends, on every path, so the job that
-// asked never waits for ever.
-class PermitRelease {
-public:
-    explicit PermitRelease(QSemaphore& semaphore) : m_semaphore(semaphore) {}
-    ~PermitRelease() { m_semaphore.release(); }
-    PermitRelease(const PermitRelease&) = delete;
-    PermitRelease& operator=(const PermitRelease&) = delete;
-
-private:
-    QSemaphore& m_semaphore;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------- tools
 
@@ -62,7 +46,7 @@ void QWorkspaceWidget::setCurrentStageTool(StageToolMode tool) {
 // ---------------------------------------------------------------- previews
 
 void QWorkspaceWidget::generatePanelPreviewSlot(std::shared_ptr<Panel>* panel) {
-    PermitRelease release(mainThreadSemaphore);
+    SemaphoreRelease release(mainThreadSemaphore);
     logStream() << "QWorkspaceWidget::generatePanelPreviewSlot " << (panel && *panel ? (*panel)->name() : std::string())
                 << "\n";
     if (m_gl && panel && *panel)
@@ -70,7 +54,7 @@ void QWorkspaceWidget::generatePanelPreviewSlot(std::shared_ptr<Panel>* panel) {
 }
 
 void QWorkspaceWidget::generateLayerPreviewSlot(std::shared_ptr<Layer>* layer) {
-    PermitRelease release(mainThreadSemaphore);
+    SemaphoreRelease release(mainThreadSemaphore);
     logStream() << "QWorkspaceWidget::generateLayerPreviewSlot " << (layer && *layer ? (*layer)->label() : std::string())
                 << "\n";
     if (layer && *layer)

@@ -8,7 +8,9 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -32,6 +34,7 @@ constexpr int kToolbarHeight = 40;
 // The splitters start one pixel below the toolbar.
 constexpr int kSplitterTop = kToolbarHeight + 1;
 constexpr int kSplitterHandleWidth = 4;
+constexpr int kLockedSplitterHandleWidth = 1;
 
 bool onGuiThreadOf(const QObject* object) {
     return QThread::currentThread() == object->thread();
@@ -43,6 +46,7 @@ void QWorkspaceWidget::ensureViewModeWidgets() {
     if (!m_toolbarWidget) {
         m_toolbarWidget = new QWorkspaceToolbarWidget(this);
         m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
+        m_toolbarWidget->setCanvasToolbarWidget(new QCanvasToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->hide();
     }
     if (!m_welcomeWidget) {
@@ -59,6 +63,10 @@ void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
         buildGLWidgets(centralWidget());
     if (mode == m_viewportMode && mode == m_shownViewportMode)
         return;
+    // A real switch brings hidden docks back.
+    if (QApplicationPreferences* preferences = interfacePreferences(); preferences && !preferences->paletteDocksVisible())
+        preferences->setPaletteDocksVisible(true);
+    applyPaletteDockPreferences();
     m_viewportMode = mode;
     showViewportMode();
 }
@@ -143,12 +151,13 @@ void QWorkspaceWidget::closeFloatingPaletteWindows() {
 
 void QWorkspaceWidget::layoutSplitters() {
     outerSplitter()->setGeometry(0, kSplitterTop, width(), std::max(0, height() - kSplitterTop));
-    // No lock-size preference exists yet: the handles stay movable.
+    const QApplicationPreferences* preferences = interfacePreferences();
+    const bool locked = preferences && preferences->paletteDocksLockSize();
     for (QWorkspaceSplitter* splitter : {horizontalSplitter(), verticalSplitter()}) {
-        splitter->setHandleWidth(kSplitterHandleWidth);
+        splitter->setHandleWidth(locked ? kLockedSplitterHandleWidth : kSplitterHandleWidth);
         for (int i = 0; i < splitter->count(); ++i)
             if (QSplitterHandle* handle = splitter->handle(i))
-                handle->setEnabled(true);
+                handle->setEnabled(!locked);
         splitter->refresh();
     }
 }
@@ -166,6 +175,9 @@ void QWorkspaceWidget::updateViewportUI() {
     ensureViewModeWidgets();
     if (m_shownViewportMode != m_viewportMode)
         showViewportMode();
+    // The title carries the unsaved marks, which saves and edits change
+    // without a mode switch.
+    updateWindowTitle();
     const int w = width();
     const int h = height();
     if (m_viewportMode == ViewportModeNone) {
@@ -174,6 +186,7 @@ void QWorkspaceWidget::updateViewportUI() {
     }
     if (!m_gl)
         return;
+    applyPaletteDockPreferences();
     layoutSplitters();
     m_toolbarWidget->setGeometry(0, 0, w, kToolbarHeight);
     m_toolbarWidget->raise();
@@ -355,7 +368,12 @@ bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
 }
 
 void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
+    if (!panel || !m_gl || !onGuiThreadOf(this))
+        return;
+    if (!panel->canvas(true) || !panel->stage(true))
+        return;
+    updateStageElements(panel, false);
     // The stage layer is drawn by the stage renderer, which is not built yet.
-    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << (panel ? panel->name() : std::string())
-                << ": no stage renderer, stage layer left empty\n";
+    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name()
+                << ": no stage renderer, stage layer left as it is\n";
 }

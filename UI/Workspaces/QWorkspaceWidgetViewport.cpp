@@ -12,6 +12,7 @@
 void QWorkspaceWidget::buildGLWidgets(QWidget* parent) {
     if (m_gl)
         return;
+    logStream() << "QWorkspaceWidget::buildGLWidgets()\n";
     const int gpu = g_customApplication ? int(g_customApplication->gpuType) : 5;
     m_gl = std::make_shared<WorkspaceGL>(gpu, parent ? parent : this, this);
     // The view sits at its parent's origin; its container is placed in its coordinates.

@@ -49,7 +49,11 @@ protected:
         DrawingTest::ensureGuiApplication();
         out = &log;
     }
-    void TearDown() override { out = nullptr; }
+    void TearDown() override {
+        // The jobs log; let them finish before the stream goes.
+        timeline.waitForJobs();
+        out = nullptr;
+    }
 
     bool draw(float zoom = 4.0f, int xOffset = 0, bool audio = true) {
         image.fill(Qt::black);

@@ -24,13 +24,6 @@ namespace {
 const char* const kQuitDelayMs = "1500";
 const int kRunTimeoutMs = 60000;
 
-#define SKIP_WITHOUT_PROGRAM()                                                                                      \
-    do {                                                                                                            \
-        QString reason;                                                                                             \
-        if (!QuarvelProcess::canRun(reason))                                                                        \
-            GTEST_SKIP() << reason.toStdString();                                                                   \
-    } while (0)
-
 QString mainWindowLine(const QString& out)
 {
     const qsizetype at = out.indexOf("Quarvel main window: ");

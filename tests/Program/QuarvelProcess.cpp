@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 QString runTool(const QString& program, const QStringList& arguments)
@@ -123,4 +125,56 @@ void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
 {
     runTool("xdotool", {"windowfocus", "--sync", windowId});
     runTool("xdotool", {"key", key});
+}
+
+void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
+{
+    runTool("xdotool", {"windowfocus", "--sync", windowId});
+    runTool("xdotool", {"type", "--delay", "20", text});
+}
+
+QRect QuarvelProcess::windowGeometry(const QString& windowId) const
+{
+    // --shell prints X=, Y=, WIDTH=, HEIGHT= lines.
+    const QString text = runTool("xdotool", {"getwindowgeometry", "--shell", windowId});
+    int values[4] = {0, 0, 0, 0};
+    const char* keys[4] = {"X=", "Y=", "WIDTH=", "HEIGHT="};
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        for (int i = 0; i < 4; ++i) {
+            if (line.startsWith(keys[i]))
+                values[i] = line.mid(int(strlen(keys[i]))).toInt();
+        }
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void QuarvelProcess::drag(const QList<QPoint>& points) const
+{
+    if (points.isEmpty())
+        return;
+    auto move = [](const QPoint& p) { runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    move(points.first());
+    runTool("xdotool", {"mousedown", "1"});
+    for (const QPoint& p : points)
+        move(p);
+    runTool("xdotool", {"mouseup", "1"});
+}
+
+bool QuarvelProcess::requestClose(const QString& windowId) const
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = Window(windowId.toULongLong());
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
 }

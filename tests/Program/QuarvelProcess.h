@@ -5,11 +5,22 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+
+// Skips the calling test, with the reason, where the program cannot be run.
+#define SKIP_WITHOUT_PROGRAM()                                                                                      \
+    do {                                                                                                            \
+        QString reason;                                                                                             \
+        if (!QuarvelProcess::canRun(reason))                                                                        \
+            GTEST_SKIP() << reason.toStdString();                                                                   \
+    } while (0)
 
 class QuarvelProcess {
 public:
@@ -45,6 +56,16 @@ public:
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
+    // Gives the window the keyboard focus and types the text into it.
+    void typeText(const QString& windowId, const QString& text) const;
+    // The window's place and size on the screen; empty when it is gone.
+    QRect windowGeometry(const QString& windowId) const;
+    // Presses the left button at the first point, moves through the others
+    // and releases it at the last (screen coordinates).
+    void drag(const QList<QPoint>& points) const;
+    // Asks the window to close the way a window manager's close button does
+    // (WM_DELETE_WINDOW), so the program runs its own close road.
+    bool requestClose(const QString& windowId) const;
 
 private:
     void readOutput();

@@ -18,12 +18,17 @@
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolsSettings.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/WorkspaceLayouts.h"
+#include "UI/Workspaces/QWorkspaceSplitter.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -72,6 +77,10 @@ protected:
         auto& registry = const_cast<std::map<QString, QPaletteWidget*>&>(app().paletteWidgets());
         registry.clear();
         m_palettes.clear();
+        // Later tests find the application as a first start leaves it.
+        QSettings().clear();
+        app().loadSettings();
+        app().preferences()->reset();
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
         for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(format, QSettings::UserScope, QString::fromLocal8Bit(m_oldConfig));
@@ -500,6 +509,73 @@ TEST_F(SettingsTest, RecentProjectsAndFavouriteSwatchesSurviveARestart) {
     EXPECT_FLOAT_EQ(app().quickColorSwatches()->front()->color().g, 0.5f);
 }
 
+TEST_F(SettingsTest, ArrayCountsBeyondTheStoredElementsAreNotBelieved) {
+    struct Row {
+        const char* group;
+        const char* array;
+        QVariant size;
+    };
+    const Row rows[] = {
+        {"RecentFiles", "Projects", 2000000000},
+        {"RecentFiles", "Projects", -7},
+        {"ColorSwatches", "FavouriteColorSwatches", 2000000000},
+        {"UI/Mine/PaletteWindows/{w}", "Pages", 2000000000},
+    };
+    for (const Row& row : rows) {
+        QSettings().clear();
+        QSettings settings;
+        settings.beginGroup(row.group);
+        settings.beginWriteArray(row.array);
+        for (int i = 0; i < 2; ++i) {
+            settings.setArrayIndex(i);
+            settings.setValue("label", QStringLiteral("Entry %1").arg(i));
+            settings.setValue("page", QStringLiteral("Page %1").arg(i));
+        }
+        settings.endArray();
+        settings.setValue(QStringLiteral("%1/size").arg(row.array), row.size);
+        settings.endGroup();
+
+        app().loadSettings();
+        const std::size_t expected = row.size.toInt() < 0 ? 0u : 2u;
+        const std::string group = row.group;
+        if (group == "RecentFiles")
+            EXPECT_EQ(app().recentProjects().size(), expected) << row.size.toInt();
+        else if (group == "ColorSwatches")
+            EXPECT_EQ(app().quickColorSwatches()->size(), expected);
+        else {
+            const auto windows = WorkspaceLayouts::readPaletteWindows(settings, "UI/Mine/PaletteWindows");
+            ASSERT_EQ(windows.size(), 1u);
+            EXPECT_EQ(windows[0].pages, QStringList({"Page 0", "Page 1"}));
+        }
+    }
+}
+
+TEST_F(SettingsTest, FirstStartResetsEverythingAndTheNextStartKeepsIt) {
+    // Two application objects in turn in a child process, sharing its
+    // settings file: the first start has none, the second finds version 600.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gui-cycles")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << log.toStdString();
+    const qsizetype split = log.indexOf("cycle 1 done");
+    ASSERT_GT(split, 0) << log.toStdString();
+    const QString first = log.left(split);
+    const QString second = log.mid(split);
+    const QRegularExpression reset("QCustomApplication::loadSettings 0\n(.*\n)*"
+                                   "QCustomApplication::resetAllSettings\n(.*\n)*"
+                                   " UI: Thumbnailing\n(.*\n)* UI: Canvas\n(.*\n)*"
+                                   " UI: Stage\n(.*\n)* UI: Edit\n");
+    EXPECT_TRUE(reset.match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(second.contains("QCustomApplication::loadSettings 600\n")) << second.toStdString();
+    EXPECT_FALSE(second.contains("resetAllSettings")) << second.toStdString();
+    // The second start read the brushes the first one saved beside the settings.
+    EXPECT_TRUE(second.contains("Load Current Brush Presets: ")) << second.toStdString();
+}
+
 // ---------------------------------------------------------------- brush and swatch files
 
 TEST_F(SettingsTest, CurrentBrushesComeBackFromTheirFile) {
@@ -779,6 +855,69 @@ TEST_F(SettingsTest, ResetAllOnTheWelcomePageWritesDefaultsAndLoadsNothing) {
             << id;
         EXPECT_TRUE(settings.contains(WorkspaceLayouts::workspaceGroup(id) + "viewportMode")) << id;
     }
+}
+
+// ---------------------------------------------------------------- the live workspace layout
+
+TEST_F(SettingsTest, WorkspaceLayoutLoadsArrangementAndKeepsWhatHiddenDocksCannotSay) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    window.resize(1200, 800);
+
+    QSettings settings;
+    settings.beginGroup("UI/Mine/workspace");
+    settings.setValue("paletteDocksHorizontalProminent", true);
+    settings.setValue("leftWidgetIsCollapsed", false);
+    settings.setValue("bottomWidgetIsCollapsed", false);
+    settings.setValue("viewportMode", "Neither");
+    settings.endGroup();
+    ASSERT_NE(workspace.outerSplitter(), workspace.verticalSplitter());
+    WorkspaceLayoutSettings::load(workspace, "Mine");
+    EXPECT_TRUE(workspace.paletteDocksHorizontalProminent());
+    EXPECT_EQ(workspace.outerSplitter(), workspace.verticalSplitter());
+    EXPECT_FALSE(workspace.leftWidgetIsCollapsed());
+    EXPECT_FALSE(workspace.bottomWidgetIsCollapsed());
+    EXPECT_TRUE(workspace.topWidgetIsCollapsed());
+    // An unknown mode leaves the welcome page as it is.
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeNone);
+
+    // Hidden docks and the welcome page keep what was stored.
+    prefs().setPaletteDocksVisible(false);
+    prefs().setCommonMainWindowSettings(false);
+    workspace.setLeftWidgetIsCollapsed(true);
+    WorkspaceLayoutSettings::save(workspace, "Mine");
+    EXPECT_FALSE(settings.value("UI/Mine/workspace/leftWidgetIsCollapsed").toBool());
+    EXPECT_EQ(settings.value("UI/Mine/workspace/viewportMode").toString(), "Neither");
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/size"));
+    EXPECT_FALSE(settings.contains("UI/common/workspace/size"));
+
+    prefs().setPaletteDocksVisible(true);
+    workspace.setViewportMode(ViewportModeStage);
+    WorkspaceLayoutSettings::save(workspace, "Mine");
+    EXPECT_TRUE(settings.value("UI/Mine/workspace/leftWidgetIsCollapsed").toBool());
+    EXPECT_EQ(settings.value("UI/Mine/workspace/viewportMode").toString(), "Stage");
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/horizontalSplitterSize0"));
+    EXPECT_TRUE(settings.contains("UI/Mine/workspace/verticalSplitterSize2"));
+}
+
+TEST_F(SettingsTest, ResetDefaultWorkspaceUIDropsEveryInterfaceKey) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    setWorkspaces({"Canvas", "Mine"});
+    ASSERT_TRUE(app().saveSettings());
+    QSettings settings;
+    settings.setValue("UI/FileDialogPaths/last", "/p");
+    settings.setValue("UI/Mine/workspace/viewportMode", "Stage");
+
+    WorkspaceLayoutSettings::resetDefaultWorkspaceUI(workspace);
+    // The list went with "UI": the four built-in layouts are back.
+    EXPECT_EQ(app().workspaceUIs(), std::deque<std::string>({"Thumbnailing", "Canvas", "Stage", "Edit"}));
+    EXPECT_FALSE(settings.contains("UI/FileDialogPaths/last"));
+    EXPECT_FALSE(settings.contains("UI/Mine/workspace/viewportMode"));
+    EXPECT_EQ(settings.value("UI/Edit/workspace/horizontalSplitterSize0").toInt(), 625);
+    // The current layout's palette windows were made again.
+    EXPECT_EQ(app().paletteWindows().size(), 4u);
+    EXPECT_TRUE(app().paletteWindows().count("{dcd16856-09b8-4d0e-a7f3-1dffa64b4a51}"));
 }
 
 } // namespace

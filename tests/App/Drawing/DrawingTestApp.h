@@ -45,14 +45,4 @@ inline bool anyPixelDiffers(const QImage& image, int x0, int y0, int x1, int y1,
     return false;
 }
 
-// How many pixels of the rectangle have the colour.
-inline int countPixels(const QImage& image, int x0, int y0, int x1, int y1, QRgb colour) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.pixel(x, y) == colour)
-                ++n;
-    return n;
-}
-
 } // namespace DrawingTest

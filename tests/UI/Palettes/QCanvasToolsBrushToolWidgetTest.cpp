@@ -7,6 +7,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Core/BrushPreview.h"
 #include "Core/SimpleImage.h"
+#include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
@@ -17,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSlider>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -224,4 +226,21 @@ TEST_F(QCanvasToolsBrushToolWidgetTest, PreviewJobsNeverShareThePresetTheControl
               QImage(expected->data, expected->width, expected->height, expected->width * 4,
                      QImage::Format_RGBA8888));
     EXPECT_NEAR(preset->radius(), brushRadiusFromSlider(40), 1e-4f) << "previews leave the preset's radius alone";
+}
+
+TEST_F(QCanvasToolsBrushToolWidgetTest, ThePresetsButtonShowsAndHidesTheBrushPresetsPalette) {
+    QPushButton* editor = child<QPushButton>(paint, "brushEditorPushButton");
+    QTest::mouseClick(editor, Qt::LeftButton);
+    EXPECT_EQ(app->paletteWidget(QStringLiteral("Brush Editor")), nullptr) << "no brush editor: nothing happens";
+
+    QBrushPresetsPaletteWidget presets(nullptr);
+    app->addPaletteWidget(&presets);
+    QPushButton* button = child<QPushButton>(paint, "brushPresetsPushButton");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(app->paletteWidgetVisible(&presets));
+    EXPECT_TRUE(button->isChecked());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(app->paletteWidgetVisible(&presets));
+    EXPECT_FALSE(button->isChecked());
+    g_customApplication->closeAllPaletteWindows();
 }

@@ -4,6 +4,7 @@
 // through the new-project road.
 
 #include "../TestWorkspaceWidget.h"
+#include "Core/CanvasToolsSettings.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include <QAction>
@@ -18,6 +19,13 @@
 #include <vector>
 
 namespace menutest {
+
+// Tool settings that never touch the settings file.
+class MemoryToolsSettings : public CanvasToolsSettings {
+public:
+    void load(const std::string&) override {}
+    void save(const std::string&) override {}
+};
 
 // Walks sub-menus; separators are left out. Paths join titles with "/".
 inline void collect(QMenu* menu, const QString& prefix, std::vector<std::pair<QString, QAction*>>& out) {

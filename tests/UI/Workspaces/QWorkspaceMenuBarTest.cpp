@@ -1,6 +1,7 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include "MenuTestSupport.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Commands/Command.h"
 #include "Core/Panel.h"
@@ -194,17 +195,17 @@ const Entry kBar[] = {
     {"&File/Run Python Script...", "", "nnn"},
     {"&Edit/&Undo", "std:Undo", "yyy"},
     {"&Edit/&Redo", "Ctrl+Shift+Z", "yyy"},
-    {"&Edit/Cut", "std:Cut", "nnn"},
-    {"&Edit/Copy", "std:Copy", "nnn"},
+    {"&Edit/Cut", "std:Cut", "yyy"},
+    {"&Edit/Copy", "std:Copy", "yyy"},
     {"&Edit/Copy Special/", "", "yyy"},
     {"&Edit/Copy Special/Object Transform and Attributes", "", "nnn"},
     {"&Edit/Copy Special/Object Transform", "Ctrl+Shift+C", "nnn"},
     {"&Edit/Copy Special/Object Attributes", "Ctrl+Alt+C", "nnn"},
     {"&Edit/Copy Special/None", "", "nnn"},
-    {"&Edit/Paste", "std:Paste", "nnn"},
+    {"&Edit/Paste", "std:Paste", "yyy"},
     {"&Edit/Paste Special/", "", "yyy"},
-    {"&Edit/Paste Special/In Place", "Ctrl+Shift+V", "nnn"},
-    {"&Edit/Paste Special/To Selected Panels...", "Ctrl+Shift+P", "nnn"},
+    {"&Edit/Paste Special/In Place", "Ctrl+Shift+V", "yyy"},
+    {"&Edit/Paste Special/To Selected Panels...", "Ctrl+Shift+P", "yyy"},
     {"&Edit/Find/", "", "yyy"},
     {"&Edit/Find/Find and Replace Panels Name...", "Ctrl+F", "nnn"},
     {"&Edit/Preferences...", "", "nnn"},
@@ -264,21 +265,21 @@ const Entry kBar[] = {
     {"&View/Tools/Text Editor", "T", "nyn"},
     {"&View/Favourites/", "", "nyn"},
     {"&View/Favourites/Colours/", "", "nyn"},
-    {"&View/Favourites/Colours/Colour 1", "1", "nyn"},
-    {"&View/Favourites/Colours/Colour 2", "2", "nyn"},
-    {"&View/Favourites/Colours/Colour 3", "3", "nyn"},
-    {"&View/Favourites/Colours/Colour 4", "4", "nyn"},
-    {"&View/Favourites/Colours/Colour 5", "5", "nyn"},
-    {"&View/Favourites/Colours/Colour 6", "6", "nyn"},
-    {"&View/Favourites/Colours/Colour 7", "7", "nyn"},
-    {"&View/Favourites/Colours/Colour 8", "8", "nyn"},
+    {"&View/Favourites/Colours/Colour 1", "1", "yyy"},
+    {"&View/Favourites/Colours/Colour 2", "2", "yyy"},
+    {"&View/Favourites/Colours/Colour 3", "3", "yyy"},
+    {"&View/Favourites/Colours/Colour 4", "4", "yyy"},
+    {"&View/Favourites/Colours/Colour 5", "5", "yyy"},
+    {"&View/Favourites/Colours/Colour 6", "6", "yyy"},
+    {"&View/Favourites/Colours/Colour 7", "7", "yyy"},
+    {"&View/Favourites/Colours/Colour 8", "8", "yyy"},
     {"&View/Favourites/Brushes/", "", "nyn"},
-    {"&View/Favourites/Brushes/Brush 1", "Shift+1", "nyn"},
-    {"&View/Favourites/Brushes/Brush 2", "Shift+2", "nyn"},
-    {"&View/Favourites/Brushes/Brush 3", "Shift+3", "nyn"},
-    {"&View/Favourites/Brushes/Brush 4", "Shift+4", "nyn"},
-    {"&View/Favourites/Brushes/Brush 5", "Shift+5", "nyn"},
-    {"&View/Favourites/Brushes/Brush 6", "Shift+6", "nyn"},
+    {"&View/Favourites/Brushes/Brush 1", "Shift+1", "yyy"},
+    {"&View/Favourites/Brushes/Brush 2", "Shift+2", "yyy"},
+    {"&View/Favourites/Brushes/Brush 3", "Shift+3", "yyy"},
+    {"&View/Favourites/Brushes/Brush 4", "Shift+4", "yyy"},
+    {"&View/Favourites/Brushes/Brush 5", "Shift+5", "yyy"},
+    {"&View/Favourites/Brushes/Brush 6", "Shift+6", "yyy"},
     {"&View/Mode/", "", "nyn"},
     {"&View/Mode/Default", "", "nyn"},
     {"&View/Mode/Split", "", "nyn"},
@@ -287,24 +288,24 @@ const Entry kBar[] = {
     {"&View/Mode/Playback", "", "nyn"},
     {"&View/View Settings/", "", "nnn"},
     {"&View/Show Overlays/", "", "nyn"},
-    {"&View/Show Overlays/Show All", "", "nyn"},
-    {"&View/Show Overlays/Hide All", "", "nyn"},
-    {"&View/Show Overlays/Panel Name", "", "nyn"},
-    {"&View/Show Overlays/Panel Time Code", "", "nyn"},
-    {"&View/Show Overlays/Panel Focal Length", "", "nyn"},
-    {"&View/Show Overlays/Panel Dialogue", "", "nyn"},
-    {"&View/Show Overlays/Panel Action", "", "nyn"},
-    {"&View/Show Overlays/Panel Camera", "", "nyn"},
-    {"&View/Show Overlays/Panel Tag Colour", "", "nyn"},
+    {"&View/Show Overlays/Show All", "", "yyy"},
+    {"&View/Show Overlays/Hide All", "", "yyy"},
+    {"&View/Show Overlays/Panel Name", "", "yyy"},
+    {"&View/Show Overlays/Panel Time Code", "", "yyy"},
+    {"&View/Show Overlays/Panel Focal Length", "", "yyy"},
+    {"&View/Show Overlays/Panel Dialogue", "", "yyy"},
+    {"&View/Show Overlays/Panel Action", "", "yyy"},
+    {"&View/Show Overlays/Panel Camera", "", "yyy"},
+    {"&View/Show Overlays/Panel Tag Colour", "", "yyy"},
     {"&View/Show Guides/", "", "nyn"},
-    {"&View/Show Guides/Show All", "Ctrl+Alt+G", "nyn"},
-    {"&View/Show Guides/Hide All", "Ctrl+Alt+Shift+G", "nyn"},
-    {"&View/Show Guides/Canvas Origin", "", "nyn"},
-    {"&View/Show Guides/Action Safe Region", "", "nyn"},
-    {"&View/Show Guides/Title Safe Region", "", "nyn"},
+    {"&View/Show Guides/Show All", "Ctrl+Alt+G", "yyy"},
+    {"&View/Show Guides/Hide All", "Ctrl+Alt+Shift+G", "yyy"},
+    {"&View/Show Guides/Canvas Origin", "", "yyy"},
+    {"&View/Show Guides/Action Safe Region", "", "yyy"},
+    {"&View/Show Guides/Title Safe Region", "", "yyy"},
     {"&View/Show Extras/", "", "nyn"},
-    {"&View/Show Extras/Rulers", "", "nyn"},
-    {"&View/Show Extras/Layer Boundaries", "", "nyn"},
+    {"&View/Show Extras/Rulers", "", "yyy"},
+    {"&View/Show Extras/Layer Boundaries", "", "yyy"},
     {"&View/&Zoom In", "Ctrl++", "nyn"},
     {"&View/&Zoom Out", "Ctrl+-", "nyn"},
     {"&View/&Actual Pixels", "Ctrl+1", "nyn"},
@@ -323,9 +324,9 @@ const Entry kBar[] = {
     {"&View/Edit Selection in Quick Mask Mode", "Q", "nyn"},
     {"&View/Quick Mask View Settings...", "", "nnn"},
     {"&View/Scroll Bars Settings/", "", "nyn"},
-    {"&View/Scroll Bars Settings/Show", "", "nyn"},
-    {"&View/Scroll Bars Settings/Enable", "", "nyn"},
-    {"&View/Scroll Bars Settings/Exterior Scroll", "", "nyn"},
+    {"&View/Scroll Bars Settings/Show", "", "yyy"},
+    {"&View/Scroll Bars Settings/Enable", "", "yyy"},
+    {"&View/Scroll Bars Settings/Exterior Scroll", "", "yyy"},
 };
 
 // Every entry of every menu on the bar: path to action.
@@ -348,6 +349,22 @@ std::map<QString, QAction*> walkBar(QMenuBar* bar) {
 }
 
 class QWorkspaceMenuBarWalkTest : public ::testing::Test, protected menutest::MenuFixture {};
+
+// The actions whose keys Qt fires: enabled and visible, inside menus that
+// are all enabled and shown (an action of a disabled or hidden menu fires
+// nothing), with their paths.
+void liveActions(QMenu* menu, const QString& prefix, std::vector<std::pair<QString, QAction*>>& out) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        if (QMenu* sub = action->menu()) {
+            if (sub->isEnabled())
+                liveActions(sub, prefix + sub->title() + "/", out);
+        } else if (action->isEnabled()) {
+            out.emplace_back(prefix + action->text(), action);
+        }
+    }
+}
 } // namespace
 
 TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewportMode) {
@@ -417,9 +434,11 @@ TEST_F(QWorkspaceMenuBarWalkTest, NoTwoEnabledActionsShareAShortcutInAnyMode) {
                 b->setViewportToolContextMode(context);
                 std::map<QString, QString> owner;
                 size_t live = 0;
-                for (const auto& [path, action] : walkBar(b)) {
-                    if (!action->isEnabled())
-                        continue;
+                std::vector<std::pair<QString, QAction*>> all;
+                for (QAction* top : b->actions())
+                    if (top->menu() && top->isVisible() && top->menu()->isEnabled())
+                        liveActions(top->menu(), top->menu()->title() + "/", all);
+                for (const auto& [path, action] : all) {
                     for (const QKeySequence& keys : action->shortcuts()) {
                         ++live;
                         const QString text = keys.toString(QKeySequence::PortableText);
@@ -428,7 +447,10 @@ TEST_F(QWorkspaceMenuBarWalkTest, NoTwoEnabledActionsShareAShortcutInAnyMode) {
                             << " and " << owner[text].toStdString();
                     }
                 }
-                EXPECT_GE(live, mode == ViewportModeCanvas ? 40u : 10u) << "mode " << mode;
+                // New, open, close, save, undo, redo and the clipboard at least; the
+                // canvas tools and favourites on the canvas with a panel.
+                EXPECT_GE(live, mode == ViewportModeCanvas && project && context == ViewportToolContextModeNone ? 40u : 6u)
+                    << "mode " << mode;
             }
             b->setViewportToolContextMode(ViewportToolContextModeNone);
         }
@@ -601,4 +623,37 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     workspace.closeProject(false, false);
     stale->trigger();
     EXPECT_EQ(g_customApplication->project(), nullptr);
+}
+
+TEST(QWorkspaceFileMenuDevTest, SavePanelSavesTheCurrentPanelWhenDevelopmentEntriesAreBuilt) {
+    ApplicationPreferences* prefs = g_customApplication->preferences();
+    // Put back even when an assertion leaves the test early.
+    struct Restore {
+        ApplicationPreferences* prefs;
+        bool value;
+        ~Restore() { prefs->setShowDevelopmentFeatures(value); }
+    } restore{prefs, prefs->showDevelopmentFeatures()};
+    prefs->setShowDevelopmentFeatures(true);
+    {
+        menutest::MenuFixture fixture;
+        QWorkspaceFileMenu* file = fixture.bar()->fileMenu();
+        ASSERT_NE(file->savePanelAction(), nullptr);
+        ASSERT_NE(file->saveProjectAction(), nullptr);
+        file->updateMenuShow();
+        EXPECT_FALSE(file->savePanelAction()->isEnabled());
+        file->updateMenuHide();
+        // No project: nothing to save, nothing asked.
+        file->savePanelAction()->trigger();
+        EXPECT_TRUE(fixture.workspace.boxes.empty());
+
+        ASSERT_TRUE(fixture.newProject());
+        std::shared_ptr<Panel> panel = fixture.workspace.panel();
+        ASSERT_NE(panel->stage(), nullptr);
+        file->updateMenuShow();
+        EXPECT_TRUE(file->savePanelAction()->isEnabled());
+        file->updateMenuHide();
+        panel->setChangedSinceSave(true);
+        file->savePanelAction()->trigger();
+        EXPECT_FALSE(panel->changedSinceSave());
+    }
 }

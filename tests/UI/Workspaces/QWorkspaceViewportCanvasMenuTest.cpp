@@ -25,20 +25,13 @@
 
 namespace {
 
-// Tool settings that never touch the settings file.
-class MemoryToolsSettings : public CanvasToolsSettings {
-public:
-    void load(const std::string&) override {}
-    void save(const std::string&) override {}
-};
-
 class QWorkspaceViewportCanvasMenuTest : public ::testing::Test, protected menutest::MenuFixture {
 protected:
     void SetUp() override {
         savedSwatches = g_customApplication->quickColorSwatches();
         savedBrushes = g_customApplication->quickBrushPresets();
         savedTools = g_customApplication->canvasToolsSettings();
-        g_customApplication->canvasToolsSettings() = std::make_shared<MemoryToolsSettings>();
+        g_customApplication->canvasToolsSettings() = std::make_shared<menutest::MemoryToolsSettings>();
     }
     void TearDown() override {
         g_customApplication->quickColorSwatches() = savedSwatches;

@@ -7,6 +7,7 @@
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
+#include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
@@ -183,6 +184,44 @@ TEST_F(WorkspacePaletteDocksTest, ToolbarShownPaletteDocksBesideTheCanvasInTheWi
     toolbar.togglePaletteShow("Panel Organiser");
     EXPECT_FALSE(g_customApplication->paletteWidgetVisible(&palette));
     EXPECT_EQ(palette.tabWidget(), nullptr);
+}
+
+TEST_F(WorkspacePaletteDocksTest, DockPreferencesLockTheHandlesAndTheToolbarButtonHidesTheDocks) {
+    if (!hasGL())
+        GTEST_SKIP() << "canvas mode builds GL views; run under a display";
+    QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences();
+    ASSERT_NE(preferences, nullptr);
+    window.resize(1200, 840);
+    window.setCentralWidget(&workspace);
+    window.show();
+    ASSERT_TRUE(newProject());
+    struct Case {
+        bool locked;
+        int width;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 4}}) {
+        SCOPED_TRACE(c.locked);
+        preferences->setPaletteDocksLockSize(c.locked);
+        workspace.updateViewportUI();
+        for (QWorkspaceSplitter* splitter : {workspace.horizontalSplitter(), workspace.verticalSplitter()}) {
+            EXPECT_EQ(splitter->handleWidth(), c.width);
+            EXPECT_EQ(splitter->handle(1)->isEnabled(), !c.locked);
+        }
+    }
+
+    QWorkspacePaletteDocks* docks = workspace.paletteDocks();
+    QWindowsToolbarWidget toolbar(nullptr);
+    ASSERT_TRUE(preferences->paletteDocksVisible());
+    toolbar.setHidePalettesToolButton();
+    EXPECT_FALSE(preferences->paletteDocksVisible());
+    for (QWidget* dock : std::initializer_list<QWidget*>{docks->leftDock(), docks->rightDock(), docks->topDock(),
+                                                         docks->bottomDock()})
+        EXPECT_TRUE(dock->isHidden());
+    EXPECT_TRUE(workspace.centralWidget()->isVisibleTo(&workspace));
+    toolbar.setHidePalettesToolButton();
+    EXPECT_TRUE(preferences->paletteDocksVisible());
+    EXPECT_FALSE(docks->rightDock()->isHidden());
+    EXPECT_FALSE(docks->topDock()->isHidden());
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include "Viewport/DrawGLCanvas.h"
 
 namespace {
 
@@ -43,7 +46,8 @@ protected:
 
     static bool hasGL() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
-    bool newProject(const QString& name) {
+    bool newProject(const QString& name) { return newProject(name, workspace); }
+    bool newProject(const QString& name, QWorkspaceWidget& workspace) {
         workspace.setDialogRunner([&](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText(name);
             dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
@@ -119,6 +123,67 @@ TEST_F(ViewModeTest, NewProjectShowsThePanelCanvasAndClosingReturnsToWelcome) {
     EXPECT_FALSE(workspace.welcomeWidget()->isHidden());
     EXPECT_FALSE(view->isVisibleTo(&workspace));
     window.takeCentralWidget();
+}
+
+} // namespace
+
+namespace {
+
+// The real view glue; while held, the draw itself is left out so that the
+// marks set on the renderer stay visible.
+class UndrawnWorkspace : public QWorkspaceWidget {
+public:
+    explicit UndrawnWorkspace(QWorkspaceWindow* window) : QWorkspaceWidget(window) {}
+    void updateGL() override {
+        if (hold)
+            ++draws;
+        else
+            QWorkspaceWidget::updateGL();
+    }
+    bool hold = false;
+    int draws = 0;
+};
+
+TEST_F(ViewModeTest, ModelNotificationsMarkTheCanvasForRedrawAndAssetsDoNot) {
+    if (!hasGL())
+        GTEST_SKIP() << "the canvas renderer needs GL; run under a display";
+    QWorkspaceWindow otherWindow;
+    UndrawnWorkspace undrawn(&otherWindow);
+    g_customApplication->setWorkspace(&otherWindow, &undrawn);
+    undrawn.setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
+    otherWindow.resize(1200, 840);
+    otherWindow.setCentralWidget(&undrawn);
+    otherWindow.show();
+    ASSERT_TRUE(newProject("Redraw", undrawn));
+    ASSERT_NE(undrawn.gl(), nullptr);
+    std::shared_ptr<DrawGLCanvas>& renderer = undrawn.gl()->canvasGLRenderer();
+    ASSERT_NE(renderer, nullptr);
+    using Notify = void (QWorkspaceWidget::*)();
+    const std::vector<std::tuple<const char*, Notify, bool>> cases = {
+        {"project", &QWorkspaceWidget::updateUI_projectChanged, true},
+        {"panel", &QWorkspaceWidget::updateUI_panelChanged, true},
+        {"canvas", &QWorkspaceWidget::updateUI_canvasChanged, true},
+        {"stage", &QWorkspaceWidget::updateUI_stageChanged, true},
+        {"stage selection", &QWorkspaceWidget::updateUI_stageSelectionChanged, true},
+        {"assets", &QWorkspaceWidget::updateUI_assetsChanged, false},
+        {"colour", &QWorkspaceWidget::updateUI_currentColorChanged, false},
+    };
+    for (const auto& [name, notify, redraws] : cases) {
+        SCOPED_TRACE(name);
+        // A drawn canvas wants no refresh until something marks it.
+        undrawn.hold = false;
+        undrawn.updateGL();
+        ASSERT_FALSE(renderer->needsRefresh());
+        undrawn.hold = true;
+        undrawn.draws = 0;
+        (undrawn.*notify)();
+        EXPECT_EQ(renderer->needsRefresh(), redraws);
+        EXPECT_EQ(undrawn.draws > 0, redraws);
+    }
+    undrawn.hold = false;
+    undrawn.closeProject(false, false);
+    otherWindow.takeCentralWidget();
+    g_customApplication->setWorkspace(&window, &workspace);
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+// Workspace::generatePanelImage: a panel's finished image for export, its
+// flattened canvas under the guides and text overlays. It lives with the
+// drawers because the overlays are raster drawing; the declaration belongs to
+// the workspace interface.
+
+#include "App/App/Workspace.h"
+
+#include "App/CanvasBaseSettings.h"
+#include "App/Drawing/DrawSkiaCanvasGuidesOverlays.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+bool anyOverlayShown(const CanvasBaseSettings& s) {
+    return s.showActionSafeRegion() || s.showTitleSafeRegion() || s.showCanvasOrigin() || s.showPanelName() ||
+           s.showPanelTimeCode() || s.showPanelFocalLength() || s.showPanelDialogue() || s.showPanelAction() ||
+           s.showPanelCamera() || s.showPanelTagColor();
+}
+
+// The guides and overlays as straight-alpha RGBA bytes of W x H, or null.
+// They are drawn premultiplied and converted once here, so that the
+// composite below works in one convention throughout.
+std::shared_ptr<SimpleImage> overlayImage(const CanvasBaseSettings& settings, const std::shared_ptr<ProjectSettings>& projectSettings,
+                                          const std::shared_ptr<Panel>& panel, int W, int H) {
+    QImage surface(W, H, QImage::Format_RGBA8888_Premultiplied);
+    if (surface.width() != W || surface.height() != H) {
+        logStream() << "Skia Size missmatch: " << surface.width() << " " << surface.height() << "\n";
+        return nullptr;
+    }
+    DrawSkiaCanvasGuidesOverlays drawer;
+    drawer.clear(surface);
+    drawer.drawGuides(surface, settings, projectSettings->overlaysGuidesSettings(), panel);
+    drawer.drawOverlays(surface, settings, projectSettings, panel);
+    const QImage straight = surface.convertToFormat(QImage::Format_RGBA8888);
+    auto image = std::make_shared<SimpleImage>(W, H, 4);
+    if (!image->data)
+        return nullptr;
+    const size_t rowBytes = static_cast<size_t>(W) * 4;
+    for (int y = 0; y < H; ++y)
+        std::memcpy(image->data + static_cast<size_t>(y) * rowBytes, straight.constScanLine(y), rowBytes);
+    return image;
+}
+
+// Lays the straight-alpha overlay pixel o over the flattened pixel p (null
+// where the canvas has no tile), in place.
+void compositeOver(unsigned char* o, const unsigned char* p) {
+    const unsigned c = o[3];
+    const unsigned d = p ? p[3] : 0;
+    if (!p || d == 0 || c == 255)
+        return;
+    if (c == 0) {
+        std::memcpy(o, p, 4);
+        return;
+    }
+    const unsigned n = ((255 - c) * d) >> 8;
+    const unsigned t = c + n;
+    for (int k = 0; k < 3; ++k)
+        o[k] = static_cast<unsigned char>((o[k] * c + p[k] * n) / t);
+    o[3] = static_cast<unsigned char>(std::min(t, 255u));
+}
+
+} // namespace
+
+std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSettings& settings, Project* project,
+                                                           std::shared_ptr<Panel>& panel) {
+    if (!panel)
+        return nullptr;
+    logStream() << "Workspace::generatePanelImage " << panel->name() << "\n";
+    if (!project || !project->settings())
+        return nullptr;
+    const std::shared_ptr<ProjectSettings> projectSettings = project->settings();
+
+    // Held while the canvas is read, so that no unload frees it meanwhile.
+    std::lock_guard<std::mutex> lock(panel->canvasIOMutex());
+    const Canvas* canvas = panel->canvasLoaded() ? panel->canvas() : nullptr;
+    if (!canvas)
+        return nullptr;
+    const int W = canvas->width();
+    const int H = canvas->height();
+    if (W <= 0 || H <= 0)
+        return nullptr;
+
+    std::shared_ptr<SimpleImage> image;
+    if (anyOverlayShown(settings))
+        image = overlayImage(settings, projectSettings, panel, W, H);
+    if (!image) {
+        image = std::make_shared<SimpleImage>(W, H, 4);
+        if (!image->data)
+            return nullptr;
+        std::memset(image->data, 0, static_cast<size_t>(W) * H * 4);
+    }
+
+    const bool transparent = settings.transparentBackground();
+    const std::shared_ptr<Layer> flattened =
+        canvas->compositedImage(transparent, projectSettings->canvasBackgroundColor(), settings.includeCanvasLayers(),
+                                settings.includeStageLayer(), true);
+    if (flattened) {
+        std::vector<uint8_t*> pixels(static_cast<size_t>(W) * H, nullptr);
+        flattened->getPixelRect(pixels.data(), 0, 0, W, H, false, false);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            compositeOver(image->data + 4 * i, pixels[i]);
+    }
+
+    const int outWidth = settings.width();
+    const int outHeight = settings.height();
+    if (outWidth != 0 && outHeight != 0 && (outWidth != W || outHeight != H)) {
+        std::shared_ptr<SimpleImage> resized = image->resampleImage(outWidth, outHeight, true, true, true);
+        if (resized)
+            image = resized;
+    }
+    if (!transparent)
+        image->rgbaToRgbSimple();
+    return image;
+}

@@ -1,0 +1,159 @@
+#include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
+
+#include "Commands/Project/PanelCommands.h"
+#include "Core/Project.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+struct ColourEntry {
+    const char* objectName;
+    const char* text;
+    const char* action;
+    QColor colour;
+};
+
+// Indexed by PanelTagColor.
+const ColourEntry kColours[6] = {
+    {"", "", "None", QColor(0x80, 0x80, 0x80, 0)},
+    {"panelTagColorGreenToolButton", "G", "Green", QColor(0x4c, 0xb0, 0x50)},
+    {"panelTagColorYellowToolButton", "Y", "Yellow", QColor(0xe8, 0xc5, 0x2a)},
+    {"panelTagColorRedToolButton", "R", "Red", QColor(0xd8, 0x43, 0x3a)},
+    {"panelTagColorBlueToolButton", "B", "Blue", QColor(0x3a, 0x7b, 0xd8)},
+    {"panelTagColorPurpleToolButton", "P", "Purple", QColor(0x9b, 0x51, 0xc9)},
+};
+
+Project* openProject()
+{
+    return g_customApplication ? g_customApplication->project() : nullptr;
+}
+
+} // namespace
+
+QIcon QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColor colour)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1.5));
+    painter.setBrush(kColours[colour].colour);
+    painter.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 4, 4);
+    return QIcon(pixmap);
+}
+
+QPanelsTagColorsPaletteToolbarWidget::QPanelsTagColorsPaletteToolbarWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("PanelsTagColorsPaletteToolbarWidget");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_label = new QLabel(tr("Tag: "), this);
+    m_label->setObjectName("label_5");
+    layout->addWidget(m_label);
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName("panelTagMenuToolButton");
+    m_menuButton->setFixedSize(28, 22);
+    m_menuButton->setIcon(tagColorIcon(PanelTagColorNone));
+    m_menuButton->setIconSize(QSize(18, 18));
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    layout->addWidget(m_menuButton);
+    for (int c = 1; c <= 5; ++c) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(kColours[c].objectName);
+        button->setText(tr(kColours[c].text));
+        button->setCheckable(true);
+        button->setIcon(tagColorIcon(PanelTagColor(c)));
+        button->setIconSize(QSize(12, 12));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setFixedSize(c == 1 || c == 5 ? 24 : 22, 22);
+        button->setStyleSheet(c == 1   ? "border-top-right-radius: 0px; border-bottom-right-radius: 0px;"
+                              : c == 5 ? "border-top-left-radius: 0px; border-bottom-left-radius: 0px;"
+                                       : "border-radius : 0px;");
+        m_buttons[c - 1] = button;
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    auto* menu = new QMenu();
+    menu->setParent(m_menuButton, menu->windowFlags());
+    m_menuButton->setMenu(menu);
+    for (int c = 0; c <= 5; ++c) {
+        m_actions[c] = menu->addAction(tr(kColours[c].action));
+        m_actions[c]->setCheckable(true);
+        connect(m_actions[c], &QAction::triggered, this, [this, c]() { pressed(true, PanelTagColor(c)); });
+    }
+    initTooltips();
+    for (int c = 1; c <= 5; ++c)
+        connect(m_buttons[c - 1], &QToolButton::toggled, this,
+                [this, c](bool checked) { pressed(checked, PanelTagColor(c)); });
+}
+
+QPanelsTagColorsPaletteToolbarWidget::~QPanelsTagColorsPaletteToolbarWidget() = default;
+
+QToolButton* QPanelsTagColorsPaletteToolbarWidget::colourButton(PanelTagColor colour) const
+{
+    return colour >= 1 && colour <= 5 ? m_buttons[colour - 1] : nullptr;
+}
+
+void QPanelsTagColorsPaletteToolbarWidget::initTooltips()
+{
+    QString text;
+    QtUtils::composeToolTip(text, tr("Panel Colour Tag"),
+                            tr("Toggle a Colour label Tag to associate with currently selected Panels."),
+                            "Panel_Timeline");
+    m_label->setWhatsThis(text);
+    for (QToolButton* button : m_buttons)
+        button->setWhatsThis(text);
+}
+
+void QPanelsTagColorsPaletteToolbarWidget::updateUI()
+{
+    m_menuButton->setVisible(m_showAsButtonMenus);
+    for (QToolButton* button : m_buttons)
+        button->setVisible(!m_showAsButtonMenus);
+    Project* project = openProject();
+    if (!project || project->currentPanelUuid().empty() || !project->settings())
+        return;
+    PanelTagColor colour = PanelTagColorNone;
+    project->settings()->panelTagColor(project->currentPanelUuid(), colour);
+    if (colour < PanelTagColorNone || colour > PanelTagColorPurple)
+        colour = PanelTagColorNone;
+    for (int c = 1; c <= 5; ++c)
+        QtUtils::set(m_buttons[c - 1], colour == c, true);
+    for (int c = 0; c <= 5; ++c)
+        QtUtils::set(m_actions[c], colour == c, true);
+    m_menuButton->setIcon(tagColorIcon(colour));
+}
+
+void QPanelsTagColorsPaletteToolbarWidget::pressed(bool checked, PanelTagColor colour)
+{
+    setTagColorButton(checked, colour);
+    updateUI();
+}
+
+void QPanelsTagColorsPaletteToolbarWidget::setTagColorButton(bool checked, PanelTagColor colour)
+{
+    Project* project = openProject();
+    if (!project || project->currentPanelUuid().empty())
+        return;
+    setTagColor(checked ? colour : PanelTagColorNone);
+    g_customApplication->updateUI_panelChanged();
+}
+
+void QPanelsTagColorsPaletteToolbarWidget::setTagColor(PanelTagColor colour)
+{
+    Project* project = openProject();
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (!project || !workspace)
+        return;
+    workspace->execAndAddUndoPoint(new SetPanelsTagColorCommand(project->currentSelectedPanelsUuids(), colour), "");
+}

@@ -1,0 +1,219 @@
+#include "UI/Toolbars/QCanvasToolbarWidget.h"
+
+#include "Base/UsageStatistics.h"
+#include "Core/CanvasToolsSettings.h"
+#include "Core/Log.h"
+#include "UI/Palettes/QColorSwatchWidget.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "ui_QCanvasToolbarWidget.h"
+
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"Canvas", value}}, 1); }
+
+QWorkspaceWidget* currentWorkspace() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
+
+void setFixed(QWidget* w, int width, int height) {
+    w->setMinimumSize(width, height);
+    w->setMaximumSize(width, height);
+}
+
+void fixWidth(QWidget* w, int width) {
+    w->setMinimumWidth(width);
+    w->setMaximumWidth(width);
+}
+
+QVBoxLayout* hostLayout(QWidget* host) {
+    auto* layout = new QVBoxLayout(host);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+} // namespace
+
+QCanvasToolbarWidget::Sizes QCanvasToolbarWidget::sizesFor(QToolbarBaseWidgetSizing sizing) {
+    switch (sizing) {
+    case QToolbarBaseWidgetSizingCompact: return {28, 30, 34, 25};
+    case QToolbarBaseWidgetSizingMinimal: return {26, 28, 32, 24};
+    default: return {32, 34, 40, 29};
+    }
+}
+
+QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
+    : QToolbarBaseWidget(parent), ui(std::make_unique<Ui_CanvasToolbarWidget>()) {
+    ui->setupUi(this);
+
+    setStyleSheet("QWidget#canvasControlsWidget { background-color: rgba(255, 255, 255, 0); }");
+    ui->undoToolButton->setStyleSheet("border-top-right-radius: 0px; border-bottom-right-radius: 0px;");
+    ui->redoToolButton->setStyleSheet("border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
+
+    // The quick brush presets strip is not in this program yet: its place
+    // keeps the strip's size and says so.
+    hostLayout(ui->quickBrushViewWidget);
+    setFixed(ui->quickBrushViewWidget, 216, 34);
+    ui->quickBrushViewWidget->setStyleSheet("border-radius: 8px;");
+    ui->quickBrushViewWidget->setEnabled(false);
+    ui->quickBrushViewWidget->setToolTip(tr(kBrushPresetsUnavailable));
+
+    QVBoxLayout* currentLayout = hostLayout(ui->currentSwatchViewWidget);
+    setFixed(ui->currentSwatchViewWidget, 43, 39);
+    CanvasToolsSettings* tools = g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
+    std::shared_ptr<G3D::Color3> colour = tools ? tools->currentToolColorRGBPtr() : nullptr;
+    if (!colour)
+        colour = std::make_shared<G3D::Color3>(0.0f, 0.0f, 0.0f);
+    m_currentColors = new QCurrentColorSwatchWidget(this, colour, 41, 37, 8);
+    currentLayout->addWidget(m_currentColors);
+    if (g_customApplication)
+        g_customApplication->setCurrentColorSwatch(m_currentColors->ownSwatch());
+
+    QVBoxLayout* quickLayout = hostLayout(ui->quickSwatchViewWidget);
+    setFixed(ui->quickSwatchViewWidget, 234, 30);
+    m_quickColors = new QQuickColorSwatchesWidget(this, 0, 29, 29);
+    quickLayout->addWidget(m_quickColors);
+
+    if (QCustomApplication::devicePixelRatio(this) > 1.0f) {
+        const std::pair<QToolButton*, const char*> icons[] = {
+            {ui->openProjectToolButton, ":/WorkspaceIcons/PaletteIconOpenFolderDarkToolbar@2x"},
+            {ui->saveProjectToolButton, ":/WorkspaceIcons/PaletteIconSaveDarkToolbar@2x"},
+            {ui->exportProjectToolButton, ":/WorkspaceIcons/PaletteIconExportDarkToolbar@2x"},
+            {ui->undoToolButton, ":/WorkspaceIcons/workspaceUndo@2x"},
+            {ui->redoToolButton, ":/WorkspaceIcons/workspaceRedo@2x"},
+        };
+        for (const auto& [button, name] : icons) {
+            QPixmap pixmap(name);
+            pixmap.setDevicePixelRatio(2.0);
+            button->setIcon(QIcon(pixmap));
+        }
+    }
+
+    // A button whose picture is missing shows its text instead.
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (button->icon().pixmap(QSize(16, 16)).isNull())
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The workspace has no export road yet.
+    ui->exportProjectToolButton->setEnabled(false);
+    ui->exportProjectToolButton->setToolTip(tr(kExportUnavailable));
+
+    connect(ui->openProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setOpenProjectToolButton);
+    connect(ui->saveProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setSaveProjectToolButton);
+    connect(ui->exportProjectToolButton, &QToolButton::released, this,
+            &QCanvasToolbarWidget::setExportProjectToolButton);
+    connect(ui->undoToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setUndoToolButton);
+    connect(ui->redoToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setRedoToolButton);
+
+    initTooltips();
+}
+
+QCanvasToolbarWidget::~QCanvasToolbarWidget() = default;
+
+void QCanvasToolbarWidget::updateUI() {
+    logStream() << "QCanvasToolbarWidget::updateUI()\n";
+    QWorkspaceWidget* w = currentWorkspace();
+    if (w && w->panel()) {
+        ui->undoToolButton->setEnabled(!w->undoQueue().empty());
+        ui->redoToolButton->setEnabled(!w->redoQueue().empty());
+    }
+    for (QWidget* label : {static_cast<QWidget*>(ui->fileLabel), static_cast<QWidget*>(ui->label_18),
+                           static_cast<QWidget*>(ui->quickBrushViewLabel), static_cast<QWidget*>(ui->label)})
+        label->setVisible(showLabels());
+
+    const Sizes s = sizesFor(sizing());
+    for (QWidget* button : {ui->openProjectToolButton, ui->saveProjectToolButton, ui->exportProjectToolButton,
+                            ui->undoToolButton, ui->redoToolButton})
+        fixWidth(button, s.buttonWidth);
+    const bool minimal = sizing() == QToolbarBaseWidgetSizingMinimal;
+    ui->fileLabel->setVisible(ui->fileLabel->isVisibleTo(this) && !minimal);
+    for (QWidget* button : {ui->openProjectToolButton, ui->saveProjectToolButton, ui->exportProjectToolButton})
+        button->setVisible(!minimal);
+
+    setFixed(ui->quickBrushViewWidget, 6 * s.presetSize + 12, s.presetSize);
+    setFixed(ui->currentSwatchViewWidget, s.swatchBox + 3, s.swatchBox - 1);
+    m_currentColors->setSwatchWidth(s.swatchBox | 1);
+    m_currentColors->setSwatchHeight(s.swatchBox - 3);
+    setFixed(ui->quickSwatchViewWidget, 8 * s.quickSwatch + 2, s.quickSwatch + 1);
+    m_quickColors->setSwatchWidth(s.quickSwatch);
+    m_quickColors->setSwatchHeight(s.quickSwatch);
+}
+
+void QCanvasToolbarWidget::resizeEvent(QResizeEvent*) { updateUI(); }
+
+void QCanvasToolbarWidget::setUndoToolButton() {
+    recordEvent("Undo");
+    if (QWorkspaceWidget* w = currentWorkspace())
+        w->undoCommand();
+}
+
+void QCanvasToolbarWidget::setRedoToolButton() {
+    recordEvent("Redo");
+    if (QWorkspaceWidget* w = currentWorkspace())
+        w->redoCommand();
+}
+
+void QCanvasToolbarWidget::setOpenProjectToolButton() {
+    recordEvent("OpenProject");
+    if (QWorkspaceWidget* w = currentWorkspace())
+        w->openProjectFolder(true);
+}
+
+void QCanvasToolbarWidget::setSaveProjectToolButton() {
+    recordEvent("SaveProject");
+    if (QWorkspaceWidget* w = currentWorkspace())
+        w->saveAll(false, true);
+}
+
+void QCanvasToolbarWidget::setExportProjectToolButton() {
+    recordEvent("ExportProject");
+    // Nothing more until the workspace can export a project.
+}
+
+void QCanvasToolbarWidget::initTooltips() {
+    logStream() << "QCanvasToolbarWidget::initTooltips\n";
+    const std::tuple<QWidget*, const char*, const char*, const char*> texts[] = {
+        {ui->fileLabel, QT_TR_NOOP("File Commands"), QT_TR_NOOP("Open/Save and Export the current project files."),
+         "Canvas_Viewport#File"},
+        {ui->openProjectToolButton, QT_TR_NOOP("Open Project Button"),
+         QT_TR_NOOP("Show the 'Open Project' file selection Window (Closes Current Project)."), "Canvas_Viewport#Undo"},
+        {ui->saveProjectToolButton, QT_TR_NOOP("Save Project Button"),
+         QT_TR_NOOP("Save the Current Project and Panels."), "Canvas_Viewport#Undo"},
+        {ui->exportProjectToolButton, QT_TR_NOOP("Export Project Button"),
+         QT_TR_NOOP("Export the Current Project to various File types."), "Canvas_Viewport#Undo"},
+        {ui->label_18, QT_TR_NOOP("Undo & Redo"), QT_TR_NOOP("Toggle to previous and next document history state."),
+         "Canvas_Viewport#Undo"},
+        {ui->undoToolButton, QT_TR_NOOP("Undo Command Button"), QT_TR_NOOP("Remove the most recent document action."),
+         "Canvas_Viewport#Undo"},
+        {ui->redoToolButton, QT_TR_NOOP("Redo Command Button"), QT_TR_NOOP("Reverse the last Undo command."),
+         "Canvas_Viewport#Undo"},
+        {ui->quickBrushViewLabel, QT_TR_NOOP("Current Tool Brush Setting"),
+         QT_TR_NOOP("Adjust the Brush settings to be used with Current Canvas tools."), "Canvas_Viewport#Brush"},
+        {ui->quickBrushViewWidget, QT_TR_NOOP("Favourite Preset Brush Setting"),
+         QT_TR_NOOP("Adjust the Current Brush tool settings to various predefined states.\n\nDouble Click to adjust "
+                    "labels.\nDrag & Drop to reorder."),
+         "Canvas_Viewport#Brush"},
+        {ui->label, QT_TR_NOOP("Current Tool Colour Settings"),
+         QT_TR_NOOP("Adjust the colour to be used with Canvas tools."), "Canvas_Viewport#Colour"},
+        {ui->currentSwatchViewWidget, QT_TR_NOOP("Current Tool Colour"),
+         QT_TR_NOOP("The Colour to be used with Canvas tools. Press to show 'System Colour Picker'."),
+         "Canvas_Viewport#Current_Canvas_Tool_Colour"},
+        {ui->quickSwatchViewWidget, QT_TR_NOOP("Quick Preset Colours"),
+         QT_TR_NOOP("Adjust the Colour to be used with the Current Canvas tools to various predefined states.\n\n"
+                    "Double Click to adjust labels and colour.\nDrag & Drop to reorder."),
+         "Canvas_Viewport#Quick_Colours"},
+    };
+    for (const auto& [widget, title, text, link] : texts) {
+        QString help;
+        QtUtils::composeToolTip(help, tr(title), tr(text), QString::fromLatin1(link));
+        widget->setWhatsThis(help);
+    }
+}

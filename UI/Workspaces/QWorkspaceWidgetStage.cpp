@@ -1,0 +1,219 @@
+// QWorkspaceWidget: the stage side of the current panel: the selected entry
+// and material, the check that the stage's model files exist, and bringing
+// a stage's model references in for drawing.
+
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Base/Dispatch.h"
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
+#include "Core/StageEntryLight.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+Stage* QWorkspaceWidget::stage() const {
+    return m_panel && m_panel->stageLoaded() ? m_panel->stage() : nullptr;
+}
+
+std::shared_ptr<StageEntry> QWorkspaceWidget::selectedStageEntry() const {
+    Stage* current = stage();
+    if (!current || current->stageEntriesSelected().empty())
+        return nullptr;
+    const std::string& uuid = current->stageEntriesSelected().front();
+    if (std::shared_ptr<StageEntry> entry = current->stageEntry(uuid, false))
+        return entry;
+    for (const std::shared_ptr<StageEntryCamera>& camera : {current->panelCamera(), current->editCamera(),
+                                                            current->topCamera(), current->leftCamera(),
+                                                            current->frontCamera()})
+        if (camera && camera->uuid() == uuid)
+            return camera;
+    return nullptr;
+}
+
+std::shared_ptr<StageMaterial> QWorkspaceWidget::selectedStageMaterial() const {
+    Stage* current = stage();
+    if (!current || current->stageMaterialSelected().empty())
+        return nullptr;
+    return current->stageMaterial(current->stageMaterialSelected());
+}
+
+// ---------------------------------------------------------------- asset check
+
+QString QWorkspaceWidget::missingStageAssetLines(Stage& stage) {
+    QString lines;
+    for (const auto& [uuid, entry] : stage.stageEntries()) {
+        auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
+        if (!model)
+            continue;
+        std::string libraryPath;
+        std::string filePath;
+        getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
+        if (filePath.empty() || !G3D::FileSystem::exists(filePath))
+            lines += tr("Stage Asset \"") + QString::fromStdString(model->label()) +
+                     tr("\" reference file can not be found.\n");
+    }
+    return lines;
+}
+
+bool QWorkspaceWidget::checkStageAssetReferences(std::shared_ptr<Panel> panel) {
+    std::string errors;
+    ProjectPanelManager* manager = Application::current() ? Application::current()->projectPanelManager() : nullptr;
+    if (panel && manager)
+        manager->loadPanel(panel->uuid(), false, true, errors);
+    Stage* loaded = panel ? panel->stage() : nullptr;
+    if (!loaded) {
+        showMsgBox(WorkspaceMsgBoxCritical, tr("Error").toStdString(),
+                   (tr("Panel stage failed to load:\n") + QString::fromStdString(errors)).toStdString());
+        return false;
+    }
+    const QString lines = missingStageAssetLines(*loaded);
+    if (lines.isEmpty())
+        return true;
+
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
+    box.setWindowTitle(app + tr(": Stage Assets"));
+    if (lines.count(QLatin1Char('\n')) > 19) {
+        box.setText(tr("Panel stage has ") + QString::number(lines.count(QLatin1Char('\n'))) +
+                    tr(" missing file references.\nDo you wish to continue?\n"));
+        box.setDetailedText(lines);
+    } else {
+        box.setText(tr("Panel stage has the following issues:"));
+        box.setInformativeText(lines + tr("\n\nDo you wish to continue?\n"));
+    }
+    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* manage = box.addButton(tr("Manage Asset Libraries"), QMessageBox::YesRole);
+    QPushButton* proceed = box.addButton(tr("Continue"), QMessageBox::YesRole);
+    box.setDefaultButton(cancel);
+    QAbstractButton* clicked = runMessageBox(box);
+    if (clicked == proceed)
+        return true;
+    if (clicked == manage) {
+        // The asset library manager is not part of the program yet; the
+        // check runs again so that fixed files are seen.
+        logStream() << "QWorkspaceWidget::checkStageAssetReferences: no asset library manager\n";
+        return checkStageAssetReferences(panel);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- model loads
+
+QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage& stage, const PathOf& pathOf,
+                                                                           const std::set<std::string>& cached) {
+    StageModelLoadPlan plan;
+    std::set<std::string> planned;
+    for (const auto& [uuid, entry] : stage.stageEntries()) {
+        auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
+        if (!model || model->referenceLoaded())
+            continue;
+        plan.all.push_back(model);
+        const std::string path = pathOf(model);
+        // One reader per file: a path already cached or already planned is
+        // loaded after the parallel step, from the cache.
+        if (cached.count(path) == 0 && planned.insert(path).second)
+            plan.unique.push_back(model);
+        else
+            plan.waiting.push_back(model);
+    }
+    return plan;
+}
+
+void QWorkspaceWidget::loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model) {
+    std::string libraryPath;
+    std::string filePath;
+    getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
+    const Application* application = Application::current();
+    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
+    const std::string extension = G3D::toLower(G3D::FilePath::ext(filePath));
+    float scale = 1.0f;
+    if (preferences && extension == "obj")
+        scale = preferences->assetsObjUnitScale();
+    else if (preferences && extension == "3ds")
+        scale = preferences->assets3dsUnitScale();
+    model->loadReference(project, libraryPath, filePath, scale, preferences && preferences->assetsMergeGeometry(),
+                         preferences && preferences->assetsUseAlembic());
+}
+
+std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project)
+        return {};
+    std::set<std::string> cached;
+    {
+        std::lock_guard<std::mutex> lock(project->cachedStageModelsMutex());
+        for (const auto& [path, share] : project->cachedStageModels())
+            cached.insert(path);
+    }
+    const StageModelLoadPlan plan = planStageModelLoads(
+        stage,
+        [this](const std::shared_ptr<StageEntryModel>& model) {
+            std::string libraryPath;
+            std::string filePath;
+            getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
+            return filePath;
+        },
+        cached);
+    logStream() << "QWorkspaceWidget::loadStageModelReferences " << plan.unique.size() << " unique of "
+                << plan.all.size() << "\n";
+    // Files are read in parallel, one task per distinct file; the entries
+    // sharing a file then take it from the project's cache.
+    Dispatch::apply(plan.unique.size(), [&](size_t i) { loadStageModelReference(project, plan.unique[i]); });
+    for (const auto& model : plan.waiting)
+        loadStageModelReference(project, model);
+    return plan.all;
+}
+
+void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {
+    Stage* target = panel ? panel->stage(true) : nullptr;
+    // Drawing a stage needs the stage views, which come with the stage
+    // viewport; without them there is nothing to prepare.
+    if (!target || !m_gl || !m_gl->stageViewWidget())
+        return;
+    logStream() << "QWorkspaceWidget::updateStageElements " << panel->name() << " " << withProgress << "\n";
+    target->addStagetoLumbrelScene();
+    for (const auto& [uuid, entry] : target->stageEntries())
+        if (auto light = std::dynamic_pointer_cast<StageEntryLight>(entry)) {
+            light->updateLight();
+            light->updateShadowMap();
+        }
+    // The engine scene takes the models on this thread, after every read
+    // has finished.
+    for (const auto& model : loadStageModelReferences(*target))
+        target->addStageEntrytoLumbrelScene(model);
+}
+
+void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel, std::shared_ptr<Layer>* layer) {
+    SemaphoreRelease release(mainThreadSemaphore);
+    logStream() << "QWorkspaceWidget::generatePanelStageLayerSlot " << (panel && *panel ? (*panel)->name() : "")
+                << " " << (layer && *layer ? (*layer)->label() : "") << "\n";
+    Stage* loaded = panel && *panel ? (*panel)->stage(true) : nullptr;
+    if (!m_gl || !loaded)
+        return;
+    updateStageElements(*panel, false);
+    // Drawing the stage into the layer is the stage renderer's work, which
+    // the program does not have yet: the layer stays as it is.
+    logStream() << "  no stage renderer, stage layer left as it is\n";
+    updateUI();
+}

@@ -1,0 +1,204 @@
+#include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
+
+#include "../PanelProjectFixture.h"
+#include "Commands/Command.h"
+#include "Core/ProjectSettings.h"
+#include "UI/Palettes/PanelDragPayload.h"
+#include "UI/Palettes/QPanelThumbnailsScrollArea.h"
+
+#include <QDrag>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <QToolButton>
+
+namespace {
+
+class QPanelThumbnailsPaletteWidgetTest : public PanelProjectFixture {
+protected:
+    // 40 panels in four scenes of ten.
+    void makeStoryboard()
+    {
+        makeProject(1);
+        for (int i = 1; i < 40; ++i) {
+            const PanelIncrement increment = i % 10 == 0 ? PanelIncrementScene : PanelIncrementPanel;
+            ASSERT_TRUE(manager()->newPanel(project()->panel(size_t(i - 1)), increment, false, false, false));
+        }
+        ASSERT_EQ(project()->panelCount(), 40u);
+        workspace.undoQueue().clear();
+        palette.resize(1000, 600);
+        palette.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+        palette.updateUI(true);
+        grid()->repaint();
+    }
+    QPanelThumbnailsScrollArea* grid() { return palette.gridView(); }
+    QPoint centre(int index) { return grid()->cellRect(index).center(); }
+    void click(int index, Qt::KeyboardModifiers modifiers = {})
+    {
+        ASSERT_GE(index, grid()->firstVisibleIndex());
+        ASSERT_LE(index, grid()->lastVisibleIndex());
+        QTest::mouseClick(grid(), Qt::LeftButton, modifiers, centre(index));
+    }
+    std::set<std::string> selected()
+    {
+        std::set<std::string> out;
+        for (const auto& [uuid, on] : project()->currentSelectedPanelsUuids())
+            if (on)
+                out.insert(uuid);
+        return out;
+    }
+
+    QPanelThumbnailsPaletteWidget palette;
+};
+
+} // namespace
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, StoryboardRoad)
+{
+    makeStoryboard();
+    // Group by scene: four groups, each starting a row under its header.
+    QTest::mouseClick(palette.groupingButton(2), Qt::LeftButton);
+    EXPECT_EQ(palette.grouping(), 2);
+    grid()->repaint();
+    ASSERT_EQ(grid()->cellLayout().groupTitles.size(), 4u);
+    EXPECT_EQ(grid()->cellLayout().x[10], 10);
+    EXPECT_EQ(grid()->cellLayout().groupTitles[1], "Scene: '020' Episode: '010'");
+
+    // Click, then Shift-click: one undo step.
+    click(2);
+    EXPECT_EQ(project()->currentPanelUuid(), uuid(2));
+    EXPECT_EQ(selected(), std::set<std::string>{uuid(2)});
+    click(5, Qt::ShiftModifier);
+    EXPECT_EQ(project()->currentPanelUuid(), uuid(2));
+    EXPECT_EQ(selected(), (std::set<std::string>{uuid(2), uuid(3), uuid(4), uuid(5)}));
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+
+    // Rubber band from the gap left of panel 1 across panels 1 to 3.
+    grid()->repaint();
+    const QRect first = grid()->cellRect(1);
+    const QRect second = grid()->cellRect(2);
+    ASSERT_EQ(first.top(), second.top());
+    const QPoint from(first.left() - 4, first.top() - 4);
+    QTest::mousePress(grid(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid(), second.center());
+    QTest::mouseRelease(grid(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(selected(), (std::set<std::string>{uuid(1), uuid(2)}));
+    click(3, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<std::string>{uuid(1), uuid(2), uuid(3)}));
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+
+    // Drag the selection of three onto the gap before panel 8.
+    const std::vector<std::string> before = order();
+    const std::vector<std::string> names0 = names();
+    grid()->repaint();
+    const QRect target = grid()->cellRect(8);
+    const QPoint drop(target.left() - 5, target.center().y());
+    // The drag of panel 2 carries the selection; it is let go on the gap
+    // before panel 8. (The window system's drag loop does not run on the
+    // offscreen platform: the payload and zone go to the view's drop.)
+    const std::vector<std::string> dragged = QPanelScrollAreaBase::dragUuids(*project(), uuid(2));
+    ASSERT_EQ(dragged, (std::vector<std::string>{uuid(1), uuid(2), uuid(3)}));
+    EXPECT_EQ(grid()->updateDropZone(drop, true, false), Qt::MoveAction);
+    EXPECT_EQ(grid()->dropIndex(), 8);
+    EXPECT_TRUE(grid()->dropPanels(PanelDragPayload::write(dragged), drop, true));
+    std::vector<std::string> expected = before;
+    expected.erase(expected.begin() + 1, expected.begin() + 4);
+    expected.insert(expected.begin() + 5, before.begin() + 1, before.begin() + 4);
+    EXPECT_EQ(order(), expected);
+    ASSERT_EQ(workspace.undoQueue().size(), 2u);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Reorder Panels");
+    workspace.undoCommand();
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(names(), names0);
+
+    // Edit a title in place.
+    grid()->repaint();
+    const QRect cell = grid()->cellRect(0);
+    const QPoint titleRow(cell.center().x(), cell.top() + palette.thumbnailHeight() + 8 + 8);
+    QTest::mouseDClick(grid(), Qt::LeftButton, {}, titleRow);
+    ASSERT_TRUE(grid()->titleLineEdit()->isVisible());
+    grid()->titleLineEdit()->setText("Opening");
+    QTest::keyClick(grid()->titleLineEdit(), Qt::Key_Return);
+    EXPECT_EQ(project()->panel(size_t(0))->name(), "Opening");
+    EXPECT_FALSE(grid()->titleLineEdit()->isVisible());
+
+    // Save all: nothing left unsaved.
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    for (const auto& panel : project()->panels())
+        EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_FALSE(project()->changedSinceSave());
+}
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, SortGathersTheSelectionByName)
+{
+    makeProject(6);
+    palette.resize(1000, 600);
+    palette.show();
+    // Panels 1, 3 and 4 renamed b, a, c and selected.
+    const char* renames[3][2] = {{"b", nullptr}, {"a", nullptr}, {"c", nullptr}};
+    const size_t at[3] = {1, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        manager()->renamePanel(uuid(at[i]), renames[i][0], true);
+        project()->currentSelectedPanelsUuids()[uuid(at[i])] = true;
+    }
+    const std::vector<std::string> before = order();
+    QTest::mouseClick(palette.sortButton(), Qt::LeftButton);
+    EXPECT_EQ(order(), (std::vector<std::string>{before[0], before[3], before[1], before[4], before[2], before[5]}));
+}
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, TextEditorsTabToTheNextPanelAndFoldRepeatedEdits)
+{
+    makeProject(6);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowTitle, false);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowAction, true);
+    palette.setShowFlag(QPanelPaletteWidgetBase::ShowNotes, true);
+    palette.resize(1000, 900);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    palette.updateUI(true);
+    grid()->repaint();
+    workspace.undoQueue().clear();
+
+    // Double-click on the notes row of panel 3: the cell's last 70 pixels.
+    const QRect cell = grid()->cellRect(3);
+    QTest::mouseDClick(grid(), Qt::LeftButton, {}, QPoint(cell.center().x(), cell.bottom() - 20));
+    QTextEdit* notes = grid()->textEdit(QPanelScrollAreaBase::FieldNotes);
+    ASSERT_TRUE(notes->isVisible());
+    notes->setPlainText("first");
+    QTest::keyClick(notes, Qt::Key_Tab);
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "first");
+    QTextEdit* action = grid()->textEdit(QPanelScrollAreaBase::FieldAction);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_EQ(grid()->editingField(), int(QPanelScrollAreaBase::FieldAction));
+
+    // Return alone is a new line; Shift+Return writes and closes.
+    action->setPlainText("a");
+    action->moveCursor(QTextCursor::End);
+    QTest::keyClick(action, Qt::Key_Return);
+    EXPECT_TRUE(action->isVisible());
+    QTest::keyClick(action, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(action->isVisible());
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "a\n");
+    // Editing the same field again folds into its step.
+    const QRect next = grid()->cellRect(4);
+    QTest::mouseDClick(grid(), Qt::LeftButton, {}, QPoint(next.center().x(), next.bottom() - 90));
+    ASSERT_TRUE(action->isVisible());
+    action->setPlainText("a\nb");
+    QTest::keyClick(action, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "a\nb");
+    ASSERT_EQ(workspace.undoQueue().size(), 2u);
+    workspace.undoCommand();
+    EXPECT_EQ(project()->panel(size_t(4))->actionText(), "");
+    workspace.undoCommand();
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "");
+    workspace.redoCommand();
+    EXPECT_EQ(project()->panel(size_t(3))->notesText(), "first");
+}

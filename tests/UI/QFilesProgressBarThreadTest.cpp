@@ -1,0 +1,196 @@
+#include "UI/QFilesProgressBarThread.h"
+
+#include "PanelProjectFixture.h"
+#include "TestFileAccessUtils.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/QFileAccessUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class QFilesProgressBarThreadTest : public PanelProjectFixture {
+protected:
+    void TearDown() override
+    {
+        // The application's own access object holds no state: a fresh one
+        // stands for it again.
+        if (replacedAccess)
+            g_customApplication->setFileAccess(hadAccess ? std::make_shared<QFileAccessUtils>() : nullptr);
+        PanelProjectFixture::TearDown();
+    }
+    void refuseFolders()
+    {
+        hadAccess = g_customApplication->fileAccess() != nullptr;
+        replacedAccess = true;
+        auto access = std::make_shared<TestFileAccessUtils>();
+        access->allow = false;
+        g_customApplication->setFileAccess(access);
+    }
+    fs::path root() const { return fs::path(folder.path().toStdString()); }
+    bool hadAccess = false;
+    bool replacedAccess = false;
+};
+
+} // namespace
+
+TEST_F(QFilesProgressBarThreadTest, CopyPathSkipsLinksAndStaysInsideTheSourceTree)
+{
+    const fs::path source = root() / "source";
+    const fs::path outside = root() / "secret";
+    writeFile(source / "a.txt", "a");
+    writeFile(source / "sub" / "b.txt", "b");
+    writeFile(outside / "key.txt", "private");
+    fs::create_symlink(outside / "key.txt", source / "link.txt");
+    fs::create_directory_symlink(outside, source / "linked");
+    const fs::path destination = root() / "copy";
+    writeFile(destination / "a.txt", "kept");
+
+    copyPath(QString::fromStdString(source.string()), QString::fromStdString(destination.string()));
+    EXPECT_EQ(readFile(destination / "sub" / "b.txt"), "b");
+    EXPECT_EQ(readFile(destination / "a.txt"), "kept");
+    EXPECT_FALSE(fs::exists(destination / "link.txt"));
+    EXPECT_FALSE(fs::exists(destination / "linked"));
+    // A missing source copies nothing and is no failure.
+    EXPECT_TRUE(copyPath(QString::fromStdString((root() / "none").string()),
+                         QString::fromStdString((root() / "copy2").string())));
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveAllWritesEveryChangedPanel)
+{
+    makeProject(4);
+    project()->panel(size_t(1))->setChangedSinceSave(true);
+    project()->panel(size_t(3))->setChangedSinceSave(true);
+    project()->setChangedSinceSave(true);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    for (const auto& panel : project()->panels())
+        EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_FALSE(project()->changedSinceSave());
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveAllWithARefusedFolderFailsAndKeepsTheChanges)
+{
+    makeProject(2);
+    project()->panel(size_t(1))->setChangedSinceSave(true);
+    project()->setChangedSinceSave(true);
+    refuseFolders();
+    EXPECT_FALSE(workspace.saveAll(false, false));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_TRUE(boxes.back().text.startsWith(QSaveAllProgressBarThread::kFolderRefused));
+    EXPECT_TRUE(project()->changedSinceSave());
+    EXPECT_TRUE(project()->panel(size_t(1))->changedSinceSave());
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveAllAsWritesTheNewFolderAndCopiesTheTrees)
+{
+    makeProject(3);
+    const fs::path oldFolder = fs::path(project()->currentFilePath()).parent_path();
+    writeFile(oldFolder / project()->localAssetsFilePath() / "tex" / "wood.png", "wood");
+    fs::create_symlink("/etc/passwd", oldFolder / project()->localAssetsFilePath() / "passwd");
+    const fs::path parent = root() / "elsewhere";
+    fs::create_directories(parent);
+    ASSERT_TRUE(workspace.saveAllAs(QString::fromStdString(parent.string()), "Copy"));
+    const fs::path newFolder = parent / "Copy";
+    EXPECT_EQ(project()->currentFilePath(), (newFolder / "Copy.zqz").string());
+    EXPECT_TRUE(fs::exists(newFolder / "Copy.zqz"));
+    for (const auto& panel : project()->panels())
+        EXPECT_TRUE(fs::exists(newFolder / project()->panelFilePath() / (panel->name() + ".zqn"))) << panel->name();
+    EXPECT_TRUE(fs::exists(newFolder / project()->panelFilePath() / project()->wasteBinFilePath()));
+    EXPECT_EQ(readFile(newFolder / project()->localAssetsFilePath() / "tex" / "wood.png"), "wood");
+    EXPECT_FALSE(fs::exists(newFolder / project()->localAssetsFilePath() / "passwd"));
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveAllAsIntoARefusedFolderChangesNothing)
+{
+    makeProject(2);
+    const std::string path = project()->currentFilePath();
+    project()->setChangedSinceSave(false);
+    refuseFolders();
+    EXPECT_FALSE(workspace.saveAllAs(QString::fromStdString((root() / "elsewhere").string()), "Copy"));
+    EXPECT_EQ(project()->currentFilePath(), path);
+    EXPECT_FALSE(project()->changedSinceSave());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Error");
+}
+
+TEST_F(QFilesProgressBarThreadTest, OpeningAProjectRunsTheJobAndInstallsTheManager)
+{
+    makeProject(3);
+    const std::string path = project()->currentFilePath();
+    const std::vector<std::string> before = names();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    ASSERT_TRUE(workspace.openProject(path, true));
+    ASSERT_NE(manager(), nullptr);
+    EXPECT_EQ(names(), before);
+    workspace.closeProject(false, false);
+    // A file that is not a project fails and leaves no project open.
+    writeFile(root() / "broken.zqz", "not a project");
+    EXPECT_FALSE(workspace.openProject((root() / "broken.zqz").string(), true));
+    EXPECT_EQ(project(), nullptr);
+}
+
+TEST_F(QFilesProgressBarThreadTest, FastRenameExchangesNames)
+{
+    makeProject(2);
+    const std::vector<std::string> before = names();
+    ASSERT_TRUE(workspace.renamePanelsFast(uuids({0, 1}), {before[1], before[0]}, false));
+    EXPECT_EQ(names(), (std::vector<std::string>{before[1], before[0]}));
+    for (const auto& panel : project()->panels())
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(panel->currentFilePath())));
+}
+
+TEST_F(QFilesProgressBarThreadTest, MergedPanelsTakeFreeNamesAndAreReported)
+{
+    makeProject(2);
+    const std::string name = project()->panel(size_t(0))->name();
+    manager()->renamePanel(uuid(1), name + "_1", true);
+    Project other(32, 16);
+    auto incoming = std::make_shared<Panel>(name, 32, 16, other.defaults());
+    other.panels().push_back(incoming);
+    QSaveMergePanelsProgressBarThread job(&workspace, &other);
+    {
+        QProgressBarDialog dialog(&workspace, &job, "Merge");
+        dialog.exec();
+    }
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_EQ(project()->panel(size_t(2))->name(), name + "_2");
+    EXPECT_NE(job.collected().find("\"" + name + "\" has been renamed \"" + name + "_2\""), std::string::npos);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project()->panel(size_t(2))->currentFilePath())));
+}
+
+TEST_F(QFilesProgressBarThreadTest, ImportStopsAtTheFirstPanelFileThatFailsToLoad)
+{
+    makeProject(2);
+    const std::string good = project()->panel(size_t(0))->currentFilePath();
+    writeFile(root() / "broken.zqn", "not a panel");
+    QImportPanelsProgressBarThread job(&workspace, {good, (root() / "broken.zqn").string(), good});
+    {
+        QProgressBarDialog dialog(&workspace, &job, "Import");
+        dialog.exec();
+    }
+    EXPECT_FALSE(job.success());
+    EXPECT_EQ(job.panels().size(), 1u);
+    EXPECT_EQ(project()->panelCount(), 3u);
+    EXPECT_NE(job.errors().find("Panel failed to load:"), std::string::npos);
+    EXPECT_NE(project()->panel(size_t(2))->uuid(), uuid(0));
+}

@@ -1,0 +1,211 @@
+#include "UI/Workspaces/QWorkspaceEditMenu.h"
+
+#include "MenuTestSupport.h"
+
+#include "Commands/Command.h"
+#include "Core/Canvas.h"
+#include "Core/CanvasToolsSettings.h"
+#include "Core/Layer.h"
+#include "Core/LayerText.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "UI/Palettes/LayersDragPayload.h"
+#include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <memory>
+#include <string>
+
+std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
+                                   uint8_t b, uint8_t a);
+
+namespace {
+
+class QWorkspaceEditMenuTest : public ::testing::Test, protected menutest::MenuFixture {
+protected:
+    void SetUp() override {
+        savedTools = g_customApplication->canvasToolsSettings();
+        g_customApplication->canvasToolsSettings() = std::make_shared<menutest::MemoryToolsSettings>();
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(newProject());
+        workspace.setViewportMode(ViewportModeCanvas);
+        canvas = workspace.panel()->canvas(true);
+        ASSERT_NE(canvas, nullptr);
+    }
+    void TearDown() override { g_customApplication->canvasToolsSettings() = savedTools; }
+    QWorkspaceEditMenu* menu() { return bar()->editMenu(); }
+    CanvasToolsSettings& tools() { return *g_customApplication->canvasToolsSettings(); }
+    std::shared_ptr<Layer> add(std::shared_ptr<Layer> layer) {
+        canvas->addLayer(layer, canvas->getCurrentLayerUuid(), false, false);
+        canvas->setCurrentLayer(layer, true);
+        return layer;
+    }
+    std::string newestLabel() {
+        std::string label;
+        if (!workspace.undoQueue().empty())
+            workspace.undoQueue().back()->label(label);
+        return label;
+    }
+
+    std::shared_ptr<CanvasToolsSettings> savedTools;
+    Canvas* canvas = nullptr;
+};
+
+} // namespace
+
+TEST_F(QWorkspaceEditMenuTest, CopyOfOneLayerIsAnImageThatPastesInPlaceWhileItsSizeHolds) {
+    std::shared_ptr<Layer> ink = add(filledLayer("Ink", 4, 2, 10, 6, 200, 10, 20, 255));
+    menu()->copyAction()->trigger();
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(g_customApplication->clipboardLastCopyIsImage());
+    EXPECT_EQ(g_customApplication->clipboardImageOffset(), QPoint(4, 2));
+    EXPECT_EQ(g_customApplication->clipboardExpectedImageDimensions(), image.size());
+    EXPECT_EQ(QColor(image.pixel(0, 0)).red(), 200);
+
+    menu()->pasteSpecialMenuShowAction();
+    EXPECT_TRUE(menu()->pasteInPlaceAction()->isEnabled());
+    EXPECT_EQ(menu()->pasteToSelectedPanelsAction()->text(), "To Selected Panels");
+    menu()->updateMenuHide();
+
+    const int layers = canvas->layerCount();
+    menu()->pasteInPlaceAction()->trigger();
+    ASSERT_EQ(canvas->layerCount(), layers + 1);
+    EXPECT_EQ(newestLabel(), "Paste Image");
+    const std::shared_ptr<Layer> pasted = canvas->getCurrentLayer();
+    ASSERT_NE(pasted, ink);
+    EXPECT_EQ(pasted->boundingBox().x0y0(), ink->boundingBox().x0y0());
+
+    // Another application's image of another size: not in place any more.
+    QImage other(3, 3, QImage::Format_RGBA8888);
+    other.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(other);
+    menu()->pasteSpecialMenuShowAction();
+    EXPECT_FALSE(menu()->pasteInPlaceAction()->isEnabled());
+    menu()->updateMenuHide();
+    menu()->pasteInPlaceAction()->trigger();
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
+    // Plain Paste still takes it, as a layer of its own.
+    menu()->pasteAction()->trigger();
+    EXPECT_EQ(canvas->layerCount(), layers + 2);
+}
+
+TEST_F(QWorkspaceEditMenuTest, CopyOfTwoLayersWritesTheLayerListAndPasteDuplicatesThem) {
+    std::shared_ptr<Layer> a = add(filledLayer("A", 0, 0, 4, 4, 255, 0, 0, 255));
+    std::shared_ptr<Layer> b = add(filledLayer("B", 0, 0, 4, 4, 0, 255, 0, 255));
+    canvas->currentSelectedtLayerUuids() = {{a->uuid(), true}, {b->uuid(), true}};
+    g_customApplication->setClipboardLastCopyIsImage(true);
+    menu()->copyAction()->trigger();
+    EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data->hasFormat(LayersDragPayload::kMimeType));
+    std::vector<LayersDragPayload::Entry> entries;
+    ASSERT_TRUE(LayersDragPayload::read(data->data(LayersDragPayload::kMimeType), entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].panelUuid, workspace.panel()->uuid());
+
+    const int layers = canvas->layerCount();
+    menu()->pasteAction()->trigger();
+    EXPECT_EQ(canvas->layerCount(), layers + 2);
+    EXPECT_EQ(newestLabel(), "Duplicate Layers");
+}
+
+TEST_F(QWorkspaceEditMenuTest, MalformedOrForeignClipboardRecordsPasteNothing) {
+    add(filledLayer("A", 0, 0, 4, 4, 255, 0, 0, 255));
+    const int layers = canvas->layerCount();
+    const size_t steps = workspace.undoQueue().size();
+    for (const char* mime : {LayersDragPayload::kMimeType, EditMenuClipboard::kLayersDataMime}) {
+        auto* data = new QMimeData;
+        data->setData(mime, QByteArray("\x05\x00\x00\x00{p}\0", 8));
+        EditMenuClipboard::markOwnData(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+        menu()->pasteAction()->trigger();
+        EXPECT_EQ(canvas->layerCount(), layers) << mime;
+        EXPECT_EQ(workspace.undoQueue().size(), steps) << mime;
+    }
+    // A well-formed layer list from another program (no token, or a token
+    // of another run) is not taken.
+    std::shared_ptr<Layer> a = canvas->getCurrentLayer();
+    const QByteArray list = LayersDragPayload::write({{workspace.panel()->uuid(), a->uuid(), true}});
+    for (const QByteArray& token : {QByteArray(), QByteArray("{another-run}")}) {
+        auto* data = new QMimeData;
+        data->setData(LayersDragPayload::kMimeType, list);
+        if (!token.isEmpty())
+            data->setData(EditMenuClipboard::kOwnerMime, token);
+        QGuiApplication::clipboard()->setMimeData(data);
+        menu()->pasteAction()->trigger();
+        EXPECT_EQ(canvas->layerCount(), layers);
+    }
+    // The same list marked as ours pastes.
+    auto* data = new QMimeData;
+    data->setData(LayersDragPayload::kMimeType, list);
+    EditMenuClipboard::markOwnData(*data);
+    QGuiApplication::clipboard()->setMimeData(data);
+    menu()->pasteAction()->trigger();
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
+}
+
+TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
+    std::shared_ptr<Layer> text = add(std::make_shared<Layer>("Caption", LayerType::Text));
+    text->layerText()->insertText("Hello world", 0);
+    tools().setCurrentTool(CanvasToolText);
+    tools().setTextSelectionStart(0);
+    tools().setTextSelectionEnd(5);
+    tools().setTextCursorPos(5);
+    menu()->updateMenuShow();
+    EXPECT_TRUE(menu()->cutAction()->isEnabled());
+    menu()->updateMenuHide();
+
+    menu()->copyAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hello");
+    EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
+
+    const size_t steps = workspace.undoQueue().size();
+    menu()->cutAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hello");
+    // The cut edits the layer being edited and records no step.
+    const std::string edited =
+        g_customApplication->project()->getTempReplaceLayer(workspace.panel()->uuid(), text->uuid(), true)->layerText()->text();
+    EXPECT_EQ(edited, " world");
+    EXPECT_EQ(tools().textCursorPos(), 0);
+    EXPECT_EQ(tools().textSelectionStart(), -1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps);
+
+    tools().setTextCursorPos(6);
+    QGuiApplication::clipboard()->setText("!");
+    menu()->pasteAction()->trigger();
+    EXPECT_EQ(g_customApplication->project()
+                  ->getTempReplaceLayer(workspace.panel()->uuid(), text->uuid(), true)
+                  ->layerText()
+                  ->text(),
+              " world!");
+    EXPECT_EQ(tools().textCursorPos(), 7);
+
+    // Without a selection Cut is not offered and Copy copies the layer.
+    tools().setTextSelectionStart(-1);
+    menu()->updateMenuShow();
+    EXPECT_FALSE(menu()->cutAction()->isEnabled());
+    menu()->updateMenuHide();
+}
+
+TEST_F(QWorkspaceEditMenuTest, NothingToTakeOutsideTheCanvas) {
+    add(filledLayer("A", 0, 0, 4, 4, 255, 0, 0, 255));
+    QGuiApplication::clipboard()->setText("keep");
+    g_customApplication->setClipboardLastCopyIsImage(true);
+    workspace.setViewportMode(ViewportModeStage);
+    menu()->updateMenuShow();
+    EXPECT_FALSE(menu()->copyAction()->isEnabled());
+    EXPECT_FALSE(menu()->pasteAction()->isEnabled());
+    menu()->updateMenuHide();
+    EXPECT_TRUE(menu()->copyAction()->isEnabled());
+    menu()->copyAction()->trigger();
+    // The bookkeeping is reset, the clipboard left alone.
+    EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "keep");
+}
