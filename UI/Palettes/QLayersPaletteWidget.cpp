@@ -7,7 +7,6 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Palettes/LayersDragPayload.h"
-#include "UI/Palettes/LayersPaletteOperations.h"
 #include "UI/Palettes/QLayersScrollArea.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -24,11 +23,12 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-QWorkspaceWidget* workspaceWidget() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
+QWorkspaceWidget* workspaceWidget() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
 
 Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
@@ -365,31 +365,31 @@ void QLayersPaletteWidget::setTypeComboBoxHighlighted(int index) {
 
 void QLayersPaletteWidget::setPaintLayerNewPushButton() {
     if (QWorkspaceWidget* workspace = workspaceWidget())
-        LayersPaletteOperations::newLayer(*workspace, LayerType::Bitmap);
+        workspace->newLayer(LayerType::Bitmap);
 }
 
 void QLayersPaletteWidget::setNewTextAction() {
     if (QWorkspaceWidget* workspace = workspaceWidget())
-        LayersPaletteOperations::newLayer(*workspace, LayerType::Text);
+        workspace->newLayer(LayerType::Text);
 }
 
 void QLayersPaletteWidget::setNewLayerViaCopyAction() {
     QWorkspaceWidget* workspace = workspaceWidget();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     if (canvas && canvas->getCurrentLayer())
-        LayersPaletteOperations::newLayerViaCopy(*workspace, canvas->getCurrentLayer());
+        workspace->newLayerViaCopy(canvas->getCurrentLayer());
 }
 
 void QLayersPaletteWidget::setNewLayerViaCutAction() {
     QWorkspaceWidget* workspace = workspaceWidget();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     if (canvas && canvas->getCurrentLayer())
-        LayersPaletteOperations::newLayerViaCut(*workspace, canvas->getCurrentLayer());
+        workspace->newLayerViaCut(canvas->getCurrentLayer());
 }
 
 void QLayersPaletteWidget::setNewGroupAction() {
     if (QWorkspaceWidget* workspace = workspaceWidget())
-        LayersPaletteOperations::newLayerGroup(*workspace, {});
+        workspace->newLayerGroup({});
 }
 
 void QLayersPaletteWidget::setAddToGroupAction() {
@@ -399,13 +399,13 @@ void QLayersPaletteWidget::setAddToGroupAction() {
     QWorkspaceWidget* workspace = workspaceWidget();
     std::deque<std::string> list;
     workspace->canvas()->currentSelectedtLayerUuids(list, true, Canvas::SelectLayerChildrenModeOutermost, true);
-    LayersPaletteOperations::newLayerGroup(*workspace, std::vector<std::string>(list.begin(), list.end()));
+    workspace->newLayerGroup(std::vector<std::string>(list.begin(), list.end()));
 }
 
 void QLayersPaletteWidget::setPaintLayerCopyPushButton() {
     QWorkspaceWidget* workspace = workspaceWidget();
     if (workspace && workspace->canvas())
-        LayersPaletteOperations::duplicateLayer(*workspace, selectedUuids(), nullptr);
+        workspace->duplicateLayer(selectedUuids(), nullptr);
 }
 
 void QLayersPaletteWidget::setPaintLayerDeletePushButton() {
@@ -417,13 +417,13 @@ void QLayersPaletteWidget::setPaintLayerDeletePushButton() {
     for (const auto& [uuid, flag] : canvas->currentSelectedtLayerUuids())
         if (flag)
             uuids.push_back(uuid);
-    LayersPaletteOperations::deleteLayers(*workspace, uuids);
+    workspace->deleteLayers(uuids);
 }
 
 void QLayersPaletteWidget::setLayerDeleteHiddenAction() {
     QWorkspaceWidget* workspace = workspaceWidget();
     if (workspace && workspace->canvas())
-        LayersPaletteOperations::deleteHiddenLayers(*workspace);
+        workspace->deleteHiddenLayers();
 }
 
 void QLayersPaletteWidget::setRenameLayerAction() {
@@ -434,7 +434,7 @@ void QLayersPaletteWidget::setRenameLayerAction() {
         return;
     QString text = QString::fromStdString(current->label());
     if (m_textAsker && m_textAsker(tr("Set Layer Name"), tr("Layer Name:"), text))
-        LayersPaletteOperations::renameLayer(*workspace, current, text, true);
+        workspace->renameLayer(current, text, true);
 }
 
 bool QLayersPaletteWidget::selectionActionReady(std::string& panelUuid, std::shared_ptr<Layer>& current,
@@ -574,10 +574,10 @@ bool QLayersPaletteWidget::dropOnToolButton(QToolButton* button, const QMimeData
     if (uuids.empty() || !workspace)
         return false;
     if (button == m_ui->deleteToolButton) {
-        LayersPaletteOperations::deleteLayers(*workspace, uuids);
+        workspace->deleteLayers(uuids);
         logStream() << "  accept" << std::endl;
     } else {
-        LayersPaletteOperations::duplicateLayer(*workspace, uuids, nullptr);
+        workspace->duplicateLayer(uuids, nullptr);
     }
     return true;
 }

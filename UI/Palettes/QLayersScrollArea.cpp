@@ -12,7 +12,6 @@
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
 #include "UI/Palettes/LayersDragPayload.h"
-#include "UI/Palettes/LayersPaletteOperations.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -523,7 +522,7 @@ void QLayersScrollArea::commitRename() {
     const std::shared_ptr<Layer> layer = canvas->getLayer(m_nameEditorUuid);
     QWorkspaceWidget* workspace = workspaceWidget();
     if (layer && workspace &&
-        LayersPaletteOperations::renameLayer(*workspace, layer, m_nameEditor->toPlainText(), false)) {
+        workspace->renameLayer(layer, m_nameEditor->toPlainText(), false)) {
         m_nameEditor->setPlainText(QString::fromStdString(layer->label()));
         logStream() << "B update()" << std::endl;
         update();

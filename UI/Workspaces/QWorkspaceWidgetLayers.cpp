@@ -10,6 +10,7 @@
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 #include "Commands/Canvas/LayerCreationCommands.h"
 #include "Commands/Canvas/LayerTreeCommands.h"
+#include "Commands/Canvas/RenameLayerCommand.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Log.h"
@@ -94,13 +95,7 @@ bool QWorkspaceWidget::renameLayer(std::shared_ptr<Layer> layer, const QString& 
     if (label.empty() || label == layer->label() || current->getLayerViaLabel(label))
         return false;
     completeTool(true);
-    // No rename undo point exists among the commands yet: the rename is
-    // kept, the panel marked changed, and there is no undo step for it.
-    layer->setLabel(label);
-    m_panel->setChangedSinceSave(true);
-    if (notify)
-        if (Application* application = Application::current())
-            application->updateUI_panelChanged();
+    execAndAddUndoPoint(std::make_shared<RenameLayerCommand>(m_panel->uuid(), layer->uuid(), label, notify), "");
     return true;
 }
 

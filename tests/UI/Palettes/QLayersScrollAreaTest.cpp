@@ -4,10 +4,13 @@
 #include "LayersPaletteFixture.h"
 
 #include "Commands/Command.h"
+#include "Core/CanvasToolsSettings.h"
+#include "Core/LayerText.h"
 #include "Core/SimpleImage.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -280,6 +283,9 @@ TEST_F(LayersPaletteTest, ForeignOrMalformedDropsChangeNothing) {
 }
 
 TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
+    // Focus moves only inside the active window, also on a display without
+    // a window manager.
+    QApplication::setActiveWindow(palette.get());
     QTextEdit* editor = list().nameEditor();
     QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
     ASSERT_TRUE(editor->isVisible());
@@ -301,6 +307,13 @@ TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
     editor->setPlainText(QStringLiteral("Paper"));
     QTest::keyClick(editor, Qt::Key_Enter);
     EXPECT_EQ(sky->label(), "Sky");
+    EXPECT_FALSE(editor->isVisible());
+
+    // A press elsewhere in the list takes the focus and commits too.
+    QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
+    editor->setPlainText(QStringLiteral("Dusk"));
+    QTest::mouseClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(PaperRow, CanvasLayerElementRow));
+    EXPECT_EQ(sky->label(), "Dusk");
     EXPECT_FALSE(editor->isVisible());
 
     QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(StageRow, CanvasLayerElementLabel));
@@ -343,4 +356,33 @@ TEST_F(LayersPaletteTest, MissingThumbnailsAreMadeOnTheTickNotWhilePainting) {
     EXPECT_EQ(workspace->previews, canvas().layerCount() - 1);
     list().updateMissingLayerPreviewsTimer();
     EXPECT_EQ(workspace->previews, canvas().layerCount() - 1);
+}
+
+TEST_F(LayersPaletteTest, DoubleClickOnTheTextBadgeEditsTheWholeText) {
+    auto title = std::make_shared<Layer>("Title", LayerType::Text);
+    auto text = std::make_shared<LayerText>();
+    text->insertText("Hello", 0);
+    title->setLayerText(text);
+    std::shared_ptr<Layer> root = canvas().getRootLayerGroup();
+    root->children().push_front(title);
+    Layer::updateParents(root);
+    canvas().updateLayersOrderFromHierarchy();
+    palette->updateUI();
+    const std::shared_ptr<CanvasToolsSettings>& tools = g_customApplication->canvasToolsSettings();
+    const CanvasToolMode previousTool = tools->currentTool();
+
+    // The "T" box of the top row.
+    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(30, 2 + 20), QPointF(list().mapToGlobal(QPoint(30, 22))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&list(), &press);
+    EXPECT_EQ(canvas().getCurrentLayerUuid(), title->uuid());
+    EXPECT_EQ(canvas().currentSelectedtLayerUuids(), (SelectedLayerMap{{title->uuid(), true}}));
+    EXPECT_EQ(tools->currentTool(), CanvasToolText);
+    EXPECT_EQ(tools->textSelectionStart(), 0);
+    EXPECT_EQ(tools->textSelectionEnd(), 5);
+    EXPECT_EQ(tools->textCursorPos(), 5);
+    EXPECT_FALSE(list().nameEditor()->isVisible());
+    tools->setCurrentTool(previousTool);
+    tools->setTextSelectionStart(-1);
+    tools->setTextSelectionEnd(-1);
 }
