@@ -15,6 +15,7 @@
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
+#include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPanelControlPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
@@ -159,6 +160,13 @@ void QCustomApplication::closeGUI()
     saveSettings();
     closeAllPaletteWindows();
 
+    // Docked windows still hold their pages: each palette leaves its tab
+    // group first, so the windows deleted with the main window never touch
+    // a deleted page.
+    for (auto& [name, palette] : m_paletteWidgets) {
+        if (palette && palette->tabWidget())
+            palette->tabWidget()->removePage(palette);
+    }
     for (auto& [name, palette] : m_paletteWidgets)
         delete palette;
     m_paletteWidgets.clear();

@@ -12,6 +12,7 @@
 #include "Core/Project.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ private:
     int m_strokes = 0;
 };
 
+// Closes the window as a user does, asking again every two seconds: a close
+// that arrives while a project is still being opened is refused. True when
+// the program then ended.
+bool closeWindow(QuarvelProcess& quarvel, const QString& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastAsked = -2000;
+    quarvel.pollUntil(
+        [&] {
+            if (clock.elapsed() - lastAsked >= 2000) {
+                quarvel.requestClose(window);
+                lastAsked = clock.elapsed();
+            }
+            return false;
+        },
+        kTimeoutMs);
+    return quarvel.waitForExit(1000);
+}
+
 } // namespace
 
 TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
@@ -162,8 +183,7 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
         ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("PN030") && !t.contains('*'); }))
             << quarvel.windowName(window).toStdString();
 
-        ASSERT_TRUE(quarvel.requestClose(window));
-        ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << "still running after the window was closed";
+        ASSERT_TRUE(closeWindow(quarvel, window)) << "still running after the window was closed";
         EXPECT_EQ(quarvel.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
 
@@ -213,7 +233,6 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
         kTimeoutMs))
         << again.standardError().toStdString();
     EXPECT_FALSE(again.windowName(window).contains('*')) << again.windowName(window).toStdString();
-    ASSERT_TRUE(again.requestClose(window));
-    ASSERT_TRUE(again.waitForExit(kTimeoutMs));
+    ASSERT_TRUE(closeWindow(again, window)) << "still running after the window was closed";
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
 }
