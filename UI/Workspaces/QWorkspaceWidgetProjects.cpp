@@ -667,6 +667,9 @@ bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::share
         const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
         Canvas* canvas = panel->canvas();
         if (canvas && int(canvas->getLayers().size()) > limit) {
+            // The load asked for above may still be queued: let it finish
+            // first, or it would read the refused canvas back in behind us.
+            manager->waitForLoads();
             panel->closeCanvas();
             manager->recordPanelClosed(panel);
             m_panel = previous;
