@@ -11,6 +11,9 @@
 #include "Core/Log.h"
 #include "UI/CountlyUtils.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QFileAccessUtils.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -105,6 +109,8 @@ int main(int argc, char** argv)
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_customApplication = new QCustomApplication(argc, argv);
+    // Files and folders are chosen with Qt's own dialogs; nothing here is sandboxed.
+    g_customApplication->setFileAccess(std::make_shared<QFileAccessUtils>());
 
     // The native style and the operating-system version warning concern
     // macOS only; on Linux the platform's default style stays.
