@@ -86,7 +86,15 @@ bool QWorkspaceFileMenu::projectOpen() const {
 }
 
 void QWorkspaceFileMenu::rebuildOpenRecent() {
-    m_openRecentMenu->clear();
+    // The rebuild can run while one of the old items is delivering its
+    // triggered signal (opening a project refreshes the menus): the old items
+    // leave the menu now and are deleted once control is back in the event
+    // loop, never under their own signal.
+    for (QAction* old : m_openRecentMenu->actions()) {
+        m_openRecentMenu->removeAction(old);
+        if (old->parent() == m_openRecentMenu)
+            old->deleteLater();
+    }
     if (!g_customApplication || g_customApplication->recentProjects().empty()) {
         m_openRecentMenu->addAction(tr("Empty"))->setEnabled(false);
     } else {
