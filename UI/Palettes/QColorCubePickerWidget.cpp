@@ -1,6 +1,5 @@
 #include "UI/Palettes/QColorCubePickerWidget.h"
 
-#include "UI/Palettes/QColorWheelPickerWidget.h"
 #include "UI/QCustomApplication.h"
 
 #include <QLinearGradient>
@@ -10,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QWidget(parent) {
+QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QColorHSVPickerBase(parent) {
     const int width = 2 * m_margin + m_squareWidth + m_spacing + m_hueBarWidth;
     setMinimumWidth(width);
     setMaximumWidth(width);
@@ -19,35 +18,8 @@ QColorCubePickerWidget::QColorCubePickerWidget(QWidget* parent) : QWidget(parent
 
 QColorCubePickerWidget::~QColorCubePickerWidget() = default;
 
-void QColorCubePickerWidget::setColorHSV(const G3D::Vector3& hsv) {
-    if (hsv == m_hsv)
-        return;
-    if (hsv.x != m_hsv.x)
-        hueChanged(int(hsv.x * 360.0f));
-    if (hsv.y != m_hsv.y || hsv.z != m_hsv.z)
-        svChanged(hsv);
-    update();
-    emit colorHSVChange(hsv);
-}
-
-void QColorCubePickerWidget::hueChanged(const int& hue) {
-    if (hue < 0 || hue > 359)
-        return;
-    m_hsv.x = float(hue) / 360.0f;
-    if (!isVisible())
-        return;
+void QColorCubePickerWidget::drawSquareForHue(int hue) {
     drawSquareImage(QSize(m_squareWidth, height() - 2 * m_margin), hue);
-    update();
-    emit colorHSVChange(m_hsv);
-}
-
-void QColorCubePickerWidget::svChanged(const G3D::Vector3& hsv) {
-    m_hsv.y = hsv.y;
-    m_hsv.z = hsv.z;
-    if (!isVisible())
-        return;
-    update();
-    emit colorHSVChange(m_hsv);
 }
 
 G3D::Vector3 QColorCubePickerWidget::posColor(const QPoint& p) const {
@@ -95,17 +67,8 @@ void QColorCubePickerWidget::mouseMoveEvent(QMouseEvent* event) {
         svChanged(posColor(p));
 }
 
-void QColorCubePickerWidget::mouseReleaseEvent(QMouseEvent*) {
-    m_pressed = false;
-    m_inHue = false;
-    m_inSquare = false;
-}
-
 void QColorCubePickerWidget::resizeEvent(QResizeEvent* event) {
-    const float ratio = QCustomApplication::devicePixelRatio(this);
-    m_pixmap = QPixmap(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
-    m_pixmap.setDevicePixelRatio(ratio);
-    m_pixmap.fill(palette().color(QPalette::Window));
+    resetPixmap();
     const int inside = height() - 2 * m_margin;
     drawHueImage(QSize(m_hueBarWidth, inside));
     m_hueRegion = QRegion(m_margin + m_squareWidth + m_spacing, m_margin, m_hueBarWidth, inside);
@@ -120,13 +83,13 @@ void QColorCubePickerWidget::drawHueImage(const QSize& size) {
     m_hueImage = QImage(QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))),
                         QImage::Format_ARGB32_Premultiplied);
     m_hueImage.setDevicePixelRatio(ratio);
-    m_hueImage.fill(QColorWheelPickerWidget::windowColour(this));
+    m_hueImage.fill(windowColour(this));
     QPainter painter(&m_hueImage);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     // Red at the bottom, through magenta, to red at the top.
     QLinearGradient bar(QPointF(0, size.height()), QPointF(0, 0));
-    QColorWheelPickerWidget::setHueStops(bar);
+    setHueStops(bar);
     painter.setBrush(bar);
     painter.drawRect(QRect(QPoint(0, 0), size));
 }
@@ -135,7 +98,7 @@ void QColorCubePickerWidget::drawSquareImage(const QSize& size, const int& hue) 
     const float ratio = QCustomApplication::devicePixelRatio(this);
     const double spanX = size.width() * ratio;
     const double spanY = size.height() * ratio;
-    m_squareImage = QColorWheelPickerWidget::saturationValueImage(int(spanX), int(spanY), spanX, spanY, hue, ratio);
+    m_squareImage = saturationValueImage(int(spanX), int(spanY), spanX, spanY, hue, ratio);
     m_squareHue = hue;
 }
 
@@ -186,10 +149,4 @@ void QColorCubePickerWidget::drawSquareIndicator(const G3D::Vector3& hsv) {
     painter.drawEllipse(QRect(int(x + 2), int(y + 2), 8, 8));
     painter.setPen(QPen(Qt::black, 1));
     painter.drawEllipse(QRect(int(x), int(y), 12, 12));
-}
-
-void QColorCubePickerWidget::paintEvent(QPaintEvent*) {
-    composePicker();
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_pixmap);
 }

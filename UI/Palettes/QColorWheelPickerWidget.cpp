@@ -5,7 +5,6 @@
 #include <QConicalGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -17,72 +16,15 @@ const double kSqrt2 = std::sqrt(2.0);
 
 } // namespace
 
-void QColorWheelPickerWidget::setHueStops(QGradient& gradient) {
-    gradient.setColorAt(0.0, Qt::red);
-    gradient.setColorAt(1.0 / 6.0, Qt::yellow);
-    gradient.setColorAt(2.0 / 6.0, Qt::green);
-    gradient.setColorAt(0.5, Qt::cyan);
-    gradient.setColorAt(4.0 / 6.0, Qt::blue);
-    gradient.setColorAt(5.0 / 6.0, Qt::magenta);
-    gradient.setColorAt(1.0, Qt::red);
-}
-
-QColor QColorWheelPickerWidget::windowColour(const QWidget* widget) {
-    QStyleOption option;
-    option.initFrom(widget);
-    return option.palette.color(QPalette::Window);
-}
-
-QImage QColorWheelPickerWidget::saturationValueImage(int width, int height, double spanX, double spanY, int hue,
-                                                     float ratio) {
-    QImage image(std::max(0, width), std::max(0, height), QImage::Format_ARGB32);
-    image.setDevicePixelRatio(ratio);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = QColor::fromHsv(hue, int(x * 255 / spanX), int(255 - y * 255 / spanY), 255).rgba();
-    }
-    return image;
-}
-
-QColorWheelPickerWidget::QColorWheelPickerWidget(QWidget* parent) : QWidget(parent) {}
+QColorWheelPickerWidget::QColorWheelPickerWidget(QWidget* parent) : QColorHSVPickerBase(parent) {}
 
 QColorWheelPickerWidget::~QColorWheelPickerWidget() = default;
 
-void QColorWheelPickerWidget::setColorHSV(const G3D::Vector3& hsv) {
-    if (hsv == m_hsv)
-        return;
-    if (hsv.x != m_hsv.x)
-        hueChanged(int(hsv.x * 360.0f));
-    if (hsv.y != m_hsv.y || hsv.z != m_hsv.z)
-        svChanged(hsv);
-    update();
-    emit colorHSVChange(hsv);
-}
-
-void QColorWheelPickerWidget::hueChanged(const int& hue) {
-    if (hue < 0 || hue > 359)
-        return;
-    m_hsv.x = float(hue) / 360.0f;
-    if (!isVisible())
-        return;
-    drawSquareImage(hue);
-    update();
-    emit colorHSVChange(m_hsv);
-}
-
-void QColorWheelPickerWidget::svChanged(const G3D::Vector3& hsv) {
-    m_hsv.y = hsv.y;
-    m_hsv.z = hsv.z;
-    if (!isVisible())
-        return;
-    update();
-    emit colorHSVChange(m_hsv);
-}
+void QColorWheelPickerWidget::drawSquareForHue(int hue) { drawSquareImage(hue); }
 
 G3D::Vector3 QColorWheelPickerWidget::posColor(const QPoint& p) const {
     const int m = side();
-    if (m_inRing) {
+    if (m_inHue) {
         const int r = m / 2;
         const double dx = p.x() - r;
         const double dy = p.y() - r;
@@ -108,13 +50,13 @@ void QColorWheelPickerWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     m_lastPosition = p;
     if (m_ringRegion.contains(p)) {
-        m_inRing = true;
+        m_inHue = true;
         m_inSquare = false;
         m_pressed = true;
         hueChanged(int(posColor(p).x * 360.0f));
     } else if (m_squareRegion.contains(p)) {
         m_inSquare = true;
-        m_inRing = false;
+        m_inHue = false;
         m_pressed = true;
         svChanged(posColor(p));
     } else {
@@ -131,23 +73,14 @@ void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    if (m_inRing)
+    if (m_inHue)
         hueChanged(int(posColor(p).x * 360.0f));
     else if (m_inSquare)
         svChanged(posColor(p));
 }
 
-void QColorWheelPickerWidget::mouseReleaseEvent(QMouseEvent*) {
-    m_pressed = false;
-    m_inRing = false;
-    m_inSquare = false;
-}
-
 void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event) {
-    const float ratio = QCustomApplication::devicePixelRatio(this);
-    m_pixmap = QPixmap(QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio))));
-    m_pixmap.setDevicePixelRatio(ratio);
-    m_pixmap.fill(palette().color(QPalette::Window));
+    resetPixmap();
     drawWheelImage(size());
     drawSquareImage(int(m_hsv.x * 360.0f));
     update();
@@ -195,7 +128,7 @@ void QColorWheelPickerWidget::drawSquareImage(const int& hue) {
     m_squareHue = hue;
 }
 
-void QColorWheelPickerWidget::composeWheel() {
+void QColorWheelPickerWidget::composePicker() {
     if (m_pixmap.isNull())
         return;
     // A hue set while hidden is shown with its own square.
@@ -239,10 +172,4 @@ void QColorWheelPickerWidget::drawPicker(const G3D::Vector3& hsv) {
     painter.drawEllipse(QRect(int(x + 2), int(y + 2), 8, 8));
     painter.setPen(QPen(Qt::black, 0));
     painter.drawEllipse(QRect(int(x), int(y), 12, 12));
-}
-
-void QColorWheelPickerWidget::paintEvent(QPaintEvent*) {
-    composeWheel();
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_pixmap);
 }

@@ -4,38 +4,12 @@
 # at 1x and 2x (@2x). Run from anywhere; writes beside this script.
 set -euo pipefail
 cd "$(dirname "$0")"
+source ./draw-images.sh
 mkdir -p Media WorkspaceIcons PaletteIcons
-font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
-ink='#d8d8d8'
 
-# The title: the name in light grey on a transparent 170 x 40 strip.
-title() {
-    local out=$1 s=$2
-    local w h
-    w=$(awk "BEGIN { printf \"%d\", 170 * $s }")
-    h=$(awk "BEGIN { printf \"%d\", 40 * $s }")
-    convert -size "${w}x${h}" xc:none -font "$font" -pointsize "$(awk "BEGIN { print 20 * $s }")" \
-        -fill "$ink" -gravity west -annotate "+$(awk "BEGIN { printf \"%d\", 8 * $s }")+0" 'QUARVEL' \
-        -fill '#e0a030' -draw "rectangle 0,$(awk "BEGIN { printf \"%d\", 12 * $s }") $(awk "BEGIN { printf \"%d\", 3 * $s }"),$(awk "BEGIN { printf \"%d\", 28 * $s }")" \
-        "PNG32:$out"
-}
-title Media/workspaceTitle.png 1
-title Media/workspaceTitle@1_25x.png 1.25
-title Media/workspaceTitle@1_5x.png 1.5
-title Media/workspaceTitle@2x.png 2
+# The title: a transparent 170 x 40 strip.
+title Media/workspaceTitle 170 40 20 12 3 28
 
-# icon NAME W H DRAW...: outlines given in 1x coordinates, drawn at 1x and,
-# through an affine scale, at 2x.
-icon() {
-    local name=$1 w=$2 h=$3
-    shift 3
-    for s in 1 2; do
-        local suffix=""
-        [ "$s" = 2 ] && suffix="@2x"
-        convert -size "$((w * s))x$((h * s))" xc:none -stroke "$ink" -fill none -strokewidth "$s" \
-            -draw "affine $s,0,0,$s,0,0 $*" "PNG32:$name$suffix.png"
-    done
-}
 # Thumbnails: a grid of four frames.
 icon WorkspaceIcons/workspaceShowThumbnailPalette 22 16 \
     "rectangle 3,2 10,7 rectangle 12,2 19,7 rectangle 3,9 10,14 rectangle 12,9 19,14"
