@@ -1,5 +1,9 @@
 #include "Base/GL/StageRenderDevice.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
@@ -26,9 +30,20 @@ void RenderDevice::setViewport(const Rect2D& viewport) {
     m_viewport = viewport;
     if (!m_gl)
         return;
-    const int h = int(viewport.height());
-    // GL counts viewport rows from the bottom of the framebuffer.
-    m_gl->glViewport(int(viewport.x0()), m_framebufferHeight - int(viewport.y0()) - h, int(viewport.width()), h);
+    // GL counts viewport rows from the bottom of the framebuffer. Each value
+    // is truncated to whole pixels as before, but clamped to the int range and
+    // the row computed in 64 bits, so extreme rectangles never overflow.
+    auto toInt = [](double v) -> long long {
+        if (!std::isfinite(v))
+            return 0;
+        return (long long)std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
+    };
+    auto clampInt = [](long long v) {
+        return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    const long long h = toInt(viewport.height());
+    m_gl->glViewport(clampInt(toInt(viewport.x0())), clampInt(m_framebufferHeight - toInt(viewport.y0()) - h),
+                     clampInt(toInt(viewport.width())), clampInt(h));
 }
 
 void RenderDevice::push2D(const Rect2D& viewport, bool yUp) {
