@@ -58,7 +58,7 @@ std::string frameText(double frames, double fps) {
 
 } // namespace
 
-int32_t* TextOverlayOffsets::slot(int horizontal, int vertical) {
+int32_t* GuidesTextOffsets::slot(int horizontal, int vertical) {
     if (horizontal < 0 || horizontal > 2)
         return nullptr;
     switch (vertical) {
@@ -225,7 +225,7 @@ void DrawSkiaCanvasGuidesOverlays::drawTextOverlays(QImage& surface, const Canva
         return;
     const int W = panel->canvasWidth();
     const int H = panel->canvasHeight();
-    TextOverlayOffsets offsets;
+    GuidesTextOffsets offsets;
     if (settings.showPanelDialogue())
         drawText(surface, guides->panelDialogueSettings(), panel->dialogueText(), W, H, offsets);
     logStream() << "s.showPanelCamera() " << settings.showPanelCamera() << "\n";
@@ -245,7 +245,7 @@ void DrawSkiaCanvasGuidesOverlays::drawTextOverlays(QImage& surface, const Canva
 
 void DrawSkiaCanvasGuidesOverlays::drawText(QImage& surface, const std::shared_ptr<OverlayText>& overlay,
                                             const std::string& text, int canvasWidth, int canvasHeight,
-                                            TextOverlayOffsets& offsets) {
+                                            GuidesTextOffsets& offsets) {
     if (!overlay)
         return;
     logStream() << "DrawSkiaCanvasGuidesOverlays::drawText " << overlay->prefix << " " << text << "\n";
@@ -261,7 +261,7 @@ void DrawSkiaCanvasGuidesOverlays::drawText(QImage& surface, const std::shared_p
 
 void DrawSkiaCanvasGuidesOverlays::generateText(QImage& surface, std::shared_ptr<OverlayText> overlay,
                                                 int canvasWidth, int canvasHeight, const std::string& text,
-                                                TextOverlayOffsets& offsets, G3D::Vector2int32& size) {
+                                                GuidesTextOffsets& offsets, G3D::Vector2int32& size) {
     if (!overlay)
         return;
     logStream() << "generateText " << overlay->prefix << " " << text << "\n";

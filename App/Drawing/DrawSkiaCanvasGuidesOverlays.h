@@ -33,7 +33,7 @@ class QPainter;
 
 // How far the texts already placed at each anchor reach, so that the next
 // text at the same anchor stacks beside them.
-struct TextOverlayOffsets {
+struct GuidesTextOffsets {
     int32_t bottomRight = 0;
     int32_t bottomCenter = 0;
     int32_t bottomLeft = 0;
@@ -86,11 +86,11 @@ public:
     // One overlay: placed at its anchor and stacked by offsets; an empty
     // text draws nothing.
     void drawText(QImage& surface, const std::shared_ptr<OverlayText>& overlay, const std::string& text,
-                  int canvasWidth, int canvasHeight, TextOverlayOffsets& offsets);
+                  int canvasWidth, int canvasHeight, GuidesTextOffsets& offsets);
     // Places and draws the label and the text as one block; size is the
     // block's size. Nothing when the block is empty.
     void generateText(QImage& surface, std::shared_ptr<OverlayText> overlay, int canvasWidth, int canvasHeight,
-                      const std::string& text, TextOverlayOffsets& offsets, G3D::Vector2int32& size);
+                      const std::string& text, GuidesTextOffsets& offsets, G3D::Vector2int32& size);
     // Draws text line by line at (x, y) on its background, aligned by the
     // overlay's horizontal anchor.
     void generateText(QPainter* painter, std::shared_ptr<OverlayText> overlay, int x, int y, const std::string& text);

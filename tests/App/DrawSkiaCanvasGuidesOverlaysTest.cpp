@@ -116,7 +116,7 @@ TEST_F(DrawSkiaCanvasGuidesOverlaysTest, TextsAtOneAnchorStackWithAQuarterLineGa
     const int gap = static_cast<int>(metrics.lineSpacing() * 0.25);
     ASSERT_GT(gap, 0);
 
-    TextOverlayOffsets offsets;
+    GuidesTextOffsets offsets;
     drawer.drawText(surface, overlay, "one", 200, 100, offsets);
     EXPECT_EQ(offsets.topLeft, lh + gap);
     drawer.drawText(surface, overlay, "two\nlines", 200, 100, offsets);
@@ -134,7 +134,7 @@ TEST_F(DrawSkiaCanvasGuidesOverlaysTest, TextsAtOneAnchorStackWithAQuarterLineGa
     // At the bottom the second text sits above the first.
     overlay->verticalAlignment = 2;
     surface.fill(Qt::transparent);
-    TextOverlayOffsets bottom;
+    GuidesTextOffsets bottom;
     drawer.drawText(surface, overlay, "one", 200, 100, bottom);
     drawer.drawText(surface, overlay, "two", 200, 100, bottom);
     const int firstTop = 100 - 3 - lh;
@@ -143,7 +143,7 @@ TEST_F(DrawSkiaCanvasGuidesOverlaysTest, TextsAtOneAnchorStackWithAQuarterLineGa
     EXPECT_EQ(qAlpha(DrawingTest::at(surface, x, firstTop - gap - 1)), 255);
 
     // An empty text draws nothing and moves nothing.
-    TextOverlayOffsets untouched;
+    GuidesTextOffsets untouched;
     surface.fill(Qt::transparent);
     overlay->prefix = "Label: ";
     drawer.drawText(surface, overlay, "", 200, 100, untouched);
