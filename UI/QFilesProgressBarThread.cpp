@@ -37,6 +37,26 @@ bool allowProjectFolder(const Project& project)
     return !access || access->allowFolder(projectFolder(project), "", false);
 }
 
+// One panel of a parallel save: its preview is made on the GUI thread, then
+// the file is written (the manager names a panel that has no file yet);
+// failure, remarks and progress are gathered under the job's lock.
+void savePanelOfJob(QProgressBarThread& job, QWorkspaceWidget& workspace, std::mutex& mutex,
+                    ProjectPanelManager& manager, const Project& project, std::shared_ptr<Panel> panel,
+                    bool validate, bool record, int& completed, double step)
+{
+    workspace.runOnMainThread([&workspace, &panel]() { workspace.generatePanelPreview(panel, false); });
+    if (!allowProjectFolder(project))
+        return;
+    std::string errors;
+    const bool saved = manager.savePanel(panel, validate, record, errors);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!saved)
+        job.setSucess(false);
+    job.appendError(errors);
+    ++completed;
+    job.setValue(int(completed * step));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- save panels
@@ -66,25 +86,7 @@ void QSavePanelsProgressBarThread::exec()
     const bool validate = validateSavedFiles();
     int completed = 0;
     Dispatch::apply(panels.size(), [&](size_t i) {
-        std::shared_ptr<Panel> panel = panels[i];
-        if (panel->currentFilePath().empty()) {
-            const std::string path = projectFolder(*project) + "/" + project->panelFilePath() + "/" +
-                                     G3D::FilePath::makeLegalFilename(panel->name(), 100000) +
-                                     ProjectPanelManager::kPanelFileExtension;
-            panel->setCurrentFilePath(path);
-            logStream() << "Generate new filename: " << path << "\n";
-        }
-        m_workspace->runOnMainThread([this, &panel]() { m_workspace->generatePanelPreview(panel, false); });
-        if (!allowProjectFolder(*project))
-            return;
-        std::string errors;
-        const bool saved = manager->savePanel(panel, validate, true, errors);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!saved)
-            setSucess(false);
-        appendError(errors);
-        ++completed;
-        setValue(int(completed * step));
+        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, true, completed, step);
     });
 }
 
@@ -129,9 +131,7 @@ void QSaveMergePanelsProgressBarThread::exec()
                 }
                 m_collected += "Imported Panel \"" + oldName + "\" has been renamed \"" + panel->name() + "\".\n";
             }
-            const std::string path = projectFolder(*project) + "/" + project->panelFilePath() + "/" +
-                                     G3D::FilePath::makeLegalFilename(panel->name(), 100000) +
-                                     ProjectPanelManager::kPanelFileExtension;
+            const std::string path = manager->panelFilePathForName(panel->name());
             logStream() << "Generate new filename: " << path << "\n";
             panel->setCurrentFilePath(path);
             project->panels().push_back(panel);
@@ -388,18 +388,7 @@ void QSaveAllProgressBarThread::exec()
         setValue(int(step));
     }
     Dispatch::apply(panels.size(), [&](size_t i) {
-        std::shared_ptr<Panel> panel = panels[i];
-        m_workspace->runOnMainThread([this, &panel]() { m_workspace->generatePanelPreview(panel, false); });
-        if (!allowProjectFolder(*project))
-            return;
-        std::string errors;
-        const bool saved = manager->savePanel(panel, validate, false, errors);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!saved)
-            setSucess(false);
-        appendError(errors);
-        ++completed;
-        setValue(int(completed * step));
+        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);
     });
 }
 
@@ -453,9 +442,12 @@ void QSaveAllAsProgressBarThread::exec()
         std::shared_ptr<Panel> panel = project->panel(i);
         if (!panel)
             return;
-        const std::string path = panelFolder.toStdString() + "/" +
-                                 G3D::FilePath::makeLegalFilename(panel->name(), 100000) +
-                                 ProjectPanelManager::kPanelFileExtension;
+        // Named as the panel manager names panel files, bounded to one file name.
+        const size_t extension = std::char_traits<char>::length(ProjectPanelManager::kPanelFileExtension);
+        const std::string path =
+            panelFolder.toStdString() + "/" +
+            G3D::FilePath::makeLegalFilename(panel->name(), ProjectPanelManager::kMaxPanelFileNameBytes - extension) +
+            ProjectPanelManager::kPanelFileExtension;
         std::string panelErrors;
         const bool saved = panel->saveAs(panelErrors, panel->name(), path, validate);
         std::lock_guard<std::mutex> lock(m_mutex);
