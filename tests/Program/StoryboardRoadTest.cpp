@@ -82,12 +82,21 @@ public:
     }
 
     // Strokes across the middle of the window, where the canvas view is;
-    // each stroke is one executed command.
+    // each stroke is one executed command. A drag sent while the view is
+    // still being laid out can be lost on a loaded machine, as a user's
+    // would: then the user strokes again.
     bool paint(const QString& window, QPoint from, QPoint to)
     {
-        const QPoint centre = m_quarvel.windowGeometry(window).center();
-        m_quarvel.drag(strokePoints(centre + from, centre + to));
-        return waitForLog("Run Command: \"Paint Brush Stroke\"", ++m_strokes);
+        const QString line = "Run Command: \"Paint Brush Stroke\"";
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const QPoint centre = m_quarvel.windowGeometry(window).center();
+            m_quarvel.drag(strokePoints(centre + from, centre + to));
+            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > m_strokes; }, 5000)) {
+                m_strokes = int(m_quarvel.standardError().count(line));
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
@@ -150,10 +159,19 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
                 return !dialog.isEmpty();
             },
             kTimeoutMs));
-        quarvel.typeText(dialog, "Story");
-        quarvel.pressKey(dialog, "Return");
-        ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("\"Story.zqz"); }))
-            << quarvel.windowName(window).toStdString();
+        // Typing into a dialog that has not taken the focus yet goes nowhere;
+        // while the dialog is still open the name is typed again.
+        bool created = false;
+        for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+            if (!quarvel.visibleWindows("New Project").isEmpty()) {
+                quarvel.pressKey(dialog, "ctrl+a");
+                quarvel.typeText(dialog, "Story");
+                quarvel.pressKey(dialog, "Return");
+            }
+            created = quarvel.pollUntil(
+                [&] { return quarvel.windowName(window).contains("\"Story.zqz"); }, attempt < 4 ? 8000 : kTimeoutMs);
+        }
+        ASSERT_TRUE(created) << quarvel.windowName(window).toStdString();
         EXPECT_TRUE(quarvel.pollUntil([&] { return QFileInfo::exists(file); }, kTimeoutMs));
 
         // The first panel: one stroke from left to right.
