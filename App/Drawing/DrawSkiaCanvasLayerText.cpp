@@ -520,11 +520,33 @@ void DrawSkiaCanvasLayerTextParagraph::paint(QPainter& painter, const QPointF& o
         const int length = m_offsets.unitFromByte(segment.byteEnd) - start;
         if (length <= 0)
             continue;
+        const QPointF shifted = origin + QPointF(0.0, segment.baselineShift);
         painter.setPen(segment.colour);
-        for (QGlyphRun run : m_layout->glyphRuns(start, length)) {
-            run.setUnderline(segment.font.underline());
-            run.setStrikeOut(segment.font.strikeOut());
-            painter.drawGlyphRun(origin + QPointF(0.0, segment.baselineShift), run);
+        for (const QGlyphRun& run : m_layout->glyphRuns(start, length))
+            painter.drawGlyphRun(shifted, run);
+        if (!segment.font.underline() && !segment.font.strikeOut())
+            continue;
+        // The lines are drawn here, across the segment's caret range on each
+        // line, so that they cover spaces and match the glyph boxes.
+        const QFontMetricsF metrics(segment.font, &layoutDevice());
+        const double thickness = std::max(1.0, metrics.lineWidth());
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            const Line& entry = m_lines[i];
+            const int a = std::max(start, entry.unitStart);
+            const int b = std::min(start + length, entry.unitEnd);
+            if (a >= b)
+                continue;
+            const QTextLine line = m_layout->lineAt(static_cast<int>(i));
+            const double x0 = std::min(line.cursorToX(a), line.cursorToX(b));
+            const double x1 = std::max(line.cursorToX(a), line.cursorToX(b));
+            const double baseline = shifted.y() + entry.baseline;
+            if (segment.font.underline())
+                painter.fillRect(QRectF(shifted.x() + x0, baseline + metrics.underlinePos(), x1 - x0, thickness),
+                                 segment.colour);
+            if (segment.font.strikeOut())
+                painter.fillRect(QRectF(shifted.x() + x0, baseline - metrics.strikeOutPos() - thickness / 2.0,
+                                        x1 - x0, thickness),
+                                 segment.colour);
         }
     }
 }
