@@ -115,18 +115,10 @@ Sheet sheetOfRun(const std::deque<std::shared_ptr<Sheet>>& sheets, int run) {
     return sheets[index] ? *sheets[index] : Sheet();
 }
 
-bool isUpperCharacter(const QString& text, int unit) {
-    const char32_t codePoint = text.at(unit).isHighSurrogate() && unit + 1 < text.size()
-                                   ? QChar::surrogateToUcs4(text.at(unit), text.at(unit + 1))
-                                   : text.at(unit).unicode();
-    return QChar::isUpper(codePoint);
-}
-
-bool isLowerCharacter(const QString& text, int unit) {
-    const char32_t codePoint = text.at(unit).isHighSurrogate() && unit + 1 < text.size()
-                                   ? QChar::surrogateToUcs4(text.at(unit), text.at(unit + 1))
-                                   : text.at(unit).unicode();
-    return QChar::isLower(codePoint);
+char32_t codePointAt(const QString& text, int unit) {
+    return text.at(unit).isHighSurrogate() && unit + 1 < text.size()
+               ? QChar::surrogateToUcs4(text.at(unit), text.at(unit + 1))
+               : text.at(unit).unicode();
 }
 
 // The font of a character sheet: families with fallback, weight, width,
@@ -453,9 +445,8 @@ bool DrawSkiaCanvasLayerTextParagraph::characterBox(int from, int to, QRectF& bo
     return true;
 }
 
-void DrawSkiaCanvasLayerTextParagraph::rangeBoxes(int from, int to, std::vector<QRectF>& boxes) const {
-    const int unitFrom = m_offsets.unitFromByte(from);
-    const int unitTo = m_offsets.unitFromByte(to);
+void DrawSkiaCanvasLayerTextParagraph::lineSpans(
+    int unitFrom, int unitTo, const std::function<void(const Line&, double, double)>& span) const {
     for (size_t i = 0; i < m_lines.size(); ++i) {
         const Line& entry = m_lines[i];
         const int a = std::max(unitFrom, entry.unitStart);
@@ -465,8 +456,14 @@ void DrawSkiaCanvasLayerTextParagraph::rangeBoxes(int from, int to, std::vector<
         const QTextLine line = m_layout->lineAt(static_cast<int>(i));
         const double x0 = line.cursorToX(a);
         const double x1 = line.cursorToX(b);
-        boxes.emplace_back(QPointF(std::min(x0, x1), entry.top), QPointF(std::max(x0, x1), entry.bottom));
+        span(entry, std::min(x0, x1), std::max(x0, x1));
     }
+}
+
+void DrawSkiaCanvasLayerTextParagraph::rangeBoxes(int from, int to, std::vector<QRectF>& boxes) const {
+    lineSpans(m_offsets.unitFromByte(from), m_offsets.unitFromByte(to), [&](const Line& entry, double x0, double x1) {
+        boxes.emplace_back(QPointF(x0, entry.top), QPointF(x1, entry.bottom));
+    });
 }
 
 void DrawSkiaCanvasLayerTextParagraph::glyphBoxes(std::vector<QRectF>& boxes) const {
@@ -496,21 +493,13 @@ void DrawSkiaCanvasLayerTextParagraph::glyphBoxes(std::vector<QRectF>& boxes) co
         if (!segment.font.underline() && !segment.font.strikeOut())
             continue;
         // A line under or through the text spans spaces too.
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            const Line& entry = m_lines[i];
-            const int a = std::max(start, entry.unitStart);
-            const int b = std::min(start + length, entry.unitEnd);
-            if (a >= b)
-                continue;
-            const QTextLine line = m_layout->lineAt(static_cast<int>(i));
-            const double x0 = line.cursorToX(a);
-            const double x1 = line.cursorToX(b);
+        lineSpans(start, start + length, [&](const Line& entry, double x0, double x1) {
             if (x0 == x1)
-                continue;
+                return;
             const double baseline = entry.baseline + segment.baselineShift;
-            boxes.emplace_back(QPointF(std::min(x0, x1) - margin, baseline - metrics.ascent() - margin),
-                               QPointF(std::max(x0, x1) + margin, baseline + metrics.descent() + margin));
-        }
+            boxes.emplace_back(QPointF(x0 - margin, baseline - metrics.ascent() - margin),
+                               QPointF(x1 + margin, baseline + metrics.descent() + margin));
+        });
     }
 }
 
@@ -530,15 +519,7 @@ void DrawSkiaCanvasLayerTextParagraph::paint(QPainter& painter, const QPointF& o
         // line, so that they cover spaces and match the glyph boxes.
         const QFontMetricsF metrics(segment.font, &layoutDevice());
         const double thickness = std::max(1.0, metrics.lineWidth());
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            const Line& entry = m_lines[i];
-            const int a = std::max(start, entry.unitStart);
-            const int b = std::min(start + length, entry.unitEnd);
-            if (a >= b)
-                continue;
-            const QTextLine line = m_layout->lineAt(static_cast<int>(i));
-            const double x0 = std::min(line.cursorToX(a), line.cursorToX(b));
-            const double x1 = std::max(line.cursorToX(a), line.cursorToX(b));
+        lineSpans(start, start + length, [&](const Line& entry, double x0, double x1) {
             const double baseline = shifted.y() + entry.baseline;
             if (segment.font.underline())
                 painter.fillRect(QRectF(shifted.x() + x0, baseline + metrics.underlinePos(), x1 - x0, thickness),
@@ -547,7 +528,7 @@ void DrawSkiaCanvasLayerTextParagraph::paint(QPainter& painter, const QPointF& o
                 painter.fillRect(QRectF(shifted.x() + x0, baseline - metrics.strikeOutPos() - thickness / 2.0,
                                         x1 - x0, thickness),
                                  segment.colour);
-        }
+        });
     }
 }
 
@@ -585,7 +566,7 @@ DrawSkiaCanvasLayerText::generateParagraphs(std::shared_ptr<LayerText> text, int
         const int end = offsets.unitFromByte(span.end);
         int previous = -1;
         for (int u = offsets.unitFromByte(span.start); u < end; u += units.at(u).isHighSurrogate() ? 2 : 1) {
-            const int upper = isUpperCharacter(units, u) ? 1 : 0;
+            const int upper = QChar::isUpper(codePointAt(units, u)) ? 1 : 0;
             if (previous >= 0 && upper != previous)
                 cuts.insert(offsets.byteFromUnit(u));
             previous = upper;
@@ -612,7 +593,7 @@ DrawSkiaCanvasLayerText::generateParagraphs(std::shared_ptr<LayerText> text, int
             const CharacterStyleSheet characterSheet =
                 sheetOfRun(text->characterStyleSheets(), style == styleSpans.end() ? 0 : style->run);
             const bool selected = hasSelection && selectionStart <= start && start < selectionEnd;
-            const bool startsLower = isLowerCharacter(offsets.text(), offsets.unitFromByte(start));
+            const bool startsLower = QChar::isLower(codePointAt(offsets.text(), offsets.unitFromByte(start)));
             segments.push_back(makeSegment(*text, characterSheet, matcher, selected, startsLower,
                                            sheet.autoLeadingValue(), start - paragraph.start,
                                            end - paragraph.start));

@@ -101,6 +101,9 @@ private:
     };
     int lineOfUnit(int unit) const;
     void layOut(float layoutWidth);
+    // Calls span for every line that the units [from, to) touch, with the
+    // caret positions of the range's ends on that line, smaller first.
+    void lineSpans(int unitFrom, int unitTo, const std::function<void(const Line&, double, double)>& span) const;
 
     std::string m_utf8;
     TextOffsetMap m_offsets;

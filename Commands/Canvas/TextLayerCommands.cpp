@@ -4,7 +4,6 @@
 #include "App/App/Workspace.h"
 #include "App/Drawing/DrawSkiaCanvasLayerText.h"
 #include "Core/CanvasToolsSettings.h"
-#include "Core/Guid.h"
 #include "Core/Layer.h"
 #include "Core/LayerText.h"
 #include "Core/LayerTextTypes.h"
@@ -56,15 +55,11 @@ void applyToolStyles(LayerText& text) {
 // --- New text layer ---
 
 NewLayerTextCommand::NewLayerTextCommand(const std::string& panelUuid, const std::string& text)
-    : PanelCommand(panelUuid), text_(text), defaultPlace_(true) {
-    Guid::create(layerUuid_, true);
-}
+    : NewLayerCommand(panelUuid), text_(text), defaultPlace_(true) {}
 
 NewLayerTextCommand::NewLayerTextCommand(const std::string& panelUuid, const G3D::Vector2& position,
                                          const std::string& text)
-    : PanelCommand(panelUuid), text_(text), defaultPlace_(false), position_(position) {
-    Guid::create(layerUuid_, true);
-}
+    : NewLayerCommand(panelUuid), text_(text), defaultPlace_(false), position_(position) {}
 
 void NewLayerTextCommand::exec() {
     Canvas* canvas = canvasFor(Operation::Exec);
@@ -78,7 +73,7 @@ void NewLayerTextCommand::exec() {
     std::string name = kTextLayerLabel;
     canvas->vaildateNewLayerName(name, true);
     auto layer = std::make_shared<Layer>(name, LayerType::Text);
-    layer->setUuid(layerUuid_);
+    layer->setUuid(newLayerUuid_);
     if (!layer->layerText()) layer->setLayerText(std::make_shared<LayerText>());
     LayerText& text = *layer->layerText();
     applyToolStyles(text);
@@ -95,20 +90,6 @@ void NewLayerTextCommand::exec() {
     thumbnail(layer);
     notifyPanelChanged();
 }
-
-void NewLayerTextCommand::undo() {
-    Canvas* canvas = canvasFor(Operation::Undo);
-    if (!canvas) return;
-    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(canvas);
-    if (canvas->getLayerIdx(layerUuid_) == -1) return;
-    canvas->removeLayer(layerUuid_);
-    previous_.restore(*canvas);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    notifyPanelChanged();
-}
-
-void NewLayerTextCommand::redo() { redoByExec(); }
 
 void NewLayerTextCommand::label(std::string& out) { out = "New Layer Text"; }
 

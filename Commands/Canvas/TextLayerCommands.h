@@ -10,31 +10,29 @@
 #include <vector>
 
 #include "Base/Vector2.h"
-#include "Commands/Canvas/LayerPlace.h"
+#include "Commands/Canvas/LayerCreationCommands.h"
 #include "Commands/PanelCommand.h"
 
 class Layer;
 
-class NewLayerTextCommand : public PanelCommand {
+// Undone as a new layer is, by taking the layer out again; redone by
+// building it anew with the same uuid.
+class NewLayerTextCommand : public NewLayerCommand {
 public:
     // At the canvas centre.
     NewLayerTextCommand(const std::string& panelUuid, const std::string& text);
     // Anchored at a point in canvas pixels.
     NewLayerTextCommand(const std::string& panelUuid, const G3D::Vector2& position, const std::string& text);
 
-    void layerUuid(std::string& out) const { out = layerUuid_; }
+    void layerUuid(std::string& out) const { out = newLayerUuid_; }
 
     void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override;
 
 private:
-    std::string layerUuid_;
     std::string text_;
     bool defaultPlace_;
     G3D::Vector2 position_;
-    LayerSelectionState previous_;
 };
 
 // Replaces the canvas's layer by a copy of the edited layer. It never loads
