@@ -147,6 +147,32 @@ TEST_F(DrawSkiaCanvasLayerTextTest, ParagraphsFollowTheRunsAndLineBreaksStayInsi
     EXPECT_GT(one.bottom, 0);
 }
 
+// A text read from a document whose paragraph runs are replaced.
+std::shared_ptr<LayerText> withParagraphRuns(const std::string& content, const std::string& runs) {
+    const auto text = makeText(content, TestFonts::kSans, 20);
+    std::string document;
+    text->streamOut(document);
+    const std::string key = "\"paragraphRunLengthArray\":[" + std::to_string(content.size()) + "]";
+    const size_t at = document.find(key);
+    EXPECT_NE(at, std::string::npos) << document;
+    if (at != std::string::npos)
+        document.replace(at, key.size(), "\"paragraphRunLengthArray\":[" + runs + "]");
+    auto read = std::make_shared<LayerText>();
+    read->streamIn(document);
+    return read;
+}
+
+TEST_F(DrawSkiaCanvasLayerTextTest, RunsShortOfTheTextRepeatTheLastRunAndNoRunsGiveNoLayout) {
+    const auto none = withParagraphRuns("abcde", "");
+    ASSERT_TRUE(none->paragraphStyleRunLengths().empty());
+    EXPECT_FALSE(engine.generateParagraphs(none, -1, -1));
+
+    const auto shortRuns = withParagraphRuns("abcde", "0,2");
+    ASSERT_EQ(shortRuns->paragraphStyleRunLengths(), (LayerTextTypes::RunLengthList{0, 2}));
+    const Paragraphs paragraphs = layOut(shortRuns);
+    EXPECT_EQ(paragraphs->texts, (std::deque<std::string>{"ab", "cd", "e"}));
+}
+
 TEST_F(DrawSkiaCanvasLayerTextTest, AlignmentPlacesTheLineAgainstTheAnchor) {
     const std::string content = "Ab cd";
     const int end = int(content.size());
