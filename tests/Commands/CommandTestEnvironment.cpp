@@ -13,6 +13,7 @@ std::string CanvasRecord::describe() const {
             << " type " << layer.type << " vis " << layer.visible << " op " << layer.opacity << " blend "
             << layer.blend << " edit " << layer.editable << " tiles " << layer.tiles.size() << "\n";
     }
+    out << "mask " << quickMask.uuid << " tiles " << quickMask.tiles.size() << " mode " << selectionMode << "\n";
     out << "current " << currentLayerUuid << " selected";
     for (const auto& entry : selection) out << " " << entry.first << "=" << entry.second;
     return out.str();
@@ -47,6 +48,14 @@ CanvasRecord recordCanvas(const Canvas& canvas) {
         recordLayer(child, 0, record.layers);
     record.currentLayerUuid = canvas.getCurrentLayerUuid();
     record.selection = canvas.currentSelectedtLayerUuids();
+    if (const std::shared_ptr<Layer> mask = canvas.getQuickMaskLayer()) {
+        std::vector<LayerRecord> maskRecord;
+        recordLayer(mask, 0, maskRecord);
+        record.quickMask = maskRecord.front();
+    }
+    record.selectionMode = static_cast<int>(canvas.selectionMode());
+    record.width = canvas.width();
+    record.height = canvas.height();
     return record;
 }
 

@@ -48,6 +48,11 @@ struct CanvasRecord {
     std::vector<LayerRecord> layers;
     std::string currentLayerUuid;
     SelectedLayerMap selection;
+    // The quick-mask layer and the selection mode.
+    LayerRecord quickMask;
+    int selectionMode = 0;
+    int width = 0;
+    int height = 0;
 
     bool operator==(const CanvasRecord&) const = default;
     // The tree with labels and attributes, for failure messages.
