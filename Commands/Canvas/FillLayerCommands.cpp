@@ -250,16 +250,16 @@ void OpacityFillLayerCommand::fillAtPoint(Canvas& canvas, const std::shared_ptr<
     savedLayer_ = oldMask;
     savedSelectionMode_ = canvas.selectionMode();
     canvas.setSelectionMode(CanvasSelectionMode::QuickMask);
-    if (target_ == OpacityFillLayerCommandTargetNewSelection) {
-        canvas.setQuickMaskLayer(result);
-    } else if (target_ == OpacityFillLayerCommandTargetAddSelection) {
+    std::shared_ptr<Layer> newMask = result;
+    if (target_ == OpacityFillLayerCommandTargetAddSelection) {
         result->addMaskLayer(oldMask);
-        canvas.setQuickMaskLayer(result);
-    } else {
-        auto newMask = std::make_shared<Layer>(*oldMask, false, false);
+    } else if (target_ == OpacityFillLayerCommandTargetSubtractSelection) {
+        newMask = std::make_shared<Layer>(*oldMask, false, false);
         newMask->subtractMaskLayer(result);
-        canvas.setQuickMaskLayer(newMask);
     }
+    // The mask keeps its uuid, by which the magic wand addresses it.
+    newMask->setUuid(oldMask->uuid());
+    canvas.setQuickMaskLayer(newMask);
 }
 
 void OpacityFillLayerCommand::undo() {

@@ -42,6 +42,8 @@ std::shared_ptr<Layer> FillToolCommand::resolve(const Canvas& canvas, const std:
 std::shared_ptr<Layer> FillToolCommand::fillLayer(const std::shared_ptr<Layer>& source) {
     auto fill = std::make_shared<Layer>();
     floodFiller_->floodFill(source, selectionMask_, fill, bounds_, tolerance_, colour_, seedX_, seedY_);
+    // Compositing grows the target's box by this one.
+    fill->generateBoundingBox();
     return fill;
 }
 
@@ -80,7 +82,6 @@ void FillToolCommand::exec() {
     if (!source || !target) return;
 
     std::shared_ptr<Layer> fill = fillLayer(source);
-    fill->generateBoundingBox();
     filledBounds_ = fill->boundingBox();
 
     if (type_ == FillToolCommandTypeMagicWandNew) {

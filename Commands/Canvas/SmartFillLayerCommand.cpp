@@ -228,6 +228,8 @@ void SmartFillLayerCommand::exec() {
             newMask = std::make_shared<Layer>(*oldMask, false, false);
             newMask->subtractMaskLayer(fill);
         }
+        // The mask keeps its uuid, by which the magic wand addresses it.
+        if (oldMask) newMask->setUuid(oldMask->uuid());
         canvas->setQuickMaskLayer(newMask);
         render(*canvas, newMask);
         break;

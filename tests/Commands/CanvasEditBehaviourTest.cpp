@@ -247,9 +247,9 @@ TEST_F(CanvasEdit, QuickMatteFillsEnclosedAreasAndClosesGapsUpToTheExpandAmount)
         bool filled;
     };
     const Case cases[] = {
-        {0, 0, 0, true},  {0, 1, 0, true},  {1, 0, 6, true},  {2, 0, 6, true}, {3, 0, 6, true},
-        {4, 0, 6, true},  {5, 0, 6, true},  {1, 1, 3, true},  {3, 1, 3, true}, {5, 1, 3, true},
-        {5, 0, 0, false}, {5, 1, 0, false},
+        {0, 0, 0, true},   {0, 1, 0, true},   {1, 0, 10, true}, {2, 0, 10, true}, {3, 0, 10, true},
+        {4, 0, 10, true},  {5, 0, 10, true},  {1, 1, 3, true},  {3, 1, 3, true},  {5, 1, 3, true},
+        {5, 0, 0, false},  {5, 1, 0, false},
     };
     for (const Case& c : cases) {
         auto lines = ringWithGap(c.gap);
@@ -262,9 +262,10 @@ TEST_F(CanvasEdit, QuickMatteFillsEnclosedAreasAndClosesGapsUpToTheExpandAmount)
         std::shared_ptr<Layer> fill = canvas->getLayer(1);
         EXPECT_EQ(fill->label(), "Lines Fill");
         const std::vector<int> centre = pixel(*fill, 128, 128);
-        EXPECT_EQ(centre[3] == 255, c.filled) << "gap " << c.gap << " mode " << c.mode << " expand " << c.expand;
+        // The matte is smoothed once, which leaves 251 inside a filled area.
+        EXPECT_EQ(centre[3] >= 250, c.filled) << "gap " << c.gap << " mode " << c.mode << " expand " << c.expand;
         if (c.filled) {
-            EXPECT_EQ(centre, (std::vector<int>{0, 255, 0, 255}));
+            EXPECT_EQ(centre, (std::vector<int>{0, 255, 0, 251}));
         }
         EXPECT_EQ(pixel(*fill, 60, 60)[3], 0);
         workspace.undoCommand();

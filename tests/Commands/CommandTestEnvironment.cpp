@@ -1,5 +1,6 @@
 #include "tests/Commands/CommandTestEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -34,7 +35,11 @@ void recordLayer(const std::shared_ptr<Layer>& layer, int depth, std::vector<Lay
     record.groupExpand = layer->groupExpand();
     for (const auto& [key, tile] : layer->tiles()) {
         if (!tile || tile->empty || !tile->pixels) continue;
-        record.tiles[key] = std::vector<uint8_t>(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+        // A tile left all transparent (a move leaves such tiles behind)
+        // holds the same pixels as no tile.
+        std::vector<uint8_t> bytes(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+        if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; })) continue;
+        record.tiles[key] = std::move(bytes);
     }
     out.push_back(std::move(record));
     for (const std::shared_ptr<Layer>& child : layer->children()) recordLayer(child, depth + 1, out);

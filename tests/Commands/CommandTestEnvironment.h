@@ -38,7 +38,7 @@ struct LayerRecord {
     int blend = 0;
     bool editable = true;
     bool groupExpand = false;
-    // Non-empty tiles: key to pixel bytes.
+    // Tiles holding any non-zero byte: key to pixel bytes.
     std::map<int, std::vector<uint8_t>> tiles;
 
     bool operator==(const LayerRecord&) const = default;
