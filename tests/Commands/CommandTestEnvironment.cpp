@@ -59,6 +59,10 @@ CanvasRecord recordCanvas(const Canvas& canvas) {
         record.quickMask = maskRecord.front();
     }
     record.selectionMode = static_cast<int>(canvas.selectionMode());
+    // The mask is not stored with the panel: a reloaded canvas has a new
+    // one. Its uuid counts while it holds a selection, which commands then
+    // address by that uuid.
+    if (canvas.selectionMode() != CanvasSelectionMode::QuickMask) record.quickMask.uuid.clear();
     record.width = canvas.width();
     record.height = canvas.height();
     return record;
