@@ -5,6 +5,8 @@
 
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
+#include "Commands/Canvas/LayerPlace.h"
+#include "Commands/PanelCommand.h"
 #include "Core/Canvas.h"
 #include "Core/Tile.h"
 
@@ -38,6 +40,13 @@ void thumbnail(std::shared_ptr<Layer> layer) {
 
 void notifyCanvasChanged() {
     if (Application* app = Application::current()) app->updateUI_canvasChanged();
+}
+
+void endCanvasEdit(PanelCommand& command) {
+    command.setPanelChangedSinceSave();
+    command.setPanelCanvasPreviewChanged();
+    command.generatePanelPreview();
+    notifyPanelChanged();
 }
 
 std::shared_ptr<Layer> copyLayer(const Layer& layer) { return std::make_shared<Layer>(layer, true, false); }

@@ -12,6 +12,7 @@
 #include "Core/Layer.h"
 
 class Canvas;
+class PanelCommand;
 
 namespace CanvasCommandSteps {
 
@@ -21,6 +22,10 @@ void renderAll(const Canvas& canvas);
 void thumbnail(std::shared_ptr<Layer> layer);
 // Application::updateUI_canvasChanged.
 void notifyCanvasChanged();
+
+// The usual end of a canvas edit: the panel changed since save, its canvas
+// preview changed and regenerated, then Application::updateUI_panelChanged.
+void endCanvasEdit(PanelCommand& command);
 
 // A deep copy that keeps the uuid and lists the same children.
 std::shared_ptr<Layer> copyLayer(const Layer& layer);

@@ -42,51 +42,32 @@ void EffectCommand::exec() {
         apply(layerUuids_[i]);
         finishLayer(*canvas, layer);
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
-void EffectCommand::undo() {
-    Canvas* canvas = canvasFor(Operation::Undo);
+void EffectCommand::undo() { swapInCopies(Operation::Undo); }
+
+void EffectCommand::redo() { swapInCopies(Operation::Redo); }
+
+void EffectCommand::swapInCopies(Operation operation) {
+    Canvas* canvas = canvasFor(operation);
     if (!canvas || !CurrentWorkspace()) return;
+    const bool undoing = operation == Operation::Undo;
+    std::vector<std::shared_ptr<Layer>>& saved = undoing ? before_ : after_;
     for (size_t i = 0; i < layerUuids_.size(); ++i) {
         std::shared_ptr<Layer> layer = canvas->getLayer(layerUuids_[i]);
-        if (!layer || !before_[i]) {
+        if (!layer || !saved[i]) {
             logStream() << "FAIL: no layer\n";
             continue;
         }
         render(*canvas, layer);
-        if (!after_[i]) after_[i] = copyLayer(*layer);
-        std::shared_ptr<Layer> restored = copyLayer(*before_[i]);
+        // The state after the effect is taken at the first undo only.
+        if (undoing && !after_[i]) after_[i] = copyLayer(*layer);
+        std::shared_ptr<Layer> restored = copyLayer(*saved[i]);
         canvas->replaceLayer(layerUuids_[i], restored);
         finishLayer(*canvas, restored);
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
-}
-
-void EffectCommand::redo() {
-    Canvas* canvas = canvasFor(Operation::Redo);
-    if (!canvas || !CurrentWorkspace()) return;
-    for (size_t i = 0; i < layerUuids_.size(); ++i) {
-        std::shared_ptr<Layer> layer = canvas->getLayer(layerUuids_[i]);
-        if (!layer || !after_[i]) {
-            logStream() << "FAIL: no layer\n";
-            continue;
-        }
-        render(*canvas, layer);
-        std::shared_ptr<Layer> restored = copyLayer(*after_[i]);
-        canvas->replaceLayer(layerUuids_[i], restored);
-        finishLayer(*canvas, restored);
-    }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void EffectCommand::label(std::string& out) { out = "Effect"; }

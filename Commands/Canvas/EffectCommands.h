@@ -35,6 +35,9 @@ protected:
                                                              std::shared_ptr<Layer> mask)>;
     // The shared body of apply: runs the effect that make builds unless skip
     // is set, then mixes the result into the layer.
+    // Puts fresh copies of the saved layers (before_ on undo, after_ on
+    // redo) in the layers' places.
+    void swapInCopies(Operation operation);
     void runEffect(const std::string& layerUuid, bool skip,
                    const MakeEffect& make);
 

@@ -95,10 +95,7 @@ void FillLayerCommand::undo() {
         canvas->removeLayer(newLayerUuid_);
         previous_.restore(*canvas);
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void FillLayerCommand::redo() { redoByExec(); }
@@ -278,10 +275,7 @@ void OpacityFillLayerCommand::undo() {
         render(*canvas, savedLayer_);
         savedLayer_.reset();
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void OpacityFillLayerCommand::redo() { redoByExec(); }
@@ -319,10 +313,7 @@ void ClearLayerMaskedAreaCommand::exec() {
         if (outside_) render(*canvas, savedLayers_.back());
         thumbnail(layer);
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void ClearLayerMaskedAreaCommand::undo() {
@@ -332,10 +323,7 @@ void ClearLayerMaskedAreaCommand::undo() {
     savedLayers_.clear();
     renderAll(*canvas);
     previous_.restore(*canvas);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void ClearLayerMaskedAreaCommand::redo() { redoByExec(); }

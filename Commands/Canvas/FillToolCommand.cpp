@@ -72,14 +72,32 @@ void FillToolCommand::applyFill(Canvas& canvas, const std::shared_ptr<Layer>& ta
                                                                 : CanvasSelectionMode::QuickMask);
 }
 
+Canvas* FillToolCommand::begin(Operation operation, std::shared_ptr<Layer>& source, std::shared_ptr<Layer>& target) {
+    if (!seedInBounds()) return nullptr;
+    Canvas* canvas = canvasFor(operation);
+    if (!canvas) return nullptr;
+    source = resolve(*canvas, sourceLayerUuid_);
+    target = resolve(*canvas, targetLayerUuid_);
+    return source && target ? canvas : nullptr;
+}
+
+void FillToolCommand::finish(Canvas& canvas, const std::shared_ptr<Layer>& target, bool renderTarget) {
+    setPanelChangedSinceSave();
+    setPanelCanvasPreviewChanged();
+    // The selection's own outline shows a wand's result; a painted layer
+    // needs its thumbnail and the panel preview.
+    if (!isSelectionType() && CurrentWorkspace()) {
+        thumbnail(target);
+        if (renderTarget) render(canvas, target);
+        generatePanelPreview();
+    }
+    notifyPanelChanged();
+}
+
 void FillToolCommand::exec() {
-    if (!seedInBounds()) return;
-    Workspace* workspace = CurrentWorkspace();
-    Canvas* canvas = canvasFor(Operation::Exec);
+    std::shared_ptr<Layer> source, target;
+    Canvas* canvas = begin(Operation::Exec, source, target);
     if (!canvas) return;
-    std::shared_ptr<Layer> source = resolve(*canvas, sourceLayerUuid_);
-    std::shared_ptr<Layer> target = resolve(*canvas, targetLayerUuid_);
-    if (!source || !target) return;
 
     std::shared_ptr<Layer> fill = fillLayer(source);
     filledBounds_ = fill->boundingBox();
@@ -98,23 +116,15 @@ void FillToolCommand::exec() {
         }
     }
     applyFill(*canvas, target, fill);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    if (!isSelectionType() && workspace) {
-        thumbnail(target);
-        render(*canvas, target);
-        generatePanelPreview();
-    }
-    notifyPanelChanged();
+    finish(*canvas, target, true);
 }
 
 void FillToolCommand::undo() {
-    Workspace* workspace = CurrentWorkspace();
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!canvas) return;
     std::shared_ptr<Layer> target = resolve(*canvas, targetLayerUuid_);
     if (!target) return;
-    if (workspace) render(*canvas, target);
+    render(*canvas, target);
     if (wholeLayerCopy_) {
         // Tile copies give the saved pixels back exactly, partial alpha too.
         target->clearLayer();
@@ -127,36 +137,18 @@ void FillToolCommand::undo() {
     if (isSelectionType())
         canvas->setSelectionMode(target->boundingBox().isEmpty() ? CanvasSelectionMode::None
                                                                  : CanvasSelectionMode::QuickMask);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    if (!isSelectionType() && workspace) {
-        thumbnail(target);
-        generatePanelPreview();
-    }
-    notifyPanelChanged();
+    finish(*canvas, target, false);
 }
 
 void FillToolCommand::redo() {
-    if (!seedInBounds()) return;
-    Workspace* workspace = CurrentWorkspace();
-    Canvas* canvas = canvasFor(Operation::Redo);
+    std::shared_ptr<Layer> source, target;
+    Canvas* canvas = begin(Operation::Redo, source, target);
     if (!canvas) return;
-    std::shared_ptr<Layer> source = resolve(*canvas, sourceLayerUuid_);
-    std::shared_ptr<Layer> target = resolve(*canvas, targetLayerUuid_);
-    if (!source || !target) return;
-    if (workspace) {
-        render(*canvas, source);
-        render(*canvas, target);
-    }
+    render(*canvas, source);
+    render(*canvas, target);
     std::shared_ptr<Layer> fill = fillLayer(source);
     applyFill(*canvas, target, fill);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    if (!isSelectionType() && workspace) {
-        thumbnail(target);
-        generatePanelPreview();
-    }
-    notifyPanelChanged();
+    finish(*canvas, target, false);
 }
 
 void FillToolCommand::label(std::string& out) {

@@ -49,6 +49,11 @@ private:
     std::shared_ptr<Layer> resolve(const Canvas& canvas, const std::string& uuid) const;
     bool isSelectionType() const;
     bool seedInBounds() const;
+    // The canvas with the source and target resolved; null when the seed is
+    // outside the bounds or anything is missing.
+    Canvas* begin(Operation operation, std::shared_ptr<Layer>& source, std::shared_ptr<Layer>& target);
+    // The marks, previews and notification every operation ends with.
+    void finish(Canvas& canvas, const std::shared_ptr<Layer>& target, bool renderTarget);
     // Runs the flood fill into a new layer.
     std::shared_ptr<Layer> fillLayer(const std::shared_ptr<Layer>& source);
     void applyFill(Canvas& canvas, const std::shared_ptr<Layer>& target, const std::shared_ptr<Layer>& fill);

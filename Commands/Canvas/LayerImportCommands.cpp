@@ -1,5 +1,6 @@
 #include "Commands/Canvas/LayerImportCommands.h"
 
+#include "App/App/Application.h"
 #include "Base/FileSystem.h"
 #include "Commands/Canvas/CanvasCommandSteps.h"
 #include "Core/Canvas.h"
@@ -47,6 +48,7 @@ NewLayerFromImageFileCommand::NewLayerFromImageFileCommand(const std::string& pa
 NewLayerFromImageFileCommand::~NewLayerFromImageFileCommand() = default;
 
 void NewLayerFromImageFileCommand::exec() {
+    if (!CurrentWorkspace()) return;
     Canvas* canvas = canvasFor(Operation::Exec);
     if (!canvas) return;
     completeTool();
@@ -106,10 +108,7 @@ void NewLayerFromImageFileCommand::undo() {
     renderAll(*canvas);
     if (canvas->hasLayer(newLayerUuid_)) canvas->removeLayer(newLayerUuid_);
     previous_.restore(*canvas);
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void NewLayerFromImageFileCommand::redo() { redoByExec(); }
@@ -215,10 +214,7 @@ void NewLayersFromLayeredImageFileCommand::undo() {
     SelectedLayerMap& selection = canvas->currentSelectedtLayerUuids();
     selection.clear();
     for (const std::string& uuid : previousSelection_) selection[uuid] = true;
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void NewLayersFromLayeredImageFileCommand::redo() { redoByExec(); }

@@ -235,10 +235,7 @@ void SmartFillLayerCommand::exec() {
         break;
     }
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void SmartFillLayerCommand::undo() {
@@ -266,10 +263,7 @@ void SmartFillLayerCommand::undo() {
         thumbnail(savedLayer_);
         savedLayer_.reset();
     }
-    setPanelChangedSinceSave();
-    setPanelCanvasPreviewChanged();
-    generatePanelPreview();
-    notifyPanelChanged();
+    endCanvasEdit(*this);
 }
 
 void SmartFillLayerCommand::redo() { redoByExec(); }

@@ -365,14 +365,7 @@ TEST_P(CanvasEditRoundTrip, ExecUndoRedoRestoreTheWholeCanvas) {
     ASSERT_NE(after, before) << "exec changed nothing";
     EXPECT_TRUE(panel->changedSinceSave());
 
-    for (int round = 0; round < 2; ++round) {
-        workspace.undoCommand();
-        EXPECT_EQ(recordCanvas(canvas), before) << "undo " << round << "\n" << recordCanvas(canvas).describe()
-                                                << "\nexpected\n" << before.describe();
-        workspace.redoCommand();
-        EXPECT_EQ(recordCanvas(canvas), after) << "redo " << round << "\n" << recordCanvas(canvas).describe()
-                                               << "\nexpected\n" << after.describe();
-    }
+    expectUndoRedoRoundTrips(workspace, canvas, before, after);
     EXPECT_TRUE(workspace.reports.empty()) << workspace.reports.front().message;
 }
 

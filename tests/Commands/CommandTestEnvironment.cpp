@@ -68,6 +68,18 @@ CanvasRecord recordCanvas(const Canvas& canvas) {
     return record;
 }
 
+void expectUndoRedoRoundTrips(TestWorkspace& workspace, const Canvas& canvas, const CanvasRecord& before,
+                              const CanvasRecord& after) {
+    for (int round = 0; round < 2; ++round) {
+        workspace.undoCommand();
+        EXPECT_EQ(recordCanvas(canvas), before) << "undo " << round << "\n" << recordCanvas(canvas).describe()
+                                                << "\nexpected\n" << before.describe();
+        workspace.redoCommand();
+        EXPECT_EQ(recordCanvas(canvas), after) << "redo " << round << "\n" << recordCanvas(canvas).describe()
+                                               << "\nexpected\n" << after.describe();
+    }
+}
+
 std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
                                    uint8_t b, uint8_t a) {
     auto layer = std::make_shared<Layer>(label, LayerType::Bitmap);

@@ -61,6 +61,11 @@ struct CanvasRecord {
 
 CanvasRecord recordCanvas(const Canvas& canvas);
 
+// Undoes and redoes the newest command of the workspace twice, expecting the
+// canvas to be as before after each undo and as after after each redo.
+void expectUndoRedoRoundTrips(TestWorkspace& workspace, const Canvas& canvas, const CanvasRecord& before,
+                              const CanvasRecord& after);
+
 // A bitmap layer filled with one colour over [x0, x1) x [y0, y1).
 std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
                                    uint8_t b, uint8_t a);
