@@ -9,13 +9,20 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "App/Viewport/ViewportInputBase.h"
+#include "Commands/Canvas/EffectCommands.h"
+#include "Commands/Canvas/FillLayerCommands.h"
+#include "Commands/Canvas/FillToolCommand.h"
 #include "Commands/Canvas/GradientFillCommand.h"
 #include "Commands/Canvas/LayerImportCommands.h"
 #include "Commands/Canvas/SelectionMaskCommands.h"
 #include "Commands/Canvas/SmartFillLayerCommand.h"
+#include "Commands/Canvas/TransformLayersCommand.h"
 #include "Commands/Canvas/TranslateLayersCommand.h"
+#include "Core/LayerText.h"
+#include "Core/Log.h"
 #include "Commands/Tools/CanvasFillTool.h"
 #include "Commands/Tools/CanvasGradientTool.h"
 #include "Core/CanvasToolsSettings.h"
@@ -58,11 +65,20 @@ public:
 
 class CanvasEdit : public CommandTest {
 protected:
+    void select(int x0, int y0, int x1, int y1) {
+        canvas->getQuickMaskLayer()->fillColorLayer(x0, y0, x1, y1, 255, 0, 0, 255);
+        canvas->getQuickMaskLayer()->generateBoundingBox();
+        canvas->setSelectionMode(CanvasSelectionMode::QuickMask);
+    }
     void SetUp() override {
         CommandTest::SetUp();
         app->canvasToolsSettings() = std::make_shared<MemoryToolsSettings>();
         panel = addPanel("P1");
         canvas = panel->canvas(true);
+    }
+    void dropSelection() {
+        canvas->getQuickMaskLayer()->clearLayer();
+        canvas->setSelectionMode(CanvasSelectionMode::None);
     }
     std::shared_ptr<Panel> panel;
     Canvas* canvas = nullptr;
@@ -221,6 +237,200 @@ TEST_F(CanvasEdit, GradientEndsTakeTheirColoursAndAClickFillsWithColourB) {
         EXPECT_EQ(pixel(*canvas->getLayer(layer->uuid()), int(p.x), int(p.y)), (std::vector<int>{0, 0, 255, 255}));
     // Beyond a canvas that is not a multiple of 128 nothing is computed.
     EXPECT_EQ(drag.makeGradientLayer(200, 100)->getPixel(210, 5)[3], 0);
+}
+
+TEST_F(CanvasEdit, InvertingTwiceGivesBackTheSelectionAndUndoPutsTheSameMaskBack) {
+    select(10, 10, 50, 50);
+    const CanvasRecord first = recordCanvas(*canvas);
+    std::shared_ptr<Layer> mask = canvas->getQuickMaskLayer();
+    const G3D::Rect2D rect = G3D::Rect2D::xyxy(0, 0, 256, 256);
+    workspace.execAndAddUndoPoint(std::make_shared<InverseSelectionCommand>(panel->uuid(), rect), "");
+    EXPECT_EQ(pixel(*canvas->getQuickMaskLayer(), 20, 20)[3], 0);
+    EXPECT_EQ(pixel(*canvas->getQuickMaskLayer(), 100, 100), (std::vector<int>{255, 0, 0, 255}));
+    workspace.undoCommand();
+    EXPECT_EQ(canvas->getQuickMaskLayer(), mask);
+    workspace.redoCommand();
+    workspace.execAndAddUndoPoint(std::make_shared<InverseSelectionCommand>(panel->uuid(), rect), "");
+    EXPECT_EQ(recordCanvas(*canvas), first);
+    // An empty rectangle changes nothing and tells nobody.
+    const int notices = app->notificationCount("panelChanged");
+    workspace.execAndAddUndoPoint(std::make_shared<InverseSelectionCommand>(panel->uuid(), G3D::Rect2D()), "");
+    EXPECT_EQ(app->notificationCount("panelChanged"), notices);
+}
+
+TEST_F(CanvasEdit, EffectsStayInsideTheSelectionAndSkipMissingLayersWithOneLine) {
+    auto a = filledLayer("A", 0, 0, 100, 100, 10, 20, 30, 255);
+    auto b = filledLayer("B", 0, 0, 100, 100, 200, 100, 0, 128);
+    setRootChildren(*canvas, {a, b}, true);
+    select(0, 0, 50, 100);
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    workspace.execAndAddUndoPoint(std::make_shared<EffectInvertCommand>(
+                                      panel->uuid(), std::vector<std::string>{a->uuid(), "{gone}", b->uuid()}),
+                                  "");
+    out = previous;
+    const std::string text = log.str();
+    size_t lines = 0;
+    for (size_t at = text.find("FAIL: no layer"); at != std::string::npos; at = text.find("FAIL: no layer", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(pixel(*a, 10, 10), (std::vector<int>{245, 235, 225, 255}));
+    EXPECT_EQ(pixel(*a, 60, 10), (std::vector<int>{10, 20, 30, 255}));
+    // Invert keeps alpha.
+    EXPECT_EQ(pixel(*b, 10, 10), (std::vector<int>{55, 155, 255, 128}));
+    workspace.undoCommand();
+    std::shared_ptr<Layer> restored = canvas->getLayer(a->uuid());
+    EXPECT_NE(restored, a) << "undo swaps in a new layer object";
+    EXPECT_EQ(pixel(*restored, 10, 10), (std::vector<int>{10, 20, 30, 255}));
+}
+
+TEST_F(CanvasEdit, FillsKeepToTheSelectionAndNewLayersGoBelowTheTarget) {
+    struct Case {
+        bool selection;
+        bool behind;
+        bool newLayer;
+        // At (10, 10) on the ink, (25, 25) beside it, (100, 100) outside the selection.
+        std::vector<int> onInk, beside, outside;
+    };
+    const std::vector<int> ink{0, 0, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
+    const Case cases[] = {
+        {false, false, false, blue, blue, blue},
+        {false, true, false, ink, blue, blue},
+        {true, false, false, blue, blue, none},
+        {true, true, true, blue, blue, none},
+    };
+    // The selection's alpha scales the fill's by 255 / 256.
+    auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::abs(got[i] - want[i]) > 1) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        auto layer = filledLayer("Ink", 0, 0, 20, 20, 0, 0, 0, 255);
+        setRootChildren(*canvas, {layer}, true);
+        canvas->setCurrentLayer(layer, true);
+        dropSelection();
+        if (c.selection) select(0, 0, 30, 30);
+        auto command = std::make_shared<FillLayerCommand>(panel->uuid(), layer->uuid(), G3D::Color3(0, 0, 1.5f),
+                                                          c.behind, c.newLayer);
+        workspace.execAndAddUndoPoint(command, "");
+        std::shared_ptr<Layer> filled = c.newLayer ? canvas->getLayer(command->newLayerUuid()) : layer;
+        ASSERT_TRUE(filled);
+        EXPECT_TRUE(near(pixel(*filled, 10, 10), c.onInk));
+        EXPECT_TRUE(near(pixel(*filled, 25, 25), c.beside));
+        EXPECT_EQ(pixel(*filled, 100, 100), c.outside);
+        if (c.newLayer) {
+            EXPECT_EQ(flatLabels(*canvas), (std::vector<std::string>{"Ink", "Fill", "Stage"}));
+            EXPECT_EQ(canvas->getCurrentLayerUuid(), filled->uuid());
+        }
+        workspace.undoCommand();
+    }
+}
+
+TEST_F(CanvasEdit, OpacityFillAtAPointRecoloursOnlyTheConnectedStrokeAndKeepsAlpha) {
+    auto layer = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+    layer->fillColorLayer(0, 0, 10, 10, 0, 0, 0, 100);
+    layer->fillColorLayer(20, 0, 30, 10, 0, 0, 0, 255);
+    layer->generateBoundingBox();
+    setRootChildren(*canvas, {layer}, true);
+    workspace.execAndAddUndoPoint(std::make_shared<OpacityFillLayerCommand>(panel->uuid(), layer->uuid(),
+                                                                            G3D::Color3(1, 0, 0),
+                                                                            OpacityFillLayerCommandTargetLayer,
+                                                                            Vector2(5.5f, 5.5f)),
+                                  "");
+    std::shared_ptr<Layer> now = canvas->getLayer(layer->uuid());
+    EXPECT_EQ(pixel(*now, 5, 5), (std::vector<int>{255, 0, 0, 100}));
+    EXPECT_EQ(pixel(*now, 25, 5), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST_F(CanvasEdit, FloodFillEdgesAndSelectionAlgebra) {
+    auto layer = filledLayer("Ink", 0, 0, 40, 40, 9, 9, 9, 255);
+    setRootChildren(*canvas, {layer}, true);
+    const std::string mask = canvas->getQuickMaskLayer()->uuid();
+    const G3D::Rect2D bounds = G3D::Rect2D::xyxy(0, 0, 40, 40);
+    // A seed on the bounds' far edge fills nothing, even for a new selection.
+    select(100, 100, 110, 110);
+    const CanvasRecord before = recordCanvas(*canvas);
+    workspace.execAndAddUndoPoint(std::make_shared<FillToolCommand>(panel->uuid(), layer->uuid(), mask, nullptr, bounds,
+                                                                    0.0f, G3D::Color3(1, 0, 0), 40, 10,
+                                                                    FillToolCommandTypeMagicWandNew),
+                                  "");
+    EXPECT_EQ(recordCanvas(*canvas), before);
+    // The wand's new selection replaces the old one; subtracting all of it
+    // leaves no selection.
+    workspace.execAndAddUndoPoint(std::make_shared<FillToolCommand>(panel->uuid(), layer->uuid(), mask, nullptr, bounds,
+                                                                    0.0f, G3D::Color3(1, 0, 0), 5, 5,
+                                                                    FillToolCommandTypeMagicWandNew),
+                                  "");
+    EXPECT_EQ(pixel(*canvas->getQuickMaskLayer(), 105, 105)[3], 0);
+    EXPECT_EQ(pixel(*canvas->getQuickMaskLayer(), 39, 39), (std::vector<int>{255, 0, 0, 255}));
+    workspace.execAndAddUndoPoint(std::make_shared<FillToolCommand>(panel->uuid(), layer->uuid(), mask, nullptr, bounds,
+                                                                    0.0f, G3D::Color3(1, 0, 0), 5, 5,
+                                                                    FillToolCommandTypeMagicWandSubtract),
+                                  "");
+    EXPECT_EQ(canvas->selectionMode(), CanvasSelectionMode::None);
+    workspace.undoCommand();
+    EXPECT_EQ(canvas->selectionMode(), CanvasSelectionMode::QuickMask);
+    // The paint bucket's selection mask is copied when the command is made.
+    auto selection = std::make_shared<Layer>("Mask", LayerType::Bitmap);
+    selection->fillColorLayer(0, 0, 10, 40, 255, 0, 0, 255);
+    auto bucket = std::make_shared<FillToolCommand>(panel->uuid(), layer->uuid(), layer->uuid(), selection, bounds,
+                                                    0.0f, G3D::Color3(0, 1, 0), 5, 5, FillToolCommandTypePaintBucket);
+    selection->fillColorLayer(0, 0, 40, 40, 255, 0, 0, 255);
+    workspace.execAndAddUndoPoint(bucket, "");
+    EXPECT_EQ(pixel(*layer, 5, 5), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(*layer, 20, 5), (std::vector<int>{9, 9, 9, 255}));
+    G3D::Rect2D filled;
+    bucket->filledBounds(filled);
+    EXPECT_EQ(filled, G3D::Rect2D::xyxy(0, 0, 10, 40));
+}
+
+TEST_F(CanvasEdit, TransformsMapEachPanelWithItsOwnMatrixAndTextPlacementIsMultiplied) {
+    std::shared_ptr<Panel> second = addPanel("P2");
+    auto a = filledLayer("A", 0, 0, 10, 10, 1, 2, 3, 255);
+    auto text = std::make_shared<Layer>("Text", LayerType::Text);
+    const G3D::Matrix2D placement(1, 0, 7, 0, 1, 9, 0, 0, 1);
+    text->layerText()->setTransform(placement);
+    setRootChildren(*canvas, {a, text}, true);
+    auto b = filledLayer("B", 0, 0, 10, 10, 4, 5, 6, 255);
+    setRootChildren(*second->canvas(true), {b}, true);
+    const G3D::Matrix2D moveRight(1, 0, 50, 0, 1, 0, 0, 0, 1);
+    const G3D::Matrix2D moveDown(1, 0, 0, 0, 1, 50, 0, 0, 1);
+    workspace.execAndAddUndoPoint(
+        std::make_shared<TransformLayersCommand>(
+            std::vector<std::string>{panel->uuid(), second->uuid()},
+            std::vector<std::vector<std::string>>{{a->uuid(), text->uuid()}, {b->uuid()}},
+            std::vector<G3D::Matrix2D>{moveRight, moveDown}),
+        "");
+    EXPECT_EQ(pixel(*canvas->getLayer(a->uuid()), 55, 5), (std::vector<int>{1, 2, 3, 255}));
+    EXPECT_EQ(pixel(*second->canvas(true)->getLayer(b->uuid()), 5, 55), (std::vector<int>{4, 5, 6, 255}));
+    EXPECT_EQ(canvas->getLayer(text->uuid())->layerText()->transform(), moveRight * placement);
+    workspace.undoCommand();
+    EXPECT_EQ(canvas->getLayer(text->uuid())->layerText()->transform(), placement);
+    EXPECT_EQ(pixel(*canvas->getLayer(a->uuid()), 5, 5), (std::vector<int>{1, 2, 3, 255}));
+    EXPECT_EQ(pixel(*second->canvas(true)->getLayer(b->uuid()), 5, 55)[3], 0);
+}
+
+TEST_F(CanvasEdit, CloneMoveKeepsTheOriginalAndMaskedMoveMovesTextWhole) {
+    auto layer = filledLayer("Ink", 0, 0, 10, 10, 1, 2, 3, 255);
+    auto text = std::make_shared<Layer>("Text", LayerType::Text);
+    setRootChildren(*canvas, {layer, text}, true);
+    workspace.execAndAddUndoPoint(
+        std::make_shared<TranslateLayersCommand>(panel->uuid(), std::vector<std::string>{layer->uuid()},
+                                                 Vector2(20, 0), true),
+        "");
+    EXPECT_EQ(pixel(*layer, 5, 5)[3], 255);
+    EXPECT_EQ(pixel(*layer, 25, 5)[3], 255);
+    workspace.undoCommand();
+    EXPECT_EQ(pixel(*layer, 25, 5)[3], 0);
+    select(0, 0, 5, 5);
+    workspace.execAndAddUndoPoint(
+        std::make_shared<TranslateLayersCommand>(panel->uuid(), std::vector<std::string>{text->uuid()},
+                                                 Vector2(3, 4), false),
+        "");
+    EXPECT_EQ(text->layerText()->transform(), G3D::Matrix2D(1, 0, 3, 0, 1, 4, 0, 0, 1));
+    EXPECT_EQ(pixel(*canvas->getQuickMaskLayer(), 7, 8)[3], 255);
 }
 
 // Line art on a bitmap layer: a ring of radius 40 around (128, 128), three
