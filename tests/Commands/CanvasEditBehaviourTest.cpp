@@ -482,6 +482,32 @@ TEST_F(CanvasEdit, QuickMatteFillsEnclosedAreasAndClosesGapsUpToTheExpandAmount)
     }
 }
 
+TEST_F(CanvasEdit, QuickMatteWithTheCanvasBoundaryClosesStrokesThatRunOffAnEdge) {
+    // A U whose arms run off the top edge of the canvas.
+    auto lines = std::make_shared<Layer>("Lines", LayerType::Bitmap);
+    lines->fillColorLayer(60, -20, 63, 150, 0, 0, 0, 255);
+    lines->fillColorLayer(160, -20, 163, 150, 0, 0, 0, 255);
+    lines->fillColorLayer(60, 147, 163, 150, 0, 0, 0, 255);
+    lines->generateBoundingBox();
+    for (bool boundary : {true, false}) {
+        setRootChildren(*canvas, {lines}, true);
+        workspace.execAndAddUndoPoint(
+            std::make_shared<SmartFillLayerCommand>(panel->uuid(), lines->uuid(), 2, G3D::Color3(1, 0, 0),
+                                                    SmartFillLayerCommandTargetNewLayer, boundary,
+                                                    CanvasToolFillSmartDefault),
+            "");
+        std::shared_ptr<Layer> fill = canvas->getLayer(1);
+        ASSERT_EQ(fill->label(), "Lines Fill");
+        EXPECT_EQ(pixel(*fill, 110, 60)[3] >= 250, boundary) << boundary;
+        EXPECT_EQ(pixel(*fill, 20, 60)[3], 0);
+        // Cropped to the canvas with the option on.
+        if (boundary) {
+            EXPECT_EQ(pixel(*fill, 110, -5)[3], 0);
+        }
+        workspace.undoCommand();
+    }
+}
+
 TEST_F(CanvasEdit, QuickMatteCanvasBoundaryCheckWarnsOnlyWhenAllEdgesArePassed) {
     EXPECT_FALSE(SmartFillLayerCommand::checkEnclosed(100, 100, G3D::Rect2D::xyxy(-1, -1, 101, 100), true));
     EXPECT_TRUE(workspace.msgBoxes.empty());
@@ -556,6 +582,19 @@ TEST_F(CanvasFillTools, RefusalsShowTheirMessageAndMakeNoCommand) {
                                                            : "Selected Layer is not Editable. \nIt can not be filled.");
         }
     }
+}
+
+TEST_F(CanvasFillTools, QuickMatteWithTheCanvasBoundaryRefusesADrawingPastAllEdges) {
+    auto layer = filledLayer("Ink", -5, -5, 261, 261, 0, 0, 0, 255);
+    setRootChildren(*canvas, {layer}, true);
+    canvas->setCurrentLayer(layer, true);
+    tools().setFillMode(CanvasToolFillQuickMatte);
+    tools().setSmartFillUseCanvasBoundary(true);
+    releaseAt(100, 100);
+    fillTool.mouseReleaseEvent(input, view, panel);
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    ASSERT_EQ(workspace.msgBoxes.size(), 1u);
+    EXPECT_EQ(workspace.msgBoxes[0].title, "Quick Matte Fill:");
 }
 
 TEST_F(CanvasFillTools, PaintBucketFillsTheClickedRegionAndNothingOutsideTheSelection) {
