@@ -10,9 +10,7 @@
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
 #include "Commands/Command.h"
 #include "Commands/Tools/CanvasBrushTool.h"
-#if __has_include("Commands/Canvas/LayerImportCommands.h")
 #include "Commands/Canvas/LayerImportCommands.h"
-#endif
 #include "Core/AssetEntry.h"
 #include "Core/BrushPreset.h"
 #include "Core/BrushRendering.h"
@@ -101,15 +99,9 @@ int psdLayerCount(const std::string& path) {
 // The import command for one image file (layered: one layer per layer of the file).
 std::shared_ptr<Command> imageFileCommand(const std::string& panelUuid, const std::string& path, bool layered, int x,
                                           int y) {
-#if __has_include("Commands/Canvas/LayerImportCommands.h")
     if (layered)
         return std::make_shared<NewLayersFromLayeredImageFileCommand>(panelUuid, path, true, false, x, y, true, true);
     return std::make_shared<NewLayerFromImageFileCommand>(panelUuid, path, true, false, x, y);
-#else
-    (void)panelUuid, (void)layered, (void)x, (void)y;
-    logStream() << "No image import commands: " << path << " not imported\n";
-    return nullptr;
-#endif
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/Commands/CommandTestEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -13,6 +14,7 @@ std::string CanvasRecord::describe() const {
             << " type " << layer.type << " vis " << layer.visible << " op " << layer.opacity << " blend "
             << layer.blend << " edit " << layer.editable << " tiles " << layer.tiles.size() << "\n";
     }
+    out << "mask " << quickMask.uuid << " tiles " << quickMask.tiles.size() << " mode " << selectionMode << "\n";
     out << "current " << currentLayerUuid << " selected";
     for (const auto& entry : selection) out << " " << entry.first << "=" << entry.second;
     return out.str();
@@ -33,7 +35,11 @@ void recordLayer(const std::shared_ptr<Layer>& layer, int depth, std::vector<Lay
     record.groupExpand = layer->groupExpand();
     for (const auto& [key, tile] : layer->tiles()) {
         if (!tile || tile->empty || !tile->pixels) continue;
-        record.tiles[key] = std::vector<uint8_t>(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+        // A tile left all transparent (a move leaves such tiles behind)
+        // holds the same pixels as no tile.
+        std::vector<uint8_t> bytes(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+        if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; })) continue;
+        record.tiles[key] = std::move(bytes);
     }
     out.push_back(std::move(record));
     for (const std::shared_ptr<Layer>& child : layer->children()) recordLayer(child, depth + 1, out);
@@ -47,7 +53,31 @@ CanvasRecord recordCanvas(const Canvas& canvas) {
         recordLayer(child, 0, record.layers);
     record.currentLayerUuid = canvas.getCurrentLayerUuid();
     record.selection = canvas.currentSelectedtLayerUuids();
+    if (const std::shared_ptr<Layer> mask = canvas.getQuickMaskLayer()) {
+        std::vector<LayerRecord> maskRecord;
+        recordLayer(mask, 0, maskRecord);
+        record.quickMask = maskRecord.front();
+    }
+    record.selectionMode = static_cast<int>(canvas.selectionMode());
+    // The mask is not stored with the panel: a reloaded canvas has a new
+    // one. Its uuid counts while it holds a selection, which commands then
+    // address by that uuid.
+    if (canvas.selectionMode() != CanvasSelectionMode::QuickMask) record.quickMask.uuid.clear();
+    record.width = canvas.width();
+    record.height = canvas.height();
     return record;
+}
+
+void expectUndoRedoRoundTrips(TestWorkspace& workspace, const Canvas& canvas, const CanvasRecord& before,
+                              const CanvasRecord& after) {
+    for (int round = 0; round < 2; ++round) {
+        workspace.undoCommand();
+        EXPECT_EQ(recordCanvas(canvas), before) << "undo " << round << "\n" << recordCanvas(canvas).describe()
+                                                << "\nexpected\n" << before.describe();
+        workspace.redoCommand();
+        EXPECT_EQ(recordCanvas(canvas), after) << "redo " << round << "\n" << recordCanvas(canvas).describe()
+                                               << "\nexpected\n" << after.describe();
+    }
 }
 
 std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,

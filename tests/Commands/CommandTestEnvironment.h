@@ -38,7 +38,7 @@ struct LayerRecord {
     int blend = 0;
     bool editable = true;
     bool groupExpand = false;
-    // Non-empty tiles: key to pixel bytes.
+    // Tiles holding any non-zero byte: key to pixel bytes.
     std::map<int, std::vector<uint8_t>> tiles;
 
     bool operator==(const LayerRecord&) const = default;
@@ -48,6 +48,11 @@ struct CanvasRecord {
     std::vector<LayerRecord> layers;
     std::string currentLayerUuid;
     SelectedLayerMap selection;
+    // The quick-mask layer and the selection mode.
+    LayerRecord quickMask;
+    int selectionMode = 0;
+    int width = 0;
+    int height = 0;
 
     bool operator==(const CanvasRecord&) const = default;
     // The tree with labels and attributes, for failure messages.
@@ -55,6 +60,11 @@ struct CanvasRecord {
 };
 
 CanvasRecord recordCanvas(const Canvas& canvas);
+
+// Undoes and redoes the newest command of the workspace twice, expecting the
+// canvas to be as before after each undo and as after after each redo.
+void expectUndoRedoRoundTrips(TestWorkspace& workspace, const Canvas& canvas, const CanvasRecord& before,
+                              const CanvasRecord& after);
 
 // A bitmap layer filled with one colour over [x0, x1) x [y0, y1).
 std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,

@@ -283,14 +283,7 @@ TEST_P(LayerCommandRoundTrip, ExecUndoRedoRestoreTheWholeCanvas) {
     if (row.check) row.check(canvas, layers);
     EXPECT_TRUE(panel->changedSinceSave());
 
-    for (int round = 0; round < 2; ++round) {
-        workspace.undoCommand();
-        EXPECT_EQ(recordCanvas(canvas), before) << "undo " << round << "\n" << recordCanvas(canvas).describe()
-                                                << "\nexpected\n" << before.describe();
-        workspace.redoCommand();
-        EXPECT_EQ(recordCanvas(canvas), after) << "redo " << round << "\n" << recordCanvas(canvas).describe()
-                                               << "\nexpected\n" << after.describe();
-    }
+    expectUndoRedoRoundTrips(workspace, canvas, before, after);
     EXPECT_TRUE(workspace.reports.empty()) << workspace.reports.front().message;
 }
 

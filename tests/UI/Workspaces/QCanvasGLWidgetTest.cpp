@@ -9,6 +9,7 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -227,6 +228,32 @@ TEST_F(CanvasInput, HostileAssetsPayloadIsRefusedWithoutACrash) {
     QCoreApplication::sendEvent(gl, &drop);
     EXPECT_FALSE(gl->dropHighlight());
     EXPECT_EQ(panel->canvas()->layerCount(), 2) << "nothing imported";
+}
+
+TEST_F(CanvasInput, DroppingAnImageFileMakesALayerNamedAfterTheFile) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0));
+    image.setPixelColor(19, 9, QColor(0, 0, 255));
+    const std::string path = (tempDir / "Dropped Frame.png").string();
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    Canvas* canvas = panel->canvas();
+    ASSERT_EQ(canvas->layerCount(), 3);
+    std::shared_ptr<Layer> dropped = canvas->getLayerViaLabel("Dropped Frame");
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(canvas->getCurrentLayerUuid(), dropped->uuid());
+    // Centred on the 256 x 256 canvas, upright and in its own colours.
+    const uint8_t* topLeft = dropped->getPixel(118, 123);
+    const uint8_t* bottomRight = dropped->getPixel(137, 132);
+    ASSERT_TRUE(topLeft && bottomRight);
+    EXPECT_EQ((std::vector<int>{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{bottomRight[0], bottomRight[1], bottomRight[2], bottomRight[3]}),
+              (std::vector<int>{0, 0, 255, 255}));
 }
 
 TEST_F(CanvasInput, DropLayerCountIncludesEveryLayerOfALayeredFile) {
