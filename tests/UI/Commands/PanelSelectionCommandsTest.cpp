@@ -31,8 +31,8 @@ public:
         for (const std::string& name : names())
             text += " " + name;
         text += "\ndurations";
-        for (const auto& [uuid, frames] : project()->settings()->customTimingPanelDurations())
-            text += " " + uuid + "=" + std::to_string(frames);
+        for (const auto& panel : project()->panels())
+            text += " " + std::to_string(project()->settings()->customTimingPanelDuration(panel->uuid()));
         return text + "\n";
     }
 };

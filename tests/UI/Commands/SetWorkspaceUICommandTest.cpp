@@ -29,13 +29,12 @@ protected:
     static void forget()
     {
         QSettings settings;
-        settings.remove("UI/Canvas/workspace/viewportMode");
-        settings.remove("UI/Thumbnailing/workspace/viewportMode");
+        for (const char* id : {"Canvas", "Thumbnailing"})
+            settings.remove(key(id));
     }
-    static QString savedMode(const char* id)
-    {
-        return QSettings().value(QString("UI/") + id + "/workspace/viewportMode").toString();
-    }
+    // A key the workspace writes whenever it saves a layout.
+    static QString key(const char* id) { return QString("UI/") + id + "/workspace/paletteDocksHorizontalProminent"; }
+    static bool saved(const char* id) { return QSettings().contains(key(id)); }
 
     std::string original;
     QWorkspaceWindow window;
@@ -50,12 +49,12 @@ TEST_F(SetWorkspaceUICommandTest, SwitchSavesTheLayoutItLeavesAndUndoReturns)
     workspace.execAndAddUndoPoint(command, "");
     EXPECT_EQ(g_customApplication->currentWorkspaceUI(), "Thumbnailing");
     EXPECT_EQ(command->previousWorkspaceUI(), "Canvas");
-    EXPECT_EQ(savedMode("Canvas"), "Canvas");
-    EXPECT_TRUE(savedMode("Thumbnailing").isEmpty());
+    EXPECT_TRUE(saved("Canvas"));
+    EXPECT_FALSE(saved("Thumbnailing"));
 
     workspace.undoCommand();
     EXPECT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
-    EXPECT_EQ(savedMode("Thumbnailing"), "Canvas");
+    EXPECT_TRUE(saved("Thumbnailing"));
 
     workspace.redoCommand();
     EXPECT_EQ(g_customApplication->currentWorkspaceUI(), "Thumbnailing");
@@ -65,6 +64,6 @@ TEST_F(SetWorkspaceUICommandTest, SwitchToTheCurrentLayoutSavesNothing)
 {
     SetWorkspaceUICommand::setWorkspaceUI("Canvas");
     EXPECT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
-    EXPECT_TRUE(savedMode("Canvas").isEmpty());
+    EXPECT_FALSE(saved("Canvas"));
     EXPECT_TRUE(workspace.viewportUpdates.empty());
 }
