@@ -50,7 +50,7 @@ void PanelTextUndoPoint::redo()
 
 void PanelTextUndoPoint::label(std::string& out)
 {
-    out = "Edit Panel Text";
+    out = "Panel Info Text Edit";
 }
 
 void PanelTextUndoPoint::record(const std::string& panelUuid, const std::string& editType)
