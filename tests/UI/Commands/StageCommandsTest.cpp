@@ -37,10 +37,15 @@ std::shared_ptr<StageEntry> byLabel(Stage& stage, const std::string& label)
 TEST_F(StageCommandsTest, EveryCommandUndoesAndRedoesTheWholeStage)
 {
     const RoundTripCase cases[] = {
-        {"new group", [](auto& t) { return new NewStageGroupCommand(t.panelUuid, "", true); },
+        {"new group",
          [](auto& t) {
-             auto group = byLabel(*t.stage, "Untitled Group");
+             t.project()->defaults()->nullDisplaySize = 3.0f;
+             return new NewStageGroupCommand(t.panelUuid, "", true);
+         },
+         [](auto& t) {
+             auto group = std::dynamic_pointer_cast<StageEntryNull>(byLabel(*t.stage, "Untitled Group"));
              ASSERT_TRUE(group);
+             EXPECT_EQ(group->nullDisplaySize, 3.0f);
              EXPECT_EQ(group->parent(), t.stage->root());
              EXPECT_EQ(t.stage->stageEntriesSelected(), std::deque<std::string>{group->uuid()});
          }},
@@ -70,8 +75,10 @@ TEST_F(StageCommandsTest, EveryCommandUndoesAndRedoesTheWholeStage)
                                                  true);
          },
          [](auto& t) {
-             auto group = byLabel(*t.stage, "Untitled Group");
+             auto group = std::dynamic_pointer_cast<StageEntryNull>(byLabel(*t.stage, "Untitled Group"));
              ASSERT_TRUE(group);
+             // The grouping keeps the null entry's own size, whatever the defaults say.
+             EXPECT_EQ(group->nullDisplaySize, StageEntryNull("x").nullDisplaySize);
              EXPECT_EQ(t.A->parent(), group);
              EXPECT_EQ(t.C->parent(), group);
              EXPECT_EQ(group->rotationPivotTranslation(), G3D::Vector3::zero());
@@ -332,4 +339,19 @@ TEST_F(StageCommandsTest, RotationOrderKeepsTheOrientation)
     command.exec();
     EXPECT_LT(G->worldMatrix().maxDifference(world), 1e-4f);
     EXPECT_NE(vec(G->rotation()), vec(G3D::Vector3(0.3f, 0.2f, 0.1f)));
+}
+
+TEST_F(StageCommandsTest, UndoOfAnAssignmentLeavesEntriesWhosePreviousMaterialIsGone)
+{
+    auto blue = std::make_shared<StageMaterial>("Blue");
+    stage->addStageMaterial(blue);
+    A->material = blue->uuid();
+    blue->addMappedObject(A->uuid());
+    AssignStageMaterialCommand command(panelUuid, red->uuid(), A->uuid());
+    command.exec();
+    ASSERT_EQ(A->material, red->uuid());
+    stage->removeStageMaterial(blue->uuid());
+    command.undo();
+    EXPECT_EQ(A->material, red->uuid());
+    EXPECT_TRUE(red->mappedOjects().count(A->uuid()));
 }
