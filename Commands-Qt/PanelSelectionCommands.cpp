@@ -36,6 +36,13 @@ QCanvasGLWidget* activeCanvasWidget(QWorkspaceWidget* workspace)
     return view ? view->activeGLWidget() : nullptr;
 }
 
+// In the stage view a panel whose model files are missing is shown only
+// when the user goes on past the question.
+bool assetsAccepted(QWorkspaceWidget& workspace, const std::shared_ptr<Panel>& panel)
+{
+    return !panel || workspace.viewportMode() != ViewportModeStage || workspace.checkStageAssetReferences(panel);
+}
+
 } // namespace
 
 SetCurrentPanelCommand::SetCurrentPanelCommand(const std::string& uuid, bool movePlaybackFrame, bool scrollSplitView,
@@ -95,6 +102,8 @@ void SetCurrentPanelCommand::update()
         return;
     workspace->completeTool(stopPlayback_);
     std::shared_ptr<Panel> panel = project->panel(current_);
+    if (!assetsAccepted(*workspace, panel))
+        return;
     project->setCurrentPanelUuid(current_, movePlaybackFrame_, true);
     std::map<std::string, bool>& selection = project->currentSelectedPanelsUuids();
     selection.clear();
@@ -146,14 +155,25 @@ void SetCurrentPanelCommand::updatePanelUuids(const std::deque<std::string>& uui
                      scrollSplitView, stopPlayback, deferFullView);
 }
 
+void SetCurrentPanelCommand::updatePanelUuid(const std::string& uuid, const std::string& current,
+                                             bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
+                                             bool deferFullView)
+{
+    updatePanelUuids(std::vector<std::string>{uuid}, current, movePlaybackFrame, scrollSplitView, stopPlayback,
+                     deferFullView);
+}
+
 void SetCurrentPanelCommand::undo()
 {
     QWorkspaceWidget* workspace = workspaceWidget();
     Project* project = openProject();
-    if (!workspace || !project)
+    // A command that refused to run (too deeply nested) has nothing to go back to.
+    if (!workspace || !project || (previous_.empty() && savedSelection_.empty()))
         return;
     workspace->completeTool(true);
     std::shared_ptr<Panel> panel = project->panel(previous_);
+    if (!assetsAccepted(*workspace, panel))
+        return;
     project->setCurrentPanelUuid(previous_, movePlaybackFrame_, true);
     if (!savedSelection_.empty())
         project->currentSelectedPanelsUuids() = savedSelection_;
@@ -219,7 +239,7 @@ void QRenamePanelsCommand::label(std::string& out)
 }
 
 SetBasicTimingPanelDurationCommand::SetBasicTimingPanelDurationCommand(const std::string& panelUuid, int frames)
-    : panelUuid_(panelUuid), frames_(frames)
+    : PanelCommand(panelUuid), frames_(frames)
 {
 }
 

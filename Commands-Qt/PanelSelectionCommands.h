@@ -5,6 +5,7 @@
 // so undo returns to the state before the first of them.
 
 #include "Commands/Command.h"
+#include "Commands/PanelCommand.h"
 
 #include <deque>
 #include <map>
@@ -36,6 +37,9 @@ public:
                           bool scrollSplitView, bool stopPlayback, bool deferFullView);
     void updatePanelUuids(const std::deque<std::string>& uuids, const std::string& current, bool movePlaybackFrame,
                           bool scrollSplitView, bool stopPlayback, bool deferFullView);
+    // The targets become that one uuid.
+    void updatePanelUuid(const std::string& uuid, const std::string& current, bool movePlaybackFrame,
+                         bool scrollSplitView, bool stopPlayback, bool deferFullView);
     void update();
 
     const std::string& currentUuid() const { return current_; }
@@ -55,7 +59,7 @@ private:
 };
 
 // One panel's custom duration in frames.
-class SetBasicTimingPanelDurationCommand : public Command {
+class SetBasicTimingPanelDurationCommand : public PanelCommand {
 public:
     SetBasicTimingPanelDurationCommand(const std::string& panelUuid, int frames);
 
@@ -67,7 +71,6 @@ public:
     void captureRedo() override {}
 
 private:
-    std::string panelUuid_;
     int frames_;
     int oldFrames_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "Commands-Qt/PanelTextUndoPoint.h"
 
+#include "Commands/Legacy/LegacyUndoPoints.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QCustomApplication.h"
@@ -49,7 +50,7 @@ void PanelTextUndoPoint::redo()
 
 void PanelTextUndoPoint::label(std::string& out)
 {
-    out = "Edit Panel Text";
+    out = "Panel Info Text Edit";
 }
 
 void PanelTextUndoPoint::record(const std::string& panelUuid, const std::string& editType)
@@ -57,7 +58,7 @@ void PanelTextUndoPoint::record(const std::string& panelUuid, const std::string&
     QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
     if (!workspace)
         return;
-    if (!editType.empty() && !workspace->undoQueue().empty() && workspace->undoQueue().back()->editType() == editType)
+    if (LegacyUndoPoints::continuesNewestStep(*workspace, editType))
         return;
     if (Project* project = g_customApplication->project())
         if (std::shared_ptr<Panel> panel = project->panel(panelUuid))

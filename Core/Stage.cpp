@@ -8,6 +8,7 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
+#include "Core/StageEntryPrimitivePoints.h"
 #include "Core/StageMaterial.h"
 
 #include <algorithm>
@@ -216,6 +217,11 @@ std::shared_ptr<StageEntry> Stage::newEntry(StageEntryType type) {
     case StageEntryTypeLight: return std::make_shared<StageEntryLight>("Untitled Light");
     case StageEntryTypeDecal: return std::make_shared<StageEntryDecal>("Untitled Decal");
     case StageEntryTypeModel: return std::make_shared<StageEntryModel>("Untitled Model");
+    case StageEntryTypePrimitive: return std::make_shared<StageEntryPrimitive>("Untitled Primitive");
+    // Points and curves share the type number; an entry of either kind made
+    // from the number alone is a point cloud.
+    case StageEntryTypePrimitivePoints:
+        return std::make_shared<StageEntryPrimitivePoints>("Untitled Points", nullptr, nullptr, false);
     default: return nullptr;
     }
 }

@@ -103,7 +103,7 @@ public:
     StageEntries& stageEntries() { return d->entries; }
     const StageEntries& stageEntries() const { return d->entries; }
     int entryCount(bool includeCameras) const;
-    // A new unattached entry of kinds 1 to 5; empty for every other type.
+    // A new unattached entry of kinds 1 to 7; empty for every other type.
     static std::shared_ptr<StageEntry> newEntry(StageEntryType type);
     bool addEntryToParentPossible(const std::shared_ptr<StageEntry>& parent,
                                   const std::shared_ptr<StageEntry>& entry) const;

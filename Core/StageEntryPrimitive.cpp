@@ -10,7 +10,10 @@ StageEntryPrimitive::StageEntryPrimitive(const StageEntryPrimitive& other) : Sta
 std::shared_ptr<StageEntry> StageEntryPrimitive::copy() const { return std::make_shared<StageEntryPrimitive>(*this); }
 
 bool StageEntryPrimitive::streamOut(G3D::BinaryOutput&, std::string&) const { return false; }
-bool StageEntryPrimitive::streamIn(G3D::BinaryInput&, std::string&) { return false; }
+bool StageEntryPrimitive::streamIn(G3D::BinaryInput&, std::string& errors) {
+    errors += "Primitive stage entries have no stored form.\n";
+    return false;
+}
 
 std::shared_ptr<StageEntryAttribute> StageEntryPrimitive::attribute(const std::string& name) const {
     const auto it = m_attributes.find(name);

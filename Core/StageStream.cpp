@@ -136,7 +136,9 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     }
     for (G3D::uint32 i = 0; i < entryCount; ++i) {
         const G3D::int32 type = input.readInt32();
-        std::shared_ptr<StageEntry> entry = newEntry(static_cast<StageEntryType>(type));
+        // Primitive entries have no stored form: a block never holds them.
+        const bool stored = type != StageEntryTypePrimitive && type != StageEntryTypePrimitivePoints;
+        std::shared_ptr<StageEntry> entry = stored ? newEntry(static_cast<StageEntryType>(type)) : nullptr;
         if (!entry) {
             errors += "Unkown Stage entry type found.\n";
             return false;

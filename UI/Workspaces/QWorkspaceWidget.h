@@ -106,6 +106,15 @@ public:
     // Take ownership of the command.
     void addUndoPoint(Command* command, std::string editType);
     void execAndAddUndoPoint(Command* command, const std::string& editType);
+    // Undo points of direct edits (Commands/Legacy/LegacyUndoPoints.cpp): the
+    // caller records the point, then makes the edit. Nothing is recorded when
+    // the newest undo entry has the same non-empty edit type.
+    void addRenameLayerUndoPoint(std::shared_ptr<Layer> layer, std::string editType);
+    void addProjectPanelNamingSettingsUndoPoint(std::string editType);
+    void addProjectPanelViewSettingsUndoPoint(std::string editType);
+    void addProjectCanvasViewSettingsUndoPoint(std::string editType);
+    void addProjectReorderPanelUndoUndoPoint(std::shared_ptr<Panel> panel, std::string editType);
+    void addPanelInfoTextEditUndoPoint(std::shared_ptr<Panel> panel, std::string editType);
 
     // Change notifications, sent by the application object before the
     // palettes. The views' refresh is added where the views are built.

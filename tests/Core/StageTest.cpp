@@ -241,7 +241,14 @@ TEST(StageTest, ParentingRefusesCyclesAndAppends) {
     ASSERT_EQ(b->children().size(), 1u);
     EXPECT_EQ(child->parent(), b);
     EXPECT_EQ(stage.entryCount(false), 3);
-    EXPECT_FALSE(Stage::newEntry(StageEntryTypePrimitive));
+    // Every known kind is made with its own type; unknown numbers make nothing.
+    for (StageEntryType type : {StageEntryTypeModel, StageEntryTypeNull, StageEntryTypeCamera, StageEntryTypeLight,
+                                StageEntryTypeDecal, StageEntryTypePrimitive, StageEntryTypePrimitivePoints}) {
+        auto made = Stage::newEntry(type);
+        ASSERT_TRUE(made) << type;
+        EXPECT_EQ(made->type(), type);
+    }
+    EXPECT_FALSE(Stage::newEntry(static_cast<StageEntryType>(0)));
     EXPECT_FALSE(Stage::newEntry(static_cast<StageEntryType>(99)));
 }
 

@@ -1,0 +1,382 @@
+#include "Commands-Qt/AudioTrackCommands.h"
+
+#include "Base/FileSystem.h"
+#include "Core/Clip.h"
+#include "Core/ClipData.h"
+#include "Core/Log.h"
+#include "Core/Project.h"
+#include "Core/Track.h"
+#include "UI/QCustomApplication.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+Project* openProject()
+{
+    return g_customApplication ? g_customApplication->project() : nullptr;
+}
+
+void notifyProject()
+{
+    g_customApplication->updateUI_projectChanged();
+}
+
+// Runs edit on the track (or clip) of that uuid and notifies; nothing when
+// there is no project or no such track.
+template <class Edit>
+void onTrack(const std::string& uuid, Edit edit)
+{
+    Project* project = openProject();
+    std::shared_ptr<Track> track = project ? project->track(uuid) : nullptr;
+    if (!track)
+        return;
+    edit(*track);
+    notifyProject();
+}
+
+template <class Edit>
+void onClip(const std::string& uuid, Edit edit)
+{
+    Project* project = openProject();
+    std::shared_ptr<Clip> clip = project ? project->clip(uuid) : nullptr;
+    if (!clip)
+        return;
+    edit(*clip);
+    notifyProject();
+}
+
+void reorderClipsOfAllTracks(Project& project)
+{
+    for (const auto& track : project.tracks())
+        if (track)
+            track->updateClipOrder(&project);
+}
+
+} // namespace
+
+ImportClipTrackCommand::ImportClipTrackCommand(const std::string& library, const std::string& fileName,
+                                               const std::string& trackUuid, const std::string& clipUuid)
+    : library_(library), fileName_(fileName), trackUuid_(trackUuid), clipUuid_(clipUuid)
+{
+}
+
+void ImportClipTrackCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    auto clip = std::make_shared<Clip>(library_, fileName_);
+    if (!clipUuid_.empty())
+        clip->setUuid(clipUuid_);
+    createdClipUuid_ = clip->uuid();
+    std::string folder;
+    std::string path;
+    g_customApplication->getAssetFilePath(library_, fileName_, folder, path);
+    clip->setFullFilepath(path);
+    std::shared_ptr<ClipData> data;
+    if (!path.empty() && G3D::FileSystem::exists(path)) {
+        data = project->clipData(path);
+        if (!data) {
+            data = std::make_shared<ClipData>(path);
+            {
+                std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
+                data->loadClip();
+            }
+            g_customApplication->asyncBufferClipData(data);
+            project->addClipData(data);
+        }
+    }
+    clip->setDuration(data ? data->duration() : 1);
+    project->addClip(clip);
+    if (std::shared_ptr<Track> track = project->track(trackUuid_))
+        track->addClip(clip->uuid());
+    notifyProject();
+}
+
+void ImportClipTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    if (std::shared_ptr<Track> track = project->track(trackUuid_))
+        track->removeClip(createdClipUuid_);
+    project->removeClip(createdClipUuid_);
+    notifyProject();
+}
+
+void ImportClipTrackCommand::redo()
+{
+    exec();
+}
+
+RemoveClipTrackCommand::RemoveClipTrackCommand(const std::string& clipUuid) : clipUuid_(clipUuid) {}
+
+void RemoveClipTrackCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    for (const auto& track : project->tracks()) {
+        if (!track)
+            continue;
+        const auto& clips = track->clips();
+        if (std::find(clips.begin(), clips.end(), clipUuid_) == clips.end())
+            continue;
+        trackUuid_ = track->uuid();
+        track->removeClip(clipUuid_);
+        track->updateClipOrder(project);
+        break;
+    }
+    clip_ = project->clip(clipUuid_);
+    project->removeClip(clipUuid_);
+    notifyProject();
+}
+
+void RemoveClipTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    if (clip_)
+        project->addClip(clip_);
+    if (std::shared_ptr<Track> track = project->track(trackUuid_)) {
+        track->addClip(clipUuid_);
+        track->updateClipOrder(project);
+    }
+    trackUuid_.clear();
+    clip_.reset();
+    notifyProject();
+}
+
+void RemoveClipTrackCommand::redo()
+{
+    exec();
+}
+
+MoveClipTrackCommand::MoveClipTrackCommand(const std::string& clipUuid, const std::string& targetTrackUuid)
+    : clipUuid_(clipUuid), targetTrackUuid_(targetTrackUuid)
+{
+}
+
+void MoveClipTrackCommand::moveClipTrack(const std::string& target, std::string& source)
+{
+    Project* project = openProject();
+    if (!project || !project->clip(clipUuid_))
+        return;
+    for (const auto& track : project->tracks()) {
+        if (!track)
+            continue;
+        const auto& clips = track->clips();
+        if (std::find(clips.begin(), clips.end(), clipUuid_) == clips.end())
+            continue;
+        source = track->uuid();
+        logStream() << " " << source << "\n";
+        track->removeClip(clipUuid_);
+        track->updateClipOrder(project);
+        break;
+    }
+    if (std::shared_ptr<Track> track = project->track(target)) {
+        track->addClip(clipUuid_);
+        track->updateClipOrder(project);
+    }
+    notifyProject();
+}
+
+void MoveClipTrackCommand::exec()
+{
+    moveClipTrack(targetTrackUuid_, sourceTrackUuid_);
+}
+
+void MoveClipTrackCommand::undo()
+{
+    std::string scratch;
+    moveClipTrack(sourceTrackUuid_, scratch);
+}
+
+void MoveClipTrackCommand::redo()
+{
+    exec();
+}
+
+SetTimingClipCommand::SetTimingClipCommand(const std::string& clipUuid, long long time, ClipTimingType type)
+    : clipUuid_(clipUuid), time_(time), type_(type)
+{
+}
+
+void SetTimingClipCommand::set(long long time, bool record)
+{
+    Project* project = openProject();
+    std::shared_ptr<Clip> clip = project ? project->clip(clipUuid_) : nullptr;
+    if (!clip)
+        return;
+    switch (type_) {
+    case ClipTimingTypeTimelineIn:
+        if (record)
+            oldTime_ = clip->timelineIn();
+        clip->setTimelineIn(time);
+        break;
+    case ClipTimingTypeClipIn:
+        if (record)
+            oldTime_ = clip->clipIn();
+        clip->setClipIn(time);
+        break;
+    case ClipTimingTypeTimelineOut:
+        if (record)
+            oldTime_ = clip->timelineOut();
+        clip->setTimelineOut(time);
+        break;
+    }
+    reorderClipsOfAllTracks(*project);
+    notifyProject();
+}
+
+void SetTimingClipCommand::exec()
+{
+    set(time_, true);
+}
+
+void SetTimingClipCommand::undo()
+{
+    set(oldTime_, false);
+}
+
+void SetTimingClipCommand::redo()
+{
+    exec();
+}
+
+ReorderTrackCommand::ReorderTrackCommand(const std::string& trackUuid, int newIndex)
+    : trackUuid_(trackUuid), newIndex_(newIndex)
+{
+}
+
+void ReorderTrackCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    const auto& tracks = project->tracks();
+    oldIndex_ = int(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i] && tracks[i]->uuid() == trackUuid_) {
+            oldIndex_ = int(i);
+            break;
+        }
+    const int insertion = oldIndex_ < newIndex_ ? newIndex_ - 1 : newIndex_;
+    if (std::shared_ptr<Track> track = project->track(trackUuid_)) {
+        project->removeTrack(trackUuid_);
+        project->addTrack(track, insertion);
+    }
+    notifyProject();
+}
+
+void ReorderTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project || oldIndex_ == -1)
+        return;
+    if (std::shared_ptr<Track> track = project->track(trackUuid_)) {
+        project->removeTrack(trackUuid_);
+        project->addTrack(track, oldIndex_);
+    }
+    notifyProject();
+}
+
+void ReorderTrackCommand::redo()
+{
+    exec();
+}
+
+RenameTrackCommand::RenameTrackCommand(const std::string& trackUuid, const std::string& label)
+    : trackUuid_(trackUuid), label_(label)
+{
+}
+
+void RenameTrackCommand::exec()
+{
+    onTrack(trackUuid_, [this](Track& track) {
+        oldLabel_ = track.label();
+        track.setLabel(label_);
+    });
+}
+
+void RenameTrackCommand::undo()
+{
+    onTrack(trackUuid_, [this](Track& track) { track.setLabel(oldLabel_); });
+}
+
+void RenameTrackCommand::redo()
+{
+    exec();
+}
+
+RenameClipCommand::RenameClipCommand(const std::string& clipUuid, const std::string& label)
+    : clipUuid_(clipUuid), label_(label)
+{
+}
+
+void RenameClipCommand::exec()
+{
+    onClip(clipUuid_, [this](Clip& clip) {
+        oldLabel_ = clip.label();
+        clip.setLabel(label_);
+    });
+}
+
+void RenameClipCommand::undo()
+{
+    onClip(clipUuid_, [this](Clip& clip) { clip.setLabel(oldLabel_); });
+}
+
+void RenameClipCommand::redo()
+{
+    exec();
+}
+
+SetEnableTrackCommand::SetEnableTrackCommand(const std::string& trackUuid, bool enabled)
+    : trackUuid_(trackUuid), enabled_(enabled)
+{
+}
+
+void SetEnableTrackCommand::exec()
+{
+    onTrack(trackUuid_, [this](Track& track) {
+        oldEnabled_ = track.enabled();
+        track.setEnabled(enabled_);
+    });
+}
+
+void SetEnableTrackCommand::undo()
+{
+    onTrack(trackUuid_, [this](Track& track) { track.setEnabled(oldEnabled_); });
+}
+
+void SetEnableTrackCommand::redo()
+{
+    exec();
+}
+
+SetLockTrackCommand::SetLockTrackCommand(const std::string& trackUuid, bool locked)
+    : trackUuid_(trackUuid), locked_(locked)
+{
+}
+
+void SetLockTrackCommand::exec()
+{
+    onTrack(trackUuid_, [this](Track& track) {
+        oldLocked_ = track.locked();
+        track.setLocked(locked_);
+    });
+}
+
+void SetLockTrackCommand::undo()
+{
+    onTrack(trackUuid_, [this](Track& track) { track.setLocked(oldLocked_); });
+}
+
+void SetLockTrackCommand::redo()
+{
+    exec();
+}

@@ -1,0 +1,81 @@
+#include "Commands-Qt/SetWorkspaceUICommand.h"
+
+#include "UI/QCustomApplication.h"
+#include "UI/WorkspaceLayoutSettings.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+#include <QSettings>
+
+SetWorkspaceUICommand::SetWorkspaceUICommand(const std::string& workspaceUI) : target_(workspaceUI) {}
+
+void SetWorkspaceUICommand::exec()
+{
+    if (!g_customApplication)
+        return;
+    previous_ = g_customApplication->currentWorkspaceUI();
+    setWorkspaceUI(target_);
+}
+
+void SetWorkspaceUICommand::undo()
+{
+    setWorkspaceUI(previous_);
+}
+
+void SetWorkspaceUICommand::redo()
+{
+    exec();
+}
+
+void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
+{
+    QCustomApplication* app = g_customApplication;
+    if (!app || id == app->currentWorkspaceUI())
+        return;
+    QWorkspaceWidget* workspace = app->currentWorkSpaceWidget();
+    if (!workspace)
+        return;
+    const std::string left = app->currentWorkspaceUI();
+
+    // Painting stops while both views change layout under them. The stage
+    // view comes with the stage viewport; until the hub holds one this pair
+    // never forms.
+    WorkspaceGL* gl = workspace->gl();
+    QCanvasViewWidget* canvasView = gl ? gl->canvasViewWidget() : nullptr;
+    const bool bothViews = canvasView && gl->stageViewWidget();
+    if (bothViews) {
+        canvasView->setPaintEmpty(true);
+        workspace->updateViewport(false);
+    }
+
+    // Without a current panel there is no stage to check (the check would
+    // report a stage that failed to load).
+    const bool assetsAccepted = !workspace->panel() || workspace->checkStageAssetReferences(workspace->panel());
+    if (!assetsAccepted && bothViews) {
+        canvasView->setPaintEmpty(false);
+        workspace->updateViewport(false);
+        return;
+    }
+
+    app->saveUISettings(left);
+    WorkspaceLayoutSettings::save(*workspace, left);
+    QSettings().sync();
+
+    app->closeAllPaletteWindows();
+    app->setCurrentWorkspaceUI(id);
+    workspace->updateViewportUI();
+    app->loadUISettings(id);
+
+    // Whatever waits on the command lock gets its turn now, not after the
+    // panel below has been shown again.
+    workspace->commandLock.pauseLock();
+    workspace->commandLock.continueLock();
+
+    if (bothViews)
+        canvasView->setPaintEmpty(false);
+
+    workspace->setPanel(workspace->panel(), true, false, false, false);
+    workspace->updateViewport(false);
+    workspace->updateViewportUI();
+}

@@ -1,0 +1,96 @@
+#include "Commands/Stage/StageCommand.h"
+
+#include "Core/Stage.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace StageCommandSupport {
+
+QWorkspaceWidget* workspace()
+{
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
+
+Project* project()
+{
+    return g_customApplication ? g_customApplication->project() : nullptr;
+}
+
+bool hasStageViews(QWorkspaceWidget* workspace)
+{
+    WorkspaceGL* gl = workspace ? workspace->gl() : nullptr;
+    return gl && gl->stageViewWidget();
+}
+
+void refreshManipulators(QWorkspaceWidget*)
+{
+    // The stage views come with the stage viewport, which the hub does not
+    // build yet: there are no manipulators to refresh until it does.
+}
+
+void notifyStageChanged()
+{
+    if (g_customApplication)
+        g_customApplication->updateUI_stageChanged();
+}
+
+void notifyStageSelectionChanged()
+{
+    if (g_customApplication)
+        g_customApplication->updateUI_stageSelectionChanged();
+}
+
+std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid)
+{
+    return stage.stageEntry(uuid, true);
+}
+
+} // namespace StageCommandSupport
+
+StageCommand::StageCommand(const std::string& panelUuid) : PanelCommand(panelUuid) {}
+
+Stage* StageCommand::editableStage()
+{
+    if (!StageCommandSupport::workspace() || !StageCommandSupport::project())
+        return nullptr;
+    return stage(true);
+}
+
+void StageCommand::generateUniqueEntryLabel(const std::string& label, std::string& result)
+{
+    Stage* target = stage(true);
+    if (!target) {
+        result = label;
+        return;
+    }
+    std::set<std::string> taken;
+    for (const auto& [uuid, entry] : target->stageEntries())
+        if (entry)
+            taken.insert(entry->label());
+    if (!taken.count(label)) {
+        result = label;
+        return;
+    }
+    std::vector<std::string> words;
+    std::istringstream split(label);
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    std::string base = label;
+    if (words.size() >= 2 && std::isdigit(static_cast<unsigned char>(words.back().front()))) {
+        const size_t at = label.rfind(words.back());
+        base = label.substr(0, at == 0 ? 0 : at - 1);
+    }
+    for (int n = 1;; ++n) {
+        std::string candidate = base + " " + std::to_string(n);
+        if (!taken.count(candidate)) {
+            result = candidate;
+            return;
+        }
+    }
+}

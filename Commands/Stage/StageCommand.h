@@ -1,0 +1,47 @@
+#pragma once
+// The base of the commands that put new entries into one panel's stage, and
+// the glue every stage command shares: the preconditions (a workspace
+// widget, an open project, the panel's stage loaded on demand), the
+// refresh of the stage views and the stage notifications. Stage commands
+// hold entries by uuid and look them up again on every run; a step whose
+// preconditions fail does nothing and reports nothing.
+
+#include "Commands/PanelCommand.h"
+
+#include <memory>
+#include <string>
+
+class Project;
+class QWorkspaceWidget;
+class Stage;
+class StageEntry;
+
+namespace StageCommandSupport {
+
+QWorkspaceWidget* workspace();
+Project* project();
+bool hasStageViews(QWorkspaceWidget* workspace);
+// Refreshes the transform manipulators of the workspace's stage views when
+// it has them.
+void refreshManipulators(QWorkspaceWidget* workspace);
+void notifyStageChanged();
+void notifyStageSelectionChanged();
+// Entry map first, then the five cameras.
+std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid);
+
+} // namespace StageCommandSupport
+
+class StageCommand : public PanelCommand {
+public:
+    explicit StageCommand(const std::string& panelUuid);
+
+    // A label no entry of the panel's stage bears: label itself when free,
+    // otherwise its base (label without a trailing number word) followed by
+    // " 1", " 2" ... whichever comes first. label unchanged without a stage.
+    void generateUniqueEntryLabel(const std::string& label, std::string& result);
+
+protected:
+    // The panel's stage when a workspace widget and a project are there;
+    // null otherwise.
+    Stage* editableStage();
+};

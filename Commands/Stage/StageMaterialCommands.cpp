@@ -1,0 +1,154 @@
+#include "Commands/Stage/StageMaterialCommands.h"
+
+#include "Base/ArticulatedModel.h"
+#include "Base/Decal.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryDecal.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
+
+using namespace StageCommandSupport;
+
+namespace {
+
+Stage* preconditions(PanelCommand& command)
+{
+    return workspace() && project() ? command.stage(true) : nullptr;
+}
+
+// Moves the entry from its current material's users to material's and
+// points its engine decal or model at the engine material. True when an
+// engine decal took it (the decal collection then needs a rebuild).
+bool give(Stage& stage, const std::shared_ptr<StageEntry>& entry, const std::shared_ptr<StageMaterial>& material)
+{
+    if (auto decal = std::dynamic_pointer_cast<StageEntryDecal>(entry)) {
+        if (auto current = stage.stageMaterial(decal->decalMaterial))
+            current->removeMappedObject(decal->uuid());
+        material->addMappedObject(decal->uuid());
+        decal->decalMaterial = material->uuid();
+        if (auto engineDecal = decal->decal()) {
+            engineDecal->setMaterial(material->universalMaterial());
+            return true;
+        }
+        return false;
+    }
+    if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry)) {
+        if (auto current = stage.stageMaterial(model->material))
+            current->removeMappedObject(model->uuid());
+        material->addMappedObject(model->uuid());
+        model->material = material->uuid();
+        if (auto engineModel = model->articulatedModel())
+            engineModel->setMaterials(material->universalMaterial());
+    }
+    return false;
+}
+
+} // namespace
+
+AssignStageMaterialCommand::AssignStageMaterialCommand(const std::string& panelUuid, const std::string& materialUuid,
+                                                       const std::string& entryUuid)
+    : AssignStageMaterialCommand(panelUuid, materialUuid, std::vector<std::string>{entryUuid})
+{
+}
+
+AssignStageMaterialCommand::AssignStageMaterialCommand(const std::string& panelUuid, const std::string& materialUuid,
+                                                       const std::vector<std::string>& entryUuids)
+    : PanelCommand(panelUuid), materialUuid_(materialUuid), entryUuids_(entryUuids)
+{
+}
+
+void AssignStageMaterialCommand::finish()
+{
+    setPanelChangedSinceSave();
+    setPanelStagePreviewChanged();
+    notifyStageChanged();
+}
+
+void AssignStageMaterialCommand::exec()
+{
+    Stage* target = preconditions(*this);
+    if (!target)
+        return;
+    if (std::shared_ptr<StageMaterial> material = target->stageMaterial(materialUuid_)) {
+        previous_.clear();
+        bool decalChanged = false;
+        for (const std::string& uuid : entryUuids_) {
+            std::shared_ptr<StageEntry> entry = target->stageEntry(uuid, false);
+            if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry))
+                previous_[uuid] = model->material;
+            else if (auto decal = std::dynamic_pointer_cast<StageEntryDecal>(entry))
+                previous_[uuid] = decal->decalMaterial;
+            else
+                continue;
+            decalChanged = give(*target, entry, material) || decalChanged;
+        }
+        if (decalChanged)
+            target->rebuildDecalCollection();
+    }
+    finish();
+}
+
+void AssignStageMaterialCommand::undo()
+{
+    Stage* target = preconditions(*this);
+    if (!target)
+        return;
+    bool decalChanged = false;
+    for (const auto& [uuid, materialUuid] : previous_) {
+        std::shared_ptr<StageEntry> entry = target->stageEntry(uuid, false);
+        std::shared_ptr<StageMaterial> material = target->stageMaterial(materialUuid);
+        if (entry && material)
+            decalChanged = give(*target, entry, material) || decalChanged;
+    }
+    if (decalChanged)
+        target->rebuildDecalCollection();
+    finish();
+}
+
+void AssignStageMaterialCommand::redo()
+{
+    exec();
+}
+
+void AssignStageMaterialCommand::label(std::string& out)
+{
+    out = "Assign Stage Material";
+}
+
+SelectStageMaterialCommand::SelectStageMaterialCommand(const std::string& panelUuid, const std::string& materialUuid)
+    : PanelCommand(panelUuid), materialUuid_(materialUuid)
+{
+}
+
+void SelectStageMaterialCommand::select(const std::string& uuid)
+{
+    Stage* target = preconditions(*this);
+    if (!target)
+        return;
+    target->setStageMaterialSelected(uuid);
+    setPanelChangedSinceSave();
+    setPanelStagePreviewChanged();
+    notifyStageSelectionChanged();
+}
+
+void SelectStageMaterialCommand::exec()
+{
+    if (Stage* target = preconditions(*this))
+        previousUuid_ = target->stageMaterialSelected();
+    select(materialUuid_);
+}
+
+void SelectStageMaterialCommand::undo()
+{
+    select(previousUuid_);
+}
+
+void SelectStageMaterialCommand::redo()
+{
+    exec();
+}
+
+void SelectStageMaterialCommand::label(std::string& out)
+{
+    out = "Select Stage Material";
+}
