@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -243,7 +244,7 @@ uint64 CBORInput::readArgument() {
     case CBOR::argument16: return readBigEndian(2);
     case CBOR::argument32: return readBigEndian(4);
     case CBOR::argument64: return readBigEndian(8);
-    default: return 0;
+    default: throw UnsupportedItem();
     }
 }
 
@@ -290,16 +291,38 @@ G3D::uint16 CBORInput::readUInt16() { return isPositiveInt() ? static_cast<G3D::
 
 G3D::uint32 CBORInput::readUInt32() { return isPositiveInt() ? static_cast<G3D::uint32>(readArgument()) : 0; }
 
+namespace {
+
+// IEEE 754 binary16 as RFC 8949 describes it: 1 sign, 5 exponent and 10
+// fraction bits; exponent 0 holds the subnormals, 31 infinity and NaN.
+double halfToDouble(G3D::uint16 half) {
+    const int exponent = (half >> 10) & 0x1f;
+    const int fraction = half & 0x3ff;
+    double value;
+    if (exponent == 0)
+        value = std::ldexp(fraction, -24);
+    else if (exponent != 31)
+        value = std::ldexp(fraction + 1024, exponent - 25);
+    else
+        value = fraction == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+    return (half & 0x8000) ? -value : value;
+}
+
+} // namespace
+
 float CBORInput::readFloat() {
-    if (!isFloat())
-        return 0.0f;
-    return std::bit_cast<float>(static_cast<G3D::uint32>(readBigEndian(4)));
+    if (m_header == CBOR::headerFloat)
+        return std::bit_cast<float>(static_cast<G3D::uint32>(readBigEndian(4)));
+    return static_cast<float>(readDouble());
 }
 
 double CBORInput::readDouble() {
-    if (!isDouble())
-        return 0.0;
-    return std::bit_cast<double>(readBigEndian(8));
+    switch (m_header) {
+    case CBOR::headerHalf: return halfToDouble(static_cast<G3D::uint16>(readBigEndian(2)));
+    case CBOR::headerFloat: return std::bit_cast<float>(static_cast<G3D::uint32>(readBigEndian(4)));
+    case CBOR::headerDouble: return std::bit_cast<double>(readBigEndian(8));
+    default: return 0.0;
+    }
 }
 
 std::string CBORInput::readString() {
@@ -374,7 +397,12 @@ void CBORInput::skipCurrentHead(uint64& pendingItems) {
         case CBOR::headerHalf: skip(2); break;
         case CBOR::headerFloat: skip(4); break;
         case CBOR::headerDouble: skip(8); break;
-        default: break;
+        default:
+            // 0xFC to 0xFE are reserved; a break (0xFF) belongs to an
+            // indefinite-length item, which we do not read.
+            if ((m_header & 31) > CBOR::argument64)
+                throw UnsupportedItem();
+            break;
         }
         break;
     }

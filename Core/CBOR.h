@@ -4,7 +4,9 @@
 // over one item head at a time, driven by the caller, which tests the type
 // before reading.
 //
-// The reader works on untrusted files. Like its base stream it refuses every
+// The reader works on untrusted files. Indefinite-length items (and the
+// reserved argument sizes) are refused with UnsupportedItem rather than read
+// as empty. Like its base stream it refuses every
 // read past the end by throwing G3D::BinaryInput::EndOfData, and it throws the
 // same before taking a string, byte string or container whose announced size
 // cannot fit in the bytes that remain; loaders catch it at their boundary.
@@ -138,6 +140,10 @@ private:
 
 class CBORInput : public G3D::BinaryInput {
 public:
+    // Thrown for an item we do not read: indefinite lengths and the reserved
+    // argument sizes. Being EndOfData, every loader's boundary catches it.
+    class UnsupportedItem : public EndOfData {};
+
     CBORInput(const unsigned char* data, long long length, G3D::G3DEndian endian, bool compressed = false,
               bool copyMemory = true);
     CBORInput(const std::string& path, bool compressed = false, const std::string& extra = "");
@@ -150,8 +156,12 @@ public:
 
     bool isNull() const { return m_header == CBOR::headerNull; }
     bool isBool() const { return m_header == CBOR::headerFalse || m_header == CBOR::headerTrue; }
-    bool isFloat() const { return m_header == CBOR::headerFloat; }
-    bool isDouble() const { return m_header == CBOR::headerDouble; }
+    // Any floating-point head: half, single or double precision; readFloat
+    // and readDouble read every width.
+    bool isFloat() const {
+        return m_header == CBOR::headerHalf || m_header == CBOR::headerFloat || m_header == CBOR::headerDouble;
+    }
+    bool isDouble() const { return isFloat(); }
     bool isInt() const { return headerType() == CBORMajorUnsignedInt || headerType() == CBORMajorNegativeInt; }
     bool isPositiveInt() const { return headerType() == CBORMajorUnsignedInt; }
     bool isNegativeInt() const { return headerType() == CBORMajorNegativeInt; }
@@ -174,7 +184,8 @@ public:
     G3D::uint8 readUInt8();
     G3D::uint16 readUInt16();
     G3D::uint32 readUInt32();
-    // 0.0 (nothing read) for any head but 0xFA, resp. 0xFB.
+    // The value of a half, single or double precision head (narrowed to
+    // float by readFloat); 0.0 (nothing read) for any other head.
     float readFloat();
     double readDouble();
     // A text string's bytes up to the first NUL; empty (nothing read) for any

@@ -68,6 +68,11 @@ public:
 
     // Canvas stream version written; versions 0 to 3 are read field by field.
     static constexpr uint32_t fileVersion = 4;
+    // A stream declaring more layers (or selected layers) than this is
+    // refused: far beyond the layer limit the interface allows (128), with
+    // room for files from elsewhere, and it keeps a small damaged block from
+    // costing minutes.
+    static constexpr int kMaxStreamLayers = 4096;
 
     static constexpr const char* kRootLabel = "root";
     static constexpr const char* kStageLabel = "Stage";

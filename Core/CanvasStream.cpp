@@ -67,6 +67,10 @@ bool Canvas::streamIn(G3D::BinaryInput& input, std::string& error) {
                 error += G3D::format("Canvas stream: %u selected layers do not fit in the data\n", count);
                 return false;
             }
+            if (count > G3D::uint32(kMaxStreamLayers)) {
+                error += G3D::format("Canvas stream: %u selected layers are more than a canvas holds\n", count);
+                return false;
+            }
             for (G3D::uint32 i = 0; i < count; ++i) {
                 std::string uuid = input.readString();
                 d->selectedLayers[uuid] = input.readUInt8() != 0;
@@ -82,6 +86,10 @@ bool Canvas::streamIn(G3D::BinaryInput& input, std::string& error) {
         const G3D::int32 count = input.readInt32();
         if (count > 0 && count > input.remaining() / kLayerEntryMinBytes) {
             error += G3D::format("Canvas stream: %d layers do not fit in the data\n", count);
+            return false;
+        }
+        if (count > kMaxStreamLayers) {
+            error += G3D::format("Canvas stream: %d layers are more than a canvas holds\n", count);
             return false;
         }
         struct Remembered {

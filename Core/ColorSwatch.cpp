@@ -8,6 +8,7 @@
 #include "Core/Guid.h"
 #include "Core/Utf16.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 constexpr G3D::uint16 acoVersionColors = 1;
 constexpr G3D::uint16 acoVersionNamed = 2;
 constexpr G3D::uint16 acoSpaceRGB = 0;
+constexpr G3D::uint16 acoSpaceHSB = 1;
 constexpr G3D::uint16 acoSpaceCMYK = 2;
 constexpr G3D::uint16 acoSpaceGray = 8;
 // Space and four values of 2 bytes each.
@@ -65,6 +67,20 @@ bool recordColor(const AcoRecord& record, G3D::Color3& color) {
     const float y = record.y / acoChannelMax;
     switch (record.space) {
     case acoSpaceRGB: color = G3D::Color3(w, x, y); return true;
+    case acoSpaceHSB: {
+        // Hue 0 ... 65535 around the whole circle, saturation and brightness
+        // 0 ... 65535; the usual six-sector conversion.
+        const float sector = w * 6.0f;
+        const int index = std::min(5, static_cast<int>(std::floor(sector)));
+        const float f = sector - static_cast<float>(index);
+        const float v = y;
+        const float p = v * (1.0f - x);
+        const float q = v * (1.0f - x * f);
+        const float t = v * (1.0f - x * (1.0f - f));
+        const G3D::Color3 sectors[6] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+        color = sectors[index];
+        return true;
+    }
     case acoSpaceCMYK: {
         const float k = record.z / acoChannelMax;
         color = G3D::Color3(w * k, x * k, y * k);
@@ -135,6 +151,11 @@ bool ColorSwatches::save(const std::string& path) const {
 }
 
 bool ColorSwatches::load(const std::string& path, bool append) {
+    std::string errors;
+    return load(path, append, errors);
+}
+
+bool ColorSwatches::load(const std::string& path, bool append, std::string& errors) {
     if (path.empty())
         return false;
     G3D::BinaryInput input(path, G3D::G3D_BIG_ENDIAN, false);
@@ -142,6 +163,7 @@ bool ColorSwatches::load(const std::string& path, bool append) {
         return false;
 
     std::vector<std::shared_ptr<ColorSwatch>> loaded;
+    std::string skipped;
     try {
         while (input.hasMore()) {
             const G3D::uint16 version = input.readUInt16();
@@ -150,8 +172,9 @@ bool ColorSwatches::load(const std::string& path, bool append) {
             const G3D::uint16 count = input.readUInt16();
             if (count == 0)
                 continue;
-            // A later section replaces an earlier one.
+            // A later section replaces an earlier one, its refusals too.
             loaded.clear();
+            skipped.clear();
             for (G3D::uint16 i = 0; i < count; ++i) {
                 const AcoRecord record = readColorRecord(input);
                 G3D::Color3 color;
@@ -159,8 +182,13 @@ bool ColorSwatches::load(const std::string& path, bool append) {
                 std::string name;
                 if (version == acoVersionNamed)
                     name = readName(input);
-                if (!supported)
+                if (!supported) {
+                    skipped += G3D::format("Colour swatch %s uses colour space %u, which cannot be read.\n",
+                                           name.empty() ? G3D::format("%u", i + 1u).c_str()
+                                                        : ("\"" + name + "\"").c_str(),
+                                           unsigned(record.space));
                     continue;
+                }
                 if (name.empty())
                     name = G3D::format("Red: %.2f, Green: %.2f, Blue: %.2f", color.r, color.g, color.b);
                 loaded.push_back(std::make_shared<ColorSwatch>(name, color));
@@ -170,6 +198,7 @@ bool ColorSwatches::load(const std::string& path, bool append) {
         return false;
     }
 
+    errors += skipped;
     if (loaded.empty())
         return true;
     if (!append)

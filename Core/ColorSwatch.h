@@ -46,4 +46,8 @@ public:
     // is missing, truncated or malformed, the list stays as it was. An empty
     // path does nothing. False when the file could not be read whole.
     bool load(const std::string& path, bool append);
+    // As above; each swatch of a colour space that cannot be converted (Lab,
+    // wide CMYK, unknown ones) is left out and named on its own line in
+    // errors, and the others are kept.
+    bool load(const std::string& path, bool append, std::string& errors);
 };

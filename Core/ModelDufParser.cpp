@@ -64,9 +64,13 @@ bool readText(const std::string& path, std::string& text, std::string& errors) {
         return false;
     }
     const G3D::uint32 hint = getGZipFileSize(path);
-    // The hint comes from the file itself: it only sizes the first
-    // reservation, never more than the documents we accept.
-    text.reserve(std::min<size_t>(static_cast<size_t>(hint) + 2, ModelDufParser::maxDocumentBytes));
+    // The hint comes from the file itself (and a plain-text file has none):
+    // it sizes the first reservation only when the file could really expand
+    // to it; otherwise the text grows as the data arrives.
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    const size_t reservation = sizeError ? 0 : plausibleInflatedBytes(hint, fileBytes);
+    text.reserve(std::min<size_t>(reservation, ModelDufParser::maxDocumentBytes));
     std::vector<char> chunk(kReadChunkBytes);
     bool failed = false;
     for (;;) {
@@ -94,6 +98,16 @@ bool readText(const std::string& path, std::string& text, std::string& errors) {
 }
 
 } // namespace
+
+size_t plausibleInflatedBytes(G3D::uint32 hint, uintmax_t fileBytes) {
+    // Deflate expands at most about 1032:1; the gzip wrapper adds 18 bytes.
+    constexpr uintmax_t kMaxDeflateRatio = 1032;
+    constexpr uintmax_t kGzipWrapperBytes = 18;
+    if (fileBytes <= kGzipWrapperBytes)
+        return 0;
+    const uintmax_t limit = (fileBytes - kGzipWrapperBytes) * kMaxDeflateRatio;
+    return uintmax_t(hint) <= limit ? size_t(hint) + 2 : 0;
+}
 
 G3D::uint32 getGZipFileSize(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

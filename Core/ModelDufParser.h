@@ -13,12 +13,16 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
 // The uncompressed size stored in the last 4 bytes of a gzip file; 0 when the
 // file cannot be opened or is shorter than 4 bytes.
 G3D::uint32 getGZipFileSize(const std::string& path);
+// The bytes to reserve for the text of a gzip file of fileBytes whose stored
+// size is hint: hint + 2 when deflate could expand the file to it, else 0.
+size_t plausibleInflatedBytes(G3D::uint32 hint, uintmax_t fileBytes);
 
 class ModelDufParser : public ModelBaseParser {
 public:

@@ -112,6 +112,96 @@ void writeSection(G3D::BinaryOutput& output, const G3D::BinaryOutput& section) {
     output.writeBytes(section.getCArray(), section.size());
 }
 
+constexpr const char* kFlattenedImageLabel = "Background";
+
+// The image data section of a file without layers: a compression code, then
+// every channel's plane in turn (raw, PackBits rows after a table of their
+// byte counts, or one zlib stream). Red, green, blue and, when present, the
+// fourth channel as alpha become one layer.
+Canvas* loadComposite(G3D::BinaryInput& input, int width, int height, int channels, std::string& errors) {
+    const auto refuse = [&errors]() -> Canvas* {
+        errors += "The file holds no layers and its composite image could not be read.\n";
+        return nullptr;
+    };
+    if (channels < 3)
+        return refuse();
+    const int used = std::min(channels, 4);
+    const size_t area = size_t(width) * size_t(height);
+    std::vector<std::vector<G3D::uint8>> planes(static_cast<size_t>(used));
+    const G3D::uint16 compression = input.readUInt16();
+    switch (compression) {
+    case 0:
+        input.prepareToRead(G3D::int64(area) * used);
+        for (auto& plane : planes) {
+            plane.resize(area);
+            input.readBytes(plane.data(), G3D::int64(area));
+        }
+        break;
+    case 1: {
+        const G3D::int64 rows = G3D::int64(height) * channels;
+        input.prepareToRead(rows * 2);
+        std::vector<G3D::uint16> table(static_cast<size_t>(rows));
+        for (auto& entry : table)
+            entry = input.readUInt16();
+        // A run of two source bytes gives at most 128, which bounds an
+        // honest image.
+        if (area * size_t(used) > size_t(input.remaining()) * 64 + 64)
+            return refuse();
+        std::vector<G3D::uint8> row;
+        for (int c = 0; c < used; ++c) {
+            planes[size_t(c)].assign(area, 0);
+            for (int r = 0; r < height; ++r) {
+                const G3D::uint16 n = table[size_t(c) * size_t(height) + size_t(r)];
+                row.resize(n);
+                input.readBytes(row.data(), n);
+                FMPSDUtils::decodeRLE(row.data(), 0, n, planes[size_t(c)].data(), r * width, width);
+            }
+        }
+        break;
+    }
+    case 2:
+    case 3: {
+        const G3D::int64 length = input.remaining();
+        const size_t total = area * size_t(channels);
+        if (length <= 0 || total > size_t(length) * FMPSDUtils::kMaxInflateRatio)
+            return refuse();
+        std::vector<G3D::uint8> packed(static_cast<size_t>(length));
+        input.readBytes(packed.data(), length);
+        std::vector<G3D::uint8> all(total);
+        if (!FMPSDUtils::inflateZip(packed.data(), packed.size(), all.data(), all.size()))
+            return refuse();
+        if (compression == 3)
+            FMPSDUtils::undoPrediction(all.data(), size_t(width), size_t(height) * size_t(channels));
+        for (int c = 0; c < used; ++c)
+            planes[size_t(c)].assign(all.begin() + G3D::int64(area) * c, all.begin() + G3D::int64(area) * (c + 1));
+        break;
+    }
+    default: return refuse();
+    }
+
+    auto layer = std::make_shared<Layer>(kFlattenedImageLabel, LayerType::Bitmap);
+    std::vector<G3D::uint8*> pixels(area);
+    layer->getPixelRect(pixels.data(), 0, 0, width, height, true, true);
+    for (size_t p = 0; p < area; ++p) {
+        G3D::uint8* pixel = pixels[p];
+        if (!pixel)
+            continue;
+        pixel[0] = planes[0][p];
+        pixel[1] = planes[1][p];
+        pixel[2] = planes[2][p];
+        pixel[3] = used == 4 ? planes[3][p] : 255;
+    }
+    layer->generateBoundingBox();
+    auto* canvas = new Canvas(width, height);
+    const std::shared_ptr<Layer> root = canvas->getRootLayerGroup();
+    root->children().clear();
+    root->children().push_back(layer);
+    layer->setParent(root);
+    canvas->updateLayersOrderFromHierarchy();
+    canvas->setCurrentLayer(layer, true);
+    return canvas;
+}
+
 } // namespace
 
 PSD::PSD() = default;
@@ -202,16 +292,23 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         }
 
         const G3D::uint32 layerMaskLength = input.readUInt32();
-        if (layerMaskLength == 0)
-            return nullptr;
         const G3D::int64 layerMaskStart = input.getPosition();
+        // A flattened file has no layer records: its composite image becomes
+        // the one layer.
+        const auto flattened = [&]() {
+            input.setPosition(layerMaskStart);
+            input.skip(layerMaskLength);
+            return loadComposite(input, int(m_width), int(m_height), int(m_channels), errors);
+        };
+        if (layerMaskLength == 0)
+            return flattened();
         const G3D::uint32 layerInfoLength = (input.readUInt32() + 1) & ~G3D::uint32(1);
         if (layerInfoLength == 0)
-            return nullptr;
+            return flattened();
         const int count = std::abs(int(input.readInt16()));
         log << "Layer count: " << count << "\n";
         if (count == 0)
-            return nullptr;
+            return flattened();
         for (int i = 0; i < count; ++i) {
             auto record = std::make_shared<PSDLayer>();
             log << "Layer " << i << ":\n";

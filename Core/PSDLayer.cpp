@@ -35,6 +35,8 @@ constexpr G3D::uint32 kBlendingRangesInvalid = 65535;
 constexpr G3D::int32 kMaxCoordinate = 32767 * 128;
 constexpr G3D::uint16 kCompressionRaw = 0;
 constexpr G3D::uint16 kCompressionPackBits = 1;
+constexpr G3D::uint16 kCompressionZip = 2;
+constexpr G3D::uint16 kCompressionZipPrediction = 3;
 constexpr G3D::uint16 kCompressionMax = 3;
 constexpr G3D::uint16 kRecordFlagProtected = 1;
 constexpr G3D::uint16 kRecordFlagHidden = 2;
@@ -409,8 +411,9 @@ PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint
                 entry = input.readUInt16();
             return parsePlaneCompressed(input, table.data(), 0, isMask, errors);
         }
+        if (compression == kCompressionZip || compression == kCompressionZipPrediction)
+            return readPlaneZip(input, isMask, compression == kCompressionZipPrediction, errors);
         if (compression != kCompressionRaw) {
-            // Deflate channels are not decoded.
             errors += G3D::format("Unsupported layer compression %d\n", int(compression));
             return nullptr;
         }
@@ -437,6 +440,29 @@ PSDLayer::Plane PSDLayer::readPlaneFromStream(G3D::BinaryInput& input, G3D::uint
     input.prepareToRead(count);
     auto plane = std::make_unique<std::vector<G3D::uint8>>(static_cast<size_t>(count));
     input.readBytes(plane->data(), count);
+    return plane;
+}
+
+PSDLayer::Plane PSDLayer::readPlaneZip(G3D::BinaryInput& input, bool isMask, bool predicted, std::string& errors) {
+    const G3D::int64 w = std::max(isMask ? m_maskWidth : m_width, 0);
+    const G3D::int64 h = std::max(isMask ? m_maskHeight : m_height, 0);
+    // The rest of the channel, after its compression code, is one stream.
+    const G3D::int64 length = m_currentChannelLength - 2;
+    if (length <= 0 || G3D::uint64(w * h) > G3D::uint64(length) * FMPSDUtils::kMaxInflateRatio) {
+        errors += G3D::format("Layer channel data too short %lld %lld\n", static_cast<long long>(w * h),
+                              static_cast<long long>(length));
+        return nullptr;
+    }
+    input.prepareToRead(length);
+    std::vector<G3D::uint8> packed(static_cast<size_t>(length));
+    input.readBytes(packed.data(), length);
+    auto plane = std::make_unique<std::vector<G3D::uint8>>(static_cast<size_t>(w * h));
+    if (!FMPSDUtils::inflateZip(packed.data(), packed.size(), plane->data(), plane->size())) {
+        errors += G3D::format("Layer '%s' channel data could not be decompressed\n", m_name.c_str());
+        return nullptr;
+    }
+    if (predicted)
+        FMPSDUtils::undoPrediction(plane->data(), static_cast<size_t>(w), static_cast<size_t>(h));
     return plane;
 }
 

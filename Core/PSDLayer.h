@@ -59,6 +59,9 @@ public:
                               std::string& errors);
     Plane parsePlaneCompressed(G3D::BinaryInput& input, G3D::uint16* rowLengths, int planeIndex, bool isMask,
                                std::string& errors);
+    // A ZIP channel (with prediction: per-row deltas) filling the rest of the
+    // channel being read.
+    Plane readPlaneZip(G3D::BinaryInput& input, bool isMask, bool predicted, std::string& errors);
     // The type tool block of a text layer, from the stream's position; a
     // block that ends early is refused here.
     bool loadText(G3D::BinaryInput& input, std::string& errors);

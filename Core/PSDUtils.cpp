@@ -3,7 +3,10 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace FMPSDUtils {
 
@@ -93,6 +96,29 @@ void writePascalString(G3D::BinaryOutput& output, const std::string& s, size_t a
     while (alignment > 1 && total % alignment != 0) {
         output.writeUInt8(0);
         ++total;
+    }
+}
+
+bool inflateZip(const G3D::uint8* data, size_t length, G3D::uint8* out, size_t size) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    // zlib counts in 32 bits; planes are bounded far below that.
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(std::min<size_t>(length, std::numeric_limits<uInt>::max()));
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(std::min<size_t>(size, std::numeric_limits<uInt>::max()));
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return whole;
+}
+
+void undoPrediction(G3D::uint8* plane, size_t width, size_t rows) {
+    for (size_t r = 0; r < rows; ++r) {
+        G3D::uint8* row = plane + r * width;
+        for (size_t x = 1; x < width; ++x)
+            row[x] = static_cast<G3D::uint8>(row[x] + row[x - 1]);
     }
 }
 

@@ -56,6 +56,22 @@ Panel::Panel(const std::string& name, int width, int height, std::shared_ptr<Pro
     d->stage = std::make_unique<Stage>(defaults);
 }
 
+std::shared_ptr<Panel> Panel::placeholder(const std::string& name, int width, int height,
+                                          std::shared_ptr<ProjectDefaults> defaults) {
+    auto panel = std::make_shared<Panel>();
+    PanelData& d = *panel->d;
+    d.name = name;
+    d.uuid = Guid::createBraced();
+    d.canvasWidth = width;
+    d.canvasHeight = height;
+    d.canvasHeld.store(false);
+    d.stageHeld.store(false);
+    d.blankCanvasOnLoad = true;
+    d.blankStageOnLoad = true;
+    d.blankStageDefaults = std::move(defaults);
+    return panel;
+}
+
 Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>()) {
     const PanelData& s = *source.d;
     // The copy is made from the source's canvas and stage in memory; loading
@@ -239,6 +255,16 @@ bool Panel::loadCanvas(std::string& errors) {
         d->canvasLoadFailed.store(false);
         return true;
     }
+    if (d->blankCanvasOnLoad) {
+        d->canvas = std::make_unique<Canvas>(d->canvasWidth, d->canvasHeight);
+        d->canvasWidth = d->canvas->width();
+        d->canvasHeight = d->canvas->height();
+        d->blankCanvasOnLoad = false;
+        d->canvasHeld.store(true);
+        d->canvasLoadFailed.store(false);
+        d->canvasLoading.store(false);
+        return true;
+    }
     std::unique_ptr<G3D::BinaryInput> block;
     if (!openBlock("Canvas", d->canvasBlockOffset, d->canvasBlockSize, block, errors))
         return fail();
@@ -318,6 +344,11 @@ bool Panel::loadStage(std::string& errors) {
         d->stageLoading.store(false);
         return true;
     };
+    if (d->blankStageOnLoad) {
+        d->stage = std::make_unique<Stage>(std::move(d->blankStageDefaults));
+        d->blankStageOnLoad = false;
+        return succeed();
+    }
     if (d->stageBlockSize == 0) {
         // Files from before the stage block: a new empty stage.
         d->stage = std::make_unique<Stage>(nullptr);

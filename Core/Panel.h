@@ -68,6 +68,12 @@ struct PanelData {
     std::atomic<bool> stageLoading{false};
     std::atomic<bool> stageHeld{true};
     std::atomic<bool> stageLoadFailed{false};
+    // A placeholder's canvas and stage are made blank at their first load,
+    // so a project naming many missing panels costs little until they are
+    // shown.
+    bool blankCanvasOnLoad = false;
+    bool blankStageOnLoad = false;
+    std::shared_ptr<ProjectDefaults> blankStageDefaults;
     uint32_t stageBlockSize = 0;
     uint32_t stageBlockOffset = 0;
 
@@ -116,6 +122,11 @@ public:
     Panel(const std::string& name, std::shared_ptr<ProjectDefaults> defaults);
     // The same with a new width x height canvas.
     Panel(const std::string& name, int width, int height, std::shared_ptr<ProjectDefaults> defaults);
+    // A panel standing for one a project names but cannot find: as the
+    // constructor above, but its blank canvas and stage are made only when
+    // first loaded (or saved).
+    static std::shared_ptr<Panel> placeholder(const std::string& name, int width, int height,
+                                              std::shared_ptr<ProjectDefaults> defaults);
     // Loads the source's canvas and stage and copies them; the copy keeps the
     // source's file path, texts and preview (as its own copy) and, with
     // keepUuid, its uuid.

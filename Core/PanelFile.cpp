@@ -291,6 +291,11 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
     }
     const bool oldExists = !oldPath.empty() && G3D::FileSystem::isFile(oldPath);
 
+    // A placeholder has nothing stored: its blank canvas and stage are made.
+    if (d->blankCanvasOnLoad)
+        loadCanvas();
+    if (d->blankStageOnLoad)
+        loadStage();
     // Canvas block: from memory when held, else the stored bytes unchanged.
     std::vector<G3D::uint8> canvasBlock;
     const bool canvasFromMemory = d->canvasHeld.load() && d->canvas;

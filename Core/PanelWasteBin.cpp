@@ -183,7 +183,12 @@ bool PanelWasteBin::load(const std::string& path, std::string& errors) {
             }
         }
     } catch (const G3D::BinaryInput::EndOfData&) {
-        // A truncated file keeps the entries read before the damage.
+        // A damaged file keeps the entries read before the damage; one that
+        // gave nothing at all is not reported as read.
+        if (d->wastePanels.empty() && input.size() > 0) {
+            errors += "PanelWasteBin Restore Info File could not be read.\n";
+            return false;
+        }
     }
     return true;
 }

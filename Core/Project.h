@@ -277,7 +277,9 @@ private:
     void indexPanelFolder(const std::string& panelFolder, const std::vector<std::string>& files,
                           PanelUseTable& panelsByUuid, PanelNameTable& uuidsByName, LoadProgress& progress,
                           std::string& errors);
-    void readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName, PanelUseTable& panelsByUuid,
+    // False (with its error text) when the file names too many absent or
+    // repeated panel files to be a real project.
+    bool readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName, PanelUseTable& panelsByUuid,
                              std::string& errors);
     void loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors);
     void readTimeline(G3D::BinaryInput& body, std::string& errors);

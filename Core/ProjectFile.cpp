@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,6 +33,8 @@ constexpr const char* kDefaultPanelFolder = "Panels";
 constexpr const char* kDefaultAssetsFolder = "Assets";
 constexpr const char* kMissingPanelName = "Unknown Missing Panel";
 constexpr const char* kMissingPanelPrefix = "Missing! ";
+// Far more than any storyboard repeats a panel file's name or loses one.
+constexpr G3D::uint32 kMaxIndistinctPanelReferences = 1024;
 constexpr const char* kCorruptText = "Project File is corrupt, hope you have a backup.\n";
 
 // Body versions at which save's fields first appear; a body of an older
@@ -350,20 +353,36 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
     }
 }
 
-void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName,
+bool Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& uuidsByName,
                                   PanelUseTable& panelsByUuid, std::string& errors) {
     const G3D::uint32 references = body.readUInt32();
     logStream() << "panelCount: " << references << "\n";
     requireEntries(body, references, 1);
     d->panels.clear();
+    // Each reference names a panel file of its own; a file naming the same
+    // or no file again and again is damaged or hostile, and is refused
+    // before it costs a panel for each.
+    std::unordered_set<std::string> names;
+    G3D::uint32 indistinct = 0;
+    auto countIndistinct = [&]() {
+        if (++indistinct <= kMaxIndistinctPanelReferences)
+            return true;
+        errors += G3D::format("Project File names more than %u absent or repeated panels, file is corrupt.\n",
+                              kMaxIndistinctPanelReferences);
+        return false;
+    };
     for (G3D::uint32 i = 0; i < references; ++i) {
         if (!body.readBool8()) {
+            if (!countIndistinct())
+                return false;
             d->panels.push_back(
-                std::make_shared<Panel>(kMissingPanelName, d->defaultCanvasWidth, d->defaultCanvasheight, d->defaults));
+                Panel::placeholder(kMissingPanelName, d->defaultCanvasWidth, d->defaultCanvasheight, d->defaults));
             continue;
         }
         const std::string name = body.readString();
         const std::string uuid = body.readString();
+        if (!names.insert(name).second && !countIndistinct())
+            return false;
         logStream() << "  name: " << name << "\n"
                     << "  uuid: " << uuid << "\n";
         bool found = false;
@@ -375,8 +394,8 @@ void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
                     addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors);
         if (!found) {
             errors += "Panel file not Found " + quotedText(name) + ".\n";
-            d->panels.push_back(std::make_shared<Panel>(kMissingPanelPrefix + name, d->defaultCanvasWidth,
-                                                        d->defaultCanvasheight, d->defaults));
+            d->panels.push_back(Panel::placeholder(kMissingPanelPrefix + name, d->defaultCanvasWidth,
+                                                   d->defaultCanvasheight, d->defaults));
         }
     }
     for (const auto& entry : panelsByUuid) {
@@ -384,6 +403,7 @@ void Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
             errors += "Panel file unused in Project Panel Directory " + quotedText(entry.second.second->name()) + "  " +
                       quotedText(entry.second.second->currentFilePath()) + ".\n";
     }
+    return true;
 }
 
 void Project::loadWastePanelHeaders(const std::string& wasteFolder, LoadProgress& progress, std::string& errors) {
@@ -501,7 +521,10 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
         PanelUseTable panelsByUuid;
         PanelNameTable uuidsByName;
         indexPanelFolder(panelFolder, files, panelsByUuid, uuidsByName, steps, errors);
-        readPanelReferences(body, uuidsByName, panelsByUuid, errors);
+        if (!readPanelReferences(body, uuidsByName, panelsByUuid, errors)) {
+            d->panels.clear();
+            return false;
+        }
         panelsByUuid.clear();
         steps.advance(1);
 

@@ -72,6 +72,9 @@ struct StageData {
 class Stage {
 public:
     static constexpr G3D::uint32 fileVersion = 6;
+    // A stream declaring more entries than this is refused, so a small
+    // damaged block cannot cost minutes; real stages hold a few hundred.
+    static constexpr G3D::uint32 kMaxStreamEntries = 16384;
     // The uuid of the material every stage starts with.
     static constexpr const char* defaultMaterialUuid = "default";
 

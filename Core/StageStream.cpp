@@ -134,6 +134,10 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
         errors += "Stage entry count exceeds the block\n";
         return false;
     }
+    if (entryCount > kMaxStreamEntries) {
+        errors += "Stage entry count exceeds what a stage holds\n";
+        return false;
+    }
     for (G3D::uint32 i = 0; i < entryCount; ++i) {
         const G3D::int32 type = input.readInt32();
         // Primitive entries have no stored form: a block never holds them.

@@ -195,7 +195,7 @@ TEST(BrushPresetTest, MistypedAndUnknownPairsAreSkippedWithTheirLine) {
     CBOROutput output;
     output.writeMapStart(6);
     output.writeString("opacity");
-    output.writeDouble(0.5);
+    output.writeString("half");
     output.writeString("radius");
     output.writeFloat(9.0f);
     output.writeString("shape");
@@ -224,6 +224,27 @@ TEST(BrushPresetTest, MistypedAndUnknownPairsAreSkippedWithTheirLine) {
     EXPECT_TRUE(log.has("BrushPreset::load - Unknown Key: radius\n"));
     EXPECT_TRUE(log.has("BrushPreset::load::shape - Unknown Key: size\n"));
     EXPECT_TRUE(log.has("BrushPreset::load - Unknown Key: behind\n"));
+}
+
+TEST(BrushPresetTest, FloatFieldsTakeHalfSingleAndDoublePrecision) {
+    CBOROutput output;
+    output.writeMapStart(3);
+    output.writeString("opacity");
+    output.writeDouble(0.5);
+    output.writeString("flow");
+    output.writeMapStart(1);
+    output.writeString("value");
+    const G3D::uint8 quarterAsHalf[] = {0xF9, 0x34, 0x00};
+    output.G3D::BinaryOutput::writeBytes(quarterAsHalf, 3);
+    output.writeString("spacing");
+    output.writeFloat(0.75f);
+    LogCapture log;
+    BrushPreset loaded;
+    ASSERT_TRUE(loadFrom(loaded, output));
+    EXPECT_EQ(loaded.opacity(), 0.5f);
+    EXPECT_EQ(loaded.flow(), 0.25f);
+    EXPECT_EQ(loaded.spacing(), 0.75f);
+    EXPECT_FALSE(log.has("Unknown Key")) << log.text.str();
 }
 
 TEST(BrushPresetTest, ItemThatIsNotAMapIsSkippedAndRefused) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -169,13 +171,74 @@ TEST(CBORTest, MismatchedReadsConsumeNothing) {
     EXPECT_EQ(in.readInt32(), 100);
 }
 
-TEST(CBORTest, FloatReaderRefusesDouble) {
-    const Bytes b = {0xFB, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0};
-    CBORInput in(b.data(), b.size(), G3D::G3D_LITTLE_ENDIAN);
+TEST(CBORTest, FloatReadersReadEveryWidth) {
+    // The floating-point examples of RFC 8949, Appendix A.
+    struct Case {
+        Bytes bytes;
+        double value;
+    } cases[] = {
+        {{0xF9, 0x00, 0x00}, 0.0},
+        {{0xF9, 0x80, 0x00}, -0.0},
+        {{0xF9, 0x3C, 0x00}, 1.0},
+        {{0xF9, 0x3E, 0x00}, 1.5},
+        {{0xF9, 0x7B, 0xFF}, 65504.0},
+        {{0xF9, 0x00, 0x01}, 5.960464477539063e-8},
+        {{0xF9, 0x04, 0x00}, 0.00006103515625},
+        {{0xF9, 0xC4, 0x00}, -4.0},
+        {{0xF9, 0x7C, 0x00}, std::numeric_limits<double>::infinity()},
+        {{0xF9, 0xFC, 0x00}, -std::numeric_limits<double>::infinity()},
+        {{0xFA, 0x47, 0xC3, 0x50, 0x00}, 100000.0},
+        {{0xFA, 0x7F, 0x7F, 0xFF, 0xFF}, 3.4028234663852886e+38},
+        {{0xFB, 0x3F, 0xF1, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A}, 1.1},
+        {{0xFB, 0xC0, 0x10, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66}, -4.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CBORInput asDouble(c.bytes.data(), c.bytes.size(), G3D::G3D_LITTLE_ENDIAN);
+        asDouble.readHeader();
+        EXPECT_TRUE(asDouble.isFloat());
+        EXPECT_EQ(asDouble.readDouble(), c.value);
+        EXPECT_EQ(asDouble.getPosition(), asDouble.getLength());
+        CBORInput asFloat(c.bytes.data(), c.bytes.size(), G3D::G3D_LITTLE_ENDIAN);
+        asFloat.readHeader();
+        const float value = asFloat.readFloat();
+        EXPECT_EQ(value, static_cast<float>(c.value));
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+        EXPECT_EQ(asFloat.getPosition(), asFloat.getLength());
+    }
+    const Bytes nan = {0xF9, 0x7E, 0x00};
+    CBORInput in(nan.data(), nan.size(), G3D::G3D_LITTLE_ENDIAN);
     in.readHeader();
-    EXPECT_EQ(in.readFloat(), 0.0f);
-    EXPECT_EQ(in.getPosition(), 1);
-    EXPECT_EQ(in.readDouble(), 1.0);
+    EXPECT_TRUE(std::isnan(in.readFloat()));
+}
+
+TEST(CBORTest, IndefiniteLengthsAndReservedSizesAreRefused) {
+    // Byte string, text string, list and map of indefinite length, each with
+    // its break; reserved argument sizes; a stray break.
+    const Bytes cases[] = {
+        {0x5F, 0x41, 0x01, 0xFF}, {0x7F, 0x61, 0x61, 0xFF}, {0x9F, 0x01, 0xFF},
+        {0xBF, 0x61, 0x61, 0x01, 0xFF}, {0x1C, 0, 0, 0, 0}, {0x3D, 0}, {0xFF}, {0xFC},
+    };
+    for (const Bytes& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        CBORInput read(bytes.data(), bytes.size(), G3D::G3D_LITTLE_ENDIAN);
+        read.readHeader();
+        const bool scalar = bytes[0] >= 0xF0;
+        if (!scalar) {
+            EXPECT_THROW(
+                {
+                    read.readInt64();
+                    read.readString();
+                    read.readBytesSize();
+                    read.readListSize();
+                    read.readMapSize();
+                },
+                CBORInput::UnsupportedItem);
+        }
+        CBORInput skip(bytes.data(), bytes.size(), G3D::G3D_LITTLE_ENDIAN);
+        skip.readHeader();
+        EXPECT_THROW(skip.skipValue(), CBORInput::UnsupportedItem);
+    }
 }
 
 TEST(CBORTest, ValuesRoundTrip) {

@@ -398,6 +398,36 @@ TEST(CanvasStreamTest, HostileCountsAndSizesAreRefused) {
              return bytesOf(out);
          },
          "Canvas stream: 2147483647 layers do not fit in the data\n"},
+        // A million absent layers fit a small compressed block.
+        {"layer count beyond any canvas",
+         [] {
+             G3D::BinaryOutput out;
+             out.writeUInt32(4);
+             out.writeUInt32(1);
+             out.writeUInt32(1);
+             out.writeString("");
+             out.writeUInt32(0);
+             out.writeUInt32(1000000);
+             for (int i = 0; i < 1000000; ++i)
+                 out.writeUInt8(0);
+             return bytesOf(out);
+         },
+         "Canvas stream: 1000000 layers are more than a canvas holds\n"},
+        {"selected count beyond any canvas",
+         [] {
+             G3D::BinaryOutput out;
+             out.writeUInt32(4);
+             out.writeUInt32(1);
+             out.writeUInt32(1);
+             out.writeString("");
+             out.writeUInt32(100000);
+             for (int i = 0; i < 100000; ++i) {
+                 out.writeString("");
+                 out.writeUInt8(1);
+             }
+             return bytesOf(out);
+         },
+         "Canvas stream: 100000 selected layers are more than a canvas holds\n"},
         {"tile entry count",
          [] {
              G3D::BinaryOutput out;

@@ -180,7 +180,8 @@ TEST_F(ColorSwatchTest, ColourSpacesAreConverted) {
     record(b, 2, 65535, 32768, 0, 32768);
     name(b, {'h'});
     ColorSwatches list;
-    ASSERT_TRUE(list.load(writeFile("spaces.aco", b), false));
+    std::string errors;
+    ASSERT_TRUE(list.load(writeFile("spaces.aco", b), false, errors));
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]->name(), "c");
     expectColor(list[0]->color(), 0, 1, 1);
@@ -189,6 +190,41 @@ TEST_F(ColorSwatchTest, ColourSpacesAreConverted) {
     EXPECT_EQ(list[2]->name(), "h");
     const float half = 32768.0f / 65535.0f;
     expectColor(list[2]->color(), half, half * half, 0);
+    EXPECT_EQ(errors, "Colour swatch \"lab\" uses colour space 7, which cannot be read.\n");
+}
+
+TEST_F(ColorSwatchTest, HsbSwatchesAreConvertedToRgb) {
+    // Hue as a fraction of the circle, saturation and brightness 0 ... 65535.
+    struct Case {
+        unsigned hue, saturation, brightness;
+        float r, g, b;
+    } cases[] = {
+        {0, 65535, 65535, 1, 0, 0},                       // red
+        {21845, 65535, 65535, 0, 1, 0},                   // 120 degrees: green
+        {43690, 65535, 65535, 0, 0, 1},                   // 240 degrees: blue
+        {10923, 65535, 65535, 1, 1, 0},                   // 60 degrees: yellow
+        {54613, 65535, 65535, 1, 0, 1},                   // 300 degrees: magenta
+        {65535, 65535, 65535, 1, 0, 0},                   // the full circle is red again
+        {30000, 0, 32768, 0.5f, 0.5f, 0.5f},              // no saturation: grey
+        {0, 32768, 65535, 1, 0.5f, 0.5f},                 // half saturated red
+    };
+    Bytes b;
+    u16(b, 1);
+    u16(b, std::size(cases));
+    for (const Case& c : cases)
+        record(b, 1, c.hue, c.saturation, c.brightness, 0);
+    ColorSwatches list;
+    std::string errors;
+    ASSERT_TRUE(list.load(writeFile("hsb.aco", b), false, errors));
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const G3D::Color3 c = list[i]->color();
+        EXPECT_NEAR(c.r, cases[i].r, 1e-3f);
+        EXPECT_NEAR(c.g, cases[i].g, 1e-3f);
+        EXPECT_NEAR(c.b, cases[i].b, 1e-3f);
+    }
 }
 
 TEST_F(ColorSwatchTest, NamesAreUtf16BothWays) {

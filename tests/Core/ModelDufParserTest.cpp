@@ -1,4 +1,5 @@
 #include "Core/ModelDufParser.h"
+#include "tests/Core/AllocationWatch.h"
 
 #include "Core/Log.h"
 
@@ -229,6 +230,34 @@ TEST_F(ModelDufParserTest, GzipSizeHintIsTheLastFourBytes) {
     std::ofstream(plain, std::ios::binary | std::ios::trunc) << "abc";
     EXPECT_EQ(getGZipFileSize(plain.string()), 0u);
     EXPECT_EQ(getGZipFileSize((library / "none").string()), 0u);
+}
+
+TEST_F(ModelDufParserTest, ImplausibleSizeHintReservesNothing) {
+    // 11 bytes of plain text whose last four bytes claim 1 GiB.
+    const fs::path path = library / "claims.duf";
+    std::ofstream(path, std::ios::binary) << "{\"a\":1}" << '\x00' << '\x00' << '\x00' << '\x40';
+    ASSERT_EQ(fs::file_size(path), 11u);
+    ASSERT_EQ(getGZipFileSize(path.string()), 0x40000000u);
+    std::string errors;
+    AllocationWatch watch;
+    load(path.string(), errors);
+    EXPECT_LT(watch.largestRequest(), size_t(1) << 20);
+}
+
+TEST_F(ModelDufParserTest, SizeHintIsUsedOnlyWhenDeflateCouldReachIt) {
+    struct Case {
+        G3D::uint32 hint;
+        uintmax_t fileBytes;
+        size_t reserved;
+    } cases[] = {
+        {1000, 100, 1002},                  // ordinary compression
+        {(100 - 18) * 1032, 100, (100 - 18) * 1032 + 2}, // the densest deflate can be
+        {(100 - 18) * 1032 + 1, 100, 0},    // beyond it
+        {0x40000000u, 11, 0},               // a plain-text file's last bytes
+        {5, 18, 0},                         // no room for any compressed data
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plausibleInflatedBytes(c.hint, c.fileBytes), c.reserved) << c.hint << " " << c.fileBytes;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PixelFixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -659,16 +660,103 @@ TEST_F(PSDTest, MalformedFilesAreRefusedWithTheirMessages) {
     }
 }
 
-TEST_F(PSDTest, FilesWithoutLayersGiveNullAndNoMessage) {
-    Builder noLayers;
-    noLayers.bytes(header(4, 4)).u32(0).u32(0).u32(0);
+TEST_F(PSDTest, FilesWithoutLayersLoadTheirCompositeAsOneLayer) {
+    // A 2 x 2 image of four channels (header() declares four): red, green,
+    // blue and alpha planes, raw and as PackBits rows.
+    const Bytes planes[4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}, {255, 255, 0, 128}};
+    Builder raw;
+    raw.u16(0);
+    for (const Bytes& plane : planes)
+        raw.bytes(plane);
+    Builder packed;
+    packed.u16(1);
+    for (int row = 0; row < 8; ++row)
+        packed.u16(3);
+    for (const Bytes& plane : planes)
+        for (int row = 0; row < 2; ++row)
+            packed.u8(1).u8(plane[size_t(row) * 2]).u8(plane[size_t(row) * 2 + 1]);
+    auto small = [](const Bytes& image) {
+        Builder file;
+        file.bytes(header(2, 2)).u32(0).u32(0).u32(0).bytes(image);
+        return file.b;
+    };
     Builder zeroCount;
-    zeroCount.bytes(header(4, 4)).u32(0).u32(0).section(Builder().section(Builder().u16(0).b).u32(0).b);
-    for (const Bytes& bytes : {noLayers.b, zeroCount.b}) {
+    zeroCount.bytes(header(2, 2)).u32(0).u32(0).section(Builder().section(Builder().u16(0).b).u32(0).b).bytes(raw.b);
+    for (const Bytes& bytes : {small(raw.b), small(packed.b), zeroCount.b}) {
         std::string errors;
-        EXPECT_FALSE(load(bytes, errors));
-        EXPECT_EQ(errors, "");
+        auto canvas = load(bytes, errors);
+        ASSERT_TRUE(canvas) << errors;
+        ASSERT_EQ(canvas->layerCount(), 1);
+        const Layer& layer = *canvas->getLayer(0);
+        EXPECT_EQ(layer.label(), "Background");
+        EXPECT_EQ(pixelAt(layer, 0, 0), (Pixel{10, 50, 90, 255}));
+        EXPECT_EQ(pixelAt(layer, 1, 1), (Pixel{40, 80, 120, 128}));
+        EXPECT_EQ(canvas->getCurrentLayer().get(), &layer);
     }
+    // Without its image data the file is refused with a message.
+    Builder noImage;
+    noImage.bytes(header(2, 2)).u32(0).u32(0).u32(0);
+    std::string errors;
+    EXPECT_FALSE(load(noImage.b, errors));
+    EXPECT_EQ(errors, "Unexpected end of file.\n");
+    errors.clear();
+    EXPECT_FALSE(load(small(Builder().u16(7).b), errors));
+    EXPECT_EQ(errors, "The file holds no layers and its composite image could not be read.\n");
+}
+
+TEST_F(PSDTest, ZipChannelsWithAndWithoutPredictionAreDecoded) {
+    // ImageMagick writes ZIP channels: a red 4 x 3 layer and a lime 3 x 2
+    // layer at (2, 1).
+    {
+        std::string errors;
+        PSD psd;
+        std::unique_ptr<Canvas> canvas(psd.load(fixture("imagemagick-zip-layers.psd"), errors));
+        ASSERT_TRUE(canvas) << errors;
+        ASSERT_EQ(canvas->layerCount(), 2);
+        // Top-most first.
+        EXPECT_EQ(pixelAt(*canvas->getLayer(1), 3, 2), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(pixelAt(*canvas->getLayer(0), 2, 1), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(pixelAt(*canvas->getLayer(0), 4, 2), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(pixelAt(*canvas->getLayer(0), 1, 1), (Pixel{0, 0, 0, 0}));
+    }
+    // A hand-made 3 x 2 layer whose channels are ZIP with prediction: each
+    // row stored as differences, so a ramp is a run of equal steps.
+    const Bytes red = {10, 40, 70, 200, 150, 100};
+    const Bytes green = {0, 0, 0, 255, 255, 255};
+    const Bytes blue = {5, 6, 7, 8, 9, 10};
+    auto predictedZip = [](const Bytes& plane) {
+        Bytes deltas = plane;
+        for (size_t row = 0; row < 2; ++row)
+            for (size_t x = 2; x >= 1; --x)
+                deltas[row * 3 + x] = uint8_t(plane[row * 3 + x] - plane[row * 3 + x - 1]);
+        uLongf size = compressBound(uLong(deltas.size()));
+        Bytes out(size);
+        EXPECT_EQ(compress(out.data(), &size, deltas.data(), uLong(deltas.size())), Z_OK);
+        out.resize(size);
+        return out;
+    };
+    const Bytes streams[3] = {predictedZip(red), predictedZip(green), predictedZip(blue)};
+    Builder info;
+    info.u16(1).u32(0).u32(0).u32(2).u32(3).u16(3);
+    for (int id = 0; id < 3; ++id)
+        info.u16(unsigned(id)).u32(uint32_t(2 + streams[id].size()));
+    info.text("8BIMnorm").u8(255).u8(0).u8(0).u8(0);
+    info.section(Builder().u32(0).u32(0).u8(1).text("Z").u8(0).u8(0).b);
+    for (const Bytes& stream : streams)
+        info.u16(3).bytes(stream);
+    if (info.b.size() & 1)
+        info.u8(0);
+    Builder file;
+    file.bytes(header(4, 4)).u32(0).u32(0).section(Builder().section(info.b).u32(0).b);
+    std::string errors;
+    auto canvas = load(file.b, errors);
+    ASSERT_TRUE(canvas) << errors;
+    ASSERT_EQ(canvas->layerCount(), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const size_t i = size_t(y) * 3 + size_t(x);
+            EXPECT_EQ(pixelAt(*canvas->getLayer(0), x, y), (Pixel{red[i], green[i], blue[i], 255})) << x << "," << y;
+        }
 }
 
 TEST_F(PSDTest, EveryTruncationOfAWrittenFileIsRefusedCleanly) {

@@ -143,7 +143,7 @@ TEST_F(PanelWasteBinTest, UnknownKeysAreSkippedAndPathNamesRefused) {
     EXPECT_NE(errors.find("invalid filenameInPanels \"/abs/p.zqn\""), std::string::npos) << errors;
 }
 
-TEST_F(PanelWasteBinTest, TruncatedFilesLoadWithoutFailure) {
+TEST_F(PanelWasteBinTest, TruncatedFilesKeepWhatWasReadBeforeTheCut) {
     PanelWasteBin bin;
     bin.wastePanels().push_back(entry("a"));
     ASSERT_TRUE(bin.save(path("full.zqw")));
@@ -153,8 +153,12 @@ TEST_F(PanelWasteBinTest, TruncatedFilesLoadWithoutFailure) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(cut));
         PanelWasteBin loaded;
         std::string errors;
-        ASSERT_TRUE(loaded.load(path("cut.zqw"), errors)) << cut;
+        // What was read before the cut is kept; a cut before any entry is
+        // not a successful load (an empty file is an empty bin).
+        const bool read = loaded.load(path("cut.zqw"), errors);
         ASSERT_LE(loaded.wastePanels().size(), 1u);
+        ASSERT_EQ(read, cut == 0 || loaded.wastePanels().size() == 1u) << cut;
+        ASSERT_EQ(errors.empty(), read) << cut << errors;
     }
 }
 
@@ -181,4 +185,24 @@ TEST_F(PanelWasteBinTest, FolderCheckReportsAndRepairs) {
     errors.clear();
     EXPECT_TRUE(bin.validateAgainstDirContents(dir, errors, false, true, true));
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PanelWasteBinTest, IndefiniteLengthFileIsRefusedNotReadAsEmpty) {
+    // {_ "WastePanels": [_ {_ "panelName": "shot" } ] } with indefinite lengths.
+    std::vector<uint8_t> bytes = {0xBF, 0x6B};
+    for (char c : std::string("WastePanels"))
+        bytes.push_back(uint8_t(c));
+    bytes.insert(bytes.end(), {0x9F, 0xBF, 0x69});
+    for (char c : std::string("panelName"))
+        bytes.push_back(uint8_t(c));
+    bytes.push_back(0x64);
+    for (char c : std::string("shot"))
+        bytes.push_back(uint8_t(c));
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+    std::ofstream(path("indefinite.zqw"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    PanelWasteBin bin;
+    std::string errors;
+    EXPECT_FALSE(bin.load(path("indefinite.zqw"), errors));
+    EXPECT_EQ(errors, "PanelWasteBin Restore Info File could not be read.\n");
 }

@@ -7,6 +7,9 @@
 #include "Core/PanelWasteBin.h"
 #include "Core/ProgressIndicator.h"
 #include "Core/Track.h"
+#include "Core/Canvas.h"
+#include "Core/Stage.h"
+#include "tests/Core/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -353,4 +356,71 @@ TEST_F(ProjectFileTest, BodyVersionAboveOursAndMissingEndMarker) {
     rewrite(plain);
     errors.clear();
     EXPECT_NE(loaded(errors), nullptr) << errors;
+}
+
+TEST_F(ProjectFileTest, AbsentAndRepeatedPanelsCostLittleAndAreBounded) {
+    // The writer stores an absent panel as one zero byte; a million of them
+    // pack into a few kilobytes.
+    struct Case {
+        const char* name;
+        size_t absent;
+        size_t repeats;
+        bool loads;
+    } cases[] = {
+        {"a thousand absent panels", 1000, 0, true},
+        {"a million absent panels", 1000000, 0, false},
+        {"one panel file named two thousand times", 0, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project(640, 480);
+        project.setCurrentFilePath(file);
+        auto a = addSavedPanel(project, "A");
+        for (size_t i = 0; i < c.absent; ++i)
+            project.panels().push_back(nullptr);
+        for (size_t i = 0; i < c.repeats; ++i)
+            project.panels().push_back(a);
+        std::string errors;
+        ASSERT_TRUE(project.save(errors, false, false)) << errors;
+        EXPECT_LT(fs::file_size(file), 64u * 1024u);
+
+        errors.clear();
+        std::unique_ptr<Project> back;
+        {
+            AllocationWatch watch;
+            back = loaded(errors);
+            EXPECT_LT(watch.peakBytes(), size_t(64) << 20);
+        }
+        if (!c.loads) {
+            EXPECT_EQ(back, nullptr);
+            EXPECT_NE(errors.find("Project File names more than 1024 absent or repeated panels, file is corrupt.\n"),
+                      std::string::npos)
+                << errors.substr(0, 200);
+            continue;
+        }
+        ASSERT_NE(back, nullptr) << errors;
+        ASSERT_EQ(back->panelCount(), c.absent + 1);
+        // A placeholder holds no canvas or stage until it is loaded, then a
+        // blank one of the project's size.
+        Panel& placeholder = *back->panel(1);
+        EXPECT_EQ(placeholder.name(), "Unknown Missing Panel");
+        EXPECT_EQ(placeholder.canvas(), nullptr);
+        EXPECT_EQ(placeholder.stage(), nullptr);
+        EXPECT_EQ(placeholder.canvasWidth(), 640);
+        ASSERT_TRUE(placeholder.loadCanvas());
+        ASSERT_NE(placeholder.canvas(), nullptr);
+        EXPECT_EQ(placeholder.canvas()->width(), 640);
+        EXPECT_EQ(placeholder.canvas()->height(), 480);
+        ASSERT_TRUE(placeholder.loadStage());
+        ASSERT_NE(placeholder.stage(), nullptr);
+        EXPECT_EQ(placeholder.stage()->entryCount(true), 5);
+        // A placeholder saved without being shown is written whole.
+        Panel& unseen = *back->panel(2);
+        ASSERT_TRUE(unseen.saveAs(errors, "Unseen", (folder / "Panels" / "Unseen.zqn").string(), false)) << errors;
+        Panel reread;
+        reread.setCurrentFilePath((folder / "Panels" / "Unseen.zqn").string());
+        ASSERT_TRUE(reread.loadHeader(errors)) << errors;
+        ASSERT_TRUE(reread.loadCanvas(errors)) << errors;
+        EXPECT_EQ(reread.canvas()->width(), 640);
+    }
 }

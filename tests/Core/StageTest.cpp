@@ -638,6 +638,14 @@ TEST(StageTest, HugeCountsAreRefusedBeforeAllocating) {
     EXPECT_FALSE(readStage(stage, bytes, errors));
     EXPECT_EQ(errors, "Stage entry count exceeds the block\n");
 
+    // A million entries' worth of bytes is a small compressed block.
+    const auto many = blockWithEntries([](BinaryOutput& o) { o.writeBytes(std::vector<G3D::uint8>(1000000).data(), 1000000); },
+                                       1000000);
+    Stage crowded(nullptr);
+    errors.clear();
+    EXPECT_FALSE(readStage(crowded, many, errors));
+    EXPECT_EQ(errors, "Stage entry count exceeds what a stage holds\n");
+
     Header h;
     const auto childBytes = blockWithEntries(
         [&](BinaryOutput& o) {
