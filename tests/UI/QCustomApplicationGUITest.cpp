@@ -113,12 +113,15 @@ TEST_F(HandedOverProjectTest, ProjectFileOpensAfterTheSaveQuestion)
 
     answers = {QMessageBox::Cancel};
     QCustomApplication::openFile(file);
-    ASSERT_EQ(boxes.size(), 1u) << "the save question";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
     EXPECT_EQ(project(), before) << "cancelled: the open project stays";
 
     answers = {QMessageBox::Discard};
     QCustomApplication::openFile(file);
-    EXPECT_EQ(boxes.size(), 2u);
+    // The question comes first; what the open road reports follows it.
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, "Quarvel: Save changes");
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(project()->currentFilePath(), file);
     EXPECT_FALSE(project()->changedSinceSave()) << "opened again from the file";

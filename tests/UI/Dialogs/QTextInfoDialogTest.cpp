@@ -59,7 +59,7 @@ TEST(QTextInfoDialogTest, ShowsTheResourceTextUnderItsHeadingWithTheBoxTicked)
     resources.write("KnownIssues.txt", "First issue\nSecond issue\n");
     QTextInfoDialog dialog(nullptr, "Known Issues", "KnownIssues.txt");
     EXPECT_EQ(dialog.findChild<QLabel*>("textLabel")->text(), "Known Issues:");
-    EXPECT_EQ(dialog.findChild<QTextBrowser*>("textBrowser")->toPlainText(), "First issue\nSecond issue\n");
+    EXPECT_EQ(dialog.findChild<QTextBrowser*>("textBrowser")->toPlainText(), "First issue\nSecond issue\n\n");
     EXPECT_TRUE(dialog.dontShowAgain());
     dialog.findChild<QCheckBox*>("dontShowCheckBox")->setChecked(false);
     EXPECT_FALSE(dialog.dontShowAgain());

@@ -205,6 +205,9 @@ TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
     EXPECT_EQ(app.previousWorkspaceUI(), "Canvas");
     EXPECT_TRUE(preferences->paletteDocksVisible()) << "a chosen layout shows its docks";
 
+    // With no panel the loaded layout falls back to the welcome page, where
+    // the box is left alone; back in a viewport it is refilled.
+    workspace.setViewportMode(ViewportModeCanvas);
     combo->setCurrentIndex(count - 1);
     EXPECT_EQ(app.currentWorkspaceUI(), "Thumbnailing") << "the manager entry switches nothing";
     EXPECT_EQ(combo->currentData().toString(), "Thumbnailing");
