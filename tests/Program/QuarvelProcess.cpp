@@ -131,7 +131,8 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
 
 bool QuarvelProcess::dismissIntroduction()
 {
-    const QStringList windows = visibleWindows("Welcome to 'Quarvel'");
+    // Not the whole title: an escaped quote is an anchor to xdotool's regex.
+    const QStringList windows = visibleWindows("Welcome to ");
     for (const QString& window : windows)
         pressKey(window, "Escape");
     m_introductionsDismissed += int(windows.size());
