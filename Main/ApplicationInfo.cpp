@@ -14,6 +14,7 @@ void setQApplicationInfo()
     QCoreApplication::setOrganizationName(kOrganisationName);
     QCoreApplication::setOrganizationDomain(kOrganisationDomain);
     QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
 
     const std::string config = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation).toStdString();
     if (config.empty())

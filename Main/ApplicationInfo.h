@@ -3,8 +3,9 @@
 // application object exists.
 
 // Organisation "Quarvel Ltd", domain kOrganisationDomain, application
-// "Quarvel"; registers <config folder>/<domain ext>.<domain base>.Quarvel.settings
-// as the user-scope INI location and prints it on standard output.
+// "Quarvel", version QUARVEL_VERSION (the build's short version); registers
+// <config folder>/<domain ext>.<domain base>.Quarvel.settings as the
+// user-scope INI location and prints it on standard output.
 void setQApplicationInfo();
 
 inline constexpr const char* kOrganisationName = "Quarvel Ltd";

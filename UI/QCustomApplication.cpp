@@ -15,6 +15,7 @@
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
+#include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
@@ -112,6 +113,9 @@ QCustomApplication::~QCustomApplication() {
     closeGUI();
     delete m_toolTipWindow;
     m_toolTipWindow = nullptr;
+    // The hints live for the run, but no window may outlive the application.
+    delete m_quickStartHintsDialog;
+    m_quickStartHintsDialog = nullptr;
     // Pending clip decodes end before the preferences and the lock go.
     if (m_threadPool)
         m_threadPool->JoinAll(true);

@@ -35,6 +35,7 @@ class ModelExportBase;
 class QPaletteTabWidget;
 class QPaletteWidget;
 class QPaletteWindow;
+class QQuickStartWizardBasicDialog;
 class QToolTipWindow;
 class QVersionCheck;
 class QWorkspaceWidget;
@@ -216,9 +217,21 @@ public:
     void prepareGUI();
     // The file showGUI hands to openFile.
     void setOpenFileWithShowGUI(const std::string& path);
-    // The introduction wizard; true without showing it once it was accepted
-    // with its don't-show-again box ticked, unless forced.
+    // The information windows (UI/QCustomApplicationInfoWindows.cpp).
+    // The introduction wizard, modal; true without showing it once it was
+    // accepted with its don't-show-again box ticked, unless forced.
     bool welecomeWizardGUI(bool force);
+    // The quick-start hints, modeless and made once per run; false without
+    // showing them once they were dismissed for good, unless forced.
+    bool quickStartHintsGUI(bool force);
+    // The known-issues and version-history notes of this build, modal; true
+    // without showing them once their key exists, unless forced.
+    bool knownIssuesGUI(bool force);
+    bool versionHistoryGUI(bool force);
+    static constexpr const char* kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
+    static constexpr const char* kQuickStartHintsViewedKey = "UI/quickStartHintsViewed-080000";
+    static QString knownIssuesKey();
+    static QString versionHistoryKey();
     // The script that loads the bonus tools from the folder; the folder is a
     // Python string literal in it, never code.
     static std::string bonusToolsScript(const std::string& toolsFolder);
@@ -277,7 +290,7 @@ private:
     QWidget* m_documentViewSettingsDialog = nullptr;
     QWidget* m_findReplacePanelsNameDialog = nullptr;
     QWidget* m_setPanelNamesDialog = nullptr;
-    QWidget* m_quickStartHintsDialog = nullptr;
+    QQuickStartWizardBasicDialog* m_quickStartHintsDialog = nullptr;
     std::string m_currentWorkspaceUI = "Canvas";
     std::string m_previousWorkspaceUI = "Thumbnailing";
     std::string m_primaryWorkspaceUI = "Canvas";

@@ -1,7 +1,6 @@
 // Interface start and stop of the application object: the style, the
 // palettes, the main window and the workspace widget, showing them, and the
-// ordered teardown at quit. Also the information windows that remember in
-// the settings that they were seen.
+// ordered teardown at quit.
 
 #include "UI/QCustomApplication.h"
 
@@ -37,8 +36,6 @@ class QWorkspaceWindowCentralWidget : public QWidget {
 public:
     explicit QWorkspaceWindowCentralWidget(QWidget* parent) : QWidget(parent) {}
 };
-
-const char* const kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
 
 } // namespace
 
@@ -180,15 +177,4 @@ void QCustomApplication::closeGUI()
 
     QSettings().sync();
     logStream() << "closeGUI() DONE!" << (m_closed ? 1 : 0) << std::endl;
-}
-
-bool QCustomApplication::welecomeWizardGUI(bool force)
-{
-    QSettings settings;
-    if (!force && settings.value(kWelcomeWizardViewedKey, false).toBool())
-        return true;
-    // The introduction wizard is not part of this build yet; nothing is shown
-    // and nothing is stored, so it will be offered once it exists.
-    logStream() << "QCustomApplication::welecomeWizardGUI: no introduction wizard in this build" << std::endl;
-    return false;
 }

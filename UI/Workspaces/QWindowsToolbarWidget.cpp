@@ -267,11 +267,39 @@ void QWindowsToolbarWidget::setWorkspaceComboBox(int index)
     if (!currentWorkspace())
         return;
     const int count = ui->workspaceComboBox->count();
-    if (index == count - 1)
+    if (index >= 0 && index < count - 2) {
+        const std::string id = ui->workspaceComboBox->itemData(index).toString().toStdString();
+        // A chosen layout shows its docks.
+        if (QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences())
+            preferences->setPaletteDocksVisible(true);
         updateUI();
+        switchWorkspaceUI(id);
+    } else if (index == count - 1) {
+        // The workspace manager is not built yet; the box returns to the
+        // current layout.
+        updateUI();
+    }
 }
 
-void QWindowsToolbarWidget::setSwitchWorkspaceToolButton() { recordEvent("SwitchWorkspace"); }
+void QWindowsToolbarWidget::setSwitchWorkspaceToolButton()
+{
+    recordEvent("SwitchWorkspace");
+    if (!g_customApplication)
+        return;
+    const std::string previous = g_customApplication->previousWorkspaceUI();
+    QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences();
+    if (preferences && !preferences->paletteDocksVisible()) {
+        preferences->setPaletteDocksVisible(true);
+        g_customApplication->updateUI_projectChanged();
+    }
+    switchWorkspaceUI(previous);
+}
+
+void QWindowsToolbarWidget::switchWorkspaceUI(const std::string& id)
+{
+    if (QWorkspaceWidget* workspace = currentWorkspace())
+        workspace->switchWorkspaceUI(id);
+}
 
 void QWindowsToolbarWidget::updatePaletteMenuShow()
 {

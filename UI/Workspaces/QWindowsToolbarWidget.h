@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -62,6 +63,8 @@ public slots:
 
 private:
     void refillWorkspaceComboBox();
+    // Through the current workspace widget; nothing without one.
+    void switchWorkspaceUI(const std::string& id);
 
     std::unique_ptr<Ui_WindowsToolbarWidget> ui;
     std::map<QString, QAction*> m_paletteMenuActions;

@@ -149,6 +149,10 @@ public:
     // welcome page in mode none, the current panel's canvas view in mode
     // canvas; the GL views are built on the first canvas or stage mode.
     void setViewportMode(ViewportMode mode);
+    // Leaves the current workspace layout (saving it) for the one named id,
+    // keeping the current panel; nothing for the current id
+    // (QWorkspaceWidgetWorkspaceUI.cpp).
+    void switchWorkspaceUI(const std::string& id);
     void updateViewportUI() override;
     void updateGL() override;
     void updateViewport(bool refreshOnly) override;

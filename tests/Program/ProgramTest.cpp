@@ -60,6 +60,7 @@ TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly)
 
     EXPECT_TRUE(quarvel.pollUntil([&] { return !quarvel.visibleWindows("Quarvel").isEmpty(); }, kRunTimeoutMs))
         << "no visible Quarvel window\n" << quarvel.standardError().toStdString();
+    EXPECT_GE(quarvel.introductionsDismissed(), 1) << "a first start shows the introduction before the window";
     ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs)) << "still running";
     EXPECT_EQ(quarvel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();

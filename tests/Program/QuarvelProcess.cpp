@@ -61,7 +61,13 @@ void QuarvelProcess::start(const QStringList& arguments)
 
 bool QuarvelProcess::waitForExit(int timeoutMs)
 {
-    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = m_process.state() == QProcess::NotRunning;
+    while (!ended && clock.elapsed() < timeoutMs) {
+        dismissIntroduction();
+        ended = m_process.waitForFinished(50) || m_process.state() == QProcess::NotRunning;
+    }
     if (!ended) {
         m_process.kill();
         m_process.waitForFinished(5000);
@@ -111,7 +117,9 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (found())
+        // Checked again after a match: the introduction may have come up
+        // while found was looking.
+        if (!dismissIntroduction() && found() && !dismissIntroduction())
             return true;
         if (!running())
             return false;
@@ -119,6 +127,16 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
         readOutput();
     }
     return false;
+}
+
+bool QuarvelProcess::dismissIntroduction()
+{
+    // Not the whole title: an escaped quote is an anchor to xdotool's regex.
+    const QStringList windows = visibleWindows("Welcome to ");
+    for (const QString& window : windows)
+        pressKey(window, "Escape");
+    m_introductionsDismissed += int(windows.size());
+    return !windows.isEmpty();
 }
 
 void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const

@@ -36,8 +36,8 @@ public:
     QProcessEnvironment& environment() { return m_env; }
 
     void start(const QStringList& arguments);
-    // Waits until the process ends; false when it is still running after the
-    // timeout, in which case it is killed.
+    // Waits until the process ends, dismissing the introduction; false when
+    // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
@@ -52,8 +52,14 @@ public:
     QStringList visibleWindows(const QString& name = QString()) const;
     QString windowName(const QString& id) const;
     // Polls every 50 ms until found returns true or the process ends or
-    // the timeout passes.
+    // the timeout passes. The introduction window, which every start shows
+    // until it is accepted for good, is dismissed whenever it is seen, so
+    // what found looks for is never the introduction.
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
+    // Presses Escape in every visible introduction window; true when there
+    // was one.
+    bool dismissIntroduction();
+    int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
     // Gives the window the keyboard focus and types the text into it.
@@ -75,4 +81,5 @@ private:
     QProcess m_process;
     QString m_stdout;
     QString m_stderr;
+    int m_introductionsDismissed = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "UI/QCustomProxyStyle.h"
 
+#include "PanelProjectFixture.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QProcess>
@@ -96,4 +98,32 @@ TEST(QCustomApplicationGUITest, InterfacePreparesShowsAndClosesTwiceInOneProcess
                           "~QCustomApplication DONE!\\n(.*\\n)*";
     const QRegularExpression order(cycle + "cycle 1 done\\n(.*\\n)*" + cycle + "cycle 2 done\\n");
     EXPECT_TRUE(order.match(log).hasMatch()) << log.toStdString();
+}
+
+class HandedOverProjectTest : public PanelProjectFixture {};
+
+// A handed-over project closes the open one through the save question first;
+// cancelling it keeps the open project.
+TEST_F(HandedOverProjectTest, ProjectFileOpensAfterTheSaveQuestion)
+{
+    makeProject(1);
+    const std::string file = project()->currentFilePath();
+    Project* before = project();
+    before->setChangedSinceSave(true);
+
+    answers = {QMessageBox::Cancel};
+    QCustomApplication::openFile(file);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
+    EXPECT_EQ(project(), before) << "cancelled: the open project stays";
+
+    answers = {QMessageBox::Discard};
+    QCustomApplication::openFile(file);
+    // The question comes first; what the open road reports follows it.
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, "Quarvel: Save changes");
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->currentFilePath(), file);
+    EXPECT_FALSE(project()->changedSinceSave()) << "opened again from the file";
+    EXPECT_NE(workspace.panel(), nullptr);
 }

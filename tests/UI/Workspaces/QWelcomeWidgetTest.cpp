@@ -2,6 +2,8 @@
 
 #include "UI/QCustomApplication.h"
 
+#include "../PanelProjectFixture.h"
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +118,32 @@ TEST(QWelcomeWidgetTest, EveryPartOfAHelpEntryOpensItsAddress)
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0]->x(), 65) << "text beside the icon";
     EXPECT_EQ(texts[1]->height(), 40);
+}
+
+class QWelcomeWidgetProjectTest : public PanelProjectFixture {};
+
+TEST_F(QWelcomeWidgetProjectTest, ClickingARecentProjectOpensIt)
+{
+    makeProject(2);
+    const std::string file = project()->currentFilePath();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    ASSERT_EQ(project(), nullptr);
+
+    // The real project is the second entry; the first no longer exists.
+    RecentListScope scope({{"Gone", folder.path().toStdString() + "/Gone/Gone.zqz"}, {"Story", file}});
+    QWelcomeWidget page(nullptr);
+    page.show();
+    const auto buttons = page.recentProjectButtons();
+    EXPECT_FALSE(buttons[2]->isVisible());
+    page.setNewProject3PushButton();
+    EXPECT_EQ(project(), nullptr) << "a button beyond the list does nothing";
+    EXPECT_TRUE(boxes.empty());
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->currentFilePath(), file);
+    EXPECT_EQ(project()->panelCount(), 2u);
+    EXPECT_NE(workspace.panel(), nullptr);
 }
 
 #include "QWelcomeWidgetTest.moc"

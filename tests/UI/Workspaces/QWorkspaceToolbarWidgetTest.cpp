@@ -2,6 +2,9 @@
 
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 
+#include "../TestWorkspaceWidget.h"
+#include "UI/QApplicationPreferences.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSettings>
@@ -166,4 +169,58 @@ TEST(QWindowsToolbarWidgetTest, SizingModesSetTheButtonSizesAndMinimalHidesThePa
         EXPECT_EQ(palettesLabel->isVisible(), r.sizing == Full);
         EXPECT_EQ(workspaceLabel->isVisible(), r.sizing == Full);
     }
+}
+
+TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
+{
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    workspace.setViewportMode(ViewportModeCanvas);
+    QCustomApplication& app = *g_customApplication;
+    const std::string startCurrent = app.currentWorkspaceUI();
+    const std::string startPrevious = app.previousWorkspaceUI();
+    const std::deque<std::string> startIds = app.workspaceUIs();
+    app.setWorkspaceUIs({"Thumbnailing", "Canvas", "Stage", "Edit"});
+    app.setCurrentWorkspaceUI("Thumbnailing");
+    app.setCurrentWorkspaceUI("Canvas");
+    QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences();
+    ASSERT_NE(preferences, nullptr);
+    const bool docks = preferences->paletteDocksVisible();
+
+    QWindowsToolbarWidget toolbar(nullptr);
+    toolbar.updateUI();
+    auto* combo = toolbar.findChild<QComboBox*>("workspaceComboBox");
+    const int count = combo->count();
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(combo->itemText(count - 1), "Edit Workspaces...");
+    EXPECT_EQ(combo->currentData().toString(), "Canvas") << "refilling selects the current layout";
+    EXPECT_EQ(app.currentWorkspaceUI(), "Canvas") << "and switches nothing";
+
+    combo->setCurrentIndex(count - 2);
+    EXPECT_EQ(app.currentWorkspaceUI(), "Canvas") << "the separator does nothing";
+
+    preferences->setPaletteDocksVisible(false);
+    combo->setCurrentIndex(combo->findData("Thumbnailing"));
+    EXPECT_EQ(app.currentWorkspaceUI(), "Thumbnailing");
+    EXPECT_EQ(app.previousWorkspaceUI(), "Canvas");
+    EXPECT_TRUE(preferences->paletteDocksVisible()) << "a chosen layout shows its docks";
+
+    // With no panel the loaded layout falls back to the welcome page, where
+    // the box is left alone; back in a viewport it is refilled.
+    workspace.setViewportMode(ViewportModeCanvas);
+    combo->setCurrentIndex(count - 1);
+    EXPECT_EQ(app.currentWorkspaceUI(), "Thumbnailing") << "the manager entry switches nothing";
+    EXPECT_EQ(combo->currentData().toString(), "Thumbnailing");
+
+    preferences->setPaletteDocksVisible(false);
+    toolbar.setSwitchWorkspaceToolButton();
+    EXPECT_EQ(app.currentWorkspaceUI(), "Canvas");
+    EXPECT_TRUE(preferences->paletteDocksVisible());
+    toolbar.setSwitchWorkspaceToolButton();
+    EXPECT_EQ(app.currentWorkspaceUI(), "Thumbnailing") << "twice: back where it started";
+
+    preferences->setPaletteDocksVisible(docks);
+    app.setWorkspaceUIs(startIds);
+    app.setCurrentWorkspaceUI(startPrevious);
+    app.setCurrentWorkspaceUI(startCurrent);
 }
