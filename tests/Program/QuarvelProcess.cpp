@@ -124,13 +124,17 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
 void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
 {
     runTool("xdotool", {"windowfocus", "--sync", windowId});
-    runTool("xdotool", {"key", key});
+    pressKey(key);
 }
+
+void QuarvelProcess::pressKey(const QString& key) const { runTool("xdotool", {"key", key}); }
+
+void QuarvelProcess::typeText(const QString& text) const { runTool("xdotool", {"type", "--delay", "20", text}); }
 
 void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
 {
     runTool("xdotool", {"windowfocus", "--sync", windowId});
-    runTool("xdotool", {"type", "--delay", "20", text});
+    typeText(text);
 }
 
 QRect QuarvelProcess::windowGeometry(const QString& windowId) const
@@ -158,6 +162,11 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const
     for (const QPoint& p : points)
         move(p);
     runTool("xdotool", {"mouseup", "1"});
+}
+
+void QuarvelProcess::click(const QPoint& point) const
+{
+    runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
 bool QuarvelProcess::requestClose(const QString& windowId) const

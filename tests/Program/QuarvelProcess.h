@@ -56,6 +56,10 @@ public:
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
+    // Presses the key in whatever has the keyboard: an open menu keeps it.
+    void pressKey(const QString& key) const;
+    // Types the text into whatever has the keyboard.
+    void typeText(const QString& text) const;
     // Gives the window the keyboard focus and types the text into it.
     void typeText(const QString& windowId, const QString& text) const;
     // The window's place and size on the screen; empty when it is gone.
@@ -63,6 +67,8 @@ public:
     // Presses the left button at the first point, moves through the others
     // and releases it at the last (screen coordinates).
     void drag(const QList<QPoint>& points) const;
+    // Clicks the left button at the point (screen coordinates).
+    void click(const QPoint& point) const;
     // Asks the window to close the way a window manager's close button does
     // (WM_DELETE_WINDOW), so the program runs its own close road.
     bool requestClose(const QString& windowId) const;

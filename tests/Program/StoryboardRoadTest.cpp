@@ -4,12 +4,14 @@
 // window, start again with the project. The saved files are then read back
 // with the project's own loaders and compared with what was painted.
 
+#include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/ProjectSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,42 +20,70 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
 #include <climits>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 const int kTimeoutMs = 60000;
+// A widget that has not shown by then is not coming.
+const int kWidgetTimeoutMs = 15000;
 
-// The box around every pixel with alpha of a panel's bitmap layers.
+// The box around every pixel with alpha of a bitmap layer, and which
+// columns hold any.
 struct PaintedBox {
     int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
     long count = 0;
+    std::vector<bool> paintedColumns;
     int width() const { return count ? maxX - minX + 1 : 0; }
     int height() const { return count ? maxY - minY + 1 : 0; }
+    // The longest run of empty columns strictly inside the box.
+    int widestGap() const
+    {
+        int widest = 0, run = 0;
+        for (int x = minX; x <= maxX && count; ++x) {
+            run = paintedColumns[size_t(x)] ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        return widest;
+    }
 };
 
-PaintedBox paintedBox(const Canvas& canvas)
+PaintedBox paintedBox(const Layer& layer, int width, int height)
 {
     PaintedBox box;
-    for (int i = 0; i < canvas.layerCount(); ++i) {
-        std::shared_ptr<Layer> layer = canvas.getLayer(i);
-        if (!layer || layer->type() != LayerType::Bitmap)
-            continue;
-        for (int y = 0; y < canvas.height(); ++y) {
-            for (int x = 0; x < canvas.width(); ++x) {
-                const uint8_t* pixel = layer->getPixel(x, y);
-                if (!pixel || pixel[3] == 0)
-                    continue;
-                ++box.count;
-                box.minX = std::min(box.minX, x);
-                box.maxX = std::max(box.maxX, x);
-                box.minY = std::min(box.minY, y);
-                box.maxY = std::max(box.maxY, y);
-            }
+    box.paintedColumns.assign(size_t(std::max(0, width)), false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pixel = layer.getPixel(x, y);
+            if (!pixel || pixel[3] == 0)
+                continue;
+            ++box.count;
+            box.paintedColumns[size_t(x)] = true;
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x);
+            box.minY = std::min(box.minY, y);
+            box.maxY = std::max(box.maxY, y);
         }
     }
     return box;
+}
+
+// The bitmap layers of the canvas that hold paint, topmost first.
+std::vector<std::shared_ptr<Layer>> paintedLayers(const Canvas& canvas)
+{
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (int i = 0; i < canvas.layerCount(); ++i) {
+        std::shared_ptr<Layer> layer = canvas.getLayer(i);
+        if (layer && layer->type() == LayerType::Bitmap && paintedBox(*layer, canvas.width(), canvas.height()).count)
+            layers.push_back(layer);
+    }
+    return layers;
 }
 
 // Points a pointer passes through, every 6 screen pixels.
@@ -68,7 +98,7 @@ QList<QPoint> strokePoints(QPoint from, QPoint to)
 
 class Road {
 public:
-    explicit Road(QuarvelProcess& quarvel) : m_quarvel(quarvel) {}
+    Road(QuarvelProcess& quarvel, const AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
 
     bool waitForTitle(const QString& window, const std::function<bool(const QString&)>& matches)
     {
@@ -81,27 +111,93 @@ public:
         return m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     }
 
-    // Strokes across the middle of the window, where the canvas view is;
-    // each stroke is one executed command. A drag sent while the view is
-    // still being laid out can be lost on a loaded machine, as a user's
-    // would: then the user strokes again.
-    bool paint(const QString& window, QPoint from, QPoint to)
+    // Waits until the log has shown the command run once more than before.
+    bool waitForCommand(const QString& label)
     {
-        const QString line = "Run Command: \"Paint Brush Stroke\"";
+        const QString line = "Run Command: \"" + label + "\"";
+        const int seen = m_commands[label];
+        if (!m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > seen; }, kTimeoutMs))
+            return false;
+        m_commands[label] = int(m_quarvel.standardError().count(line));
+        return true;
+    }
+
+    // Strokes across the middle of the window, where the canvas view is;
+    // each stroke is one executed command, labelled after the tool. A drag
+    // sent while the view is still being laid out can be lost on a loaded
+    // machine, as a user's would: then the user strokes again.
+    bool stroke(const QString& window, QPoint from, QPoint to, const QString& label = "Paint Brush Stroke")
+    {
+        const QString line = "Run Command: \"" + label + "\"";
         for (int attempt = 0; attempt < 5; ++attempt) {
             const QPoint centre = m_quarvel.windowGeometry(window).center();
             m_quarvel.drag(strokePoints(centre + from, centre + to));
-            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > m_strokes; }, 5000)) {
-                m_strokes = int(m_quarvel.standardError().count(line));
+            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > m_commands[label]; }, 5000)) {
+                m_commands[label] = int(m_quarvel.standardError().count(line));
                 return true;
             }
         }
         return false;
     }
 
+    // Waits until the widget that pick chooses among the showing ones is on
+    // the screen and gives its place; an empty rectangle when it never is.
+    QRect waitForWidget(const std::function<int(const QList<AccessibleWidget>&)>& pick)
+    {
+        QRect place;
+        m_quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> showing = m_widgets.showing(m_quarvel.pid());
+                const int index = pick(showing);
+                if (index >= 0 && !showing[index].extents.isEmpty())
+                    place = showing[index].extents;
+                return !place.isEmpty();
+            },
+            kWidgetTimeoutMs);
+        return place;
+    }
+
+    // The widget of the role that follows the label in the tree, as a
+    // field follows its label on the screen.
+    QRect waitForField(const QString& label, const QString& role)
+    {
+        return waitForWidget([&](const QList<AccessibleWidget>& showing) {
+            const int at = findWidget(showing, [&](const AccessibleWidget& w) { return w.role == "label" && w.name == label; });
+            return at < 0 ? -1 : findWidget(showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
+        });
+    }
+
+    // The first widget of the role in the Canvas Layers palette: its
+    // "Opacity:" row, the one followed by "Blending:", opens it.
+    QRect waitForLayersPalette(const QString& role)
+    {
+        return waitForWidget([&](const QList<AccessibleWidget>& showing) {
+            const auto isLabel = [](const AccessibleWidget& w) { return w.role == "label"; };
+            for (int at = -1; (at = findWidget(showing, isLabel, at)) >= 0;) {
+                if (showing[at].name != "Opacity:")
+                    continue;
+                const int next = findWidget(showing, isLabel, at);
+                if (next >= 0 && showing[next].name == "Blending:")
+                    return findWidget(showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
+            }
+            return -1;
+        });
+    }
+
+    // Takes a screenshot of the whole screen into the folder named by
+    // QUARVEL_ROAD_SCREENSHOTS, when set, to look at the road while it runs.
+    void screenshot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QProcess::execute("import", {"-window", "root", folder + "/" + name + ".png"});
+    }
+
 private:
     QuarvelProcess& m_quarvel;
-    int m_strokes = 0;
+    const AccessibleWidgets& m_widgets;
+    std::map<QString, int> m_commands;
 };
 
 // Closes the window as a user does, asking again every two seconds: a close
@@ -129,6 +225,9 @@ bool closeWindow(QuarvelProcess& quarvel, const QString& window)
 TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
 {
     SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
     const QPoint left(-150, 0), right(150, 0), top(0, -90), bottom(0, 90);
     // The first run's HOME holds the project until the test ends.
     QuarvelProcess quarvel;
@@ -136,8 +235,10 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
     {
         QDir().mkpath(quarvel.home() + "/Documents");
         file = quarvel.home() + "/Documents/Story/Story.zqz";
+        AccessibleWidgets widgets;
+        ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
         quarvel.start({});
-        Road road(quarvel);
+        Road road(quarvel, widgets);
 
         QString window;
         ASSERT_TRUE(quarvel.pollUntil(
@@ -148,8 +249,10 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
             },
             kTimeoutMs))
             << "no welcome page\n" << quarvel.standardError().toStdString();
+        road.screenshot("01-welcome");
 
-        // File > New Project Folder..., then the dialog: name and OK.
+        // File > New Project Folder..., then the dialog: name, 24 frames per
+        // second and OK.
         quarvel.pressKey(window, "ctrl+shift+alt+n");
         QString dialog;
         ASSERT_TRUE(quarvel.pollUntil(
@@ -159,13 +262,22 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
                 return !dialog.isEmpty();
             },
             kTimeoutMs));
-        // Typing into a dialog that has not taken the focus yet goes nowhere;
-        // while the dialog is still open the name is typed again.
+        const QRect name = road.waitForField("Project Name:", "text");
+        const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
+        ASSERT_FALSE(name.isEmpty()) << "no project name field";
+        ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
+        // A click that arrives before the dialog has taken the focus can go
+        // nowhere; while the dialog is still open the user fills it again.
         bool created = false;
         for (int attempt = 0; attempt < 5 && !created; ++attempt) {
             if (!quarvel.visibleWindows("New Project").isEmpty()) {
+                quarvel.click(name.center());
                 quarvel.pressKey(dialog, "ctrl+a");
                 quarvel.typeText(dialog, "Story");
+                quarvel.click(framesPerSecond.center());
+                quarvel.pressKey(dialog, "ctrl+a");
+                quarvel.typeText(dialog, "24");
+                road.screenshot("02-new-project");
                 quarvel.pressKey(dialog, "Return");
             }
             created = quarvel.pollUntil(
@@ -174,15 +286,49 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
         ASSERT_TRUE(created) << quarvel.windowName(window).toStdString();
         EXPECT_TRUE(quarvel.pollUntil([&] { return QFileInfo::exists(file); }, kTimeoutMs));
 
-        // The first panel: one stroke from left to right.
-        ASSERT_TRUE(road.paint(window, left, right)) << quarvel.standardError().toStdString();
+        // The first panel: a stroke from left to right, its middle erased
+        // with the eraser (E), then back to the brush (B).
+        ASSERT_TRUE(road.stroke(window, left, right)) << quarvel.standardError().toStdString();
+        quarvel.pressKey(window, "e");
+        ASSERT_TRUE(road.stroke(window, top, bottom, "Eraser Brush Stroke")) << quarvel.standardError().toStdString();
+        quarvel.pressKey(window, "b");
+        road.screenshot("03-erased");
+
+        // A new layer from the Canvas Layers palette's button, a stroke
+        // from top to bottom on it, then its opacity and blend mode.
+        const QRect more = road.waitForLayersPalette("button menu");
+        ASSERT_FALSE(more.isEmpty()) << "no Canvas Layers palette\n"
+                                     << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        // Its menu is a popup, which holds the keyboard: the first entry.
+        quarvel.click(more.center());
+        quarvel.pressKey("Down");
+        quarvel.pressKey("Return");
+        ASSERT_TRUE(road.waitForCommand("New Layer"));
+        const QPoint aside(100, 0);
+        ASSERT_TRUE(road.stroke(window, aside + top, aside + bottom)) << quarvel.standardError().toStdString();
+        const QRect opacity = road.waitForLayersPalette("spin box");
+        ASSERT_FALSE(opacity.isEmpty()) << "no layer opacity field";
+        quarvel.click(opacity.center());
+        quarvel.pressKey("ctrl+a");
+        quarvel.typeText("50");
+        quarvel.pressKey("Return");
+        ASSERT_TRUE(road.waitForCommand("Change Layers Opacity"));
+        const QRect blending = road.waitForLayersPalette("combo box");
+        ASSERT_FALSE(blending.isEmpty()) << "no layer blending menu";
+        // The list opens on a click; typing a mode's name picks it.
+        quarvel.click(blending.center());
+        quarvel.typeText("Multiply");
+        road.screenshot("04-blending");
+        quarvel.pressKey("Return");
+        ASSERT_TRUE(road.waitForCommand("Change Layer Blend Type"));
+        road.screenshot("05-layer");
 
         // A second panel from Project > New Panel: a stroke from top to
         // bottom, undone and redone.
         quarvel.pressKey(window, "ctrl+n");
         ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("PN020"); }))
             << quarvel.windowName(window).toStdString();
-        ASSERT_TRUE(road.paint(window, top, bottom));
+        ASSERT_TRUE(road.stroke(window, top, bottom));
         quarvel.pressKey(window, "ctrl+z");
         ASSERT_TRUE(road.waitForLog("Undo: \"Paint Brush Stroke\"", 1));
         quarvel.pressKey(window, "ctrl+shift+z");
@@ -191,52 +337,88 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
         // A third panel: two strokes, the second undone.
         quarvel.pressKey(window, "ctrl+n");
         ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("PN030"); }));
-        ASSERT_TRUE(road.paint(window, left, right));
-        ASSERT_TRUE(road.paint(window, top, bottom));
+        ASSERT_TRUE(road.stroke(window, left, right));
+        ASSERT_TRUE(road.stroke(window, top, bottom));
         quarvel.pressKey(window, "ctrl+z");
         ASSERT_TRUE(road.waitForLog("Undo: \"Paint Brush Stroke\"", 2));
+
+        // The Panel Organiser (Ctrl+Alt+P): the third panel dragged in
+        // front of the first.
+        quarvel.pressKey(window, "ctrl+alt+p");
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            road.screenshot("06-organiser-open");
+            for (const AccessibleWidget& x : widgets.showing(quarvel.pid()))
+                std::cerr << std::string(size_t(x.depth) * 2, ' ') << x.role.toStdString() << " '" << x.name.toStdString() << "' [" << x.description.left(60).toStdString() << "] " << x.extents.x() << "," << x.extents.y() << " " << x.extents.width() << "x" << x.extents.height() << "\n";
+            FAIL();
+        }
+        ASSERT_TRUE(road.waitForCommand("Reorder Panels"));
+        road.screenshot("06-organiser");
 
         // Save: the title loses its unsaved marks.
         quarvel.pressKey(window, "ctrl+s");
         ASSERT_TRUE(road.waitForTitle(window, [](const QString& t) { return t.contains("PN030") && !t.contains('*'); }))
             << quarvel.windowName(window).toStdString();
+        road.screenshot("07-saved");
 
         ASSERT_TRUE(closeWindow(quarvel, window)) << "still running after the window was closed";
         EXPECT_EQ(quarvel.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
-
-        // What was saved, read with the project's own loaders.
-        Project project(1920, 1080);
-        project.setCurrentFilePath(file.toStdString());
-        std::string errors;
-        ASSERT_TRUE(project.load(errors, nullptr)) << errors;
-        ASSERT_EQ(project.panelCount(), 3u);
-        const char* names[] = {"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020", "EP010_SC010_SH010_PN030"};
-        // Wide bands for the left-to-right strokes, a tall one for the
-        // top-to-bottom stroke; the undone stroke left nothing.
-        const bool wide[] = {true, false, true};
-        for (size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(names[i]);
-            std::shared_ptr<Panel> panel = project.panel(i);
-            ASSERT_TRUE(panel);
-            EXPECT_EQ(panel->name(), names[i]);
-            ASSERT_TRUE(panel->loadCanvas(errors)) << errors;
-            ASSERT_EQ(panel->canvas()->width(), 1920);
-            ASSERT_EQ(panel->canvas()->height(), 1080);
-            const PaintedBox box = paintedBox(*panel->canvas());
-            ASSERT_GT(box.count, 0) << "the stroke was not saved";
-            if (wide[i]) {
-                EXPECT_GT(box.width(), 4 * box.height()) << box.width() << " x " << box.height();
-                // Around the canvas centre, where the middle of the window is.
-                EXPECT_LT(box.minX, 960);
-                EXPECT_GT(box.maxX, 960);
-            } else {
-                EXPECT_GT(box.height(), 3 * box.width()) << box.width() << " x " << box.height();
-                EXPECT_LT(box.minY, 540);
-                EXPECT_GT(box.maxY, 540);
-            }
-        }
     }
+
+    // What was saved, read with the project's own loaders.
+    Project project(1920, 1080);
+    project.setCurrentFilePath(file.toStdString());
+    std::string errors;
+    ASSERT_TRUE(project.load(errors, nullptr)) << errors;
+    ASSERT_TRUE(project.settings());
+    EXPECT_EQ(project.settings()->framesPerSecond(), 24);
+    ASSERT_EQ(project.panelCount(), 3u);
+    // In the organiser's order: the third panel moved to the front.
+    const char* names[] = {"EP010_SC010_SH010_PN030", "EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020"};
+    std::vector<std::vector<std::shared_ptr<Layer>>> painted;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        std::shared_ptr<Panel> panel = project.panel(i);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->name(), names[i]);
+        ASSERT_TRUE(panel->loadCanvas(errors)) << errors;
+        ASSERT_EQ(panel->canvas()->width(), 1920);
+        ASSERT_EQ(panel->canvas()->height(), 1080);
+        painted.push_back(paintedLayers(*panel->canvas()));
+    }
+    const auto box = [](const std::shared_ptr<Layer>& layer) { return paintedBox(*layer, 1920, 1080); };
+    // A wide band around the canvas centre, where the middle of the window
+    // is, or a tall one; the undone strokes left nothing.
+    const auto expectWide = [](const PaintedBox& b) {
+        EXPECT_GT(b.width(), 4 * b.height()) << b.width() << " x " << b.height();
+        EXPECT_LT(b.minX, 960);
+        EXPECT_GT(b.maxX, 960);
+    };
+    const auto expectTall = [](const PaintedBox& b) {
+        EXPECT_GT(b.height(), 3 * b.width()) << b.width() << " x " << b.height();
+        EXPECT_LT(b.minY, 540);
+        EXPECT_GT(b.maxY, 540);
+    };
+    // The first panel: the erased band below, the new layer on top with
+    // its stroke, half opacity and Multiply.
+    ASSERT_EQ(painted[1].size(), 2u) << "the first panel's layers";
+    const PaintedBox erased = box(painted[1][1]);
+    expectWide(erased);
+    EXPECT_GT(erased.widestGap(), 10) << "the erased middle is still painted";
+    EXPECT_EQ(painted[1][1]->blendType(), LayerBlendType::Normal);
+    EXPECT_FLOAT_EQ(painted[1][1]->opacity(), 1.0f);
+    const PaintedBox upper = box(painted[1][0]);
+    expectTall(upper);
+    EXPECT_GT(upper.minX, erased.minX + erased.width() / 2) << "the new layer's stroke is right of the centre";
+    EXPECT_EQ(painted[1][0]->blendType(), LayerBlendType::Multiply);
+    EXPECT_NEAR(painted[1][0]->opacity(), 0.5f, 0.005f);
+    // The second panel: the redone stroke; the third: the first stroke only.
+    ASSERT_EQ(painted[2].size(), 1u);
+    expectTall(box(painted[2][0]));
+    ASSERT_EQ(painted[0].size(), 1u);
+    expectWide(box(painted[0][0]));
+    EXPECT_EQ(box(painted[0][0]).widestGap(), 0);
 
     // Started again with the project: it opens at once, no question asked.
     QuarvelProcess again;
