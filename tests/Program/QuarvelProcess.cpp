@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,6 +170,22 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const
 void QuarvelProcess::click(const QPoint& point) const
 {
     runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const
+{
+    QList<quint32> row;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return row;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(std::max(1, width)), 1, AllPlanes, ZPixmap);
+    if (image) {
+        for (int i = 0; i < width; ++i)
+            row << quint32(XGetPixel(image, i, 0) & 0xffffff);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return row;
 }
 
 bool QuarvelProcess::requestClose(const QString& windowId) const
