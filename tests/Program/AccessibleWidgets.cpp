@@ -26,16 +26,14 @@ struct ObjectReference {
     QDBusObjectPath path;
 };
 
-const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference)
-{
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference) {
     argument.beginStructure();
     argument >> reference.service >> reference.path;
     argument.endStructure();
     return argument;
 }
 
-QString launcherPath()
-{
+QString launcherPath() {
     for (const char* path : {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
         if (QFileInfo(path).isExecutable())
             return path;
@@ -44,29 +42,25 @@ QString launcherPath()
 }
 
 QDBusMessage call(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
-                  const QString& method, const QList<QVariant>& arguments = {})
-{
+                  const QString& method, const QList<QVariant>& arguments = {}) {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     return bus.call(message, QDBus::Block, 2000);
 }
 
-QVariant firstResult(const QDBusMessage& reply)
-{
+QVariant firstResult(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QVariant();
     return reply.arguments().first();
 }
 
-QString property(const QDBusConnection& bus, const ObjectReference& object, const QString& name)
-{
-    const QVariant value = firstResult(call(bus, object.service, object.path.path(),
-                                            "org.freedesktop.DBus.Properties", "Get", {kAccessible, name}));
+QString property(const QDBusConnection& bus, const ObjectReference& object, const QString& name) {
+    const QVariant value = firstResult(
+        call(bus, object.service, object.path.path(), "org.freedesktop.DBus.Properties", "Get", {kAccessible, name}));
     return value.value<QDBusVariant>().variant().toString();
 }
 
-QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReference& object)
-{
+QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReference& object) {
     QList<ObjectReference> list;
     const QVariant value = firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetChildren"));
     if (value.canConvert<QDBusArgument>()) {
@@ -76,8 +70,7 @@ QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReferenc
     return list;
 }
 
-bool isShowing(const QDBusConnection& bus, const ObjectReference& object)
-{
+bool isShowing(const QDBusConnection& bus, const ObjectReference& object) {
     const QVariant value = firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetState"));
     QList<uint> states;
     if (value.canConvert<QDBusArgument>())
@@ -85,8 +78,7 @@ bool isShowing(const QDBusConnection& bus, const ObjectReference& object)
     return !states.isEmpty() && (states.first() & kStateShowing);
 }
 
-QRect extents(const QDBusConnection& bus, const ObjectReference& object)
-{
+QRect extents(const QDBusConnection& bus, const ObjectReference& object) {
     const QVariant value = firstResult(call(bus, object.service, object.path.path(), "org.a11y.atspi.Component",
                                             "GetExtents", {QVariant::fromValue(kScreenCoordinates)}));
     if (!value.canConvert<QDBusArgument>())
@@ -99,8 +91,7 @@ QRect extents(const QDBusConnection& bus, const ObjectReference& object)
     return QRect(x, y, width, height);
 }
 
-void collect(const QDBusConnection& bus, const ObjectReference& object, int depth, QList<AccessibleWidget>& out)
-{
+void collect(const QDBusConnection& bus, const ObjectReference& object, int depth, QList<AccessibleWidget>& out) {
     if (depth > kMaximumDepth)
         return;
     for (const ObjectReference& child : children(bus, object)) {
@@ -119,8 +110,7 @@ void collect(const QDBusConnection& bus, const ObjectReference& object, int dept
     }
 }
 
-void stop(QProcess& process)
-{
+void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
@@ -134,8 +124,7 @@ void stop(QProcess& process)
 
 AccessibleWidgets::AccessibleWidgets() = default;
 
-AccessibleWidgets::~AccessibleWidgets()
-{
+AccessibleWidgets::~AccessibleWidgets() {
     if (m_bus) {
         m_bus.reset();
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -145,8 +134,7 @@ AccessibleWidgets::~AccessibleWidgets()
     stop(m_sessionBus);
 }
 
-bool AccessibleWidgets::canRun(QString& reason)
-{
+bool AccessibleWidgets::canRun(QString& reason) {
     if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
         reason = "dbus-daemon is not installed (scripts/install-deps installs it)";
         return false;
@@ -158,8 +146,7 @@ bool AccessibleWidgets::canRun(QString& reason)
     return true;
 }
 
-bool AccessibleWidgets::start(QProcessEnvironment& programEnvironment, QString& error)
-{
+bool AccessibleWidgets::start(QProcessEnvironment& programEnvironment, QString& error) {
     m_sessionBus.setProcessEnvironment(programEnvironment);
     m_sessionBus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     QString sessionAddress;
@@ -208,8 +195,7 @@ bool AccessibleWidgets::start(QProcessEnvironment& programEnvironment, QString& 
     return true;
 }
 
-QList<AccessibleWidget> AccessibleWidgets::showing(qint64 pid) const
-{
+QList<AccessibleWidget> AccessibleWidgets::showing(qint64 pid) const {
     QList<AccessibleWidget> widgets;
     if (!m_bus)
         return widgets;
@@ -217,9 +203,9 @@ QList<AccessibleWidget> AccessibleWidgets::showing(qint64 pid) const
     // test's own, so the process id only guards against a stray one.
     const ObjectReference registry{"org.a11y.atspi.Registry", QDBusObjectPath(kRootPath)};
     for (const ObjectReference& application : children(*m_bus, registry)) {
-        const QVariant owner = firstResult(call(*m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                                {application.service}));
+        const QVariant owner =
+            firstResult(call(*m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", {application.service}));
         if (owner.toLongLong() != pid)
             continue;
         collect(*m_bus, application, 0, widgets);
@@ -228,8 +214,7 @@ QList<AccessibleWidget> AccessibleWidgets::showing(qint64 pid) const
 }
 
 int findWidget(const QList<AccessibleWidget>& widgets, const std::function<bool(const AccessibleWidget&)>& matches,
-               int from)
-{
+               int from) {
     for (int i = std::max(0, from + 1); i < widgets.size(); ++i) {
         if (matches(widgets[i]))
             return i;
@@ -237,17 +222,16 @@ int findWidget(const QList<AccessibleWidget>& widgets, const std::function<bool(
     return -1;
 }
 
-QString describeWidgets(const QList<AccessibleWidget>& widgets)
-{
+QString describeWidgets(const QList<AccessibleWidget>& widgets) {
     QString text;
     for (const AccessibleWidget& w : widgets) {
         const QRect& r = w.extents;
         text += QString(w.depth * 2, ' ') + QString("%1 \"%2\" [%3] %4,%5 %6x%7\n")
-                                                 .arg(w.role, w.name, w.description.left(60))
-                                                 .arg(r.x())
-                                                 .arg(r.y())
-                                                 .arg(r.width())
-                                                 .arg(r.height());
+                                                .arg(w.role, w.name, w.description.left(60))
+                                                .arg(r.x())
+                                                .arg(r.y())
+                                                .arg(r.width())
+                                                .arg(r.height());
     }
     return text;
 }

@@ -19,7 +19,7 @@ class QDBusConnection;
 struct AccessibleWidget {
     QString name;
     QString description;
-    QString role; // AT-SPI role name: "push button", "spin box", "combo box", "label", ...
+    QString role;  // AT-SPI role name: "push button", "spin box", "combo box", "label", ...
     QRect extents; // screen coordinates
     int depth = 0; // in the tree under the application
 };

@@ -1,8 +1,13 @@
 // A storyboard artist's first session in the real program, driven from
-// outside as a user drives it: New Project from the menu shortcut, brush
-// strokes on three panels added with Ctrl+N, undo and redo, save, close the
-// window, start again with the project. The saved files are then read back
-// with the project's own loaders and compared with what was painted.
+// outside as a user drives it: New Project from the menu shortcut at 24
+// frames per second, a brush stroke partly erased with the eraser, a new
+// layer painted and given half opacity and Multiply in the Canvas Layers
+// palette, strokes on two more panels added with Ctrl+N, undo and redo, the
+// last panel dragged to the front in the Panel Organiser, save, close the
+// window, start again with the project. The palettes' controls are found on
+// the screen through the accessibility bus, as a screen reader finds them.
+// The saved files are then read back with the project's own loaders and
+// compared with what was done.
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
@@ -42,8 +47,7 @@ struct PaintedBox {
     // Between the first and the last column of at least half alpha (the
     // soft ends of a stroke are not gaps): the longest run of columns below
     // half, and the lowest alpha of a column.
-    int widestGap() const
-    {
+    int widestGap() const {
         int widest = 0, run = 0;
         for (int x = firstSolid(); x >= 0 && x <= lastSolid(); ++x) {
             run = columnAlpha[size_t(x)] >= 128 ? 0 : run + 1;
@@ -51,23 +55,20 @@ struct PaintedBox {
         }
         return widest;
     }
-    int lowestColumnAlpha() const
-    {
+    int lowestColumnAlpha() const {
         int lowest = 255;
         for (int x = firstSolid(); x >= 0 && x <= lastSolid(); ++x)
             lowest = std::min(lowest, columnAlpha[size_t(x)]);
         return lowest;
     }
-    int firstSolid() const
-    {
+    int firstSolid() const {
         for (int x = minX; x <= maxX && count; ++x) {
             if (columnAlpha[size_t(x)] >= 128)
                 return x;
         }
         return -1;
     }
-    int lastSolid() const
-    {
+    int lastSolid() const {
         for (int x = maxX; x >= minX && count; --x) {
             if (columnAlpha[size_t(x)] >= 128)
                 return x;
@@ -76,8 +77,7 @@ struct PaintedBox {
     }
 };
 
-PaintedBox paintedBox(const Layer& layer, int width, int height)
-{
+PaintedBox paintedBox(const Layer& layer, int width, int height) {
     PaintedBox box;
     box.columnAlpha.assign(size_t(std::max(0, width)), 0);
     for (int y = 0; y < height; ++y) {
@@ -97,8 +97,7 @@ PaintedBox paintedBox(const Layer& layer, int width, int height)
 }
 
 // The bitmap layers of the canvas that hold paint, topmost first.
-std::vector<std::shared_ptr<Layer>> paintedLayers(const Canvas& canvas)
-{
+std::vector<std::shared_ptr<Layer>> paintedLayers(const Canvas& canvas) {
     std::vector<std::shared_ptr<Layer>> layers;
     for (int i = 0; i < canvas.layerCount(); ++i) {
         std::shared_ptr<Layer> layer = canvas.getLayer(i);
@@ -109,8 +108,7 @@ std::vector<std::shared_ptr<Layer>> paintedLayers(const Canvas& canvas)
 }
 
 // Points a pointer passes through, every 6 screen pixels.
-QList<QPoint> strokePoints(QPoint from, QPoint to)
-{
+QList<QPoint> strokePoints(QPoint from, QPoint to) {
     QList<QPoint> points;
     const int steps = std::max(1, std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) / 6);
     for (int i = 0; i <= steps; ++i)
@@ -122,20 +120,17 @@ class Road {
 public:
     Road(QuarvelProcess& quarvel, const AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
 
-    bool waitForTitle(const QString& window, const std::function<bool(const QString&)>& matches)
-    {
+    bool waitForTitle(const QString& window, const std::function<bool(const QString&)>& matches) {
         return m_quarvel.pollUntil([&] { return matches(m_quarvel.windowName(window)); }, kTimeoutMs);
     }
 
     // Waits until the log has shown the line count times in all.
-    bool waitForLog(const QString& line, int count)
-    {
+    bool waitForLog(const QString& line, int count) {
         return m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     }
 
     // Waits until the log has shown the command run once more than before.
-    bool waitForCommand(const QString& label)
-    {
+    bool waitForCommand(const QString& label) {
         const QString line = "Run Command: \"" + label + "\"";
         const int seen = m_commands[label];
         if (!m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > seen; }, kTimeoutMs))
@@ -148,8 +143,7 @@ public:
     // each stroke is one executed command, labelled after the tool. A drag
     // sent while the view is still being laid out can be lost on a loaded
     // machine, as a user's would: then the user strokes again.
-    bool stroke(const QString& window, QPoint from, QPoint to, const QString& label = "Paint Brush Stroke")
-    {
+    bool stroke(const QString& window, QPoint from, QPoint to, const QString& label = "Paint Brush Stroke") {
         const QString line = "Run Command: \"" + label + "\"";
         for (int attempt = 0; attempt < 5; ++attempt) {
             const QPoint centre = m_quarvel.windowGeometry(window).center();
@@ -164,8 +158,7 @@ public:
 
     // Waits until the widget that pick chooses among the showing ones is on
     // the screen and gives its place; an empty rectangle when it never is.
-    QRect waitForWidget(const std::function<int(const QList<AccessibleWidget>&)>& pick)
-    {
+    QRect waitForWidget(const std::function<int(const QList<AccessibleWidget>&)>& pick) {
         QRect place;
         m_quarvel.pollUntil(
             [&] {
@@ -181,18 +174,19 @@ public:
 
     // The widget of the role that follows the label in the tree, as a
     // field follows its label on the screen.
-    QRect waitForField(const QString& label, const QString& role)
-    {
+    QRect waitForField(const QString& label, const QString& role) {
         return waitForWidget([&](const QList<AccessibleWidget>& showing) {
-            const int at = findWidget(showing, [&](const AccessibleWidget& w) { return w.role == "label" && w.name == label; });
-            return at < 0 ? -1 : findWidget(showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
+            const int at =
+                findWidget(showing, [&](const AccessibleWidget& w) { return w.role == "label" && w.name == label; });
+            return at < 0 ? -1
+                          : findWidget(
+                                showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
         });
     }
 
     // The first widget of the role in the Canvas Layers palette: its
     // "Opacity:" row, the one followed by "Blending:", opens it.
-    QRect waitForLayersPalette(const QString& role)
-    {
+    QRect waitForLayersPalette(const QString& role) {
         return waitForWidget([&](const QList<AccessibleWidget>& showing) {
             const auto isLabel = [](const AccessibleWidget& w) { return w.role == "label"; };
             for (int at = -1; (at = findWidget(showing, isLabel, at)) >= 0;) {
@@ -200,7 +194,8 @@ public:
                     continue;
                 const int next = findWidget(showing, isLabel, at);
                 if (next >= 0 && showing[next].name == "Blending:")
-                    return findWidget(showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
+                    return findWidget(
+                        showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
             }
             return -1;
         });
@@ -208,8 +203,7 @@ public:
 
     // The runs of the screen's row between left and right that differ from
     // the colour at left: first and last x of each, left to right.
-    QList<std::pair<int, int>> cellsOnRow(int y, int left, int right) const
-    {
+    QList<std::pair<int, int>> cellsOnRow(int y, int left, int right) const {
         const QList<quint32> row = m_quarvel.screenRow(left, y, right - left);
         QList<std::pair<int, int>> runs;
         for (int i = 0; i < row.size(); ++i) {
@@ -225,8 +219,7 @@ public:
 
     // Takes a screenshot of the whole screen into the folder named by
     // QUARVEL_ROAD_SCREENSHOTS, when set, to look at the road while it runs.
-    void screenshot(const QString& name) const
-    {
+    void screenshot(const QString& name) const {
         const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
         if (folder.isEmpty())
             return;
@@ -242,8 +235,7 @@ private:
 // Closes the window as a user does, asking again every two seconds: a close
 // that arrives while a project is still being opened is refused. True when
 // the program then ended.
-bool closeWindow(QuarvelProcess& quarvel, const QString& window)
-{
+bool closeWindow(QuarvelProcess& quarvel, const QString& window) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastAsked = -2000;
@@ -261,8 +253,7 @@ bool closeWindow(QuarvelProcess& quarvel, const QString& window)
 
 } // namespace
 
-TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
-{
+TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
     if (!AccessibleWidgets::canRun(reason))
@@ -287,7 +278,8 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
                 return !window.isEmpty();
             },
             kTimeoutMs))
-            << "no welcome page\n" << quarvel.standardError().toStdString();
+            << "no welcome page\n"
+            << quarvel.standardError().toStdString();
         road.screenshot("01-welcome");
 
         // File > New Project Folder..., then the dialog: name, 24 frames per
@@ -319,8 +311,8 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
                 road.screenshot("02-new-project");
                 quarvel.pressKey(dialog, "Return");
             }
-            created = quarvel.pollUntil(
-                [&] { return quarvel.windowName(window).contains("\"Story.zqz"); }, attempt < 4 ? 8000 : kTimeoutMs);
+            created = quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"Story.zqz"); },
+                                        attempt < 4 ? 8000 : kTimeoutMs);
         }
         ASSERT_TRUE(created) << quarvel.windowName(window).toStdString();
         EXPECT_TRUE(quarvel.pollUntil([&] { return QFileInfo::exists(file); }, kTimeoutMs));
@@ -385,13 +377,13 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen)
         // front of the first.
         quarvel.pressKey(window, "ctrl+alt+p");
         const QRect grid = road.waitForWidget([](const QList<AccessibleWidget>& showing) {
-            const int palette = findWidget(showing, [](const AccessibleWidget& w) {
-                return w.role == "frame" && w.name == "Panel Organiser";
-            });
+            const int palette = findWidget(
+                showing, [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Panel Organiser"; });
             // The cell view: the frame around the view's scroll bar.
-            const int bar = palette < 0 ? -1
-                                        : findWidget(showing, [](const AccessibleWidget& w) { return w.role == "scroll bar"; },
-                                                     palette);
+            const int bar =
+                palette < 0 ? -1
+                            : findWidget(
+                                  showing, [](const AccessibleWidget& w) { return w.role == "scroll bar"; }, palette);
             return bar > 0 && showing[bar - 1].role == "frame" ? bar - 1 : -1;
         });
         ASSERT_FALSE(grid.isEmpty()) << "no Panel Organiser\n"
