@@ -158,7 +158,8 @@ public:
 
     // Waits until the widget that pick chooses among the showing ones is on
     // the screen and gives its place; an empty rectangle when it never is.
-    QRect waitForWidget(const std::function<int(const QList<AccessibleWidget>&)>& pick) {
+    QRect waitForWidget(const std::function<int(const QList<AccessibleWidget>&)>& pick,
+                        int timeoutMs = kWidgetTimeoutMs) {
         QRect place;
         m_quarvel.pollUntil(
             [&] {
@@ -168,7 +169,7 @@ public:
                     place = showing[index].extents;
                 return !place.isEmpty();
             },
-            kWidgetTimeoutMs);
+            timeoutMs);
         return place;
     }
 
@@ -201,6 +202,47 @@ public:
         });
     }
 
+    // Shows the Panel Organiser (Ctrl+Alt+P) and waits until it shows count
+    // cells; gives the middle of each, left to right. A key pressed while
+    // the workspace is still busy can be lost, so the user presses it again
+    // until the palette is shown (the key toggles it). The cells stand out
+    // from the cell view's background, left of its scroll bar, on a row
+    // through their thumbnails.
+    bool openOrganiser(const QString& window, int count, QList<QPoint>& middles) {
+        const QString shown = "SHOW PALETTE! Canvas : Panel Organiser";
+        const qsizetype before = m_quarvel.standardError().count(shown);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_quarvel.pressKey(window, "ctrl+alt+p");
+            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(shown) > before; }, 4000))
+                break;
+        }
+        const QRect view = waitForWidget(organiserView);
+        if (view.isEmpty())
+            return false;
+        const int y = view.top() + 40;
+        return m_quarvel.pollUntil(
+            [&] {
+                m_cells = cellsOnRow(y, view.left() + 2, view.right() - 20);
+                middles.clear();
+                for (const auto& [first, last] : m_cells)
+                    middles << QPoint((first + last) / 2, y);
+                return m_cells.size() == count;
+            },
+            kWidgetTimeoutMs);
+    }
+    int organiserCellLeft(int index) const { return m_cells[index].first; }
+
+    // The organiser's cell view: the frame around its scroll bar.
+    static int organiserView(const QList<AccessibleWidget>& showing) {
+        const int palette = findWidget(
+            showing, [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Panel Organiser"; });
+        const int bar = palette < 0
+                            ? -1
+                            : findWidget(
+                                  showing, [](const AccessibleWidget& w) { return w.role == "scroll bar"; }, palette);
+        return bar > 0 && showing[bar - 1].role == "frame" ? bar - 1 : -1;
+    }
+
     // The runs of the screen's row between left and right that differ from
     // the colour at left: first and last x of each, left to right.
     QList<std::pair<int, int>> cellsOnRow(int y, int left, int right) const {
@@ -230,6 +272,7 @@ private:
     QuarvelProcess& m_quarvel;
     const AccessibleWidgets& m_widgets;
     std::map<QString, int> m_commands;
+    QList<std::pair<int, int>> m_cells;
 };
 
 // Closes the window as a user does, asking again every two seconds: a close
@@ -375,33 +418,13 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
 
         // The Panel Organiser (Ctrl+Alt+P): the third panel dragged in
         // front of the first.
-        quarvel.pressKey(window, "ctrl+alt+p");
-        const QRect grid = road.waitForWidget([](const QList<AccessibleWidget>& showing) {
-            const int palette = findWidget(
-                showing, [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Panel Organiser"; });
-            // The cell view: the frame around the view's scroll bar.
-            const int bar =
-                palette < 0 ? -1
-                            : findWidget(
-                                  showing, [](const AccessibleWidget& w) { return w.role == "scroll bar"; }, palette);
-            return bar > 0 && showing[bar - 1].role == "frame" ? bar - 1 : -1;
-        });
-        ASSERT_FALSE(grid.isEmpty()) << "no Panel Organiser\n"
-                                     << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-        // The cells stand out from the view's background, left of its
-        // scroll bar, on a row through their thumbnails.
-        QList<std::pair<int, int>> cells;
-        ASSERT_TRUE(quarvel.pollUntil(
-            [&] {
-                cells = road.cellsOnRow(grid.top() + 40, grid.left() + 2, grid.right() - 20);
-                return cells.size() == 3;
-            },
-            kWidgetTimeoutMs))
-            << cells.size() << " panel cells on the screen";
+        QList<QPoint> cells;
+        ASSERT_TRUE(road.openOrganiser(window, 3, cells))
+            << cells.size() << " panel cells on the screen\n"
+            << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
         road.screenshot("06-organiser-open");
         // Pressed in the third cell, released at the left edge of the first.
-        quarvel.drag(strokePoints(QPoint((cells[2].first + cells[2].second) / 2, grid.top() + 40),
-                                  QPoint(cells[0].first + 5, grid.top() + 40)));
+        quarvel.drag(strokePoints(cells[2], QPoint(road.organiserCellLeft(0) + 5, cells[0].y())));
         ASSERT_TRUE(road.waitForCommand("Reorder Panels"));
         road.screenshot("06-organiser");
 
