@@ -104,6 +104,10 @@ void collect(const QDBusConnection& bus, const ObjectReference& object, int dept
         widget.description = property(bus, child, "Description");
         widget.role = firstResult(call(bus, child.service, child.path.path(), kAccessible, "GetRoleName")).toString();
         widget.extents = extents(bus, child);
+        if (widget.role == "text" || widget.role == "spin box")
+            widget.text = firstResult(call(bus, child.service, child.path.path(), "org.a11y.atspi.Text", "GetText",
+                                           {QVariant::fromValue(0), QVariant::fromValue(-1)}))
+                              .toString();
         widget.depth = depth;
         out << widget;
         collect(bus, child, depth + 1, out);

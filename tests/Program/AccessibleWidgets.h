@@ -21,6 +21,7 @@ struct AccessibleWidget {
     QString description;
     QString role;  // AT-SPI role name: "push button", "spin box", "combo box", "label", ...
     QRect extents; // screen coordinates
+    QString text;  // what a text field or spin box holds
     int depth = 0; // in the tree under the application
 };
 

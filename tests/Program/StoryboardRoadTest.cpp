@@ -175,14 +175,19 @@ public:
 
     // The widget of the role that follows the label in the tree, as a
     // field follows its label on the screen.
-    QRect waitForField(const QString& label, const QString& role) {
-        return waitForWidget([&](const QList<AccessibleWidget>& showing) {
-            const int at =
-                findWidget(showing, [&](const AccessibleWidget& w) { return w.role == "label" && w.name == label; });
-            return at < 0 ? -1
-                          : findWidget(
-                                showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
-        });
+    // With a text, only once the field holds it (a spin box's may carry a
+    // suffix), for a short while.
+    QRect waitForField(const QString& label, const QString& role, const QString& text = QString()) {
+        return waitForWidget(
+            [&](const QList<AccessibleWidget>& showing) {
+                const int at = findWidget(
+                    showing, [&](const AccessibleWidget& w) { return w.role == "label" && w.name == label; });
+                const int field = at < 0 ? -1
+                                         : findWidget(
+                                               showing, [&](const AccessibleWidget& w) { return w.role == role; }, at);
+                return field >= 0 && showing[field].text.startsWith(text) ? field : -1;
+            },
+            text.isEmpty() ? kWidgetTimeoutMs : 3000);
     }
 
     // The first widget of the role in the Canvas Layers palette: its
@@ -336,24 +341,32 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
                 return !dialog.isEmpty();
             },
             kTimeoutMs));
-        const QRect name = road.waitForField("Project Name:", "text");
-        const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
-        ASSERT_FALSE(name.isEmpty()) << "no project name field";
-        ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
-        // A click that arrives before the dialog has taken the focus can go
-        // nowhere; while the dialog is still open the user fills it again.
+        // A click that arrives before the dialog has taken the focus, or
+        // while it is still being laid out, can go nowhere; the user looks
+        // at both fields and fills them again until they read right, then
+        // presses Return.
         bool created = false;
         for (int attempt = 0; attempt < 5 && !created; ++attempt) {
-            if (!quarvel.visibleWindows("New Project").isEmpty()) {
-                quarvel.click(name.center());
-                quarvel.pressKey(dialog, "ctrl+a");
-                quarvel.typeText(dialog, "Story");
-                quarvel.click(framesPerSecond.center());
-                quarvel.pressKey(dialog, "ctrl+a");
-                quarvel.typeText(dialog, "24");
-                road.screenshot("02-new-project");
-                quarvel.pressKey(dialog, "Return");
-            }
+            if (quarvel.visibleWindows("New Project").isEmpty())
+                break;
+            const QRect name = road.waitForField("Project Name:", "text");
+            const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
+            ASSERT_FALSE(name.isEmpty()) << "no project name field";
+            ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
+            quarvel.click(name.center());
+            quarvel.pressKey(dialog, "ctrl+a");
+            quarvel.typeText(dialog, "Story");
+            quarvel.click(framesPerSecond.center());
+            quarvel.pressKey(dialog, "ctrl+a");
+            quarvel.typeText(dialog, "24");
+            const auto filled = [&] {
+                return !road.waitForField("Project Name:", "text", "Story").isEmpty() &&
+                       !road.waitForField("Frames Per Second:", "spin box", "24").isEmpty();
+            };
+            if (!filled())
+                continue;
+            road.screenshot("02-new-project");
+            quarvel.pressKey(dialog, "Return");
             created = quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"Story.zqz"); },
                                         attempt < 4 ? 8000 : kTimeoutMs);
         }
