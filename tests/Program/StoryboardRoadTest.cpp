@@ -347,26 +347,23 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         // presses Return.
         bool created = false;
         for (int attempt = 0; attempt < 5 && !created; ++attempt) {
-            if (quarvel.visibleWindows("New Project").isEmpty())
-                break;
-            const QRect name = road.waitForField("Project Name:", "text");
-            const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
-            ASSERT_FALSE(name.isEmpty()) << "no project name field";
-            ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
-            quarvel.click(name.center());
-            quarvel.pressKey(dialog, "ctrl+a");
-            quarvel.typeText(dialog, "Story");
-            quarvel.click(framesPerSecond.center());
-            quarvel.pressKey(dialog, "ctrl+a");
-            quarvel.typeText(dialog, "24");
-            const auto filled = [&] {
-                return !road.waitForField("Project Name:", "text", "Story").isEmpty() &&
-                       !road.waitForField("Frames Per Second:", "spin box", "24").isEmpty();
-            };
-            if (!filled())
-                continue;
-            road.screenshot("02-new-project");
-            quarvel.pressKey(dialog, "Return");
+            if (!quarvel.visibleWindows("New Project").isEmpty()) {
+                const QRect name = road.waitForField("Project Name:", "text");
+                const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
+                ASSERT_FALSE(name.isEmpty()) << "no project name field";
+                ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
+                quarvel.click(name.center());
+                quarvel.pressKey(dialog, "ctrl+a");
+                quarvel.typeText(dialog, "Story");
+                quarvel.click(framesPerSecond.center());
+                quarvel.pressKey(dialog, "ctrl+a");
+                quarvel.typeText(dialog, "24");
+                if (road.waitForField("Project Name:", "text", "Story").isEmpty() ||
+                    road.waitForField("Frames Per Second:", "spin box", "24").isEmpty())
+                    continue;
+                road.screenshot("02-new-project");
+                quarvel.pressKey(dialog, "Return");
+            }
             created = quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"Story.zqz"); },
                                         attempt < 4 ? 8000 : kTimeoutMs);
         }
