@@ -56,10 +56,6 @@ public:
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
-    // Presses the key in whatever has the keyboard: an open menu keeps it.
-    void pressKey(const QString& key) const;
-    // Types the text into whatever has the keyboard.
-    void typeText(const QString& text) const;
     // Gives the window the keyboard focus and types the text into it.
     void typeText(const QString& windowId, const QString& text) const;
     // The window's place and size on the screen; empty when it is gone.
@@ -77,6 +73,9 @@ public:
     bool requestClose(const QString& windowId) const;
 
 private:
+    // Presses the key in, or types the text into, whatever has the keyboard.
+    void pressKey(const QString& key) const;
+    void typeText(const QString& text) const;
     void readOutput();
 
     QTemporaryDir m_home;

@@ -383,27 +383,27 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         const QRect more = road.waitForLayersPalette("button menu");
         ASSERT_FALSE(more.isEmpty()) << "no Canvas Layers palette\n"
                                      << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-        // Its menu is a popup, which holds the keyboard: the first entry.
+        // Its menu is a popup, which keeps the keyboard: the first entry.
         quarvel.click(more.center());
-        quarvel.pressKey("Down");
-        quarvel.pressKey("Return");
+        quarvel.pressKey(window, "Down");
+        quarvel.pressKey(window, "Return");
         ASSERT_TRUE(road.waitForCommand("New Layer"));
         const QPoint aside(100, 0);
         ASSERT_TRUE(road.stroke(window, aside + top, aside + bottom)) << quarvel.standardError().toStdString();
         const QRect opacity = road.waitForLayersPalette("spin box");
         ASSERT_FALSE(opacity.isEmpty()) << "no layer opacity field";
         quarvel.click(opacity.center());
-        quarvel.pressKey("ctrl+a");
-        quarvel.typeText("50");
-        quarvel.pressKey("Return");
+        quarvel.pressKey(window, "ctrl+a");
+        quarvel.typeText(window, "50");
+        quarvel.pressKey(window, "Return");
         ASSERT_TRUE(road.waitForCommand("Change Layers Opacity"));
         const QRect blending = road.waitForLayersPalette("combo box");
         ASSERT_FALSE(blending.isEmpty()) << "no layer blending menu";
         // The list opens on a click; typing a mode's name picks it.
         quarvel.click(blending.center());
-        quarvel.typeText("Multiply");
+        quarvel.typeText(window, "Multiply");
         road.screenshot("04-blending");
-        quarvel.pressKey("Return");
+        quarvel.pressKey(window, "Return");
         ASSERT_TRUE(road.waitForCommand("Change Layer Blend Type"));
         road.screenshot("05-layer");
 
