@@ -24,13 +24,15 @@ namespace {
 const char* const kQuitDelayMs = "1500";
 const int kRunTimeoutMs = 60000;
 
-QString mainWindowLine(const QString& out) {
+QString mainWindowLine(const QString& out)
+{
     const qsizetype at = out.indexOf("Quarvel main window: ");
     return at < 0 ? QString() : out.mid(at, out.indexOf('\n', at) - at);
 }
 
 // A project folder with one saved panel, written with the document model.
-std::string makeProject(const QString& folder, const std::string& name) {
+std::string makeProject(const QString& folder, const std::string& name)
+{
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/").toStdString() + name + ".zqz";
     Project project(320, 180);
@@ -49,15 +51,15 @@ std::string makeProject(const QString& folder, const std::string& name) {
 
 } // namespace
 
-TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly) {
+TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly)
+{
     SKIP_WITHOUT_PROGRAM();
     QuarvelProcess quarvel;
     quarvel.environment().insert("QUARVEL_QUIT_AFTER_SHOWN_MS", kQuitDelayMs);
     quarvel.start({});
 
     EXPECT_TRUE(quarvel.pollUntil([&] { return !quarvel.visibleWindows("Quarvel").isEmpty(); }, kRunTimeoutMs))
-        << "no visible Quarvel window\n"
-        << quarvel.standardError().toStdString();
+        << "no visible Quarvel window\n" << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs)) << "still running";
     EXPECT_EQ(quarvel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
@@ -71,7 +73,8 @@ TEST(ProgramTest, StartsShowsItsWindowAndExitsCleanly) {
     EXPECT_TRUE(QFileInfo::exists(settings)) << "settings written under " << settings.toStdString();
 }
 
-TEST(ProgramTest, ProjectNamedOnTheCommandLineOpensAndShowsInTheTitle) {
+TEST(ProgramTest, ProjectNamedOnTheCommandLineOpensAndShowsInTheTitle)
+{
     SKIP_WITHOUT_PROGRAM();
     QuarvelProcess quarvel;
     const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
@@ -89,7 +92,8 @@ TEST(ProgramTest, ProjectNamedOnTheCommandLineOpensAndShowsInTheTitle) {
 
 // Mesa reports the versions it is told to; each row is a driver the canvas
 // cannot use. The box is answered from outside, and no other window opens.
-TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow) {
+TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow)
+{
     SKIP_WITHOUT_PROGRAM();
     struct Case {
         const char* glVersion;
@@ -132,7 +136,8 @@ TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow) {
     }
 }
 
-TEST(ProgramTest, OpenGLOfExactlyThreeThreeIsEnough) {
+TEST(ProgramTest, OpenGLOfExactlyThreeThreeIsEnough)
+{
     SKIP_WITHOUT_PROGRAM();
     QuarvelProcess quarvel;
     quarvel.environment().insert("MESA_GL_VERSION_OVERRIDE", "3.3");
@@ -147,7 +152,8 @@ TEST(ProgramTest, OpenGLOfExactlyThreeThreeIsEnough) {
 
 // The statistics session follows the stored preference, and with no service
 // configured it is refused without anything of the service in the log.
-TEST(ProgramTest, UsageStatisticsStartOnlyWhenAllowedAndStayLocal) {
+TEST(ProgramTest, UsageStatisticsStartOnlyWhenAllowedAndStayLocal)
+{
     SKIP_WITHOUT_PROGRAM();
     struct Case {
         bool share;
@@ -160,8 +166,7 @@ TEST(ProgramTest, UsageStatisticsStartOnlyWhenAllowedAndStayLocal) {
         {true, true, "Usage statistics session started; events are written to this log only."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("share ") + (c.share ? "on" : "off") + ", service " +
-                     (c.configured ? "set" : "unset"));
+        SCOPED_TRACE(std::string("share ") + (c.share ? "on" : "off") + ", service " + (c.configured ? "set" : "unset"));
         QuarvelProcess quarvel;
         {
             QSettings settings(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",

@@ -13,7 +13,8 @@
 
 namespace {
 
-QString runTool(const QString& program, const QStringList& arguments) {
+QString runTool(const QString& program, const QStringList& arguments)
+{
     QProcess tool;
     tool.start(program, arguments);
     if (!tool.waitForFinished(5000)) {
@@ -26,7 +27,8 @@ QString runTool(const QString& program, const QStringList& arguments) {
 
 } // namespace
 
-QuarvelProcess::QuarvelProcess() : m_env(QProcessEnvironment::systemEnvironment()) {
+QuarvelProcess::QuarvelProcess() : m_env(QProcessEnvironment::systemEnvironment())
+{
     QDir(m_home.path()).mkpath(".config");
     m_env.insert("HOME", m_home.path());
     m_env.insert("XDG_CONFIG_HOME", configFolder());
@@ -36,7 +38,8 @@ QuarvelProcess::QuarvelProcess() : m_env(QProcessEnvironment::systemEnvironment(
 
 QString QuarvelProcess::programPath() { return QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"); }
 
-bool QuarvelProcess::canRun(QString& reason) {
+bool QuarvelProcess::canRun(QString& reason)
+{
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         reason = "no X display (run under xvfb-run)";
         return false;
@@ -52,13 +55,15 @@ bool QuarvelProcess::canRun(QString& reason) {
     return true;
 }
 
-void QuarvelProcess::start(const QStringList& arguments) {
+void QuarvelProcess::start(const QStringList& arguments)
+{
     m_process.setProcessEnvironment(m_env);
     m_process.start(programPath(), arguments);
     m_process.waitForStarted(10000);
 }
 
-bool QuarvelProcess::waitForExit(int timeoutMs) {
+bool QuarvelProcess::waitForExit(int timeoutMs)
+{
     const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
     if (!ended) {
         m_process.kill();
@@ -68,22 +73,26 @@ bool QuarvelProcess::waitForExit(int timeoutMs) {
     return ended;
 }
 
-void QuarvelProcess::readOutput() {
+void QuarvelProcess::readOutput()
+{
     m_stdout += QString::fromUtf8(m_process.readAllStandardOutput());
     m_stderr += QString::fromUtf8(m_process.readAllStandardError());
 }
 
-const QString& QuarvelProcess::standardOutput() {
+const QString& QuarvelProcess::standardOutput()
+{
     readOutput();
     return m_stdout;
 }
 
-const QString& QuarvelProcess::standardError() {
+const QString& QuarvelProcess::standardError()
+{
     readOutput();
     return m_stderr;
 }
 
-QStringList QuarvelProcess::visibleWindows(const QString& name) const {
+QStringList QuarvelProcess::visibleWindows(const QString& name) const
+{
     if (!running())
         return {};
     // --all: every condition must hold (xdotool ORs them by default).
@@ -91,16 +100,17 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const {
     if (!name.isEmpty())
         arguments << "--name" << QRegularExpression::escape(name);
     else
-        arguments << "--name"
-                  << ".";
+        arguments << "--name" << ".";
     return runTool("xdotool", arguments).split('\n', Qt::SkipEmptyParts);
 }
 
-QString QuarvelProcess::windowName(const QString& id) const {
+QString QuarvelProcess::windowName(const QString& id) const
+{
     return runTool("xdotool", {"getwindowname", id}).trimmed();
 }
 
-bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs) {
+bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
@@ -114,7 +124,8 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
     return false;
 }
 
-void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const {
+void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
+{
     runTool("xdotool", {"windowfocus", "--sync", windowId});
     pressKey(key);
 }
@@ -123,12 +134,14 @@ void QuarvelProcess::pressKey(const QString& key) const { runTool("xdotool", {"k
 
 void QuarvelProcess::typeText(const QString& text) const { runTool("xdotool", {"type", "--delay", "20", text}); }
 
-void QuarvelProcess::typeText(const QString& windowId, const QString& text) const {
+void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
+{
     runTool("xdotool", {"windowfocus", "--sync", windowId});
     typeText(text);
 }
 
-QRect QuarvelProcess::windowGeometry(const QString& windowId) const {
+QRect QuarvelProcess::windowGeometry(const QString& windowId) const
+{
     // --shell prints X=, Y=, WIDTH=, HEIGHT= lines.
     const QString text = runTool("xdotool", {"getwindowgeometry", "--shell", windowId});
     int values[4] = {0, 0, 0, 0};
@@ -142,12 +155,11 @@ QRect QuarvelProcess::windowGeometry(const QString& windowId) const {
     return QRect(values[0], values[1], values[2], values[3]);
 }
 
-void QuarvelProcess::drag(const QList<QPoint>& points) const {
+void QuarvelProcess::drag(const QList<QPoint>& points) const
+{
     if (points.isEmpty())
         return;
-    auto move = [](const QPoint& p) {
-        runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
-    };
+    auto move = [](const QPoint& p) { runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
     move(points.first());
     runTool("xdotool", {"mousedown", "1"});
     for (const QPoint& p : points)
@@ -155,11 +167,13 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const {
     runTool("xdotool", {"mouseup", "1"});
 }
 
-void QuarvelProcess::click(const QPoint& point) const {
+void QuarvelProcess::click(const QPoint& point) const
+{
     runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
-QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const {
+QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const
+{
     QList<quint32> row;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -175,7 +189,8 @@ QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const {
     return row;
 }
 
-bool QuarvelProcess::requestClose(const QString& windowId) const {
+bool QuarvelProcess::requestClose(const QString& windowId) const
+{
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;

@@ -15,11 +15,11 @@
 #include <functional>
 
 // Skips the calling test, with the reason, where the program cannot be run.
-#define SKIP_WITHOUT_PROGRAM()                                                                                         \
-    do {                                                                                                               \
-        QString reason;                                                                                                \
-        if (!QuarvelProcess::canRun(reason))                                                                           \
-            GTEST_SKIP() << reason.toStdString();                                                                      \
+#define SKIP_WITHOUT_PROGRAM()                                                                                      \
+    do {                                                                                                            \
+        QString reason;                                                                                             \
+        if (!QuarvelProcess::canRun(reason))                                                                        \
+            GTEST_SKIP() << reason.toStdString();                                                                   \
     } while (0)
 
 class QuarvelProcess {
