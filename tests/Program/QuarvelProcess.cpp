@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -142,13 +145,17 @@ bool QuarvelProcess::dismissIntroduction()
 void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
 {
     runTool("xdotool", {"windowfocus", "--sync", windowId});
-    runTool("xdotool", {"key", key});
+    pressKey(key);
 }
+
+void QuarvelProcess::pressKey(const QString& key) const { runTool("xdotool", {"key", key}); }
+
+void QuarvelProcess::typeText(const QString& text) const { runTool("xdotool", {"type", "--delay", "20", text}); }
 
 void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
 {
     runTool("xdotool", {"windowfocus", "--sync", windowId});
-    runTool("xdotool", {"type", "--delay", "20", text});
+    typeText(text);
 }
 
 QRect QuarvelProcess::windowGeometry(const QString& windowId) const
@@ -176,6 +183,28 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const
     for (const QPoint& p : points)
         move(p);
     runTool("xdotool", {"mouseup", "1"});
+}
+
+void QuarvelProcess::click(const QPoint& point) const
+{
+    runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const
+{
+    QList<quint32> row;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return row;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), x, y, unsigned(std::max(1, width)), 1, AllPlanes, ZPixmap);
+    if (image) {
+        for (int i = 0; i < width; ++i)
+            row << quint32(XGetPixel(image, i, 0) & 0xffffff);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return row;
 }
 
 bool QuarvelProcess::requestClose(const QString& windowId) const

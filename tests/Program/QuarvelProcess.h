@@ -69,11 +69,19 @@ public:
     // Presses the left button at the first point, moves through the others
     // and releases it at the last (screen coordinates).
     void drag(const QList<QPoint>& points) const;
+    // Clicks the left button at the point (screen coordinates).
+    void click(const QPoint& point) const;
+    // The colours of one row of the screen from x to x + width - 1, as
+    // 0xRRGGBB; empty when the screen cannot be read.
+    QList<quint32> screenRow(int x, int y, int width) const;
     // Asks the window to close the way a window manager's close button does
     // (WM_DELETE_WINDOW), so the program runs its own close road.
     bool requestClose(const QString& windowId) const;
 
 private:
+    // Presses the key in, or types the text into, whatever has the keyboard.
+    void pressKey(const QString& key) const;
+    void typeText(const QString& text) const;
     void readOutput();
 
     QTemporaryDir m_home;
