@@ -123,12 +123,22 @@ int QCanvasGLWidget::height() const {
     return renderDevice() ? m_viewHeight : -1;
 }
 
-// The selection and current panel become as given. The undoable form of
-// this change belongs to the workspace's panel glue; until the workspace
-// offers it, the change is made on the project directly.
-void QCanvasGLWidget::selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current) {
+// The workspace widget whose undoable panel changes the view uses: the one
+// the view was made for, else the application's current one.
+QWorkspaceWidget* QCanvasGLWidget::panelWorkspace() const {
+    return workspace() ? workspace() : dynamic_cast<QWorkspaceWidget*>(ws());
+}
+
+// The selection and current panel become as given, as an undoable step of
+// the workspace widget; a view without one changes the project directly.
+void QCanvasGLWidget::selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current,
+                                   bool deferFullView) {
     if (!p)
         return;
+    if (QWorkspaceWidget* w = panelWorkspace()) {
+        w->setPanelsUndoable(uuids, current, true, false, true, deferFullView);
+        return;
+    }
     p->setCurrentPanelUuid(current, false, true);
     for (const std::string& u : uuids)
         p->currentSelectedPanelsUuids()[u] = true;
@@ -302,8 +312,12 @@ void QCanvasGLWidget::setPlayback(bool on, bool selectShownPanel) {
         m_playbackTimer->stop();
         if (m_playbackPanelIdx != -1 && selectShownPanel) {
             std::shared_ptr<Panel> shown = p->panel(size_t(m_playbackPanelIdx));
-            if (shown && shown->uuid() != p->currentPanelUuid())
-                selectPanels(p, {shown->uuid()}, shown->uuid());
+            if (shown && shown->uuid() != p->currentPanelUuid()) {
+                if (QWorkspaceWidget* w = panelWorkspace())
+                    w->setPanelUndoable(shown->uuid(), false, true, false, false);
+                else
+                    selectPanels(p, {shown->uuid()}, shown->uuid(), false);
+            }
         }
         logStream() << "Set playbackCurrentPanelIdx E " << -1 << "\n";
         m_playbackPanelIdx = -1;

@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -116,9 +117,8 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     m_deletePanels = add(this, tr("&Delete Panels..."), &QWorkspaceProjectMenu::setDeletePanelAction);
     addSeparator();
 
-    // The rename dialog and the set-panels-name window are not in this
-    // program yet.
-    addUnavailable(this, tr("&Rename Panel..."));
+    add(this, tr("&Rename Panel..."), &QWorkspaceProjectMenu::setRenamePanelAction);
+    // The set-panels-name window is not in this program yet.
     addUnavailable(this, tr("&Set Panels Name..."));
     QMenu* tag = addMenu(tr("&Colour Tag Panels"));
     m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
@@ -269,6 +269,21 @@ void QWorkspaceProjectMenu::setDuplicatePanelAction() { duplicatePanels(PanelInc
 void QWorkspaceProjectMenu::setDuplicatePanelShotAction() { duplicatePanels(PanelIncrementShot, "DuplicateShot"); }
 void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
     duplicatePanels(PanelIncrementScene, "DuplicateScene");
+}
+
+void QWorkspaceProjectMenu::setRenamePanelAction() {
+    recordUsage(kEvent, "Panels", "Rename");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
+    if (!manager || !panel)
+        return;
+    QRenamePanelDialog dialog(nullptr, QString::fromStdString(panel->name()));
+    if ((workspace() ? workspace()->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    QString name;
+    dialog.panelName(name);
+    manager->renamePanel(panel->uuid(), name.toUtf8().toStdString(), false);
 }
 
 void QWorkspaceProjectMenu::setRemovePanelAction() {

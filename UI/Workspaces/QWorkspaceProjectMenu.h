@@ -47,6 +47,7 @@ public slots:
     void setNewPanelShotAction();
     void setNewPanelSceneAction();
     void setDuplicatePanelAction();
+    void setRenamePanelAction();
     void setDuplicatePanelShotAction();
     void setDuplicatePanelSceneAction();
     void setRemovePanelAction();

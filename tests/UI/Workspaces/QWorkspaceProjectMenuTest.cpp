@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <deque>
@@ -246,4 +247,37 @@ TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels)
     project()->currentSelectedPanelsUuids().clear();
     menu()->removePanelsAction()->trigger();
     EXPECT_EQ(panels.size(), 1u);
+}
+
+TEST_F(QWorkspaceProjectMenuTest, RenamePanelAsksWithTheCurrentNameAndRenamesOnlyWhenAccepted) {
+    ASSERT_TRUE(newProject());
+    std::shared_ptr<Panel> panel = project()->currentPanel();
+    ASSERT_TRUE(panel);
+    const std::string before = panel->name();
+    QAction* rename = menutest::find(menu(), "&Rename Panel...");
+    ASSERT_NE(rename, nullptr);
+    struct Row {
+        int result;
+        QString typed;
+        std::string expected;
+    };
+    for (const Row& row : {Row{QDialog::Rejected, "Ignored", before}, Row{QDialog::Accepted, before.c_str(), before},
+                           Row{QDialog::Accepted, "Opening", "Opening"}}) {
+        QString shown, title;
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* field = dialog.findChild<QLineEdit*>("panelNameLineEdit");
+            EXPECT_NE(field, nullptr);
+            if (!field)
+                return int(QDialog::Rejected);
+            shown = field->text();
+            title = dialog.windowTitle();
+            field->setText(row.typed);
+            return row.result;
+        });
+        rename->trigger();
+        EXPECT_EQ(shown.toStdString(), before);
+        EXPECT_EQ(title, "Quarvel: Rename Panel");
+        EXPECT_EQ(panel->name(), row.expected) << row.typed.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(panel->currentFilePath())));
 }
