@@ -9,12 +9,14 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QInputDialog>
 #include <QVariant>
 
@@ -68,9 +70,9 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
         return action;
     };
 
-    // Their dialogs are not in this program yet.
+    // Its dialog is not in this program yet.
     addUnavailable(this, tr("Project Information..."));
-    addUnavailable(this, tr("Project Notes..."));
+    add(this, tr("Project Notes..."), &QWorkspaceProjectMenu::setProjectNotesAction);
     addSeparator();
 
     QMenu* settings = addMenu(tr("&Project Settings"));
@@ -269,6 +271,22 @@ void QWorkspaceProjectMenu::setDuplicatePanelAction() { duplicatePanels(PanelInc
 void QWorkspaceProjectMenu::setDuplicatePanelShotAction() { duplicatePanels(PanelIncrementShot, "DuplicateShot"); }
 void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
     duplicatePanels(PanelIncrementScene, "DuplicateScene");
+}
+
+void QWorkspaceProjectMenu::setProjectNotesAction() {
+    recordUsage(kEvent, "Windows", "Notes");
+    Project* project = openProject();
+    if (!project)
+        return;
+    QProjectNotesDialog dialog(nullptr, project);
+    dialog.setWindowTitle(g_customApplication->appName() + ": Project Notes");
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (workspace())
+        workspace()->runDialog(dialog);
+    else
+        dialog.exec();
 }
 
 void QWorkspaceProjectMenu::setRenamePanelAction() {

@@ -48,6 +48,7 @@ public slots:
     void setNewPanelSceneAction();
     void setDuplicatePanelAction();
     void setRenamePanelAction();
+    void setProjectNotesAction();
     void setDuplicatePanelShotAction();
     void setDuplicatePanelSceneAction();
     void setRemovePanelAction();

@@ -25,6 +25,7 @@
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/Dialogs/QProjectNotesWelcomeDialog.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
+#include "UI/CustomCursors.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
@@ -402,6 +403,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
 bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
 {
     logStream() << "closeProject\n";
+    g_customApplication->cursors().setDefaultCursor();
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;

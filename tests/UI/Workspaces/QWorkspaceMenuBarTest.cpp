@@ -210,7 +210,7 @@ const Entry kBar[] = {
     {"&Edit/Find/Find and Replace Panels Name...", "Ctrl+F", "nnn"},
     {"&Edit/Preferences...", "", "nnn"},
     {"&Project/Project Information...", "", "nnn"},
-    {"&Project/Project Notes...", "", "nnn"},
+    {"&Project/Project Notes...", "", "yyy"},
     {"&Project/&Project Settings/", "", "yyy"},
     {"&Project/&Project Settings/Panel &View...", "", "nnn"},
     {"&Project/&Project Settings/Panel Overlays && Guides...", "", "nnn"},

@@ -10,16 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -280,4 +283,46 @@ TEST_F(QWorkspaceProjectMenuTest, RenamePanelAsksWithTheCurrentNameAndRenamesOnl
         EXPECT_EQ(panel->name(), row.expected) << row.typed.toStdString();
     }
     EXPECT_TRUE(QFile::exists(QString::fromStdString(panel->currentFilePath())));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, ProjectNotesEditorWritesTextAndSettingOnlyOnOk) {
+    ASSERT_TRUE(newProject());
+    project()->projectNotes() = "Old";
+    project()->setProjectNotesType(ProjectNotesType(1));
+    QAction* notes = menutest::find(menu(), "Project Notes...");
+    ASSERT_NE(notes, nullptr);
+    for (const bool ok : {false, true}) {
+        project()->setChangedSinceSave(false);
+        QString shown, title;
+        int shownMode = -1;
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* text = dialog.findChild<QPlainTextEdit*>("plainTextEdit");
+            auto* mode = dialog.findChild<QComboBox*>("modeComboBox");
+            EXPECT_TRUE(text && mode);
+            if (!text || !mode)
+                return int(QDialog::Rejected);
+            shown = text->toPlainText();
+            shownMode = mode->currentIndex();
+            title = dialog.windowTitle();
+            text->setPlainText("New");
+            mode->setCurrentIndex(2);
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+            return dialog.result();
+        });
+        notes->trigger();
+        EXPECT_EQ(title, "Quarvel: Project Notes");
+        EXPECT_EQ(shown, "Old");
+        EXPECT_EQ(shownMode, 1);
+        // Opening the editor marks the project changed even when cancelled.
+        EXPECT_TRUE(project()->changedSinceSave());
+        if (!ok) {
+            EXPECT_EQ(std::as_const(*project()).projectNotes(), "Old");
+            EXPECT_EQ(int(project()->projectNotesType()), 1);
+        }
+    }
+    EXPECT_EQ(std::as_const(*project()).projectNotes(), "New");
+    EXPECT_EQ(int(project()->projectNotesType()), 2);
 }
