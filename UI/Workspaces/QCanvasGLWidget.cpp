@@ -872,6 +872,15 @@ void QCanvasGLWidget::paintSplitGrid(CanvasGLSettings& settings, bool settingsCh
         } else {
             clearToExterior();
             paintPanelPreview(cellSettings, panel);
+            // The panel's caption over its preview; a press on it picks the
+            // panel, a double click renames it.
+            const float ratio = QBaseGLWidget::pixelRatio();
+            const G3D::Color3 e = exteriorColour();
+            device->push2D(G3D::Rect2D::xywh(0, 0, float(g.cellWidth), float(g.cellHeight)), g.cellHeight);
+            m_infoOverlays->drawOverlays(device, cellSettings, panel, G3D::Color4(e.r, e.g, e.b, 1.0f),
+                                         G3D::Color4(0, 0, 0, 1), int(13 * ratio),
+                                         G3D::Vector2int32(int(15 * ratio), int(2 * ratio)));
+            device->pop2D();
         }
         buffer.unbind();
     }
