@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QMutexPlus.h"
+#include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -409,7 +410,7 @@ void QSaveAllAsProgressBarThread::exec()
     const QString oldFolder = QString::fromStdString(projectFolder(*project));
     // One legal file name: the typed name cannot leave the parent folder.
     const QString name =
-        QString::fromStdString(G3D::FilePath::makeLegalFilename(m_projectName.toStdString(), 251));
+        QString::fromStdString(QSaveAsProjectDialog::legalProjectName(m_projectName.toStdString()));
     const QString newFolder = m_parentFolder + "/" + name;
     const QString newFile = newFolder + "/" + name + ".zqz";
     FileAccessUtils* access = g_customApplication->fileAccess();

@@ -30,6 +30,11 @@ int firstPanel(int splitOffset, int projectPanelCount) {
     return std::max(0, std::min(splitOffset, projectPanelCount - 1));
 }
 
+void panelsInUse(int splitOffset, int shown, int projectPanelCount, int& first, int& end) {
+    first = std::max(0, std::min(splitOffset, projectPanelCount - shown));
+    end = std::min(first + shown, projectPanelCount);
+}
+
 CellRect Geometry::viewRect(int column, int row) const {
     return CellRect{column * cellWidth, row * cellHeight, cellWidth, cellHeight};
 }

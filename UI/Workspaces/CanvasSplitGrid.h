@@ -25,6 +25,10 @@ bool isSplit(int layoutMode);
 // The first panel shown: the split offset clamped to 0 .. panelCount - 1 (0
 // without panels).
 int firstPanel(int splitOffset, int projectPanelCount);
+// The panels the workspace keeps loaded for a grid of shown cells: from
+// first up to (not including) end, a full grid's worth where the project
+// has that many, ending at the last panel.
+void panelsInUse(int splitOffset, int shown, int projectPanelCount, int& first, int& end);
 
 // Integer rectangle, inclusive of x0/y0, width w and height h.
 struct CellRect {

@@ -123,12 +123,22 @@ int QCanvasGLWidget::height() const {
     return renderDevice() ? m_viewHeight : -1;
 }
 
-// The selection and current panel become as given. The undoable form of
-// this change belongs to the workspace's panel glue; until the workspace
-// offers it, the change is made on the project directly.
-void QCanvasGLWidget::selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current) {
+// The workspace widget whose undoable panel changes the view uses: the one
+// the view was made for, else the application's current one.
+QWorkspaceWidget* QCanvasGLWidget::panelWorkspace() const {
+    return workspace() ? workspace() : dynamic_cast<QWorkspaceWidget*>(ws());
+}
+
+// The selection and current panel become as given, as an undoable step of
+// the workspace widget; a view without one changes the project directly.
+void QCanvasGLWidget::selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current,
+                                   bool deferFullView) {
     if (!p)
         return;
+    if (QWorkspaceWidget* w = panelWorkspace()) {
+        w->setPanelsUndoable(uuids, current, true, false, true, deferFullView);
+        return;
+    }
     p->setCurrentPanelUuid(current, false, true);
     for (const std::string& u : uuids)
         p->currentSelectedPanelsUuids()[u] = true;
@@ -302,8 +312,12 @@ void QCanvasGLWidget::setPlayback(bool on, bool selectShownPanel) {
         m_playbackTimer->stop();
         if (m_playbackPanelIdx != -1 && selectShownPanel) {
             std::shared_ptr<Panel> shown = p->panel(size_t(m_playbackPanelIdx));
-            if (shown && shown->uuid() != p->currentPanelUuid())
-                selectPanels(p, {shown->uuid()}, shown->uuid());
+            if (shown && shown->uuid() != p->currentPanelUuid()) {
+                if (QWorkspaceWidget* w = panelWorkspace())
+                    w->setPanelUndoable(shown->uuid(), false, true, false, false);
+                else
+                    selectPanels(p, {shown->uuid()}, shown->uuid(), false);
+            }
         }
         logStream() << "Set playbackCurrentPanelIdx E " << -1 << "\n";
         m_playbackPanelIdx = -1;
@@ -858,6 +872,15 @@ void QCanvasGLWidget::paintSplitGrid(CanvasGLSettings& settings, bool settingsCh
         } else {
             clearToExterior();
             paintPanelPreview(cellSettings, panel);
+            // The panel's caption over its preview; a press on it picks the
+            // panel, a double click renames it.
+            const float ratio = QBaseGLWidget::pixelRatio();
+            const G3D::Color3 e = exteriorColour();
+            device->push2D(G3D::Rect2D::xywh(0, 0, float(g.cellWidth), float(g.cellHeight)), g.cellHeight);
+            m_infoOverlays->drawOverlays(device, cellSettings, panel, G3D::Color4(e.r, e.g, e.b, 1.0f),
+                                         G3D::Color4(0, 0, 0, 1), int(13 * ratio),
+                                         G3D::Vector2int32(int(15 * ratio), int(2 * ratio)));
+            device->pop2D();
         }
         buffer.unbind();
     }

@@ -172,7 +172,12 @@ protected:
 private:
     // The workspace interface of the application, for commands and tool completion.
     static Workspace* ws();
-    static void selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current);
+    QWorkspaceWidget* panelWorkspace() const;
+    void selectPanels(Project* p, const std::vector<std::string>& uuids, const std::string& current,
+                      bool deferFullView);
+    // The split cell's panel information caption, moved to the cell, holds
+    // the view point.
+    bool infoOverlayHit(const CanvasSplitGrid::CellRect& cell, const G3D::Vector2& pos) const;
     CanvasGLSettings* viewSettings() const;
     Canvas* workspaceCanvas() const;
     static Project* project();

@@ -20,11 +20,14 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
+#include "Viewport/DrawGLCanvasInfoOverlays.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QDrag>
@@ -276,8 +279,16 @@ void QCanvasGLWidget::mousePressEvent() {
             const std::vector<std::string> selected = p->selectedPanelsUuids();
             const bool isSelected =
                 panel && std::find(selected.begin(), selected.end(), panel->uuid()) != selected.end();
+            const CanvasSplitGrid::CellRect cell = g.viewRect(column, row);
+            if (i == n) {
+                // The plus cell after the last panel makes a new one there.
+                auto* manager = dynamic_cast<QProjectPanelManager*>(
+                    Application::current() ? Application::current()->projectPanelManager() : nullptr);
+                if (manager && n > 0)
+                    manager->newPanel(p->panel(size_t(n - 1)), PanelIncrementPanel, true, true, true);
+                handled = true;
+            }
             if (panel) {
-                const CanvasSplitGrid::CellRect cell = g.viewRect(column, row);
                 const float mark = 17.0f * QBaseGLWidget::pixelRatio();
                 if (pos.x - float(cell.x) < mark && pos.y - float(cell.y) < mark) {
                     std::vector<std::string> uuids = selected;
@@ -294,9 +305,13 @@ void QCanvasGLWidget::mousePressEvent() {
                         for (const std::string& u : uuids)
                             if (std::shared_ptr<Panel> sp = p->panel(u))
                                 allLoaded = allLoaded && sp->canvasLoaded();
-                        (void)allLoaded;
-                        selectPanels(p, uuids, current);
+                        selectPanels(p, uuids, current, !allLoaded);
                     }
+                    handled = true;
+                }
+                // The caption makes the panel the only selected and current one.
+                if (!handled && infoOverlayHit(cell, pos)) {
+                    selectPanels(p, {panel->uuid()}, panel->uuid(), !panel->canvasLoaded());
                     handled = true;
                 }
             }
@@ -552,8 +567,13 @@ void QCanvasGLWidget::mouseReleaseEvent() {
     Project* p = project();
     if (m_pressActive) {
         m_pressActive = false;
-        if (p && Application::current())
-            Application::current()->updateUI_panelChanged();
+        // The panel the press made current becomes one undoable step.
+        if (p) {
+            if (QWorkspaceWidget* w = panelWorkspace())
+                w->setPanelsUndoable(p->selectedPanelsUuids(), p->currentPanelUuid(), true, false, true, false);
+            else if (Application::current())
+                Application::current()->updateUI_panelChanged();
+        }
     }
     if (workspace())
         workspace()->continueAutoSaveTimer();
@@ -576,7 +596,36 @@ void QCanvasGLWidget::mouseReleaseEvent() {
     restoreView();
 }
 
+bool QCanvasGLWidget::infoOverlayHit(const CanvasSplitGrid::CellRect& cell, const G3D::Vector2& pos) const {
+    G3D::Rect2D caption;
+    if (!m_infoOverlays->getOverlaySize(caption) || caption.width() <= 0.0f || caption.height() <= 0.0f)
+        return false;
+    return (caption + G3D::Vector2(float(cell.x), float(cell.y))).contains(pos);
+}
+
 void QCanvasGLWidget::mouseDoubleClickEvent() {
+    Project* p = project();
+    if (CanvasSplitGrid::isSplit(m_layoutMode) && p) {
+        const G3D::Vector2 pos = input()->curentMousePos();
+        const CanvasSplitGrid::Geometry g = CanvasSplitGrid::geometry(m_layoutMode, m_viewWidth, m_viewHeight);
+        int column = 0, row = 0;
+        std::shared_ptr<Panel> active = activePanel();
+        if (g.cellAt(int(pos.x), int(pos.y), column, row) && active && infoOverlayHit(g.viewRect(column, row), pos)) {
+            logStream() << "Panel Rename Title " << active->name() << "\n";
+            auto* manager = dynamic_cast<QProjectPanelManager*>(
+                Application::current() ? Application::current()->projectPanelManager() : nullptr);
+            if (!manager)
+                return;
+            QRenamePanelDialog dialog(nullptr, QString::fromStdString(active->name()));
+            QWorkspaceWidget* w = panelWorkspace();
+            if ((w ? w->runDialog(dialog) : dialog.exec()) == QDialog::Accepted) {
+                QString name;
+                dialog.panelName(name);
+                manager->renamePanel(active->uuid(), name.toStdString(), false);
+            }
+            pointViewAtCell(column, row, true);
+        }
+    }
     CanvasToolsSettings* t = tools();
     std::shared_ptr<Panel> panel = activePanel();
     if (panel && panel->canvasLoaded() && t) {

@@ -41,9 +41,9 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_saveAll = addAction(tr("Save"));
     m_saveAll->setShortcut(QKeySequence::Save);
     connect(m_saveAll, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveAllMenuAction);
-    // Saving under a new project folder is not available yet.
-    m_saveAllAs = addUnavailable(this, tr("Save As..."));
+    m_saveAllAs = addAction(tr("Save As..."));
     m_saveAllAs->setShortcut(QKeySequence::SaveAs);
+    connect(m_saveAllAs, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveAllAsMenuAction);
     if (dev) {
         m_savePanel = addAction(tr("Save Panel"));
         connect(m_savePanel, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSavePanelMenuAction);
@@ -114,6 +114,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     const bool open = projectOpen();
     m_close->setEnabled(open);
     m_saveAll->setEnabled(open);
+    m_saveAllAs->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -123,6 +124,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
 void QWorkspaceFileMenu::updateMenuHide() {
     m_close->setEnabled(true);
     m_saveAll->setEnabled(true);
+    m_saveAllAs->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -172,6 +174,12 @@ void QWorkspaceFileMenu::setFileSaveAllMenuAction() {
     recordUsage(kEvent, "File", "SaveAll");
     if (workspace())
         workspace()->saveAll(false, true);
+}
+
+void QWorkspaceFileMenu::setFileSaveAllAsMenuAction() {
+    recordUsage(kEvent, "File", "SaveAll");
+    if (workspace())
+        workspace()->saveAllAs();
 }
 
 void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {

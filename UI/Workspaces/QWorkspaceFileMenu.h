@@ -33,6 +33,7 @@ public slots:
     void setFileClearOpenRecentAction();
     void setFileCloseMenuAction();
     void setFileSaveAllMenuAction();
+    void setFileSaveAllAsMenuAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
 

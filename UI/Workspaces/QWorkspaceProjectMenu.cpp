@@ -9,11 +9,14 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Dialogs/QProjectNotesDialog.h"
+#include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QInputDialog>
 #include <QVariant>
 
@@ -67,9 +70,9 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
         return action;
     };
 
-    // Their dialogs are not in this program yet.
+    // Its dialog is not in this program yet.
     addUnavailable(this, tr("Project Information..."));
-    addUnavailable(this, tr("Project Notes..."));
+    add(this, tr("Project Notes..."), &QWorkspaceProjectMenu::setProjectNotesAction);
     addSeparator();
 
     QMenu* settings = addMenu(tr("&Project Settings"));
@@ -116,9 +119,8 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     m_deletePanels = add(this, tr("&Delete Panels..."), &QWorkspaceProjectMenu::setDeletePanelAction);
     addSeparator();
 
-    // The rename dialog and the set-panels-name window are not in this
-    // program yet.
-    addUnavailable(this, tr("&Rename Panel..."));
+    add(this, tr("&Rename Panel..."), &QWorkspaceProjectMenu::setRenamePanelAction);
+    // The set-panels-name window is not in this program yet.
     addUnavailable(this, tr("&Set Panels Name..."));
     QMenu* tag = addMenu(tr("&Colour Tag Panels"));
     m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
@@ -269,6 +271,37 @@ void QWorkspaceProjectMenu::setDuplicatePanelAction() { duplicatePanels(PanelInc
 void QWorkspaceProjectMenu::setDuplicatePanelShotAction() { duplicatePanels(PanelIncrementShot, "DuplicateShot"); }
 void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
     duplicatePanels(PanelIncrementScene, "DuplicateScene");
+}
+
+void QWorkspaceProjectMenu::setProjectNotesAction() {
+    recordUsage(kEvent, "Windows", "Notes");
+    Project* project = openProject();
+    if (!project)
+        return;
+    QProjectNotesDialog dialog(nullptr, project);
+    dialog.setWindowTitle(g_customApplication->appName() + ": Project Notes");
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (workspace())
+        workspace()->runDialog(dialog);
+    else
+        dialog.exec();
+}
+
+void QWorkspaceProjectMenu::setRenamePanelAction() {
+    recordUsage(kEvent, "Panels", "Rename");
+    Project* project = openProject();
+    QProjectPanelManager* manager = interfacePanelManager();
+    std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
+    if (!manager || !panel)
+        return;
+    QRenamePanelDialog dialog(nullptr, QString::fromStdString(panel->name()));
+    if ((workspace() ? workspace()->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    QString name;
+    dialog.panelName(name);
+    manager->renamePanel(panel->uuid(), name.toUtf8().toStdString(), false);
 }
 
 void QWorkspaceProjectMenu::setRemovePanelAction() {

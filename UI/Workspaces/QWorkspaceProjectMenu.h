@@ -47,6 +47,8 @@ public slots:
     void setNewPanelShotAction();
     void setNewPanelSceneAction();
     void setDuplicatePanelAction();
+    void setRenamePanelAction();
+    void setProjectNotesAction();
     void setDuplicatePanelShotAction();
     void setDuplicatePanelSceneAction();
     void setRemovePanelAction();

@@ -53,6 +53,8 @@ class StageEntry;
 class StageEntryModel;
 class StageMaterial;
 enum class LayerType : int32_t;
+enum PanelIncrement : int;
+enum PanelNumberingType : int;
 enum CanvasToolMode : int;
 enum StageToolMode : int;
 
@@ -309,8 +311,18 @@ public:
     // progress sheet and continues there; false (with an "Error" box) when
     // the folder is refused or a file could not be written.
     bool saveAllAs(const QString& parentFolder, const QString& projectName);
+    // Asks for the new name and parent folder, then saves the copy there.
+    void saveAllAs();
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
+    // Ready-made panels inserted after the panel of uuid after (each named by
+    // the panel manager after it), their libraries merged, previews made and
+    // the last made current as asked; false without a project or panels.
+    bool addPanels(const std::vector<std::shared_ptr<Panel>>& panels, const std::string& after, bool mergeLibraries,
+                   bool makePreviews, bool makeCurrent, bool keepNames);
+    // The one-panel form: the panel when added, else empty.
+    std::shared_ptr<Panel> addPanel(std::shared_ptr<Panel> panel, std::shared_ptr<Panel> after, bool mergeLibraries,
+                                    bool makePreviews, bool makeCurrent, bool keepNames);
     // Selection changes of the panel views: folded into the newest undo
     // entry when it is a panel selection, otherwise a new "Select Panels"
     // step. Nothing without panels.
@@ -320,6 +332,13 @@ public:
                            bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback, bool deferFullView);
     void setPanelUndoable(const std::string& uuid, bool movePlaybackFrame, bool scrollSplitView, bool stopPlayback,
                           bool deferFullView);
+    // Renumbering of the current and selected panels (adjust, set) or of the
+    // selected ones (incremental), saved first and renamed as one undo step;
+    // nothing without the interface's panel manager.
+    void adjustNamePanels(const std::map<std::string, bool>& selection, PanelIncrement level, bool increase);
+    void setPanelsName(const std::map<std::string, bool>& selection, PanelNumberingType type, unsigned number);
+    void setPanelsNameIncremental(const std::map<std::string, bool>& selection, unsigned firstNumber,
+                                  bool restartPerShot);
     // Renames the panels with their files under a progress sheet; the job's
     // success. ask is not used by any caller.
     bool renamePanelsFast(const std::vector<std::string>& uuids, const std::vector<std::string>& names, bool ask);
@@ -328,6 +347,9 @@ public:
     QAbstractButton* runMessageBox(QMessageBox& box);
     bool loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous, bool deferFullView);
     bool loadPanelStage(std::shared_ptr<Panel>& panel);
+    // Adds onion-skin neighbours whose canvases were requested to the
+    // onion-skin poll, starting it when needed.
+    void watchOnionskinLoads(const std::vector<std::shared_ptr<Panel>>& waiting);
     // Runs the modal dialogs of the project roads (new project); tests
     // install one that fills the dialog and answers, so that no test waits on
     // a modal loop. An empty function restores exec().

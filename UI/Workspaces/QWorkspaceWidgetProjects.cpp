@@ -12,6 +12,8 @@
 #include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
+#include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -21,14 +23,25 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/Dialogs/QProjectNotesWelcomeDialog.h"
+#include "UI/Dialogs/QSaveAsProjectDialog.h"
+#include "UI/CustomCursors.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "Commands-Qt/PanelSelectionCommands.h"
+#include "UI/Workspaces/CanvasSplitGrid.h"
+#include "UI/Workspaces/OnionskinNeighbours.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+#include "Viewport/CanvasGLSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -40,6 +53,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <mutex>
 
 namespace {
@@ -91,6 +105,119 @@ Project* openProjectOf()
 {
     ProjectPanelManager* manager = panelManager();
     return manager ? manager->project() : nullptr;
+}
+
+QCanvasGLWidget* activeCanvasGLWidget(WorkspaceGL* gl)
+{
+    QCanvasViewWidget* view = gl ? gl->canvasViewWidget() : nullptr;
+    return view ? view->activeGLWidget() : nullptr;
+}
+
+// Requests the canvases of the neighbours the onion skins show, at the
+// front of the loader queue, and has the workspace watch those still on
+// their way.
+void loadOnionskinNeighbours(QWorkspaceWidget& workspace, Project& project, ProjectPanelManager& manager,
+                             const std::shared_ptr<Panel>& panel, QCanvasGLWidget* view)
+{
+    WorkspaceGL* gl = workspace.gl();
+    const ApplicationPreferences* prefs = preferences();
+    const CanvasPreferences* canvasPrefs = prefs ? prefs->canvas().get() : nullptr;
+    if (!gl || !canvasPrefs)
+        return;
+    const CanvasGLSettings& settings = gl->glWidgetCanvasGLSettings(g_customApplication->currentWorkspaceUI());
+    if (!settings.showOnionPrev() && !settings.showOnionNext())
+        return;
+    const int index = project.panelIdx(panel->uuid());
+    if (index < 0)
+        return;
+    OnionskinNeighbours::Side previous, next;
+    if (settings.showOnionPrev())
+        previous = {canvasPrefs->onionskinPrev().level, canvasPrefs->onionskinPrev().filter};
+    if (settings.showOnionNext())
+        next = {canvasPrefs->onionskinNext().level, canvasPrefs->onionskinNext().filter};
+    const std::vector<int> neighbours =
+        OnionskinNeighbours::indexes(index, int(project.panelCount()), previous, next, [&](int i) {
+            return manager.utils()->getNameNumbering(project.panel(size_t(i))->name());
+        });
+    std::vector<std::shared_ptr<Panel>> waiting;
+    for (int i : neighbours) {
+        std::shared_ptr<Panel> neighbour = project.panel(size_t(i));
+        if (!neighbour || neighbour->canvasLoaded() || neighbour->canvasLoadFailed())
+            continue;
+        if (!neighbour->canvasLoading()) {
+            waiting.push_back(neighbour);
+            std::string remarks;
+            manager.loadPanel(neighbour->uuid(), true, false, PanelLoadPriorityUrgent, remarks);
+        }
+        if (view)
+            view->setLoading(true);
+    }
+    workspace.watchOnionskinLoads(waiting);
+}
+
+// Points every clip of the project at its media file and gives it the
+// duration of the decoded audio, decoding each file once.
+void attachClipAudio(Project& project)
+{
+    for (const auto& entry : project.clips()) {
+        std::shared_ptr<Clip> clip = project.clip(entry.first);
+        if (!clip)
+            continue;
+        std::string folder, path;
+        g_customApplication->getAssetFilePath(clip->referenceLibraryUuid(), clip->referenceFilename(), folder, path);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        clip->setFullFilepath(path);
+        std::shared_ptr<ClipData> data;
+        if (!path.empty() && G3D::FileSystem::exists(path)) {
+            data = project.clipData(path);
+            if (!data) {
+                data = std::make_shared<ClipData>(path);
+                {
+                    std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
+                    data->loadClip();
+                }
+                g_customApplication->asyncBufferClipData(data);
+                project.addClipData(data);
+            }
+        }
+        if (data)
+            clip->setDuration(data->duration());
+    }
+}
+
+// The settings key that remembers a dismissal of these notes: the raw MD5
+// bytes of the notes read as UTF-8 text.
+QString projectNotesKey(const std::string& notes)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(notes), QCryptographicHash::Md5);
+    QString key = "UI/ShowProjectNotesHash/";
+    key.append(QString::fromUtf8(digest));
+    return key;
+}
+
+// The project's notes greet the user: always (type 1), or until dismissed
+// for this text (type 0).
+void showProjectNotesOnOpen(QWorkspaceWidget& workspace, const Project& project)
+{
+    if (project.projectNotes().empty())
+        return;
+    QString key;
+    if (project.projectNotesType() == ProjectNotesType(0)) {
+        key = projectNotesKey(project.projectNotes());
+        if (QSettings().contains(key))
+            return;
+    } else if (project.projectNotesType() != ProjectNotesType(1)) {
+        return;
+    }
+    QProjectNotesWelcomeDialog dialog(nullptr, &project);
+    dialog.setWindowTitle(appTitle(": Project Notes"));
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    workspace.runDialog(dialog);
+    if (dialog.dontShowAgain() && !key.isEmpty())
+        QSettings().setValue(key, true);
 }
 
 } // namespace
@@ -252,6 +379,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
     addToRecentLoadedProjects(project->currentFilePath());
     g_customApplication->updateUI_assetsChanged();
     setPanel(project->currentPanel() ? project->currentPanel() : project->panel(size_t(0)), false, true, false, false);
+    attachClipAudio(*project);
 
     if (!errors.empty()) {
         const int n = lineBreaks(errors);
@@ -265,6 +393,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
     }
     startAutoSaveTimer();
     updateViewport(false);
+    showProjectNotesOnOpen(*this, *project);
     ok = true;
     mainThreadSemaphore.release();
 }
@@ -274,6 +403,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
 bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
 {
     logStream() << "closeProject\n";
+    g_customApplication->cursors().setDefaultCursor();
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;
@@ -326,7 +456,7 @@ bool QWorkspaceWidget::newProject()
 
     // The name may hold "/" or ":": as one legal file name it cannot leave
     // the chosen folder.
-    const std::string name = G3D::FilePath::makeLegalFilename(text("projectNameLineEdit").toStdString(), 251);
+    const std::string name = QSaveAsProjectDialog::legalProjectName(text("projectNameLineEdit").toStdString());
     const std::string parent = text("parentDirectoryLineEdit").toStdString();
     const std::string folder = parent + "/" + name;
     const std::string panelFolderName =
@@ -512,6 +642,7 @@ bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& pro
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Save All As..."));
         dialog.exec();
     }
+    setPanel(project->currentPanel(), true, false, false, false);
     if (!job.success()) {
         showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
         return false;
@@ -524,6 +655,26 @@ bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& pro
     updateWindowTitle();
     g_customApplication->updateUI_projectChanged();
     return true;
+}
+
+void QWorkspaceWidget::saveAllAs()
+{
+    Project* project = openProjectOf();
+    if (!project)
+        return;
+    QSaveAsProjectDialog dialog(nullptr);
+    dialog.setWindowTitle(appTitle(": Save As All"));
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    auto* name = dialog.findChild<QLineEdit*>("projectNameLineEdit");
+    auto* parent = dialog.findChild<QLineEdit*>("parentDirectoryLineEdit");
+    if (!name || !parent)
+        return;
+    name->setText(QString::fromStdString(G3D::FilePath::base(project->currentFilePath())));
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    saveAllAs(parent->text(), name->text());
 }
 
 // ---------------------------------------------------------------- current panel
@@ -591,8 +742,27 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
             if (m_viewportMode == ViewportModeCanvas) {
                 m_canvasLoadingQueue.clear();
                 m_onionskinLoadingQueue.clear();
-                manager->setPanelsInUse({m_panel->uuid()});
-                ok = loadPanelCanvas(m_panel, previous, deferFullView);
+                QCanvasGLWidget* view = activeCanvasGLWidget(m_gl.get());
+                const int layout = view ? view->layoutMode() : CanvasGLWidgetLayoutSingle;
+                if (!CanvasSplitGrid::isSplit(layout)) {
+                    manager->setPanelsInUse({m_panel->uuid()});
+                    // Playback shows the previews: nothing is loaded.
+                    if (layout != CanvasGLWidgetLayoutPlayback)
+                        ok = loadPanelCanvas(m_panel, previous, deferFullView);
+                } else {
+                    // Every panel of the grid, until one is refused.
+                    int first = 0, end = 0;
+                    CanvasSplitGrid::panelsInUse(view->splitOffsetIdx(), view->layoutModePanelCount(),
+                                                 int(project->panelCount()), first, end);
+                    std::set<std::string> inUse;
+                    for (int i = first; i < end; ++i)
+                        inUse.insert(project->panel(size_t(i))->uuid());
+                    manager->setPanelsInUse(inUse);
+                    for (int i = first; i < end && ok; ++i) {
+                        std::shared_ptr<Panel> shown = project->panel(size_t(i));
+                        ok = loadPanelCanvas(shown, previous, deferFullView);
+                    }
+                }
             }
             if (ok && m_viewportMode == ViewportModeStage)
                 loadPanelStage(m_panel);
@@ -640,7 +810,12 @@ bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::share
     Project* project = openProjectOf();
     if (!panel || !manager || !project)
         return false;
+    // Without the GL views (tests, before the first canvas mode) the loads
+    // run all the same; only the view's preview and loading marks are left.
+    QCanvasGLWidget* view = activeCanvasGLWidget(m_gl.get());
+    const bool split = view && CanvasSplitGrid::isSplit(view->layoutMode());
     if (deferFullView) {
+        logStream() << "delayedFullView " << m_delayedFullViewTimer << "\n";
         if (m_delayedFullViewTimer) {
             m_delayedFullViewTimer->stop();
             m_delayedFullViewTimer->disconnect();
@@ -648,10 +823,21 @@ bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::share
         }
         m_delayedFullViewTimer = new QTimer(this);
         m_delayedFullViewTimer->setSingleShot(true);
-        m_delayedFullViewTimer->setInterval(250);
+        m_delayedFullViewTimer->setInterval(split ? 500 : 250);
         connect(m_delayedFullViewTimer, &QTimer::timeout, this, &QWorkspaceWidget::setCanvasDelayedFullViewTimer);
         m_delayedFullViewTimer->start();
+        if (view) {
+            view->setPreview(true);
+            view->setLoading(false);
+        }
         return true;
+    }
+    if (view) {
+        // Show what there is now, and let queued work run before the load.
+        updateGL();
+        commandLock.pauseLock();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        commandLock.continueLock();
     }
     std::string remarks;
     manager->loadPanel(panel->uuid(), true, false, PanelLoadPriorityUrgent, remarks);
@@ -662,6 +848,10 @@ bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::share
         m_canvasLoadingQueue.push_back(panel);
         m_canvasLoadingTimer->start();
     }
+    if (view)
+        view->setLoading(panel->canvasLoading());
+    if (panel->canvasLoaded())
+        loadOnionskinNeighbours(*this, *project, *manager, panel, view);
     if (panel->canvasLoaded()) {
         const ApplicationPreferences* prefs = preferences();
         const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
@@ -682,6 +872,18 @@ bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::share
         updateViewportUI();
     }
     return true;
+}
+
+void QWorkspaceWidget::watchOnionskinLoads(const std::vector<std::shared_ptr<Panel>>& waiting)
+{
+    for (const auto& neighbour : waiting)
+        m_onionskinLoadingQueue.push_back(neighbour);
+    if (m_onionskinLoadingQueue.empty() || m_onionskinLoadingTimer)
+        return;
+    m_onionskinLoadingTimer = new QTimer(this);
+    m_onionskinLoadingTimer->setInterval(200);
+    connect(m_onionskinLoadingTimer, &QTimer::timeout, this, &QWorkspaceWidget::setCanvasOnionskinLoadingTimer);
+    m_onionskinLoadingTimer->start();
 }
 
 bool QWorkspaceWidget::loadPanelStage(std::shared_ptr<Panel>& panel)
@@ -752,6 +954,64 @@ void QWorkspaceWidget::setCanvasDelayedFullViewTimer()
         m_delayedFullViewTimer = nullptr;
     }
     setPanel(m_panel, false, false, false, false);
+}
+
+// ---------------------------------------------------------------- adding panels
+
+bool QWorkspaceWidget::addPanels(const std::vector<std::shared_ptr<Panel>>& panels, const std::string& after,
+                                 bool mergeLibraries, bool makePreviews, bool makeCurrent, bool keepNames)
+{
+    logStream() << "QWorkspaceWidget::addPanels\n";
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    const size_t count = size_t(std::count_if(panels.begin(), panels.end(), [](const auto& p) { return bool(p); }));
+    if (!manager || !project || count == 0)
+        return false;
+    completeTool(true);
+    const ApplicationPreferences* prefs = preferences();
+    auto* interfaceManager = dynamic_cast<QProjectPanelManager*>(manager);
+    if (!keepNames && interfaceManager && prefs && prefs->autoRenamingActive() && prefs->autoRenamingPanels() &&
+        prefs->autoRenamingActionsAdd() && manager->utils()->availableGapAfterPanel(after, PanelIncrementPanel) == 0 &&
+        !interfaceManager->advancePanelNames(after, int(count), PanelIncrementPanel, true,
+                                             prefs->autoRenamingSettingsPrefixSuffix()))
+        return false;
+    std::shared_ptr<Panel> last;
+    std::vector<std::string> added;
+    for (std::shared_ptr<Panel> panel : panels) {
+        if (!panel)
+            continue;
+        manager->addPanel(panel, after);
+        if (mergeLibraries) {
+            std::deque<std::shared_ptr<Panel>> incoming{panel};
+            mergeAssetLibraries(panel->stageUsedexternalAssetsFilePaths(), incoming);
+        }
+        if (makePreviews)
+            generatePanelPreview(panel, false);
+        if (panel->canvasLoaded() || panel->stageLoaded()) {
+            std::string remarks;
+            manager->loadPanel(panel->uuid(), false, false, remarks);
+        }
+        added.push_back(panel->uuid());
+        last = panel;
+    }
+    if (makeCurrent && last) {
+        project->setCurrentPanelUuid(last->uuid(), true, true);
+        setPanel(last, true, false, false, false);
+        auto& selection = project->currentSelectedPanelsUuids();
+        selection.clear();
+        for (const std::string& uuid : added)
+            selection[uuid] = true;
+    }
+    return true;
+}
+
+std::shared_ptr<Panel> QWorkspaceWidget::addPanel(std::shared_ptr<Panel> panel, std::shared_ptr<Panel> after,
+                                                  bool mergeLibraries, bool makePreviews, bool makeCurrent,
+                                                  bool keepNames)
+{
+    if (addPanels({panel}, after ? after->uuid() : std::string(), mergeLibraries, makePreviews, makeCurrent, keepNames))
+        return panel;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- asset libraries
@@ -932,6 +1192,175 @@ void QWorkspaceWidget::setPanelUndoable(const std::string& uuid, bool movePlayba
 {
     setPanelsUndoable(std::vector<std::string>{uuid}, uuid, movePlaybackFrame, scrollSplitView, stopPlayback,
                       deferFullView);
+}
+
+namespace {
+
+// The project's panels that are selected, and the current one when asked,
+// by name.
+std::map<std::string, std::shared_ptr<Panel>> affectedPanels(Project& project,
+                                                             const std::map<std::string, bool>& selection,
+                                                             bool withCurrent)
+{
+    std::map<std::string, std::shared_ptr<Panel>> byName;
+    const std::string current = withCurrent ? project.currentPanelUuid() : std::string();
+    for (const std::shared_ptr<Panel>& panel : project.panels()) {
+        if (!panel)
+            continue;
+        const auto selected = selection.find(panel->uuid());
+        if (panel->uuid() == current || (selected != selection.end() && selected->second))
+            byName[panel->name()] = panel;
+    }
+    return byName;
+}
+
+// Saves the panels to rename, then renames them as one undo step.
+void applyPanelRenames(QWorkspaceWidget& workspace, QProjectPanelManager& manager,
+                       const std::vector<std::string>& uuids, const std::vector<std::string>& names)
+{
+    if (!manager.savePanels(uuids, true))
+        return;
+    workspace.execAndAddUndoPoint(new QRenamePanelsCommand(uuids, names), "");
+}
+
+void logNumbers(const Panel& panel, const PanelNameNumbers& n)
+{
+    logStream() << "Rename " << panel.uuid() << " " << panel.name() << " " << n.episode << " " << n.scene << " "
+                << n.shot << " " << n.panel << "\n";
+}
+
+} // namespace
+
+void QWorkspaceWidget::adjustNamePanels(const std::map<std::string, bool>& selection, PanelIncrement level,
+                                        bool increase)
+{
+    Project* project = openProjectOf();
+    auto* manager = dynamic_cast<QProjectPanelManager*>(panelManager());
+    if (!project || !manager)
+        return;
+    const ProjectPanelManagerUtils& utils = *manager->utils();
+    const std::map<std::string, std::shared_ptr<Panel>> byName = affectedPanels(*project, selection, true);
+    std::set<std::string> held, released;
+    std::vector<std::shared_ptr<Panel>> order;
+    for (const auto& [name, panel] : byName) {
+        held.insert(name);
+        order.push_back(panel);
+    }
+    // Raising starts at the highest name so that each one moves into room
+    // the one above it has just left.
+    if (increase)
+        std::reverse(order.begin(), order.end());
+    const int delta = increase ? project->numSchemeIncreament() : -project->numSchemeIncreament();
+    std::vector<std::string> uuids, names;
+    for (const std::shared_ptr<Panel>& panel : order) {
+        PanelNameNumbers n = utils.getNameNumbering(panel->name());
+        logNumbers(*panel, n);
+        if (level == PanelIncrementShot)
+            n.shot += delta;
+        else if (level == PanelIncrementPanel)
+            n.panel += delta;
+        else
+            n.scene += delta;
+        std::string chosen;
+        // Below 0 the scheme has no name: such a panel keeps its own.
+        if (n.episode >= 0 && n.scene >= 0 && n.shot >= 0) {
+            for (int number = std::max(n.panel, 0); number <= ProjectPanelManagerUtils::kMaxNumber; ++number) {
+                const std::string candidate = utils.generateName(n.episode, n.scene, n.shot, number);
+                const bool free = project->panelNameIdx(candidate) == -1 || released.count(candidate) != 0;
+                if (free && held.count(candidate) == 0) {
+                    chosen = candidate;
+                    break;
+                }
+            }
+        }
+        logStream() << "Remove name " << panel->name() << "\n";
+        held.erase(panel->name());
+        released.insert(panel->name());
+        if (!chosen.empty() && chosen != panel->name()) {
+            uuids.push_back(panel->uuid());
+            names.push_back(chosen);
+        }
+    }
+    applyPanelRenames(*this, *manager, uuids, names);
+}
+
+void QWorkspaceWidget::setPanelsName(const std::map<std::string, bool>& selection, PanelNumberingType type,
+                                     unsigned number)
+{
+    Project* project = openProjectOf();
+    auto* manager = dynamic_cast<QProjectPanelManager*>(panelManager());
+    if (!project || !manager)
+        return;
+    const std::map<std::string, std::shared_ptr<Panel>> byName = affectedPanels(*project, selection, true);
+    std::vector<std::string> uuids, names;
+    for (auto it = byName.rbegin(); it != byName.rend(); ++it) {
+        const std::shared_ptr<Panel>& panel = it->second;
+        logStream() << "Rename " << panel->uuid() << " " << panel->name() << "\n";
+        std::string name;
+        if (manager->utils()->generateSetName(name, panel->uuid(), type, int(number), {})) {
+            logStream() << " new name " << name << "\n";
+            uuids.push_back(panel->uuid());
+            names.push_back(name);
+        }
+    }
+    // From the lowest old name up.
+    std::reverse(uuids.begin(), uuids.end());
+    std::reverse(names.begin(), names.end());
+    applyPanelRenames(*this, *manager, uuids, names);
+}
+
+void QWorkspaceWidget::setPanelsNameIncremental(const std::map<std::string, bool>& selection, unsigned firstNumber,
+                                                bool restartPerShot)
+{
+    Project* project = openProjectOf();
+    auto* manager = dynamic_cast<QProjectPanelManager*>(panelManager());
+    if (!project || !manager)
+        return;
+    const ProjectPanelManagerUtils& utils = *manager->utils();
+    std::vector<std::shared_ptr<Panel>> affected;
+    std::set<std::string> held, given;
+    for (const std::shared_ptr<Panel>& panel : project->panels()) {
+        const auto selected = panel ? selection.find(panel->uuid()) : selection.end();
+        if (selected != selection.end() && selected->second) {
+            affected.push_back(panel);
+            held.insert(panel->name());
+        }
+    }
+    int counter = int(firstNumber);
+    int episode = -999999, scene = -999999, shot = -999999;
+    std::vector<std::string> uuids, names;
+    for (const std::shared_ptr<Panel>& panel : affected) {
+        const PanelNameNumbers n = utils.getNameNumbering(panel->name());
+        logNumbers(*panel, n);
+        if (restartPerShot && (n.episode != episode || n.scene != scene || n.shot != shot))
+            counter = int(firstNumber);
+        episode = n.episode;
+        scene = n.scene;
+        shot = n.shot;
+        std::string chosen;
+        for (int number = std::max(counter, 0); number <= ProjectPanelManagerUtils::kMaxNumber; ++number) {
+            const std::string candidate = utils.generateName(n.episode, n.scene, n.shot, number);
+            if (project->panelNameIdx(candidate) == -1 || held.count(candidate) != 0) {
+                chosen = candidate;
+                break;
+            }
+        }
+        if (chosen.empty()) {
+            // The scheme offers no free name: the panel keeps its own.
+            chosen = panel->name();
+        } else if (given.count(chosen) != 0) {
+            const std::string base = chosen;
+            for (int suffix = 1; suffix <= ProjectPanelManagerUtils::kMaxNumber && given.count(chosen) != 0; ++suffix)
+                chosen = base + "_" + std::to_string(suffix);
+        }
+        if (chosen != panel->name()) {
+            uuids.push_back(panel->uuid());
+            names.push_back(chosen);
+        }
+        given.insert(chosen);
+        counter += project->numSchemeIncreament();
+    }
+    applyPanelRenames(*this, *manager, uuids, names);
 }
 
 bool QWorkspaceWidget::renamePanelsFast(const std::vector<std::string>& uuids, const std::vector<std::string>& names,

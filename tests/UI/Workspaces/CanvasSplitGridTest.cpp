@@ -81,3 +81,18 @@ TEST(CanvasSplitGrid, PlusSignBarsCrossAtTheCellCentre) {
     EXPECT_EQ(s.vertical, (CellRect{419, 240, 3, 40}));
     EXPECT_EQ(s.horizontal, (CellRect{400, 259, 40, 3}));
 }
+
+TEST(CanvasSplitGrid, PanelsInUseFillAGridEndingAtTheLastPanel) {
+    struct Row {
+        int offset, shown, count, first, end;
+    };
+    // A 3 x 3 grid at offset 4 of 5 panels keeps panels 0 to 4; a grid
+    // scrolled near the end keeps the last full grid's worth.
+    for (const Row r : {Row{4, 9, 5, 0, 5}, Row{0, 4, 10, 0, 4}, Row{8, 4, 10, 6, 10}, Row{3, 4, 10, 3, 7},
+                        Row{-2, 4, 10, 0, 4}, Row{0, 16, 0, 0, 0}}) {
+        int first = -1, end = -1;
+        panelsInUse(r.offset, r.shown, r.count, first, end);
+        EXPECT_EQ(first, r.first) << r.offset << " " << r.shown << " " << r.count;
+        EXPECT_EQ(end, r.end) << r.offset << " " << r.shown << " " << r.count;
+    }
+}

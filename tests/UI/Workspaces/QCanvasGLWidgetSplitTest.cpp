@@ -6,9 +6,15 @@
 #include "UI/Workspaces/CanvasSplitGrid.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/QProjectPanelManager.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,4 +94,106 @@ TEST_F(CanvasViewFixture, StrokeInTheSplitGridPaintsEveryTargetPanelInOneStep) {
     ws->undoCommand();
     EXPECT_FALSE(painted(*inks[0]));
     EXPECT_FALSE(painted(*inks[1]));
+}
+
+namespace {
+
+std::vector<std::string> selection(Project& project) {
+    std::vector<std::string> uuids = project.selectedPanelsUuids();
+    std::sort(uuids.begin(), uuids.end());
+    return uuids;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> uuids) {
+    std::sort(uuids.begin(), uuids.end());
+    return uuids;
+}
+
+} // namespace
+
+TEST_F(CanvasViewFixture, SplitGridMarksAreOneUndoableStepAndThePlusCellMakesAPanel) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 3; ++i)
+        panels.push_back(addPanel("P" + std::to_string(i + 1), {std::make_shared<Layer>("Ink", LayerType::Bitmap)}));
+    auto* widget = dynamic_cast<QWorkspaceWidget*>(ws);
+    ASSERT_NE(widget, nullptr);
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 400);
+    application->canvasToolsSettings()->setCurrentTool(CanvasToolHand);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    gl->updateGL();
+    const std::string p0 = panels[0]->uuid(), p1 = panels[1]->uuid(), p2 = panels[2]->uuid();
+    ASSERT_EQ(selection(*project), std::vector<std::string>{p0});
+
+    // Ticking the marks of cells 1 and 2, then unticking cell 1: one step.
+    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(205, 5));
+    EXPECT_EQ(selection(*project), sorted({p0, p1}));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(5, 205));
+    EXPECT_EQ(selection(*project), sorted({p0, p1, p2}));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(205, 5));
+    EXPECT_EQ(selection(*project), sorted({p0, p2}));
+    EXPECT_EQ(project->currentPanelUuid(), p0);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    std::string label;
+    ws->undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Select Panels");
+
+    // The plus cell needs the interface's own panel manager.
+    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(project->panelCount(), 3u);
+    QProjectPanelManager interfaceManager(widget, project.get());
+    application->setProjectPanelManager(&interfaceManager, false);
+    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(300, 300));
+    application->setProjectPanelManager(manager.get(), false);
+    ASSERT_EQ(project->panelCount(), 4u);
+    EXPECT_EQ(project->panel(size_t(3))->uuid(), project->currentPanelUuid());
+}
+
+TEST_F(CanvasViewFixture, SplitGridPressOnAnotherPanelBecomesOneStepOnRelease) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 2; ++i)
+        panels.push_back(addPanel("P" + std::to_string(i + 1), {std::make_shared<Layer>("Ink", LayerType::Bitmap)}));
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 400);
+    application->canvasToolsSettings()->setCurrentTool(CanvasToolHand);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    gl->updateGL();
+    QTest::mousePress(gl, Qt::LeftButton, {}, QPoint(300, 100));
+    EXPECT_EQ(project->currentPanelUuid(), panels[1]->uuid());
+    EXPECT_TRUE(ws->undoQueue().empty());
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, QPoint(300, 100));
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(selection(*project), std::vector<std::string>{panels[1]->uuid()});
+}
+
+TEST_F(CanvasViewFixture, DoubleClickOnAPanelCaptionOpensTheRenameDialog) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 2; ++i)
+        panels.push_back(addPanel("P" + std::to_string(i + 1), {std::make_shared<Layer>("Ink", LayerType::Bitmap)}));
+    auto* widget = dynamic_cast<QWorkspaceWidget*>(ws);
+    ASSERT_NE(widget, nullptr);
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 400);
+    application->canvasToolsSettings()->setCurrentTool(CanvasToolHand);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    // The captions are drawn over the previews.
+    gl->setPreview(true);
+    paintAndRead();
+    QProjectPanelManager interfaceManager(widget, project.get());
+    application->setProjectPanelManager(&interfaceManager, false);
+    std::vector<QString> asked;
+    QString title;
+    widget->setDialogRunner([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        asked.push_back(dialog.findChild<QLineEdit*>("panelNameLineEdit")->text());
+        return int(QDialog::Rejected);
+    });
+    // Inside the caption of cell 1, which sits beside its selection mark.
+    QTest::mouseDClick(gl, Qt::LeftButton, {}, QPoint(200 + 20, 6));
+    widget->setDialogRunner({});
+    application->setProjectPanelManager(manager.get(), false);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "P2");
+    EXPECT_EQ(title, "Quarvel: Rename Panel");
+    EXPECT_EQ(panels[1]->name(), "P2");
+    // The caption made that panel the only selected and current one.
+    EXPECT_EQ(project->currentPanelUuid(), panels[1]->uuid());
+    EXPECT_EQ(selection(*project), std::vector<std::string>{panels[1]->uuid()});
 }

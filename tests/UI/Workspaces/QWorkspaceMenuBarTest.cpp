@@ -182,7 +182,7 @@ const Entry kBar[] = {
     {"&File/Open Recent/Clear Menu", "", "yyy"},
     {"&File/Close Project", "Ctrl+W", "yyy"},
     {"&File/Save", "std:Save", "yyy"},
-    {"&File/Save As...", "std:SaveAs", "nnn"},
+    {"&File/Save As...", "std:SaveAs", "yyy"},
     {"&File/Import/", "", "yyy"},
     {"&File/Import/Edit XML Panel Track...", "", "nnn"},
     {"&File/Import/Edit XML Panel Timing...", "", "nnn"},
@@ -210,7 +210,7 @@ const Entry kBar[] = {
     {"&Edit/Find/Find and Replace Panels Name...", "Ctrl+F", "nnn"},
     {"&Edit/Preferences...", "", "nnn"},
     {"&Project/Project Information...", "", "nnn"},
-    {"&Project/Project Notes...", "", "nnn"},
+    {"&Project/Project Notes...", "", "yyy"},
     {"&Project/&Project Settings/", "", "yyy"},
     {"&Project/&Project Settings/Panel &View...", "", "nnn"},
     {"&Project/&Project Settings/Panel Overlays && Guides...", "", "nnn"},
@@ -233,7 +233,7 @@ const Entry kBar[] = {
     {"&Project/&Duplicate Panels/Increment &Scene Number", "", "yyy"},
     {"&Project/&Remove Panels", "", "yyy"},
     {"&Project/&Delete Panels...", "", "yyy"},
-    {"&Project/&Rename Panel...", "", "nnn"},
+    {"&Project/&Rename Panel...", "", "yyy"},
     {"&Project/&Set Panels Name...", "", "nnn"},
     {"&Project/&Colour Tag Panels/", "", "yyy"},
     {"&Project/&Colour Tag Panels/&None", "", "yyy"},
@@ -593,7 +593,7 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     file->updateMenuShow();
     EXPECT_TRUE(file->closeAction()->isEnabled());
     EXPECT_TRUE(file->saveAllAction()->isEnabled());
-    EXPECT_FALSE(saveAs->isEnabled());
+    EXPECT_TRUE(saveAs->isEnabled());
     file->updateMenuHide();
 
     workspace.panel()->setChangedSinceSave(true);

@@ -10,15 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -246,4 +250,79 @@ TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels)
     project()->currentSelectedPanelsUuids().clear();
     menu()->removePanelsAction()->trigger();
     EXPECT_EQ(panels.size(), 1u);
+}
+
+TEST_F(QWorkspaceProjectMenuTest, RenamePanelAsksWithTheCurrentNameAndRenamesOnlyWhenAccepted) {
+    ASSERT_TRUE(newProject());
+    std::shared_ptr<Panel> panel = project()->currentPanel();
+    ASSERT_TRUE(panel);
+    const std::string before = panel->name();
+    QAction* rename = menutest::find(menu(), "&Rename Panel...");
+    ASSERT_NE(rename, nullptr);
+    struct Row {
+        int result;
+        QString typed;
+        std::string expected;
+    };
+    for (const Row& row : {Row{QDialog::Rejected, "Ignored", before}, Row{QDialog::Accepted, before.c_str(), before},
+                           Row{QDialog::Accepted, "Opening", "Opening"}}) {
+        QString shown, title;
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* field = dialog.findChild<QLineEdit*>("panelNameLineEdit");
+            EXPECT_NE(field, nullptr);
+            if (!field)
+                return int(QDialog::Rejected);
+            shown = field->text();
+            title = dialog.windowTitle();
+            field->setText(row.typed);
+            return row.result;
+        });
+        rename->trigger();
+        EXPECT_EQ(shown.toStdString(), before);
+        EXPECT_EQ(title, "Quarvel: Rename Panel");
+        EXPECT_EQ(panel->name(), row.expected) << row.typed.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(panel->currentFilePath())));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, ProjectNotesEditorWritesTextAndSettingOnlyOnOk) {
+    ASSERT_TRUE(newProject());
+    project()->projectNotes() = "Old";
+    project()->setProjectNotesType(ProjectNotesType(1));
+    QAction* notes = menutest::find(menu(), "Project Notes...");
+    ASSERT_NE(notes, nullptr);
+    for (const bool ok : {false, true}) {
+        project()->setChangedSinceSave(false);
+        QString shown, title;
+        int shownMode = -1;
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* text = dialog.findChild<QPlainTextEdit*>("plainTextEdit");
+            auto* mode = dialog.findChild<QComboBox*>("modeComboBox");
+            EXPECT_TRUE(text && mode);
+            if (!text || !mode)
+                return int(QDialog::Rejected);
+            shown = text->toPlainText();
+            shownMode = mode->currentIndex();
+            title = dialog.windowTitle();
+            text->setPlainText("New");
+            mode->setCurrentIndex(2);
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+            return dialog.result();
+        });
+        notes->trigger();
+        EXPECT_EQ(title, "Quarvel: Project Notes");
+        EXPECT_EQ(shown, "Old");
+        EXPECT_EQ(shownMode, 1);
+        // Opening the editor marks the project changed even when cancelled.
+        EXPECT_TRUE(project()->changedSinceSave());
+        if (!ok) {
+            EXPECT_EQ(std::as_const(*project()).projectNotes(), "Old");
+            EXPECT_EQ(int(project()->projectNotesType()), 1);
+        }
+    }
+    EXPECT_EQ(std::as_const(*project()).projectNotes(), "New");
+    EXPECT_EQ(int(project()->projectNotesType()), 2);
 }

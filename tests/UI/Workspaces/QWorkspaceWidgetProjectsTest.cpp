@@ -6,6 +6,8 @@
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
+#include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -16,17 +18,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 namespace fs = std::filesystem;
@@ -497,4 +503,240 @@ TEST_F(QWorkspaceWidgetProjectsTest, IncomingAssetLibrariesAreMergedOrAdded)
     workspace.mergeAssetLibraries({library("local", "Mine", "/m")}, panels);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(libraries.size(), 4u);
+}
+
+namespace {
+
+// A PCM WAV file of silence: stereo, 16-bit, 44,100 Hz.
+void writeWav(const std::string& path, uint32_t frames)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.put(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.put(char(v & 0xff));
+        out.put(char(v >> 8));
+    };
+    const uint32_t bytes = frames * 4;
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out << std::string(bytes, '\0');
+}
+
+} // namespace
+
+TEST_F(QWorkspaceWidgetProjectsTest, OpeningGivesClipsTheirMediaPathAndDuration)
+{
+    ASSERT_TRUE(newProject("Clips", 24.0));
+    const std::string path = project()->currentFilePath();
+    const std::string tone = folder.path().toStdString() + "/tone.wav";
+    const std::string gone = folder.path().toStdString() + "/gone.wav";
+    writeWav(tone, 22050);
+    auto present = std::make_shared<Clip>("", tone);
+    auto missing = std::make_shared<Clip>("", gone);
+    project()->addClip(present);
+    project()->addClip(missing);
+    const long long missingDuration = missing->duration();
+    project()->setChangedSinceSave(true);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    ASSERT_TRUE(workspace.closeProject(false, false));
+
+    ASSERT_TRUE(workspace.openProject(path, true));
+    std::shared_ptr<Clip> opened = project()->clip(present->uuid());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->fullFilepath(), tone);
+    // Half a second of audio, in microseconds.
+    EXPECT_NEAR(double(opened->duration()), 500000.0, 25000.0);
+    ASSERT_NE(project()->clipData(tone), nullptr);
+    // A clip whose file is gone keeps its duration and gets no audio.
+    std::shared_ptr<Clip> lost = project()->clip(missing->uuid());
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->fullFilepath(), gone);
+    EXPECT_EQ(lost->duration(), missingDuration);
+    EXPECT_EQ(project()->clipData(gone), nullptr);
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, ProjectNotesGreetOnOpenAsTheirSettingSays)
+{
+    ASSERT_TRUE(newProject("Notes", 24.0));
+    const std::string path = project()->currentFilePath();
+    QSettings().remove("UI/ShowProjectNotesHash");
+    struct Shown {
+        QString title;
+        QString text;
+        bool boxVisible;
+    };
+    std::vector<Shown> shown;
+    bool tick = false;
+    // Sets the notes, saves, closes and opens the project again.
+    auto reopen = [&](const std::string& notes, int type) {
+        if (project()->projectNotes() != notes)
+            project()->projectNotes() = notes;
+        project()->setProjectNotesType(ProjectNotesType(type));
+        ASSERT_TRUE(workspace.saveAll(false, true));
+        ASSERT_TRUE(workspace.closeProject(false, false));
+        shown.clear();
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* box = dialog.findChild<QCheckBox*>("dontShowCheckBox");
+            auto* text = dialog.findChild<QPlainTextEdit*>("plainTextEdit");
+            EXPECT_TRUE(box && text);
+            if (!box || !text)
+                return int(QDialog::Rejected);
+            EXPECT_TRUE(text->isReadOnly());
+            shown.push_back({dialog.windowTitle(), text->toPlainText(), !box->isHidden()});
+            box->setChecked(tick);
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(workspace.openProject(path, true));
+    };
+
+    reopen("", 1);
+    EXPECT_TRUE(shown.empty());
+    // Always: every open, without the dismissal box.
+    for (int i = 0; i < 2; ++i) {
+        reopen("Hello", 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, "Quarvel: Project Notes");
+        EXPECT_EQ(shown[0].text, "Hello");
+        EXPECT_FALSE(shown[0].boxVisible);
+    }
+    reopen("Hello", 2);
+    EXPECT_TRUE(shown.empty());
+    // Until dismissed: closing without the tick keeps it coming.
+    reopen("Hello", 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].boxVisible);
+    tick = true;
+    reopen("Hello", 0);
+    EXPECT_EQ(shown.size(), 1u);
+    tick = false;
+    reopen("Hello", 0);
+    EXPECT_TRUE(shown.empty());
+    // The dismissal belongs to that text.
+    reopen("Hello again", 0);
+    EXPECT_EQ(shown.size(), 1u);
+    QSettings().remove("UI/ShowProjectNotesHash");
+}
+
+namespace {
+
+std::vector<std::string> panelNames(const Project& project)
+{
+    std::vector<std::string> names;
+    for (const auto& panel : project.panels())
+        names.push_back(panel->name());
+    return names;
+}
+
+template <class Panels>
+std::map<std::string, bool> selectionOf(const Panels& panels)
+{
+    std::map<std::string, bool> selection;
+    for (const auto& panel : panels)
+        selection[panel->uuid()] = true;
+    return selection;
+}
+
+} // namespace
+
+TEST_F(QWorkspaceWidgetProjectsTest, ShiftingPanelNumbersMovesIntoReleasedNamesAsOneStep)
+{
+    ASSERT_TRUE(newProject("Shift", 24.0));
+    manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementPanel, "", false);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    const std::vector<std::shared_ptr<Panel>> panels(project()->panels().begin(), project()->panels().end());
+    ASSERT_EQ(panelNames(*project()), (std::vector<std::string>{"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020"}));
+    project()->setCurrentPanelUuid(panels[0]->uuid(), false, true);
+    workspace.undoQueue().clear();
+
+    // 20 goes to 30 first; 10 then takes the 20 it left.
+    workspace.adjustNamePanels(selectionOf(std::vector<std::shared_ptr<Panel>>{panels[1]}), PanelIncrementPanel, true);
+    EXPECT_EQ(panels[0]->name(), "EP010_SC010_SH010_PN020");
+    EXPECT_EQ(panels[1]->name(), "EP010_SC010_SH010_PN030");
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    for (const auto& panel : panels)
+        EXPECT_TRUE(fs::exists(panel->currentFilePath())) << panel->name();
+    workspace.undoCommand();
+    EXPECT_EQ(panels[0]->name(), "EP010_SC010_SH010_PN010");
+    EXPECT_EQ(panels[1]->name(), "EP010_SC010_SH010_PN020");
+
+    // Lowering the shot handles the lowest name first.
+    workspace.adjustNamePanels(selectionOf(std::vector<std::shared_ptr<Panel>>{panels[1]}), PanelIncrementShot, false);
+    EXPECT_EQ(panels[0]->name(), "EP010_SC010_SH000_PN010");
+    EXPECT_EQ(panels[1]->name(), "EP010_SC010_SH000_PN020");
+
+    // Setting the scene keeps the other numbers.
+    workspace.setPanelsName(selectionOf(std::vector<std::shared_ptr<Panel>>{panels[1]}), PanelNumberingTypeScene, 50);
+    EXPECT_EQ(panels[0]->name(), "EP010_SC050_SH000_PN010");
+    EXPECT_EQ(panels[1]->name(), "EP010_SC050_SH000_PN020");
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, IncrementalRenumberingCountsByTheStepAndRestartsPerShot)
+{
+    ASSERT_TRUE(newProject("Count", 24.0));
+    manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementPanel, "", false);
+    manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementShot, "", false);
+    manager()->newPanel(project()->panels().back()->uuid(), PanelIncrementPanel, "", false);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    ASSERT_EQ(panelNames(*project()),
+              (std::vector<std::string>{"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020",
+                                        "EP010_SC010_SH020_PN010", "EP010_SC010_SH020_PN020"}));
+    const std::map<std::string, bool> all = selectionOf(project()->panels());
+
+    workspace.setPanelsNameIncremental(all, 10, false);
+    EXPECT_EQ(panelNames(*project()),
+              (std::vector<std::string>{"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020",
+                                        "EP010_SC010_SH020_PN030", "EP010_SC010_SH020_PN040"}));
+    workspace.setPanelsNameIncremental(all, 10, true);
+    EXPECT_EQ(panelNames(*project()),
+              (std::vector<std::string>{"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020",
+                                        "EP010_SC010_SH020_PN010", "EP010_SC010_SH020_PN020"}));
+
+    // Shots 10, 20, 10 in project order: restarting gives the third panel the
+    // first one's name, so it gets a suffix.
+    std::vector<std::shared_ptr<Panel>> three = {project()->panels()[0], project()->panels()[2],
+                                                 project()->panels()[1]};
+    std::swap(project()->panels()[1], project()->panels()[2]);
+    workspace.setPanelsNameIncremental(selectionOf(three), 10, true);
+    EXPECT_EQ(three[0]->name(), "EP010_SC010_SH010_PN010");
+    EXPECT_EQ(three[1]->name(), "EP010_SC010_SH020_PN010");
+    EXPECT_EQ(three[2]->name(), "EP010_SC010_SH010_PN010_1");
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, AddedPanelsFollowTheAnchorAndTheLastBecomesCurrent)
+{
+    ASSERT_TRUE(newProject("Add", 24.0));
+    std::shared_ptr<Panel> first = project()->panel(size_t(0));
+    EXPECT_FALSE(workspace.addPanels({}, first->uuid(), false, false, true, true));
+    EXPECT_FALSE(workspace.addPanels({nullptr}, first->uuid(), false, false, true, true));
+    auto a = std::make_shared<Panel>("Incoming", 32, 16, project()->defaults());
+    auto b = std::make_shared<Panel>("Incoming", 32, 16, project()->defaults());
+    ASSERT_TRUE(workspace.addPanels({a, b}, first->uuid(), false, false, true, true));
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_EQ(project()->panel(size_t(0)), first);
+    EXPECT_NE(a->name(), b->name());
+    EXPECT_EQ(workspace.panel(), b);
+    EXPECT_EQ(project()->currentPanelUuid(), b->uuid());
+    std::vector<std::string> selected = project()->selectedPanelsUuids();
+    std::sort(selected.begin(), selected.end());
+    std::vector<std::string> expected{a->uuid(), b->uuid()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    // The one-panel form answers with the panel.
+    auto c = std::make_shared<Panel>("One", 32, 16, project()->defaults());
+    EXPECT_EQ(workspace.addPanel(c, first, false, false, false, true), c);
+    EXPECT_EQ(project()->panelCount(), 4u);
+    EXPECT_EQ(workspace.panel(), b);
 }
