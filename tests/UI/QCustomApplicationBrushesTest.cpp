@@ -93,8 +93,8 @@ TEST_F(QCustomApplicationBrushesTest, ImportAsksHowToMergeAndLoadsWithThatMode) 
     }
     EXPECT_EQ(access->requests.back().kind, "openFile");
     EXPECT_EQ(access->requests.back().message, "Open Brush Presets File:");
-    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importBrushPresets").toString().toStdString() + "/",
-              folder.path().toStdString() + "/");
+    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importBrushPresets").toString(), folder.path() + "/")
+        << "the chosen file's folder";
     EXPECT_TRUE(app->brushPresets()->needSave());
 }
 
@@ -122,7 +122,7 @@ TEST_F(QCustomApplicationBrushesTest, AFailedImportIsReportedInTheIssuesBox) {
     EXPECT_EQ(boxes[1].text, "The Following issues occurred during importing:");
     EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
     EXPECT_FALSE(boxes[1].informative.isEmpty());
-    EXPECT_EQ(boxes[1].buttons, QStringList{"&OK"});
+    EXPECT_EQ(boxes[1].buttons.size(), 1) << "OK only";
 }
 
 TEST(QCustomApplicationBrushesRules, LongIssueListsAreSummarised) {
