@@ -23,6 +23,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QToolTipWindow.h"
+#include "UI/QVersionCheck.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "Core/Guid.h"
@@ -105,6 +106,8 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
         linkPalette.setBrush(group, QPalette::LinkVisited, QColor(QStringLiteral("#CDE6FF")));
     }
     setPalette(linkPalette);
+
+    m_versionCheck = new QVersionCheck();
 }
 
 QCustomApplication::~QCustomApplication() {
@@ -116,6 +119,8 @@ QCustomApplication::~QCustomApplication() {
     // The hints live for the run, but no window may outlive the application.
     delete m_quickStartHintsDialog;
     m_quickStartHintsDialog = nullptr;
+    delete m_versionCheck;
+    m_versionCheck = nullptr;
     // Pending clip decodes end before the preferences and the lock go.
     if (m_threadPool)
         m_threadPool->JoinAll(true);

@@ -28,6 +28,8 @@
 #include <vector>
 
 class ClipData;
+class QAbstractButton;
+class QMessageBox;
 class QSettings;
 class DrawSkiaStyle;
 class FileAccessUtils;
@@ -212,6 +214,24 @@ public:
     void brushPresetsAddBrush();
     // A new empty folder with the name asked for, appended to the root.
     void brushPresetsAddGroup();
+    // Asks for a brush file and how to merge it, loads it and reports the
+    // loader's issues.
+    void brushPresetsImport();
+    // Writes the whole library to a file asked for; a failed write is
+    // reported.
+    void brushPresetsExport();
+    // The issues box's texts for a loader's error text: the text itself, or
+    // for more than kBrushIssuesListed line breaks their count less one
+    // with the whole text as details.
+    static constexpr int kBrushIssuesListed = 20;
+    struct BrushIssuesReport {
+        QString informativeText;
+        QString detailedText;
+    };
+    static BrushIssuesReport brushIssuesReport(const std::string& errors);
+    // Runs a box through the workspace's answerer when there is a
+    // workspace, else modally; the button clicked, null when closed.
+    QAbstractButton* runMessageBox(QMessageBox& box);
 
     // Interface start and stop (defined in UI/QCustomApplicationGUI.cpp).
     void prepareGUI();

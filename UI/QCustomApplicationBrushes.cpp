@@ -1,5 +1,6 @@
 // The brush library's actions that the brush palettes share: adding a
-// preset from the current tool's brush and adding a folder.
+// preset from the current tool's brush, adding a folder, importing a brush
+// file and exporting the library.
 
 #include "UI/QCustomApplication.h"
 
@@ -7,9 +8,37 @@
 #include "Core/BrushPreset.h"
 #include "Core/BrushPresets.h"
 #include "Core/CanvasToolsSettings.h"
+#include "App/App/FileAccessUtils.h"
+#include "Base/FileSystem.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+const char* const kImportFolderKey = "UI/FileDialogPaths/importBrushPresets";
+const char* const kExportFolderKey = "UI/FileDialogPaths/exportBrushPresets";
+
+} // namespace
+
+QAbstractButton* QCustomApplication::runMessageBox(QMessageBox& box) {
+    if (m_workspaceWidget)
+        return m_workspaceWidget->runMessageBox(box);
+    box.exec();
+    return box.clickedButton();
+}
+
+QCustomApplication::BrushIssuesReport QCustomApplication::brushIssuesReport(const std::string& errors) {
+    const QString text = QString::fromStdString(errors);
+    const qsizetype lines = text.count(QLatin1Char('\n'));
+    if (lines > kBrushIssuesListed)
+        return {QString::number(lines - 1) + QStringLiteral(" issues were encountered."), text};
+    return {text, QString()};
+}
 
 bool QCustomApplication::askText(const QString& title, const QString& label, QString& text) {
     if (!m_workspaceWidget)
@@ -59,4 +88,82 @@ void QCustomApplication::brushPresetsAddGroup() {
     library->setNeedSave();
     library->append(folder);
     updateUI_toolsChanged();
+}
+
+void QCustomApplication::brushPresetsImport() {
+    const std::shared_ptr<BrushPresets>& library = brushPresets();
+    if (!library || !m_fileAccess)
+        return;
+    QSettings settings;
+    const std::string start =
+        settings.value(kImportFolderKey, defaultDocumentFilePath()).toString().toStdString();
+    const std::map<std::string, std::string> types = {
+        {"abr", tr("'Photo Editor' Brush").toStdString()},
+        {"zqb", tr("Quarvel Brush").toStdString()},
+        {"zqh", tr("Quarvel Brush (v1.x)").toStdString()},
+    };
+    std::string path;
+    if (!m_fileAccess->openFile(start, path, types, tr("Open Brush Presets File:").toStdString()) || path.empty())
+        return;
+    settings.setValue(kImportFolderKey, QString::fromStdString(G3D::FilePath::parent(path)));
+
+    QMessageBox question(QMessageBox::Question, appName() + tr(": Import Brush Presets"),
+                         tr("How do you wish to merge the 'Imported Brushes' with existing 'Brush Presets'?"),
+                         QMessageBox::NoButton, nullptr);
+    question.addButton(QMessageBox::Cancel);
+    QPushButton* replace = nullptr;
+    if (!library->brushes().empty())
+        replace = question.addButton(tr("Replace All"), QMessageBox::YesRole);
+    QPushButton* append = question.addButton(tr("Append"), QMessageBox::AcceptRole);
+    QPushButton* group = question.addButton(tr("As New Group"), QMessageBox::AcceptRole);
+    question.setDefaultButton(group);
+    QAbstractButton* clicked = runMessageBox(question);
+    BrushPresetsLoadMode mode;
+    if (clicked && clicked == replace)
+        mode = BrushPresetsLoadReplace;
+    else if (clicked && clicked == append)
+        mode = BrushPresetsLoadAppend;
+    else if (clicked && clicked == group)
+        mode = BrushPresetsLoadAsNewFolder;
+    else
+        return;
+
+    std::string errors;
+    const bool loaded = library->load(path, errors, mode);
+    if (!loaded || !errors.empty()) {
+        QMessageBox issues(loaded ? QMessageBox::Warning : QMessageBox::Critical, appName() + tr(": Import Brushes"),
+                           tr("The Following issues occurred during importing:"), QMessageBox::Ok, nullptr);
+        issues.setDefaultButton(QMessageBox::Ok);
+        const BrushIssuesReport report = brushIssuesReport(errors);
+        issues.setInformativeText(report.informativeText);
+        if (!report.detailedText.isEmpty())
+            issues.setDetailedText(report.detailedText);
+        QtUtils::addWidthSpacer(issues, 1000);
+        runMessageBox(issues);
+    }
+    library->setNeedSave();
+    updateUI_toolsChanged();
+}
+
+void QCustomApplication::brushPresetsExport() {
+    const std::shared_ptr<BrushPresets>& library = brushPresets();
+    if (!library || !m_fileAccess)
+        return;
+    const std::string start =
+        QSettings().value(kExportFolderKey, defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!m_fileAccess->saveFile(start, path, "zqb", tr("Brush Presets").toStdString(),
+                                tr("Save Brush Presets File:").toStdString()) ||
+        path.empty())
+        return;
+    library->cleanupUnusedTextures();
+    if (library->save(path, false))
+        return;
+    // A library that could not be written is not a success: the user is told
+    // where, and the previous file (if any) is still there.
+    QMessageBox failure(QMessageBox::Critical, appName() + tr(": Export Brushes"),
+                        tr("The brush presets could not be written to:"), QMessageBox::Ok, nullptr);
+    failure.setDefaultButton(QMessageBox::Ok);
+    failure.setInformativeText(QString::fromStdString(path));
+    runMessageBox(failure);
 }

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QIcon>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSlider>
 #include <QSpinBox>
@@ -68,4 +70,10 @@ void QtUtils::composeToolTip(QString& out, const QString& title, const QString& 
           QStringLiteral("<br><br><a href=\"") + QLatin1String(documentationBaseAddress) + page +
           QStringLiteral("\">More Info</a>");
     out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+void QtUtils::addWidthSpacer(QMessageBox& box, int width) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }

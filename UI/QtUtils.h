@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QMessageBox;
 class QSlider;
 class QSpinBox;
 class QToolButton;
@@ -34,6 +35,10 @@ public:
     // "<b>title</b><br><br>text<br><br><a href=...page>More Info</a>" with
     // every line break as "<br>".
     static void composeToolTip(QString& out, const QString& title, const QString& text, const QString& page);
+
+    // A last row spanning the box's grid, width pixels wide and 0 high,
+    // which keeps the box at least that wide.
+    static void addWidthSpacer(QMessageBox& box, int width);
 
     static const char* const documentationBaseAddress;
 };

@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
+#include "UI/QBrushQuickPresetsFrame.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -127,6 +128,8 @@ QBrushPresetsPaletteWidget::QBrushPresetsPaletteWidget(QWidget* parent) : QPalet
     quickLayout->setSpacing(0);
     quickLayout->setContentsMargins(0, 0, 0, 0);
     m_ui->quickBrushViewFrame->setFixedSize(216, 34);
+    m_quickPresets = new QBrushQuickPresetsFrame(m_ui->quickBrushViewFrame, 34, 34);
+    quickLayout->addWidget(m_quickPresets);
 
     auto* listLayout = new QHBoxLayout(m_ui->brushViewFrame);
     listLayout->setSpacing(0);
@@ -149,10 +152,6 @@ QBrushPresetsPaletteWidget::QBrushPresetsPaletteWidget(QWidget* parent) : QPalet
     PaletteIcons::setIcon(m_ui->exportToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconExportSmall"));
     PaletteIcons::setIcon(m_ui->webToolButton, this, QStringLiteral(":/PaletteIcons/paletteWWW"));
     m_ui->newGroupToolButton->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconNewGroup")));
-    // Brush library files are read and written with the settings; the
-    // palette's own import and export are not offered yet.
-    m_ui->importToolButton->hide();
-    m_ui->exportToolButton->hide();
 
     m_moreMenu = new QBrushPresetsPaletteMoreMenu(nullptr, this);
     m_ui->moreToolButton->setMenu(m_moreMenu);
@@ -165,6 +164,10 @@ QBrushPresetsPaletteWidget::QBrushPresetsPaletteWidget(QWidget* parent) : QPalet
     connect(m_list->scrollBar(), &QScrollBar::valueChanged, this, &QBrushPresetsPaletteWidget::setBrushPresetsScrollBar);
     connect(m_ui->addBrushButton, &QToolButton::released, this, &QBrushPresetsPaletteWidget::setAddPushButton);
     connect(m_ui->newGroupToolButton, &QToolButton::released, this, &QBrushPresetsPaletteWidget::setAddGroupPushButton);
+    connect(m_ui->importToolButton, &QToolButton::released, g_customApplication,
+            &QCustomApplication::brushPresetsImport);
+    connect(m_ui->exportToolButton, &QToolButton::released, g_customApplication,
+            &QCustomApplication::brushPresetsExport);
     connect(m_ui->webToolButton, &QToolButton::released, this, &QBrushPresetsPaletteWidget::setWebPushButton);
 }
 
@@ -192,7 +195,7 @@ void QBrushPresetsPaletteWidget::updateUI() {
     const CanvasToolMode tool = tools ? tools->currentTool() : CanvasToolNone;
     m_ui->addBrushButton->setEnabled(tool == CanvasToolPaint || tool == CanvasToolEraser);
     m_list->update();
-    m_ui->quickBrushViewFrame->update();
+    m_quickPresets->update();
     updateParentUI();
 }
 

@@ -17,6 +17,7 @@
 class QAction;
 class QBrushPresetsPaletteWidget;
 class QBrushPresetsScrollArea;
+class QBrushQuickPresetsFrame;
 
 
 class QBrushPresetsPaletteMoreMenu : public QMenu {
@@ -82,6 +83,7 @@ public:
     QToolButton* deleteBrushToolButton() const { return m_deleteButton; }
     QToolButton* addBrushToolButton() const { return m_addButton; }
     QBrushPresetsScrollArea* list() const { return m_list; }
+    QBrushQuickPresetsFrame* quickPresets() const { return m_quickPresets; }
     QBrushPresetsPaletteMoreMenu* moreMenu() const { return m_moreMenu; }
     bool showFavourites() const { return m_showFavourites; }
     bool showBrushes() const { return m_showBrushes; }
@@ -114,6 +116,7 @@ private:
     int m_presetStyle = BrushPresetsStyleTipAndStroke;
     QBrushPresetsPaletteMoreMenu* m_moreMenu = nullptr;
     QBrushPresetsScrollArea* m_list = nullptr;
+    QBrushQuickPresetsFrame* m_quickPresets = nullptr;
     QToolButton* m_addButton = nullptr;
     QToolButton* m_deleteButton = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "UI/Palettes/BrushesDragPayload.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QDropHighlight.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCoreApplication>
@@ -28,23 +29,9 @@
 
 #include <cmath>
 
-class QBrushPresetsScrollArea::Overlay : public QWidget {
+class QBrushPresetsScrollArea::Overlay : public QDropHighlight {
 public:
-    explicit Overlay(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QColor colour = g_customApplication ? g_customApplication->highlightColor() : QColor(Qt::blue);
-        colour.setAlpha(170);
-        painter.fillRect(rect(), colour);
-        colour.setAlpha(255);
-        painter.setPen(QPen(colour, 2));
-        painter.drawRect(QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2)));
-    }
+    using QDropHighlight::QDropHighlight;
 };
 
 namespace {

@@ -4,6 +4,7 @@
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
+#include "UI/QBrushQuickPresetsFrame.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -58,13 +59,11 @@ QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
     ui->undoToolButton->setStyleSheet("border-top-right-radius: 0px; border-bottom-right-radius: 0px;");
     ui->redoToolButton->setStyleSheet("border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
 
-    // The quick brush presets strip is not in this program yet: its place
-    // keeps the strip's size and says so.
-    hostLayout(ui->quickBrushViewWidget);
+    QVBoxLayout* presetsLayout = hostLayout(ui->quickBrushViewWidget);
     setFixed(ui->quickBrushViewWidget, 216, 34);
     ui->quickBrushViewWidget->setStyleSheet("border-radius: 8px;");
-    ui->quickBrushViewWidget->setEnabled(false);
-    ui->quickBrushViewWidget->setToolTip(tr(kBrushPresetsUnavailable));
+    m_quickPresets = new QBrushQuickPresetsFrame(this, 34, 34);
+    presetsLayout->addWidget(m_quickPresets);
 
     QVBoxLayout* currentLayout = hostLayout(ui->currentSwatchViewWidget);
     setFixed(ui->currentSwatchViewWidget, 43, 39);
@@ -139,6 +138,9 @@ void QCanvasToolbarWidget::updateUI() {
         button->setVisible(!minimal);
 
     setFixed(ui->quickBrushViewWidget, 6 * s.presetSize + 12, s.presetSize);
+    m_quickPresets->setPresetWidth(s.presetSize);
+    m_quickPresets->setPresetHeight(s.presetSize);
+    m_quickPresets->update();
     setFixed(ui->currentSwatchViewWidget, s.swatchBox + 3, s.swatchBox - 1);
     m_currentColors->setSwatchWidth(s.swatchBox | 1);
     m_currentColors->setSwatchHeight(s.swatchBox - 3);

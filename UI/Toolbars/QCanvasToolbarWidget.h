@@ -9,6 +9,7 @@
 #include <memory>
 
 class QCurrentColorSwatchWidget;
+class QBrushQuickPresetsFrame;
 class QQuickColorSwatchesWidget;
 class QResizeEvent;
 class Ui_CanvasToolbarWidget;
@@ -23,6 +24,7 @@ public:
 
     QCurrentColorSwatchWidget* currentColorsWidget() const { return m_currentColors; }
     QQuickColorSwatchesWidget* quickColorsWidget() const { return m_quickColors; }
+    QBrushQuickPresetsFrame* quickPresetsWidget() const { return m_quickPresets; }
 
     void updateUI() override;
     virtual void initTooltips();
@@ -36,7 +38,6 @@ public:
     };
     static Sizes sizesFor(QToolbarBaseWidgetSizing sizing);
 
-    static constexpr const char* kBrushPresetsUnavailable = "The quick brush presets are not available yet.";
     static constexpr const char* kExportUnavailable = "Exporting the project is not available yet.";
 
 public slots:
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<Ui_CanvasToolbarWidget> ui;
     QCurrentColorSwatchWidget* m_currentColors = nullptr;
     QQuickColorSwatchesWidget* m_quickColors = nullptr;
+    QBrushQuickPresetsFrame* m_quickPresets = nullptr;
 };

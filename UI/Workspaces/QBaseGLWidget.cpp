@@ -21,6 +21,7 @@
 #include <QTabletEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +64,21 @@ QPointF QBaseGLWidget::mouseDevicePosition(const QPointF& position, float ratio)
 
 QPointF QBaseGLWidget::tabletDevicePosition(const QPointF& position, float ratio) {
     return QPointF(float(position.x()) * ratio, float(position.y()) * ratio);
+}
+
+QBaseGLWidget::TabletSample QBaseGLWidget::tabletSample(const QPointF& position, qreal pressure,
+                                                        qreal rotationDegrees, qreal xTilt, qreal yTilt, float ratio,
+                                                        float offsetX, float offsetY) {
+    TabletSample sample;
+    sample.position = tabletDevicePosition(position + QPointF(offsetX, offsetY), ratio);
+    sample.pressure = float(pressure);
+    // Qt reports clockwise degrees and tilt in degrees up to 60 with y
+    // towards the user.
+    const float counterClockwise = float(std::fmod(360.0 - rotationDegrees, 360.0));
+    sample.rotation = (counterClockwise < 0.0f ? counterClockwise + 360.0f : counterClockwise) * 3.1415927f / 180.0f;
+    sample.tiltX = float(std::clamp(xTilt / 60.0, -1.0, 1.0));
+    sample.tiltY = float(std::clamp(-yTilt / 60.0, -1.0, 1.0));
+    return sample;
 }
 
 // There is no native tablet source on this platform: every value but 0
@@ -347,13 +363,20 @@ void QBaseGLWidget::tabletEvent(QTabletEvent* event) {
         return;
     // The pen end decides between drawing and erasing.
     setStylusType(event->pointerType() == QPointingDevice::PointerType::Eraser ? StylusEraser : StylusPen);
+    Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    const G3D::Vector2 offset = prefs ? prefs->tabletDriverOffset() : G3D::Vector2();
+    const TabletSample sample = tabletSample(event->position(), event->pressure(), event->rotation(), event->xTilt(),
+                                             event->yTilt(), pixelRatio(), offset.x, offset.y);
     const float q = input()->prevTabletPressure();
-    const float pressure = float(event->pressure());
+    const float pressure = sample.pressure;
     const bool penDown = q == 0.0f && pressure > 0.0f;
     const bool penUp = q > 0.0f && pressure == 0.0f;
     setTabletPressure(pressure);
+    setTabletRotation(sample.rotation);
+    setTabletTilt(sample.tiltX, sample.tiltY);
     setMouseLeft(pressure > 0.01f);
-    const QPointF p = tabletDevicePosition(event->position(), pixelRatio());
+    const QPointF p = sample.position;
     setCurentMousePos(float(p.x()), float(p.y()), true);
     if (penDown) {
         setPressMousePos(float(p.x()), float(p.y()));

@@ -85,6 +85,22 @@ public:
     static QPointF mouseDevicePosition(const QPointF& position, float ratio);
     static QPointF tabletDevicePosition(const QPointF& position, float ratio);
 
+    // One pen sample as the input record keeps it: the position in device
+    // pixels after the preference's cursor offset (logical pixels), the
+    // pressure as reported, the rotation in radians counter-clockwise and
+    // the tilt as fractions of full tilt (-1 to 1, y positive away from the
+    // user), which is how the platform pen events the brushes were tuned
+    // with report them.
+    struct TabletSample {
+        QPointF position;
+        float pressure = 0.0f;
+        float rotation = 0.0f;
+        float tiltX = 0.0f;
+        float tiltY = 0.0f;
+    };
+    static TabletSample tabletSample(const QPointF& position, qreal pressure, qreal rotationDegrees, qreal xTilt,
+                                     qreal yTilt, float ratio, float offsetX, float offsetY);
+
     G3D::Core::RenderDevice* coreDevice() const { return renderDevice(); }
     const std::shared_ptr<G3D::RenderDevice>& stageDevice() const { return m_stageDevice; }
     const std::shared_ptr<DrawGLFastRect2D>& rectDrawer() const { return m_rect; }

@@ -9,6 +9,7 @@
 #include "Core/ProjectSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/QQuickOptionsMenus.h"
 #include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -206,10 +207,9 @@ void QCanvasViewToolbarWidget::buildMenus() {
     m_optionsMenu = std::make_unique<QCanvasViewOptionsMenu>(nullptr);
     ui->viewMoreToolButton->setMenu(m_optionsMenu.get());
 
-    // The onion-skin, light-box and grids option menus are not in this
-    // program yet.
-    for (QToolButton* more : {ui->onionskinMoreToolButton, ui->lightboxMoreToolButton, ui->gridsMoreToolButton})
-        disableWithTip(more);
+    ui->onionskinMoreToolButton->setMenu(new QOnionSkinOptionsMenu(this));
+    ui->lightboxMoreToolButton->setMenu(new QLightBoxOptionsMenu(this));
+    ui->gridsMoreToolButton->setMenu(new QGridsOptionsMenu(QGridsOptionsMenu::Canvas, this));
 
     m_maskMenu = std::make_unique<QMenu>();
     m_maskMenu->setToolTipsVisible(true);

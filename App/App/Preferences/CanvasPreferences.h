@@ -38,6 +38,20 @@ enum DoubleBuffer : int {
     DoubleBufferOn = 2,
 };
 
+// Which layers of the neighbouring panels the onion skin shows.
+enum CanvasOnionskinType : int {
+    CanvasOnionskinTypeCurrentLayer = 10,
+    CanvasOnionskinTypeSelectedLayers = 11,
+    CanvasOnionskinTypeAllLayers = 12,
+};
+
+// Which layers the light box leaves out of the panel below the current one.
+enum CanvasLightBoxType : int {
+    CanvasLightBoxTypeCurrentLayer = 10,
+    CanvasLightBoxTypeSelectedLayers = 11,
+    CanvasLightBoxTypeAllLayers = 12,
+};
+
 // The panels before or after the current one. Field names are the keys the
 // interface persists them under.
 class CanvasOnionskinPreferences {

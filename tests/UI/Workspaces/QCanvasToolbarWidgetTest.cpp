@@ -5,6 +5,7 @@
 #include "Commands/Command.h"
 #include "Core/Panel.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
+#include "UI/QBrushQuickPresetsFrame.h"
 
 #include <QLabel>
 #include <QTest>
@@ -64,6 +65,8 @@ TEST_F(QCanvasToolbarWidgetTest, SizingAndLabelsSetEveryAreaAndButton) {
         for (const char* name : {"undoToolButton", "redoToolButton", "openProjectToolButton"})
             EXPECT_EQ(button(name)->maximumWidth(), r.button) << at << " " << name;
         EXPECT_EQ(child("quickBrushViewWidget")->maximumSize(), r.presets) << at;
+        EXPECT_EQ(toolbar.quickPresetsWidget()->presetWidth(), r.presets.height()) << at;
+        EXPECT_EQ(toolbar.quickPresetsWidget()->presetHeight(), r.presets.height()) << at;
         EXPECT_EQ(child("currentSwatchViewWidget")->maximumSize(), r.swatchBox) << at;
         EXPECT_EQ(child("quickSwatchViewWidget")->maximumSize(), r.quickBox) << at;
         EXPECT_EQ(toolbar.currentColorsWidget()->swatchWidget()->maximumSize(), r.swatch) << at;
@@ -112,8 +115,9 @@ TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndUnbuiltCont
     }
     EXPECT_FALSE(button("exportProjectToolButton")->isEnabled());
     EXPECT_EQ(button("exportProjectToolButton")->toolTip(), QCanvasToolbarWidget::kExportUnavailable);
-    EXPECT_FALSE(child("quickBrushViewWidget")->isEnabled());
-    EXPECT_EQ(child("quickBrushViewWidget")->toolTip(), QCanvasToolbarWidget::kBrushPresetsUnavailable);
+    ASSERT_NE(toolbar.quickPresetsWidget(), nullptr);
+    EXPECT_TRUE(child("quickBrushViewWidget")->isAncestorOf(toolbar.quickPresetsWidget()));
+    EXPECT_TRUE(toolbar.quickPresetsWidget()->isEnabled());
 }
 
 TEST_F(QCanvasToolbarWidgetTest, HelpTextsNameTheirTopic) {

@@ -8,6 +8,7 @@
 #include "Core/ProjectSettings.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QCanvasViewMiniMapWidget.h"
+#include "UI/QQuickOptionsMenus.h"
 #include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 
 #include <QDoubleSpinBox>
@@ -138,11 +139,13 @@ TEST(QCanvasViewToolbarWidgetRules, TwentyFiveHelpTextsOnTheirControls) {
 
 TEST(QCanvasViewToolbarWidgetRules, ControlsWithoutTheirDialogsAreDisabledWithATip) {
     Toolbar toolbar(nullptr);
-    for (const char* name :
-         {"onionskinMoreToolButton", "lightboxMoreToolButton", "gridsMoreToolButton", "clearMaskToolButton"}) {
-        EXPECT_FALSE(control<QWidget>(toolbar, name)->isEnabled()) << name;
-        EXPECT_EQ(control<QWidget>(toolbar, name)->toolTip(), Toolbar::kNotAvailable) << name;
-    }
+    EXPECT_FALSE(control<QWidget>(toolbar, "clearMaskToolButton")->isEnabled());
+    EXPECT_EQ(control<QWidget>(toolbar, "clearMaskToolButton")->toolTip(), Toolbar::kNotAvailable);
+    EXPECT_TRUE(qobject_cast<QOnionSkinOptionsMenu*>(control<QToolButton>(toolbar, "onionskinMoreToolButton")->menu()));
+    EXPECT_TRUE(qobject_cast<QLightBoxOptionsMenu*>(control<QToolButton>(toolbar, "lightboxMoreToolButton")->menu()));
+    auto* grids = qobject_cast<QGridsOptionsMenu*>(control<QToolButton>(toolbar, "gridsMoreToolButton")->menu());
+    ASSERT_TRUE(grids);
+    EXPECT_EQ(grids->viewport(), QGridsOptionsMenu::Canvas);
     for (QMenu* menu : {toolbar.maskMenu(), toolbar.overlaysMenu(), toolbar.guidesMenu()}) {
         QAction* settings = menu->actions().back();
         EXPECT_TRUE(settings->text().endsWith("Settings...")) << settings->text().toStdString();
