@@ -152,7 +152,7 @@ public:
     // canvas; the GL views are built on the first canvas or stage mode.
     void setViewportMode(ViewportMode mode);
     // Leaves the current workspace layout (saving it) for the one named id,
-    // keeping the current panel; nothing for the current id
+    // keeping the current panel, as one undo step; nothing for the current id
     // (QWorkspaceWidgetWorkspaceUI.cpp).
     void switchWorkspaceUI(const std::string& id);
     void updateViewportUI() override;
