@@ -18,6 +18,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr int errorTextLength = 64;
 constexpr std::chrono::milliseconds pollInterval(10);
 // First block of a buffer that grows as samples arrive.
 constexpr uint64_t initialGrowingBytes = uint64_t(1) << 20;
+// Added to a stated length when sizing the first block, so that priming,
+// padding and rounding do not make a buffer of known length grow.
+constexpr double estimateMarginSeconds = 0.5;
 
 std::string errorText(int code) {
     char text[errorTextLength] = {};
@@ -139,23 +143,33 @@ void ClipData::loadClip() {
         logStream() << "LIBAV: Could not generate codec context.\n";
         return failLoading();
     }
+    // The decoder stamps its frames, and trims priming and padding by time,
+    // in the stream's time base.
+    m_codecContext->pkt_timebase = stream->time_base;
     if (avcodec_open2(m_codecContext, m_codec, nullptr) < 0) {
         logStream() << "LIBAV: Could not open input codec. " << m_filePath << "\n";
         return failLoading();
     }
 
     // Matroska and WebM usually leave the stream's length unknown; the
-    // container's length, or else the span of the packets, stands in.
+    // container's length, or else the span of the packets, stands in. This
+    // is an estimate: buffering measures what the decoder really gives.
     const AVRational timeBase = stream->time_base;
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && timeBase.den != 0)
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && timeBase.den != 0) {
         m_streamSeconds = double(stream->duration) * (double(timeBase.num) / double(timeBase.den));
-    else if (m_formatContext->duration != AV_NOPTS_VALUE && m_formatContext->duration > 0)
+    } else if (m_formatContext->duration != AV_NOPTS_VALUE && m_formatContext->duration > 0) {
         m_streamSeconds = double(m_formatContext->duration) / double(AV_TIME_BASE);
-    else
+    } else {
         m_streamSeconds = scanStreamSeconds(m_formatContext, m_audioStreamIndex);
+        // Back to the very first packet. Any bound above the earliest stamp
+        // lets a demuxer settle on a later point (Ogg's search over page
+        // stamps lands about a second in), and the first packets of Ogg
+        // Opus, Matroska Opus and MP4 AAC carry negative stamps.
+        avformat_seek_file(m_formatContext, -1, INT64_MIN, INT64_MIN, INT64_MAX, 0);
+    }
     m_duration = static_cast<long long>(m_streamSeconds * 1000000.0);
-
-    avformat_seek_file(m_formatContext, 0, 0, 0, 0, 0);
+    // Otherwise no seek: the packets that avformat_find_stream_info read stay
+    // queued for av_read_frame, so reading starts at the first one.
 
     // A layout without channel order (common for WAV) is taken as the
     // default order of its channel count.
@@ -188,31 +202,33 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
     }
     m_buffering.exchange(true);
 
-    // Capacity in int16 values and buffer size in bytes. A known length sizes
-    // the buffer once and publishes it at once; an unknown one lets it grow,
-    // and it is published with the size at the end.
-    const uint64_t limitValues = maxBufferBytes / sizeof(int16_t);
-    const bool growing = !(m_streamSeconds > 0.0);
-    uint64_t capacity = limitValues;
-    if (!growing) {
-        const double frames = std::ceil(m_streamSeconds * outputSampleRate);
-        if (frames * outputChannels < double(limitValues))
-            capacity = uint64_t(frames) * outputChannels;
+    // The most the buffer may hold, and its first size. A container's length
+    // is only an estimate (MP4 AAC decodes a frame past it, a VBR MP3
+    // without a header may be far off), so a known length sizes the first
+    // block with a margin and the buffer still grows when the decoder gives
+    // more. A known length publishes the block at once; an unknown one is
+    // published with the size at the end.
+    uint64_t limitBytes = maxBufferBytes;
+    if (maxBytes != 0 && maxBytes < limitBytes)
+        limitBytes = maxBytes;
+    const bool publishEarly = m_streamSeconds > 0.0;
+    uint64_t bytes = std::min(limitBytes, initialGrowingBytes);
+    if (publishEarly) {
+        const double frames = std::ceil((m_streamSeconds + estimateMarginSeconds) * outputSampleRate);
+        const double estimate = frames * outputChannels * sizeof(int16_t);
+        bytes = estimate < double(limitBytes) ? uint64_t(estimate) : limitBytes;
     }
-    uint64_t bytes = capacity * sizeof(int16_t);
-    if (maxBytes != 0 && maxBytes < bytes)
-        bytes = maxBytes;
 
     uint8_t* samples = nullptr;
     uint64_t allocated = 0;
     auto fail = [&]() {
-        if (growing)
+        if (!publishEarly)
             G3D::System::free(samples);
         m_buffering.exchange(false);
         m_failed.exchange(true);
         return false;
     };
-    if (!growing) {
+    if (publishEarly) {
         samples = static_cast<uint8_t*>(G3D::System::calloc(1, bytes));
         if (!samples) {
             logStream() << "LIBAV: Could not allocate audio buffer.\n";
@@ -221,22 +237,37 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
         allocated = bytes;
         m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
     }
+    uint64_t written = 0; // int16 values
+    // Makes room for needed bytes. A block that readers may already hold is
+    // not moved: the larger copy replaces it and the old one is kept until
+    // the buffer is cleared.
     auto reserve = [&](uint64_t needed) {
         if (needed <= allocated)
             return true;
-        const uint64_t grown = std::min(bytes, std::max({needed, allocated * 2, initialGrowingBytes}));
-        void* block = G3D::System::realloc(samples, grown);
-        if (!block)
-            return false;
-        samples = static_cast<uint8_t*>(block);
+        const uint64_t grown = std::min(limitBytes, std::max({needed, allocated + allocated / 2, initialGrowingBytes}));
+        if (!publishEarly) {
+            void* block = G3D::System::realloc(samples, grown);
+            if (!block)
+                return false;
+            samples = static_cast<uint8_t*>(block);
+        } else {
+            auto* block = static_cast<uint8_t*>(G3D::System::calloc(1, grown));
+            if (!block)
+                return false;
+            G3D::System::memcpy(block, samples, written * sizeof(int16_t));
+            m_retiredBuffers.push_back(reinterpret_cast<int16_t*>(samples));
+            samples = block;
+            m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
+        }
         allocated = grown;
         return true;
     };
 
-    uint64_t written = 0;
+    // Stereo frames the decoder and the resampler gave, kept or not.
+    uint64_t decodedFrames = 0;
     // Resamples one decoded frame (or, given null, what the resampler still
     // holds) and appends it while it fits; false on an error.
-    auto store = [&](const AVFrame* frame, bool keep) {
+    auto store = [&](const AVFrame* frame) {
         const int inputSamples = frame ? frame->nb_samples : 0;
         const int64_t outputFrames =
             frame ? av_rescale_rnd(inputSamples, outputSampleRate, m_inputSampleRate, AV_ROUND_UP)
@@ -253,23 +284,22 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
         bool ok = true;
         if (got != 0) {
             const int length = av_samples_get_buffer_size(nullptr, outputChannels, got, AV_SAMPLE_FMT_S16, 1);
+            const uint64_t offset = written * sizeof(int16_t);
             if (length < 0) {
                 logStream() << "LIBAV: Could not get sample buffer size\n";
                 ok = false;
-            } else if (written + uint64_t(outputChannels) * got > capacity) {
-                logStream() << "LIBAV: Over " << written << "\n";
-            } else if (keep) {
-                const uint64_t offset = written * sizeof(int16_t);
+            } else {
+                decodedFrames += uint64_t(got);
                 uint64_t take = uint64_t(length);
-                if (offset + take > bytes) {
-                    logStream() << "LIBAV: OVERFLOW! frameSize " << take << " " << bytes << " " << offset + take << " "
-                                << offset << "\n";
-                    take = bytes - offset;
+                if (offset + take > limitBytes) {
+                    logStream() << "LIBAV: OVERFLOW! frameSize " << take << " " << limitBytes << " " << offset + take
+                                << " " << offset << "\n";
+                    take = limitBytes - offset;
                 }
                 if (!reserve(offset + take)) {
                     logStream() << "LIBAV: Could not allocate audio buffer.\n";
                     ok = false;
-                } else {
+                } else if (take > 0) {
                     G3D::System::memcpy(samples + offset, converted, take);
                     written += take / sizeof(int16_t);
                 }
@@ -290,7 +320,7 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
         logStream() << "LIBAV: Could not allocate audio frame.\n";
         return fail();
     }
-    auto receive = [&](bool keep) {
+    auto receive = [&]() {
         for (;;) {
             const int received = avcodec_receive_frame(m_codecContext, frame);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
@@ -308,41 +338,43 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
             if (m_codecContext->codec_type == AVMEDIA_TYPE_AUDIO && !matches)
                 logStream() << "LIBAV: Skipped a frame whose sample layout changed.\n";
             else if (m_codecContext->codec_type == AVMEDIA_TYPE_AUDIO)
-                ok = store(frame, keep);
+                ok = store(frame);
             av_frame_unref(frame);
             if (!ok)
                 return false;
         }
     };
 
+    // Every frame the decoder gives is kept, whatever its packet's stamp: a
+    // negative stamp marks encoder priming, which the decoder itself trims
+    // by the packet's skip-samples data or discard flag, and what is left of
+    // such a packet is the start of the audio.
     bool ok = true;
     while (ok && av_read_frame(m_formatContext, packet) >= 0) {
         if (packet->stream_index == m_audioStreamIndex) {
-            // Packets stamped before the start (encoder priming) are decoded
-            // but not kept; packets without a stamp are kept.
-            const bool keep = packet->dts == AV_NOPTS_VALUE || packet->dts >= 0;
             const int sent = avcodec_send_packet(m_codecContext, packet);
             if (sent < 0) {
                 logStream() << "LIBAV: Error submitting a packet for decoding " << errorText(sent) << ".\n";
                 ok = false;
             } else {
-                ok = receive(keep);
+                ok = receive();
             }
         }
         av_packet_unref(packet);
     }
     // The last frames still held by the decoder and the resampler.
     if (ok && avcodec_send_packet(m_codecContext, nullptr) >= 0)
-        ok = receive(true);
+        ok = receive();
     if (ok)
-        ok = store(nullptr, true);
+        ok = store(nullptr);
     av_frame_free(&frame);
     av_packet_free(&packet);
     if (!ok)
         return fail();
 
-    if (growing)
-        m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
+    // The length is what was decoded, so that it matches the samples.
+    m_duration = static_cast<long long>(av_rescale(int64_t(decodedFrames), 1000000, outputSampleRate));
+    m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
     m_bufferSize.exchange(written);
     // Closing (not only freeing) the demuxer also closes the file.
     avformat_close_input(&m_formatContext);
@@ -387,6 +419,9 @@ void ClipData::failLoading() {
 void ClipData::freeBuffer() {
     m_bufferSize.exchange(0);
     G3D::System::free(m_buffer.exchange(nullptr));
+    for (int16_t* block : m_retiredBuffers)
+        G3D::System::free(block);
+    m_retiredBuffers.clear();
 }
 
 void ClipData::closeDecoder() {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -53,7 +54,8 @@ public:
     void clearBuffer(int seconds);
 
     const std::string& filePath() const { return m_filePath; }
-    // Length of the audio stream in microseconds.
+    // Length of the audio stream in microseconds: as the file states it
+    // after loadClip, and as decoded (matching the buffer) after buffering.
     const long long& duration() const { return m_duration; }
     void setDuration(const long long& duration) { m_duration = duration; }
 
@@ -77,8 +79,8 @@ private:
     const AVCodec* m_codec = nullptr;
     SwrContext* m_resampler = nullptr;
     int32_t m_audioStreamIndex = -1;
-    // Length of the stream in seconds as loadClip measured it; 0 when no
-    // length could be found, and the buffer then grows as samples arrive.
+    // Length of the stream in seconds as loadClip estimated it; 0 when no
+    // length could be found, and the buffer is then published at the end.
     double m_streamSeconds = 0.0;
     // What the resampler was set up for; frames that differ are not fed to it.
     int m_inputSampleRate = 0;
@@ -92,10 +94,14 @@ private:
     std::atomic<bool> m_buffering{false};
 
     // The samples (from G3D::System). With a known length the block is
-    // allocated whole and published before decoding fills it; readers must go
-    // by m_bufferSize, which is stored only when decoding has finished.
+    // allocated and published before decoding fills it; readers must go by
+    // m_bufferSize, which is stored only when decoding has finished.
     std::atomic<int16_t*> m_buffer{nullptr};
     std::atomic<uint64_t> m_bufferSize{0};
+    // Blocks replaced when the decoder gave more than the stated length
+    // promised: a reader may still hold one, so they live until the buffer
+    // is cleared. Touched only by bufferClip and, after it, freeBuffer.
+    std::vector<int16_t*> m_retiredBuffers;
 
     long long m_duration = 0;
 };

@@ -1,10 +1,13 @@
 #include "Core/ClipData.h"
 
+#include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -32,6 +35,25 @@ public:
 private:
     std::ostringstream m_stream;
 };
+
+// Standard output of a shell command, or nothing when it fails.
+std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            text.append(chunk, got);
+        if (pclose(pipe) != 0)
+            text.clear();
+    }
+    return text;
+}
+
+// Frames of FFmpeg's own decode of the whole file at 44,100 Hz; 0 on failure.
+int64_t referenceFrames(const std::string& file) {
+    return int64_t(output("ffmpeg -nostdin -v error -i " + quoted(file) + " -f s16le -ar 44100 -ac 1 -").size() /
+                   sizeof(int16_t));
+}
 
 // Capacity in int16 values that a stream of the given seconds is given.
 uint64_t capacityFor(double seconds) { return 2 * uint64_t(std::ceil(seconds * 44100)); }
@@ -123,9 +145,9 @@ TEST_F(ClipDataTest, DecodesEachFixtureTo44100HzStereo) {
         {"mono22k.wav", 1000000, 1000000, 88200 - 64, 10000, 17500},
         // AAC frames hold 1024 samples: the last one may be cut by the edit list.
         {"movie.mov", 1000000, 1025000, 88200 - 2 * 1024, 2000, 6000},
-        // The stream gives no length; the container's stands in, or else the
-        // span of the packets, which may run a Vorbis block (2048 samples) long.
-        {"audio.mkv", 990000, 1010000, 88200 - 2 * 1024, 2000, 6000},
+        // Matroska trims no Vorbis padding, so the decoded length may run a
+        // Vorbis block (2048 samples) past the second.
+        {"audio.mkv", 990000, 1043000, 88200 - 2 * 1024, 2000, 6000},
         {"piped.mkv", 990000, 1043000, 88200 - 2 * 1024, 2000, 6000},
     };
     for (const DecodedCase& c : cases) {
@@ -237,6 +259,40 @@ TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads) {
     EXPECT_NE(log.text().find("LIBAV: OVERFLOW! frameSize "), std::string::npos);
 }
 
+TEST_F(ClipDataTest, DecodesPastALengthTheFileUnderstates) {
+    // A VBR MP3 without its length header: FFmpeg estimates the length from
+    // the loud first frames' bit rate, far short of the three seconds.
+    const std::string file = path("understated.mp3");
+    ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=d=0.5:a=0.5:r=44100 -f lavfi -i "
+                    "anullsrc=r=44100:cl=mono -filter_complex '[1]atrim=duration=2.5[s];[0][s]concat=n=2:v=0:a=1' "
+                    "-c:a libmp3lame -q:a 2 -write_xing 0 " +
+                    quoted(file)));
+    const int64_t reference = referenceFrames(file);
+    ASSERT_GT(reference, 0);
+    ClipData clip(file);
+    clip.loadClip();
+    ASSERT_FALSE(clip.isFailed());
+    const long long stated = clip.duration();
+    ASSERT_LT(stated, 2700000);
+    const int16_t* early = nullptr;
+    std::thread worker([&clip] { clip.bufferClip(); });
+    while (!early && !clip.isLoaded()) {
+        early = clip.buffer(false, 0);
+        std::this_thread::yield();
+    }
+    worker.join();
+    ASSERT_TRUE(clip.isLoaded());
+    const uint64_t size = clip.bufferSize(false, 0);
+    EXPECT_NEAR(double(size / 2), double(reference), 44.1);
+    EXPECT_NEAR(double(clip.duration()), double(size / 2) * 1e6 / 44100, 1.0);
+    const int16_t* samples = clip.buffer(false, 0);
+    // A pointer handed out while buffering stays readable until the buffer
+    // is cleared, even though a larger block replaced it.
+    if (early) {
+        EXPECT_EQ(early[0], samples[0]);
+    }
+}
+
 TEST_F(ClipDataTest, SecondBufferingIsRefusedAndKeepsTheFirstBuffer) {
     auto clip = decoded("mono22k.wav");
     const int16_t* first = clip->buffer(false, 0);
@@ -283,3 +339,101 @@ TEST_F(ClipDataTest, ReaderWaitingOnAnotherThreadSeesTheFinishedBuffer) {
     EXPECT_GE(size, 88200u - 64);
     EXPECT_EQ(samples, clip->buffer(false, 0));
 }
+
+namespace {
+
+// One clip of each container and codec, made by the test run: silence with
+// a one-sample click at 0.5 s.
+struct WholeClipCase {
+    const char* file;
+    const char* encoder; // ffmpeg's encoder, or null when sox makes the file
+    int sampleRate;
+    double seconds;
+    bool piped; // written to a pipe: the container states no length
+};
+
+void PrintTo(const WholeClipCase& c, std::ostream* os) { *os << c.file; }
+
+constexpr double clickSeconds = 0.5;
+// FFmpeg's command line decodes with the same decoders and resampler, so
+// lengths and the click agree to the resampler's rounding. A millisecond
+// leaves room for that; any lost or extra packet of these codecs (2.7 ms for
+// a short Vorbis block, 20 ms or more for the others) is well beyond it.
+constexpr double toleranceFrames = 0.001 * 44100;
+
+bool haveEncoder(const std::string& name) {
+    static const std::string list = output("ffmpeg -hide_banner -encoders 2>/dev/null");
+    return list.find(" " + name + " ") != std::string::npos;
+}
+
+class ClipDataWholeTest : public ::testing::TestWithParam<WholeClipCase> {
+protected:
+    static void SetUpTestSuite() { s_folder = AudioFixtures::makeFolder(); }
+    static void TearDownTestSuite() {
+        if (!s_folder.empty())
+            std::filesystem::remove_all(s_folder);
+        s_folder.clear();
+    }
+    static std::string s_folder;
+};
+
+std::string ClipDataWholeTest::s_folder;
+
+} // namespace
+
+TEST_P(ClipDataWholeTest, DecodesTheWholeClipLikeFfmpeg) {
+    const WholeClipCase& c = GetParam();
+    if (!AudioFixtures::haveSoxAndFfmpeg())
+        GTEST_SKIP() << "sox and ffmpeg are needed to make the media fixtures";
+    if (c.encoder && !haveEncoder(c.encoder))
+        GTEST_SKIP() << "this ffmpeg has no " << c.encoder << " encoder";
+    ASSERT_FALSE(s_folder.empty());
+    const std::string file = s_folder + "/" + c.file;
+    const long clickAt = std::lround(clickSeconds * c.sampleRate);
+    const long total = std::lround(c.seconds * c.sampleRate);
+    if (c.encoder) {
+        const std::string source =
+            G3D::format("aevalsrc=exprs=if(eq(n\\,%ld)\\,0.8\\,0):s=%d:d=%g", clickAt, c.sampleRate, c.seconds);
+        const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i '" + source + "' -c:a " + c.encoder;
+        ASSERT_TRUE(run(c.piped ? command + " -f matroska - > " + quoted(file) : command + " " + quoted(file)));
+    } else {
+        // One sample of 0.8, padded with silence to the clip's length.
+        ASSERT_TRUE(run(G3D::format("sox -D -r %d -n -c 1 -b 16 %s synth 1s sine 0 dcshift 0.8 pad %lds %lds",
+                                    c.sampleRate, quoted(file).c_str(), clickAt, total - clickAt - 1)));
+    }
+    const int64_t reference = referenceFrames(file);
+    ASSERT_GT(reference, 0);
+
+    CapturedLog log;
+    ClipData clip(file);
+    clip.loadClip();
+    ASSERT_FALSE(clip.isFailed()) << log.text();
+    ASSERT_TRUE(clip.bufferClipMaxBytes(0)) << log.text();
+    const uint64_t size = clip.bufferSize(false, 0);
+    const int16_t* samples = clip.buffer(false, 0);
+    ASSERT_NE(samples, nullptr);
+    const int64_t frames = int64_t(size / 2);
+
+    EXPECT_NEAR(double(frames), double(reference), toleranceFrames) << log.text();
+    // The length is the decoded one, whatever the container stated.
+    EXPECT_NEAR(double(clip.duration()), double(frames) * 1e6 / 44100, 1.0);
+
+    int64_t loudest = 0;
+    for (int64_t i = 1; i < frames; ++i)
+        if (std::abs(int(samples[2 * i])) > std::abs(int(samples[2 * loudest])))
+            loudest = i;
+    EXPECT_GT(std::abs(int(samples[2 * loudest])), 8000);
+    EXPECT_NEAR(double(loudest), clickSeconds * 44100, toleranceFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachContainerAndCodec, ClipDataWholeTest,
+                         // Ogg clips of more than about two seconds lost their first
+                         // second to a seek; Opus and AAC start with primed packets.
+                         ::testing::Values(WholeClipCase{"vorbis.ogg", "libvorbis", 48000, 3.0, false},
+                                           WholeClipCase{"opus.ogg", "libopus", 48000, 2.0, false},
+                                           WholeClipCase{"opus.mkv", "libopus", 48000, 2.5, false},
+                                           WholeClipCase{"opus-piped.mkv", "libopus", 48000, 1.0, true},
+                                           WholeClipCase{"aac.m4a", "aac", 48000, 3.0, false},
+                                           WholeClipCase{"lame.mp3", "libmp3lame", 44100, 2.0, false},
+                                           WholeClipCase{"flac.flac", "flac", 32000, 1.0, false},
+                                           WholeClipCase{"sox.wav", nullptr, 22050, 1.0, false}));
