@@ -5,6 +5,7 @@
 #include "tests/Commands/TextLayerTestFixture.h"
 
 #include "Commands/Canvas/TextLayerCommands.h"
+#include "Commands/Canvas/TransformLayersCommand.h"
 #include "Core/Log.h"
 
 #include <sstream>
@@ -151,3 +152,36 @@ TEST_F(TextLayerTest, RasterisingConvertsTextLayersAndLogsTheOthers) {
 }
 
 } // namespace
+
+TEST_F(TextLayerTest, TransformDrawsATextLayerAfreshAtItsNewPlacement) {
+    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(60, 60), "Turn");
+    workspace.execAndAddUndoPoint(create, "");
+    std::shared_ptr<Layer> layer = textLayerOf(*canvas, *create);
+    layout.rasterizeToLayer(layer->layerText(), layout.generateParagraphs(layer->layerText(), -1, -1), layer);
+    const std::string uuid = layer->uuid();
+    const G3D::Matrix2D quarterTurn(0, -1, 160, 1, 0, 0, 0, 0, 1);
+
+    // What the text looks like drawn at the transformed placement.
+    auto expected = std::make_shared<Layer>("Expected", LayerType::Text);
+    expected->setLayerText(std::make_shared<LayerText>(*layer->layerText()));
+    expected->layerText()->setTransform(quarterTurn * layer->layerText()->transform());
+    layout.rasterizeToLayer(expected->layerText(), layout.generateParagraphs(expected->layerText(), -1, -1),
+                            expected);
+    const LayerRecord want = recordCanvas(*[&] {
+        auto c = std::make_unique<Canvas>(canvas->width(), canvas->height());
+        c->getRootLayerGroup()->children().push_back(expected);
+        Layer::updateParents(c->getRootLayerGroup());
+        c->updateLayersOrderFromHierarchy();
+        return c;
+    }()).layers.front();
+
+    workspace.execAndAddUndoPoint(
+        std::make_shared<TransformLayersCommand>(panel->uuid(), std::vector<std::string>{uuid}, quarterTurn), "");
+    const std::shared_ptr<Layer> turned = canvas->getLayer(uuid);
+    ASSERT_FALSE(want.tiles.empty());
+    const CanvasRecord now = recordCanvas(*canvas);
+    const auto it = std::find_if(now.layers.begin(), now.layers.end(),
+                                 [&](const LayerRecord& r) { return r.uuid == uuid; });
+    ASSERT_NE(it, now.layers.end());
+    EXPECT_EQ(it->tiles, want.tiles) << "the turned text is drawn sharp, not left where it was";
+}
