@@ -39,6 +39,7 @@ class DrawGLCanvasInfoOverlays;
 class DrawGLCanvasMask;
 class DrawGLCanvasOverlays;
 class DrawGLCanvasPreview;
+class DrawGLCanvasToolsOverlay;
 class DrawGLFastLine;
 class GenerateGLCanvasTileTextures;
 class Layer;
@@ -194,6 +195,14 @@ public:
                                 const G3D::Matrix2D& matrix);
     void allocateTempTransformLayers(const std::shared_ptr<Panel>& panel);
 
+    // Tool overlays over the painted canvas: the dashed box and handles of
+    // the move and transform tools, and the outline of a rectangle or lasso
+    // selection being drawn.
+    void paintLayerBoundaryTransformOverlay(CanvasGLSettings& settings, const std::shared_ptr<Panel>& panel,
+                                            const std::shared_ptr<Layer>& layer, const G3D::Vector2& offset,
+                                            const G3D::Matrix2D& matrix);
+    void paintSelectionToolMarchingAntsOverlay(CanvasGLSettings& settings);
+
     // The composite table's "behind" for a stroke on the quick mask; the
     // paint preset may be absent, and then nothing paints behind.
     static bool quickMaskCompositeBehind(const std::shared_ptr<BrushPreset>& paintPreset);
@@ -303,6 +312,7 @@ private:
     std::unique_ptr<DrawGLCanvasInfoOverlays> m_infoOverlays;
     std::unique_ptr<DrawGLCanvasOverlays> m_textOverlays;
     std::unique_ptr<DrawGLCanvasGrids> m_gridsDrawer;
+    std::unique_ptr<DrawGLCanvasToolsOverlay> m_toolsOverlay;
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;

@@ -7,6 +7,7 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/App/Workspace.h"
 #include "App/Drawing/DrawSkiaCanvasLayerText.h"
+#include "Base/GL/RenderDevice.h"
 #include "Commands-Qt/LassoSelectionCommand.h"
 #include "Commands/Canvas/FillLayerCommands.h"
 #include "Commands/Canvas/FillToolCommand.h"
@@ -26,15 +27,18 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
+#include "Viewport/DrawGLCanvasToolsOverlay.h"
+#include "Viewport/DrawGLFastRect2D.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QSettings>
-#include <QKeySequence>
-#include <QPolygonF>
 #include <QTransform>
 
 #include <algorithm>
@@ -1324,4 +1328,101 @@ void QCanvasGLWidget::updateTransformPreview(const std::shared_ptr<Panel>& panel
                 generator->addToQueue(key);
     }
     updateGL();
+}
+
+// ---- Tool overlays ---------------------------------------------------------------
+
+void QCanvasGLWidget::paintLayerBoundaryTransformOverlay(CanvasGLSettings& settings, const std::shared_ptr<Panel>& panel,
+                                                         const std::shared_ptr<Layer>& layer,
+                                                         const G3D::Vector2& offset, const G3D::Matrix2D& matrix) {
+    CanvasToolsSettings* t = tools();
+    G3D::Core::RenderDevice* device = renderDevice();
+    if (!t || !device || !panel || !panel->canvasLoaded() || !layer || !layer->worldVisible())
+        return;
+    const CanvasToolMode tool = t->currentTool();
+    if (!((tool == CanvasToolTranslate && t->showBoundaries()) || tool == CanvasToolTransform ||
+          tool == CanvasToolDistort))
+        return;
+    const Canvas* canvas = panel->canvas();
+    G3D::Rect2D box;
+    getCurrentBoundingBox(canvas, box);
+    if (box.isEmpty())
+        return;
+    box = G3D::Rect2D::xyxy(box.x0() + offset.x, box.y0() + offset.y, box.x1() + offset.x, box.y1() + offset.y);
+    const unsigned cw = unsigned(canvas->width()), ch = unsigned(canvas->height());
+    auto onScreen = [&](float x, float y) {
+        G3D::Vector2 p = matrix * G3D::Vector2(x, y);
+        settings.canvasSpaceToViewportSpace(cw, ch, p);
+        return p;
+    };
+    const G3D::Vector2 outline[5] = {onScreen(box.x0(), box.y0()), onScreen(box.x0(), box.y1()),
+                                     onScreen(box.x1(), box.y1()), onScreen(box.x1(), box.y0()),
+                                     onScreen(box.x0(), box.y0())};
+    G3D::Array<G3D::Vector2> points;
+    G3D::Array<float> lengths;
+    float run = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            run += (outline[i] - outline[i - 1]).length();
+        lengths.append(run);
+        points.append(G3D::Vector2(std::floor(outline[i].x), std::floor(outline[i].y)));
+    }
+    QOpenGLFunctions_3_3_Core* gl = device->gl();
+    const bool doublePixel = QBaseGLWidget::pixelRatio() > 1.5f;
+    if (gl)
+        gl->glBlendFunc(GL_ONE, GL_ZERO);
+    m_toolsOverlay->drawDashedLines(device, points, lengths, doublePixel);
+    if (gl)
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (tool == CanvasToolTranslate)
+        return;
+    Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    const float s = QBaseGLWidget::pixelRatio() * (prefs && prefs->canvas() ? prefs->canvas()->toolHandleScale() : 1.0f);
+    auto handle = [&](const G3D::Vector2& p) {
+        const G3D::Rect2D r = G3D::Rect2D::xyxy(std::floor(p.x - 5 * s), std::floor(p.y - 5 * s),
+                                                std::floor(p.x + 5 * s), std::floor(p.y + 5 * s));
+        rectDrawer()->drawFill(device, r, 0.0f, G3D::Color4(1, 1, 1, 0.7f), nullptr);
+        rectDrawer()->drawPoly(device, r, 0.0f, G3D::Color4(0, 0, 0, 1), 1.0f, true);
+    };
+    const G3D::Vector2 c00 = onScreen(box.x0(), box.y0()), c10 = onScreen(box.x1(), box.y0()),
+                       c11 = onScreen(box.x1(), box.y1()), c01 = onScreen(box.x0(), box.y1());
+    if (!(tool == CanvasToolDistort && layer->type() == LayerType::Text))
+        for (const G3D::Vector2& c : {c00, c10, c11, c01})
+            handle(c);
+    for (const G3D::Vector2& e : {(c00 + c10) * 0.5f, (c01 + c11) * 0.5f, (c00 + c01) * 0.5f, (c10 + c11) * 0.5f})
+        handle(e);
+}
+
+void QCanvasGLWidget::paintSelectionToolMarchingAntsOverlay(CanvasGLSettings& settings) {
+    CanvasToolsSettings* t = tools();
+    G3D::Core::RenderDevice* device = renderDevice();
+    if (!t || !device)
+        return;
+    G3D::Array<G3D::Vector2> points;
+    if (t->currentTool() == CanvasToolSelectRectangle && input()->mouseLeft() && !m_maskTranslationActive) {
+        const G3D::Vector2 a = input()->pressMousePos(), b = input()->curentMousePos();
+        points.append(G3D::Vector2(std::floor(a.x), std::floor(a.y)));
+        points.append(G3D::Vector2(std::floor(b.x), std::floor(a.y)));
+        points.append(G3D::Vector2(std::floor(b.x), std::floor(b.y)));
+        points.append(G3D::Vector2(std::floor(a.x), std::floor(b.y)));
+    } else if (t->currentTool() == CanvasToolSelectLasso) {
+        for (const G3D::Vector2& p : m_lassoPoints)
+            points.append(p);
+    }
+    if (points.size() < 2)
+        return;
+    const G3D::Vector2 viewOffset(float(settings.viewOffsetX()), float(settings.viewOffsetY()));
+    for (G3D::Vector2& p : points)
+        p = p - viewOffset;
+    points.append(points[0]);
+    G3D::Array<float> lengths;
+    // The dashes run along the outline and shift with the ants timer.
+    float run = m_antsPhase;
+    for (int i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            run += (points[i] - points[i - 1]).length();
+        lengths.append(run);
+    }
+    m_toolsOverlay->drawDashedLines(device, points, lengths, QBaseGLWidget::pixelRatio() > 1.5f);
 }
