@@ -1094,13 +1094,24 @@ void QCanvasGLWidget::completeTransformTool(bool ask) {
     selectedLayers(panels, layers);
     // Each target panel with its own live matrix: the distort tool edits the
     // active panel's alone, which must not land on another panel.
+    // A panel the tool never gave a matrix (the distort tool's other
+    // selected panels) is left out rather than resampled through identity.
     std::vector<G3D::Matrix2D> matrices;
     bool anyLive = false;
-    for (const std::string& u : panels) {
-        auto it = m_transformMatrices.find(u);
-        const bool live = it != m_transformMatrices.end() && !isZero(it->second);
-        anyLive = anyLive || (live && it->second != G3D::Matrix2D::identity());
-        matrices.push_back(live ? it->second : G3D::Matrix2D::identity());
+    if (state != TransformTranslation) {
+        std::vector<std::string> keptPanels;
+        std::vector<std::vector<std::string>> keptLayers;
+        for (size_t i = 0; i < panels.size(); ++i) {
+            auto it = m_transformMatrices.find(panels[i]);
+            if (it == m_transformMatrices.end() || isZero(it->second))
+                continue;
+            anyLive = anyLive || it->second != G3D::Matrix2D::identity();
+            matrices.push_back(it->second);
+            keptPanels.push_back(panels[i]);
+            keptLayers.push_back(layers[i]);
+        }
+        panels.swap(keptPanels);
+        layers.swap(keptLayers);
     }
     resetTransformTool();
     const bool something = (state == TransformTranslation && (std::fabs(offset.x) >= 1 || std::fabs(offset.y) >= 1)) ||

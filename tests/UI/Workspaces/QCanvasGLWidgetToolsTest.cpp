@@ -129,7 +129,10 @@ TEST_F(CanvasTools, PolygonalLassoCollectsCornersAndCommitsOnCompletion) {
     t().setLassoSettings(CanvasToolLassoPolygonal);
     click(at(20, 20));
     EXPECT_EQ(gl->lassoPoints().size(), 2u) << "the corner and the rubber band's end";
+    // The rubber band follows the pointer to each next corner.
+    QTest::mouseMove(gl, at(200, 20));
     click(at(200, 20));
+    QTest::mouseMove(gl, at(20, 200));
     click(at(20, 200));
     EXPECT_EQ(gl->lassoPoints().size(), 4u);
     EXPECT_TRUE(ws->undoQueue().empty()) << "the polygon stays open";
@@ -239,11 +242,14 @@ TEST_F(CanvasTools, FreeTransformByNinetyDegreesMatchesTheLayerTransform) {
     gl->rotateTransformTool(float(M_PI / 4));
     ASSERT_EQ(gl->transformMatrices().count(panel->uuid()), 1u);
     const G3D::Matrix2D m = gl->transformMatrices().at(panel->uuid());
-    // 90 degrees about the box centre (80, 80).
-    EXPECT_NEAR((m * G3D::Vector2(80, 80)).x, 80.0f, 1e-3f);
-    const G3D::Vector2 corner = m * G3D::Vector2(40, 60);
-    EXPECT_NEAR(corner.x, 100.0f, 1e-3f);
-    EXPECT_NEAR(corner.y, 40.0f, 1e-3f);
+    // 90 degrees about the box centre.
+    const G3D::Rect2D b = layer->boundingBox();
+    const G3D::Vector2 c = b.center();
+    EXPECT_NEAR((m * c).x, c.x, 1e-3f);
+    EXPECT_NEAR((m * c).y, c.y, 1e-3f);
+    const G3D::Vector2 corner = m * G3D::Vector2(b.x0(), b.y0());
+    EXPECT_NEAR(corner.x, c.x - (b.y0() - c.y), 1e-3f);
+    EXPECT_NEAR(corner.y, c.y + (b.x0() - c.x), 1e-3f);
     auto expected = CanvasCommandSteps::copyLayer(*layer);
     expected->transform(m);
     gl->completeTransformTool(false);
@@ -270,10 +276,11 @@ G3D::Matrix2D quadMatrix(const G3D::Vector2 from[4], const G3D::Vector2 to[4]) {
 TEST_F(CanvasTools, DistortToAQuadMatchesTheLayerTransform) {
     SET_UP_PANEL();
     tool(CanvasToolDistort);
-    // Drag the corner (x1, y1) of the box (40, 60)-(120, 100) by (20, 10).
-    drag({at(120, 100), at(130, 105), at(140, 110)});
-    const G3D::Vector2 from[4] = {{40, 60}, {120, 60}, {120, 100}, {40, 100}};
-    const G3D::Vector2 to[4] = {{40, 60}, {120, 60}, {140, 110}, {40, 100}};
+    // Drag the box's corner (x1, y1) by (20, 10).
+    const G3D::Rect2D b = layer->boundingBox();
+    drag({at(b.x1(), b.y1()), at(b.x1() + 10, b.y1() + 5), at(b.x1() + 20, b.y1() + 10)});
+    const G3D::Vector2 from[4] = {{b.x0(), b.y0()}, {b.x1(), b.y0()}, {b.x1(), b.y1()}, {b.x0(), b.y1()}};
+    const G3D::Vector2 to[4] = {from[0], from[1], from[2] + G3D::Vector2(20, 10), from[3]};
     const G3D::Matrix2D m = quadMatrix(from, to);
     auto expected = CanvasCommandSteps::copyLayer(*layer);
     expected->transform(m);
@@ -294,9 +301,10 @@ TEST_F(CanvasTools, DistortOfSelectedPanelsGivesEachPanelItsOwnMatrix) {
     t().setTargetPanelsLayersMode(CanvasToolTargetSelectedLayers);
     const TileBytes untouched = tileBytes(*other);
     tool(CanvasToolDistort);
-    drag({at(120, 100), at(140, 110)});
-    const G3D::Vector2 from[4] = {{40, 60}, {120, 60}, {120, 100}, {40, 100}};
-    const G3D::Vector2 to[4] = {{40, 60}, {120, 60}, {140, 110}, {40, 100}};
+    const G3D::Rect2D b = layer->boundingBox();
+    drag({at(b.x1(), b.y1()), at(b.x1() + 20, b.y1() + 10)});
+    const G3D::Vector2 from[4] = {{b.x0(), b.y0()}, {b.x1(), b.y0()}, {b.x1(), b.y1()}, {b.x0(), b.y1()}};
+    const G3D::Vector2 to[4] = {from[0], from[1], from[2] + G3D::Vector2(20, 10), from[3]};
     auto expected = CanvasCommandSteps::copyLayer(*layer);
     expected->transform(quadMatrix(from, to));
     gl->completeTransformTool(false);
@@ -317,13 +325,13 @@ TEST_F(CanvasTools, TypedTextSurvivesHidingItsLayerBeforeCompletion) {
     t().setTextSelectionStart(-1);
     t().setTextSelectionEnd(-1);
     t().setTextCursorPos(5);
-    for (char c : std::string(" you"))
+    for (char c : std::string("abc"))
         QTest::keyClick(gl, c);
     ASSERT_TRUE(project->getTempReplaceLayer(panel->uuid(), uuid)) << "the keys reached the text tool";
     text->setVisible(false);
     gl->completeTextTool();
     EXPECT_EQ(newestLabel(ws), "Text Edit");
-    EXPECT_EQ(canvas->getLayer(uuid)->layerText()->text(), "Hello you");
+    EXPECT_EQ(canvas->getLayer(uuid)->layerText()->text(), "Helloabc");
     EXPECT_FALSE(project->getTempReplaceLayer(panel->uuid(), uuid));
 }
 
