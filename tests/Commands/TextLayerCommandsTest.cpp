@@ -7,6 +7,7 @@
 #include "Commands/Canvas/TextLayerCommands.h"
 #include "Commands/Canvas/TransformLayersCommand.h"
 #include "Core/Log.h"
+#include "Core/Tile.h"
 
 #include <sstream>
 
@@ -167,21 +168,22 @@ TEST_F(TextLayerTest, TransformDrawsATextLayerAfreshAtItsNewPlacement) {
     expected->layerText()->setTransform(quarterTurn * layer->layerText()->transform());
     layout.rasterizeToLayer(expected->layerText(), layout.generateParagraphs(expected->layerText(), -1, -1),
                             expected);
-    const LayerRecord want = recordCanvas(*[&] {
-        auto c = std::make_unique<Canvas>(canvas->width(), canvas->height());
-        c->getRootLayerGroup()->children().push_back(expected);
-        Layer::updateParents(c->getRootLayerGroup());
-        c->updateLayersOrderFromHierarchy();
-        return c;
-    }()).layers.front();
+    auto pixels = [](const Layer& l) {
+        std::map<int, std::vector<uint8_t>> out;
+        for (const auto& [key, tile] : l.tiles()) {
+            if (!tile || tile->empty || !tile->pixels)
+                continue;
+            std::vector<uint8_t> bytes(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+            if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v != 0; }))
+                out[key] = std::move(bytes);
+        }
+        return out;
+    };
+    const auto want = pixels(*expected);
+    ASSERT_FALSE(want.empty());
+    ASSERT_NE(pixels(*layer), want);
 
     workspace.execAndAddUndoPoint(
         std::make_shared<TransformLayersCommand>(panel->uuid(), std::vector<std::string>{uuid}, quarterTurn), "");
-    const std::shared_ptr<Layer> turned = canvas->getLayer(uuid);
-    ASSERT_FALSE(want.tiles.empty());
-    const CanvasRecord now = recordCanvas(*canvas);
-    const auto it = std::find_if(now.layers.begin(), now.layers.end(),
-                                 [&](const LayerRecord& r) { return r.uuid == uuid; });
-    ASSERT_NE(it, now.layers.end());
-    EXPECT_EQ(it->tiles, want.tiles) << "the turned text is drawn sharp, not left where it was";
+    EXPECT_EQ(pixels(*canvas->getLayer(uuid)), want) << "the turned text is drawn sharp, not left where it was";
 }

@@ -342,7 +342,11 @@ TEST_F(CanvasTools, AnEditWhoseLayoutGivesNoParagraphsIsStillCommitted) {
     canvas->addLayer(text, std::string(), false, false);
     std::shared_ptr<Layer> edited = project->getTempReplaceLayer(panel->uuid(), text->uuid(), true);
     ASSERT_TRUE(edited && edited->layerText());
-    edited->layerText()->insertText("kept", 0);
+    // Text without character runs: there is nothing to lay out.
+    edited->layerText()->streamIn(
+        R"({"engine":{"text":"kept","paragraphRunStyleSheet":[{}],"paragraphRunLengthArray":[4],)"
+        R"("styleRunArray":[],"styleRunLengthArray":[]}})");
+    ASSERT_EQ(edited->layerText()->text(), "kept");
     edited->layerText()->setNeedsRedraw(true);
     DrawSkiaCanvasLayerText layout;
     ASSERT_FALSE(layout.generateParagraphs(edited->layerText(), -1, -1)) << "a text without runs lays out nothing";
