@@ -262,6 +262,8 @@ private:
     void commitLasso(const std::shared_ptr<Panel>& panel, Canvas* canvas);
     void resetTransformTool();
     float handleReach() const;
+    // The layers the move and transform tools act on in a canvas.
+    void toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const;
     void textKeyPress(QKeyEvent* event);
 
     std::vector<G3D::Vector2> m_lassoPoints;

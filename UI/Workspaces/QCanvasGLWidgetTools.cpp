@@ -470,30 +470,36 @@ void QCanvasGLWidget::textKeyPress(QKeyEvent* event) {
 
 // ---- Move, free transform and distort: shared state ---------------------------
 
+void QCanvasGLWidget::toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const {
+    layers.clear();
+    if (!canvas)
+        return;
+    CanvasToolsSettings* t = tools();
+    std::shared_ptr<Panel> active = activePanel();
+    const Canvas* activeCanvas = active && active->canvasLoaded() ? active->canvas() : nullptr;
+    std::deque<std::string> uuids;
+    if (t && t->targetPanelsMode() == CanvasToolTargetSelectedPanels &&
+        t->targetPanelsLayersMode() == CanvasToolTargetCurrentLayer && canvas != activeCanvas) {
+        // The active panel's selected layers, found here by label.
+        if (!activeCanvas)
+            return;
+        activeCanvas->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren, false);
+        for (const std::string& u : uuids)
+            if (std::shared_ptr<Layer> a = activeCanvas->getLayer(u))
+                layers.push_back(canvas->getLayerViaLabel(a->label()));
+        return;
+    }
+    canvas->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren, false);
+    for (const std::string& u : uuids)
+        layers.push_back(canvas->getLayer(u));
+}
+
 void QCanvasGLWidget::getCurrentBoundingBox(const Canvas* canvas, G3D::Rect2D& box) const {
     box = G3D::Rect2D();
     if (!canvas)
         return;
-    CanvasToolsSettings* t = tools();
     std::vector<std::shared_ptr<Layer>> layers;
-    std::shared_ptr<Panel> active = activePanel();
-    const Canvas* activeCanvas = active && active->canvasLoaded() ? active->canvas() : nullptr;
-    if (t && t->targetPanelsMode() == CanvasToolTargetSelectedPanels &&
-        t->targetPanelsLayersMode() == CanvasToolTargetCurrentLayer && canvas != activeCanvas) {
-        if (activeCanvas) {
-            std::deque<std::string> uuids;
-            activeCanvas->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren,
-                                                     false);
-            for (const std::string& u : uuids)
-                if (std::shared_ptr<Layer> a = activeCanvas->getLayer(u))
-                    layers.push_back(canvas->getLayerViaLabel(a->label()));
-        }
-    } else {
-        std::deque<std::string> uuids;
-        canvas->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren, false);
-        for (const std::string& u : uuids)
-            layers.push_back(canvas->getLayer(u));
-    }
+    toolLayers(canvas, layers);
     if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && canvas->getQuickMaskLayer()) {
         box = canvas->getQuickMaskLayer()->boundingBox();
         return;
@@ -1181,27 +1187,11 @@ void QCanvasGLWidget::allocateTempTransformLayers(const std::shared_ptr<Panel>& 
     Canvas* canvas = panel->canvas(true);
     if (!canvas)
         return;
-    std::shared_ptr<Panel> active = activePanel();
     PanelLayerMap previous = p->getTempReplaceLayers(panel->uuid(), true);
     PanelLayerMap& map = p->getTempReplaceLayers(panel->uuid(), true);
     map.clear();
     std::vector<std::shared_ptr<Layer>> found;
-    if (t->targetPanelsMode() == CanvasToolTargetSelectedPanels &&
-        t->targetPanelsLayersMode() == CanvasToolTargetCurrentLayer && panel != active) {
-        if (active && active->canvasLoaded()) {
-            std::deque<std::string> uuids;
-            active->canvas()->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren,
-                                                         false);
-            for (const std::string& u : uuids)
-                if (std::shared_ptr<Layer> a = active->canvas()->getLayer(u))
-                    found.push_back(canvas->getLayerViaLabel(a->label()));
-        }
-    } else {
-        std::deque<std::string> uuids;
-        canvas->currentSelectedtLayerUuids(uuids, true, Canvas::SelectLayerChildrenModeIncludeChildren, false);
-        for (const std::string& u : uuids)
-            found.push_back(canvas->getLayer(u));
-    }
+    toolLayers(canvas, found);
     for (const std::shared_ptr<Layer>& l : found) {
         if (!l || !l->worldVisible() || !l->worldEditable() || l->opacity() <= 0.0f)
             continue;
