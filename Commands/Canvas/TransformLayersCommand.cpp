@@ -2,6 +2,7 @@
 
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
+#include "App/Drawing/DrawSkiaCanvasLayerText.h"
 #include "Commands/Canvas/LayerPlace.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -124,8 +125,14 @@ void TransformLayersCommand::runPanel(size_t index, Step step) {
             layer->transform(mask, matrix);
         } else if (layer->type() != LayerType::Group) {
             if (step == Step::Exec) record.savedLayer = copyLayer(*layer);
-            // For a text layer this maps its placement matrix.
+            // For a text layer this maps its placement matrix; the text is
+            // then drawn afresh at its new placement instead of resampled.
             layer->transform(matrix);
+            if (layer->type() == LayerType::Text && layer->layerText()) {
+                DrawSkiaCanvasLayerText drawer;
+                if (auto paragraphs = drawer.generateParagraphs(layer->layerText(), -1, -1))
+                    drawer.rasterizeToLayer(layer->layerText(), paragraphs, layer);
+            }
         }
         render(*canvas, layer);
         thumbnail(layer);

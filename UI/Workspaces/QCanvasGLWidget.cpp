@@ -3,10 +3,12 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
+#include "App/Drawing/DrawSkiaCanvasLayerText.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
 #include "App/Viewport/CanvasGL.h"
 #include "App/Viewport/CanvasPreviewGL.h"
 #include "Base/GL/RenderDevice.h"
+#include "Commands/Tools/CanvasTextTool.h"
 #include "Base/GL/Texture.h"
 #include "Base/MacUtils.h"
 #include "Core/BrushPreset.h"
@@ -28,6 +30,7 @@
 #include "Viewport/DrawGLCanvasMask.h"
 #include "Viewport/DrawGLCanvasOverlays.h"
 #include "Viewport/DrawGLCanvasPreview.h"
+#include "Viewport/DrawGLCanvasToolsOverlay.h"
 #include "Viewport/DrawGLFastLine.h"
 #include "Viewport/DrawGLFastRect2D.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
@@ -76,6 +79,7 @@ QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::C
     m_infoOverlays = std::make_unique<DrawGLCanvasInfoOverlays>();
     m_textOverlays = std::make_unique<DrawGLCanvasOverlays>();
     m_gridsDrawer = std::make_unique<DrawGLCanvasGrids>();
+    m_toolsOverlay = std::make_unique<DrawGLCanvasToolsOverlay>();
     setObjectName(QStringLiteral("QCanvasGLWidget"));
     m_playbackTimer = new QTimer(this);
     m_playbackTimer->setInterval(100);
@@ -552,6 +556,7 @@ void QCanvasGLWidget::deleteGL() {
         m_infoOverlays->deleteGL();
         m_textOverlays->deleteGL();
         m_gridsDrawer->deleteGL();
+        m_toolsOverlay->deleteGL();
         for (auto& cell : m_splitCellMasks)
             cell.second->deleteGL();
         for (auto& b : m_splitFramebuffers)
@@ -786,6 +791,15 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
         } else {
             m_maskDrawer->drawMarchingAnts(device, settings, m_antsPhase, highDensity);
         }
+    }
+    if (targeted && !splitCell) {
+        auto live = m_transformMatrices.find(panel->uuid());
+        const G3D::Matrix2D matrix = live == m_transformMatrices.end() || live->second == G3D::Matrix2D::zero()
+                                         ? G3D::Matrix2D::identity()
+                                         : live->second;
+        paintLayerBoundaryTransformOverlay(settings, panel, canvas->getCurrentLayer(), m_translateOffset, matrix);
+        if (!m_playbackOn)
+            paintSelectionToolMarchingAntsOverlay(settings);
     }
     if (m_dropHighlight && targeted) {
         const QColor c = g_customApplication ? g_customApplication->highlightColor() : QColor(48, 140, 198);

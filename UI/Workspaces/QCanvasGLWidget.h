@@ -10,7 +10,9 @@
 
 #include "Base/Rect2D.h"
 #include "Base/Vector2.h"
+#include "Core/Canvas.h"
 #include "Core/CanvasToolsSettings.h"
+#include "Core/Matrix2D.h"
 #include "UI/Workspaces/CanvasSplitGrid.h"
 #include "UI/Workspaces/QBaseGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
@@ -25,6 +27,9 @@
 
 class BrushPreset;
 class Canvas;
+class CanvasTextTool;
+class Command;
+class DrawSkiaCanvasLayerText;
 class CanvasBrushInterpolation;
 class CanvasGLLayersSettings;
 class DrawGLCanvas;
@@ -34,6 +39,7 @@ class DrawGLCanvasInfoOverlays;
 class DrawGLCanvasMask;
 class DrawGLCanvasOverlays;
 class DrawGLCanvasPreview;
+class DrawGLCanvasToolsOverlay;
 class DrawGLFastLine;
 class GenerateGLCanvasTileTextures;
 class Layer;
@@ -137,6 +143,66 @@ public:
     const std::deque<std::string>& previewUpdatePanels() const { return m_previewUpdatePanels; }
     bool brushUpdatePending() const { return m_brushUpdateDelayTimer != nullptr; }
 
+    // Selection tools (rectangle, lasso, magic wand).
+    void selectionPressEvent();
+    void selectionMoveEvent();
+    void selectionReleaseEvent();
+    // Closes and commits an open polygonal lasso.
+    void completeSelectionTool();
+    void cancelSelectionTool() {}
+    const std::vector<G3D::Vector2>& lassoPoints() const { return m_lassoPoints; }
+    bool maskTranslationActive() const { return m_maskTranslationActive; }
+
+    // Text tool: completion (and cancellation, which commits the same way)
+    // turns every edited text layer into one undo step each.
+    void completeTextTool();
+    void cancelTextTool();
+    CanvasTextTool* textTool() const { return m_textTool.get(); }
+
+    // Move, free transform and distort tools. Nothing is put on the undo
+    // queue before a completion applies the move or transform, so a click
+    // without a drag leaves the redo queue as it was.
+    enum TransformToolState : int { TransformNone = 0, TransformTranslation = 1, TransformAffine = 2,
+                                    TransformDistortion = 3 };
+    void translatePressEvent();
+    void translateMoveEvent(bool dragging);
+    void translateReleaseEvent();
+    void completeTranslateTool();
+    void cancelTranslateTool();
+    void getCurrentBoundingBox(const Canvas* canvas, G3D::Rect2D& box) const;
+    void transformPressEvent();
+    void transformMoveEvent(bool dragging);
+    void transformReleaseEvent();
+    void rotateTransformTool(float radians);
+    void flipHorizontalTransformTool();
+    void flipVerticalTransformTool();
+    void transformTransformTool(const std::string& panelUuid, const G3D::Matrix2D& matrix);
+    void distortPressEvent();
+    void distortMoveEvent(bool dragging);
+    void completeTransformTool(bool ask);
+    void cancelTransformTool();
+    TransformToolState transformToolState() const { return m_transformToolState; }
+    bool translateActive() const { return m_translateActive; }
+    const G3D::Vector2& translateOffset() const { return m_translateOffset; }
+    const std::map<std::string, G3D::Matrix2D>& transformMatrices() const { return m_transformMatrices; }
+    // Target panels of the transform tools and the layers of each.
+    void selectedLayers(std::vector<std::string>& panelUuids, std::vector<std::vector<std::string>>& layers) const;
+    // Shows the pending move or transform of every active panel through the
+    // project's temporary replace layers, resampled off the GUI thread one
+    // layer at a time while the tiles already done are queued for upload.
+    void updateTransformPreview();
+    void updateTransformPreview(const std::shared_ptr<Panel>& panel, const G3D::Vector2& offset,
+                                const G3D::Matrix2D& matrix);
+    void allocateTempTransformLayers(const std::shared_ptr<Panel>& panel);
+
+    // Tool overlays over the painted canvas: the dashed box and handles of
+    // the move and transform tools, and the outline of a rectangle or lasso
+    // selection being drawn.
+    void paintLayerBoundaryTransformOverlay(CanvasGLSettings& settings, const std::shared_ptr<Panel>& panel,
+                                            const std::shared_ptr<Layer>& layer, const G3D::Vector2& offset,
+                                            const G3D::Matrix2D& matrix);
+    void paintSelectionToolMarchingAntsOverlay(CanvasGLSettings& settings);
+
     // The composite table's "behind" for a stroke on the quick mask; the
     // paint preset may be absent, and then nothing paints behind.
     static bool quickMaskCompositeBehind(const std::shared_ptr<BrushPreset>& paintPreset);
@@ -195,6 +261,31 @@ private:
     bool handleDrop(QDropEvent* event);
     bool handleSpaceAndBracketKeys(QEvent* event);
 
+    void restoreHiddenSelection(Canvas* canvas);
+    int selectionModeFromKeys() const;
+    G3D::Vector2 canvasPoint(const Canvas* canvas, G3D::Vector2 viewPoint) const;
+    void commitLasso(const std::shared_ptr<Panel>& panel, Canvas* canvas);
+    void resetTransformTool();
+    float handleReach() const;
+    // The layers the move and transform tools act on in a canvas.
+    void toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const;
+    void textKeyPress(QKeyEvent* event);
+
+    std::vector<G3D::Vector2> m_lassoPoints;
+    bool m_maskTranslationActive = false;
+    G3D::Vector2 m_maskTranslation;
+    CanvasSelectionMode m_savedSelectionMode = CanvasSelectionMode::None;
+    std::shared_ptr<Layer> m_savedQuickMaskLayer;
+    std::unique_ptr<CanvasTextTool> m_textTool;
+    std::unique_ptr<DrawSkiaCanvasLayerText> m_textDrawer;
+    TransformToolState m_transformToolState = TransformNone;
+    bool m_translateActive = false;
+    int m_transformToolMode = 0;
+    G3D::Vector2 m_translateStartOffset;
+    G3D::Vector2 m_translateOffset;
+    std::map<std::string, G3D::Matrix2D> m_transformStartMatrices;
+    std::map<std::string, G3D::Matrix2D> m_transformMatrices;
+
     WorkspaceGL* m_hub = nullptr;
     bool m_glInitialized = false;
     bool m_previewOn = false;
@@ -228,6 +319,7 @@ private:
     std::unique_ptr<DrawGLCanvasInfoOverlays> m_infoOverlays;
     std::unique_ptr<DrawGLCanvasOverlays> m_textOverlays;
     std::unique_ptr<DrawGLCanvasGrids> m_gridsDrawer;
+    std::unique_ptr<DrawGLCanvasToolsOverlay> m_toolsOverlay;
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;

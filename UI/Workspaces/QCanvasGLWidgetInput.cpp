@@ -10,6 +10,7 @@
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
 #include "Commands/Command.h"
 #include "Commands/Tools/CanvasBrushTool.h"
+#include "Commands/Tools/CanvasTextTool.h"
 #include "Commands/Canvas/LayerImportCommands.h"
 #include "Core/AssetEntry.h"
 #include "Core/BrushPreset.h"
@@ -387,6 +388,27 @@ void QCanvasGLWidget::mousePressEvent() {
     case CanvasToolEyedropper:
         pickEyedropperColour();
         break;
+    case CanvasToolSelectRectangle:
+    case CanvasToolSelectLasso:
+    case CanvasToolSelectMagicWand:
+        selectionPressEvent();
+        break;
+    case CanvasToolTranslate:
+        translatePressEvent();
+        break;
+    case CanvasToolTransform:
+        transformPressEvent();
+        break;
+    case CanvasToolDistort:
+        distortPressEvent();
+        break;
+    case CanvasToolText:
+        if (!m_textTool)
+            m_textTool = std::make_unique<CanvasTextTool>();
+        if (s)
+            m_textTool->mousePressEvent(input(), *s, activePanel());
+        updateGL();
+        break;
     default:
         break;
     }
@@ -554,6 +576,26 @@ void QCanvasGLWidget::mouseMoveEvent() {
                 updateGL();
             }
             break;
+        case CanvasToolSelectRectangle:
+        case CanvasToolSelectLasso:
+        case CanvasToolSelectMagicWand:
+            selectionMoveEvent();
+            break;
+        case CanvasToolTranslate:
+            translateMoveEvent(in.mouseLeft());
+            break;
+        case CanvasToolTransform:
+            transformMoveEvent(in.mouseLeft());
+            break;
+        case CanvasToolDistort:
+            distortMoveEvent(in.mouseLeft());
+            break;
+        case CanvasToolText:
+            if (m_textTool && in.mouseLeft()) {
+                m_textTool->mouseMoveEvent(input(), *s, panel);
+                updateGL();
+            }
+            break;
         default:
             break;
         }
@@ -588,6 +630,29 @@ void QCanvasGLWidget::mouseReleaseEvent() {
         case CanvasToolPaint:
         case CanvasToolEraser:
             completeBrushTool();
+            break;
+        case CanvasToolSelectRectangle:
+        case CanvasToolSelectLasso:
+        case CanvasToolSelectMagicWand:
+            setCanvasMaskNeedsRebuild(panel->uuid());
+            selectionReleaseEvent();
+            break;
+        case CanvasToolTranslate:
+            translateReleaseEvent();
+            break;
+        case CanvasToolTransform:
+            transformMoveEvent(true);
+            transformReleaseEvent();
+            break;
+        case CanvasToolDistort:
+            distortMoveEvent(true);
+            transformReleaseEvent();
+            break;
+        case CanvasToolText:
+            if (m_textTool && viewSettings()) {
+                m_textTool->mouseReleaseEvent(input(), *viewSettings(), panel);
+                updateGL();
+            }
             break;
         default:
             break;
@@ -631,10 +696,17 @@ void QCanvasGLWidget::mouseDoubleClickEvent() {
     if (panel && panel->canvasLoaded() && t) {
         switch (t->currentTool()) {
         case CanvasToolText:
+            if (m_textTool && viewSettings()) {
+                m_textTool->mouseDoubleClickEvent(input(), *viewSettings(), panel);
+                updateGL();
+            }
+            break;
         case CanvasToolSelectLasso:
+            completeSelectionTool();
+            break;
         case CanvasToolTransform:
         case CanvasToolDistort:
-            // Their completion belongs to the selection, text and transform tools.
+            completeTransformTool(false);
             break;
         default:
             mousePressEvent();
@@ -910,6 +982,13 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
     // Text typing, nudges, the menu's single-key shortcuts, selection and
     // transform keys belong to the text, move, selection and transform tools
     // and to the menu bar; the window handles the rest.
+    CanvasToolsSettings* t = tools();
+    if (t && t->currentTool() == CanvasToolText) {
+        event->ignore();
+        textKeyPress(event);
+        if (event->isAccepted())
+            return;
+    }
     QGLWindow::keyPressEvent(event);
 }
 

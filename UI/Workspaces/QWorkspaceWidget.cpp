@@ -441,9 +441,13 @@ void QWorkspaceWidget::undoCommand() {
             runCommandJob(command, QCommandProgressBarThreadRunModeUndo);
         else
             command->undo();
-        redoQueue().push_back(command);
-        if (!undoQueue().empty())
-            undoQueue().pop_back();
+        // A step whose undo could not run (its canvas would not load) stays
+        // on the undo queue: moving it would put the history out of step.
+        if (command->successUndo()) {
+            redoQueue().push_back(command);
+            if (!undoQueue().empty())
+                undoQueue().pop_back();
+        }
         std::string message;
         command->msgUndo(message);
         reportCommandResult(label, command->successUndo(), message, "Quarvel Undo Command: \"", "\" Undo:", "\" Undo.");
@@ -462,9 +466,11 @@ void QWorkspaceWidget::redoCommand() {
             runCommandJob(command, QCommandProgressBarThreadRunModeRedo);
         else
             command->redo();
-        undoQueue().push_back(command);
-        if (!redoQueue().empty())
-            redoQueue().pop_back();
+        if (command->successRedo()) {
+            undoQueue().push_back(command);
+            if (!redoQueue().empty())
+                redoQueue().pop_back();
+        }
         std::string message;
         command->msgRedo(message);
         reportCommandResult(label, command->successRedo(), message, "Quarvel Redo Command: \"", "\" Redo:", "\" Redo.");

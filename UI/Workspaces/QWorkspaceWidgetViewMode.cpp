@@ -357,8 +357,13 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
         return;
     QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
     QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
-    if (active)
+    if (active) {
+        active->completeTextTool();
         active->completeBrushTool();
+        active->completeSelectionTool();
+        active->completeTranslateTool();
+        active->completeTransformTool(true);
+    }
     if (canvasView)
         canvasView->completeTool();
     if (stopPlayback && active)
@@ -366,7 +371,13 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
 }
 
 void QWorkspaceWidget::cancelTool() {
-    // The canvas tools that can be cancelled come with the tool palettes.
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    if (QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr) {
+        active->cancelTranslateTool();
+        active->cancelTextTool();
+        active->cancelSelectionTool();
+        active->cancelTransformTool();
+    }
 }
 
 bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {

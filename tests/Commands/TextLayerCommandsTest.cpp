@@ -5,7 +5,9 @@
 #include "tests/Commands/TextLayerTestFixture.h"
 
 #include "Commands/Canvas/TextLayerCommands.h"
+#include "Commands/Canvas/TransformLayersCommand.h"
 #include "Core/Log.h"
+#include "Core/Tile.h"
 
 #include <sstream>
 
@@ -151,3 +153,37 @@ TEST_F(TextLayerTest, RasterisingConvertsTextLayersAndLogsTheOthers) {
 }
 
 } // namespace
+
+TEST_F(TextLayerTest, TransformDrawsATextLayerAfreshAtItsNewPlacement) {
+    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(60, 60), "Turn");
+    workspace.execAndAddUndoPoint(create, "");
+    std::shared_ptr<Layer> layer = textLayerOf(*canvas, *create);
+    layout.rasterizeToLayer(layer->layerText(), layout.generateParagraphs(layer->layerText(), -1, -1), layer);
+    const std::string uuid = layer->uuid();
+    const G3D::Matrix2D quarterTurn(0, -1, 160, 1, 0, 0, 0, 0, 1);
+
+    // What the text looks like drawn at the transformed placement.
+    auto expected = std::make_shared<Layer>("Expected", LayerType::Text);
+    expected->setLayerText(std::make_shared<LayerText>(*layer->layerText()));
+    expected->layerText()->setTransform(quarterTurn * layer->layerText()->transform());
+    layout.rasterizeToLayer(expected->layerText(), layout.generateParagraphs(expected->layerText(), -1, -1),
+                            expected);
+    auto pixels = [](const Layer& l) {
+        std::map<int, std::vector<uint8_t>> out;
+        for (const auto& [key, tile] : l.tiles()) {
+            if (!tile || tile->empty || !tile->pixels)
+                continue;
+            std::vector<uint8_t> bytes(tile->pixels, tile->pixels + Tile::kSize * Tile::kSize * 4);
+            if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t v) { return v != 0; }))
+                out[key] = std::move(bytes);
+        }
+        return out;
+    };
+    const auto want = pixels(*expected);
+    ASSERT_FALSE(want.empty());
+    ASSERT_NE(pixels(*layer), want);
+
+    workspace.execAndAddUndoPoint(
+        std::make_shared<TransformLayersCommand>(panel->uuid(), std::vector<std::string>{uuid}, quarterTurn), "");
+    EXPECT_EQ(pixels(*canvas->getLayer(uuid)), want) << "the turned text is drawn sharp, not left where it was";
+}
