@@ -43,28 +43,104 @@ void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
     }
 }
 
-// Source-over with the source colour; at full opacity a pixel that lands on
-// nothing, or an opaque one, is copied as it is.
-void compositeNormalTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, bool fullOpacity) {
-    const auto sourceColour = [](unsigned int, unsigned int s) { return s; };
+// Source-over of a tile with one blend mode, the mode's channel rule
+// compiled into the loop. The weights depend only on the pair of alphas, so
+// they are worked out again only when the pair changes, which in flat areas
+// is rarely. At full opacity in Normal mode an opaque source pixel is copied
+// as it is, which is what the formula gives.
+template <bool NormalMode, class Blend>
+void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, const Blend& blend) {
+    const bool copyOpaque = NormalMode && opacity16 == BlendModes::kFullOpacity16;
+    uint32_t pair = 0; // source alpha 0 never reaches the weights
+    BlendModes::OverWeights weights{};
     for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        if (src[3] == 0)
+        const uint32_t sourceAlpha = src[3];
+        if (sourceAlpha == 0)
             continue;
-        if (fullOpacity && (dst[3] == 0 || src[3] == 255)) {
+        const uint32_t backdropAlpha = dst[3];
+        if (backdropAlpha == 0 || (copyOpaque && sourceAlpha == 255)) {
             dst[0] = src[0];
             dst[1] = src[1];
             dst[2] = src[2];
-            dst[3] = src[3];
+            dst[3] = static_cast<uint8_t>(BlendModes::sourceWeight(sourceAlpha, opacity16) >> 8);
             continue;
         }
-        alphaComp(dst, src, opacity16, sourceColour);
+        const uint32_t key = (sourceAlpha << 8) | backdropAlpha;
+        if (key != pair) {
+            pair = key;
+            weights = BlendModes::overWeights(BlendModes::sourceWeight(sourceAlpha, opacity16), backdropAlpha);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t d = uint32_t(dst[c]) * 256u;
+            dst[c] = BlendModes::overChannel(weights, blend(d, uint32_t(src[c]) * 256u), d);
+        }
+        dst[3] = weights.alpha;
     }
 }
 
-void compositeBlendTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, BlendModes::Function blend) {
-    for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        if (src[3] != 0)
-            alphaComp(dst, src, opacity16, blend);
+template <unsigned int (*Function)(unsigned int, unsigned int)>
+void compositeModeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    compositeTile<false>(dst, src, opacity16, Function);
+}
+
+// The mode is chosen once per tile; each branch is its own loop.
+void compositeBlendTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, LayerBlendType blend) {
+    using namespace BlendModes;
+    switch (blend) {
+    case LayerBlendType::Normal:
+        compositeTile<true>(dst, src, opacity16, [](unsigned int, unsigned int s) { return s; });
+        break;
+    case LayerBlendType::Darken:
+        compositeModeTile<darken>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Multiply:
+        compositeModeTile<multiple16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::ColorBurn:
+        compositeModeTile<colorburn16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::LinearBurn:
+        compositeModeTile<linearburn16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Lighten:
+        compositeModeTile<lighten>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Screen:
+        compositeModeTile<screen16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::ColorDodge:
+        compositeModeTile<colordodge16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Overlay:
+        compositeModeTile<overlay16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::SoftLight:
+        compositeModeTile<softLight16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::HardLight:
+        compositeModeTile<hardLight16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::VividLight:
+        compositeModeTile<vividLight16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::LinearLight:
+        compositeModeTile<linearLight16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::PinLight:
+        compositeModeTile<pinLight16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::HardMix:
+        compositeModeTile<hardMix16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Difference:
+        compositeModeTile<difference>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Exclusion:
+        compositeModeTile<exclusion16>(dst, src, opacity16);
+        break;
+    case LayerBlendType::Substract:
+        compositeModeTile<subtract>(dst, src, opacity16);
+        break;
     }
 }
 
@@ -106,18 +182,16 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     }
 
     const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    const bool fullOpacity = opacity == 1.0f;
-    const BlendModes::Function function = BlendModes::layerFunction(blend);
+    // Values past the last mode composite nothing, as before.
+    const bool known = BlendModes::layerFunction(blend) || blend == LayerBlendType::Normal;
     Dispatch::apply(pairs.size(), [&](size_t index) {
         // Each task writes its own destination tile only.
         Tile& destination = *pairs[index].destination;
         const uint8_t* src = pairs[index].source->pixels;
         if (behind)
             compositeBehindTile(destination.pixels, src, opacity);
-        else if (blend == LayerBlendType::Normal)
-            compositeNormalTile(destination.pixels, src, opacity16, fullOpacity);
-        else if (function)
-            compositeBlendTile(destination.pixels, src, opacity16, function);
+        else if (known)
+            compositeBlendTile(destination.pixels, src, opacity16, blend);
         destination.empty = false;
     });
 
