@@ -116,26 +116,25 @@ constexpr unsigned int kFullAlpha16 = 65280;
 // opacity16 of a layer at opacity 1.
 constexpr unsigned int kFullOpacity16 = 65535;
 
-// floor(n / d) for 0 < d < 2^24 and n < 256 d, without a division: a
-// single-precision estimate from twiceReciprocal = 2.0f / float(d) is never
-// more than one off, and the exact remainder (which the wrapping unsigned
-// arithmetic gives as a small signed number) corrects it.
-inline uint32_t quotientBelow256(uint32_t n, uint32_t d, float twiceReciprocal) {
-    int32_t q = static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(n >> 1)) * twiceReciprocal);
-    const auto r = static_cast<int32_t>(n - static_cast<uint32_t>(q) * d);
-    q += int32_t(r >= static_cast<int32_t>(d)) - int32_t(r < 0);
-    return static_cast<uint32_t>(q);
+// floor(n / (256 x ao)) for 0 < ao <= 65280 and n < 65536 x ao, without a
+// division, given reciprocal = reciprocalOf(ao): floor(n / 256) x
+// (floor(2^40 / ao) + 1) >> 40. The multiplier's excess over 2^40 / ao adds
+// less than (256 ao) x 1 / 2^40 < 1 / ao to the true quotient, which is
+// never within 1 / ao below the next whole number, so the floor is exact.
+inline uint64_t reciprocalOf(uint32_t ao) { return (uint64_t(1) << 40) / ao + 1u; }
+
+inline uint32_t quotientBelow256(uint32_t n, uint64_t reciprocal) {
+    return static_cast<uint32_t>((uint64_t(n >> 8) * reciprocal) >> 40);
 }
 
 // The source-over weights of one pair of source and backdrop alphas (the
 // backdrop alpha not zero) at one opacity, on the 16-bit scale: the
-// source's, the backdrop's, the output alpha byte, and the divisor and its
-// estimate that turn a weighted 16-bit sum into the output colour byte.
+// source's, the backdrop's, the output alpha byte, and the reciprocal of
+// the output alpha that turns a weighted 16-bit sum into a colour byte.
 struct OverWeights {
     uint32_t source;
     uint32_t backdrop;
-    uint32_t divisor;
-    float twiceReciprocal;
+    uint64_t reciprocal;
     uint8_t alpha;
 };
 
@@ -153,13 +152,12 @@ inline OverWeights overWeights(uint32_t as, uint32_t backdropAlpha) {
     const auto ab = static_cast<uint32_t>((n * 0x80808081ull) >> 39);
     // Never 0: a visible backdrop keeps a weight when the source has none.
     const uint32_t ao = as + ab;
-    return {as, ab, ao * 256u, 2.0f / static_cast<float>(ao * 256u),
-            ao >= 65536u ? uint8_t(255) : static_cast<uint8_t>(ao >> 8)};
+    return {as, ab, reciprocalOf(ao), ao >= 65536u ? uint8_t(255) : static_cast<uint8_t>(ao >> 8)};
 }
 
 // One colour byte: (blended x as + backdrop x ab) / ao, taken >> 8.
 inline uint8_t overChannel(const OverWeights& w, uint32_t blended, uint32_t backdrop16) {
-    return static_cast<uint8_t>(quotientBelow256(blended * w.source + backdrop16 * w.backdrop, w.divisor, w.twiceReciprocal));
+    return static_cast<uint8_t>(quotientBelow256(blended * w.source + backdrop16 * w.backdrop, w.reciprocal));
 }
 
 } // namespace BlendModes

@@ -80,7 +80,8 @@ void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, con
 
 template <unsigned int (*Function)(unsigned int, unsigned int)>
 void compositeModeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
-    compositeTile<false>(dst, src, opacity16, Function);
+    // A lambda, not the pointer, so the rule is inlined rather than called.
+    compositeTile<false>(dst, src, opacity16, [](unsigned int a, unsigned int b) { return Function(a, b); });
 }
 
 // The mode is chosen once per tile; each branch is its own loop.

@@ -222,24 +222,23 @@ TEST(BlendModesTest, OverWeightsAreTheDivisionsForEveryVisibleBackdrop) {
         for (uint32_t as = 0; as <= BlendModes::kFullAlpha16; ++as) {
             const BlendModes::OverWeights w = BlendModes::overWeights(as, backdropAlpha);
             const uint32_t ab = (backdropAlpha * 256u * (BlendModes::kFullAlpha16 - as)) / BlendModes::kFullAlpha16;
-            wrong += w.source != as || w.backdrop != ab || w.divisor != (as + ab) * 256u ||
+            wrong += w.source != as || w.backdrop != ab || w.reciprocal != BlendModes::reciprocalOf(as + ab) ||
                      w.alpha != ((as + ab) >> 8);
         }
     }
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(BlendModesTest, QuotientIsExactForEveryDivisorTheRuleUses) {
-    // The estimate never falls as n grows, and one correction step mends it
-    // only when it is at most one off; so a right answer at the first and the
+TEST(BlendModesTest, QuotientIsExactForEveryOutputAlpha) {
+    // The product only grows with n, so a right answer at the first and the
     // last n of every quotient proves every n between them.
     long wrong = 0;
     for (uint32_t ao = 1; ao <= BlendModes::kFullAlpha16; ++ao) {
+        const uint64_t reciprocal = BlendModes::reciprocalOf(ao);
         const uint32_t d = ao * 256u;
-        const float twiceReciprocal = 2.0f / static_cast<float>(d);
         for (uint32_t q = 0; q < 256; ++q) {
-            wrong += BlendModes::quotientBelow256(q * d, d, twiceReciprocal) != q;
-            wrong += BlendModes::quotientBelow256(q * d + d - 1, d, twiceReciprocal) != q;
+            wrong += BlendModes::quotientBelow256(q * d, reciprocal) != q;
+            wrong += BlendModes::quotientBelow256(q * d + d - 1, reciprocal) != q;
         }
     }
     EXPECT_EQ(wrong, 0);
