@@ -39,14 +39,14 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
-void compositeBench(benchmark::State& state, LayerBlendType blend) {
+void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f) {
     const auto source = patternLayer(kCompositeSize, 160);
     const auto backdrop = patternLayer(kCompositeSize, 200);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
         state.ResumeTiming();
-        destination->compositeLayer(source, false, 0.8f, blend);
+        destination->compositeLayer(source, false, opacity, blend);
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
         state.PauseTiming();
         destination.reset();
@@ -65,19 +65,7 @@ std::unique_ptr<tbb::global_control> threadLimit(const benchmark::State& state) 
 // Source alpha 160 over backdrop alpha 200: neither copy shortcut applies.
 void compositeThreadsBench(benchmark::State& state, LayerBlendType blend, float opacity) {
     const auto limit = threadLimit(state);
-    const auto source = patternLayer(kCompositeSize, 160);
-    const auto backdrop = patternLayer(kCompositeSize, 200);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto destination = std::make_shared<Layer>(*backdrop, true, false);
-        state.ResumeTiming();
-        destination->compositeLayer(source, false, opacity, blend);
-        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
-        state.PauseTiming();
-        destination.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+    compositeBench(state, blend, opacity);
 }
 
 void BM_CompositeNormalOpaque4096(benchmark::State& state) {
