@@ -7,6 +7,7 @@
 // is unsigned 32-bit with integer division rounding down.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 enum class LayerBlendType : uint32_t {
@@ -106,6 +107,14 @@ inline unsigned int difference(unsigned int a, unsigned int b) { return a > b ? 
 inline unsigned int exclusion16(unsigned int a, unsigned int b) { return a + b - 2u * ((a * b) >> 16); }
 
 inline unsigned int subtract(unsigned int a, unsigned int b) { return a >= b ? a - b : 0; }
+
+// The channel functions of the layer blend modes, indexed by
+// LayerBlendType - 1 in the order of the enumeration; Normal has its own rule.
+inline constexpr Function kLayerFunctions[] = {
+    darken,      multiple16,   colorburn16,   linearburn16, lighten,   screen16,   colordodge16, overlay16, softLight16,
+    hardLight16, vividLight16, linearLight16, pinLight16,   hardMix16, difference, exclusion16,  subtract,
+};
+static_assert(sizeof(kLayerFunctions) / sizeof(kLayerFunctions[0]) == static_cast<size_t>(LayerBlendType::Substract));
 
 // The channel function of a layer blend mode; null for Normal (which has its
 // own rule) and for values past the last mode.

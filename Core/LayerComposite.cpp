@@ -8,6 +8,8 @@
 #include "Core/TileUtils.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -78,72 +80,26 @@ void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, con
     }
 }
 
-template <unsigned int (*Function)(unsigned int, unsigned int)>
+void compositeNormalTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    compositeTile<true>(dst, src, opacity16, [](unsigned int, unsigned int s) { return s; });
+}
+
+template <BlendModes::Function Function>
 void compositeModeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
     // A lambda, not the pointer, so the rule is inlined rather than called.
     compositeTile<false>(dst, src, opacity16, [](unsigned int a, unsigned int b) { return Function(a, b); });
 }
 
-// The mode is chosen once per tile; each branch is its own loop.
-void compositeBlendTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, LayerBlendType blend) {
-    using namespace BlendModes;
-    switch (blend) {
-    case LayerBlendType::Normal:
-        compositeTile<true>(dst, src, opacity16, [](unsigned int, unsigned int s) { return s; });
-        break;
-    case LayerBlendType::Darken:
-        compositeModeTile<darken>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Multiply:
-        compositeModeTile<multiple16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::ColorBurn:
-        compositeModeTile<colorburn16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::LinearBurn:
-        compositeModeTile<linearburn16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Lighten:
-        compositeModeTile<lighten>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Screen:
-        compositeModeTile<screen16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::ColorDodge:
-        compositeModeTile<colordodge16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Overlay:
-        compositeModeTile<overlay16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::SoftLight:
-        compositeModeTile<softLight16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::HardLight:
-        compositeModeTile<hardLight16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::VividLight:
-        compositeModeTile<vividLight16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::LinearLight:
-        compositeModeTile<linearLight16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::PinLight:
-        compositeModeTile<pinLight16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::HardMix:
-        compositeModeTile<hardMix16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Difference:
-        compositeModeTile<difference>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Exclusion:
-        compositeModeTile<exclusion16>(dst, src, opacity16);
-        break;
-    case LayerBlendType::Substract:
-        compositeModeTile<subtract>(dst, src, opacity16);
-        break;
-    }
+// One tile loop per mode, indexed by LayerBlendType, made from the table of
+// channel functions so the two cannot drift apart.
+using TileKernel = void (*)(uint8_t*, const uint8_t*, unsigned int);
+
+template <size_t... Index>
+constexpr std::array<TileKernel, sizeof...(Index) + 1> makeTileKernels(std::index_sequence<Index...>) {
+    return {compositeNormalTile, compositeModeTile<BlendModes::kLayerFunctions[Index]>...};
 }
+
+constexpr auto kTileKernels = makeTileKernels(std::make_index_sequence<std::size(BlendModes::kLayerFunctions)>());
 
 } // namespace
 
@@ -183,16 +139,17 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     }
 
     const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    // Values past the last mode composite nothing, as before.
-    const bool known = BlendModes::layerFunction(blend) || blend == LayerBlendType::Normal;
+    // Values past the last mode composite nothing.
+    const TileKernel kernel =
+        static_cast<uint32_t>(blend) < kTileKernels.size() ? kTileKernels[static_cast<uint32_t>(blend)] : nullptr;
     Dispatch::apply(pairs.size(), [&](size_t index) {
         // Each task writes its own destination tile only.
         Tile& destination = *pairs[index].destination;
         const uint8_t* src = pairs[index].source->pixels;
         if (behind)
             compositeBehindTile(destination.pixels, src, opacity);
-        else if (known)
-            compositeBlendTile(destination.pixels, src, opacity16, blend);
+        else if (kernel)
+            kernel(destination.pixels, src, opacity16);
         destination.empty = false;
     });
 
