@@ -72,6 +72,7 @@ void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, con
             pair = key;
             weights = BlendModes::overWeights(BlendModes::sourceWeight(sourceAlpha, opacity16), backdropAlpha);
         }
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const uint32_t d = uint32_t(dst[c]) * 256u;
             dst[c] = BlendModes::overChannel(weights, blend(d, uint32_t(src[c]) * 256u), d);
