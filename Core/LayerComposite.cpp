@@ -8,6 +8,8 @@
 #include "Core/TileUtils.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -43,30 +45,62 @@ void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
     }
 }
 
-// Source-over with the source colour; at full opacity a pixel that lands on
-// nothing, or an opaque one, is copied as it is.
-void compositeNormalTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, bool fullOpacity) {
-    const auto sourceColour = [](unsigned int, unsigned int s) { return s; };
+// Source-over of a tile with one blend mode, the mode's channel rule
+// compiled into the loop. The weights depend only on the pair of alphas, so
+// they are worked out again only when the pair changes, which in flat areas
+// is rarely. At full opacity in Normal mode an opaque source pixel is copied
+// as it is, which is what the formula gives.
+template <bool NormalMode, class Blend>
+void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, const Blend& blend) {
+    const bool copyOpaque = NormalMode && opacity16 == BlendModes::kFullOpacity16;
+    uint32_t pair = 0; // source alpha 0 never reaches the weights
+    BlendModes::OverWeights weights{};
     for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        if (src[3] == 0)
+        const uint32_t sourceAlpha = src[3];
+        if (sourceAlpha == 0)
             continue;
-        if (fullOpacity && (dst[3] == 0 || src[3] == 255)) {
+        const uint32_t backdropAlpha = dst[3];
+        if (backdropAlpha == 0 || (copyOpaque && sourceAlpha == 255)) {
             dst[0] = src[0];
             dst[1] = src[1];
             dst[2] = src[2];
-            dst[3] = src[3];
+            dst[3] = static_cast<uint8_t>(BlendModes::sourceWeight(sourceAlpha, opacity16) >> 8);
             continue;
         }
-        alphaComp(dst, src, opacity16, sourceColour);
+        const uint32_t key = (sourceAlpha << 8) | backdropAlpha;
+        if (key != pair) {
+            pair = key;
+            weights = BlendModes::overWeights(BlendModes::sourceWeight(sourceAlpha, opacity16), backdropAlpha);
+        }
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t d = uint32_t(dst[c]) * 256u;
+            dst[c] = BlendModes::overChannel(weights, blend(d, uint32_t(src[c]) * 256u), d);
+        }
+        dst[3] = weights.alpha;
     }
 }
 
-void compositeBlendTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, BlendModes::Function blend) {
-    for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        if (src[3] != 0)
-            alphaComp(dst, src, opacity16, blend);
-    }
+void compositeNormalTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    compositeTile<true>(dst, src, opacity16, [](unsigned int, unsigned int s) { return s; });
 }
+
+template <BlendModes::Function Function>
+void compositeModeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    // A lambda, not the pointer, so the rule is inlined rather than called.
+    compositeTile<false>(dst, src, opacity16, [](unsigned int a, unsigned int b) { return Function(a, b); });
+}
+
+// One tile loop per mode, indexed by LayerBlendType, made from the table of
+// channel functions so the two cannot drift apart.
+using TileKernel = void (*)(uint8_t*, const uint8_t*, unsigned int);
+
+template <size_t... Index>
+constexpr std::array<TileKernel, sizeof...(Index) + 1> makeTileKernels(std::index_sequence<Index...>) {
+    return {compositeNormalTile, compositeModeTile<BlendModes::kLayerFunctions[Index]>...};
+}
+
+constexpr auto kTileKernels = makeTileKernels(std::make_index_sequence<std::size(BlendModes::kLayerFunctions)>());
 
 } // namespace
 
@@ -106,18 +140,17 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     }
 
     const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    const bool fullOpacity = opacity == 1.0f;
-    const BlendModes::Function function = BlendModes::layerFunction(blend);
+    // Values past the last mode composite nothing.
+    const TileKernel kernel =
+        static_cast<uint32_t>(blend) < kTileKernels.size() ? kTileKernels[static_cast<uint32_t>(blend)] : nullptr;
     Dispatch::apply(pairs.size(), [&](size_t index) {
         // Each task writes its own destination tile only.
         Tile& destination = *pairs[index].destination;
         const uint8_t* src = pairs[index].source->pixels;
         if (behind)
             compositeBehindTile(destination.pixels, src, opacity);
-        else if (blend == LayerBlendType::Normal)
-            compositeNormalTile(destination.pixels, src, opacity16, fullOpacity);
-        else if (function)
-            compositeBlendTile(destination.pixels, src, opacity16, function);
+        else if (kernel)
+            kernel(destination.pixels, src, opacity16);
         destination.empty = false;
     });
 

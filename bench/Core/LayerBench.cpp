@@ -1,10 +1,13 @@
 // Whole-layer compositing and flood fill, beside a plain copy of the same
-// bytes as the floor to compare against.
+// bytes as the floor to compare against. The cases taking an argument run on
+// that many threads, 0 meaning all.
 
+#include "Base/Dispatch.h"
 #include "Core/Layer.h"
 #include "Core/LayerUtils.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstring>
 #include <memory>
@@ -36,20 +39,66 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
-void compositeBench(benchmark::State& state, LayerBlendType blend) {
+void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f) {
     const auto source = patternLayer(kCompositeSize, 160);
     const auto backdrop = patternLayer(kCompositeSize, 200);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
         state.ResumeTiming();
-        destination->compositeLayer(source, false, 0.8f, blend);
+        destination->compositeLayer(source, false, opacity, blend);
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
         state.PauseTiming();
         destination.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
+std::unique_ptr<tbb::global_control> threadLimit(const benchmark::State& state) {
+    if (state.range(0) <= 0)
+        return nullptr;
+    return std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
+                                                 static_cast<size_t>(state.range(0)));
+}
+
+// Source alpha 160 over backdrop alpha 200: neither copy shortcut applies.
+void compositeThreadsBench(benchmark::State& state, LayerBlendType blend, float opacity) {
+    const auto limit = threadLimit(state);
+    compositeBench(state, blend, opacity);
+}
+
+void BM_CompositeNormalOpaque4096(benchmark::State& state) {
+    compositeThreadsBench(state, LayerBlendType::Normal, 1.0f);
+}
+
+void BM_CompositeNormalHalf4096(benchmark::State& state) {
+    compositeThreadsBench(state, LayerBlendType::Normal, 0.5f);
+}
+
+void BM_CompositeMultiplyOpaque4096(benchmark::State& state) {
+    compositeThreadsBench(state, LayerBlendType::Multiply, 1.0f);
+}
+
+void BM_CompositeScreenOpaque4096(benchmark::State& state) {
+    compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
+}
+
+// The same 64 MiB copied in 64 KiB pieces through the tile dispatch.
+void BM_MemcpyThreads4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const size_t bytes = size_t(kCompositeSize) * kCompositeSize * 4;
+    const size_t piece = size_t(Tile::kSize) * Tile::kSize * 4;
+    std::vector<uint8_t> source(bytes, 1);
+    std::vector<uint8_t> destination(bytes, 0);
+    for (auto _ : state) {
+        Dispatch::apply(bytes / piece, [&](size_t i) {
+            std::memcpy(destination.data() + i * piece, source.data() + i * piece, piece);
+        });
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
 void BM_CompositeNormal4096(benchmark::State& state) {
@@ -105,5 +154,10 @@ void BM_Memcpy2048(benchmark::State& state) {
 BENCHMARK(BM_CompositeNormal4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiply4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();

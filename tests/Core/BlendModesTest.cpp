@@ -205,3 +205,41 @@ TEST(BlendModesTest, AlphaCompOpaqueSourceAtFullOpacityIsOpaque) {
         EXPECT_EQ(pixel[3], 255) << "backdrop alpha " << da;
     }
 }
+
+// The division-free forms inside the compositing rule against the divisions
+// they stand for, over every input the rule can give them.
+TEST(BlendModesTest, SourceWeightIsTheDivisionForEveryAlphaAndOpacity) {
+    long wrong = 0;
+    for (uint32_t alpha = 0; alpha <= 255; ++alpha)
+        for (uint32_t opacity16 = 0; opacity16 <= BlendModes::kFullOpacity16; ++opacity16)
+            wrong += BlendModes::sourceWeight(alpha, opacity16) != (alpha * 256u * opacity16) / 65535u;
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(BlendModesTest, OverWeightsAreTheDivisionsForEveryVisibleBackdrop) {
+    long wrong = 0;
+    for (uint32_t backdropAlpha = 1; backdropAlpha <= 255; ++backdropAlpha) {
+        for (uint32_t as = 0; as <= BlendModes::kFullAlpha16; ++as) {
+            const BlendModes::OverWeights w = BlendModes::overWeights(as, backdropAlpha);
+            const uint32_t ab = (backdropAlpha * 256u * (BlendModes::kFullAlpha16 - as)) / BlendModes::kFullAlpha16;
+            wrong += w.source != as || w.backdrop != ab || w.reciprocal != BlendModes::reciprocalOf(as + ab) ||
+                     w.alpha != ((as + ab) >> 8);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(BlendModesTest, QuotientIsExactForEveryOutputAlpha) {
+    // The product only grows with n, so a right answer at the first and the
+    // last n of every quotient proves every n between them.
+    long wrong = 0;
+    for (uint32_t ao = 1; ao <= BlendModes::kFullAlpha16; ++ao) {
+        const uint64_t reciprocal = BlendModes::reciprocalOf(ao);
+        const uint32_t d = ao * 256u;
+        for (uint32_t q = 0; q < 256; ++q) {
+            wrong += BlendModes::quotientBelow256(q * d, reciprocal) != q;
+            wrong += BlendModes::quotientBelow256(q * d + d - 1, reciprocal) != q;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
