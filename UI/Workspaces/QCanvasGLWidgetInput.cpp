@@ -10,6 +10,8 @@
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
 #include "Commands/Command.h"
 #include "Commands/Tools/CanvasBrushTool.h"
+#include "Commands/Tools/CanvasFillTool.h"
+#include "Commands/Tools/CanvasGradientTool.h"
 #include "Commands/Tools/CanvasTextTool.h"
 #include "Commands/Canvas/LayerImportCommands.h"
 #include "Core/AssetEntry.h"
@@ -596,6 +598,11 @@ void QCanvasGLWidget::mouseMoveEvent() {
                 updateGL();
             }
             break;
+        case CanvasToolGradient:
+            // The gradient's preview follows the drag; the tools hold no state.
+            if (in.mouseLeft())
+                CanvasGradientTool().mouseMoveEvent(input(), *s, panel);
+            break;
         default:
             break;
         }
@@ -651,6 +658,18 @@ void QCanvasGLWidget::mouseReleaseEvent() {
         case CanvasToolText:
             if (m_textTool && viewSettings()) {
                 m_textTool->mouseReleaseEvent(input(), *viewSettings(), panel);
+                updateGL();
+            }
+            break;
+        case CanvasToolFill:
+            if (viewSettings()) {
+                CanvasFillTool().mouseReleaseEvent(input(), *viewSettings(), panel);
+                updateGL();
+            }
+            break;
+        case CanvasToolGradient:
+            if (viewSettings()) {
+                CanvasGradientTool().mouseReleaseEvent(input(), *viewSettings(), panel);
                 updateGL();
             }
             break;

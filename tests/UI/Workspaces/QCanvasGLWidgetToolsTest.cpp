@@ -355,3 +355,42 @@ TEST_F(CanvasTools, AnEditWhoseLayoutGivesNoParagraphsIsStillCommitted) {
     EXPECT_EQ(newestLabel(ws), "Text Edit");
     EXPECT_EQ(canvas->getLayer(text->uuid())->layerText()->text(), "kept");
 }
+
+namespace {
+// Every layer's non-empty tiles, by layer uuid.
+std::map<std::string, TileBytes> canvasBytes(const Canvas& canvas) {
+    std::map<std::string, TileBytes> out;
+    for (int i = 0; i < canvas.layerCount(); ++i)
+        if (std::shared_ptr<Layer> l = canvas.getLayer(i))
+            out[l->uuid()] = tileBytes(*l);
+    return out;
+}
+} // namespace
+
+TEST_F(CanvasTools, FillAndGradientToolsPaintFromTheViewAsOneUndoStep) {
+    SET_UP_PANEL();
+    struct Case {
+        CanvasToolMode mode;
+        std::vector<QPoint> path;
+    } cases[] = {
+        // The paint bucket outside the ink fills the transparent ground.
+        {CanvasToolFill, {at(10, 10)}},
+        // A left-to-right gradient drag.
+        {CanvasToolGradient, {at(5, 5), at(100, 5), at(200, 5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        tool(c.mode);
+        const auto before = canvasBytes(*canvas);
+        const size_t steps = ws->undoQueue().size();
+        if (c.path.size() == 1)
+            click(c.path.front());
+        else
+            drag(c.path);
+        EXPECT_EQ(ws->undoQueue().size(), steps + 1);
+        const auto after = canvasBytes(*canvas);
+        EXPECT_NE(after, before);
+        ws->undoCommand();
+        EXPECT_EQ(canvasBytes(*canvas), before);
+    }
+}
