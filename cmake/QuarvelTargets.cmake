@@ -90,6 +90,9 @@ function(quarvel_tests target)
     list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
   elseif(QUARVEL_SANITIZE STREQUAL "address")
     list(APPEND test_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    # No UBSan suppressions: every finding stops the test with its stack.
+    # Set only here, so a build without sanitizers runs as before.
+    list(APPEND test_env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}")
 endfunction()
