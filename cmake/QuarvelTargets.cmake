@@ -14,6 +14,16 @@ elseif(NOT QUARVEL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARVEL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# quarvel_executable_settings(<target>): what every executable of ours needs
+# beyond its sources. In the address build it keeps the libraries it loads
+# mapped until exit, so LeakSanitizer can see what their globals point to.
+function(quarvel_executable_settings target)
+  if(QUARVEL_SANITIZE STREQUAL "address")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c)
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
+  endif()
+endfunction()
+
 # quarvel_library(<target> DIRS <folder>... [FILES <file>...] [LINK <lib>...] [PRIVATE_LINK <lib>...])
 # A library owns the sources of the folders it names (not their subfolders)
 # plus any single files listed. Globbing keeps adding a class a one-file step.
@@ -76,6 +86,7 @@ function(quarvel_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  quarvel_executable_settings(${target})
   if(QT_QT_MAIN)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PRIVATE ${QT_LINK} QuarvelWarnings GTest::gtest GTest::gmock)
