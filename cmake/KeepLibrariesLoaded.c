@@ -11,3 +11,15 @@ int dlclose(void* handle) {
     (void)handle;
     return 0;
 }
+
+/* The sanitizers' settings, read by their run-time before main. They live
+ * here rather than in the tests' environment so the program the program
+ * tests start gets them too. No UBSan suppressions: every finding stops the
+ * process with its stack. */
+const char* __lsan_default_options(void) {
+    return "suppressions=" QUARVEL_LSAN_SUPPRESSIONS;
+}
+
+const char* __ubsan_default_options(void) {
+    return "print_stacktrace=1:halt_on_error=1";
+}

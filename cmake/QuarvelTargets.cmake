@@ -21,6 +21,8 @@ function(quarvel_executable_settings target)
   if(QUARVEL_SANITIZE STREQUAL "address")
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c)
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
+    target_compile_definitions(${target} PRIVATE
+      QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endfunction()
 
@@ -96,14 +98,11 @@ function(quarvel_tests target)
   target_compile_definitions(${target} PRIVATE
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${target} QuarvelResources)
+  # The address build's sanitizer settings are built into the executable
+  # (quarvel_executable_settings).
   set(test_env ${QT_ENV})
   if(QUARVEL_SANITIZE STREQUAL "thread")
     list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
-  elseif(QUARVEL_SANITIZE STREQUAL "address")
-    list(APPEND test_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
-    # No UBSan suppressions: every finding stops the test with its stack.
-    # Set only here, so a build without sanitizers runs as before.
-    list(APPEND test_env "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}")
 endfunction()
