@@ -14,6 +14,18 @@ elseif(NOT QUARVEL_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUARVEL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# quarvel_executable_settings(<target>): what every executable of ours needs
+# beyond its sources. In the address build it keeps the libraries it loads
+# mapped until exit, so LeakSanitizer can see what their globals point to.
+function(quarvel_executable_settings target)
+  if(QUARVEL_SANITIZE STREQUAL "address")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c)
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
+    target_compile_definitions(${target} PRIVATE
+      QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+endfunction()
+
 # quarvel_library(<target> DIRS <folder>... [FILES <file>...] [LINK <lib>...] [PRIVATE_LINK <lib>...])
 # A library owns the sources of the folders it names (not their subfolders)
 # plus any single files listed. Globbing keeps adding a class a one-file step.
@@ -76,6 +88,7 @@ function(quarvel_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  quarvel_executable_settings(${target})
   if(QT_QT_MAIN)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_link_libraries(${target} PRIVATE ${QT_LINK} QuarvelWarnings GTest::gtest GTest::gmock)
@@ -85,11 +98,11 @@ function(quarvel_tests target)
   target_compile_definitions(${target} PRIVATE
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${target} QuarvelResources)
+  # The address build's sanitizer settings are built into the executable
+  # (quarvel_executable_settings).
   set(test_env ${QT_ENV})
   if(QUARVEL_SANITIZE STREQUAL "thread")
     list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
-  elseif(QUARVEL_SANITIZE STREQUAL "address")
-    list(APPEND test_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}")
 endfunction()

@@ -1,0 +1,25 @@
+/* Linked into the executables of the address-sanitizer build only.
+ *
+ * LeakSanitizer looks for leaks when the process exits. By then the system's
+ * GL library has already closed its driver module (Mesa's swrast_dri.so):
+ * the blocks that module's globals still pointed to then look leaked, and
+ * their stacks cannot even be named ("<unknown module>"). Keeping every
+ * library mapped until the end lets LeakSanitizer see those pointers, so only
+ * real leaks are reported. The executable's definition comes first in the
+ * loader's lookup, before the C library's. */
+int dlclose(void* handle) {
+    (void)handle;
+    return 0;
+}
+
+/* The sanitizers' settings, read by their run-time before main. They live
+ * here rather than in the tests' environment so the program the program
+ * tests start gets them too. No UBSan suppressions: every finding stops the
+ * process with its stack. */
+const char* __lsan_default_options(void) {
+    return "suppressions=" QUARVEL_LSAN_SUPPRESSIONS;
+}
+
+const char* __ubsan_default_options(void) {
+    return "print_stacktrace=1:halt_on_error=1";
+}
