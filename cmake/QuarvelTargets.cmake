@@ -77,7 +77,7 @@ endfunction()
 # QT_MAIN: the executable brings its own main (one QApplication for all tests).
 # ENV: extra environment for every test of the executable.
 function(quarvel_tests target)
-  cmake_parse_arguments(QT "QT_MAIN" "" "DIRS;LINK;ENV" ${ARGN})
+  cmake_parse_arguments(QT "QT_MAIN" "LOCK" "DIRS;LINK;ENV" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QT_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -104,5 +104,11 @@ function(quarvel_tests target)
   if(QUARVEL_SANITIZE STREQUAL "thread")
     list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}")
+  # Tests holding the same lock never run at the same time (the program
+  # tests' windows share the one virtual display and its keyboard focus).
+  set(lock_property)
+  if(QT_LOCK)
+    set(lock_property RESOURCE_LOCK ${QT_LOCK})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}" ${lock_property})
 endfunction()
