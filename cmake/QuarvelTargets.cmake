@@ -104,11 +104,16 @@ function(quarvel_tests target)
   if(QUARVEL_SANITIZE STREQUAL "thread")
     list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
   endif()
+  # A property without a value would take the next property's name as its
+  # value, so each is added only when it has one.
+  set(properties TIMEOUT 300)
+  if(test_env)
+    list(APPEND properties ENVIRONMENT "${test_env}")
+  endif()
   # Tests holding the same lock never run at the same time (the program
   # tests' windows share the one virtual display and its keyboard focus).
-  set(lock_property)
   if(QT_LOCK)
-    set(lock_property RESOURCE_LOCK ${QT_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${QT_LOCK})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${test_env}" ${lock_property})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -93,6 +93,22 @@ void setCursorIfNot(int type, void (CustomCursors::*set)()) {
 constexpr int kCrossHairCursor = 24;
 constexpr int kSelectionTranslateCursor = 25;
 
+// A panel the transform tools have not touched yet starts from identity.
+void seedTransform(std::map<std::string, G3D::Matrix2D>& matrices, std::map<std::string, G3D::Matrix2D>& starts,
+                   const std::string& uuid) {
+    if (isZero(matrices[uuid]))
+        matrices[uuid] = G3D::Matrix2D::identity();
+    if (isZero(starts[uuid]))
+        starts[uuid] = G3D::Matrix2D::identity();
+}
+
+// The box being moved sits where the drag has taken it so far.
+G3D::Rect2D offsetBox(const G3D::Rect2D& box, QCanvasGLWidget::TransformToolState state, const G3D::Vector2& offset) {
+    if (state != QCanvasGLWidget::TransformTranslation)
+        return box;
+    return G3D::Rect2D::xyxy(box.x0() + offset.x, box.y0() + offset.y, box.x1() + offset.x, box.y1() + offset.y);
+}
+
 } // namespace
 
 // ---- Shared helpers ----------------------------------------------------------
@@ -702,19 +718,13 @@ void QCanvasGLWidget::transformPressEvent() {
         targets = p->selectedPanelsUuids();
     else
         targets.push_back(panel->uuid());
-    for (const std::string& u : targets) {
-        if (isZero(m_transformMatrices[u]))
-            m_transformMatrices[u] = G3D::Matrix2D::identity();
-        if (isZero(m_transformStartMatrices[u]))
-            m_transformStartMatrices[u] = G3D::Matrix2D::identity();
-    }
+    for (const std::string& u : targets)
+        seedTransform(m_transformMatrices, m_transformStartMatrices, u);
     G3D::Rect2D box;
     getCurrentBoundingBox(canvas, box);
     if (box.isEmpty())
         return;
-    if (m_transformToolState == TransformTranslation)
-        box = G3D::Rect2D::xyxy(box.x0() + m_translateOffset.x, box.y0() + m_translateOffset.y,
-                                box.x1() + m_translateOffset.x, box.y1() + m_translateOffset.y);
+    box = offsetBox(box, m_transformToolState, m_translateOffset);
     const G3D::Matrix2D live = m_transformMatrices[panel->uuid()];
     const G3D::Vector2 mouse = input()->curentMousePos();
     const unsigned cw = unsigned(canvas->width()), ch = unsigned(canvas->height());
@@ -935,17 +945,12 @@ void QCanvasGLWidget::distortPressEvent() {
     if (!project() || !canvas || !s)
         return;
     const std::string u = panel->uuid();
-    if (isZero(m_transformMatrices[u]))
-        m_transformMatrices[u] = G3D::Matrix2D::identity();
-    if (isZero(m_transformStartMatrices[u]))
-        m_transformStartMatrices[u] = G3D::Matrix2D::identity();
+    seedTransform(m_transformMatrices, m_transformStartMatrices, u);
     G3D::Rect2D box;
     getCurrentBoundingBox(canvas, box);
     if (box.isEmpty())
         return;
-    if (m_transformToolState == TransformTranslation)
-        box = G3D::Rect2D::xyxy(box.x0() + m_translateOffset.x, box.y0() + m_translateOffset.y,
-                                box.x1() + m_translateOffset.x, box.y1() + m_translateOffset.y);
+    box = offsetBox(box, m_transformToolState, m_translateOffset);
     std::shared_ptr<Layer> current = canvas->getCurrentLayer();
     const bool text = current && current->type() == LayerType::Text;
     G3D::Vector2 corners[4];
@@ -1104,7 +1109,7 @@ void QCanvasGLWidget::completeTransformTool(bool ask) {
     // selected panels) is left out rather than resampled through identity.
     std::vector<G3D::Matrix2D> matrices;
     bool anyLive = false;
-    if (state != TransformTranslation) {
+    if (state != QCanvasGLWidget::TransformTranslation) {
         std::vector<std::string> keptPanels;
         std::vector<std::vector<std::string>> keptLayers;
         for (size_t i = 0; i < panels.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -125,8 +126,27 @@ TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow)
             kRunTimeoutMs))
             << quarvel.standardError().toStdString();
         if (!box.isEmpty()) {
-            EXPECT_EQ(quarvel.visibleWindows(), QStringList{box}) << "only the message is shown";
-            quarvel.pressKey(box, "Return");
+            // The box was just seen, so an empty list is a search that timed
+            // out on a busy display, not an answer.
+            QStringList shown;
+            for (int attempt = 0; attempt < 5 && shown.isEmpty() && quarvel.running(); ++attempt)
+                shown = quarvel.visibleWindows();
+            EXPECT_EQ(shown, QStringList{box}) << "only the message is shown";
+            // A key that arrives before the box has the focus goes nowhere;
+            // the user presses Return again.
+            QElapsedTimer clock;
+            clock.start();
+            qint64 lastPressed = -2000;
+            // Ends when the program does.
+            quarvel.pollUntil(
+                [&] {
+                    if (clock.elapsed() - lastPressed >= 2000) {
+                        quarvel.pressKey(box, "Return");
+                        lastPressed = clock.elapsed();
+                    }
+                    return false;
+                },
+                kRunTimeoutMs);
         }
         ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
         EXPECT_EQ(quarvel.exitCode(), 0);
