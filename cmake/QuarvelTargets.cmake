@@ -76,8 +76,9 @@ endfunction()
 # quarvel_tests(<target> DIRS <tests folder>... LINK <lib>...)
 # QT_MAIN: the executable brings its own main (one QApplication for all tests).
 # ENV: extra environment for every test of the executable.
+# LOCK: a CTest resource lock every test of the executable holds.
 function(quarvel_tests target)
-  cmake_parse_arguments(QT "QT_MAIN" "LOCK" "DIRS;LINK;ENV" ${ARGN})
+  cmake_parse_arguments(QT "QT_MAIN" "LOCK" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QT_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -116,4 +117,23 @@ function(quarvel_tests target)
     list(APPEND properties RESOURCE_LOCK ${QT_LOCK})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # SUITE_LOCKS "Suite=lock": the tests of one suite take a lock. The names
+  # are known only once discovered, so the locks are set by a file CTest
+  # reads after the discovered list.
+  if(QT_SUITE_LOCKS)
+    set(script "")
+    foreach(entry IN LISTS QT_SUITE_LOCKS)
+      string(REPLACE "=" ";" pair "${entry}")
+      list(GET pair 0 suite)
+      list(GET pair 1 lock)
+      string(APPEND script "foreach(test IN LISTS ${target}_TESTS)\n"
+                           "  if(test MATCHES \"^${suite}\\\\.\")\n"
+                           "    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK ${lock})\n"
+                           "  endif()\n"
+                           "endforeach()\n")
+    endforeach()
+    set(locks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suite_locks.cmake")
+    file(WRITE "${locks_file}" "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
+  endif()
 endfunction()
