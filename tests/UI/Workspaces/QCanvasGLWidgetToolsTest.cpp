@@ -14,6 +14,7 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 #include "Viewport/DrawGLCanvas.h"
+#include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QPolygonF>
 #include <QTest>
@@ -399,11 +400,11 @@ TEST_F(CanvasTools, FillAndGradientToolsPaintFromTheViewAsOneUndoStep) {
 
 namespace {
 
-// Makes a text layer "Hello" at (30, 170), current, under the Text tool with
+// Makes a text layer "Hello" about (100, 170), current, under the Text tool with
 // the caret at offset; no layer is composited under it (the ink lies above).
 std::shared_ptr<Layer> helloLayer(Workspace* ws, const std::shared_ptr<Panel>& panel, CanvasToolsSettings& t,
                                   int caret) {
-    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(30, 170), "Hello");
+    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(100, 170), "Hello");
     ws->execAndAddUndoPoint(create, "");
     std::string uuid;
     create->layerUuid(uuid);
@@ -439,8 +440,10 @@ TEST_F(CanvasTools, TextCaretIsDrawnWhereTheLayoutPutsItAndStepsWithTheArrowKeys
     ASSERT_TRUE(text && text->layerText());
     const int w = gl->viewWidth();
     // The workspace's render queue is not wired to this view: every frame
-    // recomposites the whole canvas, so a caret drawn before is gone.
+    // rebuilds the tiles and recomposites the whole canvas, as the queued
+    // text tiles would, so a caret drawn before is gone.
     auto frame = [&] {
+        hub->generateGLCanvasTileTextures()->setNeedsRebuild();
         hub->canvasGLRenderer()->setNeedsRefresh();
         return paintAndRead();
     };
@@ -490,8 +493,12 @@ TEST_F(CanvasTools, TextSelectionIsHighlightedInTheLayerAndHidesTheCaret) {
     SET_UP_PANEL();
     std::shared_ptr<Layer> text = helloLayer(ws, panel, t(), 5);
     ASSERT_TRUE(text && text->layerText());
-    hub->canvasGLRenderer()->setNeedsRefresh();
-    const std::vector<uint8_t> caretShown = paintAndRead();
+    auto frame = [&] {
+        hub->generateGLCanvasTileTextures()->setNeedsRebuild();
+        hub->canvasGLRenderer()->setNeedsRefresh();
+        return paintAndRead();
+    };
+    const std::vector<uint8_t> caretShown = frame();
     // The same text rasterised with and without the selection of "He".
     auto raster = [&](int start, int end) {
         auto layer = std::make_shared<Layer>("Copy", LayerType::Text);
@@ -503,8 +510,7 @@ TEST_F(CanvasTools, TextSelectionIsHighlightedInTheLayerAndHidesTheCaret) {
     t().setTextSelectionStart(0);
     t().setTextSelectionEnd(2);
     text->layerText()->setNeedsRedraw(true);
-    hub->canvasGLRenderer()->setNeedsRefresh();
-    const std::vector<uint8_t> selected = paintAndRead();
+    const std::vector<uint8_t> selected = frame();
     EXPECT_EQ(tileBytes(*text), raster(0, 2)) << "the layer is drawn with the highlight";
     EXPECT_NE(raster(0, 2), raster(-1, -1));
     EXPECT_FALSE(text->layerText()->needsRedraw());
