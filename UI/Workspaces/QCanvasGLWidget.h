@@ -180,6 +180,9 @@ public:
     void rotateTransformTool(float radians);
     void flipHorizontalTransformTool();
     void flipVerticalTransformTool();
+    // The typed-in move, scale and rotation of the option page, about each
+    // target panel's box centre.
+    void customTransformTool(const G3D::Vector2& move, const G3D::Vector2& scale, const float& radians);
     void transformTransformTool(const std::string& panelUuid, const G3D::Matrix2D& matrix);
     void distortPressEvent();
     void distortMoveEvent(bool dragging);

@@ -1013,6 +1013,15 @@ void QCanvasGLWidget::flipVerticalTransformTool() {
     });
 }
 
+void QCanvasGLWidget::customTransformTool(const G3D::Vector2& move, const G3D::Vector2& scale, const float& radians) {
+    forTargetPanels(*this, project(), tools(), activePanel(), [&](const std::string& u, const G3D::Vector2& c) {
+        const G3D::Vector2 q = orIdentity(m_transformMatrices, u) * c;
+        // Scaled, then turned, both about the box centre, then moved.
+        transformTransformTool(u, translation(move) * (translation(q) * rotation(radians) * translation(-q)) *
+                                      (translation(q) * scaling(scale.x, scale.y) * translation(-q)));
+    });
+}
+
 // ---- Distort ---------------------------------------------------------------------
 
 namespace {

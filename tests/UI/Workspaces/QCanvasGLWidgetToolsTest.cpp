@@ -260,6 +260,28 @@ TEST_F(CanvasTools, FreeTransformByNinetyDegreesMatchesTheLayerTransform) {
     EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
 }
 
+TEST_F(CanvasTools, TypedInTransformScalesTurnsAndMovesAboutTheBoxCentre) {
+    SET_UP_PANEL();
+    tool(CanvasToolTransform);
+    // The ink's box runs from (40, 60) to (120, 100), centred on (80, 80).
+    gl->customTransformTool(G3D::Vector2(10, -4), G3D::Vector2(2, 0.5f), float(M_PI / 2));
+    ASSERT_EQ(gl->transformMatrices().count(panel->uuid()), 1u);
+    const G3D::Matrix2D m = gl->transformMatrices().at(panel->uuid());
+    const G3D::Vector2 centre = m * G3D::Vector2(80, 80);
+    EXPECT_NEAR(centre.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 76.0f, 1e-3f);
+    // (120, 60) is scaled to (160, 70), turned a quarter about the centre
+    // to (90, 160) and moved to (100, 156).
+    const G3D::Vector2 corner = m * G3D::Vector2(120, 60);
+    EXPECT_NEAR(corner.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(corner.y, 156.0f, 1e-3f);
+    auto expected = CanvasCommandSteps::copyLayer(*layer);
+    expected->transform(m);
+    gl->completeTransformTool(false);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
+}
+
 namespace {
 
 G3D::Matrix2D quadMatrix(const G3D::Vector2 from[4], const G3D::Vector2 to[4]) {
