@@ -752,6 +752,8 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
             target = "SKIP";
     }
 
+    layOutTextLayers(panel, canvas);
+
     std::shared_ptr<DrawGLCanvas> renderer;
     std::shared_ptr<GenerateGLCanvasTileTextures> generator;
     if (h) {
@@ -801,6 +803,8 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
         if (!m_playbackOn)
             paintSelectionToolMarchingAntsOverlay(settings);
     }
+    if (targeted)
+        paintTextCursor(settings, canvas);
     if (m_dropHighlight && targeted) {
         const QColor c = g_customApplication ? g_customApplication->highlightColor() : QColor(48, 140, 198);
         G3D::Rect2D r;

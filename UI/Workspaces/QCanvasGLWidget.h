@@ -158,6 +158,10 @@ public:
     void completeTextTool();
     void cancelTextTool();
     CanvasTextTool* textTool() const { return m_textTool.get(); }
+    // The caret's two ends in canvas pixels, as the last frame placed them
+    // from the layout; both (0, 0) without a caret.
+    const G3D::Vector2& textCursorTop() const { return m_textCursorTop; }
+    const G3D::Vector2& textCursorBottom() const { return m_textCursorBottom; }
 
     // Move, free transform and distort tools. Nothing is put on the undo
     // queue before a completion applies the move or transform, so a click
@@ -176,6 +180,9 @@ public:
     void rotateTransformTool(float radians);
     void flipHorizontalTransformTool();
     void flipVerticalTransformTool();
+    // The typed-in move, scale and rotation of the option page, about each
+    // target panel's box centre.
+    void customTransformTool(const G3D::Vector2& move, const G3D::Vector2& scale, const float& radians);
     void transformTransformTool(const std::string& panelUuid, const G3D::Matrix2D& matrix);
     void distortPressEvent();
     void distortMoveEvent(bool dragging);
@@ -266,10 +273,17 @@ private:
     G3D::Vector2 canvasPoint(const Canvas* canvas, G3D::Vector2 viewPoint) const;
     void commitLasso(const std::shared_ptr<Panel>& panel, Canvas* canvas);
     void resetTransformTool();
+    // The move tool's clone onto new layers; null when no selected layer can be copied.
+    std::shared_ptr<Command> cloneToNewLayerCommand(const std::string& panelUuid, Canvas* canvas,
+                                                    const G3D::Vector2& offset);
     float handleReach() const;
     // The layers the move and transform tools act on in a canvas.
     void toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const;
     void textKeyPress(QKeyEvent* event);
+    // Lays out and draws again every visible text layer whose text changed,
+    // the current one with the tool's selection, and places its caret.
+    void layOutTextLayers(const std::shared_ptr<Panel>& panel, Canvas* canvas);
+    void paintTextCursor(CanvasGLSettings& settings, const Canvas* canvas);
 
     std::vector<G3D::Vector2> m_lassoPoints;
     bool m_maskTranslationActive = false;
@@ -304,6 +318,8 @@ private:
     std::deque<std::string> m_previewUpdatePanels;
     QTimer* m_textCursorTimer = nullptr;
     bool m_textCursorVisible = true;
+    G3D::Vector2 m_textCursorTop;
+    G3D::Vector2 m_textCursorBottom;
     bool m_dropHighlight = false;
     int m_dropHighlightRect[4] = {0, 0, -1, -1};
     bool m_pressActive = false;

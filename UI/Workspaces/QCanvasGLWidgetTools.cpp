@@ -11,6 +11,7 @@
 #include "Commands-Qt/LassoSelectionCommand.h"
 #include "Commands/Canvas/FillLayerCommands.h"
 #include "Commands/Canvas/FillToolCommand.h"
+#include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 #include "Commands/Canvas/LayerPropertyCommands.h"
 #include "Commands/Canvas/SelectionMaskCommands.h"
 #include "Commands/Canvas/SmartFillLayerCommand.h"
@@ -21,6 +22,7 @@
 #include "Commands/Tools/CanvasTextTool.h"
 #include "Core/Layer.h"
 #include "Core/LayerText.h"
+#include "Core/LayerTextStyleSheets.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -28,10 +30,12 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
 #include "Viewport/DrawGLCanvasToolsOverlay.h"
+#include "Viewport/DrawGLFastLine.h"
 #include "Viewport/DrawGLFastRect2D.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -467,21 +471,90 @@ void QCanvasGLWidget::textKeyPress(QKeyEvent* event) {
     if (!m_textTool->keyPressEvent(key, event->text().toStdString(), panel))
         return;
     event->accept();
-    Canvas* canvas = panel->canvas();
-    if (!m_textDrawer)
-        m_textDrawer = std::make_unique<DrawSkiaCanvasLayerText>();
-    for (auto& [uuid, layer] : p->getTempReplaceLayers(panel->uuid(), true)) {
-        (void)uuid;
-        if (!layer || !layer->layerText() || !layer->layerText()->needsRedraw())
-            continue;
-        if (auto paragraphs = m_textDrawer->generateParagraphs(layer->layerText(), -1, -1)) {
-            m_textDrawer->rasterizeToLayer(layer->layerText(), paragraphs, layer);
-            layer->layerText()->setNeedsRedraw(false);
-        }
-        if (Workspace* w = ws())
-            w->canvasRendererAddToQueue(canvas, layer);
-    }
+    // The frame lays the changed text out again, with its selection and caret.
     updateGL();
+}
+
+void QCanvasGLWidget::layOutTextLayers(const std::shared_ptr<Panel>& panel, Canvas* canvas) {
+    Project* p = project();
+    CanvasToolsSettings* t = tools();
+    Workspace* w = ws();
+    if (!p || !panel || !canvas)
+        return;
+    for (const std::shared_ptr<Layer>& l : canvas->getLayers()) {
+        if (!l || !l->worldVisible() || l->type() != LayerType::Text)
+            continue;
+        std::shared_ptr<Layer> temp = p->getTempReplaceLayer(panel->uuid(), l->uuid(), false);
+        const std::shared_ptr<Layer>& layer = temp ? temp : l;
+        const std::shared_ptr<LayerText> text = layer->layerText();
+        if (!text || !text->needsRedraw())
+            continue;
+        // Only the layer being typed into shows the tool's selection and caret.
+        int start = -1, end = -1, caret = -1;
+        if (t && l->uuid() == canvas->getCurrentLayerUuid()) {
+            start = t->textSelectionStart();
+            end = t->textSelectionEnd();
+            caret = t->textCursorPos();
+        }
+        if (!m_textDrawer)
+            m_textDrawer = std::make_unique<DrawSkiaCanvasLayerText>();
+        std::shared_ptr<DrawSkiaCanvasLayerTextParagraphs> paragraphs =
+            m_textDrawer->generateParagraphs(text, start, end);
+        if (!paragraphs)
+            continue;
+        if (w)
+            w->canvasRendererAddToQueue(canvas, layer);
+        G3D::Vector2 top(0, 0), bottom(0, 0);
+        if (caret != -1) {
+            int x = 0, lower = 0, upper = 0;
+            if (m_textDrawer->cursorAtLocation(paragraphs, caret, x, lower, upper)) {
+                top = G3D::Vector2(float(x), float(upper));
+                bottom = G3D::Vector2(float(x), float(lower));
+            } else {
+                // No glyph to stand beside (an empty text): a caret one font
+                // size high at the text's origin.
+                float size = 20.0f;
+                const LayerTextTypes::CharacterStyleSheetList& sheets = text->characterStyleSheets();
+                if (!sheets.empty() && sheets.front())
+                    size = sheets.front()->fontSize();
+                else if (t && t->textCurrentCharacterStyleSheet())
+                    size = t->textCurrentCharacterStyleSheet()->fontSize();
+                bottom = G3D::Vector2(0.0f, -size);
+            }
+            top = text->transform() * top;
+            bottom = text->transform() * bottom;
+        }
+        m_textCursorTop = top;
+        m_textCursorBottom = bottom;
+        m_textDrawer->rasterizeToLayer(text, paragraphs, layer);
+        if (w)
+            w->canvasRendererAddToQueue(canvas, layer);
+        text->setNeedsRedraw(false);
+    }
+}
+
+void QCanvasGLWidget::paintTextCursor(CanvasGLSettings& settings, const Canvas* canvas) {
+    CanvasToolsSettings* t = tools();
+    G3D::Core::RenderDevice* device = renderDevice();
+    if (!t || !device || !canvas || t->currentTool() != CanvasToolText || t->textCursorPos() == -1 ||
+        t->textSelectionStart() != -1 || t->textSelectionEnd() != -1)
+        return;
+    std::shared_ptr<Layer> current = canvas->getCurrentLayer();
+    if (!current || current->type() != LayerType::Text || m_textCursorTop.y == m_textCursorBottom.y)
+        return;
+    G3D::Vector2 top = m_textCursorTop, bottom = m_textCursorBottom;
+    const unsigned cw = unsigned(std::max(canvas->width(), 0)), ch = unsigned(std::max(canvas->height(), 0));
+    settings.canvasSpaceToViewportSpace(cw, ch, top);
+    settings.canvasSpaceToViewportSpace(cw, ch, bottom);
+    // The blink shows light grey only while the view has the keys; an
+    // unfocused view keeps the caret black.
+    const bool grey = !m_textCursorVisible && QGuiApplication::focusWindow() == this;
+    const G3D::Color4 colour = grey ? G3D::Color4(0.8f, 0.8f, 0.8f, 1.0f) : G3D::Color4(0.0f, 0.0f, 0.0f, 1.0f);
+    G3D::Array<G3D::Vector2> points;
+    points.append(top);
+    points.append(bottom);
+    m_lineDrawer->draw(device, points, DrawGLFastLine::Segments, colour,
+                       QBaseGLWidget::pixelRatio() > 1.5f ? 2.0f : 1.0f);
 }
 
 // ---- Move, free transform and distort: shared state ---------------------------
@@ -644,9 +717,11 @@ void QCanvasGLWidget::completeTranslateTool() {
         return;
     CanvasToolsSettings* t = tools();
     const G3D::Vector2 offset = m_translateStartOffset;
-    bool clone = false;
-    if (t && t->currentTool() == CanvasToolTranslate)
+    bool clone = false, toNewLayer = false;
+    if (t && t->currentTool() == CanvasToolTranslate) {
         clone = t->moveMode() == CanvasToolMoveMode(1) || altHeld();
+        toNewLayer = clone && t->cloneMode() == CanvasToolCloneMode(1);
+    }
     m_translateActive = false;
     m_translateOffset = m_translateStartOffset = G3D::Vector2(0, 0);
     m_transformStartMatrices.clear();
@@ -661,15 +736,43 @@ void QCanvasGLWidget::completeTranslateTool() {
         getCurrentBoundingBox(canvas, box);
         Workspace* w = ws();
         if (p && canvas && w && !box.isEmpty()) {
-            std::vector<std::string> panels;
-            std::vector<std::vector<std::string>> layers;
-            selectedLayers(panels, layers);
-            w->execAndAddUndoPoint(std::make_shared<TranslateLayersCommand>(panels, layers, offset, clone), "");
+            if (toNewLayer) {
+                if (std::shared_ptr<Command> command = cloneToNewLayerCommand(panel->uuid(), canvas, offset))
+                    w->execAndAddUndoPoint(command, "");
+            } else {
+                std::vector<std::string> panels;
+                std::vector<std::vector<std::string>> layers;
+                selectedLayers(panels, layers);
+                w->execAndAddUndoPoint(std::make_shared<TranslateLayersCommand>(panels, layers, offset, clone), "");
+            }
         }
     }
     if (p)
         p->clearAllTempReplaceLayers();
     updateGL();
+}
+
+// One undo step: copies of the selected layers above them, cut down to the
+// selection when one is held, then moved; the sources stay as they were.
+std::shared_ptr<Command> QCanvasGLWidget::cloneToNewLayerCommand(const std::string& panelUuid, Canvas* canvas,
+                                                                 const G3D::Vector2& offset) {
+    std::deque<std::string> selected;
+    canvas->currentSelectedtLayerUuids(selected, true, Canvas::SelectLayerChildrenModeIncludeChildren, false);
+    std::vector<std::string> layers;
+    for (const std::string& u : selected)
+        if (std::shared_ptr<Layer> l = canvas->getLayer(u); l && l->worldEditable())
+            layers.push_back(u);
+    if (layers.empty())
+        return nullptr;
+    auto duplicate = std::make_shared<DuplicateLayerCommand>(layers, panelUuid, panelUuid);
+    duplicate->setUpdateUI(false);
+    const std::vector<std::string> copies = duplicate->dstLayerUuid();
+    std::deque<std::shared_ptr<Command>> steps{duplicate};
+    std::shared_ptr<Layer> mask = canvas->getQuickMaskLayer();
+    if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && mask && !mask->boundingBox().isEmpty())
+        steps.push_back(std::make_shared<ClearLayerMaskedAreaCommand>(panelUuid, copies, mask, true));
+    steps.push_back(std::make_shared<TranslateLayersCommand>(panelUuid, copies, offset, false));
+    return std::make_shared<CompoundCommand>(steps, "Clone Layer", false);
 }
 
 void QCanvasGLWidget::cancelTranslateTool() {
@@ -907,6 +1010,15 @@ void QCanvasGLWidget::flipVerticalTransformTool() {
     forTargetPanels(*this, project(), tools(), activePanel(), [&](const std::string& u, const G3D::Vector2& c) {
         const G3D::Vector2 q = orIdentity(m_transformMatrices, u) * c;
         transformTransformTool(u, translation(q) * scaling(1, -1) * translation(-q));
+    });
+}
+
+void QCanvasGLWidget::customTransformTool(const G3D::Vector2& move, const G3D::Vector2& scale, const float& radians) {
+    forTargetPanels(*this, project(), tools(), activePanel(), [&](const std::string& u, const G3D::Vector2& c) {
+        const G3D::Vector2 q = orIdentity(m_transformMatrices, u) * c;
+        // Scaled, then turned, both about the box centre, then moved.
+        transformTransformTool(u, translation(move) * (translation(q) * rotation(radians) * translation(-q)) *
+                                      (translation(q) * scaling(scale.x, scale.y) * translation(-q)));
     });
 }
 

@@ -13,6 +13,8 @@
 #include "Core/Tile.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
+#include "Viewport/DrawGLCanvas.h"
+#include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QPolygonF>
 #include <QTest>
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -257,6 +260,28 @@ TEST_F(CanvasTools, FreeTransformByNinetyDegreesMatchesTheLayerTransform) {
     EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
 }
 
+TEST_F(CanvasTools, TypedInTransformScalesTurnsAndMovesAboutTheBoxCentre) {
+    SET_UP_PANEL();
+    tool(CanvasToolTransform);
+    // The ink's box runs from (40, 60) to (120, 100), centred on (80, 80).
+    gl->customTransformTool(G3D::Vector2(10, -4), G3D::Vector2(2, 0.5f), float(M_PI / 2));
+    ASSERT_EQ(gl->transformMatrices().count(panel->uuid()), 1u);
+    const G3D::Matrix2D m = gl->transformMatrices().at(panel->uuid());
+    const G3D::Vector2 centre = m * G3D::Vector2(80, 80);
+    EXPECT_NEAR(centre.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 76.0f, 1e-3f);
+    // (120, 60) is scaled to (160, 70), turned a quarter about the centre
+    // to (90, 160) and moved to (100, 156).
+    const G3D::Vector2 corner = m * G3D::Vector2(120, 60);
+    EXPECT_NEAR(corner.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(corner.y, 156.0f, 1e-3f);
+    auto expected = CanvasCommandSteps::copyLayer(*layer);
+    expected->transform(m);
+    gl->completeTransformTool(false);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
+}
+
 namespace {
 
 G3D::Matrix2D quadMatrix(const G3D::Vector2 from[4], const G3D::Vector2 to[4]) {
@@ -392,5 +417,186 @@ TEST_F(CanvasTools, FillAndGradientToolsPaintFromTheViewAsOneUndoStep) {
         EXPECT_NE(after, before);
         ws->undoCommand();
         EXPECT_EQ(canvasBytes(*canvas), before);
+    }
+}
+
+namespace {
+
+// Makes a text layer "Hello" about (100, 170), current, under the Text tool with
+// the caret at offset; no layer is composited under it (the ink lies above).
+std::shared_ptr<Layer> helloLayer(Workspace* ws, const std::shared_ptr<Panel>& panel, CanvasToolsSettings& t,
+                                  int caret) {
+    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(100, 170), "Hello");
+    ws->execAndAddUndoPoint(create, "");
+    std::string uuid;
+    create->layerUuid(uuid);
+    Canvas* canvas = panel->canvas();
+    canvas->setCurrentLayer(uuid, true);
+    t.setCurrentTool(CanvasToolText);
+    t.setTextSelectionStart(-1);
+    t.setTextSelectionEnd(-1);
+    t.setTextCursorPos(caret);
+    std::shared_ptr<Layer> text = canvas->getLayer(uuid);
+    if (text && text->layerText())
+        text->layerText()->setNeedsRedraw(true);
+    return text;
+}
+
+// The caret's ends in canvas pixels as the layout places the offset.
+bool layoutCaret(const LayerText& text, int offset, G3D::Vector2& top, G3D::Vector2& bottom) {
+    auto copy = std::make_shared<LayerText>(text);
+    DrawSkiaCanvasLayerText layout;
+    int x = 0, lower = 0, upper = 0;
+    if (!layout.cursorAtLocation(layout.generateParagraphs(copy, -1, -1), offset, x, lower, upper))
+        return false;
+    top = text.transform() * G3D::Vector2(float(x), float(upper));
+    bottom = text.transform() * G3D::Vector2(float(x), float(lower));
+    return true;
+}
+
+} // namespace
+
+TEST_F(CanvasTools, TextCaretIsDrawnWhereTheLayoutPutsItAndStepsWithTheArrowKeys) {
+    SET_UP_PANEL();
+    std::shared_ptr<Layer> text = helloLayer(ws, panel, t(), -1);
+    ASSERT_TRUE(text && text->layerText());
+    const int w = gl->viewWidth();
+    // The workspace's render queue is not wired to this view: every frame
+    // rebuilds the tiles and recomposites the whole canvas, as the queued
+    // text tiles would, so a caret drawn before is gone.
+    auto frame = [&] {
+        hub->generateGLCanvasTileTextures()->setNeedsRebuild();
+        hub->canvasGLRenderer()->setNeedsRefresh();
+        return paintAndRead();
+    };
+    const std::vector<uint8_t> bare = frame();
+    // The pixels that differ from the frame without a caret must form the
+    // caret's line: the column at the caret's x, from its top to its bottom.
+    auto expectCaretAt = [&](int offset) {
+        SCOPED_TRACE(offset);
+        std::shared_ptr<Layer> edited = project->getTempReplaceLayer(panel->uuid(), text->uuid());
+        const LayerText& model = *(edited ? edited : text)->layerText();
+        G3D::Vector2 top, bottom;
+        ASSERT_TRUE(layoutCaret(model, offset, top, bottom));
+        ASSERT_LT(top.y, bottom.y);
+        const std::vector<uint8_t> shown = frame();
+        EXPECT_NEAR(gl->textCursorTop().x, top.x, 1e-3f);
+        EXPECT_NEAR(gl->textCursorTop().y, top.y, 1e-3f);
+        EXPECT_NEAR(gl->textCursorBottom().y, bottom.y, 1e-3f);
+        const int cx = int(top.x) + dx, y0 = int(top.y) + dy, y1 = int(bottom.y) + dy;
+        int rowsHit = 0, stray = 0;
+        for (int y = 0; y < gl->viewHeight(); ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+                if (std::equal(&shown[i], &shown[i] + 3, &bare[i]))
+                    continue;
+                if (std::abs(x - cx) <= 1 && y >= y0 - 1 && y <= y1 + 1) {
+                    if (x == cx)
+                        ++rowsHit;
+                } else {
+                    ++stray;
+                }
+            }
+        EXPECT_GE(rowsHit, (y1 - y0) * 3 / 4) << "the caret's column between its ends";
+        EXPECT_EQ(stray, 0) << "nothing else changed";
+    };
+    t().setTextCursorPos(5);
+    text->layerText()->setNeedsRedraw(true);
+    expectCaretAt(5);
+    const float atEnd = gl->textCursorTop().x;
+    QTest::keyClick(gl, Qt::Key_Left);
+    ASSERT_EQ(t().textCursorPos(), 4);
+    expectCaretAt(4);
+    EXPECT_LT(gl->textCursorTop().x, atEnd) << "one character to the left";
+    gl->completeTextTool();
+}
+
+TEST_F(CanvasTools, TextSelectionIsHighlightedInTheLayerAndHidesTheCaret) {
+    SET_UP_PANEL();
+    std::shared_ptr<Layer> text = helloLayer(ws, panel, t(), 5);
+    ASSERT_TRUE(text && text->layerText());
+    auto frame = [&] {
+        hub->generateGLCanvasTileTextures()->setNeedsRebuild();
+        hub->canvasGLRenderer()->setNeedsRefresh();
+        return paintAndRead();
+    };
+    const std::vector<uint8_t> caretShown = frame();
+    // The same text rasterised with and without the selection of "He".
+    auto raster = [&](int start, int end) {
+        auto layer = std::make_shared<Layer>("Copy", LayerType::Text);
+        auto copy = std::make_shared<LayerText>(*text->layerText());
+        DrawSkiaCanvasLayerText layout;
+        layout.rasterizeToLayer(copy, layout.generateParagraphs(copy, start, end), layer);
+        return tileBytes(*layer);
+    };
+    t().setTextSelectionStart(0);
+    t().setTextSelectionEnd(2);
+    text->layerText()->setNeedsRedraw(true);
+    const std::vector<uint8_t> selected = frame();
+    EXPECT_EQ(tileBytes(*text), raster(0, 2)) << "the layer is drawn with the highlight";
+    EXPECT_NE(raster(0, 2), raster(-1, -1));
+    EXPECT_FALSE(text->layerText()->needsRedraw());
+    // The caret's column, right of the last glyph and away from the
+    // highlight: darker than the white ground over the line's whole height
+    // only while the caret shows (black, or light grey in the blink).
+    const int cx = int(gl->textCursorTop().x) + dx;
+    const int y0 = int(gl->textCursorTop().y) + dy, y1 = int(gl->textCursorBottom().y) + dy;
+    ASSERT_GT(y1 - y0, 4);
+    auto darkRows = [&](const std::vector<uint8_t>& frame) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            n += frame[(size_t(y) * size_t(gl->viewWidth()) + size_t(cx)) * 4] < 230;
+        return n;
+    };
+    EXPECT_GE(darkRows(caretShown), (y1 - y0) * 9 / 10) << "the caret was drawn there";
+    EXPECT_LT(darkRows(selected), (y1 - y0) / 2) << "no caret while text is selected";
+    gl->completeTextTool();
+}
+
+TEST_F(CanvasTools, CloneToNewLayerCopiesTheSelectedPixelsAsOneUndoStep) {
+    SET_UP_PANEL();
+    tool(CanvasToolTranslate);
+    t().setMoveMode(CanvasToolMoveMode(1));
+    t().setCloneMode(CanvasToolCloneMode(1));
+    const TileBytes source = tileBytes(*layer);
+    auto moved = CanvasCommandSteps::copyLayer(*layer);
+    moved->translate(G3D::Vector2(10, 5), false);
+    struct Case {
+        bool selection;
+        TileBytes expected;
+    } cases[] = {
+        {false, tileBytes(*moved)},
+        // The left half of the ink, selected, moved by (10, 5).
+        {true, tileBytes(*filledLayer("Half", 50, 65, 90, 105, 200, 30, 10, 255))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        if (c.selection)
+            ws->execAndAddUndoPoint(std::make_shared<RectangleSelectionCommand>(panel->uuid(), G3D::Vector2(0, 0),
+                                                                                G3D::Vector2(80, 256),
+                                                                                RectangleSelectionCommand::Replace),
+                                    "");
+        canvas->setCurrentLayer(layer->uuid(), true);
+        const int layers = canvas->layerCount();
+        std::set<std::string> before;
+        for (int i = 0; i < layers; ++i)
+            before.insert(canvas->getLayer(i)->uuid());
+        const size_t steps = ws->undoQueue().size();
+        drag({at(50, 70), at(55, 72), at(60, 75)});
+        ASSERT_EQ(ws->undoQueue().size(), steps + 1) << "the release commits the clone";
+        EXPECT_EQ(newestLabel(ws), "Clone Layer");
+        ASSERT_EQ(canvas->layerCount(), layers + 1);
+        std::shared_ptr<Layer> copy;
+        for (int i = 0; i < canvas->layerCount(); ++i)
+            if (!before.count(canvas->getLayer(i)->uuid()))
+                copy = canvas->getLayer(i);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(tileBytes(*copy), c.expected);
+        EXPECT_EQ(tileBytes(*layer), source) << "the source keeps its pixels";
+        EXPECT_TRUE(project->getTempReplaceLayers(panel->uuid()).empty());
+        ws->undoCommand();
+        EXPECT_EQ(canvas->layerCount(), layers) << "one undo removes the copy";
+        EXPECT_FALSE(canvas->getLayer(copy->uuid()));
+        EXPECT_EQ(tileBytes(*layer), source);
     }
 }
