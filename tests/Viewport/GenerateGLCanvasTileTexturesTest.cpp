@@ -416,11 +416,11 @@ TEST(GenerateGLCanvasTileTextures, ArraysAreSizedToTheBatch) {
     list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
     Frame frame;
     ASSERT_TRUE(frame.run(list, viewOver(W, H)));
-    // 8 tiles x 10 entries = 80 slots: the array, 8 drawing slices, two info
-    // tables of 80 x 4 bytes, two layer buffers of 80 slices and two drawing
-    // buffers of 8, the render target and the two tile textures.
+    // 8 tiles x 10 entries = 80 slots: per buffer an array of 80 slices, a
+    // drawing array of 8, a layer buffer of 80 slices and a drawing buffer of
+    // 8; two render targets 8 tiles wide and the two tile textures.
     const size_t tile = 65536;
-    const size_t expected = tile + 80 * tile + 8 * tile + 2 * 80 * 4 + 2 * (80 * tile + 8 * tile) + 2 * tile;
+    const size_t expected = 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile;
     EXPECT_EQ(frame.compositor.gpuMemoryBytes(), expected);
 }
 

@@ -1,21 +1,25 @@
-// Composites one canvas tile: the batch's slices of this tile, bottom entry
-// first, over the background (or, for a later chunk of a tall layer stack,
-// over the previous chunk's result), with the same integer arithmetic as
-// the CPU compositing so both give the same bytes.
+// Composites the tiles of one batch side by side, tile k in the k-th
+// TILE_SIZE wide column of the target: for each, the chunk's slices of that
+// tile, bottom entry first, over the background (or, for a later chunk of a
+// tall layer stack, over the previous chunk's result in backdropTexture),
+// with the same integer arithmetic as the CPU compositing so both give the
+// same bytes.
 //
 // Macros: DRAWLAYER_MODE, BACKGROUND_COLOR, EXTERIOR_COLOR, TILE_SIZE,
 // CANVAS_SIZE, PREV_COLORIZATION, NEXT_COLORIZATION, LIGHT_BOX_DESATURATE,
-// LIGHT_BOX_OPACITY.
+// LIGHT_BOX_OPACITY; HAS_BACKDROP; ENTRY_COUNT and ENTRY_0 ... ENTRY_15, the
+// chunk's entries from the bottom up, each its blend mode + 256 x its type.
+// Blend mode and type are compile-time constants so that every entry runs
+// only its own blend code: a mode read per pixel makes a software renderer
+// run every mode's code for every pixel.
 
 uniform sampler2DArray tileTextures;
 uniform sampler2DArray drawingTileTextures;
-uniform sampler2D tileInfoFloat;
-uniform usampler2D tileInfoInt;
 uniform sampler2D backdropTexture;
-uniform int hasBackdrop;
-uniform ivec2 pos;
-uniform int tileOffset;
-uniform int tileAmount;
+// Canvas pixel of each batch tile's corner, and each entry's opacity (from
+// the bottom up, as the ENTRY_ macros).
+uniform ivec2 tilePos[8];
+uniform float entryOpacity[16];
 uniform float drawingOpacity;
 
 out vec4 fragColor;
@@ -27,17 +31,28 @@ uvec4 toBytes(vec4 c) {
     return uvec4(clamp(floor(c * 255.0 + 0.5), 0.0, 255.0));
 }
 
+// n / d for d > 0: exact while the quotient stays below 100000, some value
+// of at least 100000 above that (every caller clamps at 65535). A float
+// estimate corrected by its remainder, since an integer divide is not
+// vectorised on a software renderer.
+uint quotient(uint n, uint d) {
+    float f = min(float(n) / float(d), 100000.0);
+    uint q = uint(f);
+    int r = int(n - q * d);
+    return r < 0 ? q - 1u : (r >= int(d) ? q + 1u : q);
+}
+
 uint colorburn16(uint a, uint b) {
     if (b == 0u)
         return 0u;
-    uint q = ((65535u - a) * 65536u) / b;
+    uint q = quotient((65535u - a) * 65536u, b);
     return q <= 65535u ? 65535u - q : 0u;
 }
 
 uint vividLight16(uint a, uint b) {
     if (b <= 32767u)
         return colorburn16(a, 2u * b);
-    return min(65535u, (a * 65536u) / (131071u - 2u * b));
+    return min(65535u, quotient(a * 65536u, 131071u - 2u * b));
 }
 
 // The 16-bit channel functions of the layer blend modes; a is the backdrop.
@@ -49,7 +64,7 @@ uint blendChannel(int mode, uint a, uint b) {
     case 4: return a + b >= 65535u ? a + b - 65535u : 0u;
     case 5: return max(a, b);
     case 6: return (4294967295u - (65535u - a) * (65535u - b)) >> 16;
-    case 7: return b == 65535u ? 65535u : min(65535u, (a * 65536u) / (65535u - b));
+    case 7: return b == 65535u ? 65535u : min(65535u, quotient(a * 65536u, 65535u - b));
     case 8:
         if (a <= 32767u)
             return (a * b * 2u) >> 16;
@@ -97,7 +112,7 @@ uvec4 alphaComp(uvec4 dst, uvec4 src, uint opacity16, int mode) {
         uint d = dst[c] * 256u;
         uint s = src[c] * 256u;
         uint blended = mode == 0 ? s : blendChannel(mode, d, s);
-        result[c] = ((blended * as + d * ab) / ao >> 8) & 255u;
+        result[c] = (quotient(blended * as + d * ab, ao) >> 8) & 255u;
     }
     result.a = ao >= 65536u ? 255u : (ao >> 8);
     return result;
@@ -125,46 +140,100 @@ uvec4 compositeBehind(uvec4 dst, uvec4 src, float opacity) {
     return uvec4(rgb, uint(min(total * 255.0, 255.0)));
 }
 
+// Entry i of the chunk (from the bottom) of batch tile k over dst; code is
+// a constant, so only this entry's blend and type code is compiled in.
+uvec4 compositeEntry(uvec4 dst, ivec2 p, int k, int i, int code) {
+    int mode = code & 255;
+    int type = code >> 8;
+    int slot = k * ENTRY_COUNT + (ENTRY_COUNT - 1 - i);
+    float opacity = entryOpacity[i];
+    uvec4 src = toBytes(texelFetch(tileTextures, ivec3(p, slot), 0));
+#if DRAWLAYER_MODE != 0 && DRAWLAYER_MODE != 4
+    if (type == 1) {
+        uvec4 drawing = toBytes(texelFetch(drawingTileTextures, ivec3(p, k), 0));
+#if DRAWLAYER_MODE == 1
+        src = composite(src, drawing, drawingOpacity, 0);
+#elif DRAWLAYER_MODE == 2
+        src = compositeBehind(src, drawing, drawingOpacity);
+#else
+        float keep = 1.0 - (float(drawing.a) / 255.0) * clamp(drawingOpacity, 0.0, 1.0);
+        src.a = uint(float(src.a) * keep);
+#endif
+    }
+#endif
+    if (type == 2 || type == 3) {
+        vec4 tint = type == 2 ? PREV_COLORIZATION : NEXT_COLORIZATION;
+        src.rgb = uvec3(floor(mix(vec3(src.rgb), tint.rgb * 255.0, tint.a) + 0.5));
+    } else if (type == 4) {
+        float luminance = dot(vec3(src.rgb), vec3(0.299, 0.587, 0.114));
+        src.rgb = uvec3(floor(mix(vec3(src.rgb), vec3(luminance), LIGHT_BOX_DESATURATE) + 0.5));
+        opacity *= LIGHT_BOX_OPACITY;
+    }
+    return composite(dst, src, opacity, mode);
+}
+
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 c = pos + p;
+    ivec2 f = ivec2(gl_FragCoord.xy);
+    int k = f.x / TILE_SIZE;
+    ivec2 p = ivec2(f.x - k * TILE_SIZE, f.y);
+    ivec2 c = tilePos[k] + p;
     if (c.x < 0 || c.y < 0 || c.x >= CANVAS_SIZE.x || c.y >= CANVAS_SIZE.y) {
         fragColor = EXTERIOR_COLOR;
         return;
     }
-    uvec4 dst;
-    if (hasBackdrop != 0)
-        dst = toBytes(texelFetch(backdropTexture, p, 0));
-    else
-        dst = uvec4(toBytes(vec4(BACKGROUND_COLOR.rgb, 1.0)).rgb, 255u);
-
-    for (int l = tileAmount - 1; l >= 0; --l) {
-        int slot = tileOffset * tileAmount + l;
-        float opacity = texelFetch(tileInfoFloat, ivec2(slot, 0), 0).r;
-        uvec4 info = texelFetch(tileInfoInt, ivec2(slot, 0), 0);
-        uvec4 src = toBytes(texelFetch(tileTextures, ivec3(p, slot), 0));
-#if DRAWLAYER_MODE != 0 && DRAWLAYER_MODE != 4
-        if (info.z == 1u) {
-            uvec4 drawing = toBytes(texelFetch(drawingTileTextures, ivec3(p, tileOffset), 0));
-#if DRAWLAYER_MODE == 1
-            src = composite(src, drawing, drawingOpacity, 0);
-#elif DRAWLAYER_MODE == 2
-            src = compositeBehind(src, drawing, drawingOpacity);
+#if HAS_BACKDROP
+    uvec4 dst = toBytes(texelFetch(backdropTexture, f, 0));
 #else
-            float keep = 1.0 - (float(drawing.a) / 255.0) * clamp(drawingOpacity, 0.0, 1.0);
-            src.a = uint(float(src.a) * keep);
+    uvec4 dst = uvec4(toBytes(vec4(BACKGROUND_COLOR.rgb, 1.0)).rgb, 255u);
 #endif
-        }
+
+#if ENTRY_COUNT > 0
+    dst = compositeEntry(dst, p, k, 0, ENTRY_0);
 #endif
-        if (info.y == 2u || info.y == 3u) {
-            vec4 tint = info.y == 2u ? PREV_COLORIZATION : NEXT_COLORIZATION;
-            src.rgb = uvec3(floor(mix(vec3(src.rgb), tint.rgb * 255.0, tint.a) + 0.5));
-        } else if (info.y == 4u) {
-            float luminance = dot(vec3(src.rgb), vec3(0.299, 0.587, 0.114));
-            src.rgb = uvec3(floor(mix(vec3(src.rgb), vec3(luminance), LIGHT_BOX_DESATURATE) + 0.5));
-            opacity *= LIGHT_BOX_OPACITY;
-        }
-        dst = composite(dst, src, opacity, int(info.x));
-    }
+#if ENTRY_COUNT > 1
+    dst = compositeEntry(dst, p, k, 1, ENTRY_1);
+#endif
+#if ENTRY_COUNT > 2
+    dst = compositeEntry(dst, p, k, 2, ENTRY_2);
+#endif
+#if ENTRY_COUNT > 3
+    dst = compositeEntry(dst, p, k, 3, ENTRY_3);
+#endif
+#if ENTRY_COUNT > 4
+    dst = compositeEntry(dst, p, k, 4, ENTRY_4);
+#endif
+#if ENTRY_COUNT > 5
+    dst = compositeEntry(dst, p, k, 5, ENTRY_5);
+#endif
+#if ENTRY_COUNT > 6
+    dst = compositeEntry(dst, p, k, 6, ENTRY_6);
+#endif
+#if ENTRY_COUNT > 7
+    dst = compositeEntry(dst, p, k, 7, ENTRY_7);
+#endif
+#if ENTRY_COUNT > 8
+    dst = compositeEntry(dst, p, k, 8, ENTRY_8);
+#endif
+#if ENTRY_COUNT > 9
+    dst = compositeEntry(dst, p, k, 9, ENTRY_9);
+#endif
+#if ENTRY_COUNT > 10
+    dst = compositeEntry(dst, p, k, 10, ENTRY_10);
+#endif
+#if ENTRY_COUNT > 11
+    dst = compositeEntry(dst, p, k, 11, ENTRY_11);
+#endif
+#if ENTRY_COUNT > 12
+    dst = compositeEntry(dst, p, k, 12, ENTRY_12);
+#endif
+#if ENTRY_COUNT > 13
+    dst = compositeEntry(dst, p, k, 13, ENTRY_13);
+#endif
+#if ENTRY_COUNT > 14
+    dst = compositeEntry(dst, p, k, 14, ENTRY_14);
+#endif
+#if ENTRY_COUNT > 15
+    dst = compositeEntry(dst, p, k, 15, ENTRY_15);
+#endif
     fragColor = vec4(dst) / 255.0;
 }
