@@ -228,6 +228,28 @@ TEST(GenerateGLCanvasTileTextures, EveryLayerIsDrawnWhenTheStackExceedsTheArrays
     expectAgreement(frame.compositor, *expected, 2, 1, W, H);
 }
 
+TEST(GenerateGLCanvasTileTextures, TallStackOverSeveralTilesCompositesChunkOverChunk) {
+    QUARVEL_REQUIRE_GL();
+    // 37 entries are more than one draw takes: chunks of 16, 16 and 5, each
+    // drawn for the three tiles side by side over the previous chunk's result.
+    const int W = 300, H = 128;
+    LayerList topFirst;
+    std::vector<Step> bottomFirst;
+    for (int i = 0; i < 37; ++i) {
+        auto layer = makeLayer("layer " + std::to_string(i), 3, 1, pattern(i));
+        layer->setBlendType(LayerBlendType(i % 18));
+        layer->setOpacity(0.4f + 0.015f * float(i));
+        topFirst.push_front(layer);
+        bottomFirst.push_back({layer, layer->opacity(), layer->blendType()});
+    }
+    CanvasGLLayersSettings list(false);
+    list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
+    Frame frame;
+    ASSERT_TRUE(frame.run(list, viewOver(W, H)));
+    const auto expected = cpuComposite(bottomFirst, 3, 1, kWhite);
+    expectAgreement(frame.compositor, *expected, 3, 1, W, H);
+}
+
 TEST(GenerateGLCanvasTileTextures, FewerTilesPerBufferWhenEightDoNotFit) {
     QUARVEL_REQUIRE_GL();
     // 5 entries and 16 slots: three tiles per buffer; 8 tiles need two groups.
