@@ -35,11 +35,16 @@ uvec4 toBytes(vec4 c) {
 // of at least 100000 above that (every caller clamps at 65535). A float
 // estimate corrected by its remainder, since an integer divide is not
 // vectorised on a software renderer.
-uint quotient(uint n, uint d) {
-    float f = min(float(n) / float(d), 100000.0);
+// inverse is 1 / float(d), shared by divisions by the same d.
+uint quotient(uint n, uint d, float inverse) {
+    float f = min(float(n) * inverse, 100000.0);
     uint q = uint(f);
     int r = int(n - q * d);
     return r < 0 ? q - 1u : (r >= int(d) ? q + 1u : q);
+}
+
+uint quotient(uint n, uint d) {
+    return quotient(n, d, 1.0 / float(d));
 }
 
 uint colorburn16(uint a, uint b) {
@@ -107,12 +112,13 @@ uvec4 alphaComp(uvec4 dst, uvec4 src, uint opacity16, int mode) {
     uint ao = as + ab;
     if (ao == 0u)
         return uvec4(dst.rgb, 0u);
+    float inverse = 1.0 / float(ao);
     uvec4 result;
     for (int c = 0; c < 3; ++c) {
         uint d = dst[c] * 256u;
         uint s = src[c] * 256u;
         uint blended = mode == 0 ? s : blendChannel(mode, d, s);
-        result[c] = (quotient(blended * as + d * ab, ao) >> 8) & 255u;
+        result[c] = (quotient(blended * as + d * ab, ao, inverse) >> 8) & 255u;
     }
     result.a = ao >= 65536u ? 255u : (ao >> 8);
     return result;
