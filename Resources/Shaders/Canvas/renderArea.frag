@@ -27,37 +27,49 @@ out vec4 fragColor;
 const uint kFullAlpha16 = 65280u;
 const uint kFullOpacity16 = 65535u;
 
-uvec4 toBytes(vec4 c) {
-    return uvec4(clamp(floor(c * 255.0 + 0.5), 0.0, 255.0));
+// Conversions go through int: every value converted here is far below
+// 2^31, and a software renderer has no vector conversion between float and
+// unsigned int, only a slow emulation of one.
+float toFloat(uint v) {
+    return float(int(v));
 }
 
-// n / d for d > 0: exact while the quotient stays below 100000, some value
-// of at least 100000 above that (every caller clamps at 65535). A float
-// estimate corrected by its remainder, since an integer divide is not
-// vectorised on a software renderer.
-// inverse is 1 / float(d), shared by divisions by the same d.
-uint quotient(uint n, uint d, float inverse) {
-    float f = min(float(n) * inverse, 100000.0);
-    uint q = uint(f);
+uint toUint(float v) {
+    return uint(int(v));
+}
+
+// c is a texel of an 8-bit normalised texture, so within 0 to 1.
+uvec4 toBytes(vec4 c) {
+    return uvec4(ivec4(c * 255.0 + 0.5));
+}
+
+// n / d for d > 0, given fn, n as a float: exact while the quotient stays
+// below 100000, some value of at least 100000 above that (every caller
+// clamps at 65535). A float estimate corrected by its remainder, since an
+// integer divide is not vectorised on a software renderer; inverse is
+// 1 / d, shared by divisions by the same d.
+uint quotient(uint n, float fn, uint d, float inverse) {
+    uint q = toUint(min(fn * inverse, 100000.0));
     int r = int(n - q * d);
     return r < 0 ? q - 1u : (r >= int(d) ? q + 1u : q);
 }
 
-uint quotient(uint n, uint d) {
-    return quotient(n, d, 1.0 / float(d));
+// n = high x 65536.
+uint quotient65536(uint high, uint d) {
+    return quotient(high * 65536u, toFloat(high) * 65536.0, d, 1.0 / toFloat(d));
 }
 
 uint colorburn16(uint a, uint b) {
     if (b == 0u)
         return 0u;
-    uint q = quotient((65535u - a) * 65536u, b);
+    uint q = quotient65536(65535u - a, b);
     return q <= 65535u ? 65535u - q : 0u;
 }
 
 uint vividLight16(uint a, uint b) {
     if (b <= 32767u)
         return colorburn16(a, 2u * b);
-    return min(65535u, quotient(a * 65536u, 131071u - 2u * b));
+    return min(65535u, quotient65536(a, 131071u - 2u * b));
 }
 
 // The 16-bit channel functions of the layer blend modes; a is the backdrop.
@@ -69,7 +81,7 @@ uint blendChannel(int mode, uint a, uint b) {
     case 4: return a + b >= 65535u ? a + b - 65535u : 0u;
     case 5: return max(a, b);
     case 6: return (4294967295u - (65535u - a) * (65535u - b)) >> 16;
-    case 7: return b == 65535u ? 65535u : min(65535u, quotient(a * 65536u, 65535u - b));
+    case 7: return b == 65535u ? 65535u : min(65535u, quotient65536(a, 65535u - b));
     case 8:
         if (a <= 32767u)
             return (a * b * 2u) >> 16;
@@ -112,13 +124,14 @@ uvec4 alphaComp(uvec4 dst, uvec4 src, uint opacity16, int mode) {
     uint ao = as + ab;
     if (ao == 0u)
         return uvec4(dst.rgb, 0u);
-    float inverse = 1.0 / float(ao);
+    float inverse = 1.0 / toFloat(ao);
     uvec4 result;
     for (int c = 0; c < 3; ++c) {
         uint d = dst[c] * 256u;
         uint s = src[c] * 256u;
         uint blended = mode == 0 ? s : blendChannel(mode, d, s);
-        result[c] = (quotient(blended * as + d * ab, ao, inverse) >> 8) & 255u;
+        float estimate = toFloat(blended) * toFloat(as) + toFloat(d) * toFloat(ab);
+        result[c] = (quotient(blended * as + d * ab, estimate, ao, inverse) >> 8) & 255u;
     }
     result.a = ao >= 65536u ? 255u : (ao >> 8);
     return result;
@@ -130,20 +143,20 @@ uvec4 composite(uvec4 dst, uvec4 src, float opacity, int mode) {
     opacity = min(opacity, 1.0);
     if (mode == 0 && opacity == 1.0 && (dst.a == 0u || src.a == 255u))
         return src;
-    return alphaComp(dst, src, uint(65535.0 * opacity), mode);
+    return alphaComp(dst, src, toUint(65535.0 * opacity), mode);
 }
 
 // The source put behind the existing pixel.
 uvec4 compositeBehind(uvec4 dst, uvec4 src, float opacity) {
     if (src.a == 0u)
         return dst;
-    float d = float(dst.a) / 255.0;
-    float e = (1.0 - d) * ((float(src.a) / 255.0) * opacity);
+    float d = toFloat(dst.a) / 255.0;
+    float e = (1.0 - d) * ((toFloat(src.a) / 255.0) * opacity);
     float total = d + e;
     if (!(total > 0.0))
         return dst;
-    uvec3 rgb = uvec3((vec3(src.rgb) * e + vec3(dst.rgb) * d) / total);
-    return uvec4(rgb, uint(min(total * 255.0, 255.0)));
+    uvec3 rgb = uvec3(ivec3((vec3(ivec3(src.rgb)) * e + vec3(ivec3(dst.rgb)) * d) / total));
+    return uvec4(rgb, toUint(min(total * 255.0, 255.0)));
 }
 
 // Entry i of the chunk (from the bottom) of batch tile k over dst; code is
@@ -162,17 +175,18 @@ uvec4 compositeEntry(uvec4 dst, ivec2 p, int k, int i, int code) {
 #elif DRAWLAYER_MODE == 2
         src = compositeBehind(src, drawing, drawingOpacity);
 #else
-        float keep = 1.0 - (float(drawing.a) / 255.0) * clamp(drawingOpacity, 0.0, 1.0);
-        src.a = uint(float(src.a) * keep);
+        float keep = 1.0 - (toFloat(drawing.a) / 255.0) * clamp(drawingOpacity, 0.0, 1.0);
+        src.a = toUint(toFloat(src.a) * keep);
 #endif
     }
 #endif
     if (type == 2 || type == 3) {
         vec4 tint = type == 2 ? PREV_COLORIZATION : NEXT_COLORIZATION;
-        src.rgb = uvec3(floor(mix(vec3(src.rgb), tint.rgb * 255.0, tint.a) + 0.5));
+        src.rgb = uvec3(ivec3(floor(mix(vec3(ivec3(src.rgb)), tint.rgb * 255.0, tint.a) + 0.5)));
     } else if (type == 4) {
-        float luminance = dot(vec3(src.rgb), vec3(0.299, 0.587, 0.114));
-        src.rgb = uvec3(floor(mix(vec3(src.rgb), vec3(luminance), LIGHT_BOX_DESATURATE) + 0.5));
+        vec3 rgb = vec3(ivec3(src.rgb));
+        float luminance = dot(rgb, vec3(0.299, 0.587, 0.114));
+        src.rgb = uvec3(ivec3(floor(mix(rgb, vec3(luminance), LIGHT_BOX_DESATURATE) + 0.5)));
         opacity *= LIGHT_BOX_OPACITY;
     }
     return composite(dst, src, opacity, mode);
@@ -241,5 +255,5 @@ void main() {
 #if ENTRY_COUNT > 15
     dst = compositeEntry(dst, p, k, 15, ENTRY_15);
 #endif
-    fragColor = vec4(dst) / 255.0;
+    fragColor = vec4(ivec4(dst)) / 255.0;
 }
