@@ -112,6 +112,7 @@ private:
     std::shared_ptr<G3D::Core::Shader> m_shader;
     unsigned m_framebuffer = 0;
     static constexpr int kBufferCount = 2;
+    // The shader's tile positions and entry list are sized to these two.
     static constexpr int kTilesPerBuffer = 8;
     // Entries one draw composites at most: the shader unrolls them.
     static constexpr int kMaxEntriesPerDraw = 16;
