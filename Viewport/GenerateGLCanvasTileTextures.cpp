@@ -69,43 +69,28 @@ void GenerateGLCanvasTileTextures::initGL() {
         logStream() << errors;
 
     // The slots of one batch are bounded by the capacity and by what one
-    // array texture and one info table can hold on this GL.
+    // array texture can hold on this GL.
     GLint maxLayers = 0;
-    GLint maxSize = 0;
     gl->glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
-    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    m_maxSlots = std::max(1, std::min({m_capacity, int(maxLayers), int(maxSize)}));
+    m_maxSlots = std::max(1, std::min(m_capacity, int(maxLayers)));
 
-    gl->glGenTextures(1, &m_renderTarget);
-    gl->glBindTexture(GL_TEXTURE_2D, m_renderTarget);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize, kTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    setNearest(gl, GL_TEXTURE_2D);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-
-    GLint previous = 0;
-    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    gl->glGenFramebuffers(1, &m_framebuffer);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_renderTarget, 0);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-
+    // Render targets, arrays and their storage are specified per layer count.
     using G3D::Core::Texture;
-    gl->glGenTextures(1, &m_floatInfoTexture);
-    gl->glGenTextures(1, &m_intInfoTexture);
-    m_floatInfoTextureWrapper =
-        Texture::fromGLTexture("tileInfoFloat", m_floatInfoTexture, Texture::Dimension::DIM_2D, Texture::Format::R32F);
-    m_intInfoTextureWrapper =
-        Texture::fromGLTexture("tileInfoInt", m_intInfoTexture, Texture::Dimension::DIM_2D, Texture::Format::RGBA8UI);
+    gl->glGenTextures(2, m_renderTargets);
+    gl->glGenFramebuffers(1, &m_framebuffer);
     gl->glGenBuffers(kBufferCount, m_layerBuffers);
     gl->glGenBuffers(kBufferCount, m_drawingBuffers);
-    gl->glGenTextures(1, &m_tileArray);
-    gl->glGenTextures(1, &m_drawingTileArray);
-    m_tileArrayTexture =
-        Texture::fromGLTexture("tileTextures", m_tileArray, Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
-    m_drawingTileArrayTexture = Texture::fromGLTexture("drawingTileTextures", m_drawingTileArray,
-                                                       Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
-    m_backdropTexture =
-        Texture::fromGLTexture("backdropTexture", 0, Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
+    gl->glGenTextures(kBufferCount, m_tileArrays);
+    gl->glGenTextures(kBufferCount, m_drawingTileArrays);
+    for (int j = 0; j < kBufferCount; ++j) {
+        m_tileArrayTextures[j] = Texture::fromGLTexture("tileTextures", m_tileArrays[j],
+                                                        Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
+        m_drawingTileArrayTextures[j] = Texture::fromGLTexture(
+            "drawingTileTextures", m_drawingTileArrays[j], Texture::Dimension::DIM_2D_ARRAY, Texture::Format::RGBA8);
+    }
+    for (int t = 0; t < 2; ++t)
+        m_backdropTextures[t] = Texture::fromGLTexture("backdropTexture", m_renderTargets[t],
+                                                       Texture::Dimension::DIM_2D, Texture::Format::RGBA8);
 
     const G3D::Vector3 quad[6] = {G3D::Vector3(-1, -1, 0), G3D::Vector3(1, -1, 0), G3D::Vector3(1, 1, 0),
                                   G3D::Vector3(-1, -1, 0), G3D::Vector3(1, 1, 0),  G3D::Vector3(-1, 1, 0)};
@@ -131,21 +116,23 @@ void GenerateGLCanvasTileTextures::deleteGL() {
         for (const auto& [key, texture] : m_tileTextures)
             gl->glDeleteTextures(1, &texture);
         gl->glDeleteFramebuffers(1, &m_framebuffer);
-        const GLuint textures[5] = {m_renderTarget, m_tileArray, m_drawingTileArray, m_floatInfoTexture,
-                                    m_intInfoTexture};
-        gl->glDeleteTextures(5, textures);
+        gl->glDeleteTextures(2, m_renderTargets);
+        gl->glDeleteTextures(kBufferCount, m_tileArrays);
+        gl->glDeleteTextures(kBufferCount, m_drawingTileArrays);
         gl->glDeleteBuffers(kBufferCount, m_layerBuffers);
         gl->glDeleteBuffers(kBufferCount, m_drawingBuffers);
     }
     m_tileTextures.clear();
-    m_framebuffer = m_renderTarget = m_tileArray = m_drawingTileArray = m_floatInfoTexture = m_intInfoTexture = 0;
-    for (int j = 0; j < kBufferCount; ++j)
-        m_layerBuffers[j] = m_drawingBuffers[j] = 0;
-    m_tileArrayTexture.reset();
-    m_drawingTileArrayTexture.reset();
-    m_floatInfoTextureWrapper.reset();
-    m_intInfoTextureWrapper.reset();
-    m_backdropTexture.reset();
+    m_framebuffer = 0;
+    for (int t = 0; t < 2; ++t) {
+        m_renderTargets[t] = 0;
+        m_backdropTextures[t].reset();
+    }
+    for (int j = 0; j < kBufferCount; ++j) {
+        m_layerBuffers[j] = m_drawingBuffers[j] = m_tileArrays[j] = m_drawingTileArrays[j] = 0;
+        m_tileArrayTextures[j].reset();
+        m_drawingTileArrayTextures[j].reset();
+    }
     m_quad = G3D::Core::AttributeArray();
     m_quadBuffer.reset();
     m_initialised = false;
@@ -320,7 +307,7 @@ void GenerateGLCanvasTileTextures::rebuild(const CanvasGLLayersSettings& layers,
 
 GenerateGLCanvasTileTextures::Layout GenerateGLCanvasTileTextures::layoutFor(int layerCount) const {
     Layout layout;
-    layout.entriesPerChunk = std::max(1, std::min(layerCount, m_maxSlots));
+    layout.entriesPerChunk = std::max(1, std::min({layerCount, m_maxSlots, kMaxEntriesPerDraw}));
     layout.tilesPerBuffer = std::clamp(m_maxSlots / layout.entriesPerChunk, 1, kTilesPerBuffer);
     layout.chunks = (layerCount + layout.entriesPerChunk - 1) / layout.entriesPerChunk;
     return layout;
@@ -329,31 +316,34 @@ GenerateGLCanvasTileTextures::Layout GenerateGLCanvasTileTextures::layoutFor(int
 void GenerateGLCanvasTileTextures::specifyArrays(const Layout& layout) {
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     const int slotCount = layout.slotCount();
-    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArray);
-    gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, slotCount, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-    setNearest(gl, GL_TEXTURE_2D_ARRAY);
-    // The drawing array only ever holds one slice per tile of a buffer.
-    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArray);
-    gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, layout.tilesPerBuffer, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-    setNearest(gl, GL_TEXTURE_2D_ARRAY);
-    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-
-    gl->glBindTexture(GL_TEXTURE_2D, m_floatInfoTexture);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, slotCount, 1, 0, GL_RED, GL_FLOAT, nullptr);
-    setNearest(gl, GL_TEXTURE_2D);
-    gl->glBindTexture(GL_TEXTURE_2D, m_intInfoTexture);
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, slotCount, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, nullptr);
-    setNearest(gl, GL_TEXTURE_2D);
-    gl->glBindTexture(GL_TEXTURE_2D, 0);
-
     for (int j = 0; j < kBufferCount; ++j) {
-        m_floatInfo[j].assign(size_t(slotCount), 0.0f);
-        m_intInfo[j].assign(size_t(slotCount) * 4, 0);
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArrays[j]);
+        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, slotCount, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+        setNearest(gl, GL_TEXTURE_2D_ARRAY);
+        // The drawing array only ever holds one slice per tile of a buffer.
+        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArrays[j]);
+        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, layout.tilesPerBuffer, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+        setNearest(gl, GL_TEXTURE_2D_ARRAY);
     }
+    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    for (int t = 0; t < 2; ++t) {
+        gl->glBindTexture(GL_TEXTURE_2D, m_renderTargets[t]);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize * layout.tilesPerBuffer, kTileSize, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+        setNearest(gl, GL_TEXTURE_2D);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
     m_layerBufferBytes = size_t(slotCount) * kTileBytes;
     m_drawingBufferBytes = size_t(layout.tilesPerBuffer) * kTileBytes;
+    for (int j = 0; j < kBufferCount; ++j) {
+        gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[j]);
+        gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_layerBufferBytes), nullptr, GL_STREAM_DRAW);
+        gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[j]);
+        gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_drawingBufferBytes), nullptr, GL_STREAM_DRAW);
+    }
+    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
 bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSettings& layers,
@@ -432,167 +422,162 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     args.setMacro("NEXT_COLORIZATION", settings.onionNextSettings().colorisation);
     args.setMacro("LIGHT_BOX_DESATURATE", settings.lightBoxSettings().desaturate);
     args.setMacro("LIGHT_BOX_OPACITY", settings.lightBoxSettings().opacity);
+    args.setAttributeArray("positions", m_quad);
 
-    std::string errors;
-    std::shared_ptr<G3D::Core::ShaderProgram> program = m_shader ? m_shader->compileAndBind(args, &errors) : nullptr;
-    if (!errors.empty())
-        logStream() << errors;
+    std::vector<int> keys;
+    std::vector<const TilesInfo*> entries;
+    keys.reserve(m_tilesToDraw.size());
+    entries.reserve(m_tilesToDraw.size());
+    for (const auto& [key, entry] : m_tilesToDraw) {
+        keys.push_back(key);
+        entries.push_back(&entry);
+    }
+    const int N = int(keys.size());
+    const bool fillDrawing = mode != 0 && mode != 4 && drawLayer;
+    const bool drawingUniforms = mode != 0 && mode != 4;
+    // Invalidating the whole buffer lets the driver orphan it when the GPU
+    // still reads its old contents, so the CPU never waits; storage made
+    // anew every pass instead costs a software renderer a zeroed allocation.
+    const GLbitfield mapFlags = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+
+    // A tile's texture: its own, else a recycled one, else a new one.
+    auto textureFor = [&](int key) -> unsigned {
+        auto it = m_tileTextures.find(key);
+        if (it != m_tileTextures.end())
+            return it->second;
+        unsigned texture = 0;
+        if (!recycle.empty()) {
+            texture = recycle.front();
+            recycle.pop_front();
+        } else {
+            gl->glGenTextures(1, &texture);
+            gl->glBindTexture(GL_TEXTURE_2D, texture);
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize, kTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            setNearest(gl, GL_TEXTURE_2D);
+        }
+        m_tileTextures[key] = texture;
+        return texture;
+    };
+
+    // The finished buffer whose tiles still wait to be copied out of the
+    // render target attached to the framebuffer.
+    int pendingFirst = 0;
+    int pendingCount = 0;
+    auto copyPending = [&] {
+        for (int k = 0; k < pendingCount; ++k) {
+            gl->glBindTexture(GL_TEXTURE_2D, textureFor(keys[size_t(pendingFirst + k)]));
+            gl->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, k * kTileSize, 0, kTileSize, kTileSize);
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        pendingCount = 0;
+    };
 
     bool result = false;
-    if (program) {
-        args.setAttributeArray("positions", m_quad);
-        int textureUnit = -1;
-        program->bindStandardArgs(device, textureUnit);
+    int passes = 0;
+    std::string errors;
+    for (int first = 0; first < N && m_shader; first += T) {
+        const int count = std::min(T, N - first);
+        const TilesInfo& values = *entries[size_t(first)];
+        // Chunk 0 holds the bottom entries; each later chunk goes over it.
+        for (int chunk = 0; chunk < layout.chunks; ++chunk, ++passes) {
+            const int hi = L - chunk * E;
+            const int lo = std::max(0, hi - E);
+            const int amount = hi - lo;
+            const int j = passes % kBufferCount;
 
-        std::vector<int> keys;
-        std::vector<const TilesInfo*> entries;
-        keys.reserve(m_tilesToDraw.size());
-        entries.reserve(m_tilesToDraw.size());
-        for (const auto& [key, entry] : m_tilesToDraw) {
-            keys.push_back(key);
-            entries.push_back(&entry);
-        }
-        const int N = int(keys.size());
-        const bool fillDrawing = mode != 0 && mode != 4 && drawLayer;
-        const bool drawingUniforms = mode != 0 && mode != 4;
-        const GLbitfield mapFlags = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-
-        // A tile's texture: its own, else a recycled one, else a new one.
-        auto textureFor = [&](int key) -> unsigned {
-            auto it = m_tileTextures.find(key);
-            if (it != m_tileTextures.end())
-                return it->second;
-            unsigned texture = 0;
-            if (!recycle.empty()) {
-                texture = recycle.front();
-                recycle.pop_front();
-            } else {
-                gl->glGenTextures(1, &texture);
-                gl->glBindTexture(GL_TEXTURE_2D, texture);
-                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize, kTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                 nullptr);
-                setNearest(gl, GL_TEXTURE_2D);
+            gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[j]);
+            auto* mapped = static_cast<uint8_t*>(
+                gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(m_layerBufferBytes), mapFlags));
+            for (int i = 0; i < count && mapped; ++i) {
+                const int key = keys[size_t(first + i)];
+                const TilesInfo& entry = *entries[size_t(first + i)];
+                for (int l = lo; l < hi; ++l) {
+                    uint8_t* slice = mapped + size_t(i * amount + (l - lo)) * kTileBytes;
+                    if (entry.types[size_t(l)] == TileCurrent && mode == 4 && drawLayer)
+                        copyTile(slice, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)), false);
+                    else
+                        copyTile(slice, entry.tiles[size_t(l)], true);
+                }
             }
-            m_tileTextures[key] = texture;
-            return texture;
-        };
-
-        for (int start = 0; start < N; start += kBufferCount * T) {
-            // Chunk 0 holds the bottom entries; each later chunk goes over it.
-            for (int chunk = 0; chunk < layout.chunks; ++chunk) {
-                const int hi = L - chunk * E;
-                const int lo = std::max(0, hi - E);
-                const int amount = hi - lo;
-                for (int j = 0; j < kBufferCount; ++j) {
-                    const int first = start + T * j;
-                    if (first >= N)
-                        break;
-                    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[j]);
-                    gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_layerBufferBytes), nullptr, GL_STREAM_DRAW);
-                    auto* mapped = static_cast<uint8_t*>(
-                        gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(m_layerBufferBytes), mapFlags));
-                    for (int i = 0; i < T && first + i < N && mapped; ++i) {
-                        const int key = keys[size_t(first + i)];
-                        const TilesInfo& entry = *entries[size_t(first + i)];
-                        for (int l = lo; l < hi; ++l) {
-                            const size_t slot = size_t(i * amount + (l - lo));
-                            const TilesInfoType type = entry.types[size_t(l)];
-                            uint8_t marker = 255;
-                            if (type == TileCurrent && mode == 4 && drawLayer) {
-                                copyTile(mapped + slot * kTileBytes,
-                                         drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)), false);
-                            } else {
-                                if (type == TileCurrent && mode != 0 && mode != 4)
-                                    marker = 1;
-                                copyTile(mapped + slot * kTileBytes, entry.tiles[size_t(l)], true);
-                            }
-                            m_floatInfo[j][slot] = entry.opacities[size_t(l)];
-                            m_intInfo[j][slot * 4 + 0] = uint8_t(entry.blends[size_t(l)] & 0xff);
-                            m_intInfo[j][slot * 4 + 1] = uint8_t(type & 0xff);
-                            m_intInfo[j][slot * 4 + 2] = marker;
-                        }
-                    }
-                    if (mapped)
-                        gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-                    if (fillDrawing) {
-                        gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[j]);
-                        gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_drawingBufferBytes), nullptr,
-                                         GL_STREAM_DRAW);
-                        auto* drawing = static_cast<uint8_t*>(gl->glMapBufferRange(
-                            GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(m_drawingBufferBytes), mapFlags));
-                        for (int i = 0; i < T && first + i < N && drawing; ++i) {
-                            const int key = keys[size_t(first + i)];
-                            copyTile(drawing + size_t(i) * kTileBytes,
-                                     drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)), true);
-                        }
-                        if (drawing)
-                            gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-                    }
-                    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+            if (mapped)
+                gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+            gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArrays[j]);
+            gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count * amount, GL_RGBA,
+                                GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            if (fillDrawing) {
+                gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[j]);
+                auto* drawing = static_cast<uint8_t*>(
+                    gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(m_drawingBufferBytes), mapFlags));
+                for (int i = 0; i < count && drawing; ++i) {
+                    const int key = keys[size_t(first + i)];
+                    copyTile(drawing + size_t(i) * kTileBytes, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)),
+                             true);
                 }
+                if (drawing)
+                    gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+                gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArrays[j]);
+                gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count, GL_RGBA,
+                                    GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            }
+            gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+            gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
-                for (int o = 0; o < kBufferCount; ++o) {
-                    const int first = start + T * o;
-                    if (first >= N)
-                        break;
-                    const int count = std::min(T, N - first);
-                    const int slotCount = layout.slotCount();
-                    gl->glBindTexture(GL_TEXTURE_2D, m_floatInfoTexture);
-                    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slotCount, 1, GL_RED, GL_FLOAT, m_floatInfo[o].data());
-                    gl->glBindTexture(GL_TEXTURE_2D, m_intInfoTexture);
-                    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slotCount, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                                        m_intInfo[o].data());
-                    gl->glBindTexture(GL_TEXTURE_2D, 0);
-                    args.setUniform("tileInfoFloat", m_floatInfoTextureWrapper, G3D::Core::Sampler::buffer());
-                    args.setUniform("tileInfoInt", m_intInfoTextureWrapper, G3D::Core::Sampler::buffer());
+            // The previous buffer's draw has run while this one was filled.
+            copyPending();
 
-                    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[o]);
-                    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArray);
-                    gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count * amount, GL_RGBA,
-                                        GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-                    if (fillDrawing) {
-                        gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArray);
-                        gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[o]);
-                        gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count, GL_RGBA,
-                                            GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-                    }
-                    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-                    gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-                    args.setUniform("tileTextures", m_tileArrayTexture, G3D::Core::Sampler::buffer());
-                    if (drawingUniforms) {
-                        args.setUniform("drawingOpacity", drawLayer ? drawLayer->opacity() : 0.0f);
-                        args.setUniform("drawingTileTextures", m_drawingTileArrayTexture, G3D::Core::Sampler::buffer());
-                    }
-                    const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
-                    gl->glDrawBuffers(1, &drawBuffer);
-                    gl->glViewport(0, 0, kTileSize, kTileSize);
-
-                    for (int k = 0; k < count; ++k) {
-                        const int key = keys[size_t(first + k)];
-                        const int column = Tile::keyX(key);
-                        const int row = Tile::keyY(key);
-                        args.setUniform("pos", G3D::Vector2int32(column * kTileSize, row * kTileSize));
-                        const G3D::Rect2D rect = tileRect(key);
-                        updatedArea.add(rect.x0y0());
-                        updatedArea.add(rect.x1y0());
-                        updatedArea.add(rect.x0y1());
-                        updatedArea.add(rect.x1y1());
-                        args.setUniform("tileOffset", k);
-                        args.setUniform("tileAmount", amount);
-                        const unsigned texture = textureFor(key);
-                        // A later chunk composites over what the earlier ones left in the tile.
-                        m_backdropTexture->setGLTextureID(texture);
-                        args.setUniform("backdropTexture", m_backdropTexture, G3D::Core::Sampler::buffer());
-                        args.setUniform("hasBackdrop", chunk > 0 ? 1 : 0);
-                        program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
-                        gl->glBindTexture(GL_TEXTURE_2D, texture);
-                        gl->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kTileSize, kTileSize);
-                        result = true;
-                    }
-                }
+            // The chunk's entries, from the bottom up: blend and type pick
+            // the program variant, the opacities are uniforms.
+            args.setMacro("ENTRY_COUNT", amount);
+            args.setMacro("HAS_BACKDROP", chunk > 0);
+            for (int i = 0; i < amount; ++i) {
+                const size_t l = size_t(hi - 1 - i);
+                // Without a drawing to combine, the current layer is drawn as any other.
+                const int type =
+                    !drawingUniforms && values.types[l] == TileCurrent ? int(TileOrdinary) : int(values.types[l]);
+                args.setMacro("ENTRY_" + std::to_string(i), (values.blends[l] & 0xff) | (type << 8));
+                args.setUniform("entryOpacity[" + std::to_string(i) + "]", values.opacities[l]);
+            }
+            std::shared_ptr<G3D::Core::ShaderProgram> program = m_shader->compileAndBind(args, &errors);
+            if (!program)
+                continue;
+            int textureUnit = -1;
+            program->bindStandardArgs(device, textureUnit);
+            args.setUniform("tileTextures", m_tileArrayTextures[j], G3D::Core::Sampler::buffer());
+            if (drawingUniforms) {
+                args.setUniform("drawingOpacity", drawLayer ? drawLayer->opacity() : 0.0f);
+                args.setUniform("drawingTileTextures", m_drawingTileArrayTextures[j], G3D::Core::Sampler::buffer());
+            }
+            // A later chunk composites over what the earlier ones left.
+            if (chunk > 0)
+                args.setUniform("backdropTexture", m_backdropTextures[(chunk - 1) % 2], G3D::Core::Sampler::buffer());
+            for (int k = 0; k < count; ++k) {
+                const int key = keys[size_t(first + k)];
+                args.setUniform("tilePos[" + std::to_string(k) + "]",
+                                G3D::Vector2int32(Tile::keyX(key) * kTileSize, Tile::keyY(key) * kTileSize));
+                const G3D::Rect2D rect = tileRect(key);
+                updatedArea.add(rect.x0y0());
+                updatedArea.add(rect.x1y0());
+                updatedArea.add(rect.x0y1());
+                updatedArea.add(rect.x1y1());
+            }
+            gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                       m_renderTargets[chunk % 2], 0);
+            const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+            gl->glDrawBuffers(1, &drawBuffer);
+            gl->glViewport(0, 0, count * kTileSize, kTileSize);
+            program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
+            // Start the draw now; its tiles are copied once the next buffer is ready.
+            gl->glFlush();
+            if (chunk == layout.chunks - 1) {
+                pendingFirst = first;
+                pendingCount = count;
+                result = true;
             }
         }
     }
+    copyPending();
+    if (!errors.empty())
+        logStream() << errors;
 
     deleteRecycled();
     gl->glUseProgram(0);
@@ -602,6 +587,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
         gl->glBindTexture(GL_TEXTURE_2D, 0);
     }
     gl->glActiveTexture(GL_TEXTURE0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFramebuffer));
     gl->glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
     if (blendWasOn)
@@ -618,12 +604,13 @@ size_t GenerateGLCanvasTileTextures::gpuMemoryBytes() const {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_initialised)
         return 0;
-    size_t bytes = kTileBytes; // the render target
+    size_t bytes = 0;
     if (m_currentLayers >= 0) {
         const size_t slotCount = size_t(m_layout.slotCount());
-        bytes += slotCount * kTileBytes;                       // tile array
-        bytes += size_t(m_layout.tilesPerBuffer) * kTileBytes; // drawing tile array
-        bytes += slotCount * 4 * 2;                            // the two info tables
+        const size_t tiles = size_t(m_layout.tilesPerBuffer);
+        bytes += 2 * tiles * kTileBytes;                    // the two render targets
+        bytes += kBufferCount * slotCount * kTileBytes;     // tile arrays
+        bytes += kBufferCount * tiles * kTileBytes;         // drawing tile arrays
         bytes += size_t(kBufferCount) * (m_layerBufferBytes + m_drawingBufferBytes);
     }
     bytes += m_tileTextures.size() * kTileBytes;

@@ -11,6 +11,12 @@
 // at most `capacity` slots (and what the GL array textures can hold). When a
 // tile's L entries do not fit, they are composited in chunks, bottom chunk
 // first, each chunk over the previous result, so every layer is drawn.
+// One draw composites all tiles of a buffer side by side into a wide render
+// target; their textures are copied from it only after the next buffer has
+// been filled and uploaded, so a software renderer spreads each draw over
+// its threads while this thread prepares the next one. The entries' blend
+// modes and types are compile-time constants of the shader variant and the
+// opacities uniforms, as they are the same for every tile of a pass.
 //
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
@@ -82,7 +88,7 @@ public:
     const std::unordered_map<int, unsigned>& glTiles() const { return m_tileTextures; }
 
     // Bytes of GPU memory the compositor holds now: its textures (render
-    // target, arrays, info tables, tile textures) and pixel-unpack buffers.
+    // targets, arrays, tile textures) and pixel-unpack buffers.
     size_t gpuMemoryBytes() const;
 
 private:
@@ -105,24 +111,24 @@ private:
     std::unordered_set<int> m_dirtyQueue;
     std::shared_ptr<G3D::Core::Shader> m_shader;
     unsigned m_framebuffer = 0;
-    // Per layer buffer: opacity per slot, and blend, type, drawing marker bytes.
-    std::vector<float> m_floatInfo[2];
-    std::vector<uint8_t> m_intInfo[2];
-    unsigned m_renderTarget = 0;
-    unsigned m_tileArray = 0;
-    unsigned m_drawingTileArray = 0;
-    unsigned m_floatInfoTexture = 0;
-    unsigned m_intInfoTexture = 0;
     static constexpr int kBufferCount = 2;
+    // The shader's tile positions and entry list are sized to these two.
     static constexpr int kTilesPerBuffer = 8;
+    // Entries one draw composites at most: the shader unrolls them.
+    static constexpr int kMaxEntriesPerDraw = 16;
+    // Two wide render targets (tilesPerBuffer tiles side by side): a later
+    // chunk reads the other one's result as its backdrop.
+    unsigned m_renderTargets[2] = {};
+    // Per layer buffer: its tile array and drawing tile array, so one can be
+    // uploaded while a draw still reads the other.
+    unsigned m_tileArrays[kBufferCount] = {};
+    unsigned m_drawingTileArrays[kBufferCount] = {};
     unsigned m_layerBuffers[kBufferCount] = {};
     unsigned m_drawingBuffers[kBufferCount] = {};
     std::unordered_map<int, unsigned> m_tileTextures;
-    std::shared_ptr<G3D::Core::Texture> m_tileArrayTexture;
-    std::shared_ptr<G3D::Core::Texture> m_drawingTileArrayTexture;
-    std::shared_ptr<G3D::Core::Texture> m_floatInfoTextureWrapper;
-    std::shared_ptr<G3D::Core::Texture> m_intInfoTextureWrapper;
-    std::shared_ptr<G3D::Core::Texture> m_backdropTexture;
+    std::shared_ptr<G3D::Core::Texture> m_tileArrayTextures[kBufferCount];
+    std::shared_ptr<G3D::Core::Texture> m_drawingTileArrayTextures[kBufferCount];
+    std::shared_ptr<G3D::Core::Texture> m_backdropTextures[2];
     std::shared_ptr<G3D::Core::VertexBuffer> m_quadBuffer;
     G3D::Core::AttributeArray m_quad;
     int m_tileSize = 128;
@@ -130,7 +136,7 @@ private:
     // The layer count the arrays were last specified for; -1 when not.
     int m_currentLayers = -1;
     Layout m_layout;
-    // What the GL limits allow per array and info table, read at initGL.
+    // What the GL limits allow per array, read at initGL.
     int m_maxSlots = 0;
     // Current sizes of the pixel-unpack buffers, for gpuMemoryBytes.
     size_t m_layerBufferBytes = 0;

@@ -1,5 +1,8 @@
-// Compositing a whole 1920 x 1080 canvas of 10 layers into tile textures,
-// on whatever GL the display gives (llvmpipe under xvfb-run).
+// Compositing a 1920 x 1080 canvas of 10 layers (every blend mode among
+// them) into tile textures, on whatever GL the display gives (llvmpipe under
+// xvfb-run; LP_NUM_THREADS sets its threads): the full recomposite, the
+// recomposite after one changed tile, and, as the reference measured in the
+// same run, the CPU compositing of the same layers with Layer::compositeLayer.
 
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
@@ -19,6 +22,10 @@
 #include <cstdlib>
 
 namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kLayers = 10;
 
 // A 3.3 core context current on this thread, or null; kept to process end.
 QOpenGLContext* benchContext() {
@@ -47,55 +54,123 @@ QOpenGLContext* benchContext() {
     return context;
 }
 
-void BM_CompositeFullHdCanvasOfTenLayers(benchmark::State& state) {
-    if (!benchContext() || !G3D::Core::glFunctions()) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
-        return;
-    }
-    const int W = 1920, H = 1080;
-    CanvasLayersView canvas;
-    canvas.uuid = "{bench}";
-    canvas.width = W;
-    canvas.height = H;
-    for (int i = 0; i < 10; ++i) {
-        auto layer = std::make_shared<Layer>("layer " + std::to_string(i), LayerType::Bitmap);
-        layer->setBlendType(LayerBlendType(i % 18));
-        layer->setOpacity(0.9f);
-        for (int row = 0; row * 128 < H; ++row)
-            for (int column = 0; column * 128 < W; ++column) {
-                auto tile = layer->getTileCreateIfNull(column, row);
-                for (int p = 0; p < 128 * 128; ++p) {
-                    tile->pixels[p * 4 + 0] = uint8_t(p * 3 + i);
-                    tile->pixels[p * 4 + 1] = uint8_t(p >> 7);
-                    tile->pixels[p * 4 + 2] = uint8_t(i * 25);
-                    tile->pixels[p * 4 + 3] = uint8_t(128 + (p & 127));
+// The bench canvas, top layer first, made once: half-transparent pixels of
+// varied colours so no compositing shortcut applies everywhere.
+const CanvasLayersView& benchCanvas() {
+    static const CanvasLayersView canvas = [] {
+        CanvasLayersView view;
+        view.uuid = "{bench}";
+        view.width = kWidth;
+        view.height = kHeight;
+        for (int i = 0; i < kLayers; ++i) {
+            auto layer = std::make_shared<Layer>("layer " + std::to_string(i), LayerType::Bitmap);
+            // Blend modes 0 to 17 spread over the ten layers.
+            layer->setBlendType(LayerBlendType((i * 7) % 18));
+            layer->setOpacity(0.9f);
+            for (int row = 0; row * 128 < kHeight; ++row)
+                for (int column = 0; column * 128 < kWidth; ++column) {
+                    auto tile = layer->getTileCreateIfNull(column, row);
+                    for (int p = 0; p < 128 * 128; ++p) {
+                        tile->pixels[p * 4 + 0] = uint8_t(p * 3 + i);
+                        tile->pixels[p * 4 + 1] = uint8_t(p >> 7);
+                        tile->pixels[p * 4 + 2] = uint8_t(i * 25);
+                        tile->pixels[p * 4 + 3] = uint8_t(128 + (p & 127));
+                    }
+                    tile->empty = false;
                 }
-                tile->empty = false;
-            }
-        canvas.layers.push_back(layer);
-    }
-    CanvasGLLayersSettings list(false);
-    list.setCanvas(canvas, CanvasGLLayersSettings::LightBoxOff, false, "");
+            layer->generateBoundingBox();
+            view.layers.push_back(layer);
+        }
+        return view;
+    }();
+    return canvas;
+}
+
+struct GLBench {
+    CanvasGLLayersSettings list{false};
     CanvasGLSettings settings;
-    settings.setWidth(W);
-    settings.setHeight(H);
     G3D::Core::RenderDevice device;
-    device.initGL();
-    GenerateGLCanvasTileTextures compositor(1028);
-    size_t tiles = 0;
-    for (auto _ : state) {
-        compositor.setNeedsRebuild();
+    GenerateGLCanvasTileTextures compositor{1028};
+
+    GLBench() {
+        list.setCanvas(benchCanvas(), CanvasGLLayersSettings::LightBoxOff, false, "");
+        settings.setWidth(kWidth);
+        settings.setHeight(kHeight);
+        device.initGL();
+    }
+    ~GLBench() {
+        compositor.deleteGL();
+        device.deleteGL();
+    }
+    // One frame's pass, waited for to its end.
+    void pass() {
         compositor.updateDrawQueue(list, settings);
         G3D::Rect2D area;
         compositor.generateDrawTextures(list, settings, area, &device);
         G3D::Core::glFunctions()->glFinish();
-        tiles = compositor.glTiles().size();
     }
-    state.counters["tiles"] = double(tiles);
-    state.counters["gpuMiB"] = double(compositor.gpuMemoryBytes()) / (1024.0 * 1024.0);
-    compositor.deleteGL();
-    device.deleteGL();
+};
+
+bool haveGL(benchmark::State& state) {
+    if (benchContext() && G3D::Core::glFunctions())
+        return true;
+    state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+    return false;
 }
-BENCHMARK(BM_CompositeFullHdCanvasOfTenLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GLFullRecomposite(benchmark::State& state) {
+    benchCanvas();
+    if (!haveGL(state))
+        return;
+    GLBench bench;
+    bench.pass(); // compiles the shader variant and makes the textures
+    for (auto _ : state) {
+        bench.compositor.setNeedsRebuild();
+        bench.pass();
+    }
+    state.counters["tiles"] = double(bench.compositor.glTiles().size());
+    state.counters["gpuMiB"] = double(bench.compositor.gpuMemoryBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_GLFullRecomposite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_GLRecompositeOneChangedTile(benchmark::State& state) {
+    benchCanvas();
+    if (!haveGL(state))
+        return;
+    GLBench bench;
+    bench.pass();
+    for (auto _ : state) {
+        bench.compositor.addToQueue(Tile::key(7, 4));
+        bench.pass();
+    }
+    state.counters["tiles"] = double(bench.compositor.glTiles().size());
+}
+BENCHMARK(BM_GLRecompositeOneChangedTile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same layers over a white background, bottom first, on the CPU.
+void BM_CPUCompositeLayer(benchmark::State& state) {
+    const CanvasLayersView& canvas = benchCanvas();
+    auto background = std::make_shared<Layer>("background", LayerType::Bitmap);
+    for (int row = 0; row * 128 < kHeight; ++row)
+        for (int column = 0; column * 128 < kWidth; ++column) {
+            auto tile = background->getTileCreateIfNull(column, row);
+            for (int p = 0; p < 128 * 128 * 4; ++p)
+                tile->pixels[p] = 255;
+            tile->empty = false;
+        }
+    background->generateBoundingBox();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto result = std::make_shared<Layer>(*background, true, false);
+        state.ResumeTiming();
+        for (auto it = canvas.layers.rbegin(); it != canvas.layers.rend(); ++it)
+            result->compositeLayer(*it, false, (*it)->opacity(), (*it)->blendType());
+        benchmark::DoNotOptimize(result->getTile(0, 0)->pixels[0]);
+        state.PauseTiming();
+        result.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CPUCompositeLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace

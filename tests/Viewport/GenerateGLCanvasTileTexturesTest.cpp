@@ -228,6 +228,28 @@ TEST(GenerateGLCanvasTileTextures, EveryLayerIsDrawnWhenTheStackExceedsTheArrays
     expectAgreement(frame.compositor, *expected, 2, 1, W, H);
 }
 
+TEST(GenerateGLCanvasTileTextures, TallStackOverSeveralTilesCompositesChunkOverChunk) {
+    QUARVEL_REQUIRE_GL();
+    // 37 entries are more than one draw takes: chunks of 16, 16 and 5, each
+    // drawn for the three tiles side by side over the previous chunk's result.
+    const int W = 300, H = 128;
+    LayerList topFirst;
+    std::vector<Step> bottomFirst;
+    for (int i = 0; i < 37; ++i) {
+        auto layer = makeLayer("layer " + std::to_string(i), 3, 1, pattern(i));
+        layer->setBlendType(LayerBlendType(i % 18));
+        layer->setOpacity(0.4f + 0.015f * float(i));
+        topFirst.push_front(layer);
+        bottomFirst.push_back({layer, layer->opacity(), layer->blendType()});
+    }
+    CanvasGLLayersSettings list(false);
+    list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
+    Frame frame;
+    ASSERT_TRUE(frame.run(list, viewOver(W, H)));
+    const auto expected = cpuComposite(bottomFirst, 3, 1, kWhite);
+    expectAgreement(frame.compositor, *expected, 3, 1, W, H);
+}
+
 TEST(GenerateGLCanvasTileTextures, FewerTilesPerBufferWhenEightDoNotFit) {
     QUARVEL_REQUIRE_GL();
     // 5 entries and 16 slots: three tiles per buffer; 8 tiles need two groups.
@@ -416,11 +438,11 @@ TEST(GenerateGLCanvasTileTextures, ArraysAreSizedToTheBatch) {
     list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
     Frame frame;
     ASSERT_TRUE(frame.run(list, viewOver(W, H)));
-    // 8 tiles x 10 entries = 80 slots: the array, 8 drawing slices, two info
-    // tables of 80 x 4 bytes, two layer buffers of 80 slices and two drawing
-    // buffers of 8, the render target and the two tile textures.
+    // 8 tiles x 10 entries = 80 slots: per buffer an array of 80 slices, a
+    // drawing array of 8, a layer buffer of 80 slices and a drawing buffer of
+    // 8; two render targets 8 tiles wide and the two tile textures.
     const size_t tile = 65536;
-    const size_t expected = tile + 80 * tile + 8 * tile + 2 * 80 * 4 + 2 * (80 * tile + 8 * tile) + 2 * tile;
+    const size_t expected = 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile;
     EXPECT_EQ(frame.compositor.gpuMemoryBytes(), expected);
 }
 
