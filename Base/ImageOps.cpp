@@ -271,58 +271,84 @@ constexpr int kMaxWarpSide = 1 << 22;
 
 bool warpAffineLinear1(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
                        size_t dstStep, int dstWidth, int dstHeight, const double coeffs[2][3]) {
-    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > kMaxWarpSide ||
+    if (!dst || dstHeight <= 0)
+        return false;
+    AffineLinearWarp1 warp;
+    if (!warp.init(src, srcStep, srcWidth, srcHeight, dstWidth, coeffs))
+        return false;
+    for (int v = 0; v < dstHeight; ++v)
+        warp.sampleRow(v, 0, dstWidth, dst + size_t(v) * dstStep);
+    return true;
+}
+
+bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
+                             const double coeffs[2][3]) {
+    m_src = nullptr;
+    if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide ||
         srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
     if (!std::isfinite(det) || det == 0.0 || !std::isfinite(coeffs[0][2]) || !std::isfinite(coeffs[1][2]))
         return false;
     // The inverse carries each destination centre back into the source.
-    const double i00 = coeffs[1][1] / det;
-    const double i01 = -coeffs[0][1] / det;
-    const double i10 = -coeffs[1][0] / det;
-    const double i11 = coeffs[0][0] / det;
-    const float w = float(srcWidth);
-    const float h = float(srcHeight);
-    for (int v = 0; v < dstHeight; ++v) {
-        const double ry = double(v) + 0.5 - coeffs[1][2];
-        // Source coordinates of this row: base + slope x u.
-        const double baseX = i00 * (0.5 - coeffs[0][2]) + i01 * ry;
-        const double baseY = i10 * (0.5 - coeffs[0][2]) + i11 * ry;
-        int firstX, lastX, firstY, lastY;
-        columnRange(baseX, i00, double(srcWidth), dstWidth, firstX, lastX);
-        columnRange(baseY, i10, double(srcHeight), dstWidth, firstY, lastY);
-        const int first = std::max(firstX, firstY);
-        const int last = std::min(lastX, lastY);
-        const float bx = float(baseX), sxu = float(i00);
-        const float by = float(baseY), syu = float(i10);
-        G3D::uint8* out = dst + size_t(v) * dstStep;
-        for (int u = first; u < last; ++u) {
-            const float sx = bx + sxu * float(u);
-            const float sy = by + syu * float(u);
-            if (!(sx >= 0.0f && sx < w && sy >= 0.0f && sy < h))
-                continue;
-            // Blend between source centres, which sit half a pixel in, with
-            // weights in 1/256 steps: (s + 0.5) x 256 is positive, so its
-            // truncation is the floor and no floor call is needed.
-            const int fixedX = int((sx + 0.5f) * 256.0f);
-            const int fixedY = int((sy + 0.5f) * 256.0f);
-            const int left = (fixedX >> 8) - 1;
-            const int up = (fixedY >> 8) - 1;
-            const unsigned fx = unsigned(fixedX & 255);
-            const unsigned fy = unsigned(fixedY & 255);
-            const int x0 = std::max(left, 0);
-            const int y0 = std::max(up, 0);
-            const int x1 = std::min(left + 1, srcWidth - 1);
-            const int y1 = std::min(up + 1, srcHeight - 1);
-            const G3D::uint8* top = src + size_t(y0) * srcStep;
-            const G3D::uint8* bottom = src + size_t(y1) * srcStep;
-            const unsigned upper = top[x0] * (256u - fx) + top[x1] * fx;
-            const unsigned lower = bottom[x0] * (256u - fx) + bottom[x1] * fx;
-            out[u] = static_cast<G3D::uint8>((upper * (256u - fy) + lower * fy + 32768u) >> 16);
-        }
-    }
+    m_i00 = coeffs[1][1] / det;
+    m_i01 = -coeffs[0][1] / det;
+    m_i10 = -coeffs[1][0] / det;
+    m_i11 = coeffs[0][0] / det;
+    m_tx = coeffs[0][2];
+    m_ty = coeffs[1][2];
+    m_src = src;
+    m_srcStep = srcStep;
+    m_srcWidth = srcWidth;
+    m_srcHeight = srcHeight;
+    m_dstWidth = dstWidth;
     return true;
+}
+
+void AffineLinearWarp1::sampleRow(int v, int firstColumn, int count, G3D::uint8* out) const {
+    if (!m_src || count <= 0)
+        return;
+    const double ry = double(v) + 0.5 - m_ty;
+    // Source coordinates of this row: base + slope x u.
+    const double baseX = m_i00 * (0.5 - m_tx) + m_i01 * ry;
+    const double baseY = m_i10 * (0.5 - m_tx) + m_i11 * ry;
+    int firstX, lastX, firstY, lastY;
+    columnRange(baseX, m_i00, double(m_srcWidth), m_dstWidth, firstX, lastX);
+    columnRange(baseY, m_i10, double(m_srcHeight), m_dstWidth, firstY, lastY);
+    const int first = std::max({firstX, firstY, firstColumn});
+    const int last = int(std::min<long long>({lastX, lastY, (long long)firstColumn + count}));
+    const float bx = float(baseX), sxu = float(m_i00);
+    const float by = float(baseY), syu = float(m_i10);
+    const float w = float(m_srcWidth);
+    const float h = float(m_srcHeight);
+    const G3D::uint8* src = m_src;
+    const size_t srcStep = m_srcStep;
+    const int maxX = m_srcWidth - 1;
+    const int maxY = m_srcHeight - 1;
+    for (int u = first; u < last; ++u) {
+        const float sx = bx + sxu * float(u);
+        const float sy = by + syu * float(u);
+        if (!(sx >= 0.0f && sx < w && sy >= 0.0f && sy < h))
+            continue;
+        // Blend between source centres, which sit half a pixel in, with
+        // weights in 1/256 steps: (s + 0.5) x 256 is positive, so its
+        // truncation is the floor and no floor call is needed.
+        const int fixedX = int((sx + 0.5f) * 256.0f);
+        const int fixedY = int((sy + 0.5f) * 256.0f);
+        const int left = (fixedX >> 8) - 1;
+        const int up = (fixedY >> 8) - 1;
+        const unsigned fx = unsigned(fixedX & 255);
+        const unsigned fy = unsigned(fixedY & 255);
+        const int x0 = std::max(left, 0);
+        const int y0 = std::max(up, 0);
+        const int x1 = std::min(left + 1, maxX);
+        const int y1 = std::min(up + 1, maxY);
+        const G3D::uint8* top = src + size_t(y0) * srcStep;
+        const G3D::uint8* bottom = src + size_t(y1) * srcStep;
+        const unsigned upper = top[x0] * (256u - fx) + top[x1] * fx;
+        const unsigned lower = bottom[x0] * (256u - fx) + bottom[x1] * fx;
+        out[u - firstColumn] = static_cast<G3D::uint8>((upper * (256u - fy) + lower * fy + 32768u) >> 16);
+    }
 }
 
 } // namespace ImageOps
