@@ -1,6 +1,8 @@
 #include "Base/ImageOps.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -248,7 +250,8 @@ namespace {
 // The destination columns [first, last) of one row whose source coordinate
 // base + slope x u can fall in [0, limit), with a column to spare on each
 // side so that rounding never drops one; the exact test is made per pixel.
-void columnRange(double base, double slope, double limit, int width, int& first, int& last) {
+// inverseSlope is 1 / slope (unused when slope is 0).
+void columnRange(double base, double slope, double inverseSlope, double limit, int width, int& first, int& last) {
     first = 0;
     last = width;
     if (slope == 0.0) {
@@ -256,8 +259,8 @@ void columnRange(double base, double slope, double limit, int width, int& first,
             last = 0;
         return;
     }
-    double a = (0.0 - base) / slope;
-    double b = (limit - base) / slope;
+    double a = (0.0 - base) * inverseSlope;
+    double b = (limit - base) * inverseSlope;
     if (a > b)
         std::swap(a, b);
     first = int(std::clamp(std::floor(a) - 1.0, 0.0, double(width)));
@@ -281,9 +284,26 @@ bool warpAffineLinear1(const G3D::uint8* src, size_t srcStep, int srcWidth, int 
     return true;
 }
 
+void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint8>& dst) {
+    if (!src || width <= 0 || height <= 0) {
+        dst.clear();
+        return;
+    }
+    const size_t step = size_t(width) + 2;
+    dst.resize(step * (size_t(height) + 2));
+    for (int y = -1; y <= height; ++y) {
+        const G3D::uint8* s = src + size_t(std::clamp(y, 0, height - 1)) * srcStep;
+        G3D::uint8* d = dst.data() + size_t(y + 1) * step;
+        d[0] = s[0];
+        std::memcpy(d + 1, s, size_t(width));
+        d[step - 1] = s[width - 1];
+    }
+}
+
 bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
-                             const double coeffs[2][3]) {
+                             const double coeffs[2][3], const G3D::uint8* padded) {
     m_src = nullptr;
+    m_padded = nullptr;
     if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide ||
         srcHeight > kMaxWarpSide)
         return false;
@@ -297,6 +317,12 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     m_i11 = coeffs[0][0] / det;
     m_tx = coeffs[0][2];
     m_ty = coeffs[1][2];
+    m_invI00 = m_i00 != 0.0 ? 1.0 / m_i00 : 0.0;
+    m_smallSource = uint64_t(srcStep) * uint64_t(srcHeight) <= uint64_t(INT_MAX) &&
+                    (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
+    if (padded && m_smallSource)
+        m_padded = padded + size_t(srcWidth) + 3;
+    m_invI10 = m_i10 != 0.0 ? 1.0 / m_i10 : 0.0;
     m_src = src;
     m_srcStep = srcStep;
     m_srcWidth = srcWidth;
@@ -305,50 +331,150 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     return true;
 }
 
-void AffineLinearWarp1::sampleRow(int v, int firstColumn, int count, G3D::uint8* out) const {
+// The block loops below gain from wider vectors; where the loader can pick
+// a version for the processor it runs on, one is built for AVX2 beside the
+// baseline. Both compute the same integers, without fused multiply-adds.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+#endif
+
+QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count, G3D::uint8* out) const {
     if (!m_src || count <= 0)
-        return;
+        return Run();
     const double ry = double(v) + 0.5 - m_ty;
     // Source coordinates of this row: base + slope x u.
     const double baseX = m_i00 * (0.5 - m_tx) + m_i01 * ry;
     const double baseY = m_i10 * (0.5 - m_tx) + m_i11 * ry;
     int firstX, lastX, firstY, lastY;
-    columnRange(baseX, m_i00, double(m_srcWidth), m_dstWidth, firstX, lastX);
-    columnRange(baseY, m_i10, double(m_srcHeight), m_dstWidth, firstY, lastY);
-    const int first = std::max({firstX, firstY, firstColumn});
-    const int last = int(std::min<long long>({lastX, lastY, (long long)firstColumn + count}));
+    columnRange(baseX, m_i00, m_invI00, double(m_srcWidth), m_dstWidth, firstX, lastX);
+    columnRange(baseY, m_i10, m_invI10, double(m_srcHeight), m_dstWidth, firstY, lastY);
     const float bx = float(baseX), sxu = float(m_i00);
     const float by = float(baseY), syu = float(m_i10);
     const float w = float(m_srcWidth);
     const float h = float(m_srcHeight);
-    const G3D::uint8* src = m_src;
-    const size_t srcStep = m_srcStep;
-    const int maxX = m_srcWidth - 1;
-    const int maxY = m_srcHeight - 1;
-    for (int u = first; u < last; ++u) {
+    auto inside = [&](int u) {
         const float sx = bx + sxu * float(u);
         const float sy = by + syu * float(u);
-        if (!(sx >= 0.0f && sx < w && sy >= 0.0f && sy < h))
-            continue;
-        // Blend between source centres, which sit half a pixel in, with
-        // weights in 1/256 steps: (s + 0.5) x 256 is positive, so its
-        // truncation is the floor and no floor call is needed.
-        const int fixedX = int((sx + 0.5f) * 256.0f);
-        const int fixedY = int((sy + 0.5f) * 256.0f);
-        const int left = (fixedX >> 8) - 1;
-        const int up = (fixedY >> 8) - 1;
-        const unsigned fx = unsigned(fixedX & 255);
-        const unsigned fy = unsigned(fixedY & 255);
-        const int x0 = std::max(left, 0);
-        const int y0 = std::max(up, 0);
-        const int x1 = std::min(left + 1, maxX);
-        const int y1 = std::min(up + 1, maxY);
-        const G3D::uint8* top = src + size_t(y0) * srcStep;
-        const G3D::uint8* bottom = src + size_t(y1) * srcStep;
-        const unsigned upper = top[x0] * (256u - fx) + top[x1] * fx;
-        const unsigned lower = bottom[x0] * (256u - fx) + bottom[x1] * fx;
-        out[u - firstColumn] = static_cast<G3D::uint8>((upper * (256u - fy) + lower * fy + 32768u) >> 16);
+        return sx >= 0.0f && sx < w && sy >= 0.0f && sy < h;
+    };
+    // The source coordinates run monotonically along the row, so the columns
+    // whose centre maps inside the source are one run: only its ends need
+    // the test.
+    int first = std::max({firstX, firstY, firstColumn});
+    int last = int(std::min<long long>({lastX, lastY, (long long)firstColumn + count}));
+    while (first < last && !inside(first))
+        ++first;
+    while (last > first && !inside(last - 1))
+        --last;
+
+    const G3D::uint8* src = m_src;
+    const int maxX = m_srcWidth - 1;
+    const int maxY = m_srcHeight - 1;
+    G3D::uint8* row = out + (first - firstColumn);
+    // Blend between source centres, which sit half a pixel in, with weights
+    // in 1/256 steps: (s + 0.5) x 256 is positive, so its truncation is the
+    // floor and no floor call is needed. a x (256 - f) + b x f is computed
+    // as a x 256 + (b - a) x f, the same integers.
+    if (!m_smallSource) {
+        const size_t srcStep = m_srcStep;
+        for (int u = first; u < last; ++u, ++row) {
+            const float fu = float(u);
+            const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+            const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
+            const int left = (fixedX >> 8) - 1;
+            const int up = (fixedY >> 8) - 1;
+            const int fx = fixedX & 255;
+            const int fy = fixedY & 255;
+            const int x0 = std::max(left, 0);
+            const int x1 = std::min(left + 1, maxX);
+            const G3D::uint8* top = src + size_t(std::max(up, 0)) * srcStep;
+            const G3D::uint8* bottom = src + size_t(std::min(up + 1, maxY)) * srcStep;
+            const int upper = int(top[x0]) * 256 + (int(top[x1]) - int(top[x0])) * fx;
+            const int lower = int(bottom[x0]) * 256 + (int(bottom[x1]) - int(bottom[x0])) * fx;
+            *row = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy + 32768) >> 16);
+        }
+    } else if (m_padded) {
+        // As below, but the padding stands in for the edge tests: the
+        // columns read, left and left + 1, lie in -1 to width, and the rows
+        // likewise, where the padding repeats the edge.
+        const G3D::uint8* padded = m_padded;
+        const int step = m_srcWidth + 2;
+        constexpr int kBlock = 16;
+        for (int u = first; u < last; u += kBlock, row += kBlock) {
+            const int n = std::min(kBlock, last - u);
+            int index[kBlock], fx[kBlock], fy[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const float fu = float(std::min(u + k, last - 1));
+                const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+                const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
+                fx[k] = fixedX & 255;
+                fy[k] = fixedY & 255;
+                index[k] = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
+            }
+            // Every lane reads inside the padding, those past the run too.
+            int t00[kBlock], t01[kBlock], t10[kBlock], t11[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const G3D::uint8* p = padded + index[k];
+                t00[k] = p[0];
+                t01[k] = p[1];
+                t10[k] = p[step];
+                t11[k] = p[step + 1];
+            }
+            G3D::uint8 bytes[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const int upper = t00[k] * 256 + (t01[k] - t00[k]) * fx[k];
+                const int lower = t10[k] * 256 + (t11[k] - t10[k]) * fx[k];
+                bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
+            }
+            std::memcpy(row, bytes, size_t(n));
+        }
+    } else {
+        // A block at a time: the coordinates and weights, then the blend, in
+        // loops of fixed length that the compiler turns into vector
+        // instructions; only the reads of the four source pixels go one by
+        // one. Lanes past the run repeat its last column and are not stored.
+        const int step = int(m_srcStep);
+        constexpr int kBlock = 16;
+        for (int u = first; u < last; u += kBlock, row += kBlock) {
+            const int n = std::min(kBlock, last - u);
+            int x0[kBlock], x1[kBlock], top[kBlock], bottom[kBlock], fx[kBlock], fy[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const float fu = float(std::min(u + k, last - 1));
+                const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+                const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
+                const int left = (fixedX >> 8) - 1;
+                const int up = (fixedY >> 8) - 1;
+                fx[k] = fixedX & 255;
+                fy[k] = fixedY & 255;
+                x0[k] = std::max(left, 0);
+                x1[k] = std::min(left + 1, maxX);
+                top[k] = std::max(up, 0) * step;
+                bottom[k] = std::min(up + 1, maxY) * step;
+            }
+            int t00[kBlock], t01[kBlock], t10[kBlock], t11[kBlock];
+            for (int k = 0; k < n; ++k) {
+                t00[k] = src[top[k] + x0[k]];
+                t01[k] = src[top[k] + x1[k]];
+                t10[k] = src[bottom[k] + x0[k]];
+                t11[k] = src[bottom[k] + x1[k]];
+            }
+            for (int k = n; k < kBlock; ++k)
+                t00[k] = t01[k] = t10[k] = t11[k] = 0;
+            G3D::uint8 bytes[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const int upper = t00[k] * 256 + (t01[k] - t00[k]) * fx[k];
+                const int lower = t10[k] * 256 + (t11[k] - t10[k]) * fx[k];
+                bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
+            }
+            std::memcpy(row, bytes, size_t(n));
+        }
     }
+    Run run;
+    run.first = first;
+    run.count = std::max(last - first, 0);
+    return run;
 }
 
 } // namespace ImageOps

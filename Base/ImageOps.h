@@ -10,6 +10,7 @@
 #include "Base/Platform.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace ImageOps {
 
@@ -79,13 +80,20 @@ class AffineLinearWarp1 {
 public:
     // Prepares the warp of a source into a destination dstWidth wide; false
     // (and nothing to sample) in the cases warpAffineLinear1 refuses.
+    // padded, when given, is the same source made by padReplicated1; the
+    // warp then reads it instead, which spares it the edge tests.
     bool init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
-              const double coeffs[2][3]);
+              const double coeffs[2][3], const G3D::uint8* padded = nullptr);
+    // The destination columns first to first + count - 1 of one row.
+    struct Run {
+        int first = 0;
+        int count = 0;
+    };
     // Destination row v, columns first to first + count - 1, into out[0] to
     // out[count - 1]: the pixels whose centre maps inside the source are
-    // written, the others left as they are. Columns outside the destination
-    // width are never written.
-    void sampleRow(int v, int first, int count, G3D::uint8* out) const;
+    // written, the others left as they are. Those written are one run, which
+    // is returned. Columns outside the destination width are never written.
+    Run sampleRow(int v, int first, int count, G3D::uint8* out) const;
 
 private:
     const G3D::uint8* m_src = nullptr;
@@ -100,6 +108,18 @@ private:
     double m_i11 = 0.0;
     double m_tx = 0.0;
     double m_ty = 0.0;
+    // 1 / m_i00 and 1 / m_i10, 0 where those are 0.
+    double m_invI00 = 0.0;
+    double m_invI10 = 0.0;
+    // Every source offset fits an int, which the block loop relies on.
+    bool m_smallSource = false;
+    // The padded source at its pixel (0, 0), or null.
+    const G3D::uint8* m_padded = nullptr;
 };
+
+// A single-channel image with its edge pixels repeated one pixel out all
+// round: (width + 2) x (height + 2) bytes in rows of width + 2, into dst
+// (resized to fit), for AffineLinearWarp1::init.
+void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint8>& dst);
 
 } // namespace ImageOps

@@ -45,6 +45,10 @@ std::mutex randomGenMutex;
 // Written once under ditherLookupInit, read-only afterwards.
 uint32_t ditherLookupMultTable[BrushRendering::kDitherTableSize];
 uint32_t ditherLookupAddTable[BrushRendering::kDitherTableSize];
+// The tables folded into one per entry: the low byte of a coverage rounds
+// its alpha up exactly when it reaches the entry's threshold, as
+// low x mult + add >= 32768 says (256: never).
+uint32_t ditherThresholdTable[BrushRendering::kDitherTableSize];
 std::once_flag ditherLookupInit;
 
 void buildDitherTables() {
@@ -57,6 +61,14 @@ void buildDitherTables() {
         const uint32_t b = r2 / kDitherTableDivisor;
         const uint32_t e = r3 / kDitherTableDivisor;
         ditherLookupAddTable[i] = (10u * b * e) / 15u;
+        const uint32_t mult = ditherLookupMultTable[i];
+        const uint32_t add = ditherLookupAddTable[i];
+        if (add >= 32768u)
+            ditherThresholdTable[i] = 0;
+        else if (mult == 0)
+            ditherThresholdTable[i] = 256;
+        else
+            ditherThresholdTable[i] = std::min((32768u - add + mult - 1) / mult, 256u);
     }
 }
 
@@ -210,21 +222,45 @@ void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
 // How a tile job limits the pixels a dab reaches.
 enum class LockMode { None, Alpha, Color };
 
-// One row of one dab in one tile: coverage of n pixels from canvas column x0
-// on, already through the tip or the ellipse, written into row (the tile's
-// pixels at x0) by the accumulate-and-dither rule. lockRow is the lock
-// tile's row at the same place, paperRow the paper row under the pixels
-// with paperColumn the column under the first. Returns the dither index
-// after the last written pixel.
-template <LockMode Lock, bool Paper, bool FlowPressure>
-uint32_t blendRow(const RenderSetup& setup, const uint32_t* coverage, int n, uint8_t* row, const uint8_t* lockRow,
+// Coverage c of a pixel through the dab's flow and pressure, raised to the
+// minimum flow; 0 (skip the pixel) when c is 0 or ends up 0.
+template <bool FlowPressure>
+inline uint32_t scaleCoverage(uint32_t c, uint32_t flow16, uint32_t pressure16, uint32_t minFlow16) {
+    if (c == 0)
+        return 0;
+    c = (c * flow16) >> 16;
+    if constexpr (FlowPressure)
+        c = (c * pressure16) >> 16;
+    return std::max(c, minFlow16);
+}
+
+// The coverage of n pixels of one row of one dab: 16-bit values, or tip
+// bytes that stand for 256 times themselves.
+struct RowCoverage {
+    const uint32_t* values = nullptr;
+    const uint8_t* tipBytes = nullptr;
+    // Without paper, the coverage after flow and pressure of each tip byte
+    // (0: the pixel is skipped).
+    const uint32_t* tipScaled = nullptr;
+};
+
+// One row of one dab in one tile: the coverage of n pixels, already through
+// the tip or the ellipse, written into row (the tile's pixels under the
+// first) by the accumulate-and-dither rule. lockRow is the lock tile's row
+// at the same place, paperRow the paper row under the pixels with
+// paperColumn the column under the first. Returns the dither index after the
+// last written pixel.
+template <LockMode Lock, bool Paper, bool FlowPressure, bool TipBytes>
+uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row, const uint8_t* lockRow,
                   const uint8_t* paperRow, int paperColumn, uint32_t flow16, uint32_t pressure16,
                   uint32_t ditherIndex) {
-    const uint32_t* mult = ditherLookupMultTable;
-    const uint32_t* add = ditherLookupAddTable;
+    const uint32_t* threshold = ditherThresholdTable;
     const uint32_t paperOpacity16 = setup.paperOpacity16;
     // Without flow jitter the minimum is 0 and raising to it changes nothing.
     const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
+    const uint8_t paintR = setup.paint[0];
+    const uint8_t paintG = setup.paint[1];
+    const uint8_t paintB = setup.paint[2];
     for (int i = 0; i < n; ++i) {
         // The paper moves on with every pixel, written or not.
         int column = 0;
@@ -244,20 +280,23 @@ uint32_t blendRow(const RenderSetup& setup, const uint32_t* coverage, int n, uin
                 continue;
             cap = lockAlpha * 256u;
         }
-        uint32_t c = coverage[i];
-        if constexpr (Paper) {
-            if (c != 0) {
-                const uint32_t t = paperRow[column];
-                const uint32_t b = kFullCoverage - paperOpacity16 + ((t * paperOpacity16 * 256u) >> 16);
-                c = setup.combine(c, b);
+        uint32_t c;
+        if constexpr (TipBytes && !Paper) {
+            c = coverage.tipScaled[coverage.tipBytes[i]];
+        } else {
+            if constexpr (TipBytes)
+                c = uint32_t(coverage.tipBytes[i]) * 256u;
+            else
+                c = coverage.values[i];
+            if constexpr (Paper) {
+                if (c != 0) {
+                    const uint32_t t = paperRow[column];
+                    const uint32_t b = kFullCoverage - paperOpacity16 + ((t * paperOpacity16 * 256u) >> 16);
+                    c = setup.combine(c, b);
+                }
             }
+            c = scaleCoverage<FlowPressure>(c, flow16, pressure16, minFlow16);
         }
-        if (c == 0)
-            continue;
-        c = (c * flow16) >> 16;
-        if constexpr (FlowPressure)
-            c = (c * pressure16) >> 16;
-        c = std::max(c, minFlow16);
         if (c == 0)
             continue;
         uint8_t* pixel = row + 4 * i;
@@ -266,38 +305,49 @@ uint32_t blendRow(const RenderSetup& setup, const uint32_t* coverage, int n, uin
         ditherIndex = (ditherIndex + 1) & kDitherMask;
         if constexpr (Lock != LockMode::None)
             v = std::min(v, cap);
-        uint32_t alpha8 = v >> 8;
-        if ((v & 255u) * mult[ditherIndex] + add[ditherIndex] >= 32768u)
-            alpha8 += 1;
-        pixel[0] = setup.paint[0];
-        pixel[1] = setup.paint[1];
-        pixel[2] = setup.paint[2];
+        const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= threshold[ditherIndex] ? 1u : 0u);
+        pixel[0] = paintR;
+        pixel[1] = paintG;
+        pixel[2] = paintB;
         pixel[3] = static_cast<uint8_t>(std::min(alpha8, 255u));
     }
     return ditherIndex;
 }
-using BlendRowFunction = uint32_t (*)(const RenderSetup&, const uint32_t*, int, uint8_t*, const uint8_t*,
-                                      const uint8_t*, int, uint32_t, uint32_t, uint32_t);
+using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
+                                      int, uint32_t, uint32_t, uint32_t);
+
+// The row loops of a call's set-up, for coverage values and for tip bytes.
+struct BlendRows {
+    BlendRowFunction values = nullptr;
+    BlendRowFunction tipBytes = nullptr;
+};
+
+template <LockMode Lock, bool Paper, bool FlowPressure>
+BlendRows blendRowsFor() {
+    BlendRows rows;
+    rows.values = blendRow<Lock, Paper, FlowPressure, false>;
+    rows.tipBytes = blendRow<Lock, Paper, FlowPressure, true>;
+    return rows;
+}
 
 template <LockMode Lock, bool Paper>
-BlendRowFunction blendRowFor(bool flowPressure) {
-    return flowPressure ? blendRow<Lock, Paper, true> : blendRow<Lock, Paper, false>;
+BlendRows blendRowsFor(bool flowPressure) {
+    return flowPressure ? blendRowsFor<Lock, Paper, true>() : blendRowsFor<Lock, Paper, false>();
 }
 
 template <LockMode Lock>
-BlendRowFunction blendRowFor(bool paper, bool flowPressure) {
-    return paper ? blendRowFor<Lock, true>(flowPressure) : blendRowFor<Lock, false>(flowPressure);
+BlendRows blendRowsFor(bool paper, bool flowPressure) {
+    return paper ? blendRowsFor<Lock, true>(flowPressure) : blendRowsFor<Lock, false>(flowPressure);
 }
 
-// The row loop of a call's set-up, chosen once so that no pixel tests what
-// the whole call has fixed.
-BlendRowFunction blendRowFor(const RenderSetup& setup) {
+// Chosen once per call so that no pixel tests what the whole call has fixed.
+BlendRows blendRowsFor(const RenderSetup& setup) {
     const bool paper = setup.paper != nullptr;
     if (!setup.hasLock)
-        return blendRowFor<LockMode::None>(paper, setup.flowFollowsPressure);
+        return blendRowsFor<LockMode::None>(paper, setup.flowFollowsPressure);
     if (setup.lockByColor)
-        return blendRowFor<LockMode::Color>(paper, setup.flowFollowsPressure);
-    return blendRowFor<LockMode::Alpha>(paper, setup.flowFollowsPressure);
+        return blendRowsFor<LockMode::Color>(paper, setup.flowFollowsPressure);
+    return blendRowsFor<LockMode::Alpha>(paper, setup.flowFollowsPressure);
 }
 
 // A dab and what its tile jobs derive from it, worked out once per dab.
@@ -308,7 +358,7 @@ struct Dab {
 
 // One tile of one dab: tile column tx and row ty; lockTile is the lock
 // layer's tile at the same key (null when there is none).
-void renderTile(const RenderSetup& setup, BlendRowFunction blend, const Dab& dab, Tile& tile, int tx, int ty,
+void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab, Tile& tile, int tx, int ty,
                 const Tile* lockTile, uint32_t ditherIndex) {
     tile.empty = false;
     if (!tile.pixels)
@@ -327,23 +377,46 @@ void renderTile(const RenderSetup& setup, BlendRowFunction blend, const Dab& dab
     const int n = x1 - x0;
     const uint32_t flow16 = static_cast<uint32_t>(info.flow);
     const uint32_t pressure16 = static_cast<uint32_t>(info.pressure);
-    uint32_t coverage[Tile::kSize];
+    uint32_t values[Tile::kSize];
     uint8_t tipBytes[Tile::kSize];
-    if (info.tip == DabTip::Solid)
-        std::fill(coverage, coverage + n, uint32_t(info.tipGrey) * 256u);
+    RowCoverage coverage;
+    BlendRowFunction blendRow = blend.values;
+    uint32_t tipScaled[256];
+    if (info.tip == DabTip::Resampled) {
+        coverage.tipBytes = tipBytes;
+        blendRow = blend.tipBytes;
+        if (!setup.paper) {
+            const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
+            for (uint32_t b = 0; b < 256; ++b) {
+                tipScaled[b] = setup.flowFollowsPressure ? scaleCoverage<true>(b * 256u, flow16, pressure16, minFlow16)
+                                                         : scaleCoverage<false>(b * 256u, flow16, pressure16, minFlow16);
+            }
+            coverage.tipScaled = tipScaled;
+        }
+    } else {
+        coverage.values = values;
+        if (info.tip == DabTip::Solid)
+            std::fill(values, values + n, uint32_t(info.tipGrey) * 256u);
+    }
 
     for (int py = y0; py < y1; ++py) {
+        // Pixels first to first + count - 1 of the row can be covered.
+        int first = 0;
+        int count = n;
         if (info.tip == DabTip::Resampled) {
-            // Where the warp does not reach, the tip is transparent.
-            std::memset(tipBytes, 0, size_t(n));
-            info.tipWarp.sampleRow(py - info.y, x0 - info.x, n, tipBytes);
-            for (int i = 0; i < n; ++i)
-                coverage[i] = uint32_t(tipBytes[i]) * 256u;
+            // Beyond the run the warp writes the tip is transparent.
+            const ImageOps::AffineLinearWarp1::Run run =
+                info.tipWarp.sampleRow(py - info.y, x0 - info.x, n, tipBytes);
+            first = run.first - (x0 - info.x);
+            count = run.count;
+            if (count <= 0)
+                continue;
         } else if (info.tip == DabTip::None) {
-            ellipseRow(info, dab.ellipse, py, x0, n, coverage);
+            ellipseRow(info, dab.ellipse, py, x0, n, values);
         }
-        uint8_t* row = tile.pixels + Tile::pixelOffset(x0, py);
-        const uint8_t* lockRow = setup.hasLock ? lockTile->pixels + Tile::pixelOffset(x0, py) : nullptr;
+        const int px = x0 + first;
+        uint8_t* row = tile.pixels + Tile::pixelOffset(px, py);
+        const uint8_t* lockRow = setup.hasLock ? lockTile->pixels + Tile::pixelOffset(px, py) : nullptr;
         // The paper is anchored to the canvas origin, so it repeats with
         // non-negative remainders.
         const uint8_t* paperRow = nullptr;
@@ -351,16 +424,22 @@ void renderTile(const RenderSetup& setup, BlendRowFunction blend, const Dab& dab
         if (setup.paper) {
             const int paperY = ((py % setup.paperHeight) + setup.paperHeight) % setup.paperHeight;
             paperRow = setup.paper + size_t(paperY) * size_t(setup.paperWidth);
-            paperColumn = ((x0 % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
+            paperColumn = ((px % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
         }
-        ditherIndex = blend(setup, coverage, n, row, lockRow, paperRow, paperColumn, flow16, pressure16, ditherIndex);
+        RowCoverage rowCoverage = coverage;
+        if (rowCoverage.values)
+            rowCoverage.values += first;
+        if (rowCoverage.tipBytes)
+            rowCoverage.tipBytes += first;
+        ditherIndex =
+            blendRow(setup, rowCoverage, count, row, lockRow, paperRow, paperColumn, flow16, pressure16, ditherIndex);
     }
 }
 
 // The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
 // of the rectangle it fills; false when the warp cannot be made.
-bool tipWarp(const GreyPlane& tip, float scaleX, float scaleY, float rotation, ImageOps::AffineLinearWarp1& warp,
-             int& w, int& h) {
+bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float scaleY, float rotation,
+             ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
     double coeffs[2][3] = {
@@ -377,7 +456,7 @@ bool tipWarp(const GreyPlane& tip, float scaleX, float scaleY, float rotation, I
     coeffs[1][2] = -std::ceil(bound[0][1]);
     w = int(width);
     h = int(height);
-    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs);
+    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded);
 }
 
 // The dabs queued on one tile: entries first to first + count - 1 of the
@@ -410,6 +489,8 @@ struct RenderScratch {
     // Open-addressing map from tile key to queue index + 1 (0: free); its
     // size is a power of two at least twice the queue count.
     std::vector<uint32_t> queueSlots;
+    // The call's tip with its edges repeated.
+    std::vector<uint8_t> paddedTip;
 
     void clear() {
         dabs.clear();
@@ -427,6 +508,7 @@ struct RenderScratch {
             issued = {};
             grouped = {};
             queueSlots = {};
+            paddedTip = {};
         }
     }
 
@@ -529,9 +611,7 @@ const uint32_t* BrushRendering::ditherLookupAdd() {
 uint8_t BrushRendering::ditherAlpha(uint32_t v, int index) {
     ensureDitherTables();
     const int i = index & kDitherMask;
-    uint32_t alpha8 = v >> 8;
-    if ((v & 255u) * ditherLookupMultTable[i] + ditherLookupAddTable[i] >= 32768u)
-        alpha8 += 1;
+    const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= ditherThresholdTable[i] ? 1u : 0u);
     return static_cast<uint8_t>(std::min(alpha8, 255u));
 }
 
@@ -619,6 +699,15 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
 
     ScratchLease lease;
     RenderScratch& scratch = *lease;
+    // A tip up to this many pixels is resampled from a copy with its edges
+    // repeated, which is quicker to read; a larger one would cost more to
+    // copy on every call than it saves.
+    constexpr int64_t kMaxPaddedTip = int64_t(512) * 512;
+    const uint8_t* paddedTip = nullptr;
+    if (useTip && tip.pixels && int64_t(tip.width) * int64_t(tip.height) <= kMaxPaddedTip) {
+        ImageOps::padReplicated1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.paddedTip);
+        paddedTip = scratch.paddedTip.data();
+    }
 
     for (size_t i = 0; i < count; ++i) {
         Dab dab;
@@ -721,7 +810,7 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
-                if (!tipWarp(tip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w, h))
+                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w, h))
                     continue;
                 info.tip = DabTip::Resampled;
                 width = w;
@@ -776,7 +865,7 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
 
     // Each tile runs through its dabs in stroke order, the tiles in parallel.
     scratch.group();
-    const BlendRowFunction blend = blendRowFor(setup);
+    const BlendRows blend = blendRowsFor(setup);
     Dispatch::apply(scratch.queues.size(), [&](size_t q) {
         const TileQueue& queue = scratch.queues[q];
         const int tx = Tile::keyX(queue.key);

@@ -483,6 +483,18 @@ TEST(BrushRenderingTest, DitherRoundsUpByTheTable) {
     }
 }
 
+TEST(BrushRenderingTest, DitherRoundsUpExactlyWhereTheTablesSayForEveryLowByte) {
+    const uint32_t* mult = BrushRendering::ditherLookupMult();
+    const uint32_t* add = BrushRendering::ditherLookupAdd();
+    for (int i = 0; i < BrushRendering::kDitherTableSize; ++i) {
+        for (uint32_t low = 0; low < 256; ++low) {
+            const uint32_t v = 0x4200u | low;
+            const bool up = low * mult[i] + add[i] >= 32768u;
+            ASSERT_EQ(BrushRendering::ditherAlpha(v, i), (v >> 8) + (up ? 1u : 0u)) << "entry " << i << ", low " << low;
+        }
+    }
+}
+
 TEST(BrushRenderingTest, SeededStrokesRepeatAndDoNotDependOnScheduling) {
     // A textured, jittered stroke over many tiles.
     auto preset = std::make_shared<BrushPreset>("jitter");
