@@ -247,26 +247,6 @@ void affineBound(int srcWidth, int srcHeight, const double coeffs[2][3], double 
 
 namespace {
 
-// The destination columns [first, last) of one row whose source coordinate
-// base + slope x u can fall in [0, limit), with a column to spare on each
-// side so that rounding never drops one; the exact test is made per pixel.
-// inverseSlope is 1 / slope (unused when slope is 0).
-void columnRange(double base, double slope, double inverseSlope, double limit, int width, int& first, int& last) {
-    first = 0;
-    last = width;
-    if (slope == 0.0) {
-        if (!(base >= 0.0 && base < limit))
-            last = 0;
-        return;
-    }
-    double a = (0.0 - base) * inverseSlope;
-    double b = (limit - base) * inverseSlope;
-    if (a > b)
-        std::swap(a, b);
-    first = int(std::clamp(std::floor(a) - 1.0, 0.0, double(width)));
-    last = int(std::clamp(std::ceil(b) + 2.0, 0.0, double(width)));
-}
-
 // Beyond this the fixed-point source coordinates of the warp would overflow.
 constexpr int kMaxWarpSide = 1 << 22;
 
@@ -317,12 +297,12 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     m_i11 = coeffs[0][0] / det;
     m_tx = coeffs[0][2];
     m_ty = coeffs[1][2];
-    m_invI00 = m_i00 != 0.0 ? 1.0 / m_i00 : 0.0;
+    m_inverseSxu = float(m_i00) != 0.0f ? 1.0f / float(m_i00) : 0.0f;
     m_smallSource = uint64_t(srcStep) * uint64_t(srcHeight) <= uint64_t(INT_MAX) &&
                     (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
     if (padded && m_smallSource)
         m_padded = padded + size_t(srcWidth) + 3;
-    m_invI10 = m_i10 != 0.0 ? 1.0 / m_i10 : 0.0;
+    m_inverseSyu = float(m_i10) != 0.0f ? 1.0f / float(m_i10) : 0.0f;
     m_src = src;
     m_srcStep = srcStep;
     m_srcWidth = srcWidth;
@@ -347,9 +327,6 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
     // Source coordinates of this row: base + slope x u.
     const double baseX = m_i00 * (0.5 - m_tx) + m_i01 * ry;
     const double baseY = m_i10 * (0.5 - m_tx) + m_i11 * ry;
-    int firstX, lastX, firstY, lastY;
-    columnRange(baseX, m_i00, m_invI00, double(m_srcWidth), m_dstWidth, firstX, lastX);
-    columnRange(baseY, m_i10, m_invI10, double(m_srcHeight), m_dstWidth, firstY, lastY);
     const float bx = float(baseX), sxu = float(m_i00);
     const float by = float(baseY), syu = float(m_i10);
     const float w = float(m_srcWidth);
@@ -359,13 +336,45 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         const float sy = by + syu * float(u);
         return sx >= 0.0f && sx < w && sy >= 0.0f && sy < h;
     };
+    const int lo = std::max(firstColumn, 0);
+    const int hi = int(std::min<long long>((long long)firstColumn + count, m_dstWidth));
+    if (lo >= hi)
+        return Run();
     // The source coordinates run monotonically along the row, so the columns
-    // whose centre maps inside the source are one run: only its ends need
-    // the test.
-    int first = std::max({firstX, firstY, firstColumn});
-    int last = int(std::min<long long>({lastX, lastY, (long long)firstColumn + count}));
-    while (first < last && !inside(first))
+    // whose centre maps inside the source are one run. Where each coordinate
+    // crosses its limits gives a guess at its ends; the per-pixel test then
+    // moves each end to the exact column.
+    float guessFirst = float(lo);
+    float guessLast = float(hi);
+    auto narrow = [&](float base, float slope, float inverse, float limit) {
+        if (slope == 0.0f) {
+            if (!(base >= 0.0f && base < limit))
+                guessLast = guessFirst;
+            return;
+        }
+        float a = (0.0f - base) * inverse;
+        float b = (limit - base) * inverse;
+        if (a > b)
+            std::swap(a, b);
+        guessFirst = std::max(guessFirst, a);
+        guessLast = std::min(guessLast, b + 1.0f);
+    };
+    narrow(bx, sxu, m_inverseSxu, w);
+    narrow(by, syu, m_inverseSyu, h);
+    int first = lo;
+    int last = hi;
+    // NaN fails both tests and leaves the whole span to the scan.
+    if (guessFirst >= float(lo) && guessFirst <= float(hi))
+        first = int(guessFirst);
+    if (guessLast >= float(lo) && guessLast <= float(hi))
+        last = int(guessLast);
+    while (first > lo && inside(first - 1))
+        --first;
+    while (first < hi && !inside(first))
         ++first;
+    last = std::max(last, first);
+    while (last < hi && inside(last))
+        ++last;
     while (last > first && !inside(last - 1))
         --last;
 
@@ -401,7 +410,7 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         // likewise, where the padding repeats the edge.
         const G3D::uint8* padded = m_padded;
         const int step = m_srcWidth + 2;
-        constexpr int kBlock = 16;
+        constexpr int kBlock = 32;
         for (int u = first; u < last; u += kBlock, row += kBlock) {
             const int n = std::min(kBlock, last - u);
             int index[kBlock], fx[kBlock], fy[kBlock];

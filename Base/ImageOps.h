@@ -108,9 +108,9 @@ private:
     double m_i11 = 0.0;
     double m_tx = 0.0;
     double m_ty = 0.0;
-    // 1 / m_i00 and 1 / m_i10, 0 where those are 0.
-    double m_invI00 = 0.0;
-    double m_invI10 = 0.0;
+    // The reciprocals of the per-column source steps, 0 where those are 0.
+    float m_inverseSxu = 0.0f;
+    float m_inverseSyu = 0.0f;
     // Every source offset fits an int, which the block loop relies on.
     bool m_smallSource = false;
     // The padded source at its pixel (0, 0), or null.

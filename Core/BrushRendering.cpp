@@ -10,6 +10,7 @@
 #include "Core/Tile.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -222,6 +223,14 @@ void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
 // How a tile job limits the pixels a dab reaches.
 enum class LockMode { None, Alpha, Color };
 
+// An RGBA8 pixel as the word its four bytes make in memory.
+constexpr uint32_t packPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if constexpr (std::endian::native == std::endian::little)
+        return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
+    else
+        return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | uint32_t(a);
+}
+
 // Coverage c of a pixel through the dab's flow and pressure, raised to the
 // minimum flow; 0 (skip the pixel) when c is 0 or ends up 0.
 template <bool FlowPressure>
@@ -258,9 +267,8 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
     const uint32_t paperOpacity16 = setup.paperOpacity16;
     // Without flow jitter the minimum is 0 and raising to it changes nothing.
     const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
-    const uint8_t paintR = setup.paint[0];
-    const uint8_t paintG = setup.paint[1];
-    const uint8_t paintB = setup.paint[2];
+    // The paint bytes in their places of a pixel read as one word.
+    const uint32_t paint = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
     for (int i = 0; i < n; ++i) {
         // The paper moves on with every pixel, written or not.
         int column = 0;
@@ -306,10 +314,8 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
         if constexpr (Lock != LockMode::None)
             v = std::min(v, cap);
         const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= threshold[ditherIndex] ? 1u : 0u);
-        pixel[0] = paintR;
-        pixel[1] = paintG;
-        pixel[2] = paintB;
-        pixel[3] = static_cast<uint8_t>(std::min(alpha8, 255u));
+        const uint32_t written = paint | packPixel(0, 0, 0, uint8_t(std::min(alpha8, 255u)));
+        std::memcpy(pixel, &written, 4);
     }
     return ditherIndex;
 }
