@@ -1,6 +1,7 @@
 #include "Base/ImageOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -247,6 +248,14 @@ void affineBound(int srcWidth, int srcHeight, const double coeffs[2][3], double 
 
 namespace {
 
+// The first and second of two bytes read together as one 16-bit word.
+constexpr int pairFirst(uint16_t pair) {
+    return std::endian::native == std::endian::little ? pair & 255 : pair >> 8;
+}
+constexpr int pairSecond(uint16_t pair) {
+    return std::endian::native == std::endian::little ? pair >> 8 : pair & 255;
+}
+
 // Beyond this the fixed-point source coordinates of the warp would overflow.
 constexpr int kMaxWarpSide = 1 << 22;
 
@@ -422,19 +431,22 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
                 fy[k] = fixedY & 255;
                 index[k] = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
             }
-            // Every lane reads inside the padding, those past the run too.
-            int t00[kBlock], t01[kBlock], t10[kBlock], t11[kBlock];
+            // Every lane reads inside the padding, those past the run too;
+            // each pair of neighbours in one read.
+            uint16_t topPair[kBlock], bottomPair[kBlock];
             for (int k = 0; k < kBlock; ++k) {
                 const G3D::uint8* p = padded + index[k];
-                t00[k] = p[0];
-                t01[k] = p[1];
-                t10[k] = p[step];
-                t11[k] = p[step + 1];
+                std::memcpy(&topPair[k], p, 2);
+                std::memcpy(&bottomPair[k], p + step, 2);
             }
             G3D::uint8 bytes[kBlock];
             for (int k = 0; k < kBlock; ++k) {
-                const int upper = t00[k] * 256 + (t01[k] - t00[k]) * fx[k];
-                const int lower = t10[k] * 256 + (t11[k] - t10[k]) * fx[k];
+                const int t00 = pairFirst(topPair[k]);
+                const int t01 = pairSecond(topPair[k]);
+                const int t10 = pairFirst(bottomPair[k]);
+                const int t11 = pairSecond(bottomPair[k]);
+                const int upper = t00 * 256 + (t01 - t00) * fx[k];
+                const int lower = t10 * 256 + (t11 - t10) * fx[k];
                 bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
             }
             std::memcpy(row, bytes, size_t(n));
