@@ -419,9 +419,8 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         // likewise, where the padding repeats the edge.
         const G3D::uint8* padded = m_padded;
         const int step = m_srcWidth + 2;
-        constexpr int kBlock = 32;
-        for (int u = first; u < last; u += kBlock, row += kBlock) {
-            const int n = std::min(kBlock, last - u);
+        // Columns u to u + kBlock - 1, of which the first n are stored.
+        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) {
             int index[kBlock], fx[kBlock], fy[kBlock];
             for (int k = 0; k < kBlock; ++k) {
                 const float fu = float(std::min(u + k, last - 1));
@@ -449,8 +448,20 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
                 const int lower = t10 * 256 + (t11 - t10) * fx[k];
                 bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
             }
-            std::memcpy(row, bytes, size_t(n));
-        }
+            std::memcpy(into, bytes, size_t(n));
+        };
+        // Long blocks while the run lasts, then the shortest that covers
+        // the rest, so that few lanes are wasted.
+        int u = first;
+        for (; last - u >= 32; u += 32, row += 32)
+            block.template operator()<32>(u, 32, row);
+        const int rest = last - u;
+        if (rest > 16)
+            block.template operator()<32>(u, rest, row);
+        else if (rest > 8)
+            block.template operator()<16>(u, rest, row);
+        else if (rest > 0)
+            block.template operator()<8>(u, rest, row);
     } else {
         // A block at a time: the coordinates and weights, then the blend, in
         // loops of fixed length that the compiler turns into vector
