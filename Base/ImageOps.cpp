@@ -328,6 +328,11 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
 #else
 #define QUARVEL_WIDE_VECTOR_CLONES
 #endif
+#if defined(__GNUC__)
+#define QUARVEL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define QUARVEL_ALWAYS_INLINE
+#endif
 
 QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count, G3D::uint8* out) const {
     if (!m_src || count <= 0)
@@ -419,8 +424,9 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         // likewise, where the padding repeats the edge.
         const G3D::uint8* padded = m_padded;
         const int step = m_srcWidth + 2;
-        // Columns u to u + kBlock - 1, of which the first n are stored.
-        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) {
+        // Columns u to u + kBlock - 1, of which the first n are stored;
+        // inlined so that it is built in each version of this function.
+        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
             int index[kBlock], fx[kBlock], fy[kBlock];
             for (int k = 0; k < kBlock; ++k) {
                 const float fu = float(std::min(u + k, last - 1));
