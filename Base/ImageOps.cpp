@@ -249,12 +249,8 @@ void affineBound(int srcWidth, int srcHeight, const double coeffs[2][3], double 
 namespace {
 
 // The first and second of two bytes read together as one 16-bit word.
-constexpr int pairFirst(uint16_t pair) {
-    return std::endian::native == std::endian::little ? pair & 255 : pair >> 8;
-}
-constexpr int pairSecond(uint16_t pair) {
-    return std::endian::native == std::endian::little ? pair >> 8 : pair & 255;
-}
+constexpr int pairFirst(uint16_t pair) { return std::endian::native == std::endian::little ? pair & 255 : pair >> 8; }
+constexpr int pairSecond(uint16_t pair) { return std::endian::native == std::endian::little ? pair >> 8 : pair & 255; }
 
 // Beyond this the fixed-point source coordinates of the warp would overflow.
 constexpr int kMaxWarpSide = 1 << 22;
@@ -293,8 +289,7 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
                              const double coeffs[2][3], const G3D::uint8* padded) {
     m_src = nullptr;
     m_padded = nullptr;
-    if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide ||
-        srcHeight > kMaxWarpSide)
+    if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide || srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
     if (!std::isfinite(det) || det == 0.0 || !std::isfinite(coeffs[0][2]) || !std::isfinite(coeffs[1][2]))
@@ -307,11 +302,11 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     m_tx = coeffs[0][2];
     m_ty = coeffs[1][2];
     m_inverseSxu = float(m_i00) != 0.0f ? 1.0f / float(m_i00) : 0.0f;
+    m_inverseSyu = float(m_i10) != 0.0f ? 1.0f / float(m_i10) : 0.0f;
     m_smallSource = uint64_t(srcStep) * uint64_t(srcHeight) <= uint64_t(INT_MAX) &&
                     (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
     if (padded && m_smallSource)
         m_padded = padded + size_t(srcWidth) + 3;
-    m_inverseSyu = float(m_i10) != 0.0f ? 1.0f / float(m_i10) : 0.0f;
     m_src = src;
     m_srcStep = srcStep;
     m_srcWidth = srcWidth;
@@ -334,7 +329,8 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
 #define QUARVEL_ALWAYS_INLINE
 #endif
 
-QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count, G3D::uint8* out) const {
+QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count,
+                                                                               G3D::uint8* out) const {
     if (!m_src || count <= 0)
         return Run();
     const double ry = double(v) + 0.5 - m_ty;

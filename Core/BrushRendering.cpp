@@ -319,6 +319,7 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
     }
     return ditherIndex;
 }
+
 using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
                                       int, uint32_t, uint32_t, uint32_t);
 
@@ -394,8 +395,9 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
         if (!setup.paper) {
             const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
             for (uint32_t b = 0; b < 256; ++b) {
-                tipScaled[b] = setup.flowFollowsPressure ? scaleCoverage<true>(b * 256u, flow16, pressure16, minFlow16)
-                                                         : scaleCoverage<false>(b * 256u, flow16, pressure16, minFlow16);
+                tipScaled[b] = setup.flowFollowsPressure
+                                   ? scaleCoverage<true>(b * 256u, flow16, pressure16, minFlow16)
+                                   : scaleCoverage<false>(b * 256u, flow16, pressure16, minFlow16);
             }
             coverage.tipScaled = tipScaled;
         }
@@ -411,8 +413,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
         int count = n;
         if (info.tip == DabTip::Resampled) {
             // Beyond the run the warp writes the tip is transparent.
-            const ImageOps::AffineLinearWarp1::Run run =
-                info.tipWarp.sampleRow(py - info.y, x0 - info.x, n, tipBytes);
+            const ImageOps::AffineLinearWarp1::Run run = info.tipWarp.sampleRow(py - info.y, x0 - info.x, n, tipBytes);
             first = run.first - (x0 - info.x);
             count = run.count;
             if (count <= 0)
@@ -816,7 +817,8 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
-                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w, h))
+                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
+                             h))
                     continue;
                 info.tip = DabTip::Resampled;
                 width = w;
