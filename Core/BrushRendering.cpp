@@ -573,21 +573,25 @@ struct RenderScratch {
 // Scratch buffers of finished calls, lent to the next ones. A lease rather
 // than one per thread: a thread waiting for its tile jobs may run another
 // call's work meanwhile, and a call must never share its buffers.
+// Guards scratchPool and scratchCount.
 std::mutex scratchPoolMutex;
 std::vector<std::unique_ptr<RenderScratch>> scratchPool;
+// Every scratch ever made; the pool keeps room for all of them, so that
+// giving one back never allocates.
+size_t scratchCount = 0;
 
 class ScratchLease {
 public:
     ScratchLease() {
-        {
-            std::lock_guard<std::mutex> lock(scratchPoolMutex);
-            if (!scratchPool.empty()) {
-                m_scratch = std::move(scratchPool.back());
-                scratchPool.pop_back();
-            }
-        }
-        if (!m_scratch)
+        std::lock_guard<std::mutex> lock(scratchPoolMutex);
+        if (!scratchPool.empty()) {
+            m_scratch = std::move(scratchPool.back());
+            scratchPool.pop_back();
+        } else {
+            scratchPool.reserve(scratchCount + 1);
             m_scratch = std::make_unique<RenderScratch>();
+            scratchCount += 1;
+        }
         m_scratch->clear();
     }
     ~ScratchLease() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using G3D::Color3;
@@ -694,4 +695,29 @@ TEST(BrushRenderingTest, VariedStrokesKeepTheirExactBytes) {
             EXPECT_EQ(layerChecksum(*serialLayer, serialKeys), c.checksum);
         }
     }
+}
+
+// Calls on several threads at once (each with a preset of its own, as the
+// callers keep them) each get the bytes a call alone gets.
+TEST(BrushRenderingTest, ConcurrentCallsDoNotDisturbEachOther) {
+    auto makePreset = [] {
+        auto preset = std::make_shared<BrushPreset>("concurrent");
+        preset->setRadius(30.0f);
+        preset->setRotationJitter(1.0f);
+        preset->setSampleTexture("tip", patternedTip(40, 24));
+        return preset;
+    };
+    const Stroke stroke = wavyStroke(40.0f, 200.0f, 80, 6.0f);
+    const auto alone = snapshot(*render(makePreset(), stroke));
+    std::vector<std::shared_ptr<BrushPreset>> presets;
+    for (int t = 0; t < 4; ++t)
+        presets.push_back(makePreset());
+    std::vector<std::shared_ptr<Layer>> layers(presets.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < layers.size(); ++t)
+        threads.emplace_back([&, t] { layers[t] = render(presets[t], stroke); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& layer : layers)
+        EXPECT_EQ(snapshot(*layer), alone);
 }
