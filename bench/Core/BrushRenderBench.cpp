@@ -73,10 +73,16 @@ void renderStroke(benchmark::State& state, const std::shared_ptr<BrushPreset>& p
     const StrokePoints& stroke = strokePoints();
     auto layer = std::make_shared<Layer>("canvas");
     std::unordered_set<int> keys;
-    for (auto _ : state) {
+    auto paint = [&] {
         BrushRendering::brushRender(layer, keys, stroke.points, stroke.pressures, {}, stroke.points.front(),
                                     G3D::Vector2(1.0f, 0.0f), nullptr, false, G3D::Color3(0.1f, 0.2f, 0.3f),
                                     G3D::Color3::black(), preset, 1986);
+    };
+    // Once untimed, so that the tiles exist and their memory is mapped: the
+    // cases measure painting, not the first touch of fresh pages.
+    paint();
+    for (auto _ : state) {
+        paint();
         benchmark::DoNotOptimize(layer->tileCount());
     }
     state.counters["dabs/s"] = benchmark::Counter(double(kDabs), benchmark::Counter::kIsIterationInvariantRate);
@@ -113,7 +119,7 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
         return;
     }
     MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-    for (auto _ : state) {
+    auto paint = [&] {
         mypaint_surface_begin_atomic(surface);
         for (int i = 0; i < kDabs; ++i) {
             mypaint_surface_draw_dab(surface, stroke.points[size_t(i)].x, stroke.points[size_t(i)].y, kRadius, 0.1f,
@@ -122,7 +128,11 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
         MyPaintRectangle changed;
         mypaint_surface_end_atomic(surface, &changed);
         benchmark::DoNotOptimize(changed);
-    }
+    };
+    // Untimed first, as for the cases above.
+    paint();
+    for (auto _ : state)
+        paint();
     state.counters["dabs/s"] = benchmark::Counter(double(kDabs), benchmark::Counter::kIsIterationInvariantRate);
     mypaint_surface_unref(surface);
 }
