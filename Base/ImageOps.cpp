@@ -1,6 +1,9 @@
 #include "Base/ImageOps.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -245,24 +248,9 @@ void affineBound(int srcWidth, int srcHeight, const double coeffs[2][3], double 
 
 namespace {
 
-// The destination columns [first, last) of one row whose source coordinate
-// base + slope x u can fall in [0, limit), with a column to spare on each
-// side so that rounding never drops one; the exact test is made per pixel.
-void columnRange(double base, double slope, double limit, int width, int& first, int& last) {
-    first = 0;
-    last = width;
-    if (slope == 0.0) {
-        if (!(base >= 0.0 && base < limit))
-            last = 0;
-        return;
-    }
-    double a = (0.0 - base) / slope;
-    double b = (limit - base) / slope;
-    if (a > b)
-        std::swap(a, b);
-    first = int(std::clamp(std::floor(a) - 1.0, 0.0, double(width)));
-    last = int(std::clamp(std::ceil(b) + 2.0, 0.0, double(width)));
-}
+// The first and second of two bytes read together as one 16-bit word.
+constexpr int pairFirst(uint16_t pair) { return std::endian::native == std::endian::little ? pair & 255 : pair >> 8; }
+constexpr int pairSecond(uint16_t pair) { return std::endian::native == std::endian::little ? pair >> 8 : pair & 255; }
 
 // Beyond this the fixed-point source coordinates of the warp would overflow.
 constexpr int kMaxWarpSide = 1 << 22;
@@ -271,58 +259,256 @@ constexpr int kMaxWarpSide = 1 << 22;
 
 bool warpAffineLinear1(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
                        size_t dstStep, int dstWidth, int dstHeight, const double coeffs[2][3]) {
-    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0 || srcWidth > kMaxWarpSide ||
-        srcHeight > kMaxWarpSide)
+    if (!dst || dstHeight <= 0)
+        return false;
+    AffineLinearWarp1 warp;
+    if (!warp.init(src, srcStep, srcWidth, srcHeight, dstWidth, coeffs))
+        return false;
+    for (int v = 0; v < dstHeight; ++v)
+        warp.sampleRow(v, 0, dstWidth, dst + size_t(v) * dstStep);
+    return true;
+}
+
+void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint8>& dst) {
+    if (!src || width <= 0 || height <= 0) {
+        dst.clear();
+        return;
+    }
+    const size_t step = size_t(width) + 2;
+    dst.resize(step * (size_t(height) + 2));
+    for (int y = -1; y <= height; ++y) {
+        const G3D::uint8* s = src + size_t(std::clamp(y, 0, height - 1)) * srcStep;
+        G3D::uint8* d = dst.data() + size_t(y + 1) * step;
+        d[0] = s[0];
+        std::memcpy(d + 1, s, size_t(width));
+        d[step - 1] = s[width - 1];
+    }
+}
+
+bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
+                             const double coeffs[2][3], const G3D::uint8* padded) {
+    m_src = nullptr;
+    m_padded = nullptr;
+    if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide || srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
     if (!std::isfinite(det) || det == 0.0 || !std::isfinite(coeffs[0][2]) || !std::isfinite(coeffs[1][2]))
         return false;
     // The inverse carries each destination centre back into the source.
-    const double i00 = coeffs[1][1] / det;
-    const double i01 = -coeffs[0][1] / det;
-    const double i10 = -coeffs[1][0] / det;
-    const double i11 = coeffs[0][0] / det;
-    const float w = float(srcWidth);
-    const float h = float(srcHeight);
-    for (int v = 0; v < dstHeight; ++v) {
-        const double ry = double(v) + 0.5 - coeffs[1][2];
-        // Source coordinates of this row: base + slope x u.
-        const double baseX = i00 * (0.5 - coeffs[0][2]) + i01 * ry;
-        const double baseY = i10 * (0.5 - coeffs[0][2]) + i11 * ry;
-        int firstX, lastX, firstY, lastY;
-        columnRange(baseX, i00, double(srcWidth), dstWidth, firstX, lastX);
-        columnRange(baseY, i10, double(srcHeight), dstWidth, firstY, lastY);
-        const int first = std::max(firstX, firstY);
-        const int last = std::min(lastX, lastY);
-        const float bx = float(baseX), sxu = float(i00);
-        const float by = float(baseY), syu = float(i10);
-        G3D::uint8* out = dst + size_t(v) * dstStep;
-        for (int u = first; u < last; ++u) {
-            const float sx = bx + sxu * float(u);
-            const float sy = by + syu * float(u);
-            if (!(sx >= 0.0f && sx < w && sy >= 0.0f && sy < h))
-                continue;
-            // Blend between source centres, which sit half a pixel in, with
-            // weights in 1/256 steps: (s + 0.5) x 256 is positive, so its
-            // truncation is the floor and no floor call is needed.
-            const int fixedX = int((sx + 0.5f) * 256.0f);
-            const int fixedY = int((sy + 0.5f) * 256.0f);
+    m_i00 = coeffs[1][1] / det;
+    m_i01 = -coeffs[0][1] / det;
+    m_i10 = -coeffs[1][0] / det;
+    m_i11 = coeffs[0][0] / det;
+    m_tx = coeffs[0][2];
+    m_ty = coeffs[1][2];
+    m_inverseSxu = float(m_i00) != 0.0f ? 1.0f / float(m_i00) : 0.0f;
+    m_inverseSyu = float(m_i10) != 0.0f ? 1.0f / float(m_i10) : 0.0f;
+    m_smallSource = uint64_t(srcStep) * uint64_t(srcHeight) <= uint64_t(INT_MAX) &&
+                    (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
+    if (padded && m_smallSource)
+        m_padded = padded + size_t(srcWidth) + 3;
+    m_src = src;
+    m_srcStep = srcStep;
+    m_srcWidth = srcWidth;
+    m_srcHeight = srcHeight;
+    m_dstWidth = dstWidth;
+    return true;
+}
+
+// The block loops below gain from wider vectors; where the loader can pick
+// a version for the processor it runs on, one is built for AVX2 beside the
+// baseline. Both compute the same integers, without fused multiply-adds.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+#endif
+#if defined(__GNUC__)
+#define QUARVEL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define QUARVEL_ALWAYS_INLINE
+#endif
+
+QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count,
+                                                                               G3D::uint8* out) const {
+    if (!m_src || count <= 0)
+        return Run();
+    const double ry = double(v) + 0.5 - m_ty;
+    // Source coordinates of this row: base + slope x u.
+    const double baseX = m_i00 * (0.5 - m_tx) + m_i01 * ry;
+    const double baseY = m_i10 * (0.5 - m_tx) + m_i11 * ry;
+    const float bx = float(baseX), sxu = float(m_i00);
+    const float by = float(baseY), syu = float(m_i10);
+    const float w = float(m_srcWidth);
+    const float h = float(m_srcHeight);
+    auto inside = [&](int u) {
+        const float sx = bx + sxu * float(u);
+        const float sy = by + syu * float(u);
+        return sx >= 0.0f && sx < w && sy >= 0.0f && sy < h;
+    };
+    const int lo = std::max(firstColumn, 0);
+    const int hi = int(std::min<long long>((long long)firstColumn + count, m_dstWidth));
+    if (lo >= hi)
+        return Run();
+    // The source coordinates run monotonically along the row, so the columns
+    // whose centre maps inside the source are one run. Where each coordinate
+    // crosses its limits gives a guess at its ends; the per-pixel test then
+    // moves each end to the exact column.
+    float guessFirst = float(lo);
+    float guessLast = float(hi);
+    auto narrow = [&](float base, float slope, float inverse, float limit) {
+        if (slope == 0.0f) {
+            if (!(base >= 0.0f && base < limit))
+                guessLast = guessFirst;
+            return;
+        }
+        float a = (0.0f - base) * inverse;
+        float b = (limit - base) * inverse;
+        if (a > b)
+            std::swap(a, b);
+        guessFirst = std::max(guessFirst, a);
+        guessLast = std::min(guessLast, b + 1.0f);
+    };
+    narrow(bx, sxu, m_inverseSxu, w);
+    narrow(by, syu, m_inverseSyu, h);
+    int first = lo;
+    int last = hi;
+    // NaN fails both tests and leaves the whole span to the scan.
+    if (guessFirst >= float(lo) && guessFirst <= float(hi))
+        first = int(guessFirst);
+    if (guessLast >= float(lo) && guessLast <= float(hi))
+        last = int(guessLast);
+    while (first > lo && inside(first - 1))
+        --first;
+    while (first < hi && !inside(first))
+        ++first;
+    last = std::max(last, first);
+    while (last < hi && inside(last))
+        ++last;
+    while (last > first && !inside(last - 1))
+        --last;
+
+    const G3D::uint8* src = m_src;
+    const int maxX = m_srcWidth - 1;
+    const int maxY = m_srcHeight - 1;
+    G3D::uint8* row = out + (first - firstColumn);
+    // Blend between source centres, which sit half a pixel in, with weights
+    // in 1/256 steps: (s + 0.5) x 256 is positive, so its truncation is the
+    // floor and no floor call is needed. a x (256 - f) + b x f is computed
+    // as a x 256 + (b - a) x f, the same integers.
+    if (!m_smallSource) {
+        const size_t srcStep = m_srcStep;
+        for (int u = first; u < last; ++u, ++row) {
+            const float fu = float(u);
+            const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+            const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
             const int left = (fixedX >> 8) - 1;
             const int up = (fixedY >> 8) - 1;
-            const unsigned fx = unsigned(fixedX & 255);
-            const unsigned fy = unsigned(fixedY & 255);
+            const int fx = fixedX & 255;
+            const int fy = fixedY & 255;
             const int x0 = std::max(left, 0);
-            const int y0 = std::max(up, 0);
-            const int x1 = std::min(left + 1, srcWidth - 1);
-            const int y1 = std::min(up + 1, srcHeight - 1);
-            const G3D::uint8* top = src + size_t(y0) * srcStep;
-            const G3D::uint8* bottom = src + size_t(y1) * srcStep;
-            const unsigned upper = top[x0] * (256u - fx) + top[x1] * fx;
-            const unsigned lower = bottom[x0] * (256u - fx) + bottom[x1] * fx;
-            out[u] = static_cast<G3D::uint8>((upper * (256u - fy) + lower * fy + 32768u) >> 16);
+            const int x1 = std::min(left + 1, maxX);
+            const G3D::uint8* top = src + size_t(std::max(up, 0)) * srcStep;
+            const G3D::uint8* bottom = src + size_t(std::min(up + 1, maxY)) * srcStep;
+            const int upper = int(top[x0]) * 256 + (int(top[x1]) - int(top[x0])) * fx;
+            const int lower = int(bottom[x0]) * 256 + (int(bottom[x1]) - int(bottom[x0])) * fx;
+            *row = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy + 32768) >> 16);
+        }
+    } else if (m_padded) {
+        // As below, but the padding stands in for the edge tests: the
+        // columns read, left and left + 1, lie in -1 to width, and the rows
+        // likewise, where the padding repeats the edge.
+        const G3D::uint8* padded = m_padded;
+        const int step = m_srcWidth + 2;
+        // Columns u to u + kBlock - 1, of which the first n are stored;
+        // inlined so that it is built in each version of this function.
+        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
+            int index[kBlock], fx[kBlock], fy[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const float fu = float(std::min(u + k, last - 1));
+                const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+                const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
+                fx[k] = fixedX & 255;
+                fy[k] = fixedY & 255;
+                index[k] = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
+            }
+            // Every lane reads inside the padding, those past the run too;
+            // each pair of neighbours in one read.
+            uint16_t topPair[kBlock], bottomPair[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const G3D::uint8* p = padded + index[k];
+                std::memcpy(&topPair[k], p, 2);
+                std::memcpy(&bottomPair[k], p + step, 2);
+            }
+            G3D::uint8 bytes[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const int t00 = pairFirst(topPair[k]);
+                const int t01 = pairSecond(topPair[k]);
+                const int t10 = pairFirst(bottomPair[k]);
+                const int t11 = pairSecond(bottomPair[k]);
+                const int upper = t00 * 256 + (t01 - t00) * fx[k];
+                const int lower = t10 * 256 + (t11 - t10) * fx[k];
+                bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
+            }
+            std::memcpy(into, bytes, size_t(n));
+        };
+        // Long blocks while the run lasts, then the shortest that covers
+        // the rest, so that few lanes are wasted.
+        int u = first;
+        for (; last - u >= 32; u += 32, row += 32)
+            block.template operator()<32>(u, 32, row);
+        const int rest = last - u;
+        if (rest > 16)
+            block.template operator()<32>(u, rest, row);
+        else if (rest > 8)
+            block.template operator()<16>(u, rest, row);
+        else if (rest > 0)
+            block.template operator()<8>(u, rest, row);
+    } else {
+        // A block at a time: the coordinates and weights, then the blend, in
+        // loops of fixed length that the compiler turns into vector
+        // instructions; only the reads of the four source pixels go one by
+        // one. Lanes past the run repeat its last column and are not stored.
+        const int step = int(m_srcStep);
+        constexpr int kBlock = 16;
+        for (int u = first; u < last; u += kBlock, row += kBlock) {
+            const int n = std::min(kBlock, last - u);
+            int x0[kBlock], x1[kBlock], top[kBlock], bottom[kBlock], fx[kBlock], fy[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const float fu = float(std::min(u + k, last - 1));
+                const int fixedX = int((bx + sxu * fu + 0.5f) * 256.0f);
+                const int fixedY = int((by + syu * fu + 0.5f) * 256.0f);
+                const int left = (fixedX >> 8) - 1;
+                const int up = (fixedY >> 8) - 1;
+                fx[k] = fixedX & 255;
+                fy[k] = fixedY & 255;
+                x0[k] = std::max(left, 0);
+                x1[k] = std::min(left + 1, maxX);
+                top[k] = std::max(up, 0) * step;
+                bottom[k] = std::min(up + 1, maxY) * step;
+            }
+            int t00[kBlock], t01[kBlock], t10[kBlock], t11[kBlock];
+            for (int k = 0; k < n; ++k) {
+                t00[k] = src[top[k] + x0[k]];
+                t01[k] = src[top[k] + x1[k]];
+                t10[k] = src[bottom[k] + x0[k]];
+                t11[k] = src[bottom[k] + x1[k]];
+            }
+            for (int k = n; k < kBlock; ++k)
+                t00[k] = t01[k] = t10[k] = t11[k] = 0;
+            G3D::uint8 bytes[kBlock];
+            for (int k = 0; k < kBlock; ++k) {
+                const int upper = t00[k] * 256 + (t01[k] - t00[k]) * fx[k];
+                const int lower = t10[k] * 256 + (t11[k] - t10[k]) * fx[k];
+                bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
+            }
+            std::memcpy(row, bytes, size_t(n));
         }
     }
-    return true;
+    Run run;
+    run.first = first;
+    run.count = std::max(last - first, 0);
+    return run;
 }
 
 } // namespace ImageOps

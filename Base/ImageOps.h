@@ -10,6 +10,7 @@
 #include "Base/Platform.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace ImageOps {
 
@@ -69,5 +70,56 @@ void affineBound(int srcWidth, int srcHeight, const double coeffs[2][3], double 
 // image, a source side above 4194304 or a transform that cannot be inverted.
 bool warpAffineLinear1(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, G3D::uint8* dst,
                        size_t dstStep, int dstWidth, int dstHeight, const double coeffs[2][3]);
+
+// The same warp prepared once and read a span of one destination row at a
+// time, so that a caller can sample only the part it needs, where it needs
+// it, without a destination image. warpAffineLinear1 runs through this for
+// every row, so both give the same bytes. Holds the source pointer, which
+// must outlive it; sampling is read-only and may run on many threads.
+class AffineLinearWarp1 {
+public:
+    // Prepares the warp of a source into a destination dstWidth wide; false
+    // (and nothing to sample) in the cases warpAffineLinear1 refuses.
+    // padded, when given, is the same source made by padReplicated1; the
+    // warp then reads it instead, which spares it the edge tests.
+    bool init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
+              const double coeffs[2][3], const G3D::uint8* padded = nullptr);
+    // The destination columns first to first + count - 1 of one row.
+    struct Run {
+        int first = 0;
+        int count = 0;
+    };
+    // Destination row v, columns first to first + count - 1, into out[0] to
+    // out[count - 1]: the pixels whose centre maps inside the source are
+    // written, the others left as they are. Those written are one run, which
+    // is returned. Columns outside the destination width are never written.
+    Run sampleRow(int v, int first, int count, G3D::uint8* out) const;
+
+private:
+    const G3D::uint8* m_src = nullptr;
+    size_t m_srcStep = 0;
+    int m_srcWidth = 0;
+    int m_srcHeight = 0;
+    int m_dstWidth = 0;
+    // The inverse of the linear part, and the forward translation.
+    double m_i00 = 0.0;
+    double m_i01 = 0.0;
+    double m_i10 = 0.0;
+    double m_i11 = 0.0;
+    double m_tx = 0.0;
+    double m_ty = 0.0;
+    // The reciprocals of the per-column source steps, 0 where those are 0.
+    float m_inverseSxu = 0.0f;
+    float m_inverseSyu = 0.0f;
+    // Every source offset fits an int, which the block loop relies on.
+    bool m_smallSource = false;
+    // The padded source at its pixel (0, 0), or null.
+    const G3D::uint8* m_padded = nullptr;
+};
+
+// A single-channel image with its edge pixels repeated one pixel out all
+// round: (width + 2) x (height + 2) bytes in rows of width + 2, into dst
+// (resized to fit), for AffineLinearWarp1::init.
+void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint8>& dst);
 
 } // namespace ImageOps

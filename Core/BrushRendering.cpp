@@ -10,6 +10,7 @@
 #include "Core/Tile.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -45,6 +46,10 @@ std::mutex randomGenMutex;
 // Written once under ditherLookupInit, read-only afterwards.
 uint32_t ditherLookupMultTable[BrushRendering::kDitherTableSize];
 uint32_t ditherLookupAddTable[BrushRendering::kDitherTableSize];
+// The tables folded into one per entry: the low byte of a coverage rounds
+// its alpha up exactly when it reaches the entry's threshold, as
+// low x mult + add >= 32768 says (256: never).
+uint32_t ditherThresholdTable[BrushRendering::kDitherTableSize];
 std::once_flag ditherLookupInit;
 
 void buildDitherTables() {
@@ -57,6 +62,14 @@ void buildDitherTables() {
         const uint32_t b = r2 / kDitherTableDivisor;
         const uint32_t e = r3 / kDitherTableDivisor;
         ditherLookupAddTable[i] = (10u * b * e) / 15u;
+        const uint32_t mult = ditherLookupMultTable[i];
+        const uint32_t add = ditherLookupAddTable[i];
+        if (add >= 32768u)
+            ditherThresholdTable[i] = 0;
+        else if (mult == 0)
+            ditherThresholdTable[i] = 256;
+        else
+            ditherThresholdTable[i] = std::min((32768u - add + mult - 1) / mult, 256u);
     }
 }
 
@@ -207,15 +220,159 @@ void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
     }
 }
 
+// How a tile job limits the pixels a dab reaches.
+enum class LockMode { None, Alpha, Color };
+
+// An RGBA8 pixel as the word its four bytes make in memory.
+constexpr uint32_t packPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if constexpr (std::endian::native == std::endian::little)
+        return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | (uint32_t(a) << 24);
+    else
+        return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | uint32_t(a);
+}
+
+// Coverage c of a pixel through the dab's flow and pressure, raised to the
+// minimum flow; 0 (skip the pixel) when c is 0 or ends up 0.
+template <bool FlowPressure>
+inline uint32_t scaleCoverage(uint32_t c, uint32_t flow16, uint32_t pressure16, uint32_t minFlow16) {
+    if (c == 0)
+        return 0;
+    c = (c * flow16) >> 16;
+    if constexpr (FlowPressure)
+        c = (c * pressure16) >> 16;
+    return std::max(c, minFlow16);
+}
+
+// The coverage of n pixels of one row of one dab: 16-bit values, or tip
+// bytes that stand for 256 times themselves.
+struct RowCoverage {
+    const uint32_t* values = nullptr;
+    const uint8_t* tipBytes = nullptr;
+    // Without paper, the coverage after flow and pressure of each tip byte
+    // (0: the pixel is skipped).
+    const uint32_t* tipScaled = nullptr;
+};
+
+// One row of one dab in one tile: the coverage of n pixels, already through
+// the tip or the ellipse, written into row (the tile's pixels under the
+// first) by the accumulate-and-dither rule. lockRow is the lock tile's row
+// at the same place, paperRow the paper row under the pixels with
+// paperColumn the column under the first. Returns the dither index after the
+// last written pixel.
+template <LockMode Lock, bool Paper, bool FlowPressure, bool TipBytes>
+uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row, const uint8_t* lockRow,
+                  const uint8_t* paperRow, int paperColumn, uint32_t flow16, uint32_t pressure16,
+                  uint32_t ditherIndex) {
+    const uint32_t* threshold = ditherThresholdTable;
+    const uint32_t paperOpacity16 = setup.paperOpacity16;
+    // Without flow jitter the minimum is 0 and raising to it changes nothing.
+    const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
+    // The paint bytes in their places of a pixel read as one word.
+    const uint32_t paint = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
+    for (int i = 0; i < n; ++i) {
+        // The paper moves on with every pixel, written or not.
+        int column = 0;
+        if constexpr (Paper) {
+            column = paperColumn;
+            paperColumn = paperColumn + 1 == setup.paperWidth ? 0 : paperColumn + 1;
+        }
+        [[maybe_unused]] uint32_t cap = kFullCoverage;
+        if constexpr (Lock == LockMode::Color) {
+            const uint8_t* lock = lockRow + 4 * i;
+            if (lock[0] != setup.lock[0] || lock[1] != setup.lock[1] || lock[2] != setup.lock[2])
+                continue;
+            cap = kFullColorCap;
+        } else if constexpr (Lock == LockMode::Alpha) {
+            const uint32_t lockAlpha = lockRow[4 * i + 3];
+            if (lockAlpha == 0)
+                continue;
+            cap = lockAlpha * 256u;
+        }
+        uint32_t c;
+        if constexpr (TipBytes && !Paper) {
+            c = coverage.tipScaled[coverage.tipBytes[i]];
+        } else {
+            if constexpr (TipBytes)
+                c = uint32_t(coverage.tipBytes[i]) * 256u;
+            else
+                c = coverage.values[i];
+            if constexpr (Paper) {
+                if (c != 0) {
+                    const uint32_t t = paperRow[column];
+                    const uint32_t b = kFullCoverage - paperOpacity16 + ((t * paperOpacity16 * 256u) >> 16);
+                    c = setup.combine(c, b);
+                }
+            }
+            c = scaleCoverage<FlowPressure>(c, flow16, pressure16, minFlow16);
+        }
+        if (c == 0)
+            continue;
+        uint8_t* pixel = row + 4 * i;
+        const uint32_t a = pixel[3];
+        uint32_t v = c + (((kFullCoverage - c) * a * 256u) >> 16);
+        ditherIndex = (ditherIndex + 1) & kDitherMask;
+        if constexpr (Lock != LockMode::None)
+            v = std::min(v, cap);
+        const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= threshold[ditherIndex] ? 1u : 0u);
+        const uint32_t written = paint | packPixel(0, 0, 0, uint8_t(std::min(alpha8, 255u)));
+        std::memcpy(pixel, &written, 4);
+    }
+    return ditherIndex;
+}
+
+using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
+                                      int, uint32_t, uint32_t, uint32_t);
+
+// The row loops of a call's set-up, for coverage values and for tip bytes.
+struct BlendRows {
+    BlendRowFunction values = nullptr;
+    BlendRowFunction tipBytes = nullptr;
+};
+
+template <LockMode Lock, bool Paper, bool FlowPressure>
+BlendRows blendRowsFor() {
+    BlendRows rows;
+    rows.values = blendRow<Lock, Paper, FlowPressure, false>;
+    rows.tipBytes = blendRow<Lock, Paper, FlowPressure, true>;
+    return rows;
+}
+
+template <LockMode Lock, bool Paper>
+BlendRows blendRowsFor(bool flowPressure) {
+    return flowPressure ? blendRowsFor<Lock, Paper, true>() : blendRowsFor<Lock, Paper, false>();
+}
+
+template <LockMode Lock>
+BlendRows blendRowsFor(bool paper, bool flowPressure) {
+    return paper ? blendRowsFor<Lock, true>(flowPressure) : blendRowsFor<Lock, false>(flowPressure);
+}
+
+// Chosen once per call so that no pixel tests what the whole call has fixed.
+BlendRows blendRowsFor(const RenderSetup& setup) {
+    const bool paper = setup.paper != nullptr;
+    if (!setup.hasLock)
+        return blendRowsFor<LockMode::None>(paper, setup.flowFollowsPressure);
+    if (setup.lockByColor)
+        return blendRowsFor<LockMode::Color>(paper, setup.flowFollowsPressure);
+    return blendRowsFor<LockMode::Alpha>(paper, setup.flowFollowsPressure);
+}
+
+// A dab and what its tile jobs derive from it, worked out once per dab.
+struct Dab {
+    SampleInfo info;
+    Ellipse ellipse;
+};
+
 // One tile of one dab: tile column tx and row ty; lockTile is the lock
 // layer's tile at the same key (null when there is none).
-void renderTile(const RenderSetup& setup, const SampleInfo& info, Tile& tile, int tx, int ty, const Tile* lockTile,
-                uint32_t ditherIndex) {
+void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab, Tile& tile, int tx, int ty,
+                const Tile* lockTile, uint32_t ditherIndex) {
     tile.empty = false;
     if (!tile.pixels)
         return;
     if (setup.hasLock && (!lockTile || !lockTile->pixels))
         return;
+    const SampleInfo& info = dab.info;
     const int ox = tx * Tile::kSize;
     const int oy = ty * Tile::kSize;
     const int x0 = std::max(info.x, ox);
@@ -225,24 +382,48 @@ void renderTile(const RenderSetup& setup, const SampleInfo& info, Tile& tile, in
     if (x0 >= x1 || y0 >= y1)
         return;
     const int n = x1 - x0;
-    const Ellipse ellipse = info.tip ? Ellipse() : ellipseOf(info);
     const uint32_t flow16 = static_cast<uint32_t>(info.flow);
     const uint32_t pressure16 = static_cast<uint32_t>(info.pressure);
-    const uint32_t* mult = ditherLookupMultTable;
-    const uint32_t* add = ditherLookupAddTable;
-    const uint32_t paperOpacity16 = setup.paperOpacity16;
-    uint32_t coverage[Tile::kSize];
+    uint32_t values[Tile::kSize];
+    uint8_t tipBytes[Tile::kSize];
+    RowCoverage coverage;
+    BlendRowFunction blendRow = blend.values;
+    uint32_t tipScaled[256];
+    if (info.tip == DabTip::Resampled) {
+        coverage.tipBytes = tipBytes;
+        blendRow = blend.tipBytes;
+        if (!setup.paper) {
+            const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
+            for (uint32_t b = 0; b < 256; ++b) {
+                tipScaled[b] = setup.flowFollowsPressure
+                                   ? scaleCoverage<true>(b * 256u, flow16, pressure16, minFlow16)
+                                   : scaleCoverage<false>(b * 256u, flow16, pressure16, minFlow16);
+            }
+            coverage.tipScaled = tipScaled;
+        }
+    } else {
+        coverage.values = values;
+        if (info.tip == DabTip::Solid)
+            std::fill(values, values + n, uint32_t(info.tipGrey) * 256u);
+    }
 
     for (int py = y0; py < y1; ++py) {
-        if (info.tip) {
-            const uint8_t* tipRow = info.tip->data + size_t(py - info.y) * size_t(info.width) + size_t(x0 - info.x);
-            for (int i = 0; i < n; ++i)
-                coverage[i] = uint32_t(tipRow[i]) * 256u;
-        } else {
-            ellipseRow(info, ellipse, py, x0, n, coverage);
+        // Pixels first to first + count - 1 of the row can be covered.
+        int first = 0;
+        int count = n;
+        if (info.tip == DabTip::Resampled) {
+            // Beyond the run the warp writes the tip is transparent.
+            const ImageOps::AffineLinearWarp1::Run run = info.tipWarp.sampleRow(py - info.y, x0 - info.x, n, tipBytes);
+            first = run.first - (x0 - info.x);
+            count = run.count;
+            if (count <= 0)
+                continue;
+        } else if (info.tip == DabTip::None) {
+            ellipseRow(info, dab.ellipse, py, x0, n, values);
         }
-        uint8_t* row = tile.pixels + Tile::pixelOffset(x0, py);
-        const uint8_t* lockRow = setup.hasLock ? lockTile->pixels + Tile::pixelOffset(x0, py) : nullptr;
+        const int px = x0 + first;
+        uint8_t* row = tile.pixels + Tile::pixelOffset(px, py);
+        const uint8_t* lockRow = setup.hasLock ? lockTile->pixels + Tile::pixelOffset(px, py) : nullptr;
         // The paper is anchored to the canvas origin, so it repeats with
         // non-negative remainders.
         const uint8_t* paperRow = nullptr;
@@ -250,65 +431,22 @@ void renderTile(const RenderSetup& setup, const SampleInfo& info, Tile& tile, in
         if (setup.paper) {
             const int paperY = ((py % setup.paperHeight) + setup.paperHeight) % setup.paperHeight;
             paperRow = setup.paper + size_t(paperY) * size_t(setup.paperWidth);
-            paperColumn = ((x0 % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
+            paperColumn = ((px % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
         }
-        for (int i = 0; i < n; ++i, paperColumn = (paperColumn + 1 == setup.paperWidth) ? 0 : paperColumn + 1) {
-            uint32_t cap = kFullCoverage;
-            if (lockRow) {
-                const uint8_t* lock = lockRow + 4 * i;
-                if (setup.lockByColor) {
-                    if (lock[0] != setup.lock[0] || lock[1] != setup.lock[1] || lock[2] != setup.lock[2])
-                        continue;
-                    cap = kFullColorCap;
-                } else {
-                    if (lock[3] == 0)
-                        continue;
-                    cap = uint32_t(lock[3]) * 256u;
-                }
-            }
-            uint32_t c = coverage[i];
-            if (paperRow && c != 0) {
-                const uint32_t t = paperRow[paperColumn];
-                const uint32_t b = kFullCoverage - paperOpacity16 + ((t * paperOpacity16 * 256u) >> 16);
-                c = setup.combine(c, b);
-            }
-            if (c == 0)
-                continue;
-            c = (c * flow16) >> 16;
-            if (setup.flowFollowsPressure)
-                c = (c * pressure16) >> 16;
-            if (setup.flowJitter && c < setup.minFlow16)
-                c = setup.minFlow16;
-            if (c == 0)
-                continue;
-            uint8_t* pixel = row + 4 * i;
-            const uint32_t a = pixel[3];
-            uint32_t v = c + (((kFullCoverage - c) * a * 256u) >> 16);
-            ditherIndex = (ditherIndex + 1) & kDitherMask;
-            v = std::min(v, cap);
-            uint32_t alpha8 = v >> 8;
-            if ((v & 255u) * mult[ditherIndex] + add[ditherIndex] >= 32768u)
-                alpha8 += 1;
-            pixel[0] = setup.paint[0];
-            pixel[1] = setup.paint[1];
-            pixel[2] = setup.paint[2];
-            pixel[3] = static_cast<uint8_t>(std::min(alpha8, 255u));
-        }
+        RowCoverage rowCoverage = coverage;
+        if (rowCoverage.values)
+            rowCoverage.values += first;
+        if (rowCoverage.tipBytes)
+            rowCoverage.tipBytes += first;
+        ditherIndex =
+            blendRow(setup, rowCoverage, count, row, lockRow, paperRow, paperColumn, flow16, pressure16, ditherIndex);
     }
 }
 
-// A w x h one-channel image of one byte value.
-std::shared_ptr<SimpleImage> solidTip(int w, int h, uint8_t value) {
-    auto tip = std::make_shared<SimpleImage>(w, h, 1);
-    if (!tip->data)
-        return nullptr;
-    std::memset(tip->data, value, size_t(w) * size_t(h));
-    return tip;
-}
-
-// The tip warped by M = Ro x Sc and moved to the positive quadrant, or null
-// when the warp cannot be made.
-std::shared_ptr<SimpleImage> warpTip(const GreyPlane& tip, float scaleX, float scaleY, float rotation) {
+// The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
+// of the rectangle it fills; false when the warp cannot be made.
+bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float scaleY, float rotation,
+             ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
     double coeffs[2][3] = {
@@ -320,19 +458,154 @@ std::shared_ptr<SimpleImage> warpTip(const GreyPlane& tip, float scaleX, float s
     const double width = std::ceil(bound[1][0] - bound[0][0]);
     const double height = std::ceil(bound[1][1] - bound[0][1]);
     if (!(width >= 1.0 && height >= 1.0 && width <= double(kMaxDabSide) && height <= double(kMaxDabSide)))
-        return nullptr;
+        return false;
     coeffs[0][2] = -std::ceil(bound[0][0]);
     coeffs[1][2] = -std::ceil(bound[0][1]);
-    const int w = int(width);
-    const int h = int(height);
-    auto out = solidTip(w, h, 0);
-    if (!out)
-        return nullptr;
-    if (!ImageOps::warpAffineLinear1(tip.pixels, size_t(tip.width), tip.width, tip.height, out->data, size_t(w), w, h,
-                                     coeffs))
-        return nullptr;
-    return out;
+    w = int(width);
+    h = int(height);
+    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded);
 }
+
+// The dabs queued on one tile: entries first to first + count - 1 of the
+// grouped queue, in stroke order.
+struct TileQueue {
+    int key = 0;
+    Tile* tile = nullptr;
+    const Tile* lock = nullptr;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// One dab on one tile, with the dither start drawn for it.
+struct QueuedDab {
+    uint32_t queue = 0;
+    uint32_t dab = 0;
+    uint32_t ditherStart = 0;
+};
+
+// What a call works in, kept by each thread from call to call so that a
+// stroke's dabs allocate nothing once the buffers have grown to its size.
+struct RenderScratch {
+    std::vector<Dab> dabs;
+    std::vector<int> dabKeys;
+    std::vector<TileQueue> queues;
+    // Every dab on every tile in the order the dabs came.
+    std::vector<QueuedDab> issued;
+    // The same grouped by tile, stroke order kept within each tile.
+    std::vector<QueuedDab> grouped;
+    // Open-addressing map from tile key to queue index + 1 (0: free); its
+    // size is a power of two at least twice the queue count.
+    std::vector<uint32_t> queueSlots;
+    // The call's tip with its edges repeated.
+    std::vector<uint8_t> paddedTip;
+
+    void clear() {
+        dabs.clear();
+        queues.clear();
+        issued.clear();
+        std::fill(queueSlots.begin(), queueSlots.end(), 0u);
+    }
+
+    // A call far larger than strokes usually are gives its memory back.
+    void trim() {
+        constexpr size_t kKeptEntries = size_t(1) << 18;
+        if (issued.capacity() > kKeptEntries || dabs.capacity() > kKeptEntries / 16) {
+            dabs = {};
+            queues = {};
+            issued = {};
+            grouped = {};
+            queueSlots = {};
+            paddedTip = {};
+        }
+    }
+
+    static size_t slotOf(int key, size_t mask) { return (uint32_t(key) * 2654435761u) & mask; }
+
+    void growSlots() {
+        std::vector<uint32_t> slots(std::max<size_t>(64, queueSlots.size() * 2), 0u);
+        const size_t mask = slots.size() - 1;
+        for (size_t q = 0; q < queues.size(); ++q) {
+            size_t i = slotOf(queues[q].key, mask);
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = uint32_t(q + 1);
+        }
+        queueSlots.swap(slots);
+    }
+
+    // The queue of the tile at key, made (with its tile) when it is new.
+    uint32_t queueOf(int key, Layer& target, const Layer* lockLayer) {
+        if ((queues.size() + 1) * 2 > queueSlots.size())
+            growSlots();
+        const size_t mask = queueSlots.size() - 1;
+        size_t i = slotOf(key, mask);
+        while (queueSlots[i] != 0) {
+            const uint32_t q = queueSlots[i] - 1;
+            if (queues[q].key == key)
+                return q;
+            i = (i + 1) & mask;
+        }
+        TileQueue queue;
+        queue.key = key;
+        queue.tile = target.getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key)).get();
+        queue.lock = lockLayer ? lockLayer->getTile(Tile::keyX(key), Tile::keyY(key)).get() : nullptr;
+        queues.push_back(queue);
+        queueSlots[i] = uint32_t(queues.size());
+        return uint32_t(queues.size() - 1);
+    }
+
+    // Groups the issued entries by tile, keeping their order within a tile.
+    void group() {
+        uint32_t next = 0;
+        for (TileQueue& queue : queues) {
+            queue.first = next;
+            next += queue.count;
+            queue.count = 0;
+        }
+        grouped.resize(issued.size());
+        for (const QueuedDab& entry : issued) {
+            TileQueue& queue = queues[entry.queue];
+            grouped[queue.first + queue.count++] = entry;
+        }
+    }
+};
+
+// Scratch buffers of finished calls, lent to the next ones. A lease rather
+// than one per thread: a thread waiting for its tile jobs may run another
+// call's work meanwhile, and a call must never share its buffers.
+// Guards scratchPool and scratchCount.
+std::mutex scratchPoolMutex;
+std::vector<std::unique_ptr<RenderScratch>> scratchPool;
+// Every scratch ever made; the pool keeps room for all of them, so that
+// giving one back never allocates.
+size_t scratchCount = 0;
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        std::lock_guard<std::mutex> lock(scratchPoolMutex);
+        if (!scratchPool.empty()) {
+            m_scratch = std::move(scratchPool.back());
+            scratchPool.pop_back();
+        } else {
+            scratchPool.reserve(scratchCount + 1);
+            m_scratch = std::make_unique<RenderScratch>();
+            scratchCount += 1;
+        }
+        m_scratch->clear();
+    }
+    ~ScratchLease() {
+        m_scratch->trim();
+        std::lock_guard<std::mutex> lock(scratchPoolMutex);
+        scratchPool.push_back(std::move(m_scratch));
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    RenderScratch& operator*() { return *m_scratch; }
+
+private:
+    std::unique_ptr<RenderScratch> m_scratch;
+};
 
 } // namespace
 
@@ -349,9 +622,7 @@ const uint32_t* BrushRendering::ditherLookupAdd() {
 uint8_t BrushRendering::ditherAlpha(uint32_t v, int index) {
     ensureDitherTables();
     const int i = index & kDitherMask;
-    uint32_t alpha8 = v >> 8;
-    if ((v & 255u) * ditherLookupMultTable[i] + ditherLookupAddTable[i] >= 32768u)
-        alpha8 += 1;
+    const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= ditherThresholdTable[i] ? 1u : 0u);
     return static_cast<uint8_t>(std::min(alpha8, 255u));
 }
 
@@ -437,14 +708,21 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
         setup.combine = paperCombine(brush.patternTextureMode());
     }
 
-    std::unordered_set<int> dabKeys;
-    std::vector<int> sortedKeys;
-    std::vector<Tile*> tiles;
-    std::vector<const Tile*> lockTiles;
-    std::vector<uint32_t> ditherStarts;
+    ScratchLease lease;
+    RenderScratch& scratch = *lease;
+    // A tip up to this many pixels is resampled from a copy with its edges
+    // repeated, which is quicker to read; a larger one would cost more to
+    // copy on every call than it saves.
+    constexpr int64_t kMaxPaddedTip = int64_t(512) * 512;
+    const uint8_t* paddedTip = nullptr;
+    if (useTip && tip.pixels && int64_t(tip.width) * int64_t(tip.height) <= kMaxPaddedTip) {
+        ImageOps::padReplicated1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.paddedTip);
+        paddedTip = scratch.paddedTip.data();
+    }
 
     for (size_t i = 0; i < count; ++i) {
-        SampleInfo info;
+        Dab dab;
+        SampleInfo& info = dab.info;
         G3D::Vector2 pos = points[i];
         const float p = withPressure ? pressures[i] : 1.0f;
         info.pressure = int(toFraction(p));
@@ -531,17 +809,25 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             const int64_t W = ax < 1.0f ? int64_t(std::ceil(TW)) : 2 * c + 1;
             const int64_t H = ay < 1.0f ? int64_t(std::ceil(TH)) : 2 * c + 1;
             if (W < 4 || H < 4) {
-                if (W >= 1 && H >= 1)
-                    info.tip = solidTip(int(W), int(H), uint8_t(g));
-                else
-                    info.tip = solidTip(1, 1, uint8_t(std::min(2.0f * R * g, 255.0f)));
+                info.tip = DabTip::Solid;
+                if (W >= 1 && H >= 1) {
+                    info.tipGrey = uint8_t(g);
+                    width = W;
+                    height = H;
+                } else {
+                    info.tipGrey = uint8_t(std::min(2.0f * R * g, 255.0f));
+                    width = height = 1;
+                }
             } else {
-                info.tip = warpTip(tip, TW / float(tip.width), TH / float(tip.height) * S, rot);
+                int w = 0;
+                int h = 0;
+                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
+                             h))
+                    continue;
+                info.tip = DabTip::Resampled;
+                width = w;
+                height = h;
             }
-            if (!info.tip)
-                continue;
-            width = info.tip->width;
-            height = info.tip->height;
             x = cx - width / 2;
             y = cy - height / 2;
         }
@@ -550,9 +836,14 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
         if (x < INT_MIN || y < INT_MIN || x > INT_MAX || y > INT_MAX)
             break;
 
-        dabKeys.clear();
-        target->getRectTiles(dabKeys, int(x), int(y), int(width), int(height));
-        tileKeys.insert(dabKeys.begin(), dabKeys.end());
+        int firstX, firstY, lastX, lastY;
+        Layer::rectTileRange(int(x), int(y), int(width), int(height), firstX, firstY, lastX, lastY);
+        scratch.dabKeys.clear();
+        for (int tx = firstX; tx <= lastX; ++tx) {
+            for (int ty = firstY; ty <= lastY; ++ty)
+                scratch.dabKeys.push_back(Tile::key(tx, ty));
+        }
+        tileKeys.insert(scratch.dabKeys.begin(), scratch.dabKeys.end());
         if (x >= INT_MAX - width || y >= INT_MAX - height)
             break;
 
@@ -566,25 +857,34 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
         info.y = int(y);
         info.width = int(width);
         info.height = int(height);
+        if (info.tip == DabTip::None)
+            dab.ellipse = ellipseOf(info);
 
         // Tiles are made, and dither starts drawn, here in key order, so the
         // jobs only look up and never draw.
-        sortedKeys.assign(dabKeys.begin(), dabKeys.end());
-        std::sort(sortedKeys.begin(), sortedKeys.end());
-        tiles.clear();
-        lockTiles.clear();
-        ditherStarts.clear();
-        for (int key : sortedKeys) {
-            tiles.push_back(target->getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key)).get());
-            lockTiles.push_back(lockLayer ? lockLayer->getTile(Tile::keyX(key), Tile::keyY(key)).get() : nullptr);
+        std::sort(scratch.dabKeys.begin(), scratch.dabKeys.end());
+        const uint32_t dabIndex = uint32_t(scratch.dabs.size());
+        scratch.dabs.push_back(dab);
+        for (int key : scratch.dabKeys) {
+            const uint32_t queue = scratch.queueOf(key, *target, lockLayer.get());
             uint32_t start = uint32_t(random->integer(0, INT_MAX)) / kDitherStartDivisor;
             if (start == uint32_t(kDitherTableSize))
                 start = 0;
-            ditherStarts.push_back(start);
+            scratch.queues[queue].count += 1;
+            scratch.issued.push_back({queue, dabIndex, start});
         }
-        Dispatch::apply(sortedKeys.size(), [&](size_t k) {
-            const int key = sortedKeys[k];
-            renderTile(setup, info, *tiles[k], Tile::keyX(key), Tile::keyY(key), lockTiles[k], ditherStarts[k]);
-        });
     }
+
+    // Each tile runs through its dabs in stroke order, the tiles in parallel.
+    scratch.group();
+    const BlendRows blend = blendRowsFor(setup);
+    Dispatch::apply(scratch.queues.size(), [&](size_t q) {
+        const TileQueue& queue = scratch.queues[q];
+        const int tx = Tile::keyX(queue.key);
+        const int ty = Tile::keyY(queue.key);
+        for (uint32_t k = 0; k < queue.count; ++k) {
+            const QueuedDab& entry = scratch.grouped[queue.first + k];
+            renderTile(setup, blend, scratch.dabs[entry.dab], *queue.tile, tx, ty, queue.lock, entry.ditherStart);
+        }
+    });
 }

@@ -5,12 +5,15 @@
 // the alpha channel and dithered to 8 bits. The colour bytes of every pixel a
 // dab reaches become the paint colour (0 for the eraser).
 //
-// Each dab is split into one job per tile of its rectangle; the jobs run in
-// parallel and the call waits for them before the next dab. A job writes only
-// its own tile and draws no random numbers, so the result depends only on the
-// inputs and the random sequence, never on how the jobs were scheduled.
+// The call first works out every dab and queues it on each tile its
+// rectangle touches, in stroke order; then one job per tile runs through its
+// queue, the jobs in parallel, and the call waits for them. A job writes only
+// its own tile, in the order the dabs came, and draws no random numbers, so
+// the result depends only on the inputs and the random sequence, never on how
+// the jobs were scheduled: it is the same as drawing dab after dab.
 
 #include "Base/Color3.h"
+#include "Base/ImageOps.h"
 #include "Base/Vector2.h"
 
 #include <cstdint>
@@ -20,7 +23,16 @@
 
 class BrushPreset;
 class Layer;
-class SimpleImage;
+
+// Where a dab's coverage comes from.
+enum class DabTip {
+    // The procedural ellipse.
+    None,
+    // A tip too small to resample: a block of one grey, not turned.
+    Solid,
+    // The tip texture, resampled where each tile job reads it.
+    Resampled,
+};
 
 // One dab as every tile job of it sees it.
 struct SampleInfo {
@@ -38,8 +50,12 @@ struct SampleInfo {
     int flow = 0;
     // The fraction of the squared radius that is fully covered.
     float fallOff = 0.0f;
-    // The resampled one-channel tip, null for a procedural dab.
-    std::shared_ptr<SimpleImage> tip;
+    DabTip tip = DabTip::None;
+    // The grey of a Solid tip.
+    uint8_t tipGrey = 0;
+    // The tip texture's warp into the dab rectangle, for a Resampled tip;
+    // it reads the preset's tip image, which outlives the call.
+    ImageOps::AffineLinearWarp1 tipWarp;
     // The dab rectangle in canvas pixels.
     int x = 0;
     int y = 0;

@@ -260,11 +260,16 @@ void Layer::getTiles(std::unordered_set<int>& keys) const {
     }
 }
 
+void Layer::rectTileRange(int x, int y, int w, int h, int& firstX, int& firstY, int& lastX, int& lastY) {
+    firstX = tileIndex(x);
+    lastX = tileIndex(static_cast<long long>(x) + w);
+    firstY = tileIndex(y);
+    lastY = tileIndex(static_cast<long long>(y) + h);
+}
+
 void Layer::getRectTiles(std::unordered_set<int>& keys, int x, int y, int w, int h) const {
-    const int firstX = tileIndex(x);
-    const int lastX = tileIndex(static_cast<long long>(x) + w);
-    const int firstY = tileIndex(y);
-    const int lastY = tileIndex(static_cast<long long>(y) + h);
+    int firstX, firstY, lastX, lastY;
+    rectTileRange(x, y, w, h, firstX, firstY, lastX, lastY);
     for (int tx = firstX; tx <= lastX; ++tx) {
         for (int ty = firstY; ty <= lastY; ++ty)
             keys.insert(Tile::key(tx, ty));

@@ -178,6 +178,8 @@ public:
     // and row floor(y / 128) to floor((y + h) / 128), ends included, whether
     // or not the tile exists (clipped to the columns and rows a key can hold).
     void getRectTiles(std::unordered_set<int>& keys, int x, int y, int w, int h) const;
+    // The columns and rows, ends included, whose keys getRectTiles adds.
+    static void rectTileRange(int x, int y, int w, int h, int& firstX, int& firstY, int& lastX, int& lastY);
     // The same from a rectangle (corner rounded down, size rounded up); an
     // empty or infinite rectangle adds nothing.
     void getRectTiles(std::unordered_set<int>& keys, const G3D::Rect2D& rect) const;

@@ -102,3 +102,82 @@ TEST(ImageOpsAffineTest, AffineBoundSpansTheMappedCorners) {
     EXPECT_NEAR(bound[0][1], 0.0, 1e-12);
     EXPECT_NEAR(bound[1][1], 2.0 * h, 1e-12);
 }
+
+namespace {
+
+struct PinnedWarp {
+    const char* name;
+    int srcWidth;
+    int srcHeight;
+    double scaleX;
+    double scaleY;
+    double rotation;
+    double shear;
+    uint64_t checksum;
+};
+
+uint64_t checksum(const Bytes& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8 b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+// The exact bytes of warps turned, scaled, sheared and mirrored, as brush tips
+// are; then the same bytes again when each row is sampled in pieces, from the
+// plain source and from its padded copy.
+TEST(ImageOpsAffineTest, RowSpansGiveTheWholeWarpsExactBytes) {
+    const PinnedWarp cases[] = {
+        {"identity", 23, 17, 1.0, 1.0, 0.0, 0.0, 2354499249627930754ull},
+        {"enlarged and turned", 23, 17, 2.7, 2.7, 0.7, 0.0, 15726153725577122235ull},
+        {"squeezed and turned back", 64, 64, 1.27, 0.6, -2.3, 0.0, 11689484184715819734ull},
+        {"shrunk", 64, 64, 0.19, 0.23, 0.3, 0.0, 11383798080675618109ull},
+        {"quarter turn of a strip", 40, 3, 3.1, 3.1, 1.5707964, 0.0, 9042781208821524150ull},
+        {"sheared and mirrored", 23, 17, -1.6, 1.2, 0.1, 0.9, 969050556427954698ull},
+        {"nearly edge on", 31, 29, 4.0, 0.05, 2.9, 0.0, 6936202917705034009ull},
+    };
+    for (const PinnedWarp& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes src(size_t(c.srcWidth) * size_t(c.srcHeight));
+        for (int y = 0; y < c.srcHeight; ++y) {
+            for (int x = 0; x < c.srcWidth; ++x)
+                src[size_t(y) * size_t(c.srcWidth) + size_t(x)] = uint8((x * 37 + y * 91 + x * y * 7) % 256);
+        }
+        const double co = std::cos(c.rotation);
+        const double si = std::sin(c.rotation);
+        double coeffs[2][3] = {{co * c.scaleX, si * c.scaleY + c.shear, 0.0}, {-si * c.scaleX, co * c.scaleY, 0.0}};
+        double bound[2][2];
+        ImageOps::affineBound(c.srcWidth, c.srcHeight, coeffs, bound);
+        const int w = int(std::ceil(bound[1][0] - bound[0][0]));
+        const int h = int(std::ceil(bound[1][1] - bound[0][1]));
+        coeffs[0][2] = -std::ceil(bound[0][0]);
+        coeffs[1][2] = -std::ceil(bound[0][1]);
+        Bytes whole(size_t(w) * size_t(h), 7);
+        ASSERT_TRUE(ImageOps::warpAffineLinear1(src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight, whole.data(),
+                                                size_t(w), w, h, coeffs));
+        EXPECT_EQ(checksum(whole), c.checksum);
+
+        Bytes padded;
+        ImageOps::padReplicated1(src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight, padded);
+        for (const uint8* pad : {static_cast<const uint8*>(nullptr), static_cast<const uint8*>(padded.data())}) {
+            SCOPED_TRACE(pad ? "padded" : "plain");
+            ImageOps::AffineLinearWarp1 warp;
+            ASSERT_TRUE(warp.init(src.data(), size_t(c.srcWidth), c.srcWidth, c.srcHeight, w, coeffs, pad));
+            Bytes pieces(size_t(w) * size_t(h), 7);
+            for (int v = 0; v < h; ++v) {
+                uint8* row = pieces.data() + size_t(v) * size_t(w);
+                // Pieces of 1 to 45 columns, the last reaching past the row.
+                for (int u = 0, length = 1 + v % 7; u < w; u += length, length = (length * 5 + 3) % 45 + 1) {
+                    const ImageOps::AffineLinearWarp1::Run run = warp.sampleRow(v, u, length, row + u);
+                    ASSERT_GE(run.first, u);
+                    ASSERT_LE(run.first + run.count, std::min(u + length, w));
+                }
+            }
+            EXPECT_EQ(pieces, whole);
+        }
+    }
+}

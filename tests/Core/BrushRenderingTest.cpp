@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using G3D::Color3;
@@ -481,6 +484,18 @@ TEST(BrushRenderingTest, DitherRoundsUpByTheTable) {
     }
 }
 
+TEST(BrushRenderingTest, DitherRoundsUpExactlyWhereTheTablesSayForEveryLowByte) {
+    const uint32_t* mult = BrushRendering::ditherLookupMult();
+    const uint32_t* add = BrushRendering::ditherLookupAdd();
+    for (int i = 0; i < BrushRendering::kDitherTableSize; ++i) {
+        for (uint32_t low = 0; low < 256; ++low) {
+            const uint32_t v = 0x4200u | low;
+            const bool up = low * mult[i] + add[i] >= 32768u;
+            ASSERT_EQ(BrushRendering::ditherAlpha(v, i), (v >> 8) + (up ? 1u : 0u)) << "entry " << i << ", low " << low;
+        }
+    }
+}
+
 TEST(BrushRenderingTest, SeededStrokesRepeatAndDoNotDependOnScheduling) {
     // A textured, jittered stroke over many tiles.
     auto preset = std::make_shared<BrushPreset>("jitter");
@@ -512,4 +527,197 @@ TEST(BrushRenderingTest, SeededStrokesRepeatAndDoNotDependOnScheduling) {
     }
     stroke.seed = 7;
     EXPECT_NE(snapshot(*render(preset, stroke)), parallel);
+}
+
+namespace {
+
+// FNV-1a over the sorted tile keys, each tile's empty flag and its bytes.
+uint64_t layerChecksum(const Layer& layer, const std::unordered_set<int>& keys) {
+    uint64_t hash = 1469598103934665603ull;
+    auto feed = [&hash](const uint8_t* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    std::vector<int> sortedKeys(keys.begin(), keys.end());
+    std::sort(sortedKeys.begin(), sortedKeys.end());
+    for (int key : sortedKeys)
+        feed(reinterpret_cast<const uint8_t*>(&key), sizeof key);
+    for (const auto& [key, bytes] : snapshot(layer)) {
+        feed(reinterpret_cast<const uint8_t*>(&key), sizeof key);
+        const uint8_t empty = layer.getTile(Tile::keyX(key), Tile::keyY(key))->empty ? 1 : 0;
+        feed(&empty, 1);
+        feed(bytes.data(), bytes.size());
+    }
+    return hash;
+}
+
+// A wavy stroke of n points from (x, y), step pixels apart, with a pressure ramp.
+Stroke wavyStroke(float x, float y, int n, float step) {
+    Stroke stroke;
+    for (int i = 0; i < n; ++i) {
+        stroke.points.push_back(Vector2(x + step * float(i), y + 40.0f * std::sin(float(i) * 0.37f)));
+        stroke.pressures.push_back(0.2f + 0.8f * float(i % 17) / 16.0f);
+    }
+    stroke.previous = Vector2(x - step, y);
+    return stroke;
+}
+
+std::shared_ptr<SimpleImage> patternedTip(int width, int height) {
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            bytes[size_t(y) * size_t(width) + size_t(x)] = uint8_t((x * 29 + y * 53 + x * y) % 256);
+    }
+    return greyImage(width, height, bytes);
+}
+
+} // namespace
+
+// The exact bytes of strokes that together reach every path of the renderer:
+// resampled tips at many angles and scales, small tips, procedural ellipses
+// of every hardness, paper, locks, the eraser and dabs over many tiles, some
+// overlapping. Any change to how dabs are computed or scheduled that alters a
+// single byte shows here.
+TEST(BrushRenderingTest, VariedStrokesKeepTheirExactBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(BrushPreset&, Stroke&)> make;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"rotated, squeezed tip with jitter over many tiles",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(40.0f);
+             b.setShape(0.6f);
+             b.setRotation(0.7f);
+             b.setRotationJitter(0.8f);
+             b.setFlow(0.8f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", patternedTip(48, 31));
+             s = wavyStroke(60.0f, 130.0f, 70, 7.0f);
+         },
+         15445429077056111913ull},
+        {"large tip, direction rotation, position jitter, pressure radius",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(150.0f);
+             b.setRadiusDynamics(BrushDynamicsPressure);
+             b.setRadiusMin(0.3f);
+             b.setRotationDynamics(BrushDynamicsDirection);
+             b.setPositionXJitter(0.3f);
+             b.setPositionYJitter(0.2f);
+             b.setFlow(0.4f);
+             b.setSampleTexture("tip", patternedTip(20, 64));
+             s = wavyStroke(-200.0f, -90.0f, 25, 23.0f);
+         },
+         2389105028242218671ull},
+        {"soft ellipse, hardness 0.8, negative coordinates",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(33.0f);
+             b.setShape(0.45f);
+             b.setRotation(-1.1f);
+             b.setFallOff(0.2f);
+             b.setFlow(0.7f);
+             b.setShapeJitter(0.3f);
+             b.setFallOffJitter(0.1f);
+             s = wavyStroke(-300.0f, 5.0f, 60, 9.0f);
+         },
+         9865152284418709624ull},
+        {"round procedural dabs with flow jitter and paper",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(21.0f);
+             b.setFallOff(0.9f);
+             b.setFlowJitter(0.6f);
+             b.setFlowMin(0.3f);
+             b.setPatternTexture("paper", patternedTip(13, 7));
+             b.setPatternTextureOpacity(0.6f);
+             b.setPatternTextureMode(BrushPatternBlendMode(3));
+             s = wavyStroke(100.0f, 250.0f, 50, 5.0f);
+         },
+         14323377239758017203ull},
+        {"tip under an alpha lock, eraser",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(28.0f);
+             b.setRotationJitter(1.0f);
+             b.setSampleTexture("tip", patternedTip(32, 32));
+             b.setPatternTexture("paper", patternedTip(5, 9));
+             b.setPatternTextureMode(BrushPatternBlendMode(4));
+             s = wavyStroke(20.0f, 120.0f, 45, 6.0f);
+             s.eraser = true;
+             s.lock = std::make_shared<Layer>("lock");
+             for (int y = 0; y < 256; ++y) {
+                 for (int x = 0; x < 384; x += 3)
+                     s.lock->getPixel(x, y, true, false)[3] = uint8_t((x + y) % 200);
+             }
+         },
+         3256930167075671701ull},
+        {"small tips and a colour lock",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(2.5f);
+             b.setRadiusJitter(0.9f);
+             b.setRadiusDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", patternedTip(9, 40));
+             s = wavyStroke(110.0f, 60.0f, 80, 1.5f);
+             s.lock = std::make_shared<Layer>("lock");
+             s.lockColor = Color3(0.0f, 1.0f, 0.0f);
+             for (int y = 0; y < 200; ++y) {
+                 for (int x = 100; x < 260; ++x) {
+                     uint8_t* p = s.lock->getPixel(x, y, true, false);
+                     p[1] = (x / 4 + y / 3) % 2 == 0 ? 255 : 254;
+                     p[3] = 255;
+                 }
+             }
+         },
+         12931079777472722658ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto preset = std::make_shared<BrushPreset>("pinned");
+        Stroke stroke;
+        c.make(*preset, stroke);
+        // Twice over the same layer, so dabs also land on what earlier ones left.
+        std::unordered_set<int> keys;
+        auto layer = render(preset, stroke, &keys);
+        render(preset, stroke, &keys, layer);
+        size_t painted = 0;
+        for (const auto& [key, bytes] : snapshot(*layer)) {
+            for (size_t i = 3; i < bytes.size(); i += 4)
+                painted += bytes[i] != 0 ? 1 : 0;
+        }
+        EXPECT_GT(painted, size_t(100));
+        EXPECT_EQ(layerChecksum(*layer, keys), c.checksum);
+        {
+            tbb::global_control serial(tbb::global_control::max_allowed_parallelism, 1);
+            std::unordered_set<int> serialKeys;
+            auto serialLayer = render(preset, stroke, &serialKeys);
+            render(preset, stroke, &serialKeys, serialLayer);
+            EXPECT_EQ(layerChecksum(*serialLayer, serialKeys), c.checksum);
+        }
+    }
+}
+
+// Calls on several threads at once (each with a preset of its own, as the
+// callers keep them) each get the bytes a call alone gets.
+TEST(BrushRenderingTest, ConcurrentCallsDoNotDisturbEachOther) {
+    auto makePreset = [] {
+        auto preset = std::make_shared<BrushPreset>("concurrent");
+        preset->setRadius(30.0f);
+        preset->setRotationJitter(1.0f);
+        preset->setSampleTexture("tip", patternedTip(40, 24));
+        return preset;
+    };
+    const Stroke stroke = wavyStroke(40.0f, 200.0f, 80, 6.0f);
+    const auto alone = snapshot(*render(makePreset(), stroke));
+    std::vector<std::shared_ptr<BrushPreset>> presets;
+    for (int t = 0; t < 4; ++t)
+        presets.push_back(makePreset());
+    std::vector<std::shared_ptr<Layer>> layers(presets.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < layers.size(); ++t)
+        threads.emplace_back([&, t] { layers[t] = render(presets[t], stroke); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& layer : layers)
+        EXPECT_EQ(snapshot(*layer), alone);
 }
