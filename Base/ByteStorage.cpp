@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 namespace G3D::ByteStorage {
 
@@ -21,6 +23,78 @@ uint8_t* map(size_t size) {
     return static_cast<uint8_t*>(block);
 }
 
+// Mappings given back are kept for the next large stream: memory that was
+// touched once costs no page faults and no clearing by the kernel when it is
+// written again. The kernel may still take their pages back under memory
+// pressure (MADV_FREE); a page it took reads as zero and faults in anew.
+class Cache {
+public:
+    // The smallest kept mapping of at least size bytes, or null.
+    uint8_t* take(size_t& size) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t best = m_blocks.size();
+        for (size_t i = 0; i < m_blocks.size(); ++i)
+            if (m_blocks[i].size >= size && (best == m_blocks.size() || m_blocks[i].size < m_blocks[best].size))
+                best = i;
+        if (best == m_blocks.size())
+            return nullptr;
+        const Kept kept = m_blocks[best];
+        m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(best));
+        m_bytes -= kept.size;
+        size = kept.size;
+        return kept.block;
+    }
+
+    // Keeps the mapping, dropping the oldest kept ones to stay in bounds.
+    void give(uint8_t* block, size_t size) {
+        if (size > kMaxBytes) {
+            ::munmap(block, size);
+            return;
+        }
+        ::madvise(block, size, MADV_FREE);
+        std::vector<Kept> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (!m_blocks.empty() && (m_bytes + size > kMaxBytes || m_blocks.size() >= kMaxBlocks)) {
+                dropped.push_back(m_blocks.front());
+                m_bytes -= m_blocks.front().size;
+                m_blocks.erase(m_blocks.begin());
+            }
+            m_blocks.push_back({block, size});
+            m_bytes += size;
+        }
+        for (const Kept& kept : dropped)
+            ::munmap(kept.block, kept.size);
+    }
+
+private:
+    // Enough for the streams of a parallel save of large panels, or of
+    // one very large canvas.
+    static constexpr size_t kMaxBytes = size_t(1) << 30;
+    static constexpr size_t kMaxBlocks = 32;
+
+    struct Kept {
+        uint8_t* block;
+        size_t size;
+    };
+    // Guards m_blocks and m_bytes; any thread may allocate and release.
+    std::mutex m_mutex;
+    std::vector<Kept> m_blocks;
+    size_t m_bytes = 0;
+};
+
+// Never destroyed: streams may be released while statics are torn down.
+Cache& cache() {
+    static Cache* kept = new Cache;
+    return *kept;
+}
+
+uint8_t* mapOrReuse(size_t& size) {
+    if (uint8_t* kept = cache().take(size))
+        return kept;
+    return map(size);
+}
+
 } // namespace
 
 uint8_t* allocate(size_t& capacity) {
@@ -29,7 +103,7 @@ uint8_t* allocate(size_t& capacity) {
     if (capacity < kMapThreshold)
         return static_cast<uint8_t*>(std::malloc(capacity));
     capacity = mappedSize(capacity);
-    return map(capacity);
+    return mapOrReuse(capacity);
 }
 
 uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t used) {
@@ -40,7 +114,7 @@ uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t use
             auto* smaller = static_cast<uint8_t*>(std::malloc(capacity));
             if (smaller) {
                 std::memcpy(smaller, block, used < capacity ? used : capacity);
-                ::munmap(block, oldCapacity);
+                cache().give(block, oldCapacity);
             }
             return smaller;
         }
@@ -54,7 +128,7 @@ uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t use
         ::madvise(moved, capacity, MADV_HUGEPAGE);
         return static_cast<uint8_t*>(moved);
     }
-    uint8_t* mapped = map(capacity);
+    uint8_t* mapped = mapOrReuse(capacity);
     if (mapped) {
         std::memcpy(mapped, block, used);
         std::free(block);
@@ -66,7 +140,7 @@ void release(uint8_t* block, size_t capacity) {
     if (!block)
         return;
     if (capacity >= kMapThreshold)
-        ::munmap(block, capacity);
+        cache().give(block, capacity);
     else
         std::free(block);
 }
