@@ -246,6 +246,11 @@ public:
     // on by one per panel written, always from the calling thread.
     static bool saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors, bool validate,
                         ProgressIndicator* progress);
+    // Loads the canvases and stages of several distinct panels (as
+    // loadCanvas and loadStage do), each on a thread of its own; true when
+    // all loaded. progress as for saveAll.
+    static bool loadAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors,
+                        ProgressIndicator* progress);
     bool streamOutHeader(G3D::BinaryOutput& output) const;
     bool streamOutPanelData(G3D::BinaryOutput& output) const;
     bool streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const;

@@ -17,10 +17,8 @@
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -489,10 +487,6 @@ bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::stri
     std::vector<PendingSave> pending(count);
     std::vector<std::string> panelErrors(count);
     std::vector<char> written(count, 0);
-    // Guards finished, which the writers raise and this thread reports.
-    std::mutex mutex;
-    std::condition_variable finishedChanged;
-    size_t finished = 0;
     auto writeOne = [&](size_t i) {
         bool ok = true;
         try {
@@ -503,29 +497,12 @@ bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::stri
             ok = false;
         }
         written[i] = ok ? 1 : 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++finished;
-        }
-        finishedChanged.notify_one();
     };
-    // The panels are written beside this thread, which stays free to
-    // report each one as it is done.
-    std::thread writers([&] { Dispatch::apply(count, writeOne); });
     const int first = progress ? progress->value() : 0;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        size_t reported = 0;
-        while (reported < count) {
-            finishedChanged.wait(lock, [&] { return finished > reported; });
-            reported = finished;
-            lock.unlock();
-            if (progress)
-                progress->setValue(first + static_cast<int>(reported));
-            lock.lock();
-        }
-    }
-    writers.join();
+    Dispatch::applyWatched(count, writeOne, [&](size_t done) {
+        if (progress)
+            progress->setValue(first + static_cast<int>(done));
+    });
 
     bool allWritten = true;
     for (size_t i = 0; i < count; ++i) {
@@ -540,5 +517,37 @@ bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::stri
     for (size_t i = 0; i < count; ++i)
         if (panels[i] && !panels[i]->applyPending(errors, pending[i]))
             ok = false;
+    return ok;
+}
+
+bool Panel::loadAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors,
+                    ProgressIndicator* progress) {
+    const size_t count = panels.size();
+    std::vector<std::string> panelErrors(count);
+    std::vector<char> loaded(count, 0);
+    auto loadOne = [&](size_t i) {
+        bool ok = true;
+        try {
+            if (panels[i]) {
+                const bool canvas = panels[i]->loadCanvas(panelErrors[i]);
+                // A held stage is not read again.
+                const bool stage = panels[i]->needStage() || panels[i]->loadStage(panelErrors[i]);
+                ok = canvas && stage;
+            }
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        loaded[i] = ok ? 1 : 0;
+    };
+    const int first = progress ? progress->value() : 0;
+    Dispatch::applyWatched(count, loadOne, [&](size_t done) {
+        if (progress)
+            progress->setValue(first + static_cast<int>(done));
+    });
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        errors += panelErrors[i];
+        ok = ok && loaded[i];
+    }
     return ok;
 }

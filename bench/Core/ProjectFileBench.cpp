@@ -112,22 +112,44 @@ void BM_Zlib6OneCallOf200PanelsRaw(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// A project of 200 saved panels whose canvases are closed.
+std::string savedProject(const fs::path& folder)
+{
+    const std::string path = (folder / "bench.zqz").string();
+    Project project(kWidth, kHeight);
+    project.setCurrentFilePath(path);
+    std::string errors;
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto panel = filledPanel(i);
+        panel->saveAs(errors, panel->name(), (folder / "Panels" / (panel->name() + ".zqn")).string(), false);
+        panel->closeCanvas();
+        project.panelPushBack(panel);
+    }
+    project.save(errors, false, true);
+    return path;
+}
+
+// The project, then every panel's canvas and stage asked for at once.
 void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
-    const std::string path = (folder / "bench.zqz").string();
-    {
+    const std::string path = savedProject(folder);
+    for (auto _ : state) {
         Project project(kWidth, kHeight);
         project.setCurrentFilePath(path);
         std::string errors;
-        for (int i = 0; i < kPanelCount; ++i) {
-            auto panel = filledPanel(i);
-            panel->saveAs(errors, panel->name(), (folder / "Panels" / (panel->name() + ".zqn")).string(), false);
-            panel->closeCanvas();
-            project.panelPushBack(panel);
-        }
-        project.save(errors, false, true);
+        benchmark::DoNotOptimize(project.load(errors, nullptr));
+        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
+        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
     }
+    fs::remove_all(folder);
+}
+
+// The same with the canvases read one after the other on this thread.
+void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
     for (auto _ : state) {
         Project project(kWidth, kHeight);
         project.setCurrentFilePath(path);
@@ -135,7 +157,7 @@ void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
         benchmark::DoNotOptimize(project.load(errors, nullptr));
         for (const auto& panel : project.panels()) {
             benchmark::DoNotOptimize(panel->loadCanvas(errors));
-            panel->closeCanvas();
+            benchmark::DoNotOptimize(panel->loadStage(errors));
         }
     }
     fs::remove_all(folder);
@@ -145,5 +167,6 @@ BENCHMARK(BM_SaveProjectOf200Panels)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_SaveProjectOf200PanelsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Zlib6OneCallOf200PanelsRaw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -446,3 +446,32 @@ TEST_F(PanelFileTest, ASaveTogetherThatFailsInOnePanelLeavesEveryOldFile) {
         EXPECT_EQ(back.canvas()->width(), 64);
     }
 }
+
+TEST_F(PanelFileTest, LoadingTogetherReadsEveryCanvasAndStageAndReportsAFailure) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (const char* name : {"a", "b", "c"}) {
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(savedPanel(name));
+        std::string errors;
+        ASSERT_TRUE(panel->loadHeader(errors));
+        panels.push_back(panel);
+    }
+    // b's canvas block turns to noise behind its header.
+    std::vector<char> bytes = readAll(panels[1]->currentFilePath());
+    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    writeAll(panels[1]->currentFilePath(), bytes);
+
+    RecordingProgress progress;
+    std::string errors;
+    EXPECT_FALSE(Panel::loadAll(panels, errors, &progress));
+    EXPECT_NE(errors.find("Panel File"), std::string::npos) << errors;
+    EXPECT_EQ(progress.values.back(), 3);
+    for (std::thread::id thread : progress.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    for (size_t i : {size_t(0), size_t(2)}) {
+        ASSERT_TRUE(panels[i]->canvasLoaded() && panels[i]->stageLoaded()) << i;
+        EXPECT_EQ(panels[i]->canvas()->width(), 64);
+    }
+    EXPECT_FALSE(panels[1]->canvasLoaded() && panels[1]->stageLoaded());
+}
