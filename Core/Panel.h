@@ -242,8 +242,10 @@ public:
     // own, all or nothing: every file is written, and with validate read
     // back, beside its target first; only when all have succeeded do they
     // replace their targets. After a failure every old file is as it was
-    // and every panel keeps its path and sizes. progress, when given, moves
-    // on by one per panel written, always from the calling thread.
+    // and every panel keeps its path and sizes (only a rename refused by the
+    // file system once others were renamed leaves those others saved).
+    // progress, when given, moves on by one per panel written, always from
+    // the calling thread. The caller writes the project file afterwards.
     static bool saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors, bool validate,
                         ProgressIndicator* progress);
     // Loads the canvases and stages of several distinct panels (as
