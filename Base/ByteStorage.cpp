@@ -29,13 +29,16 @@ uint8_t* map(size_t size) {
 // pressure (MADV_FREE); a page it took reads as zero and faults in anew.
 class Cache {
 public:
-    // The smallest kept mapping of at least size bytes, or null.
+    // The smallest kept mapping of at least size bytes, or null. One more
+    // than twice as large is left for a larger stream.
     uint8_t* take(size_t& size) {
         std::lock_guard<std::mutex> lock(m_mutex);
         size_t best = m_blocks.size();
-        for (size_t i = 0; i < m_blocks.size(); ++i)
-            if (m_blocks[i].size >= size && (best == m_blocks.size() || m_blocks[i].size < m_blocks[best].size))
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            const size_t kept = m_blocks[i].size;
+            if (kept >= size && kept / 2 <= size && (best == m_blocks.size() || kept < m_blocks[best].size))
                 best = i;
+        }
         if (best == m_blocks.size())
             return nullptr;
         const Kept kept = m_blocks[best];
