@@ -7,9 +7,36 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <zlib.h>
+#include <libdeflate.h>
+#include <utility>
 
 namespace G3D {
+
+namespace {
+
+// The most bytes one byte of a deflate stream can expand to.
+constexpr int64 kMaxDeflateRatio = 1032;
+
+// One decompressor per thread, made on first use: it must not be shared.
+class Decompressor {
+public:
+    ~Decompressor() {
+        if (m_decompressor)
+            libdeflate_free_decompressor(m_decompressor);
+    }
+    libdeflate_decompressor* get() {
+        if (!m_decompressor)
+            m_decompressor = libdeflate_alloc_decompressor();
+        return m_decompressor;
+    }
+
+private:
+    libdeflate_decompressor* m_decompressor = nullptr;
+};
+
+thread_local Decompressor t_decompressor;
+
+} // namespace
 
 BinaryInput::BinaryInput(const uint8* data, int64 length, G3DEndian endian, bool compressed, bool copyMemory)
     : m_endian(endian) {
@@ -63,38 +90,26 @@ void BinaryInput::expandBlock(const uint8* data, int64 length) {
     uint32 size = 0;
     for (int i = 0; i < 4; ++i)
         size |= static_cast<uint32>(data[i]) << (8 * i);
-    if (static_cast<int64>(size) > maxUncompressedSize)
+    const int64 packed = length - 4;
+    // Deflate expands at most 1032 to 1: a block claiming more than that of
+    // its bytes is refused before anything is allocated for it.
+    if (static_cast<int64>(size) > maxUncompressedSize || static_cast<int64>(size) > packed * kMaxDeflateRatio)
         return;
-    // Inflate in steps so that a lying size prefix costs at most what the
-    // stream really expands to, never the declared size up front.
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    // One byte at least, so that an empty block has somewhere to go.
+    ByteStorage::Block expanded(size > 0 ? size : 1);
+    if (!expanded.data())
         return;
-    std::vector<uint8> out;
-    zs.next_in = const_cast<Bytef*>(data + 4);
-    zs.avail_in = static_cast<uInt>(length - 4);
-    int status = Z_OK;
-    while (status == Z_OK) {
-        const size_t have = out.size();
-        const size_t step = std::min<size_t>(std::max<size_t>(have, 1 << 16), size_t(size) + 1 - have);
-        if (step == 0)
-            break;
-        out.resize(have + step);
-        zs.next_out = out.data() + have;
-        zs.avail_out = static_cast<uInt>(step);
-        status = inflate(&zs, Z_NO_FLUSH);
-        out.resize(have + step - zs.avail_out);
-        if (status == Z_BUF_ERROR && zs.avail_in == 0)
-            break;
-        if (out.size() > size)
-            break;
-    }
-    inflateEnd(&zs);
-    if (status != Z_STREAM_END || out.size() != size)
+    libdeflate_decompressor* decompressor = t_decompressor.get();
+    if (!decompressor)
         return;
-    m_storage = std::move(out);
-    m_data = m_storage.data();
-    m_length = static_cast<int64>(m_storage.size());
+    // The whole block is at hand and its size known: one call, which also
+    // fails when the stream expands to more or fewer bytes than announced.
+    if (libdeflate_zlib_decompress(decompressor, data + 4, static_cast<size_t>(packed), expanded.data(), size,
+                                   nullptr) != LIBDEFLATE_SUCCESS)
+        return;
+    m_expanded = std::move(expanded);
+    m_data = m_expanded.data();
+    m_length = size;
     m_ok = true;
 }
 

@@ -8,6 +8,7 @@
 // declares more than maxUncompressedSize holds no data (ok() is false and the
 // length 0); so does a file input whose file cannot be read.
 
+#include "Base/ByteStorage.h"
 #include "Base/Color4.h"
 #include "Base/Platform.h"
 #include "Base/Vector2.h"
@@ -89,6 +90,8 @@ private:
     void expandBlock(const uint8* data, int64 length);
 
     std::vector<uint8> m_storage;
+    // The expanded bytes of a compressed input.
+    ByteStorage::Block m_expanded;
     const uint8* m_data = nullptr;
     int64 m_length = 0;
     int64 m_position = 0;

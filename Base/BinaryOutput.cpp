@@ -1,29 +1,118 @@
 #include "Base/BinaryOutput.h"
 
+#include "Base/ByteStorage.h"
 #include "Base/Color4.h"
 #include "Base/Vector2.h"
 #include "Base/Vector4.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <libdeflate.h>
 #include <limits>
-#include <zlib.h>
+#include <new>
+#include <utility>
 
 namespace G3D {
+
+namespace {
+
+constexpr int kDefaultLevel = 6;
+constexpr int kMaxLevel = 12;
+constexpr size_t kMinCapacity = 256;
+constexpr size_t kSizePrefixBytes = 4;
+
+// A compressor per level and thread: making one costs more than compressing
+// a small block, and one must not be shared between threads.
+class Compressors {
+public:
+    ~Compressors() {
+        for (libdeflate_compressor* c : m_byLevel)
+            if (c)
+                libdeflate_free_compressor(c);
+    }
+    libdeflate_compressor* forLevel(int level) {
+        if (!m_byLevel[level])
+            m_byLevel[level] = libdeflate_alloc_compressor(level);
+        return m_byLevel[level];
+    }
+
+private:
+    libdeflate_compressor* m_byLevel[kMaxLevel + 1] = {};
+};
+
+thread_local Compressors t_compressors;
+
+} // namespace
 
 BinaryOutput::BinaryOutput() = default;
 
 BinaryOutput::BinaryOutput(const std::string& path, G3DEndian endian) : m_endian(endian), m_path(path) {}
 
-void BinaryOutput::writeBytes(const void* bytes, int64 count) {
-    if (count <= 0)
-        return;
-    const size_t end = static_cast<size_t>(m_position) + static_cast<size_t>(count);
-    if (end > m_buffer.size())
-        m_buffer.resize(end);
-    std::memcpy(m_buffer.data() + m_position, bytes, static_cast<size_t>(count));
-    m_position = static_cast<int64>(end);
+BinaryOutput::BinaryOutput(BinaryOutput&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_position(std::exchange(other.m_position, 0)),
+      m_endian(other.m_endian), m_path(std::move(other.m_path)) {}
+
+BinaryOutput::BinaryOutput(const BinaryOutput& other) : m_endian(other.m_endian), m_path(other.m_path) {
+    if (other.m_size > 0) {
+        reserve(static_cast<int64>(other.m_size));
+        std::memcpy(m_data, other.m_data, other.m_size);
+    }
+    m_size = other.m_size;
+    m_position = other.m_position;
+}
+
+BinaryOutput& BinaryOutput::operator=(const BinaryOutput& other) {
+    if (this != &other) {
+        BinaryOutput copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+BinaryOutput& BinaryOutput::operator=(BinaryOutput&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_position = std::exchange(other.m_position, 0);
+        m_endian = other.m_endian;
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+BinaryOutput::~BinaryOutput() { release(); }
+
+void BinaryOutput::release() {
+    ByteStorage::release(m_data, m_capacity);
+    m_data = nullptr;
+    m_capacity = 0;
+    m_size = 0;
+    m_position = 0;
+}
+
+void BinaryOutput::grow(size_t needed) {
+    size_t capacity = std::max({needed, m_capacity * 2, kMinCapacity});
+    uint8* grown = ByteStorage::resize(m_data, m_capacity, capacity, m_size);
+    if (!grown)
+        throw std::bad_alloc();
+    m_data = grown;
+    m_capacity = capacity;
+}
+
+void BinaryOutput::reserve(int64 capacity) {
+    if (capacity > 0 && static_cast<size_t>(capacity) > m_capacity) {
+        size_t wanted = static_cast<size_t>(capacity);
+        uint8* grown = ByteStorage::resize(m_data, m_capacity, wanted, m_size);
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = grown;
+        m_capacity = wanted;
+    }
 }
 
 template <typename T>
@@ -76,19 +165,35 @@ void BinaryOutput::writeColor4(const Color4& c) {
 }
 
 bool BinaryOutput::compress(const std::string&, int level) {
-    if (m_buffer.size() > std::numeric_limits<uint32>::max())
+    if (level < 0)
+        level = kDefaultLevel;
+    if (level > kMaxLevel || m_size > std::numeric_limits<uint32>::max())
         return false;
-    uLongf bound = compressBound(static_cast<uLong>(m_buffer.size()));
-    std::vector<uint8> block(4 + bound);
-    const uint32 size = static_cast<uint32>(m_buffer.size());
+    libdeflate_compressor* compressor = t_compressors.forLevel(level);
+    if (!compressor)
+        return false;
+    // The whole input is at hand, so one call does it. Only the pages the
+    // compressed bytes reach of the worst-case output are ever touched.
+    const size_t bound = libdeflate_zlib_compress_bound(compressor, m_size);
+    size_t capacity = kSizePrefixBytes + bound;
+    uint8* block = ByteStorage::allocate(capacity);
+    if (!block)
+        return false;
+    const uint32 size = static_cast<uint32>(m_size);
     // The size prefix is little-endian whatever the stream's order.
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < kSizePrefixBytes; ++i)
         block[i] = static_cast<uint8>(size >> (8 * i));
-    if (compress2(block.data() + 4, &bound, m_buffer.data(), static_cast<uLong>(m_buffer.size()), level) != Z_OK)
+    const size_t written =
+        libdeflate_zlib_compress(compressor, m_data, m_size, block + kSizePrefixBytes, capacity - kSizePrefixBytes);
+    if (written == 0) {
+        ByteStorage::release(block, capacity);
         return false;
-    block.resize(4 + bound);
-    m_buffer = std::move(block);
-    m_position = static_cast<int64>(m_buffer.size());
+    }
+    release();
+    m_data = block;
+    m_capacity = capacity;
+    m_size = kSizePrefixBytes + written;
+    m_position = m_size;
     return true;
 }
 
@@ -98,7 +203,7 @@ bool BinaryOutput::commit(bool flush) {
     std::FILE* file = std::fopen(m_path.c_str(), "wb");
     if (!file)
         return false;
-    bool ok = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), file) == m_buffer.size();
+    bool ok = m_size == 0 || std::fwrite(m_data, 1, m_size, file) == m_size;
     if (flush)
         ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
@@ -106,14 +211,16 @@ bool BinaryOutput::commit(bool flush) {
 }
 
 void BinaryOutput::commit(uint8* dst) const {
-    if (!m_buffer.empty())
-        std::memcpy(dst, m_buffer.data(), m_buffer.size());
+    if (m_size > 0)
+        std::memcpy(dst, m_data, m_size);
 }
 
-void BinaryOutput::setPosition(int64 position) { m_position = position < 0 ? 0 : std::min<int64>(position, size()); }
+void BinaryOutput::setPosition(int64 position) {
+    m_position = position < 0 ? 0 : std::min<size_t>(static_cast<size_t>(position), m_size);
+}
 
 void BinaryOutput::reset() {
-    m_buffer.clear();
+    m_size = 0;
     m_position = 0;
 }
 

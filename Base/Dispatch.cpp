@@ -3,6 +3,9 @@
 #include <tbb/parallel_for.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace Dispatch {
 
@@ -27,6 +30,38 @@ void apply(size_t count, const std::function<void(size_t)>& fn) {
         finished.fetch_add(r.size(), std::memory_order_release);
     });
     (void)finished.load(std::memory_order_acquire);
+}
+
+void applyWatched(size_t count, const std::function<void(size_t)>& fn, const std::function<void(size_t)>& finished) {
+    if (count == 0)
+        return;
+    // Guards done, which the workers raise and this thread reports.
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    size_t done = 0;
+    // The loop runs on a thread of its own, so that this one is never
+    // taken into the loop's work and stays free to report.
+    std::thread loop([&] {
+        apply(count, [&](size_t i) {
+            fn(i);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++done;
+            }
+            doneChanged.notify_one();
+        });
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    size_t reported = 0;
+    while (reported < count) {
+        doneChanged.wait(lock, [&] { return done > reported; });
+        reported = done;
+        lock.unlock();
+        finished(reported);
+        lock.lock();
+    }
+    lock.unlock();
+    loop.join();
 }
 
 } // namespace Dispatch

@@ -10,4 +10,10 @@ namespace Dispatch {
 
 void apply(size_t count, const std::function<void(size_t)>& fn);
 
+// The same for jobs whose progress is shown: fn runs on worker threads while
+// the calling thread calls finished(n) each time the number n of indices
+// done has risen (n ends at count), and returns once every index has run.
+// Suits jobs of a file each, where a step per job is worth reporting.
+void applyWatched(size_t count, const std::function<void(size_t)>& fn, const std::function<void(size_t)>& finished);
+
 } // namespace Dispatch

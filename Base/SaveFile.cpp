@@ -23,7 +23,7 @@ SaveFile::SaveFile(const std::string& target) : m_target(target) {
 }
 
 SaveFile::~SaveFile() {
-    if (m_fd >= 0)
+    if (m_fd >= 0 || m_finished)
         discard();
 }
 
@@ -52,6 +52,11 @@ bool SaveFile::write(const void* bytes, int64 count) {
 bool SaveFile::write(const BinaryOutput& stream) { return write(stream.getCArray(), stream.size()); }
 
 SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>& validate) {
+    const Result result = finish(validate);
+    return result == Result::Saved ? replaceTarget() : result;
+}
+
+SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>& validate) {
     if (!ok()) {
         discard();
         return Result::WriteFailed;
@@ -70,6 +75,16 @@ SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>&
         discard();
         return Result::ValidationFailed;
     }
+    m_finished = true;
+    return Result::Saved;
+}
+
+SaveFile::Result SaveFile::replaceTarget() {
+    if (!m_finished) {
+        discard();
+        return Result::WriteFailed;
+    }
+    m_finished = false;
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         discard();
         return Result::RenameFailed;
@@ -84,6 +99,7 @@ void SaveFile::discard() {
         m_fd = -1;
     }
     m_failed = true;
+    m_finished = false;
     if (m_opened && !m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
     m_opened = false;

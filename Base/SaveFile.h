@@ -50,6 +50,13 @@ public:
     // with the temporary path after it is synced and before the rename.
     Result commit(const std::function<bool(const std::string& tempPath)>& validate = nullptr);
 
+    // commit() in two steps, for saves of several files that must all be
+    // written before any of them replaces its target. finish() does all
+    // but the rename (Saved meaning ready); replaceTarget() then renames.
+    // Any failure discards the temporary file.
+    Result finish(const std::function<bool(const std::string& tempPath)>& validate = nullptr);
+    Result replaceTarget();
+
 private:
     // Closes and removes the temporary file.
     void discard();
@@ -60,6 +67,8 @@ private:
     // The temporary file is ours to remove only once we created it.
     bool m_opened = false;
     bool m_failed = false;
+    // finish() succeeded: the closed temporary file waits for its rename.
+    bool m_finished = false;
     int64 m_written = 0;
 };
 

@@ -27,6 +27,10 @@ constexpr int kMaxLayerDepth = 1024;
 
 constexpr size_t kSeparatorLength = 2;
 
+// Room kept per layer for its fields ahead of the tiles (uuid, label,
+// attributes); a text layer's longer label just grows the stream.
+constexpr G3D::int64 kLayerHeadReserve = 256;
+
 } // namespace
 
 bool Canvas::streamOut(G3D::BinaryOutput& output, std::string& error) const {
@@ -41,6 +45,13 @@ bool Canvas::streamOut(G3D::BinaryOutput& output, std::string& error) const {
         output.writeUInt8(selected ? 1 : 0);
     }
 
+    // Room for every layer's tiles at once; the few bytes of labels and
+    // attributes may still grow the stream.
+    G3D::int64 tileBytes = 0;
+    for (const auto& layer : d->layers)
+        if (layer)
+            tileBytes += layer->tileStreamBytes();
+    output.reserve(output.getPosition() + tileBytes + kLayerHeadReserve * G3D::int64(d->layers.size()));
     output.writeUInt32(static_cast<G3D::uint32>(d->layers.size()));
     for (const auto& layer : d->layers) {
         output.writeUInt8(layer ? 1 : 0);

@@ -226,6 +226,8 @@ public:
     static constexpr const char* kHierarchySeparator = "\\\\";
     // Writes one layer stream with the hierarchy label; always true.
     bool streamOut(G3D::BinaryOutput& output, std::string& error) const;
+    // The bytes streamOut writes for the tile map's entries.
+    int64_t tileStreamBytes() const;
     // Reads one layer stream into this layer. False, with a line in error,
     // when the data ends early or a tile or tile array stream is refused.
     bool streamIn(G3D::BinaryInput& input, std::string& error);

@@ -88,6 +88,9 @@ bool readLegacyTiles(G3D::BinaryInput& input, TileMap& tiles, std::string& error
     return true;
 }
 
+// A tile map entry's key and has-data byte ahead of the tile stream.
+constexpr G3D::int64 kTileEntryHeadBytes = 4 + 1;
+
 bool endsWith(const std::string& text, char c) { return !text.empty() && text.back() == c; }
 
 } // namespace
@@ -147,6 +150,9 @@ bool Layer::streamOut(G3D::BinaryOutput& output, std::string& error) const {
     output.writeUInt32(static_cast<G3D::uint32>(d->blendType));
     output.writeUInt8(d->editable ? 1 : 0);
 
+    // The tiles are nearly all of the stream and their size is known: room
+    // for them is made once instead of by repeated growth.
+    output.reserve(output.getPosition() + 4 + tileStreamBytes());
     output.writeUInt32(static_cast<G3D::uint32>(d->tiles.size()));
     for (const auto& [key, tile] : d->tiles) {
         output.writeUInt32(static_cast<G3D::uint32>(key));
@@ -156,6 +162,17 @@ bool Layer::streamOut(G3D::BinaryOutput& output, std::string& error) const {
             tile->streamOut(output, error);
     }
     return true;
+}
+
+G3D::int64 Layer::tileStreamBytes() const {
+    G3D::int64 bytes = 0;
+    for (const auto& entry : d->tiles) {
+        const auto& tile = entry.second;
+        bytes += kTileEntryHeadBytes;
+        if (tile && tile->pixels && !tile->empty)
+            bytes += Tile::kStreamBytes;
+    }
+    return bytes;
 }
 
 bool Layer::streamIn(G3D::BinaryInput& input, std::string& error) {

@@ -23,6 +23,7 @@ class BinaryOutput;
 } // namespace G3D
 class AssetsDirectory;
 class Canvas;
+class ProgressIndicator;
 class ProjectDefaults;
 class SimpleImage;
 class Stage;
@@ -237,11 +238,33 @@ public:
     std::string save(bool validate);
     std::string saveAs(const std::string& newName, const std::string& newFilePath, bool validate);
     std::string rename(const std::string& newName, const std::string& newFilePath);
+    // Saves several distinct panels (as save does), each on a thread of its
+    // own, all or nothing: every file is written, and with validate read
+    // back, beside its target first; only when all have succeeded do they
+    // replace their targets. After a failure every old file is as it was
+    // and every panel keeps its path and sizes (only a rename refused by the
+    // file system once others were renamed leaves those others saved).
+    // progress, when given, moves on by one per panel written, always from
+    // the calling thread. The caller writes the project file afterwards.
+    static bool saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors, bool validate,
+                        ProgressIndicator* progress);
+    // Loads the canvases and stages of several distinct panels (as
+    // loadCanvas and loadStage do), each on a thread of its own; true when
+    // all loaded. progress as for saveAll.
+    static bool loadAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors,
+                        ProgressIndicator* progress);
     bool streamOutHeader(G3D::BinaryOutput& output) const;
     bool streamOutPanelData(G3D::BinaryOutput& output) const;
     bool streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const;
 
 private:
+    struct PendingSave;
+    // The first half of saveAs: the file written and checked beside its
+    // target, the panel unchanged. The second half puts it in its place.
+    bool writePending(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate,
+                      PendingSave& pending);
+    bool applyPending(std::string& errors, PendingSave& pending);
+
     // The resampled preview; null without a preview or when it does not decode.
     std::shared_ptr<SimpleImage> makeThumbnail(int width, int height) const;
     // The other side of a thumbnail keeping the preview's aspect; false

@@ -4,6 +4,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
@@ -12,6 +13,7 @@
 #include "Core/FileHeader.h"
 #include "Core/Canvas.h"
 #include "Core/Log.h"
+#include "Core/ProgressIndicator.h"
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
 
@@ -53,25 +55,27 @@ bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, 
     return bool(file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
 }
 
+// One block of the file: compressed now from memory, or the stored bytes
+// of the old file copied unchanged.
+struct FileBlock {
+    G3D::BinaryOutput fresh;
+    std::vector<G3D::uint8> stored;
+    bool isFresh = false;
+
+    const G3D::uint8* data() const { return isFresh ? fresh.getCArray() : stored.data(); }
+    G3D::int64 size() const { return isFresh ? fresh.size() : static_cast<G3D::int64>(stored.size()); }
+};
+
 // Writes the file's parts in their order: header, preview, panel data, then
 // the canvas and stage blocks.
 void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std::shared_ptr<SimpleImage>& preview,
-                const G3D::BinaryOutput& panelData, const std::vector<G3D::uint8>& canvasBlock,
-                const std::vector<G3D::uint8>& stageBlock) {
+                const G3D::BinaryOutput& panelData, const FileBlock& canvasBlock, const FileBlock& stageBlock) {
     file.write(header);
     if (preview)
         file.write(preview->data, static_cast<G3D::int64>(preview->size));
     file.write(panelData);
-    file.write(canvasBlock.data(), static_cast<G3D::int64>(canvasBlock.size()));
-    file.write(stageBlock.data(), static_cast<G3D::int64>(stageBlock.size()));
-}
-
-// Compresses a block written into memory; its bytes become the block.
-bool finishBlock(G3D::BinaryOutput& block, std::vector<G3D::uint8>& bytes) {
-    if (!block.compress("", kCompressionLevel))
-        return false;
-    bytes.assign(block.getCArray(), block.getCArray() + block.size());
-    return true;
+    file.write(canvasBlock.data(), canvasBlock.size());
+    file.write(stageBlock.data(), stageBlock.size());
 }
 } // namespace
 
@@ -275,7 +279,26 @@ std::string Panel::rename(const std::string& newName, const std::string& newFile
     return errors;
 }
 
+// A panel file written and checked beside its target, waiting to replace
+// it, with the panel's file fields as they become once it has.
+struct Panel::PendingSave {
+    std::unique_ptr<G3D::SaveFile> file;
+    std::string target;
+    std::string name;
+    uint32_t panelDataSize = 0;
+    uint32_t canvasBlockSize = 0;
+    uint32_t stageBlockSize = 0;
+    uint32_t canvasBlockOffset = 0;
+    uint32_t stageBlockOffset = 0;
+};
+
 bool Panel::saveAs(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate) {
+    PendingSave pending;
+    return writePending(errors, newName, newFilePath, validate, pending) && applyPending(errors, pending);
+}
+
+bool Panel::writePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
+                         bool validate, PendingSave& pending) {
     const std::string oldPath = d->currentFilePath;
     std::string target = d->currentFilePath;
     if (!newFilePath.empty()) {
@@ -297,59 +320,52 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
     if (d->blankStageOnLoad)
         loadStage();
     // Canvas block: from memory when held, else the stored bytes unchanged.
-    std::vector<G3D::uint8> canvasBlock;
-    const bool canvasFromMemory = d->canvasHeld.load() && d->canvas;
-    if (canvasFromMemory) {
-        G3D::BinaryOutput block;
+    FileBlock canvasBlock;
+    canvasBlock.isFresh = d->canvasHeld.load() && d->canvas;
+    if (canvasBlock.isFresh) {
+        G3D::BinaryOutput& block = canvasBlock.fresh;
         block.writeUInt16(canvasVersion);
         if (!d->canvas->streamOut(block, errors))
             return false;
         block.writeString(FileHeader::kEndMarker);
-        if (!finishBlock(block, canvasBlock)) {
+        if (!block.compress("", kCompressionLevel)) {
             errors += "Error occurred saving Panel file to disk.\n";
             return false;
         }
     } else if (!oldExists) {
         errors += "Panel File Canvas does not Exist.\n";
         return false;
-    } else if (!readFileBytes(oldPath, d->canvasBlockOffset, d->canvasBlockSize, canvasBlock)) {
+    } else if (!readFileBytes(oldPath, d->canvasBlockOffset, d->canvasBlockSize, canvasBlock.stored)) {
         errors += "Panel File Canvas could not load.\n";
         return false;
     }
 
-    std::vector<G3D::uint8> stageBlock;
-    const bool stageFromMemory = d->stageHeld.load() && d->stage;
-    if (stageFromMemory) {
-        G3D::BinaryOutput block;
+    FileBlock stageBlock;
+    stageBlock.isFresh = d->stageHeld.load() && d->stage;
+    if (stageBlock.isFresh) {
+        G3D::BinaryOutput& block = stageBlock.fresh;
         block.writeUInt16(stageVersion);
         if (!d->stage->streamOut(block, errors))
             return false;
         block.writeString(FileHeader::kEndMarker);
-        if (!finishBlock(block, stageBlock)) {
+        if (!block.compress("", kCompressionLevel)) {
             errors += "Error occurred saving Panel file to disk.\n";
             return false;
         }
     } else if (!oldExists) {
         errors += "Panel File Stage does not Exist.\n";
         return false;
-    } else if (!readFileBytes(oldPath, d->stageBlockOffset, d->stageBlockSize, stageBlock)) {
+    } else if (!readFileBytes(oldPath, d->stageBlockOffset, d->stageBlockSize, stageBlock.stored)) {
         errors += "Panel File Stage could not load.\n";
         return false;
     }
 
-    // The name and path change only once both blocks are at hand, so a
-    // refused save leaves the panel as it was.
+    // The header and panel data are written from the new name and sizes;
+    // the panel itself keeps its old ones until the file is in its place.
     const std::string oldName = d->name;
+    const uint32_t oldSizes[3] = {d->panelDataSize, d->canvasBlockSize, d->stageBlockSize};
     if (!newFilePath.empty())
         d->name = newName;
-    const uint32_t oldSizes[3] = {d->panelDataSize, d->canvasBlockSize, d->stageBlockSize};
-    auto restore = [&]() {
-        d->name = oldName;
-        d->panelDataSize = oldSizes[0];
-        d->canvasBlockSize = oldSizes[1];
-        d->stageBlockSize = oldSizes[2];
-    };
-
     G3D::BinaryOutput panelData;
     streamOutPanelData(panelData);
     d->panelDataSize = static_cast<uint32_t>(panelData.size());
@@ -357,34 +373,55 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
     d->stageBlockSize = static_cast<uint32_t>(stageBlock.size());
     G3D::BinaryOutput header;
     streamOutHeader(header);
+    pending.name = d->name;
+    pending.panelDataSize = d->panelDataSize;
+    pending.canvasBlockSize = d->canvasBlockSize;
+    pending.stageBlockSize = d->stageBlockSize;
+    d->name = oldName;
+    d->panelDataSize = oldSizes[0];
+    d->canvasBlockSize = oldSizes[1];
+    d->stageBlockSize = oldSizes[2];
 
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
-    G3D::SaveFile file(target);
-    writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
+    pending.file = std::make_unique<G3D::SaveFile>(target);
+    writeParts(*pending.file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
     std::string checkErrors;
     auto reads = [&checkErrors](const std::string& written) {
         Panel check;
         check.setCurrentFilePath(written);
         return check.loadHeader(checkErrors) && check.loadCanvas(checkErrors) && check.loadStage(checkErrors);
     };
-    const G3D::SaveFile::Result result = validate ? file.commit(reads) : file.commit();
+    const G3D::SaveFile::Result result = validate ? pending.file->finish(reads) : pending.file->finish();
     if (result == G3D::SaveFile::Result::ValidationFailed) {
-        restore();
         errors += "Error occurred validating saved file.\n";
         errors += "\n";
         errors += checkErrors;
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
-        restore();
         errors += "Error occurred saving Panel file to disk.\n";
         return false;
     }
-    d->currentFilePath = target;
+    pending.target = target;
     const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;
-    d->canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + d->panelDataSize);
-    d->stageBlockOffset = d->canvasBlockOffset + d->canvasBlockSize;
+    pending.canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + pending.panelDataSize);
+    pending.stageBlockOffset = pending.canvasBlockOffset + pending.canvasBlockSize;
+    return true;
+}
+
+bool Panel::applyPending(std::string& errors, PendingSave& pending) {
+    if (!pending.file || pending.file->replaceTarget() != G3D::SaveFile::Result::Saved) {
+        errors += "Error occurred saving Panel file to disk.\n";
+        return false;
+    }
+    d->name = pending.name;
+    d->currentFilePath = pending.target;
+    d->panelDataSize = pending.panelDataSize;
+    d->canvasBlockSize = pending.canvasBlockSize;
+    d->stageBlockSize = pending.stageBlockSize;
+    d->canvasBlockOffset = pending.canvasBlockOffset;
+    d->stageBlockOffset = pending.stageBlockOffset;
     d->changedSinceSave = false;
     return true;
 }
@@ -401,13 +438,13 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
         errors += "Panel File could not load.\n";
         return false;
     }
-    std::vector<G3D::uint8> canvasBlock;
-    if (!readFileBytes(oldPath, d->canvasBlockOffset, d->canvasBlockSize, canvasBlock)) {
+    FileBlock canvasBlock;
+    if (!readFileBytes(oldPath, d->canvasBlockOffset, d->canvasBlockSize, canvasBlock.stored)) {
         errors += "Panel File Canvas could not load.\n";
         return false;
     }
-    std::vector<G3D::uint8> stageBlock;
-    if (!readFileBytes(oldPath, d->stageBlockOffset, d->stageBlockSize, stageBlock)) {
+    FileBlock stageBlock;
+    if (!readFileBytes(oldPath, d->stageBlockOffset, d->stageBlockSize, stageBlock.stored)) {
         errors += "Panel File Stage could not load.\n";
         return false;
     }
@@ -442,4 +479,75 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
     }
     d->currentFilePath = target;
     return true;
+}
+
+bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors, bool validate,
+                    ProgressIndicator* progress) {
+    const size_t count = panels.size();
+    std::vector<PendingSave> pending(count);
+    std::vector<std::string> panelErrors(count);
+    std::vector<char> written(count, 0);
+    auto writeOne = [&](size_t i) {
+        bool ok = true;
+        try {
+            if (panels[i])
+                ok = panels[i]->writePending(panelErrors[i], "", "", validate, pending[i]);
+        } catch (const std::exception&) {
+            panelErrors[i] += "Error occurred saving Panel file to disk.\n";
+            ok = false;
+        }
+        written[i] = ok ? 1 : 0;
+    };
+    const int first = progress ? progress->value() : 0;
+    Dispatch::applyWatched(count, writeOne, [&](size_t done) {
+        if (progress)
+            progress->setValue(first + static_cast<int>(done));
+    });
+
+    bool allWritten = true;
+    for (size_t i = 0; i < count; ++i) {
+        errors += panelErrors[i];
+        allWritten = allWritten && written[i];
+    }
+    // Not one old file is replaced unless every new one is ready; the
+    // pending files of a failed save are removed with them.
+    if (!allWritten)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i)
+        if (panels[i] && !panels[i]->applyPending(errors, pending[i]))
+            ok = false;
+    return ok;
+}
+
+bool Panel::loadAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors,
+                    ProgressIndicator* progress) {
+    const size_t count = panels.size();
+    std::vector<std::string> panelErrors(count);
+    std::vector<char> loaded(count, 0);
+    auto loadOne = [&](size_t i) {
+        bool ok = true;
+        try {
+            if (panels[i]) {
+                const bool canvas = panels[i]->loadCanvas(panelErrors[i]);
+                // A held stage is not read again.
+                const bool stage = panels[i]->needStage() || panels[i]->loadStage(panelErrors[i]);
+                ok = canvas && stage;
+            }
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        loaded[i] = ok ? 1 : 0;
+    };
+    const int first = progress ? progress->value() : 0;
+    Dispatch::applyWatched(count, loadOne, [&](size_t done) {
+        if (progress)
+            progress->setValue(first + static_cast<int>(done));
+    });
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        errors += panelErrors[i];
+        ok = ok && loaded[i];
+    }
+    return ok;
 }

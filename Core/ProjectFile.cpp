@@ -5,6 +5,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
@@ -331,25 +332,47 @@ void Project::readFoldersAndSelection(G3D::BinaryInput& body, G3D::uint16 versio
 void Project::indexPanelFolder(const std::string& panelFolder, const std::vector<std::string>& files,
                                PanelUseTable& panelsByUuid, PanelNameTable& uuidsByName, LoadProgress& progress,
                                std::string& errors) {
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string key = G3D::FilePath::base(files[i]);
-        const std::string panelPath = joinFolder(panelFolder, key + kPanelExtension);
-        auto panel = std::make_shared<Panel>();
-        panel->setCurrentFilePath(panelPath);
+    // The headers are read in parallel, as each file finishes the count moves
+    // on; the tables are then filled in the listed order, so that the same
+    // file keeps a shared uuid however the reads were timed.
+    const size_t count = files.size();
+    std::vector<std::shared_ptr<Panel>> panels(count);
+    std::vector<std::string> keys(count);
+    std::vector<std::string> headerErrors(count);
+    std::vector<char> loaded(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        keys[i] = G3D::FilePath::base(files[i]);
+        panels[i] = std::make_shared<Panel>();
+        panels[i]->setCurrentFilePath(joinFolder(panelFolder, keys[i] + kPanelExtension));
+    }
+    Dispatch::applyWatched(
+        count,
+        [&](size_t i) {
+            try {
+                loaded[i] = panels[i]->loadHeader(headerErrors[i]) ? 1 : 0;
+            } catch (const std::exception&) {
+                loaded[i] = 0;
+            }
+        },
+        [&](size_t done) { progress.set(int(done)); });
+
+    for (size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<Panel>& panel = panels[i];
+        const std::string& panelPath = panel->currentFilePath();
         logStream() << "  LOAD PANEL: " << panelPath << "\n";
-        if (!panel->loadHeader(errors)) {
+        errors += headerErrors[i];
+        if (!loaded[i]) {
             logStream() << "   FALILED TO LOAD!! \n";
             continue;
         }
-        logStream() << key << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
+        logStream() << keys[i] << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
         if (panelsByUuid.count(panel->uuid())) {
             panel->generateNewUuid();
             panel->setChangedSinceSave(false);
             logStream() << "   Generate new uuid: " << panel->uuid() << "\n";
         }
         panelsByUuid[panel->uuid()] = {0, panel};
-        uuidsByName[key] = panel->uuid();
-        progress.set(int(i + 1));
+        uuidsByName[keys[i]] = panel->uuid();
     }
 }
 

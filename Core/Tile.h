@@ -36,6 +36,9 @@ public:
     // --- Tile stream (TileStream.cpp) ---
     // Version written; the version read is not checked.
     static constexpr uint32_t fileVersion = 1;
+    // The bytes streamOut writes for a tile of kSize with pixels: version,
+    // empty flag, size, byte count, pixels.
+    static constexpr int64_t kStreamBytes = 4 + 1 + 4 + 8 + int64_t(kSize) * kSize * 4;
     // Writes version, empty flag, size, byte count and pixels; always true.
     bool streamOut(G3D::BinaryOutput& output, std::string& error) const;
     // Reads one tile stream, resizing the buffer to the size read. False

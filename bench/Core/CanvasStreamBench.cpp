@@ -1,5 +1,6 @@
 // Writing and reading the canvas stream of a 4096 x 4096 canvas of four
-// full layers (1024 tiles each), beside a plain copy of the same bytes.
+// full layers (1024 tiles each), each time into a new stream, beside a plain
+// copy of the same bytes into memory that is already touched.
 
 #include "Core/Canvas.h"
 
@@ -47,7 +48,23 @@ std::vector<uint8_t> streamOf(const Canvas& canvas) {
     return output.buffer();
 }
 
+// Into a new stream each time, after one stream of the same size has been
+// written and freed, as in a program that has saved before.
 void BM_CanvasStreamOut4096x4(benchmark::State& state) {
+    const auto canvas = fullCanvas();
+    streamOf(*canvas);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        G3D::BinaryOutput output;
+        std::string error;
+        benchmark::DoNotOptimize(canvas->streamOut(output, error));
+        bytes = output.size();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// The first stream of the process: every page is new to it.
+void BM_CanvasStreamOutFirst4096x4(benchmark::State& state) {
     const auto canvas = fullCanvas();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -87,6 +104,7 @@ void BM_CanvasStreamMemcpy(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_CanvasStreamOutFirst4096x4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CanvasStreamOut4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamIn4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();

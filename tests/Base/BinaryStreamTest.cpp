@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -127,6 +128,51 @@ TEST(BinaryStreamTest, CompressedBlockRoundTrips) {
         ASSERT_EQ(in.readUInt32(), static_cast<uint32>(i % 97));
 }
 
+// Growth passes from small blocks to mapped ones and reuses mappings that
+// were given back; none of it may lose or shift a byte.
+TEST(BinaryStreamTest, ContentsSurviveGrowthReserveCopyAndReuse) {
+    auto pattern = [](size_t i) { return static_cast<uint8>((i * 131) ^ (i >> 11)); };
+    constexpr size_t kBytes = (size_t(5) << 20) + 123;
+    for (bool reserved : {false, true}) {
+        BinaryOutput o;
+        if (reserved)
+            o.reserve(1000);
+        for (size_t i = 0; i < kBytes; ++i)
+            o.writeUInt8(pattern(i));
+        if (reserved)
+            o.reserve(int64(kBytes) * 3);
+        o.setPosition(3);
+        o.writeUInt8(0xEE);
+        o.setPosition(o.size());
+        BinaryOutput copy(o);
+        BinaryOutput moved(std::move(o));
+        for (const BinaryOutput* stream : {&copy, &moved}) {
+            ASSERT_EQ(stream->size(), int64(kBytes));
+            const uint8* data = stream->getCArray();
+            for (size_t i = 0; i < kBytes; ++i)
+                ASSERT_EQ(data[i], i == 3 ? 0xEE : pattern(i)) << i << (reserved ? " reserved" : " grown");
+        }
+    }
+}
+
+TEST(BinaryStreamTest, EveryLevelRoundTripsAndUnknownLevelsAreRefused) {
+    BinaryOutput plain;
+    for (int i = 0; i < 50000; ++i)
+        plain.writeUInt32(static_cast<uint32>(i % 1013) * 2654435761u);
+    for (int level : {-1, 0, 1, 6, 9, 12}) {
+        BinaryOutput o(plain);
+        ASSERT_TRUE(o.compress("", level)) << level;
+        BinaryInput in(o.getCArray(), o.size(), G3D_LITTLE_ENDIAN, true);
+        ASSERT_TRUE(in.ok()) << level;
+        EXPECT_TRUE(in.getLength() == plain.size() &&
+                    std::equal(plain.getCArray(), plain.getCArray() + plain.size(), in.getCArray()))
+            << level;
+    }
+    BinaryOutput o(plain);
+    EXPECT_FALSE(o.compress("", 13));
+    EXPECT_EQ(o.buffer(), plain.buffer());
+}
+
 TEST(BinaryStreamTest, EmptyCompressedBlockRoundTrips) {
     BinaryOutput o;
     ASSERT_TRUE(o.compress("", 6));
@@ -159,6 +205,8 @@ TEST(BinaryStreamTest, BadCompressedBlocksHoldNoData) {
     shorter[0] -= 1;
     cases.push_back({"size one too small", shorter});
     cases.push_back({"4 GiB declared in 8 bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C, 0x03, 0x00}});
+    // More than deflate can expand so few bytes to, though under the limit.
+    cases.push_back({"64 MiB declared in 8 bytes", {0x00, 0x00, 0x00, 0x04, 0x78, 0x9C, 0x03, 0x00}});
     cases.push_back({"only a size prefix", {4, 0, 0, 0}});
     cases.push_back({"fewer bytes than the prefix", {1, 0}});
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 TEST(DispatchTest, EveryIndexRunsOnceBeforeReturn) {
@@ -11,5 +12,31 @@ TEST(DispatchTest, EveryIndexRunsOnceBeforeReturn) {
         Dispatch::apply(count, [&](size_t i) { hits[i].fetch_add(1); });
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(hits[i].load(), 1) << "index " << i << " of " << count;
+    }
+}
+
+TEST(DispatchTest, WatchedJobsReportRisingCountsOnTheCallingThread) {
+    for (size_t count : {0u, 1u, 7u, 300u}) {
+        std::vector<std::atomic<int>> hits(count);
+        std::vector<size_t> reported;
+        bool elsewhere = false;
+        const auto caller = std::this_thread::get_id();
+        Dispatch::applyWatched(
+            count, [&](size_t i) { hits[i].fetch_add(1); },
+            [&](size_t done) {
+                reported.push_back(done);
+                elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            });
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(hits[i].load(), 1) << "index " << i << " of " << count;
+        EXPECT_FALSE(elsewhere);
+        if (count == 0) {
+            EXPECT_TRUE(reported.empty());
+            continue;
+        }
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.back(), count);
+        for (size_t i = 1; i < reported.size(); ++i)
+            EXPECT_GT(reported[i], reported[i - 1]);
     }
 }

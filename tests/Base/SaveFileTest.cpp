@@ -110,3 +110,31 @@ TEST_F(SaveFileTest, AnAbandonedSaveRemovesItsTemporaryFile) {
     EXPECT_FALSE(fs::exists(target + ".temp"));
     EXPECT_EQ(readAll(target), "old");
 }
+
+TEST_F(SaveFileTest, AFinishedFileReplacesTheTargetOnlyWhenAsked) {
+    {
+        SaveFile file(target);
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_EQ(file.finish(), SaveFile::Result::Saved);
+        EXPECT_EQ(readAll(target + ".temp"), "new");
+        EXPECT_EQ(readAll(target), "old");
+    }
+    // Finished but never put in place: the target stays, the file goes.
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+
+    SaveFile file(target);
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_EQ(file.finish(), SaveFile::Result::Saved);
+    EXPECT_EQ(file.replaceTarget(), SaveFile::Result::Saved);
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+}
+
+TEST_F(SaveFileTest, ReplacingWithoutFinishingFailsAndKeepsTheTarget) {
+    SaveFile file(target);
+    ASSERT_TRUE(file.write("new", 3));
+    EXPECT_EQ(file.replaceTarget(), SaveFile::Result::WriteFailed);
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+}

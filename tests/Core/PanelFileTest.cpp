@@ -4,7 +4,9 @@
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
 #include "Core/Canvas.h"
+#include "Core/Layer.h"
 #include "Core/Stage.h"
+#include "tests/Core/RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -368,4 +370,108 @@ TEST_F(PanelFileTest, FailedCanvasReadKeepsThePreviousCanvas) {
     EXPECT_EQ(panel.canvas()->height(), 32);
     EXPECT_EQ(panel.canvas()->layerCount(), layersBefore);
     EXPECT_EQ(panel.name(), "kept");
+}
+
+TEST_F(PanelFileTest, SavingTogetherWritesEveryPanelAndCountsEachOnTheCallingThread) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 6; ++i) {
+        auto panel = std::make_shared<Panel>("p" + std::to_string(i), 64 + i, 32, nullptr);
+        panel->setNotesText("note " + std::to_string(i));
+        panel->canvas()->getLayer(0)->fillColorLayer(0, 0, 10 + i, 10, 50, 60, 70, 255);
+        panel->setCurrentFilePath(path(panel->name() + ".zqn"));
+        panels.push_back(panel);
+    }
+    RecordingProgress progress;
+    progress.start = 10;
+    std::string errors;
+    ASSERT_TRUE(Panel::saveAll(panels, errors, true, &progress)) << errors;
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 16);
+    for (size_t i = 0; i < progress.values.size(); ++i) {
+        EXPECT_GT(progress.values[i], i == 0 ? 10 : progress.values[i - 1]);
+        EXPECT_EQ(progress.threads[i], std::this_thread::get_id());
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(panels[i]->changedSinceSave());
+        EXPECT_FALSE(fs::exists(path(panels[i]->name() + ".zqn.temp")));
+        Panel back;
+        back.setCurrentFilePath(path("p" + std::to_string(i) + ".zqn"));
+        ASSERT_TRUE(back.loadHeader(errors) && back.loadCanvas(errors)) << errors;
+        EXPECT_EQ(back.notesText(), "note " + std::to_string(i));
+        EXPECT_EQ(back.canvas()->width(), 64 + i);
+        EXPECT_NE(back.canvas()->getLayer(0)->getTile(0, 0), nullptr);
+    }
+}
+
+TEST_F(PanelFileTest, ASaveTogetherThatFailsInOnePanelLeavesEveryOldFile) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    std::vector<std::vector<char>> before;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const std::string file = savedPanel(name);
+        before.push_back(readAll(file));
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(file);
+        std::string errors;
+        ASSERT_TRUE(panel->loadHeader(errors));
+        // The canvas of every other panel is in memory and written anew, the
+        // others' blocks are copied from their old files.
+        if (panels.size() % 2 == 0) {
+            ASSERT_TRUE(panel->loadCanvas(errors)) << errors;
+        }
+        panel->setNotesText("changed");
+        panels.push_back(panel);
+    }
+    // A folder where c's temporary file should go makes its write fail.
+    fs::create_directory(path("c.zqn.temp"));
+    std::string errors;
+    EXPECT_FALSE(Panel::saveAll(panels, errors, false, nullptr));
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n");
+    for (size_t i = 0; i < panels.size(); ++i) {
+        EXPECT_EQ(readAll(panels[i]->currentFilePath()), before[i]) << i;
+        EXPECT_TRUE(panels[i]->changedSinceSave()) << i;
+        if (i != 2) {
+            EXPECT_FALSE(fs::exists(panels[i]->currentFilePath() + ".temp")) << i;
+        }
+    }
+
+    // The panels still point into their old files, so the next save works.
+    fs::remove(path("c.zqn.temp"));
+    errors.clear();
+    ASSERT_TRUE(Panel::saveAll(panels, errors, true, nullptr)) << errors;
+    for (const auto& panel : panels) {
+        Panel back;
+        back.setCurrentFilePath(panel->currentFilePath());
+        ASSERT_TRUE(back.loadHeader(errors) && back.loadCanvas(errors) && back.loadStage(errors)) << errors;
+        EXPECT_EQ(back.notesText(), "changed");
+        EXPECT_EQ(back.canvas()->width(), 64);
+    }
+}
+
+TEST_F(PanelFileTest, LoadingTogetherReadsEveryCanvasAndStageAndReportsAFailure) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (const char* name : {"a", "b", "c"}) {
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(savedPanel(name));
+        std::string errors;
+        ASSERT_TRUE(panel->loadHeader(errors));
+        panels.push_back(panel);
+    }
+    // b's canvas block turns to noise behind its header.
+    std::vector<char> bytes = readAll(panels[1]->currentFilePath());
+    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    writeAll(panels[1]->currentFilePath(), bytes);
+
+    RecordingProgress progress;
+    std::string errors;
+    EXPECT_FALSE(Panel::loadAll(panels, errors, &progress));
+    EXPECT_NE(errors.find("Panel File"), std::string::npos) << errors;
+    EXPECT_EQ(progress.values.back(), 3);
+    for (std::thread::id thread : progress.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    for (size_t i : {size_t(0), size_t(2)}) {
+        ASSERT_TRUE(panels[i]->canvasLoaded() && panels[i]->stageLoaded()) << i;
+        EXPECT_EQ(panels[i]->canvas()->width(), 64);
+    }
+    EXPECT_FALSE(panels[1]->canvasLoaded() && panels[1]->stageLoaded());
 }

@@ -10,6 +10,7 @@
 #include "Core/Canvas.h"
 #include "Core/Stage.h"
 #include "tests/Core/AllocationWatch.h"
+#include "tests/Core/RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,6 @@
 
 namespace {
 namespace fs = std::filesystem;
-
-class RecordingProgress : public ProgressIndicator {
-public:
-    void setText(const std::string&) override {}
-    void setValue(int value) override { values.push_back(value); }
-    void setMin(int value) override { minimum = value; }
-    void setMax(int value) override { maximum = value; }
-    int value() const override { return values.empty() ? 0 : values.back(); }
-    int min() const override { return minimum; }
-    int max() const override { return maximum; }
-    void setSucess(bool) override {}
-    void appendError(const std::string&) override {}
-
-    std::vector<int> values;
-    int minimum = -1;
-    int maximum = -1;
-};
 
 std::vector<char> readAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

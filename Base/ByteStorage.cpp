@@ -1,0 +1,151 @@
+#include "Base/ByteStorage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+namespace G3D::ByteStorage {
+
+namespace {
+
+constexpr size_t kMapGranule = kMapThreshold;
+
+size_t mappedSize(size_t capacity) { return (capacity + kMapGranule - 1) / kMapGranule * kMapGranule; }
+
+uint8_t* map(size_t size) {
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    // Only advice: without transparent huge pages the block works the same.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(block);
+}
+
+// Mappings given back are kept for the next large stream: memory that was
+// touched once costs no page faults and no clearing by the kernel when it is
+// written again. The kernel may still take their pages back under memory
+// pressure (MADV_FREE); a page it took reads as zero and faults in anew.
+class Cache {
+public:
+    // The smallest kept mapping of at least size bytes, or null. One more
+    // than twice as large is left for a larger stream.
+    uint8_t* take(size_t& size) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t best = m_blocks.size();
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            const size_t kept = m_blocks[i].size;
+            if (kept >= size && kept / 2 <= size && (best == m_blocks.size() || kept < m_blocks[best].size))
+                best = i;
+        }
+        if (best == m_blocks.size())
+            return nullptr;
+        const Kept kept = m_blocks[best];
+        m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(best));
+        m_bytes -= kept.size;
+        size = kept.size;
+        return kept.block;
+    }
+
+    // Keeps the mapping, dropping the oldest kept ones to stay in bounds.
+    void give(uint8_t* block, size_t size) {
+        if (size > kMaxBytes) {
+            ::munmap(block, size);
+            return;
+        }
+        ::madvise(block, size, MADV_FREE);
+        std::vector<Kept> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            while (!m_blocks.empty() && (m_bytes + size > kMaxBytes || m_blocks.size() >= kMaxBlocks)) {
+                dropped.push_back(m_blocks.front());
+                m_bytes -= m_blocks.front().size;
+                m_blocks.erase(m_blocks.begin());
+            }
+            m_blocks.push_back({block, size});
+            m_bytes += size;
+        }
+        for (const Kept& kept : dropped)
+            ::munmap(kept.block, kept.size);
+    }
+
+private:
+    // Enough for the streams of a parallel save of large panels, or of
+    // one very large canvas.
+    static constexpr size_t kMaxBytes = size_t(1) << 30;
+    static constexpr size_t kMaxBlocks = 32;
+
+    struct Kept {
+        uint8_t* block;
+        size_t size;
+    };
+    // Guards m_blocks and m_bytes; any thread may allocate and release.
+    std::mutex m_mutex;
+    std::vector<Kept> m_blocks;
+    size_t m_bytes = 0;
+};
+
+// Never destroyed: streams may be released while statics are torn down.
+Cache& cache() {
+    static Cache* kept = new Cache;
+    return *kept;
+}
+
+uint8_t* mapOrReuse(size_t& size) {
+    if (uint8_t* kept = cache().take(size))
+        return kept;
+    return map(size);
+}
+
+} // namespace
+
+uint8_t* allocate(size_t& capacity) {
+    if (capacity == 0)
+        return nullptr;
+    if (capacity < kMapThreshold)
+        return static_cast<uint8_t*>(std::malloc(capacity));
+    capacity = mappedSize(capacity);
+    return mapOrReuse(capacity);
+}
+
+uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t used) {
+    if (!block)
+        return allocate(capacity);
+    if (capacity < kMapThreshold) {
+        if (oldCapacity >= kMapThreshold) {
+            auto* smaller = static_cast<uint8_t*>(std::malloc(capacity));
+            if (smaller) {
+                std::memcpy(smaller, block, used < capacity ? used : capacity);
+                cache().give(block, oldCapacity);
+            }
+            return smaller;
+        }
+        return static_cast<uint8_t*>(std::realloc(block, capacity));
+    }
+    capacity = mappedSize(capacity);
+    if (oldCapacity >= kMapThreshold) {
+        void* moved = ::mremap(block, oldCapacity, capacity, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            return nullptr;
+        ::madvise(moved, capacity, MADV_HUGEPAGE);
+        return static_cast<uint8_t*>(moved);
+    }
+    uint8_t* mapped = mapOrReuse(capacity);
+    if (mapped) {
+        std::memcpy(mapped, block, used);
+        std::free(block);
+    }
+    return mapped;
+}
+
+void release(uint8_t* block, size_t capacity) {
+    if (!block)
+        return;
+    if (capacity >= kMapThreshold)
+        cache().give(block, capacity);
+    else
+        std::free(block);
+}
+
+} // namespace G3D::ByteStorage
