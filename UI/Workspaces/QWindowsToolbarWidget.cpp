@@ -2,6 +2,7 @@
 
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
+#include "UI/Dialogs/QWorkspaceManagerDialog.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QApplicationPreferences.h"
@@ -275,8 +276,10 @@ void QWindowsToolbarWidget::setWorkspaceComboBox(int index)
         updateUI();
         switchWorkspaceUI(id);
     } else if (index == count - 1) {
-        // The workspace manager is not built yet; the box returns to the
-        // current layout.
+        // The manager edits the list; the box is refilled from it and shows
+        // the current layout again.
+        QWorkspaceManagerDialog manager(nullptr);
+        currentWorkspace()->runDialog(manager);
         updateUI();
     }
 }

@@ -69,7 +69,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
         m_importMenu->addSeparator();
         addUnavailable(m_importMenu, tr("Lumbrel Scene Dump..."));
     }
-    m_export = addUnavailable(this, tr("Export..."));
+    m_export = addAction(tr("Export..."));
+    connect(m_export, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportAction);
     if (dev) {
         addSeparator();
         addUnavailable(this, tr("Current Panel Stage As Lumbrel Scene Dump..."));
@@ -115,6 +116,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     m_close->setEnabled(open);
     m_saveAll->setEnabled(open);
     m_saveAllAs->setEnabled(open);
+    m_export->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -125,6 +127,7 @@ void QWorkspaceFileMenu::updateMenuHide() {
     m_close->setEnabled(true);
     m_saveAll->setEnabled(true);
     m_saveAllAs->setEnabled(true);
+    m_export->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -180,6 +183,12 @@ void QWorkspaceFileMenu::setFileSaveAllAsMenuAction() {
     recordUsage(kEvent, "File", "SaveAll");
     if (workspace())
         workspace()->saveAllAs();
+}
+
+void QWorkspaceFileMenu::setFileExportAction() {
+    recordUsage(kEvent, "File", "Export");
+    if (workspace())
+        workspace()->exportProject();
 }
 
 void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {

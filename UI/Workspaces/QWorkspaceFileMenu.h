@@ -20,6 +20,7 @@ public:
     QAction* closeAction() const { return m_close; }
     QAction* saveAllAction() const { return m_saveAll; }
     QAction* saveAllAsAction() const { return m_saveAllAs; }
+    QAction* exportAction() const { return m_export; }
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
 
@@ -34,6 +35,7 @@ public slots:
     void setFileCloseMenuAction();
     void setFileSaveAllMenuAction();
     void setFileSaveAllAsMenuAction();
+    void setFileExportAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
 

@@ -217,6 +217,9 @@ public:
     // the join) and returns every entry it loaded, for the engine scene.
     std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage);
     void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
+    // The unit scale a model file is read with: the preference of its
+    // format ("obj", "3ds"), 1 for every other file.
+    static float stageModelUnitScale(const std::string& filePath);
 
     // Playback glue. The times a timeline clock runs between, in
     // microseconds, from the project's timing settings.
@@ -313,6 +316,10 @@ public:
     bool saveAllAs(const QString& parentFolder, const QString& projectName);
     // Asks for the new name and parent folder, then saves the copy there.
     void saveAllAs();
+    // Offers to save, runs the export of the project and reports its
+    // remarks, then makes the panel current again; false without a project
+    // or a current panel.
+    bool exportProject();
     void setPanel(std::shared_ptr<Panel> panel, bool refreshLeftStage, bool unused, bool deferFullView,
                   bool hideWindowIfNone);
     // Ready-made panels inserted after the panel of uuid after (each named by
@@ -362,6 +369,10 @@ public:
     // re-pointed to it) or added, asking where uuid, path or label match.
     void mergeAssetLibraries(const std::deque<std::shared_ptr<AssetsDirectory>>& libraries,
                              std::deque<std::shared_ptr<Panel>>& panels);
+    // Runs the asset library manager on the open project; with reloadModels
+    // the current panel's models of libraries that moved or went are read
+    // again from where their library is now.
+    void mangeAssetLibraries(bool reloadModels);
 
     // One permit: serialises worker-thread requests to the GUI thread.
     QSemaphore mainThreadSemaphore{1};
@@ -443,6 +454,8 @@ private:
     // Project roads (QWorkspaceWidgetProjects.cpp).
     // The merge question: true for "Merge", false for "Add New".
     bool askMergeLibrary(const QString& title, const QString& text);
+    // The export itself: true when it succeeded, its remarks appended.
+    bool runExport(std::string& remarks);
     void showAddLibraryNotice(const QString& text);
     void deleteLoadingTimers();
     DialogRunner m_dialogRunner;

@@ -22,6 +22,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "UI/Dialogs/QManageAssetDirectoriesDialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/Dialogs/QProjectNotesWelcomeDialog.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
@@ -66,6 +67,14 @@ QString appTitle(const char* subject)
 std::string appTitleText(const char* subject)
 {
     return appTitle(subject).toStdString();
+}
+
+// The asset library manager as both roads show it.
+void styleAssetLibraryManager(QDialog& dialog)
+{
+    dialog.setWindowTitle(appTitle(": Manage Asset Libraries"));
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
 }
 
 int lineBreaks(const std::string& text)
@@ -346,10 +355,14 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
         if (!G3D::FileSystem::exists(library->path) || (access && !access->isAllowedFileOrFolder(library->path, true)))
             ++missing;
     }
-    if (missing != 0)
+    if (missing != 0 &&
         showMsgBox(WorkspaceMsgBoxYesNo, appTitleText(": Open Project"),
                    "External Asset Libraries used by this Project could not be found or accessed.", "",
-                   "Do you wish to update the locations?");
+                   "Do you wish to update the locations?") == 1) {
+        QManageAssetDirectoriesDialog dialog(nullptr);
+        styleAssetLibraryManager(dialog);
+        runDialog(dialog);
+    }
 
     // The waste bin against its folder, rebuilt only when the user says so.
     if (std::shared_ptr<PanelWasteBin> wasteBin = project->panelWasteBin()) {
@@ -675,6 +688,33 @@ void QWorkspaceWidget::saveAllAs()
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     saveAllAs(parent->text(), name->text());
+}
+
+bool QWorkspaceWidget::exportProject()
+{
+    if (!openProjectOf())
+        return false;
+    // The user may save first or go on; the export reads what is in memory.
+    saveAll(true, false);
+    std::shared_ptr<Panel> remembered = m_panel;
+    if (!remembered)
+        return false;
+    std::string remarks;
+    const bool exported = runExport(remarks);
+    if (!remarks.empty())
+        showMsgBox(WorkspaceMsgBoxCritical, "Export Error:", remarks);
+    else if (!exported)
+        showMsgBox(WorkspaceMsgBoxCritical, "Export Error:", "Unknown Error (this should not get here).");
+    setPanel(remembered, true, false, false, false);
+    return true;
+}
+
+bool QWorkspaceWidget::runExport(std::string&)
+{
+    // The export dialog and its job belong to the export subsystem, which
+    // this build does not have: nothing can be exported.
+    logStream() << "QWorkspaceWidget::runExport no exporter\n";
+    return false;
 }
 
 // ---------------------------------------------------------------- current panel
@@ -1088,6 +1128,7 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
     };
     auto q = [](const std::string& text) { return QString::fromStdString(text); };
     const QString ask = "\nDo you wish to merge the library with the existing or add as new to the project.\n\n";
+    bool anyAdded = false;
     for (const std::shared_ptr<AssetsDirectory>& incoming : libraries) {
         if (!incoming)
             continue;
@@ -1147,6 +1188,64 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
         byUuid[added->uuid] = added;
         byLabel[added->label] = added;
         byPath[added->path] = added;
+        anyAdded = true;
+    }
+    // The user checks the libraries that came in.
+    if (anyAdded)
+        mangeAssetLibraries(true);
+}
+
+void QWorkspaceWidget::mangeAssetLibraries(bool reloadModels)
+{
+    Project* project = openProjectOf();
+    if (!project)
+        return;
+    std::map<std::string, std::string> before; // uuid to folder
+    for (const auto& library : project->externalAssetsFilePathsConst()) {
+        if (library)
+            before[library->uuid] = library->path;
+    }
+    QManageAssetDirectoriesDialog dialog(nullptr);
+    styleAssetLibraryManager(dialog);
+    runDialog(dialog);
+
+    // Moved or removed libraries; one added in the dialog has no models yet.
+    std::map<std::string, std::string> after;
+    for (const auto& library : project->externalAssetsFilePathsConst()) {
+        if (library)
+            after[library->uuid] = library->path;
+    }
+    std::set<std::string> changed;
+    for (const auto& [uuid, path] : before) {
+        const auto now = after.find(uuid);
+        if (now == after.end() || now->second != path)
+            changed.insert(uuid);
+    }
+    QWorkspaceWidget* current = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (!reloadModels || !current || !current->panel())
+        return;
+    if (Stage* stage = current->panel()->stage(true)) {
+        const ApplicationPreferences* prefs = preferences();
+        for (auto& [uuid, entry] : stage->stageEntries()) {
+            auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
+            if (!model || model->referenceLibrary.empty() || !changed.count(model->referenceLibrary))
+                continue;
+            // A removed library leaves only the bare file name to look for.
+            const auto library = after.find(model->referenceLibrary);
+            const std::string folder = library != after.end() ? library->second + "/" : std::string();
+            const std::string fullPath = folder + model->referenceFilename;
+            if (model->entity() && stage->scene())
+                stage->scene()->remove(model->entity());
+            model->unloadReference(project, false);
+            model->loadReference(project, folder, fullPath, stageModelUnitScale(fullPath),
+                                 prefs && prefs->assetsMergeGeometry(), prefs && prefs->assetsUseAlembic());
+            stage->addStageEntrytoLumbrelScene(model);
+        }
+    }
+    if (Application* application = Application::current()) {
+        application->updateUI_stageChanged();
+        application->updateUI_projectChanged();
+        application->updateUI_assetsChanged();
     }
 }
 

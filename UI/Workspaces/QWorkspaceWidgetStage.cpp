@@ -109,9 +109,8 @@ bool QWorkspaceWidget::checkStageAssetReferences(std::shared_ptr<Panel> panel) {
     if (clicked == proceed)
         return true;
     if (clicked == manage) {
-        // The asset library manager is not part of the program yet; the
-        // check runs again so that fixed files are seen.
-        logStream() << "QWorkspaceWidget::checkStageAssetReferences: no asset library manager\n";
+        // The check runs again so that the libraries fixed are seen.
+        mangeAssetLibraries(false);
         return checkStageAssetReferences(panel);
     }
     return false;
@@ -145,14 +144,20 @@ void QWorkspaceWidget::loadStageModelReference(Project* project, const std::shar
     getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
     const Application* application = Application::current();
     const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
-    const std::string extension = G3D::toLower(G3D::FilePath::ext(filePath));
-    float scale = 1.0f;
-    if (preferences && extension == "obj")
-        scale = preferences->assetsObjUnitScale();
-    else if (preferences && extension == "3ds")
-        scale = preferences->assets3dsUnitScale();
-    model->loadReference(project, libraryPath, filePath, scale, preferences && preferences->assetsMergeGeometry(),
+    model->loadReference(project, libraryPath, filePath, stageModelUnitScale(filePath),
+                         preferences && preferences->assetsMergeGeometry(),
                          preferences && preferences->assetsUseAlembic());
+}
+
+float QWorkspaceWidget::stageModelUnitScale(const std::string& filePath) {
+    const Application* application = Application::current();
+    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
+    const std::string extension = G3D::toLower(G3D::FilePath::ext(filePath));
+    if (preferences && extension == "obj")
+        return preferences->assetsObjUnitScale();
+    if (preferences && extension == "3ds")
+        return preferences->assets3dsUnitScale();
+    return 1.0f;
 }
 
 std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage) {

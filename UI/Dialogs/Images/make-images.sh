@@ -23,3 +23,22 @@ tick() {
 }
 tick Ul_Elements/checkboxTick.png '#e6e6e6'
 tick Ul_Elements/checkboxTickDisabled.png '#5a5a5a'
+
+# The workspace manager's row icons, 14 x 14.
+mkdir -p PaletteIcons
+# Set Primary: a point inside a ring.
+icon PaletteIcons/centrePointIcon 14 14 "circle 7,7 12,7 circle 7,7 8,7"
+icon PaletteIcons/PaletteIconMinusDark 14 14 "line 3,7 11,7"
+# Duplicate: two overlapping sheets.
+icon PaletteIcons/PaletteIconDuplicateDark 14 14 "rectangle 2,2 9,9 polyline 5,12 12,12 12,5"
+# Export: an arrow leaving a tray; import: one entering it.
+icon PaletteIcons/PaletteIconExportSmall 14 14 "polyline 2,8 2,12 12,12 12,8 line 7,9 7,2 polyline 4,5 7,2 10,5"
+icon PaletteIcons/PaletteIconImportSmall 14 14 "polyline 2,8 2,12 12,12 12,8 line 7,2 7,9 polyline 4,6 7,9 10,6"
+
+# The asset library manager's icons: rename (a pencil), merge (two arrows
+# joining), add (a plus), 14 x 14, and the library (a box of files), 16 x 16.
+icon PaletteIcons/PaletteIconRenameDark 14 14 "line 3,11 10,4 line 2,12 4,12 line 2,12 2,10"
+icon PaletteIcons/paletteMergeLayerDark 14 14 "line 3,2 7,7 line 11,2 7,7 line 7,7 7,12"
+icon PaletteIcons/PaletteIconAddDark 14 14 "line 3,7 11,7 line 7,3 7,11"
+mkdir -p AssetIcons
+icon AssetIcons/assetLibraryIcon 16 16 "rectangle 2,5 14,13 polyline 2,5 5,2 11,2 14,5"

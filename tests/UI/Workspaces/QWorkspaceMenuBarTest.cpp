@@ -191,7 +191,7 @@ const Entry kBar[] = {
     {"&File/Import/Panel Files...", "", "nnn"},
     {"&File/Import/Image Files As Panels...", "", "nnn"},
     {"&File/Import/Image Files As Layers...", "", "nnn"},
-    {"&File/Export...", "", "nnn"},
+    {"&File/Export...", "", "yyy"},
     {"&File/Run Python Script...", "", "nnn"},
     {"&Edit/&Undo", "std:Undo", "yyy"},
     {"&Edit/&Redo", "Ctrl+Shift+Z", "yyy"},
@@ -563,6 +563,7 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     EXPECT_FALSE(file->closeAction()->isEnabled());
     EXPECT_FALSE(file->saveAllAction()->isEnabled());
     EXPECT_FALSE(saveAs->isEnabled());
+    EXPECT_FALSE(file->exportAction()->isEnabled());
     const QList<QAction*> recent = file->openRecentMenu()->actions();
     ASSERT_EQ(recent.size(), 3);
     EXPECT_EQ(recent[0]->text(), "Empty");
@@ -594,7 +595,14 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     EXPECT_TRUE(file->closeAction()->isEnabled());
     EXPECT_TRUE(file->saveAllAction()->isEnabled());
     EXPECT_TRUE(saveAs->isEnabled());
+    EXPECT_TRUE(file->exportAction()->isEnabled());
     file->updateMenuHide();
+
+    // Export runs the export road; with nothing to export it reports so.
+    workspace.boxes.clear();
+    file->exportAction()->trigger();
+    ASSERT_FALSE(workspace.boxes.empty());
+    EXPECT_EQ(workspace.boxes.back().title, "Export Error:");
 
     workspace.panel()->setChangedSinceSave(true);
     file->saveAllAction()->trigger();

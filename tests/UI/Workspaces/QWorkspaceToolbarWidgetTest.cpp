@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QSettings>
 #include <QToolButton>
 
@@ -180,7 +181,12 @@ TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
     const std::string startCurrent = app.currentWorkspaceUI();
     const std::string startPrevious = app.previousWorkspaceUI();
     const std::deque<std::string> startIds = app.workspaceUIs();
+    const std::map<std::string, std::string> startLabels = app.workspaceUILabels();
     app.setWorkspaceUIs({"Thumbnailing", "Canvas", "Stage", "Edit"});
+    app.setWorkspaceUILabels({{"Thumbnailing", "Canvas Thumbnailing"},
+                              {"Canvas", "Canvas Drawing"},
+                              {"Stage", "Stage 3D Layout"},
+                              {"Edit", "Editing Timeline"}});
     app.setCurrentWorkspaceUI("Thumbnailing");
     app.setCurrentWorkspaceUI("Canvas");
     QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences();
@@ -208,9 +214,24 @@ TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
     // With no panel the loaded layout falls back to the welcome page, where
     // the box is left alone; back in a viewport it is refilled.
     workspace.setViewportMode(ViewportModeCanvas);
+    QString ran;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        ran = dialog.objectName();
+        // The user renames the Stage layout and presses OK.
+        auto* list = dialog.findChild<QListWidget*>("listWidget");
+        for (int row = 0; list && row < list->count(); ++row) {
+            if (list->item(row)->data(Qt::UserRole).toString() == "Stage")
+                list->item(row)->setText("Staging");
+        }
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
     combo->setCurrentIndex(count - 1);
+    workspace.setDialogRunner({});
+    EXPECT_EQ(ran, "WorkspaceManagerDialog") << "the last entry runs the workspace manager";
     EXPECT_EQ(app.currentWorkspaceUI(), "Thumbnailing") << "the manager entry switches nothing";
     EXPECT_EQ(combo->currentData().toString(), "Thumbnailing");
+    EXPECT_NE(combo->findText("Staging"), -1) << "the box is refilled from the edited list";
 
     preferences->setPaletteDocksVisible(false);
     toolbar.setSwitchWorkspaceToolButton();
@@ -221,6 +242,7 @@ TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
 
     preferences->setPaletteDocksVisible(docks);
     app.setWorkspaceUIs(startIds);
+    app.setWorkspaceUILabels(startLabels);
     app.setCurrentWorkspaceUI(startPrevious);
     app.setCurrentWorkspaceUI(startCurrent);
 }

@@ -292,6 +292,36 @@ TEST_F(QWorkspaceWidgetProjectsTest, FailedSaveIsReportedAndKeepsTheProjectChang
     fs::remove(projectFile + ".temp");
 }
 
+TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveAndReportsThatNothingCouldBeExported)
+{
+    EXPECT_FALSE(workspace.exportProject()) << "no project";
+    EXPECT_TRUE(boxes.empty());
+
+    ASSERT_TRUE(newProject("Exported", 24.0));
+    const std::shared_ptr<Panel> first = workspace.panel();
+    ASSERT_NE(first, nullptr);
+    first->setChangedSinceSave(true);
+    boxes.clear();
+    answers = {QMessageBox::NoButton}; // continue without saving
+    EXPECT_TRUE(workspace.exportProject());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
+    EXPECT_EQ(boxes[0].informativeText, "Do you want to save changes (recommended) or continue without saving?\n");
+    EXPECT_EQ(boxes[1].title, "Export Error:");
+    EXPECT_EQ(boxes[1].text, "Unknown Error (this should not get here).");
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_TRUE(first->changedSinceSave()) << "continued without saving";
+    EXPECT_EQ(workspace.panel(), first) << "the panel is current again";
+
+    // Without a current panel only the save question comes.
+    workspace.setPanel(nullptr, true, false, false, false);
+    boxes.clear();
+    answers = {QMessageBox::NoButton};
+    EXPECT_FALSE(workspace.exportProject());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
+}
+
 TEST_F(QWorkspaceWidgetProjectsTest, OpenPanelLimitAsksAtItsCounts)
 {
     g_customApplication->preferences()->setMaximumOpenPanels(3);
@@ -421,9 +451,44 @@ TEST(QFileAccessUtilsTest, FilterListsAllSupportedFirstForSeveralTypes)
     EXPECT_FALSE(access.pathInSandbox("/anywhere"));
 }
 
+TEST_F(QWorkspaceWidgetProjectsTest, OpeningWithUnreachableLibrariesOffersTheManager)
+{
+    ASSERT_TRUE(newProject("Far", 24.0));
+    const std::string projectFile = project()->currentFilePath();
+    auto far = std::make_shared<AssetsDirectory>();
+    far->uuid = "{far}";
+    far->label = "Far";
+    far->path = folder.path().toStdString() + "/nowhere";
+    project()->externalAssetsFilePaths().push_back(far);
+    project()->setChangedSinceSave(true);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    std::vector<QString> managers;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        managers.push_back(dialog.windowTitle());
+        return int(QDialog::Rejected);
+    });
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ASSERT_TRUE(workspace.closeProject(false, false));
+        boxes.clear();
+        answers = {answer};
+        ASSERT_TRUE(workspace.openProject(projectFile, true));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].title, "Quarvel: Open Project");
+        EXPECT_EQ(boxes[0].text, "External Asset Libraries used by this Project could not be found or accessed.");
+        EXPECT_EQ(managers.size(), answer == QMessageBox::Yes ? 1u : 0u);
+    }
+    EXPECT_EQ(managers, std::vector<QString>{"Quarvel: Manage Asset Libraries"});
+}
+
 TEST_F(QWorkspaceWidgetProjectsTest, IncomingAssetLibrariesAreMergedOrAdded)
 {
     ASSERT_TRUE(newProject("Assets", 24.0));
+    // The manager the user checks added libraries in, closed at once.
+    std::vector<QString> managers;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        managers.push_back(dialog.windowTitle());
+        return int(QDialog::Rejected);
+    });
     auto existing = std::make_shared<AssetsDirectory>();
     existing->uuid = "{e}";
     existing->label = "Props";
@@ -478,6 +543,7 @@ TEST_F(QWorkspaceWidgetProjectsTest, IncomingAssetLibrariesAreMergedOrAdded)
     EXPECT_EQ(libraries[1]->label, "Other");
     EXPECT_EQ(model->referenceLibrary, libraries[1]->uuid);
     EXPECT_TRUE(panel->changedSinceSave());
+    EXPECT_EQ(managers, std::vector<QString>{"Quarvel: Manage Asset Libraries"}) << "an added library is shown";
 
     // New uuid, known path, "Merge": the models point at the project's library.
     model->referenceLibrary = "{n}";
@@ -497,6 +563,7 @@ TEST_F(QWorkspaceWidgetProjectsTest, IncomingAssetLibrariesAreMergedOrAdded)
                              "to the current Project.\n\nPath: \"/z\".");
     ASSERT_EQ(libraries.size(), 3u);
     EXPECT_EQ(libraries[2]->uuid, "{z}");
+    EXPECT_EQ(managers.size(), 2u) << "a merge shows no manager, an addition does";
     // A project library with a built-in uuid is never merged into nor doubled.
     project()->externalAssetsFilePaths().push_back(library("local", "Local", "/l"));
     boxes.clear();

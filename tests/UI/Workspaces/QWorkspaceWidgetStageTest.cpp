@@ -101,11 +101,18 @@ TEST_F(WorkspaceStageTest, MissingFilesAreListedOrCountedAndTheAnswerDecides) {
     EXPECT_EQ(asked[0].informative,
               "Stage Asset \"Tree\" reference file can not be found.\n\n\nDo you wish to continue?\n");
 
-    // "Manage Asset Libraries" runs the check again; "Continue" goes on.
+    // "Manage Asset Libraries" opens the manager and runs the check again;
+    // "Continue" goes on.
     asked.clear();
+    std::vector<QString> managers;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        managers.push_back(dialog.windowTitle());
+        return int(QDialog::Rejected);
+    });
     answerWith({"Manage Asset Libraries", "Continue"});
     EXPECT_TRUE(workspace.checkStageAssetReferences(workspace.panel()));
     EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(managers, std::vector<QString>{"Quarvel: Manage Asset Libraries"});
 
     // Up to 19 lines are listed, from 20 on only counted.
     for (int i = 1; i < 19; ++i)
