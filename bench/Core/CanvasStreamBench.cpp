@@ -48,11 +48,12 @@ std::vector<uint8_t> streamOf(const Canvas& canvas) {
     return output.buffer();
 }
 
-// Into a new stream each time, after one stream of the same size has been
-// written and freed, as in a program that has saved before.
-void BM_CanvasStreamOut4096x4(benchmark::State& state) {
+// Writes the canvas into a new stream each time; warm first writes and frees
+// one stream of the same size, as in a program that has saved before.
+void writeCanvasStreams(benchmark::State& state, bool warm) {
     const auto canvas = fullCanvas();
-    streamOf(*canvas);
+    if (warm)
+        streamOf(*canvas);
     int64_t bytes = 0;
     for (auto _ : state) {
         G3D::BinaryOutput output;
@@ -63,18 +64,10 @@ void BM_CanvasStreamOut4096x4(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+void BM_CanvasStreamOut4096x4(benchmark::State& state) { writeCanvasStreams(state, true); }
+
 // The first stream of the process: every page is new to it.
-void BM_CanvasStreamOutFirst4096x4(benchmark::State& state) {
-    const auto canvas = fullCanvas();
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        G3D::BinaryOutput output;
-        std::string error;
-        benchmark::DoNotOptimize(canvas->streamOut(output, error));
-        bytes = output.size();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-}
+void BM_CanvasStreamOutFirst4096x4(benchmark::State& state) { writeCanvasStreams(state, false); }
 
 void BM_CanvasStreamIn4096x4(benchmark::State& state) {
     const std::vector<uint8_t> bytes = streamOf(*fullCanvas());

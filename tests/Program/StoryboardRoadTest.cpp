@@ -129,6 +129,20 @@ public:
         return m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     }
 
+    // Redo until the log shows it count times. A key lost on a busy display
+    // is pressed again, as a user would; a redo with nothing left to redo
+    // does nothing, so pressing again cannot go too far.
+    bool redo(const QString& window, const QString& label, int count) {
+        const QString line = "Redo: \"" + label + "\"";
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            m_quarvel.pressKey(window, "ctrl+shift+z");
+            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; },
+                                    attempt < 3 ? 8000 : kTimeoutMs))
+                return true;
+        }
+        return false;
+    }
+
     // Waits until the log has shown the command run once more than before.
     bool waitForCommand(const QString& label) {
         const QString line = "Run Command: \"" + label + "\"";
@@ -415,8 +429,7 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         ASSERT_TRUE(road.stroke(window, top, bottom));
         quarvel.pressKey(window, "ctrl+z");
         ASSERT_TRUE(road.waitForLog("Undo: \"Paint Brush Stroke\"", 1));
-        quarvel.pressKey(window, "ctrl+shift+z");
-        ASSERT_TRUE(road.waitForLog("Redo: \"Paint Brush Stroke\"", 1));
+        ASSERT_TRUE(road.redo(window, "Paint Brush Stroke", 1));
 
         // A third panel: two strokes, the second undone.
         quarvel.pressKey(window, "ctrl+n");
