@@ -23,3 +23,11 @@ const char* __lsan_default_options(void) {
 const char* __ubsan_default_options(void) {
     return "print_stacktrace=1:halt_on_error=1";
 }
+
+/* Debian's FreeImage allocates with new and frees with free() in its own
+ * code (its plug-in list at exit, its static tables), so the mismatch check
+ * would stop every process that loads it; it is off. Every other address
+ * check stays on. */
+const char* __asan_default_options(void) {
+    return "alloc_dealloc_mismatch=0";
+}
