@@ -167,8 +167,7 @@ bool QProjectPanelManager::duplicatePanels(std::vector<std::string>& newUuids, c
     }
     // The copies carry the stage as it is shown now.
     std::shared_ptr<Panel> first = project()->panel(uuids.front());
-    if (first && m_workspaceWidget->viewportMode() == ViewportModeStage && first == m_workspaceWidget->panel() &&
-        first->stagePreviewChanged())
+    if (first == m_workspaceWidget->panel() && m_workspaceWidget->stageLayerStale(first))
         m_workspaceWidget->generatePanelStageLayer(first);
 
     auto* duplicate = new DuplicatePanelCommand(uuids, increment, saveAtOnce);

@@ -168,6 +168,10 @@ public:
     bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
     bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
     void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
+    // True when the stage viewport is showing, its renderer exists and the
+    // panel's stage changed since its stage layer was drawn: the layer must
+    // be drawn again before the panel is left, saved or copied.
+    bool stageLayerStale(const std::shared_ptr<Panel>& panel) const;
     // Tool switches: the running tool is completed first, the views and
     // palettes hear of the change.
     void setCurrentCanvasTool(CanvasToolMode tool);

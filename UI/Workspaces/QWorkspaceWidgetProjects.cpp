@@ -21,6 +21,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QManageAssetDirectoriesDialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
@@ -624,6 +625,20 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     commandLock.continueLock();
 
+    // The file gets the stage picture the user sees, not an older one.
+    if (m_panel && m_viewportMode == ViewportModeStage) {
+        if (stageLayerStale(m_panel))
+            generatePanelStageLayer(m_panel);
+        if (Stage* shown = stage()) {
+            if (const auto camera = shown->panelCamera())
+                m_panel->setStageCameraFocalLength(camera->cameraFocalLength);
+            if (m_gl)
+                m_gl->setDrawOverlaysDirty(true);
+        }
+        g_customApplication->updateUI_projectChanged();
+        g_customApplication->updateUI_assetsChanged();
+    }
+
     // The project file first, then every changed panel with a fresh preview.
     const bool projectWasChanged = project->changedSinceSave();
     QSaveAllProgressBarThread job(this);
@@ -752,6 +767,12 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
         completeTool(true);
         logStream() << "QWorkspaceWidget::setPanel " << refreshLeftStage << " " << (m_viewportMode == ViewportModeStage)
                     << " " << previous.get() << " " << (previous != m_panel) << "\n";
+        // The panel left behind keeps the stage picture it was left with.
+        if (refreshLeftStage && previous && previous != m_panel && stageLayerStale(previous)) {
+            std::string remarks;
+            manager->loadPanel(previous->uuid(), true, false, remarks);
+            generatePanelStageLayer(previous);
+        }
         if (m_viewportMode == ViewportModeNone)
             m_viewportMode = ViewportModeCanvas;
         if (m_panel) {

@@ -391,6 +391,11 @@ bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
     return Workspace::generateLayerPreview(layer, int(50.0f * ratio), int(30.0f * ratio), ratio);
 }
 
+bool QWorkspaceWidget::stageLayerStale(const std::shared_ptr<Panel>& panel) const {
+    return panel && m_viewportMode == ViewportModeStage && m_gl && m_gl->stageViewWidget() &&
+           panel->stagePreviewChanged();
+}
+
 void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
     if (!panel || !m_gl || !onGuiThreadOf(this))
         return;
