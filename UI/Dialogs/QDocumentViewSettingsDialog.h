@@ -6,8 +6,8 @@
 // the canvas stage layers of panels. It keeps no values of its own: every
 // control is read from the project by updateUI and written back by its slot.
 // Most stage edits are undoable through the workspace's view-settings undo
-// point; the backgrounds, the grid size's own value and the preview
-// resolution are not part of that snapshot.
+// point. The background colours and the preview resolution record no step;
+// the grid size records one, but the snapshot does not hold the size.
 //
 // One per run, made by the application object; closing only hides it.
 
