@@ -6,6 +6,7 @@
 
 #include "../PanelProjectFixture.h"
 #include "Commands/Command.h"
+#include "Commands-Qt/SetWorkspaceUICommand.h"
 #include "Core/ProjectSettings.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -107,9 +109,24 @@ const PairCase kPairs[] = {
 
 } // namespace
 
-// The application's one window of it. Made only once a main window exists,
-// so this suite comes first: nothing in the process has asked for it yet.
+// The application's one window of it, made only once a main window exists.
+// Other tests of this executable make it, so the checks run in a child
+// process of their own, where nothing has asked for it yet.
 TEST(DocumentViewSettingsAccessorTest, NullWithoutAMainWindowThenOneWindowForTheRun) {
+    const char* const childKey = "QUARVEL_VIEW_SETTINGS_ACCESSOR_CHILD";
+    if (!qEnvironmentVariableIsSet(childKey)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(childKey, "1");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DocumentViewSettingsAccessorTest.*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
+        return;
+    }
     ASSERT_EQ(g_customApplication->workspaceWindow(), nullptr);
     EXPECT_EQ(g_customApplication->documentViewSettingsDialog(), nullptr);
     QDocumentViewSettingsDialog* first = nullptr;
@@ -419,4 +436,22 @@ TEST_F(DocumentViewSettingsTest, ProjectMenuEntryRefreshesAndShowsTheOneWindow) 
     workspace.closeProject(false, false);
     entry->trigger();
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DocumentViewSettingsTest, SwitchingTheWorkspaceLayoutRefreshesTheWindow) {
+    const std::string original = g_customApplication->currentWorkspaceUI();
+    g_customApplication->setCurrentWorkspaceUI("Canvas");
+    QDocumentViewSettingsDialog* dialog = g_customApplication->documentViewSettingsDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->updateUI();
+    QPushButton* all = dialog->findChild<QPushButton*>("regenerateAllStageLayersPushButton");
+    ASSERT_TRUE(all->isEnabled());
+
+    settings().setStageBloom(0.35f);
+    workspace.setViewportMode(ViewportModeStage);
+    SetWorkspaceUICommand::setWorkspaceUI("Thumbnailing");
+    EXPECT_EQ(dialog->findChild<QSlider*>("stageBloomHorizontalSlider")->value(), 35);
+    EXPECT_EQ(all->isEnabled(), workspace.viewportMode() == ViewportModeCanvas);
+
+    g_customApplication->setCurrentWorkspaceUI(original);
 }
