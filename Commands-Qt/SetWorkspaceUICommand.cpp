@@ -1,5 +1,6 @@
 #include "Commands-Qt/SetWorkspaceUICommand.h"
 
+#include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -71,6 +72,11 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
     // panel below has been shown again.
     workspace->commandLock.pauseLock();
     workspace->commandLock.continueLock();
+
+    // The layout may have changed the mode, which the view settings
+    // window's stage layer buttons follow.
+    if (QDocumentViewSettingsDialog* viewSettings = app->documentViewSettingsDialog())
+        viewSettings->updateUI();
 
     if (bothViews)
         canvasView->setPaintEmpty(false);

@@ -15,6 +15,7 @@
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
+#include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
@@ -119,6 +120,8 @@ QCustomApplication::~QCustomApplication() {
     // The hints live for the run, but no window may outlive the application.
     delete m_quickStartHintsDialog;
     m_quickStartHintsDialog = nullptr;
+    delete m_documentViewSettingsDialog;
+    m_documentViewSettingsDialog = nullptr;
     delete m_versionCheck;
     m_versionCheck = nullptr;
     // Pending clip decodes end before the preferences and the lock go.
@@ -327,6 +330,19 @@ void QCustomApplication::updateUI_projectChanged() {
     if (m_workspaceWidget)
         m_workspaceWidget->updateUI_projectChanged();
     toPalettes(m_paletteWidgets, [](QPaletteWidget* p) { p->updateUI_projectChanged(); });
+    // Shown or not, so it opens on the new project's values.
+    if (m_documentViewSettingsDialog)
+        m_documentViewSettingsDialog->updateUI();
+}
+
+QDocumentViewSettingsDialog* QCustomApplication::documentViewSettingsDialog() {
+    if (!m_documentViewSettingsDialog && m_mainWindow) {
+        m_documentViewSettingsDialog = new QDocumentViewSettingsDialog(nullptr);
+        m_documentViewSettingsDialog->setWindowTitle(tr("Project View Settings"));
+        MacQtUtils::setWindowResizable(m_documentViewSettingsDialog);
+        MacQtUtils::setHidesOnDeactivate(m_documentViewSettingsDialog);
+    }
+    return m_documentViewSettingsDialog;
 }
 
 void QCustomApplication::updateUI_assetsChanged() {

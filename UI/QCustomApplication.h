@@ -32,6 +32,7 @@ class QAbstractButton;
 class QMessageBox;
 class QSettings;
 class DrawSkiaStyle;
+class QDocumentViewSettingsDialog;
 class FileAccessUtils;
 class ModelExportBase;
 class QPaletteTabWidget;
@@ -78,6 +79,9 @@ public:
     QWorkspaceWidget* currentWorkSpaceWidget() const { return m_workspaceWidget; }
     QWidget* currentWorkSpaceWindow() const;
     QWorkspaceWindow* workspaceWindow() const { return m_mainWindow; }
+    // The one project view settings window, made on the first call once the
+    // main window exists and kept for the run; null before that.
+    QDocumentViewSettingsDialog* documentViewSettingsDialog();
 
     QString appName() const { return QStringLiteral("Quarvel"); }
     // 1 for a null widget and for a widget whose centre lies on no screen; off
@@ -307,7 +311,7 @@ private:
     QWorkspaceWidget* m_workspaceWidget = nullptr;
     std::map<QString, QPaletteWindow*> m_paletteWindows;
     std::map<QString, QPaletteWidget*> m_paletteWidgets;
-    QWidget* m_documentViewSettingsDialog = nullptr;
+    QDocumentViewSettingsDialog* m_documentViewSettingsDialog = nullptr;
     QWidget* m_findReplacePanelsNameDialog = nullptr;
     QWidget* m_setPanelNamesDialog = nullptr;
     QQuickStartWizardBasicDialog* m_quickStartHintsDialog = nullptr;

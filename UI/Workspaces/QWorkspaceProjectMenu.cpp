@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
@@ -76,7 +77,7 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     addSeparator();
 
     QMenu* settings = addMenu(tr("&Project Settings"));
-    addUnavailable(settings, tr("Panel &View..."));
+    add(settings, tr("Panel &View..."), &QWorkspaceProjectMenu::setProjectViewSettingsAction);
     addUnavailable(settings, tr("Panel Overlays && Guides..."));
     addUnavailable(settings, tr("Panel &Naming..."));
     m_framesPerSecond =
@@ -162,6 +163,18 @@ void QWorkspaceProjectMenu::updateMenuShow() {
     setEnabled(usable() && openProject());
     updatePaletteShowActionChecked(QString::fromLatin1(kPanelOrganiser), m_showPanelOrganiser);
     updatePaletteShowActionChecked(QString::fromLatin1(kPanelWasteBin), m_showPanelWasteBin);
+}
+
+void QWorkspaceProjectMenu::setProjectViewSettingsAction() {
+    recordUsage(kEvent, "ProjectSettings", "View");
+    if (!openProject())
+        return;
+    // Modeless: it stays open beside the window.
+    if (QDocumentViewSettingsDialog* dialog = g_customApplication->documentViewSettingsDialog()) {
+        dialog->updateUI();
+        dialog->raise();
+        dialog->show();
+    }
 }
 
 void QWorkspaceProjectMenu::setProjectFramesPerSecondAction() {

@@ -40,6 +40,7 @@ public slots:
     void updateMenuShow() override;
     void updateMenuHide() override {}
 
+    void setProjectViewSettingsAction();
     void setProjectFramesPerSecondAction();
     void setCopyToDefaultPanel();
     void setClearDefaultPanel();

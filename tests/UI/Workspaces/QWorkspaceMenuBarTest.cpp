@@ -212,7 +212,7 @@ const Entry kBar[] = {
     {"&Project/Project Information...", "", "nnn"},
     {"&Project/Project Notes...", "", "yyy"},
     {"&Project/&Project Settings/", "", "yyy"},
-    {"&Project/&Project Settings/Panel &View...", "", "nnn"},
+    {"&Project/&Project Settings/Panel &View...", "", "yyy"},
     {"&Project/&Project Settings/Panel Overlays && Guides...", "", "nnn"},
     {"&Project/&Project Settings/Panel &Naming...", "", "nnn"},
     {"&Project/&Project Settings/Panel &Frames Per Second...", "", "yyy"},
