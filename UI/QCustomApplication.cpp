@@ -15,7 +15,9 @@
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
@@ -121,6 +123,11 @@ QCustomApplication::~QCustomApplication() {
     m_quickStartHintsDialog = nullptr;
     delete m_versionCheck;
     m_versionCheck = nullptr;
+    // The panel-name tool windows, likewise kept for the run.
+    delete m_setPanelNamesDialog;
+    m_setPanelNamesDialog = nullptr;
+    delete m_findReplacePanelsNameDialog;
+    m_findReplacePanelsNameDialog = nullptr;
     // Pending clip decodes end before the preferences and the lock go.
     if (m_threadPool)
         m_threadPool->JoinAll(true);

@@ -11,6 +11,7 @@
 #include "Core/Track.h"
 #include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -120,8 +121,7 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     addSeparator();
 
     add(this, tr("&Rename Panel..."), &QWorkspaceProjectMenu::setRenamePanelAction);
-    // The set-panels-name window is not in this program yet.
-    addUnavailable(this, tr("&Set Panels Name..."));
+    add(this, tr("&Set Panels Name..."), &QWorkspaceProjectMenu::setSetPanelsNameAction);
     QMenu* tag = addMenu(tr("&Colour Tag Panels"));
     m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
     tag->addSeparator();
@@ -302,6 +302,16 @@ void QWorkspaceProjectMenu::setRenamePanelAction() {
     QString name;
     dialog.panelName(name);
     manager->renamePanel(panel->uuid(), name.toUtf8().toStdString(), false);
+}
+
+void QWorkspaceProjectMenu::setSetPanelsNameAction() {
+    recordUsage(kEvent, "Windows", "SetPanelsName");
+    if (!g_customApplication)
+        return;
+    if (QSetPanelsNameDialog* window = g_customApplication->setPanelsNameDialog()) {
+        window->raise();
+        window->show();
+    }
 }
 
 void QWorkspaceProjectMenu::setRemovePanelAction() {
