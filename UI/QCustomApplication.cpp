@@ -16,7 +16,9 @@
 #include "Core/ThreadPool.h"
 #include "UI/CubebContext.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
@@ -124,6 +126,11 @@ QCustomApplication::~QCustomApplication() {
     m_documentViewSettingsDialog = nullptr;
     delete m_versionCheck;
     m_versionCheck = nullptr;
+    // The panel-name tool windows, likewise kept for the run.
+    delete m_setPanelNamesDialog;
+    m_setPanelNamesDialog = nullptr;
+    delete m_findReplacePanelsNameDialog;
+    m_findReplacePanelsNameDialog = nullptr;
     // Pending clip decodes end before the preferences and the lock go.
     if (m_threadPool)
         m_threadPool->JoinAll(true);

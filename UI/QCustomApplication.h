@@ -39,6 +39,8 @@ class QPaletteTabWidget;
 class QPaletteWidget;
 class QPaletteWindow;
 class QQuickStartWizardBasicDialog;
+class QSetPanelsNameDialog;
+class QFindReplacePanelsNameDialog;
 class QToolTipWindow;
 class QVersionCheck;
 class QWorkspaceWidget;
@@ -252,6 +254,11 @@ public:
     // without showing them once their key exists, unless forced.
     bool knownIssuesGUI(bool force);
     bool versionHistoryGUI(bool force);
+    // The panel-name tool windows (UI/QCustomApplicationToolWindows.cpp):
+    // made hidden on the first request, also before the interface is built,
+    // and kept for the run; the caller shows them.
+    QSetPanelsNameDialog* setPanelsNameDialog();
+    QFindReplacePanelsNameDialog* findReplacePanelsNameDialog();
     static constexpr const char* kWelcomeWizardViewedKey = "UI/welecomeWizardViewed-080000";
     static constexpr const char* kQuickStartHintsViewedKey = "UI/quickStartHintsViewed-080000";
     static QString knownIssuesKey();
@@ -312,8 +319,8 @@ private:
     std::map<QString, QPaletteWindow*> m_paletteWindows;
     std::map<QString, QPaletteWidget*> m_paletteWidgets;
     QDocumentViewSettingsDialog* m_documentViewSettingsDialog = nullptr;
-    QWidget* m_findReplacePanelsNameDialog = nullptr;
-    QWidget* m_setPanelNamesDialog = nullptr;
+    QFindReplacePanelsNameDialog* m_findReplacePanelsNameDialog = nullptr;
+    QSetPanelsNameDialog* m_setPanelNamesDialog = nullptr;
     QQuickStartWizardBasicDialog* m_quickStartHintsDialog = nullptr;
     std::string m_currentWorkspaceUI = "Canvas";
     std::string m_previousWorkspaceUI = "Thumbnailing";

@@ -15,6 +15,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
@@ -116,7 +117,8 @@ QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* worksp
     setShortcutKeyText(m_toSelectedPanels, m_toSelectedPanels->text());
     addSeparator();
     QMenu* find = addMenu(tr("Find"));
-    addUnavailable(find, tr("Find and Replace Panels Name..."), nativeKeys(tr("Ctrl+f")));
+    m_findReplacePanelsName = add(find, tr("Find and Replace Panels Name..."), nativeKeys(tr("Ctrl+f")),
+                                  &QWorkspaceEditMenu::setFindReplacePanelsNameMenuAction);
     QAction* preferences = addUnavailable(this, tr("Preferences..."));
     preferences->setMenuRole(QAction::PreferencesRole);
 }
@@ -165,6 +167,7 @@ void QWorkspaceEditMenu::updateMenuShow() {
     m_paste->setEnabled(canvas && data &&
                         (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
                          hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
+    m_findReplacePanelsName->setEnabled(openProject() != nullptr);
 }
 
 void QWorkspaceEditMenu::updateMenuHide() {
@@ -172,6 +175,7 @@ void QWorkspaceEditMenu::updateMenuHide() {
         action->setEnabled(true);
         action->setVisible(true);
     }
+    m_findReplacePanelsName->setEnabled(true);
     m_copySpecial->setEnabled(true);
     m_pasteSpecial->setEnabled(true);
 }
@@ -348,6 +352,16 @@ void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
             pasteImageInPlace(targets);
         else
             pasteImage(targets);
+    }
+}
+
+void QWorkspaceEditMenu::setFindReplacePanelsNameMenuAction() {
+    recordUsage(kEvent, "Special", "FindReplacePanelsName");
+    if (!g_customApplication)
+        return;
+    if (QFindReplacePanelsNameDialog* window = g_customApplication->findReplacePanelsNameDialog()) {
+        window->raise();
+        window->show();
     }
 }
 

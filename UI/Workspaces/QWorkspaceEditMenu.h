@@ -4,9 +4,9 @@
 // whatever the canvas shows: Cut, Copy and Paste decide from the current
 // tool, the current and selected layers and the quick-mask selection what to
 // take and in which clipboard format, and the pastes build one undoable
-// command per target panel. The stage's clipboard, find and replace and the
-// preferences are present and stay disabled until their operations exist in
-// this program.
+// command per target panel. Find and replace shows the application's
+// panel-name tool window. The stage's clipboard and the preferences are
+// present and stay disabled until their operations exist in this program.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
@@ -31,6 +31,7 @@ public:
     QAction* pasteInPlaceAction() const { return m_inPlace; }
     QAction* pasteToSelectedPanelsAction() const { return m_toSelectedPanels; }
     QMenu* pasteSpecialMenu() const { return m_pasteSpecial; }
+    QAction* findReplacePanelsNameAction() const { return m_findReplacePanelsName; }
 
     // The pastes, each into the listed panels.
     void pasteImage(const std::vector<std::string>& targets);
@@ -51,6 +52,7 @@ public slots:
     void setPasteMenuAction();
     void setPasteInPlaceMenuAction();
     void setPasteToSelectedPanelsMenuAction();
+    void setFindReplacePanelsNameMenuAction();
 
 private:
     // The current panel's canvas when the canvas is shown and loaded.
@@ -71,4 +73,5 @@ private:
     QMenu* m_pasteSpecial = nullptr;
     QAction* m_inPlace = nullptr;
     QAction* m_toSelectedPanels = nullptr;
+    QAction* m_findReplacePanelsName = nullptr;
 };

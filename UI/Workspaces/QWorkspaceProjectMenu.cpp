@@ -12,6 +12,7 @@
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -121,8 +122,7 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     addSeparator();
 
     add(this, tr("&Rename Panel..."), &QWorkspaceProjectMenu::setRenamePanelAction);
-    // The set-panels-name window is not in this program yet.
-    addUnavailable(this, tr("&Set Panels Name..."));
+    add(this, tr("&Set Panels Name..."), &QWorkspaceProjectMenu::setSetPanelsNameAction);
     QMenu* tag = addMenu(tr("&Colour Tag Panels"));
     m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
     tag->addSeparator();
@@ -315,6 +315,16 @@ void QWorkspaceProjectMenu::setRenamePanelAction() {
     QString name;
     dialog.panelName(name);
     manager->renamePanel(panel->uuid(), name.toUtf8().toStdString(), false);
+}
+
+void QWorkspaceProjectMenu::setSetPanelsNameAction() {
+    recordUsage(kEvent, "Windows", "SetPanelsName");
+    if (!g_customApplication)
+        return;
+    if (QSetPanelsNameDialog* window = g_customApplication->setPanelsNameDialog()) {
+        window->raise();
+        window->show();
+    }
 }
 
 void QWorkspaceProjectMenu::setRemovePanelAction() {

@@ -54,6 +54,8 @@ public slots:
     void setDuplicatePanelSceneAction();
     void setRemovePanelAction();
     void setDeletePanelAction();
+    // Works without a project: the window itself checks on each press.
+    void setSetPanelsNameAction();
     void setPanelTagColorNoneAction();
     void setPanelTagColorGreenAction();
     void setPanelTagColorYellowAction();

@@ -2,6 +2,8 @@
 
 #include "MenuTestSupport.h"
 
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
+
 #include "Commands/Command.h"
 #include "Core/Canvas.h"
 #include "Core/CanvasToolsSettings.h"
@@ -208,4 +210,22 @@ TEST_F(QWorkspaceEditMenuTest, NothingToTakeOutsideTheCanvas) {
     // The bookkeeping is reset, the clipboard left alone.
     EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "keep");
+}
+
+TEST_F(QWorkspaceEditMenuTest, FindAndReplaceShowsTheApplicationsWindowWhileAProjectIsOpen) {
+    QAction* action = menu()->findReplacePanelsNameAction();
+    ASSERT_EQ(action, menutest::find(menu(), "Find/Find and Replace Panels Name..."));
+    menu()->updateMenuShow();
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    QFindReplacePanelsNameDialog* window = g_customApplication->findReplacePanelsNameDialog();
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
+
+    workspace.closeProject(false, false);
+    menu()->updateMenuShow();
+    EXPECT_FALSE(action->isEnabled());
+    // Closed, the menu gives its keys back.
+    menu()->updateMenuHide();
+    EXPECT_TRUE(action->isEnabled());
 }

@@ -2,6 +2,8 @@
 
 #include "MenuTestSupport.h"
 
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
+
 #include "App/App/ProjectPanelManager.h"
 #include "Base/FileSystem.h"
 #include "Core/Panel.h"
@@ -325,4 +327,14 @@ TEST_F(QWorkspaceProjectMenuTest, ProjectNotesEditorWritesTextAndSettingOnlyOnOk
     }
     EXPECT_EQ(std::as_const(*project()).projectNotes(), "New");
     EXPECT_EQ(int(project()->projectNotesType()), 2);
+}
+
+TEST_F(QWorkspaceProjectMenuTest, SetPanelsNameShowsTheApplicationsWindowAlsoWithoutAProject) {
+    QAction* action = menutest::find(menu(), "&Set Panels Name...");
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(project(), nullptr);
+    action->trigger();
+    QSetPanelsNameDialog* window = g_customApplication->setPanelsNameDialog();
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
 }
