@@ -50,6 +50,12 @@ uint32_t ditherLookupAddTable[BrushRendering::kDitherTableSize];
 // its alpha up exactly when it reaches the entry's threshold, as
 // low x mult + add >= 32768 says (256: never).
 uint32_t ditherThresholdTable[BrushRendering::kDitherTableSize];
+// Pixels the plain row loop takes at a time.
+constexpr int kBlendBlock = 8;
+// The thresholds again, with the last kBlendBlock of them before and the
+// first kBlendBlock after, so that the entries of a block of written pixels
+// are one read whichever index and lane it starts from.
+uint32_t ditherThresholdRun[kBlendBlock + BrushRendering::kDitherTableSize + kBlendBlock];
 std::once_flag ditherLookupInit;
 
 void buildDitherTables() {
@@ -71,6 +77,8 @@ void buildDitherTables() {
         else
             ditherThresholdTable[i] = std::min((32768u - add + mult - 1) / mult, 256u);
     }
+    for (int i = 0; i < BrushRendering::kDitherTableSize + 2 * kBlendBlock; ++i)
+        ditherThresholdRun[i] = ditherThresholdTable[(i - kBlendBlock) & (BrushRendering::kDitherTableSize - 1)];
 }
 
 void ensureDitherTables() { std::call_once(ditherLookupInit, buildDitherTables); }
@@ -248,9 +256,11 @@ inline uint32_t scaleCoverage(uint32_t c, uint32_t flow16, uint32_t pressure16, 
 struct RowCoverage {
     const uint32_t* values = nullptr;
     const uint8_t* tipBytes = nullptr;
-    // Without paper, the coverage after flow and pressure of each tip byte
-    // (0: the pixel is skipped).
+    // Without paper, under a lock, the coverage after flow and pressure of
+    // each tip byte (0: the pixel is skipped).
     const uint32_t* tipScaled = nullptr;
+    // The column of the first pixel in its tile.
+    int tileColumn = 0;
 };
 
 // One row of one dab in one tile: the coverage of n pixels, already through
@@ -320,6 +330,153 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
     return ditherIndex;
 }
 
+// The loops below gain from wider vectors; where the loader can pick a
+// version for the processor it runs on, one is built for AVX2 beside the
+// baseline. Both compute the same integers.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+#endif
+#if defined(__GNUC__)
+#define QUARVEL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QUARVEL_ALWAYS_INLINE inline
+#endif
+
+// (a x b) >> 16 of two 16-bit values, in the form the vectoriser makes one
+// high-half multiply of.
+QUARVEL_ALWAYS_INLINE uint16_t mulHigh16(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>((uint32_t(a) * uint32_t(b)) >> 16);
+}
+
+// Where the alpha byte sits in a pixel read as one word.
+constexpr int kAlphaShift = std::endian::native == std::endian::little ? 24 : 0;
+
+// A block's lanes, for the block loop below; the compiler splits them into
+// the registers the target has.
+using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
+using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+using TipLanes = uint8_t __attribute__((vector_size(kBlendBlock)));
+static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
+
+QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
+    uint64_t words[sizeof(LaneMask) / sizeof(uint64_t)];
+    std::memcpy(words, &mask, sizeof(words));
+    uint64_t any = 0;
+    for (uint64_t word : words)
+        any |= word;
+    return any != 0;
+}
+
+// blendRow without a lock or paper, the common case, giving the same bytes.
+// The coverage after flow and pressure is worked out for the whole row (no
+// product overflows: coverage, flow and pressure are at most 65535), and the
+// zero coverage at its ends cut off (it writes nothing and moves no
+// dither entry on). The rest goes a block of pixels at a time. A block
+// always reads and writes whole pixels of the tile row, moved left at the
+// tile's edge, and writes back the pixels it does not cover as it read them;
+// the tile is this job's alone. Within a block where every covered pixel is
+// written the dither entries are consecutive, one read from the repeated
+// table; a block with holes goes pixel by pixel.
+template <bool FlowPressure, bool TipBytes>
+QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
+                                             uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
+    n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
+    const uint32_t minFlow = setup.flowJitter ? setup.minFlow16 : 0u;
+    static_assert(kBlendBlock == 8);
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The row's coverage, zero for a block before it and past its end. The
+    // input is read in whole blocks (the caller's buffers have room), its
+    // lanes past the end replaced by zero.
+    uint32_t buffer[kBlendBlock + Tile::kSize + 2 * kBlendBlock];
+    uint32_t* c = buffer + kBlendBlock;
+    std::fill(buffer, c, 0u);
+    for (int i = 0; i < n; i += kBlendBlock) {
+        Lanes raw;
+        if constexpr (TipBytes) {
+            TipLanes bytes;
+            std::memcpy(&bytes, coverage.tipBytes + i, sizeof(bytes));
+            raw = __builtin_convertvector(bytes, Lanes) << 8;
+        } else {
+            std::memcpy(&raw, coverage.values + i, sizeof(raw));
+        }
+        Lanes scaled = (raw * flow16) >> 16;
+        if constexpr (FlowPressure)
+            scaled = (scaled * pressure16) >> 16;
+        scaled = scaled > minFlow ? scaled : minFlow;
+        const Lanes out = (raw != 0) & (lane < uint32_t(n - i)) ? scaled : Lanes{};
+        std::memcpy(c + i, &out, sizeof(out));
+    }
+    const int blocks = (n + kBlendBlock - 1) / kBlendBlock * kBlendBlock;
+    std::fill(c + blocks, c + blocks + kBlendBlock, 0u);
+    int first = 0;
+    while (first < n && c[first] == 0)
+        ++first;
+    int last = n;
+    while (last > first && c[last - 1] == 0)
+        --last;
+
+    const uint32_t paintWord = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
+    const Lanes paint = Lanes{} + paintWord;
+    // The furthest right a block may start and stay in the tile row.
+    const int lastStart = int(Tile::kSize) - kBlendBlock - coverage.tileColumn;
+    for (int i = first; i < last; i += kBlendBlock) {
+        const int m = std::min(kBlendBlock, last - i);
+        const int start = std::min(i, lastStart);
+        // Lanes lo to hi - 1 are this block's pixels.
+        const uint32_t lo = uint32_t(i - start);
+        const uint32_t hi = lo + uint32_t(m);
+        const LaneMask covered = (lane >= lo) & (lane < hi);
+        Lanes cover;
+        std::memcpy(&cover, c + start, sizeof(cover));
+        cover = covered ? cover : Lanes{};
+        if (!anyLane(cover != 0))
+            continue;
+        if (!anyLane(covered & (cover == 0))) {
+            uint8_t* pixels = row + 4 * start;
+            Lanes in;
+            std::memcpy(&in, pixels, sizeof(in));
+            Lanes threshold;
+            std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
+            const Lanes a = (in >> kAlphaShift) & 255u;
+            const Lanes v = cover + (((kFullCoverage - cover) * (a << 8)) >> 16);
+            Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
+            alpha8 = alpha8 > 255u ? 255u : alpha8;
+            const Lanes out = covered ? (paint | (alpha8 << kAlphaShift)) : in;
+            std::memcpy(pixels, &out, sizeof(out));
+            ditherIndex = (ditherIndex + uint32_t(m)) & kDitherMask;
+            continue;
+        }
+        uint8_t* pixels = row + 4 * i;
+        for (int k = 0; k < m; ++k) {
+            const uint32_t cov = c[i + k];
+            if (cov == 0)
+                continue;
+            uint8_t* pixel = pixels + 4 * k;
+            const uint32_t a = pixel[3];
+            const uint32_t v = cov + (((kFullCoverage - cov) * a * 256u) >> 16);
+            ditherIndex = (ditherIndex + 1) & kDitherMask;
+            const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= ditherThresholdTable[ditherIndex] ? 1u : 0u);
+            const uint32_t word = paintWord | packPixel(0, 0, 0, uint8_t(std::min(alpha8, 255u)));
+            std::memcpy(pixel, &word, 4);
+        }
+    }
+    return ditherIndex;
+}
+
+#define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                              \
+    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,    \
+                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                   \
+                                             uint32_t pressure16, uint32_t ditherIndex) {                            \
+        return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);      \
+    }
+QUARVEL_PLAIN_ROW(blendPlainValues, false, false)
+QUARVEL_PLAIN_ROW(blendPlainValuesPressure, true, false)
+QUARVEL_PLAIN_ROW(blendPlainTip, false, true)
+QUARVEL_PLAIN_ROW(blendPlainTipPressure, true, true)
+#undef QUARVEL_PLAIN_ROW
+
 using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
                                       int, uint32_t, uint32_t, uint32_t);
 
@@ -350,6 +507,12 @@ BlendRows blendRowsFor(bool paper, bool flowPressure) {
 // Chosen once per call so that no pixel tests what the whole call has fixed.
 BlendRows blendRowsFor(const RenderSetup& setup) {
     const bool paper = setup.paper != nullptr;
+    if (!setup.hasLock && !paper) {
+        BlendRows rows;
+        rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
+        rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
+        return rows;
+    }
     if (!setup.hasLock)
         return blendRowsFor<LockMode::None>(paper, setup.flowFollowsPressure);
     if (setup.lockByColor)
@@ -384,15 +547,17 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
     const int n = x1 - x0;
     const uint32_t flow16 = static_cast<uint32_t>(info.flow);
     const uint32_t pressure16 = static_cast<uint32_t>(info.pressure);
-    uint32_t values[Tile::kSize];
-    uint8_t tipBytes[Tile::kSize];
+    // A block more than a row, which the plain row loop may read (and
+    // ignore) past the pixels it is given.
+    uint32_t values[Tile::kSize + kBlendBlock] = {};
+    uint8_t tipBytes[Tile::kSize + kBlendBlock] = {};
     RowCoverage coverage;
     BlendRowFunction blendRow = blend.values;
     uint32_t tipScaled[256];
     if (info.tip == DabTip::Resampled) {
         coverage.tipBytes = tipBytes;
         blendRow = blend.tipBytes;
-        if (!setup.paper) {
+        if (!setup.paper && setup.hasLock) {
             const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
             for (uint32_t b = 0; b < 256; ++b) {
                 tipScaled[b] = setup.flowFollowsPressure
@@ -434,6 +599,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
             paperColumn = ((px % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
         }
         RowCoverage rowCoverage = coverage;
+        rowCoverage.tileColumn = px & (Tile::kSize - 1);
         if (rowCoverage.values)
             rowCoverage.values += first;
         if (rowCoverage.tipBytes)
