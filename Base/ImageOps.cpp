@@ -285,10 +285,29 @@ void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height
     }
 }
 
+void neighbourQuads1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint32>& dst) {
+    if (!src || width <= 0 || height <= 0) {
+        dst.clear();
+        return;
+    }
+    const int step = width + 2;
+    dst.resize(size_t(step) * (size_t(height) + 2));
+    // The padded image's pixel (x, y), its coordinates held to the padding.
+    auto padded = [&](int x, int y) {
+        return G3D::uint32(src[size_t(std::clamp(y - 1, 0, height - 1)) * srcStep + size_t(std::clamp(x - 1, 0, width - 1))]);
+    };
+    for (int y = 0; y < height + 2; ++y) {
+        G3D::uint32* d = dst.data() + size_t(y) * size_t(step);
+        for (int x = 0; x < step; ++x)
+            d[x] = padded(x, y) | (padded(x + 1, y) << 8) | (padded(x, y + 1) << 16) | (padded(x + 1, y + 1) << 24);
+    }
+}
+
 bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
-                             const double coeffs[2][3], const G3D::uint8* padded) {
+                             const double coeffs[2][3], const G3D::uint8* padded, const G3D::uint32* quads) {
     m_src = nullptr;
     m_padded = nullptr;
+    m_quads = nullptr;
     if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide || srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
@@ -307,6 +326,8 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
                     (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
     if (padded && m_smallSource)
         m_padded = padded + size_t(srcWidth) + 3;
+    if (quads && m_smallSource)
+        m_quads = quads + size_t(srcWidth) + 3;
     m_src = src;
     m_srcStep = srcStep;
     m_srcWidth = srcWidth;
@@ -414,15 +435,16 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
             const int lower = int(bottom[x0]) * 256 + (int(bottom[x1]) - int(bottom[x0])) * fx;
             *row = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy + 32768) >> 16);
         }
-    } else if (m_padded) {
+    } else if (m_padded || m_quads) {
         // As below, but the padding stands in for the edge tests: the
         // columns read, left and left + 1, lie in -1 to width, and the rows
         // likewise, where the padding repeats the edge.
         const G3D::uint8* padded = m_padded;
+        const G3D::uint32* quads = m_quads;
         const int step = m_srcWidth + 2;
         // Columns u to u + kBlock - 1, of which the first n are stored;
         // inlined so that it is built in each version of this function.
-        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
+        auto block = [&]<int kBlock, bool kQuads>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
             int index[kBlock], fx[kBlock], fy[kBlock];
             for (int k = 0; k < kBlock; ++k) {
                 const float fu = float(std::min(u + k, last - 1));
@@ -433,19 +455,33 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
                 index[k] = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
             }
             // Every lane reads inside the padding, those past the run too;
-            // each pair of neighbours in one read.
+            // each pair of neighbours in one read, or all four in one.
             uint16_t topPair[kBlock], bottomPair[kBlock];
-            for (int k = 0; k < kBlock; ++k) {
-                const G3D::uint8* p = padded + index[k];
-                std::memcpy(&topPair[k], p, 2);
-                std::memcpy(&bottomPair[k], p + step, 2);
+            G3D::uint32 quad[kBlock];
+            if constexpr (kQuads) {
+                for (int k = 0; k < kBlock; ++k)
+                    quad[k] = quads[index[k]];
+            } else {
+                for (int k = 0; k < kBlock; ++k) {
+                    const G3D::uint8* p = padded + index[k];
+                    std::memcpy(&topPair[k], p, 2);
+                    std::memcpy(&bottomPair[k], p + step, 2);
+                }
             }
             G3D::uint8 bytes[kBlock];
             for (int k = 0; k < kBlock; ++k) {
-                const int t00 = pairFirst(topPair[k]);
-                const int t01 = pairSecond(topPair[k]);
-                const int t10 = pairFirst(bottomPair[k]);
-                const int t11 = pairSecond(bottomPair[k]);
+                int t00, t01, t10, t11;
+                if constexpr (kQuads) {
+                    t00 = int(quad[k] & 255u);
+                    t01 = int((quad[k] >> 8) & 255u);
+                    t10 = int((quad[k] >> 16) & 255u);
+                    t11 = int(quad[k] >> 24);
+                } else {
+                    t00 = pairFirst(topPair[k]);
+                    t01 = pairSecond(topPair[k]);
+                    t10 = pairFirst(bottomPair[k]);
+                    t11 = pairSecond(bottomPair[k]);
+                }
                 const int upper = t00 * 256 + (t01 - t00) * fx[k];
                 const int lower = t10 * 256 + (t11 - t10) * fx[k];
                 bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
@@ -454,16 +490,22 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         };
         // Long blocks while the run lasts, then the shortest that covers
         // the rest, so that few lanes are wasted.
-        int u = first;
-        for (; last - u >= 32; u += 32, row += 32)
-            block.template operator()<32>(u, 32, row);
-        const int rest = last - u;
-        if (rest > 16)
-            block.template operator()<32>(u, rest, row);
-        else if (rest > 8)
-            block.template operator()<16>(u, rest, row);
-        else if (rest > 0)
-            block.template operator()<8>(u, rest, row);
+        auto blocks = [&]<bool kQuads>() QUARVEL_ALWAYS_INLINE {
+            int u = first;
+            for (; last - u >= 32; u += 32, row += 32)
+                block.template operator()<32, kQuads>(u, 32, row);
+            const int rest = last - u;
+            if (rest > 16)
+                block.template operator()<32, kQuads>(u, rest, row);
+            else if (rest > 8)
+                block.template operator()<16, kQuads>(u, rest, row);
+            else if (rest > 0)
+                block.template operator()<8, kQuads>(u, rest, row);
+        };
+        if (quads)
+            blocks.template operator()<true>();
+        else
+            blocks.template operator()<false>();
     } else {
         // A block at a time: the coordinates and weights, then the blend, in
         // loops of fixed length that the compiler turns into vector

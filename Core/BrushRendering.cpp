@@ -611,7 +611,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
 
 // The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
 // of the rectangle it fills; false when the warp cannot be made.
-bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float scaleY, float rotation,
+bool tipWarp(const GreyPlane& tip, const uint8_t* padded, const uint32_t* quads, float scaleX, float scaleY, float rotation,
              ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
@@ -629,7 +629,7 @@ bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float sc
     coeffs[1][2] = -std::ceil(bound[0][1]);
     w = int(width);
     h = int(height);
-    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded);
+    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded, quads);
 }
 
 // The dabs queued on one tile: entries first to first + count - 1 of the
@@ -662,8 +662,9 @@ struct RenderScratch {
     // Open-addressing map from tile key to queue index + 1 (0: free); its
     // size is a power of two at least twice the queue count.
     std::vector<uint32_t> queueSlots;
-    // The call's tip with its edges repeated.
+    // The call's tip with its edges repeated, as bytes or as neighbour words.
     std::vector<uint8_t> paddedTip;
+    std::vector<uint32_t> tipQuads;
 
     void clear() {
         dabs.clear();
@@ -682,6 +683,7 @@ struct RenderScratch {
             grouped = {};
             queueSlots = {};
             paddedTip = {};
+            tipQuads = {};
         }
     }
 
@@ -878,10 +880,18 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
     RenderScratch& scratch = *lease;
     // A tip up to this many pixels is resampled from a copy with its edges
     // repeated, which is quicker to read; a larger one would cost more to
-    // copy on every call than it saves.
+    // copy on every call than it saves. Up to the smaller size the copy holds
+    // each pixel's neighbours beside it, quicker again but four times the
+    // bytes.
     constexpr int64_t kMaxPaddedTip = int64_t(512) * 512;
+    constexpr int64_t kMaxQuadTip = int64_t(128) * 128;
     const uint8_t* paddedTip = nullptr;
-    if (useTip && tip.pixels && int64_t(tip.width) * int64_t(tip.height) <= kMaxPaddedTip) {
+    const uint32_t* tipQuads = nullptr;
+    const int64_t tipPixels = int64_t(tip.width) * int64_t(tip.height);
+    if (useTip && tip.pixels && tipPixels <= kMaxQuadTip) {
+        ImageOps::neighbourQuads1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.tipQuads);
+        tipQuads = scratch.tipQuads.data();
+    } else if (useTip && tip.pixels && tipPixels <= kMaxPaddedTip) {
         ImageOps::padReplicated1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.paddedTip);
         paddedTip = scratch.paddedTip.data();
     }
@@ -987,7 +997,7 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
-                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
+                if (!tipWarp(tip, paddedTip, tipQuads, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
                              h))
                     continue;
                 info.tip = DabTip::Resampled;
