@@ -362,52 +362,50 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
     const float by = float(baseY), syu = float(m_i10);
     const float w = float(m_srcWidth);
     const float h = float(m_srcHeight);
-    auto inside = [&](int u) {
-        const float sx = bx + sxu * float(u);
-        const float sy = by + syu * float(u);
-        return sx >= 0.0f && sx < w && sy >= 0.0f && sy < h;
-    };
     const int lo = std::max(firstColumn, 0);
     const int hi = int(std::min<long long>((long long)firstColumn + count, m_dstWidth));
     if (lo >= hi)
         return Run();
-    // The source coordinates run monotonically along the row, so the columns
-    // whose centre maps inside the source are one run. Where each coordinate
-    // crosses its limits gives a guess at its ends; the per-pixel test then
-    // moves each end to the exact column.
-    float guessFirst = float(lo);
-    float guessLast = float(hi);
-    auto narrow = [&](float base, float slope, float inverse, float limit) {
+    // Each source coordinate runs monotonically along the row (so does its
+    // float evaluation), so the columns where it lies inside its limit are
+    // one run, and so are those where both do. Where the coordinate crosses
+    // each limit gives a guess at each end, held to the span; a test of the
+    // coordinate itself then moves each end to the exact column, a step or
+    // two unless the run misses the span, where the walk stops at its edge.
+    int first = lo;
+    int last = hi;
+    // The first column in the span from which rises holds (it holds from
+    // some column on, or from none: hi), starting from guess.
+    auto rising = [&](auto rises, float guess) QUARVEL_ALWAYS_INLINE {
+        int u = guess >= float(lo) ? (guess <= float(hi) ? int(guess) : hi) : lo;
+        while (u > lo && rises(u - 1))
+            --u;
+        while (u < hi && !rises(u))
+            ++u;
+        return u;
+    };
+    auto narrow = [&](float base, float slope, float inverse, float limit) QUARVEL_ALWAYS_INLINE {
+        auto notBelow = [&](int u) QUARVEL_ALWAYS_INLINE { return base + slope * float(u) >= 0.0f; };
+        auto below = [&](int u) QUARVEL_ALWAYS_INLINE { return base + slope * float(u) < limit; };
         if (slope == 0.0f) {
-            if (!(base >= 0.0f && base < limit))
-                guessLast = guessFirst;
+            // NaN fails too and leaves nothing.
+            if (!(notBelow(lo) && below(lo)))
+                last = first;
             return;
         }
-        float a = (0.0f - base) * inverse;
-        float b = (limit - base) * inverse;
-        if (a > b)
-            std::swap(a, b);
-        guessFirst = std::max(guessFirst, a);
-        guessLast = std::min(guessLast, b + 1.0f);
+        const float atZero = (0.0f - base) * inverse;
+        const float atLimit = (limit - base) * inverse;
+        if (slope > 0.0f) {
+            first = std::max(first, rising(notBelow, atZero));
+            last = std::min(last, rising([&](int u) QUARVEL_ALWAYS_INLINE { return !below(u); }, atLimit));
+        } else {
+            first = std::max(first, rising(below, atLimit));
+            last = std::min(last, rising([&](int u) QUARVEL_ALWAYS_INLINE { return !notBelow(u); }, atZero));
+        }
     };
     narrow(bx, sxu, m_inverseSxu, w);
     narrow(by, syu, m_inverseSyu, h);
-    int first = lo;
-    int last = hi;
-    // NaN fails both tests and leaves the whole span to the scan.
-    if (guessFirst >= float(lo) && guessFirst <= float(hi))
-        first = int(guessFirst);
-    if (guessLast >= float(lo) && guessLast <= float(hi))
-        last = int(guessLast);
-    while (first > lo && inside(first - 1))
-        --first;
-    while (first < hi && !inside(first))
-        ++first;
     last = std::max(last, first);
-    while (last < hi && inside(last))
-        ++last;
-    while (last > first && !inside(last - 1))
-        --last;
 
     const G3D::uint8* src = m_src;
     const int maxX = m_srcWidth - 1;
