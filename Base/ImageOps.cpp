@@ -294,7 +294,8 @@ void neighbourQuads1(const G3D::uint8* src, size_t srcStep, int width, int heigh
     dst.resize(size_t(step) * (size_t(height) + 2));
     // The padded image's pixel (x, y), its coordinates held to the padding.
     auto padded = [&](int x, int y) {
-        return G3D::uint32(src[size_t(std::clamp(y - 1, 0, height - 1)) * srcStep + size_t(std::clamp(x - 1, 0, width - 1))]);
+        return G3D::uint32(
+            src[size_t(std::clamp(y - 1, 0, height - 1)) * srcStep + size_t(std::clamp(x - 1, 0, width - 1))]);
     };
     for (int y = 0; y < height + 2; ++y) {
         G3D::uint32* d = dst.data() + size_t(y) * size_t(step);

@@ -465,11 +465,11 @@ QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCovera
     return ditherIndex;
 }
 
-#define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                              \
-    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,    \
-                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                   \
-                                             uint32_t pressure16, uint32_t ditherIndex) {                            \
-        return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);      \
+#define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                                \
+    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
+                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                     \
+                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
+        return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);        \
     }
 QUARVEL_PLAIN_ROW(blendPlainValues, false, false)
 QUARVEL_PLAIN_ROW(blendPlainValuesPressure, true, false)
@@ -611,8 +611,8 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
 
 // The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
 // of the rectangle it fills; false when the warp cannot be made.
-bool tipWarp(const GreyPlane& tip, const uint8_t* padded, const uint32_t* quads, float scaleX, float scaleY, float rotation,
-             ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
+bool tipWarp(const GreyPlane& tip, const uint8_t* padded, const uint32_t* quads, float scaleX, float scaleY,
+             float rotation, ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
     double coeffs[2][3] = {
@@ -997,8 +997,8 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
-                if (!tipWarp(tip, paddedTip, tipQuads, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
-                             h))
+                if (!tipWarp(tip, paddedTip, tipQuads, TW / float(tip.width), TH / float(tip.height) * S, rot,
+                             info.tipWarp, w, h))
                     continue;
                 info.tip = DabTip::Resampled;
                 width = w;
