@@ -290,17 +290,22 @@ void neighbourQuads1(const G3D::uint8* src, size_t srcStep, int width, int heigh
         dst.clear();
         return;
     }
-    const int step = width + 2;
-    dst.resize(size_t(step) * (size_t(height) + 2));
-    // The padded image's pixel (x, y), its coordinates held to the padding.
-    auto padded = [&](int x, int y) {
-        return G3D::uint32(
-            src[size_t(std::clamp(y - 1, 0, height - 1)) * srcStep + size_t(std::clamp(x - 1, 0, width - 1))]);
+    const size_t step = size_t(width) + 2;
+    dst.resize(step * (size_t(height) + 2));
+    auto word = [](G3D::uint32 a, G3D::uint32 b, G3D::uint32 c, G3D::uint32 d) {
+        return a | (b << 8) | (c << 16) | (d << 24);
     };
+    // Padded row y is source row y - 1 held to the image, and so is padded
+    // column x; the last words repeat the padding.
     for (int y = 0; y < height + 2; ++y) {
-        G3D::uint32* d = dst.data() + size_t(y) * size_t(step);
-        for (int x = 0; x < step; ++x)
-            d[x] = padded(x, y) | (padded(x + 1, y) << 8) | (padded(x, y + 1) << 16) | (padded(x + 1, y + 1) << 24);
+        const G3D::uint8* top = src + size_t(std::clamp(y - 1, 0, height - 1)) * srcStep;
+        const G3D::uint8* bottom = src + size_t(std::clamp(y, 0, height - 1)) * srcStep;
+        G3D::uint32* d = dst.data() + size_t(y) * step;
+        d[0] = word(top[0], top[0], bottom[0], bottom[0]);
+        for (int x = 1; x < width; ++x)
+            d[x] = word(top[x - 1], top[x], bottom[x - 1], bottom[x]);
+        const int last = width - 1;
+        d[width] = d[width + 1] = word(top[last], top[last], bottom[last], bottom[last]);
     }
 }
 

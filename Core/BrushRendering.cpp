@@ -880,15 +880,18 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
     RenderScratch& scratch = *lease;
     // A tip up to this many pixels is resampled from a copy with its edges
     // repeated, which is quicker to read; a larger one would cost more to
-    // copy on every call than it saves. Up to the smaller size the copy holds
-    // each pixel's neighbours beside it, quicker again but four times the
-    // bytes.
+    // copy on every call than it saves. Up to the smaller size, and when the
+    // call's dabs may sample many times the tip's pixels, the copy holds each
+    // pixel's neighbours beside it: quicker again, but slower to make.
     constexpr int64_t kMaxPaddedTip = int64_t(512) * 512;
     constexpr int64_t kMaxQuadTip = int64_t(128) * 128;
+    constexpr double kQuadWorkPerTipPixel = 16.0;
     const uint8_t* paddedTip = nullptr;
     const uint32_t* tipQuads = nullptr;
     const int64_t tipPixels = int64_t(tip.width) * int64_t(tip.height);
-    if (useTip && tip.pixels && tipPixels <= kMaxQuadTip) {
+    const double dabSide = 2.0 * double(brush.radius()) + 1.0;
+    const bool manySamples = double(count) * dabSide * dabSide >= kQuadWorkPerTipPixel * double(tipPixels);
+    if (useTip && tip.pixels && tipPixels <= kMaxQuadTip && manySamples) {
         ImageOps::neighbourQuads1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.tipQuads);
         tipQuads = scratch.tipQuads.data();
     } else if (useTip && tip.pixels && tipPixels <= kMaxPaddedTip) {
