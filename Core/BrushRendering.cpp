@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -549,12 +550,15 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
     const uint32_t pressure16 = static_cast<uint32_t>(info.pressure);
     // A block more than a row, which the plain row loop may read (and
     // ignore) past the pixels it is given.
-    uint32_t values[Tile::kSize + kBlendBlock] = {};
-    uint8_t tipBytes[Tile::kSize + kBlendBlock] = {};
+    // Only the one in use is cleared: the row loops write values up to n
+    // for every row, the warp only its run.
+    uint32_t values[Tile::kSize + kBlendBlock];
+    uint8_t tipBytes[Tile::kSize + kBlendBlock];
     RowCoverage coverage;
     BlendRowFunction blendRow = blend.values;
     uint32_t tipScaled[256];
     if (info.tip == DabTip::Resampled) {
+        std::fill(std::begin(tipBytes), std::end(tipBytes), uint8_t(0));
         coverage.tipBytes = tipBytes;
         blendRow = blend.tipBytes;
         if (!setup.paper && setup.hasLock) {
@@ -568,6 +572,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
         }
     } else {
         coverage.values = values;
+        std::fill(values + n, std::end(values), 0u);
         if (info.tip == DabTip::Solid)
             std::fill(values, values + n, uint32_t(info.tipGrey) * 256u);
     }
