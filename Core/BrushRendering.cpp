@@ -257,8 +257,8 @@ inline uint32_t scaleCoverage(uint32_t c, uint32_t flow16, uint32_t pressure16, 
 struct RowCoverage {
     const uint32_t* values = nullptr;
     const uint8_t* tipBytes = nullptr;
-    // Without paper, under a lock, the coverage after flow and pressure of
-    // each tip byte (0: the pixel is skipped).
+    // For the pixel by pixel loop without paper, the coverage after flow and
+    // pressure of each tip byte (0: the pixel is skipped).
     const uint32_t* tipScaled = nullptr;
     // The column of the first pixel in its tile.
     int tileColumn = 0;
@@ -333,11 +333,18 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
 
 // The loops below gain from wider vectors; where the loader can pick a
 // version for the processor it runs on, one is built for AVX2 beside the
-// baseline. Both compute the same integers.
+// baseline. Both compute the same integers. The baseline of x86-64 lacks the
+// 32-bit lane multiplies and unsigned compares they use, so there the pixel
+// by pixel loop is quicker without AVX2 and takes its place.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 #define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+bool blockRowsPayOff() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 #else
 #define QUARVEL_WIDE_VECTOR_CLONES
+bool blockRowsPayOff() { return true; }
 #endif
 #if defined(__GNUC__)
 #define QUARVEL_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -485,6 +492,8 @@ using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint
 struct BlendRows {
     BlendRowFunction values = nullptr;
     BlendRowFunction tipBytes = nullptr;
+    // Whether tipBytes reads RowCoverage::tipScaled.
+    bool tipScaled = false;
 };
 
 template <LockMode Lock, bool Paper, bool FlowPressure>
@@ -492,6 +501,7 @@ BlendRows blendRowsFor() {
     BlendRows rows;
     rows.values = blendRow<Lock, Paper, FlowPressure, false>;
     rows.tipBytes = blendRow<Lock, Paper, FlowPressure, true>;
+    rows.tipScaled = !Paper;
     return rows;
 }
 
@@ -508,7 +518,7 @@ BlendRows blendRowsFor(bool paper, bool flowPressure) {
 // Chosen once per call so that no pixel tests what the whole call has fixed.
 BlendRows blendRowsFor(const RenderSetup& setup) {
     const bool paper = setup.paper != nullptr;
-    if (!setup.hasLock && !paper) {
+    if (!setup.hasLock && !paper && blockRowsPayOff()) {
         BlendRows rows;
         rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
         rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
@@ -561,7 +571,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
         std::fill(std::begin(tipBytes), std::end(tipBytes), uint8_t(0));
         coverage.tipBytes = tipBytes;
         blendRow = blend.tipBytes;
-        if (!setup.paper && setup.hasLock) {
+        if (blend.tipScaled) {
             const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
             for (uint32_t b = 0; b < 256; ++b) {
                 tipScaled[b] = setup.flowFollowsPressure
