@@ -365,7 +365,6 @@ constexpr int kAlphaShift = std::endian::native == std::endian::little ? 24 : 0;
 // the registers the target has.
 using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
 using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
-using TipLanes = uint8_t __attribute__((vector_size(kBlendBlock)));
 static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
 
 QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
@@ -377,35 +376,63 @@ QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
     return any != 0;
 }
 
-// blendRow without a lock or paper, the common case, giving the same bytes.
-// The coverage after flow and pressure is worked out for the whole row (no
-// product overflows: coverage, flow and pressure are at most 65535), and the
-// zero coverage at its ends cut off (it writes nothing and moves no
-// dither entry on). The rest goes a block of pixels at a time. A block
+// blendRow without a lock or paper, the common case, giving the same bytes,
+// a block of pixels at a time (no product overflows: coverage, flow and
+// pressure are at most 65535). The zero input at the row's ends is cut off
+// first (it writes nothing and moves no dither entry on). Within a block
+// where every pixel is written the dither entries are consecutive, one read
+// from the repeated table; a block with holes goes pixel by pixel. A block
 // always reads and writes whole pixels of the tile row, moved left at the
 // tile's edge, and writes back the pixels it does not cover as it read them;
-// the tile is this job's alone. Within a block where every covered pixel is
-// written the dither entries are consecutive, one read from the repeated
-// table; a block with holes goes pixel by pixel.
+// the tile is this job's alone.
 template <bool FlowPressure, bool TipBytes>
 QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
                                              uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
     n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
+    auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };
+    // Tip bytes are skipped a block at a time while a whole block is zero.
+    auto zeroBytes = [&](int j) {
+        uint64_t word;
+        std::memcpy(&word, coverage.tipBytes + j, sizeof(word));
+        return word == 0;
+    };
+    int first = 0;
+    if constexpr (TipBytes) {
+        while (first + kBlendBlock <= n && zeroBytes(first))
+            first += kBlendBlock;
+    }
+    while (first < n && input(first) == 0)
+        ++first;
+    int last = n;
+    if constexpr (TipBytes) {
+        while (last - kBlendBlock >= first && zeroBytes(last - kBlendBlock))
+            last -= kBlendBlock;
+    }
+    while (last > first && input(last - 1) == 0)
+        --last;
+
     const uint32_t minFlow = setup.flowJitter ? setup.minFlow16 : 0u;
     static_assert(kBlendBlock == 8);
     const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    // The row's coverage, zero for a block before it and past its end. The
-    // input is read in whole blocks (the caller's buffers have room), its
-    // lanes past the end replaced by zero.
-    uint32_t buffer[kBlendBlock + Tile::kSize + 2 * kBlendBlock];
-    uint32_t* c = buffer + kBlendBlock;
-    std::fill(buffer, c, 0u);
-    for (int i = 0; i < n; i += kBlendBlock) {
+    const uint32_t paintWord = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
+    const Lanes paint = Lanes{} + paintWord;
+    // The furthest right a block may start and stay in the tile row.
+    const int lastStart = int(Tile::kSize) - kBlendBlock - coverage.tileColumn;
+    for (int i = first; i < last; i += kBlendBlock) {
+        const int m = std::min(kBlendBlock, last - i);
+        // The coverage of pixels i to i + m - 1 in lanes 0 to m - 1, zero
+        // past them; the input is read in whole blocks (the caller's
+        // buffers have room).
         Lanes raw;
         if constexpr (TipBytes) {
-            TipLanes bytes;
-            std::memcpy(&bytes, coverage.tipBytes + i, sizeof(bytes));
-            raw = __builtin_convertvector(bytes, Lanes) << 8;
+            // Each lane takes its byte of the two words the eight make (a
+            // conversion of the bytes would go lane by lane).
+            uint32_t words[2];
+            std::memcpy(words, coverage.tipBytes + i, sizeof(words));
+            const Lanes spread = {words[0], words[0], words[0], words[0], words[1], words[1], words[1], words[1]};
+            constexpr Lanes kByteShift = std::endian::native == std::endian::little ? Lanes{0, 8, 16, 24, 0, 8, 16, 24}
+                                                                                    : Lanes{24, 16, 8, 0, 24, 16, 8, 0};
+            raw = ((spread >> kByteShift) & 255u) << 8;
         } else {
             std::memcpy(&raw, coverage.values + i, sizeof(raw));
         }
@@ -413,35 +440,19 @@ QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCovera
         if constexpr (FlowPressure)
             scaled = (scaled * pressure16) >> 16;
         scaled = scaled > minFlow ? scaled : minFlow;
-        const Lanes out = (raw != 0) & (lane < uint32_t(n - i)) ? scaled : Lanes{};
-        std::memcpy(c + i, &out, sizeof(out));
-    }
-    const int blocks = (n + kBlendBlock - 1) / kBlendBlock * kBlendBlock;
-    std::fill(c + blocks, c + blocks + kBlendBlock, 0u);
-    int first = 0;
-    while (first < n && c[first] == 0)
-        ++first;
-    int last = n;
-    while (last > first && c[last - 1] == 0)
-        --last;
-
-    const uint32_t paintWord = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
-    const Lanes paint = Lanes{} + paintWord;
-    // The furthest right a block may start and stay in the tile row.
-    const int lastStart = int(Tile::kSize) - kBlendBlock - coverage.tileColumn;
-    for (int i = first; i < last; i += kBlendBlock) {
-        const int m = std::min(kBlendBlock, last - i);
-        const int start = std::min(i, lastStart);
-        // Lanes lo to hi - 1 are this block's pixels.
-        const uint32_t lo = uint32_t(i - start);
-        const uint32_t hi = lo + uint32_t(m);
-        const LaneMask covered = (lane >= lo) & (lane < hi);
-        Lanes cover;
-        std::memcpy(&cover, c + start, sizeof(cover));
-        cover = covered ? cover : Lanes{};
+        const LaneMask inBlock = lane < uint32_t(m);
+        Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
         if (!anyLane(cover != 0))
             continue;
-        if (!anyLane(covered & (cover == 0))) {
+        if (!anyLane(inBlock & (cover == 0))) {
+            // Lanes lo to lo + m - 1 of the block read are this block's.
+            const int start = std::min(i, lastStart);
+            const uint32_t lo = uint32_t(i - start);
+            LaneMask covered = inBlock;
+            if (lo != 0) {
+                cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+                covered = (lane >= lo) & (lane < lo + uint32_t(m));
+            }
             uint8_t* pixels = row + 4 * start;
             Lanes in;
             std::memcpy(&in, pixels, sizeof(in));
@@ -458,7 +469,7 @@ QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCovera
         }
         uint8_t* pixels = row + 4 * i;
         for (int k = 0; k < m; ++k) {
-            const uint32_t cov = c[i + k];
+            const uint32_t cov = cover[k];
             if (cov == 0)
                 continue;
             uint8_t* pixel = pixels + 4 * k;
