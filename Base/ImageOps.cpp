@@ -285,10 +285,35 @@ void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height
     }
 }
 
+void neighbourQuads1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint32>& dst) {
+    if (!src || width <= 0 || height <= 0) {
+        dst.clear();
+        return;
+    }
+    const size_t step = size_t(width) + 2;
+    dst.resize(step * (size_t(height) + 2));
+    auto word = [](G3D::uint32 a, G3D::uint32 b, G3D::uint32 c, G3D::uint32 d) {
+        return a | (b << 8) | (c << 16) | (d << 24);
+    };
+    // Padded row y is source row y - 1 held to the image, and so is padded
+    // column x; the last words repeat the padding.
+    for (int y = 0; y < height + 2; ++y) {
+        const G3D::uint8* top = src + size_t(std::clamp(y - 1, 0, height - 1)) * srcStep;
+        const G3D::uint8* bottom = src + size_t(std::clamp(y, 0, height - 1)) * srcStep;
+        G3D::uint32* d = dst.data() + size_t(y) * step;
+        d[0] = word(top[0], top[0], bottom[0], bottom[0]);
+        for (int x = 1; x < width; ++x)
+            d[x] = word(top[x - 1], top[x], bottom[x - 1], bottom[x]);
+        const int last = width - 1;
+        d[width] = d[width + 1] = word(top[last], top[last], bottom[last], bottom[last]);
+    }
+}
+
 bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
-                             const double coeffs[2][3], const G3D::uint8* padded) {
+                             const double coeffs[2][3], const G3D::uint8* padded, const G3D::uint32* quads) {
     m_src = nullptr;
     m_padded = nullptr;
+    m_quads = nullptr;
     if (!src || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || srcWidth > kMaxWarpSide || srcHeight > kMaxWarpSide)
         return false;
     const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
@@ -307,6 +332,8 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
                     (uint64_t(srcWidth) + 2) * (uint64_t(srcHeight) + 2) <= uint64_t(INT_MAX);
     if (padded && m_smallSource)
         m_padded = padded + size_t(srcWidth) + 3;
+    if (quads && m_smallSource)
+        m_quads = quads + size_t(srcWidth) + 3;
     m_src = src;
     m_srcStep = srcStep;
     m_srcWidth = srcWidth;
@@ -341,52 +368,50 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
     const float by = float(baseY), syu = float(m_i10);
     const float w = float(m_srcWidth);
     const float h = float(m_srcHeight);
-    auto inside = [&](int u) {
-        const float sx = bx + sxu * float(u);
-        const float sy = by + syu * float(u);
-        return sx >= 0.0f && sx < w && sy >= 0.0f && sy < h;
-    };
     const int lo = std::max(firstColumn, 0);
     const int hi = int(std::min<long long>((long long)firstColumn + count, m_dstWidth));
     if (lo >= hi)
         return Run();
-    // The source coordinates run monotonically along the row, so the columns
-    // whose centre maps inside the source are one run. Where each coordinate
-    // crosses its limits gives a guess at its ends; the per-pixel test then
-    // moves each end to the exact column.
-    float guessFirst = float(lo);
-    float guessLast = float(hi);
-    auto narrow = [&](float base, float slope, float inverse, float limit) {
+    // Each source coordinate runs monotonically along the row (so does its
+    // float evaluation), so the columns where it lies inside its limit are
+    // one run, and so are those where both do. Where the coordinate crosses
+    // each limit gives a guess at each end, held to the span; a test of the
+    // coordinate itself then moves each end to the exact column, a step or
+    // two unless the run misses the span, where the walk stops at its edge.
+    int first = lo;
+    int last = hi;
+    // The first column in the span from which rises holds (it holds from
+    // some column on, or from none: hi), starting from guess.
+    auto rising = [&](auto rises, float guess) QUARVEL_ALWAYS_INLINE {
+        int u = guess >= float(lo) ? (guess <= float(hi) ? int(guess) : hi) : lo;
+        while (u > lo && rises(u - 1))
+            --u;
+        while (u < hi && !rises(u))
+            ++u;
+        return u;
+    };
+    auto narrow = [&](float base, float slope, float inverse, float limit) QUARVEL_ALWAYS_INLINE {
+        auto notBelow = [&](int u) QUARVEL_ALWAYS_INLINE { return base + slope * float(u) >= 0.0f; };
+        auto below = [&](int u) QUARVEL_ALWAYS_INLINE { return base + slope * float(u) < limit; };
         if (slope == 0.0f) {
-            if (!(base >= 0.0f && base < limit))
-                guessLast = guessFirst;
+            // NaN fails too and leaves nothing.
+            if (!(notBelow(lo) && below(lo)))
+                last = first;
             return;
         }
-        float a = (0.0f - base) * inverse;
-        float b = (limit - base) * inverse;
-        if (a > b)
-            std::swap(a, b);
-        guessFirst = std::max(guessFirst, a);
-        guessLast = std::min(guessLast, b + 1.0f);
+        const float atZero = (0.0f - base) * inverse;
+        const float atLimit = (limit - base) * inverse;
+        if (slope > 0.0f) {
+            first = std::max(first, rising(notBelow, atZero));
+            last = std::min(last, rising([&](int u) QUARVEL_ALWAYS_INLINE { return !below(u); }, atLimit));
+        } else {
+            first = std::max(first, rising(below, atLimit));
+            last = std::min(last, rising([&](int u) QUARVEL_ALWAYS_INLINE { return !notBelow(u); }, atZero));
+        }
     };
     narrow(bx, sxu, m_inverseSxu, w);
     narrow(by, syu, m_inverseSyu, h);
-    int first = lo;
-    int last = hi;
-    // NaN fails both tests and leaves the whole span to the scan.
-    if (guessFirst >= float(lo) && guessFirst <= float(hi))
-        first = int(guessFirst);
-    if (guessLast >= float(lo) && guessLast <= float(hi))
-        last = int(guessLast);
-    while (first > lo && inside(first - 1))
-        --first;
-    while (first < hi && !inside(first))
-        ++first;
     last = std::max(last, first);
-    while (last < hi && inside(last))
-        ++last;
-    while (last > first && !inside(last - 1))
-        --last;
 
     const G3D::uint8* src = m_src;
     const int maxX = m_srcWidth - 1;
@@ -414,15 +439,16 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
             const int lower = int(bottom[x0]) * 256 + (int(bottom[x1]) - int(bottom[x0])) * fx;
             *row = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy + 32768) >> 16);
         }
-    } else if (m_padded) {
+    } else if (m_padded || m_quads) {
         // As below, but the padding stands in for the edge tests: the
         // columns read, left and left + 1, lie in -1 to width, and the rows
         // likewise, where the padding repeats the edge.
         const G3D::uint8* padded = m_padded;
+        const G3D::uint32* quads = m_quads;
         const int step = m_srcWidth + 2;
         // Columns u to u + kBlock - 1, of which the first n are stored;
         // inlined so that it is built in each version of this function.
-        auto block = [&]<int kBlock>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
+        auto block = [&]<int kBlock, bool kQuads>(int u, int n, G3D::uint8* into) QUARVEL_ALWAYS_INLINE {
             int index[kBlock], fx[kBlock], fy[kBlock];
             for (int k = 0; k < kBlock; ++k) {
                 const float fu = float(std::min(u + k, last - 1));
@@ -433,19 +459,33 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
                 index[k] = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
             }
             // Every lane reads inside the padding, those past the run too;
-            // each pair of neighbours in one read.
+            // each pair of neighbours in one read, or all four in one.
             uint16_t topPair[kBlock], bottomPair[kBlock];
-            for (int k = 0; k < kBlock; ++k) {
-                const G3D::uint8* p = padded + index[k];
-                std::memcpy(&topPair[k], p, 2);
-                std::memcpy(&bottomPair[k], p + step, 2);
+            G3D::uint32 quad[kBlock];
+            if constexpr (kQuads) {
+                for (int k = 0; k < kBlock; ++k)
+                    quad[k] = quads[index[k]];
+            } else {
+                for (int k = 0; k < kBlock; ++k) {
+                    const G3D::uint8* p = padded + index[k];
+                    std::memcpy(&topPair[k], p, 2);
+                    std::memcpy(&bottomPair[k], p + step, 2);
+                }
             }
             G3D::uint8 bytes[kBlock];
             for (int k = 0; k < kBlock; ++k) {
-                const int t00 = pairFirst(topPair[k]);
-                const int t01 = pairSecond(topPair[k]);
-                const int t10 = pairFirst(bottomPair[k]);
-                const int t11 = pairSecond(bottomPair[k]);
+                int t00, t01, t10, t11;
+                if constexpr (kQuads) {
+                    t00 = int(quad[k] & 255u);
+                    t01 = int((quad[k] >> 8) & 255u);
+                    t10 = int((quad[k] >> 16) & 255u);
+                    t11 = int(quad[k] >> 24);
+                } else {
+                    t00 = pairFirst(topPair[k]);
+                    t01 = pairSecond(topPair[k]);
+                    t10 = pairFirst(bottomPair[k]);
+                    t11 = pairSecond(bottomPair[k]);
+                }
                 const int upper = t00 * 256 + (t01 - t00) * fx[k];
                 const int lower = t10 * 256 + (t11 - t10) * fx[k];
                 bytes[k] = static_cast<G3D::uint8>((upper * 256 + (lower - upper) * fy[k] + 32768) >> 16);
@@ -454,16 +494,22 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
         };
         // Long blocks while the run lasts, then the shortest that covers
         // the rest, so that few lanes are wasted.
-        int u = first;
-        for (; last - u >= 32; u += 32, row += 32)
-            block.template operator()<32>(u, 32, row);
-        const int rest = last - u;
-        if (rest > 16)
-            block.template operator()<32>(u, rest, row);
-        else if (rest > 8)
-            block.template operator()<16>(u, rest, row);
-        else if (rest > 0)
-            block.template operator()<8>(u, rest, row);
+        auto blocks = [&]<bool kQuads>() QUARVEL_ALWAYS_INLINE {
+            int u = first;
+            for (; last - u >= 32; u += 32, row += 32)
+                block.template operator()<32, kQuads>(u, 32, row);
+            const int rest = last - u;
+            if (rest > 16)
+                block.template operator()<32, kQuads>(u, rest, row);
+            else if (rest > 8)
+                block.template operator()<16, kQuads>(u, rest, row);
+            else if (rest > 0)
+                block.template operator()<8, kQuads>(u, rest, row);
+        };
+        if (quads)
+            blocks.template operator()<true>();
+        else
+            blocks.template operator()<false>();
     } else {
         // A block at a time: the coordinates and weights, then the blend, in
         // loops of fixed length that the compiler turns into vector

@@ -81,9 +81,11 @@ public:
     // Prepares the warp of a source into a destination dstWidth wide; false
     // (and nothing to sample) in the cases warpAffineLinear1 refuses.
     // padded, when given, is the same source made by padReplicated1; the
-    // warp then reads it instead, which spares it the edge tests.
+    // warp then reads it instead, which spares it the edge tests. quads,
+    // when given, is the same source made by neighbourQuads1, read in place
+    // of both: one word for the four pixels each blend takes.
     bool init(const G3D::uint8* src, size_t srcStep, int srcWidth, int srcHeight, int dstWidth,
-              const double coeffs[2][3], const G3D::uint8* padded = nullptr);
+              const double coeffs[2][3], const G3D::uint8* padded = nullptr, const G3D::uint32* quads = nullptr);
     // The destination columns first to first + count - 1 of one row.
     struct Run {
         int first = 0;
@@ -115,11 +117,20 @@ private:
     bool m_smallSource = false;
     // The padded source at its pixel (0, 0), or null.
     const G3D::uint8* m_padded = nullptr;
+    // The neighbour words at the source's pixel (0, 0), or null.
+    const G3D::uint32* m_quads = nullptr;
 };
 
 // A single-channel image with its edge pixels repeated one pixel out all
 // round: (width + 2) x (height + 2) bytes in rows of width + 2, into dst
 // (resized to fit), for AffineLinearWarp1::init.
 void padReplicated1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint8>& dst);
+
+// For every pixel of a single-channel image padded as padReplicated1 pads
+// it, that pixel and its right, lower and lower-right neighbours in one word,
+// from its low byte up (the last column and row of words repeat the padding):
+// (width + 2) x (height + 2) words in rows of width + 2, into dst (resized to
+// fit), for AffineLinearWarp1::init.
+void neighbourQuads1(const G3D::uint8* src, size_t srcStep, int width, int height, std::vector<G3D::uint32>& dst);
 
 } // namespace ImageOps

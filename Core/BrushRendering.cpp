@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +51,12 @@ uint32_t ditherLookupAddTable[BrushRendering::kDitherTableSize];
 // its alpha up exactly when it reaches the entry's threshold, as
 // low x mult + add >= 32768 says (256: never).
 uint32_t ditherThresholdTable[BrushRendering::kDitherTableSize];
+// Pixels the plain row loop takes at a time.
+constexpr int kBlendBlock = 8;
+// The thresholds again, with the last kBlendBlock of them before and the
+// first kBlendBlock after, so that the entries of a block of written pixels
+// are one read whichever index and lane it starts from.
+uint32_t ditherThresholdRun[kBlendBlock + BrushRendering::kDitherTableSize + kBlendBlock];
 std::once_flag ditherLookupInit;
 
 void buildDitherTables() {
@@ -71,6 +78,8 @@ void buildDitherTables() {
         else
             ditherThresholdTable[i] = std::min((32768u - add + mult - 1) / mult, 256u);
     }
+    for (int i = 0; i < BrushRendering::kDitherTableSize + 2 * kBlendBlock; ++i)
+        ditherThresholdRun[i] = ditherThresholdTable[(i - kBlendBlock) & (BrushRendering::kDitherTableSize - 1)];
 }
 
 void ensureDitherTables() { std::call_once(ditherLookupInit, buildDitherTables); }
@@ -248,9 +257,11 @@ inline uint32_t scaleCoverage(uint32_t c, uint32_t flow16, uint32_t pressure16, 
 struct RowCoverage {
     const uint32_t* values = nullptr;
     const uint8_t* tipBytes = nullptr;
-    // Without paper, the coverage after flow and pressure of each tip byte
-    // (0: the pixel is skipped).
+    // For the pixel by pixel loop without paper, the coverage after flow and
+    // pressure of each tip byte (0: the pixel is skipped).
     const uint32_t* tipScaled = nullptr;
+    // The column of the first pixel in its tile.
+    int tileColumn = 0;
 };
 
 // One row of one dab in one tile: the coverage of n pixels, already through
@@ -320,6 +331,171 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
     return ditherIndex;
 }
 
+// The loops below gain from wider vectors; where the loader can pick a
+// version for the processor it runs on, one is built for AVX2 beside the
+// baseline. Both compute the same integers. The baseline of x86-64 lacks the
+// 32-bit lane multiplies and unsigned compares they use, so there the pixel
+// by pixel loop is quicker without AVX2 and takes its place.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+bool blockRowsPayOff() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+bool blockRowsPayOff() { return true; }
+#endif
+#if defined(__GNUC__)
+#define QUARVEL_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QUARVEL_ALWAYS_INLINE inline
+#endif
+
+// (a x b) >> 16 of two 16-bit values, in the form the vectoriser makes one
+// high-half multiply of.
+QUARVEL_ALWAYS_INLINE uint16_t mulHigh16(uint16_t a, uint16_t b) {
+    return static_cast<uint16_t>((uint32_t(a) * uint32_t(b)) >> 16);
+}
+
+// Where the alpha byte sits in a pixel read as one word.
+constexpr int kAlphaShift = std::endian::native == std::endian::little ? 24 : 0;
+
+// A block's lanes, for the block loop below; the compiler splits them into
+// the registers the target has.
+using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
+using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
+
+QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
+    uint64_t words[sizeof(LaneMask) / sizeof(uint64_t)];
+    std::memcpy(words, &mask, sizeof(words));
+    uint64_t any = 0;
+    for (uint64_t word : words)
+        any |= word;
+    return any != 0;
+}
+
+// blendRow without a lock or paper, the common case, giving the same bytes,
+// a block of pixels at a time (no product overflows: coverage, flow and
+// pressure are at most 65535). The zero input at the row's ends is cut off
+// first (it writes nothing and moves no dither entry on). Within a block
+// where every pixel is written the dither entries are consecutive, one read
+// from the repeated table; a block with holes goes pixel by pixel. A block
+// always reads and writes whole pixels of the tile row, moved left at the
+// tile's edge, and writes back the pixels it does not cover as it read them;
+// the tile is this job's alone.
+template <bool FlowPressure, bool TipBytes>
+QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
+                                             uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
+    n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
+    auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };
+    // Tip bytes are skipped a block at a time while a whole block is zero.
+    auto zeroBytes = [&](int j) {
+        uint64_t word;
+        std::memcpy(&word, coverage.tipBytes + j, sizeof(word));
+        return word == 0;
+    };
+    int first = 0;
+    if constexpr (TipBytes) {
+        while (first + kBlendBlock <= n && zeroBytes(first))
+            first += kBlendBlock;
+    }
+    while (first < n && input(first) == 0)
+        ++first;
+    int last = n;
+    if constexpr (TipBytes) {
+        while (last - kBlendBlock >= first && zeroBytes(last - kBlendBlock))
+            last -= kBlendBlock;
+    }
+    while (last > first && input(last - 1) == 0)
+        --last;
+
+    const uint32_t minFlow = setup.flowJitter ? setup.minFlow16 : 0u;
+    static_assert(kBlendBlock == 8);
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const uint32_t paintWord = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
+    const Lanes paint = Lanes{} + paintWord;
+    // The furthest right a block may start and stay in the tile row.
+    const int lastStart = int(Tile::kSize) - kBlendBlock - coverage.tileColumn;
+    for (int i = first; i < last; i += kBlendBlock) {
+        const int m = std::min(kBlendBlock, last - i);
+        // The coverage of pixels i to i + m - 1 in lanes 0 to m - 1, zero
+        // past them; the input is read in whole blocks (the caller's
+        // buffers have room).
+        Lanes raw;
+        if constexpr (TipBytes) {
+            // Each lane takes its byte of the two words the eight make (a
+            // conversion of the bytes would go lane by lane).
+            uint32_t words[2];
+            std::memcpy(words, coverage.tipBytes + i, sizeof(words));
+            const Lanes spread = {words[0], words[0], words[0], words[0], words[1], words[1], words[1], words[1]};
+            constexpr Lanes kByteShift = std::endian::native == std::endian::little ? Lanes{0, 8, 16, 24, 0, 8, 16, 24}
+                                                                                    : Lanes{24, 16, 8, 0, 24, 16, 8, 0};
+            raw = ((spread >> kByteShift) & 255u) << 8;
+        } else {
+            std::memcpy(&raw, coverage.values + i, sizeof(raw));
+        }
+        Lanes scaled = (raw * flow16) >> 16;
+        if constexpr (FlowPressure)
+            scaled = (scaled * pressure16) >> 16;
+        scaled = scaled > minFlow ? scaled : minFlow;
+        const LaneMask inBlock = lane < uint32_t(m);
+        Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
+        if (!anyLane(cover != 0))
+            continue;
+        if (!anyLane(inBlock & (cover == 0))) {
+            // Lanes lo to lo + m - 1 of the block read are this block's.
+            const int start = std::min(i, lastStart);
+            const uint32_t lo = uint32_t(i - start);
+            LaneMask covered = inBlock;
+            if (lo != 0) {
+                cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+                covered = (lane >= lo) & (lane < lo + uint32_t(m));
+            }
+            uint8_t* pixels = row + 4 * start;
+            Lanes in;
+            std::memcpy(&in, pixels, sizeof(in));
+            Lanes threshold;
+            std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
+            const Lanes a = (in >> kAlphaShift) & 255u;
+            const Lanes v = cover + (((kFullCoverage - cover) * (a << 8)) >> 16);
+            Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
+            alpha8 = alpha8 > 255u ? 255u : alpha8;
+            const Lanes out = covered ? (paint | (alpha8 << kAlphaShift)) : in;
+            std::memcpy(pixels, &out, sizeof(out));
+            ditherIndex = (ditherIndex + uint32_t(m)) & kDitherMask;
+            continue;
+        }
+        uint8_t* pixels = row + 4 * i;
+        for (int k = 0; k < m; ++k) {
+            const uint32_t cov = cover[k];
+            if (cov == 0)
+                continue;
+            uint8_t* pixel = pixels + 4 * k;
+            const uint32_t a = pixel[3];
+            const uint32_t v = cov + (((kFullCoverage - cov) * a * 256u) >> 16);
+            ditherIndex = (ditherIndex + 1) & kDitherMask;
+            const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= ditherThresholdTable[ditherIndex] ? 1u : 0u);
+            const uint32_t word = paintWord | packPixel(0, 0, 0, uint8_t(std::min(alpha8, 255u)));
+            std::memcpy(pixel, &word, 4);
+        }
+    }
+    return ditherIndex;
+}
+
+#define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                                \
+    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
+                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                     \
+                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
+        return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);        \
+    }
+QUARVEL_PLAIN_ROW(blendPlainValues, false, false)
+QUARVEL_PLAIN_ROW(blendPlainValuesPressure, true, false)
+QUARVEL_PLAIN_ROW(blendPlainTip, false, true)
+QUARVEL_PLAIN_ROW(blendPlainTipPressure, true, true)
+#undef QUARVEL_PLAIN_ROW
+
 using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
                                       int, uint32_t, uint32_t, uint32_t);
 
@@ -327,6 +503,8 @@ using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint
 struct BlendRows {
     BlendRowFunction values = nullptr;
     BlendRowFunction tipBytes = nullptr;
+    // Whether tipBytes reads RowCoverage::tipScaled.
+    bool tipScaled = false;
 };
 
 template <LockMode Lock, bool Paper, bool FlowPressure>
@@ -334,6 +512,7 @@ BlendRows blendRowsFor() {
     BlendRows rows;
     rows.values = blendRow<Lock, Paper, FlowPressure, false>;
     rows.tipBytes = blendRow<Lock, Paper, FlowPressure, true>;
+    rows.tipScaled = !Paper;
     return rows;
 }
 
@@ -350,6 +529,12 @@ BlendRows blendRowsFor(bool paper, bool flowPressure) {
 // Chosen once per call so that no pixel tests what the whole call has fixed.
 BlendRows blendRowsFor(const RenderSetup& setup) {
     const bool paper = setup.paper != nullptr;
+    if (!setup.hasLock && !paper && blockRowsPayOff()) {
+        BlendRows rows;
+        rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
+        rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
+        return rows;
+    }
     if (!setup.hasLock)
         return blendRowsFor<LockMode::None>(paper, setup.flowFollowsPressure);
     if (setup.lockByColor)
@@ -384,15 +569,20 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
     const int n = x1 - x0;
     const uint32_t flow16 = static_cast<uint32_t>(info.flow);
     const uint32_t pressure16 = static_cast<uint32_t>(info.pressure);
-    uint32_t values[Tile::kSize];
-    uint8_t tipBytes[Tile::kSize];
+    // A block more than a row, which the plain row loop may read (and
+    // ignore) past the pixels it is given.
+    // Only the one in use is cleared: the row loops write values up to n
+    // for every row, the warp only its run.
+    uint32_t values[Tile::kSize + kBlendBlock];
+    uint8_t tipBytes[Tile::kSize + kBlendBlock];
     RowCoverage coverage;
     BlendRowFunction blendRow = blend.values;
     uint32_t tipScaled[256];
     if (info.tip == DabTip::Resampled) {
+        std::fill(std::begin(tipBytes), std::end(tipBytes), uint8_t(0));
         coverage.tipBytes = tipBytes;
         blendRow = blend.tipBytes;
-        if (!setup.paper) {
+        if (blend.tipScaled) {
             const uint32_t minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
             for (uint32_t b = 0; b < 256; ++b) {
                 tipScaled[b] = setup.flowFollowsPressure
@@ -403,6 +593,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
         }
     } else {
         coverage.values = values;
+        std::fill(values + n, std::end(values), 0u);
         if (info.tip == DabTip::Solid)
             std::fill(values, values + n, uint32_t(info.tipGrey) * 256u);
     }
@@ -434,6 +625,7 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
             paperColumn = ((px % setup.paperWidth) + setup.paperWidth) % setup.paperWidth;
         }
         RowCoverage rowCoverage = coverage;
+        rowCoverage.tileColumn = px & (Tile::kSize - 1);
         if (rowCoverage.values)
             rowCoverage.values += first;
         if (rowCoverage.tipBytes)
@@ -445,8 +637,8 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
 
 // The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
 // of the rectangle it fills; false when the warp cannot be made.
-bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float scaleY, float rotation,
-             ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
+bool tipWarp(const GreyPlane& tip, const uint8_t* padded, const uint32_t* quads, float scaleX, float scaleY,
+             float rotation, ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
     double coeffs[2][3] = {
@@ -463,7 +655,7 @@ bool tipWarp(const GreyPlane& tip, const uint8_t* padded, float scaleX, float sc
     coeffs[1][2] = -std::ceil(bound[0][1]);
     w = int(width);
     h = int(height);
-    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded);
+    return warp.init(tip.pixels, size_t(tip.width), tip.width, tip.height, w, coeffs, padded, quads);
 }
 
 // The dabs queued on one tile: entries first to first + count - 1 of the
@@ -496,8 +688,9 @@ struct RenderScratch {
     // Open-addressing map from tile key to queue index + 1 (0: free); its
     // size is a power of two at least twice the queue count.
     std::vector<uint32_t> queueSlots;
-    // The call's tip with its edges repeated.
+    // The call's tip with its edges repeated, as bytes or as neighbour words.
     std::vector<uint8_t> paddedTip;
+    std::vector<uint32_t> tipQuads;
 
     void clear() {
         dabs.clear();
@@ -516,6 +709,7 @@ struct RenderScratch {
             grouped = {};
             queueSlots = {};
             paddedTip = {};
+            tipQuads = {};
         }
     }
 
@@ -712,10 +906,21 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
     RenderScratch& scratch = *lease;
     // A tip up to this many pixels is resampled from a copy with its edges
     // repeated, which is quicker to read; a larger one would cost more to
-    // copy on every call than it saves.
+    // copy on every call than it saves. Up to the smaller size, and when the
+    // call's dabs may sample many times the tip's pixels, the copy holds each
+    // pixel's neighbours beside it: quicker again, but slower to make.
     constexpr int64_t kMaxPaddedTip = int64_t(512) * 512;
+    constexpr int64_t kMaxQuadTip = int64_t(128) * 128;
+    constexpr double kQuadWorkPerTipPixel = 16.0;
     const uint8_t* paddedTip = nullptr;
-    if (useTip && tip.pixels && int64_t(tip.width) * int64_t(tip.height) <= kMaxPaddedTip) {
+    const uint32_t* tipQuads = nullptr;
+    const int64_t tipPixels = int64_t(tip.width) * int64_t(tip.height);
+    const double dabSide = 2.0 * double(brush.radius()) + 1.0;
+    const bool manySamples = double(count) * dabSide * dabSide >= kQuadWorkPerTipPixel * double(tipPixels);
+    if (useTip && tip.pixels && tipPixels <= kMaxQuadTip && manySamples) {
+        ImageOps::neighbourQuads1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.tipQuads);
+        tipQuads = scratch.tipQuads.data();
+    } else if (useTip && tip.pixels && tipPixels <= kMaxPaddedTip) {
         ImageOps::padReplicated1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.paddedTip);
         paddedTip = scratch.paddedTip.data();
     }
@@ -821,8 +1026,8 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
-                if (!tipWarp(tip, paddedTip, TW / float(tip.width), TH / float(tip.height) * S, rot, info.tipWarp, w,
-                             h))
+                if (!tipWarp(tip, paddedTip, tipQuads, TW / float(tip.width), TH / float(tip.height) * S, rot,
+                             info.tipWarp, w, h))
                     continue;
                 info.tip = DabTip::Resampled;
                 width = w;

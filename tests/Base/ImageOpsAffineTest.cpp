@@ -181,3 +181,72 @@ TEST(ImageOpsAffineTest, RowSpansGiveTheWholeWarpsExactBytes) {
         }
     }
 }
+
+TEST(ImageOpsAffineTest, NeighbourWordsHoldEachPaddedPixelWithItsNeighbours) {
+    // 1 2 3
+    // 4 5 6, padded by repeating its edge.
+    const Bytes src = {1, 2, 3, 4, 5, 6};
+    std::vector<G3D::uint32> words;
+    ImageOps::neighbourQuads1(src.data(), 3, 3, 2, words);
+    ASSERT_EQ(words.size(), size_t(5 * 4));
+    auto word = [](G3D::uint32 a, G3D::uint32 b, G3D::uint32 c, G3D::uint32 d) {
+        return a | (b << 8) | (c << 16) | (d << 24);
+    };
+    // The padded corner, a top edge word, an inner one and the last column
+    // and row, which repeat the padding.
+    EXPECT_EQ(words[0], word(1, 1, 1, 1));
+    EXPECT_EQ(words[2], word(2, 3, 2, 3));
+    EXPECT_EQ(words[5 + 1], word(1, 2, 4, 5));
+    EXPECT_EQ(words[5 + 4], word(3, 3, 6, 6));
+    EXPECT_EQ(words[3 * 5 + 2], word(5, 6, 5, 6));
+    ImageOps::neighbourQuads1(nullptr, 3, 3, 2, words);
+    EXPECT_TRUE(words.empty());
+}
+
+// Sampling from the neighbour words gives the whole warp's bytes, row pieces
+// and all, as the plain source does.
+TEST(ImageOpsAffineTest, NeighbourWordsGiveThePlainWarpsBytes) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        double scaleX;
+        double scaleY;
+        double rotation;
+    };
+    const Case cases[] = {
+        {"identity", 19, 13, 1.0, 1.0, 0.0},
+        {"enlarged and turned", 23, 17, 2.3, 1.9, 0.6},
+        {"shrunk and turned back", 64, 40, 0.4, 0.7, -2.2},
+        {"mirrored strip", 40, 3, -3.0, 2.5, 1.5707964},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes src(size_t(c.width) * size_t(c.height));
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = uint8((i * 53 + i / size_t(c.width) * 11) % 256);
+        const double co = std::cos(c.rotation);
+        const double si = std::sin(c.rotation);
+        double coeffs[2][3] = {{co * c.scaleX, si * c.scaleY, 0.0}, {-si * c.scaleX, co * c.scaleY, 0.0}};
+        double bound[2][2];
+        ImageOps::affineBound(c.width, c.height, coeffs, bound);
+        const int w = int(std::ceil(bound[1][0] - bound[0][0]));
+        const int h = int(std::ceil(bound[1][1] - bound[0][1]));
+        coeffs[0][2] = -std::ceil(bound[0][0]);
+        coeffs[1][2] = -std::ceil(bound[0][1]);
+        Bytes whole(size_t(w) * size_t(h), 7);
+        ASSERT_TRUE(ImageOps::warpAffineLinear1(src.data(), size_t(c.width), c.width, c.height, whole.data(), size_t(w),
+                                                w, h, coeffs));
+        std::vector<G3D::uint32> words;
+        ImageOps::neighbourQuads1(src.data(), size_t(c.width), c.width, c.height, words);
+        ImageOps::AffineLinearWarp1 warp;
+        ASSERT_TRUE(warp.init(src.data(), size_t(c.width), c.width, c.height, w, coeffs, nullptr, words.data()));
+        Bytes pieces(size_t(w) * size_t(h), 7);
+        for (int v = 0; v < h; ++v) {
+            uint8* row = pieces.data() + size_t(v) * size_t(w);
+            for (int u = 0, length = 1 + v % 5; u < w; u += length, length = (length * 7 + 2) % 41 + 1)
+                warp.sampleRow(v, u, length, row + u);
+        }
+        EXPECT_EQ(pieces, whole);
+    }
+}

@@ -721,3 +721,70 @@ TEST(BrushRenderingTest, ConcurrentCallsDoNotDisturbEachOther) {
     for (const auto& layer : layers)
         EXPECT_EQ(snapshot(*layer), alone);
 }
+
+// An alpha lock that is opaque wherever the stroke reaches holds nothing
+// back: the stroke gives the same bytes as without a lock, which takes its
+// own way through the renderer.
+TEST(BrushRenderingTest, OpaqueAlphaLockChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(BrushPreset&)> make;
+    };
+    const Case cases[] = {
+        {"turned tip with holes, flow by pressure",
+         [](BrushPreset& b) {
+             b.setRadius(37.0f);
+             b.setShape(0.7f);
+             b.setRotationJitter(0.9f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", patternedTip(45, 38));
+         }},
+        {"tip with flow jitter held up by the minimum",
+         [](BrushPreset& b) {
+             b.setRadius(24.0f);
+             b.setFlow(0.6f);
+             b.setFlowJitter(0.8f);
+             b.setFlowMin(0.4f);
+             b.setSampleTexture("tip", patternedTip(16, 30));
+         }},
+        {"soft procedural ellipse",
+         [](BrushPreset& b) {
+             b.setRadius(29.0f);
+             b.setShape(0.5f);
+             b.setRotation(0.8f);
+             b.setFallOff(0.7f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+         }},
+        {"small solid tips",
+         [](BrushPreset& b) {
+             b.setRadius(1.5f);
+             b.setRadiusJitter(0.5f);
+             b.setSampleTexture("tip", patternedTip(12, 12));
+         }},
+    };
+    const Stroke free = wavyStroke(90.0f, 170.0f, 60, 6.5f);
+    Stroke locked = free;
+    locked.lock = std::make_shared<Layer>("lock");
+    for (int y = 0; y < 384; ++y) {
+        for (int x = 0; x < 640; ++x)
+            locked.lock->getPixel(x, y, true, false)[3] = 255;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto preset = std::make_shared<BrushPreset>("opaque lock");
+        c.make(*preset);
+        // Twice over the same layer, so dabs also land on what earlier ones left.
+        auto plain = render(preset, free);
+        render(preset, free, nullptr, plain);
+        auto behindLock = render(preset, locked);
+        render(preset, locked, nullptr, behindLock);
+        const auto bytes = snapshot(*plain);
+        size_t painted = 0;
+        for (const auto& [key, tile] : bytes) {
+            for (size_t i = 3; i < tile.size(); i += 4)
+                painted += tile[i] != 0 ? 1 : 0;
+        }
+        EXPECT_GT(painted, size_t(500));
+        EXPECT_EQ(bytes, snapshot(*behindLock));
+    }
+}
