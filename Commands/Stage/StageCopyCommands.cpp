@@ -313,11 +313,22 @@ void PasteStageEntryCommand::undo()
     if (!target || !pastePanel)
         return;
     bool decalRemoved = false;
-    for (const std::string& uuid : createdUuids_) {
-        if (auto entry = target->stageEntry(uuid, false)) {
-            decalRemoved = decalRemoved || entry->type() == StageEntryTypeDecal;
-            target->removeEntry(entry, true, true);
-        }
+    std::vector<std::shared_ptr<StageEntry>> removed;
+    for (const std::string& uuid : createdUuids_)
+        if (auto entry = target->stageEntry(uuid, false))
+            removed.push_back(std::move(entry));
+    for (const auto& entry : removed) {
+        // A descendant goes with the first of its ancestors removed.
+        if (!target->stageEntry(entry->uuid(), false))
+            continue;
+        decalRemoved = decalRemoved || entry->type() == StageEntryTypeDecal;
+        target->removeEntry(entry, true, true);
+    }
+    // Redo reads the record again, so the pasted entries go for good; their
+    // parent and child links own each other and would keep them alive.
+    for (const auto& entry : removed) {
+        entry->setParent(nullptr);
+        entry->children().clear();
     }
     for (const std::string& uuid : addedMaterials_)
         target->removeStageMaterial(uuid);
