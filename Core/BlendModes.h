@@ -70,37 +70,37 @@ QUARVEL_LANE_INLINE unsigned int quotient(unsigned int x, unsigned int d) {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // Eight 32-bit lanes in the compiler's generic vectors, so that one source
-// gives SSE2 code on the baseline and AVX2 code in a function built for it.
-// Every helper is forced inline: it then takes the instruction set of the
-// loop it lands in.
-using U32x8 = uint32_t __attribute__((vector_size(32)));
-using I32x8 = int32_t __attribute__((vector_size(32)));
-using U64x4 = uint64_t __attribute__((vector_size(32)));
-using F32x8 = float __attribute__((vector_size(32)));
+// gives SSE2 code on the baseline and AVX2 code in a function built for it. Every helper is forced inline: it then takes the
+// instruction set of the loop it lands in.
+constexpr int kWideLanes = 8;
+using U32s = uint32_t __attribute__((vector_size(4 * kWideLanes)));
+using I32s = int32_t __attribute__((vector_size(4 * kWideLanes)));
+using U64s = uint64_t __attribute__((vector_size(4 * kWideLanes)));
+using F32s = float __attribute__((vector_size(4 * kWideLanes)));
 
 // Per lane all ones (true) or zero.
 struct Mask {
-    I32x8 bits;
+    I32s bits;
 };
 
 struct Wide {
-    U32x8 v;
+    U32s v;
     Wide() = default;
-    QUARVEL_LANE_INLINE Wide(uint32_t value) : v(U32x8{} + value) {}
-    QUARVEL_LANE_INLINE explicit Wide(const U32x8& raw) : v(raw) {}
+    QUARVEL_LANE_INLINE Wide(uint32_t value) : v(U32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit Wide(const U32s& raw) : v(raw) {}
     QUARVEL_LANE_INLINE uint32_t operator[](int i) const { return v[i]; }
 };
 
 struct WideFloat {
-    F32x8 v;
+    F32s v;
     WideFloat() = default;
-    QUARVEL_LANE_INLINE WideFloat(float value) : v(F32x8{} + value) {}
-    QUARVEL_LANE_INLINE explicit WideFloat(const F32x8& raw) : v(raw) {}
+    QUARVEL_LANE_INLINE WideFloat(float value) : v(F32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit WideFloat(const F32s& raw) : v(raw) {}
 };
 
-// Eight lanes from 32 bytes at any address, and back.
+// The lanes from 4 x kWideLanes bytes at any address, and back.
 QUARVEL_LANE_INLINE Wide load(const void* p) {
-    U32x8 v;
+    U32s v;
     __builtin_memcpy(&v, p, sizeof v);
     return Wide(v);
 }
@@ -122,15 +122,22 @@ QUARVEL_LANE_INLINE Mask operator>=(const Wide& a, const Wide& b) { return {a.v 
 QUARVEL_LANE_INLINE Mask operator&(const Mask& a, const Mask& b) { return {a.bits & b.bits}; }
 QUARVEL_LANE_INLINE Mask operator|(const Mask& a, const Mask& b) { return {a.bits | b.bits}; }
 QUARVEL_LANE_INLINE Mask operator~(const Mask& a) { return {~a.bits}; }
+// Whether some lane, or every lane, is true: the 64-bit words of the mask
+// folded in halves.
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+static_assert(kWideLanes == 8);
 QUARVEL_LANE_INLINE bool anyLane(const Mask& m) {
-    using U64x2 = uint64_t __attribute__((vector_size(16)));
-    const auto w = reinterpret_cast<U64x4>(m.bits);
-    const U64x2 halves = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
-    return (halves[0] | halves[1]) != 0;
+    const auto w = reinterpret_cast<U64s>(m.bits);
+    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
+    return (half[0] | half[1]) != 0;
 }
-QUARVEL_LANE_INLINE bool allLanes(const Mask& m) { return !anyLane(~m); }
+QUARVEL_LANE_INLINE bool allLanes(const Mask& m) {
+    const auto w = reinterpret_cast<U64s>(m.bits);
+    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
+    return (half[0] & half[1]) == ~uint64_t(0);
+}
 // A mask as numbers: all ones (minus one) where true.
-QUARVEL_LANE_INLINE Wide lanesOf(const Mask& m) { return Wide(reinterpret_cast<U32x8>(m.bits)); }
+QUARVEL_LANE_INLINE Wide lanesOf(const Mask& m) { return Wide(reinterpret_cast<U32s>(m.bits)); }
 
 QUARVEL_LANE_INLINE Wide select(const Mask& pick, const Wide& x, const Wide& y) { return Wide(pick.bits ? x.v : y.v); }
 QUARVEL_LANE_INLINE Wide min(const Wide& a, const Wide& b) { return select(a < b, a, b); }
@@ -146,34 +153,27 @@ QUARVEL_LANE_INLINE WideFloat min(const WideFloat& a, const WideFloat& b) { retu
 QUARVEL_LANE_INLINE WideFloat max(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v > b.v ? a.v : b.v); }
 // Lanes below 2^31 as floats (exact below 2^24).
 QUARVEL_LANE_INLINE WideFloat toFloat(const Wide& a) {
-    return WideFloat(__builtin_convertvector(reinterpret_cast<I32x8>(a.v), F32x8));
+    return WideFloat(__builtin_convertvector(reinterpret_cast<I32s>(a.v), F32s));
 }
 // Non-negative floats below 2^31, rounded toward zero.
 QUARVEL_LANE_INLINE Wide truncate(const WideFloat& a) {
-    return Wide(reinterpret_cast<U32x8>(__builtin_convertvector(a.v, I32x8)));
+    return Wide(reinterpret_cast<U32s>(__builtin_convertvector(a.v, I32s)));
 }
 
-// The divisions below estimate x / d in floats and move the truncated
-// estimate by one where the remainder x - q x d shows it too high or too
-// low, which makes them exact when the estimate is close enough; each says
-// why its estimate is.
 
-// floor(n / d) for n below 2^24 and d from 1 to 65535 with n / d below 256,
-// given reciprocal = kAboveOne / float(d). The reciprocal and the product
-// each round by at most 2^-24 of their size, and kAboveOne outweighs both,
-// so the estimate lies in [n / d, n / d + 256 x 2^-19): its truncation is
-// the quotient or one above it, and one above shows as q x d > n.
-constexpr float kAboveOne = 1.0f + 0x1p-20f;
-
-QUARVEL_LANE_INLINE Wide smallQuotient(const Wide& n, const Wide& d, const WideFloat& reciprocal) {
-    const Wide q = truncate(toFloat(n) * reciprocal);
-    const auto over = reinterpret_cast<I32x8>((q * d).v) > reinterpret_cast<I32x8>(n.v);
-    return q + lanesOf(Mask{over});
-}
+// floor(n / d) for n below 2^24 and d from 1 to 2^24, d given as a float:
+// the float quotient truncated. Both are exact as floats and the division
+// rounds to nearest; where n / d is k + j / d with 0 < j < d, it lies at
+// least 1 / d below k + 1, while half a unit in the last place of a float
+// below 2^(e+1) is 2^(e-24) <= (n / d) x 2^-24 < 1 / d, so the rounding
+// never reaches k + 1 (nor falls below k, itself a float).
+QUARVEL_LANE_INLINE Wide exactQuotient(const Wide& n, const WideFloat& d) { return truncate(toFloat(n) / d); }
 
 // The capped quotient of the rules, for any x and d below 2^17 (every
-// divisor the rules make from 16-bit channels). x reaches float as its two
-// halves with one rounding, so with the division the estimate is within
+// divisor the rules make from 16-bit channels). x may not fit a float
+// exactly, so the float quotient is an estimate, moved by one where the
+// remainder x - q x d shows it too high or too low. x reaches float as its
+// two halves with one rounding, so with the division the estimate is within
 // 2^-23 of x / d in proportion: less than 1 up to the cap, capped at 65537
 // above it. Near the cap the remainder lies between -d and 2d and fits a
 // signed lane; past it only its sign may be wrong, which moves a result of
@@ -183,8 +183,8 @@ QUARVEL_LANE_INLINE Wide quotient(const Wide& x, const Wide& d) {
     const Wide divisor = select(zero, 1u, d);
     const WideFloat wideX = toFloat(x >> 16) * 65536.0f + toFloat(x & 0xffffu);
     const Wide q = truncate(min(wideX / toFloat(divisor), 65537.0f));
-    const auto r = reinterpret_cast<I32x8>((x - q * divisor).v);
-    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32x8>(divisor.v)});
+    const auto r = reinterpret_cast<I32s>((x - q * divisor).v);
+    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(divisor.v)});
     return select(zero, 65536u, min(corrected, 65536u));
 }
 #pragma GCC diagnostic pop

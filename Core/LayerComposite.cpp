@@ -46,7 +46,7 @@ void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
     }
 }
 
-// Source-over of a tile, eight pixels at a time, the mode's rule compiled
+// Source-over of a tile, kWideLanes pixels at a time, the mode's rule compiled
 // into the loop (Rule is null_t for Normal, whose colour is the source's).
 // Per pixel: as = sourceWeight(Sa, opacity16), ab = backdropWeight(as, Da),
 // ao = as + ab, and each colour byte floor((blend x as + D x 256 x ab) /
@@ -67,7 +67,8 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
     // opacity, none otherwise.
     const Wide copyFrom(kNormal && opacity16 == BlendModes::kFullOpacity16 ? 255u : 256u);
     const Wide opacity(opacity16);
-    for (int i = 0; i < kTilePixels; i += 8) {
+    static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
         const Wide s = BlendModes::lane::load(src + i * 4);
         const Wide d = BlendModes::lane::load(dst + i * 4);
         const Wide sa = s >> 24;
@@ -76,7 +77,7 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
         const Mask hidden = sa == 0u;
         const Mask copy = (da == 0u) | (sa >= copyFrom);
         const Wide copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
-        // Eight pixels that are all skipped or copied need no weights.
+        // Pixels that are all skipped or copied need no weights.
         if (allLanes(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));
             continue;
@@ -85,7 +86,7 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
         // At most 65280, so its alpha byte needs no cap.
         const Wide ao = as + ab;
         // Lanes of ao 0 (an empty backdrop) are copied, not divided.
-        const WideFloat reciprocal = WideFloat(BlendModes::lane::kAboveOne) / max(toFloat(ao), 1.0f);
+        const WideFloat divisor = max(toFloat(ao), 1.0f);
         Wide out = (ao << 16) & 0xff000000u;
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
@@ -96,7 +97,7 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
                 n = sc * as + dc * ab;
             else
                 n = ((BlendModes::lane::rule<Rule::kType>(dc << 8, sc << 8) * as) >> 8) + dc * ab;
-            out = out | (BlendModes::lane::smallQuotient(n, ao, reciprocal) << (8 * c));
+            out = out | (BlendModes::lane::exactQuotient(n, divisor) << (8 * c));
         }
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
     }
@@ -108,7 +109,8 @@ struct ModeRule {
 };
 
 // One tile loop per mode behind one switch, built for AVX2 beside the
-// baseline where the loader can choose (as the image resampling is).
+// baseline where the loader can choose (as the image resampling is). Both
+// compute the same integers; no fused multiply-adds.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 #define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
