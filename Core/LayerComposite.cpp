@@ -85,11 +85,11 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
         const Wide ab = BlendModes::lane::backdropWeight(as, da);
         // At most 65280, so its alpha byte needs no cap.
         const Wide ao = as + ab;
-        // Lanes of ao 0 (an empty backdrop) are copied, not divided.
-        const WideFloat divisor = max(toFloat(ao), 1.0f);
+        // Over an empty backdrop ao may be 0; those lanes are copied, so one
+        // is added there to keep the division clear of zero.
+        const WideFloat divisor = toFloat(ao - lanesOf(da == 0u));
         Wide out = (ao << 16) & 0xff000000u;
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
+        const auto channel = [&](auto c) {
             const Wide sc = (s >> (8 * c)) & 0xffu;
             const Wide dc = (d >> (8 * c)) & 0xffu;
             Wide n;
@@ -97,8 +97,10 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
                 n = sc * as + dc * ab;
             else
                 n = ((BlendModes::lane::rule<Rule::kType>(dc << 8, sc << 8) * as) >> 8) + dc * ab;
-            out = out | (BlendModes::lane::exactQuotient(n, divisor) << (8 * c));
-        }
+            return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+        };
+        out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
+              channel(std::integral_constant<int, 2>());
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
     }
 }
