@@ -57,15 +57,15 @@ void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
 // opaque source that is 255 again), as the formula gives there.
 struct SourceColour {};
 
-template <class Rule>
-QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+template <class Rule, bool FullOpacity>
+QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
     using BlendModes::lane::Mask;
     using BlendModes::lane::Wide;
     using BlendModes::lane::WideFloat;
     constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
     // Source alphas at or above this are copied: 255 in Normal at full
     // opacity, none otherwise.
-    const Wide copyFrom(kNormal && opacity16 == BlendModes::kFullOpacity16 ? 255u : 256u);
+    const Wide copyFrom(kNormal && FullOpacity ? 255u : 256u);
     const Wide opacity(opacity16);
     static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
     for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
@@ -73,7 +73,8 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
         const Wide d = BlendModes::lane::load(dst + i * 4);
         const Wide sa = s >> 24;
         const Wide da = d >> 24;
-        const Wide as = BlendModes::lane::sourceWeight(sa, opacity);
+        // At full opacity the source weight is the alpha times 256 exactly.
+        const Wide as = FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
         const Mask hidden = sa == 0u;
         const Mask copy = (da == 0u) | (sa >= copyFrom);
         const Wide copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
@@ -103,6 +104,14 @@ QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, un
               channel(std::integral_constant<int, 2>());
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
     }
+}
+
+template <class Rule>
+QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    if (opacity16 == BlendModes::kFullOpacity16)
+        compositeTileLanesAt<Rule, true>(dst, src, opacity16);
+    else
+        compositeTileLanesAt<Rule, false>(dst, src, opacity16);
 }
 
 template <LayerBlendType Type>
