@@ -89,6 +89,26 @@ void BM_CompositeScreenOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
 }
 
+// The mask mix of a whole layer into another (the mask's alpha 100, so
+// every pixel is mixed).
+void BM_BlendLayerThreads4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const auto source = patternLayer(kCompositeSize, 160);
+    const auto backdrop = patternLayer(kCompositeSize, 200);
+    const auto mask = patternLayer(kCompositeSize, 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        state.ResumeTiming();
+        destination->blendLayer(source, mask);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
+        state.PauseTiming();
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
 // The same 64 MiB copied in 64 KiB pieces through the tile dispatch.
 void BM_MemcpyThreads4096(benchmark::State& state) {
     const auto limit = threadLimit(state);
@@ -218,6 +238,7 @@ BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlendLayerThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
