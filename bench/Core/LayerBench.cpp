@@ -89,6 +89,13 @@ void BM_CompositeScreenOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
 }
 
+// Every blend mode by its LayerBlendType value, on one thread at opacity 1,
+// to set each beside Normal.
+void BM_CompositeEveryMode4096(benchmark::State& state) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    compositeBench(state, static_cast<LayerBlendType>(state.range(0)), 1.0f);
+}
+
 // The mask mix of a whole layer into another (the mask's alpha 100, so
 // every pixel is mixed).
 void BM_BlendLayerThreads4096(benchmark::State& state) {
@@ -238,6 +245,10 @@ BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeEveryMode4096)
+    ->DenseRange(0, int(LayerBlendType::Substract))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BlendLayerThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
