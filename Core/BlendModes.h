@@ -172,20 +172,21 @@ QUARVEL_LANE_INLINE Wide exactQuotient(const Wide& n, const WideFloat& d) { retu
 // The capped quotient of the rules, for any x and d below 2^17 (every
 // divisor the rules make from 16-bit channels). x may not fit a float
 // exactly, so the float quotient is an estimate, moved by one where the
-// remainder x - q x d shows it too high or too low. x reaches float as its
-// two halves with one rounding, so with the division the estimate is within
-// 2^-23 of x / d in proportion: less than 1 up to the cap, capped at 65537
-// above it. Near the cap the remainder lies between -d and 2d and fits a
-// signed lane; past it only its sign may be wrong, which moves a result of
-// 65537 to 65536 or 65538, and all three read as the cap.
+// remainder x - q x d shows it too high or too low. x reaches float as
+// x >> 1 doubled: x or x - 1, rounded by at most 2^-24 of itself, so with the
+// division the estimate is within 1 / d + 2^-22 x / d of x / d (and exact to
+// x or x - 1 for d = 1 up to the cap), which keeps its truncation within one
+// of the quotient up to the cap; above it the estimate is capped at 65537. Near the cap the remainder lies between -d
+// and 2d and fits a signed lane; past it only its sign may be wrong, which
+// moves a result of 65537 to 65536 or 65538, and all three read as the cap.
+// A zero divisor gives infinity or NaN, which the cap (written so that NaN
+// fails the comparison) turns into 65537 as well.
 QUARVEL_LANE_INLINE Wide quotient(const Wide& x, const Wide& d) {
-    const Mask zero = d == 0u;
-    const Wide divisor = select(zero, 1u, d);
-    const WideFloat wideX = toFloat(x >> 16) * 65536.0f + toFloat(x & 0xffffu);
-    const Wide q = truncate(min(wideX / toFloat(divisor), 65537.0f));
-    const auto r = reinterpret_cast<I32s>((x - q * divisor).v);
-    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(divisor.v)});
-    return select(zero, 65536u, min(corrected, 65536u));
+    const WideFloat estimate = toFloat(x >> 1) * 2.0f / toFloat(d);
+    const Wide q = truncate(WideFloat(estimate.v < 65537.0f ? estimate.v : 65537.0f));
+    const auto r = reinterpret_cast<I32s>((x - q * d).v);
+    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(d.v)});
+    return min(corrected, 65536u);
 }
 #pragma GCC diagnostic pop
 #endif
