@@ -284,10 +284,17 @@ QUARVEL_LANE_INLINE U pinLight16(const U& a, const U& b) {
     return select(b <= 32767u, min(a, 2u * b), max(a, 2u * b - 65536u));
 }
 
-// 0 when b is 0, as the vivid light is then 0.
+// 65535 where the vivid light of (a, b) is above 32767. With x and d the
+// vivid light's dividend and divisor, that is floor(x / d) < 32768 below the
+// middle and floor(x / d) >= 32768 above it, so x is set against 32768 x d
+// (below 2^32 for every divisor up to 131071) instead of dividing: the same
+// for every channel value up to 65535. b = 0 gives d = 0 and 0.
 template <class U>
 QUARVEL_LANE_INLINE U hardMix16(const U& a, const U& b) {
-    return select(vividLight16(a, b) > 32767u, 65535u, 0u);
+    const auto low = b <= 32767u;
+    const U x = select(low, (65535u - a) * 65536u, a * 65536u);
+    const U limit = select(low, 2u * b, 131071u - 2u * b) * 32768u;
+    return select(low, select(x < limit, 65535u, 0u), select(x >= limit, 65535u, 0u));
 }
 
 template <class U>

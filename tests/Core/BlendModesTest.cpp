@@ -378,3 +378,17 @@ TEST(BlendModesTest, WideWeightsMatchTheOneChannelWeights) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(BlendModesTest, HardMixIsTheVividLightThreshold) {
+    // Every source value against backdrop values at the ends, the middle and
+    // seeded ones.
+    std::vector<uint32_t> backdrops = {0, 1, 255, 256, 32767, 32768, 65279, 65280, 65534, 65535};
+    std::mt19937 random(11);
+    for (int i = 0; i < 54; ++i)
+        backdrops.push_back(random() & 0xffffu);
+    long wrong = 0;
+    for (uint32_t a : backdrops)
+        for (uint32_t b = 0; b <= 65535u; ++b)
+            wrong += BlendModes::hardMix16(a, b) != (BlendModes::vividLight16(a, b) > 32767u ? 65535u : 0u);
+    EXPECT_EQ(wrong, 0);
+}
