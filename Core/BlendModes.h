@@ -35,78 +35,344 @@ namespace BlendModes {
 
 using Function = unsigned int (*)(unsigned int a, unsigned int b);
 
-// Inline so that the tile loops, which take the mode as a template
-// parameter, compile each rule into their body.
-inline unsigned int darken(unsigned int a, unsigned int b) { return std::min(a, b); }
+// A full alpha on the 16-bit scale (255 x 256).
+constexpr unsigned int kFullAlpha16 = 65280;
+// opacity16 of a layer at opacity 1.
+constexpr unsigned int kFullOpacity16 = 65535;
 
-inline unsigned int multiple16(unsigned int a, unsigned int b) { return (a * b) >> 16; }
+#if defined(__GNUC__)
+#define QUARVEL_LANE_INLINE inline __attribute__((always_inline))
+#else
+#define QUARVEL_LANE_INLINE inline
+#endif
 
-inline unsigned int colorburn16(unsigned int a, unsigned int b) {
-    if (b == 0)
-        return 0;
-    const unsigned int q = ((65535u - a) * 65536u) / b;
-    return q <= 65535u ? 65535u - q : 0;
+// The rules are written once over a lane type U: either unsigned int, one
+// channel, or Wide below, eight channels side by side. Both arms of a rule's
+// choice are worked out and select picks one per lane, so a rule has no
+// branch and reads the same for one channel and for eight.
+namespace lane {
+
+QUARVEL_LANE_INLINE unsigned int select(bool pick, unsigned int x, unsigned int y) { return pick ? x : y; }
+QUARVEL_LANE_INLINE unsigned int min(unsigned int a, unsigned int b) { return a < b ? a : b; }
+QUARVEL_LANE_INLINE unsigned int max(unsigned int a, unsigned int b) { return a > b ? a : b; }
+
+// min(x / d, 65536), and 65536 when d is 0: the rules only ask whether a
+// quotient is above 65535, so the cap changes no result, and a zero divisor
+// reads as "far above" without a special case.
+QUARVEL_LANE_INLINE unsigned int quotient(unsigned int x, unsigned int d) {
+    return d == 0 ? 65536u : min(x / d, 65536u);
 }
 
-inline unsigned int linearburn16(unsigned int a, unsigned int b) { return a + b >= 65535u ? a + b - 65535u : 0; }
+#if defined(__GNUC__)
+// The lane helpers are always inlined, so how a vector would be passed to a
+// real call does not matter; the compiler's note about it is quietened.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-inline unsigned int lighten(unsigned int a, unsigned int b) { return std::max(a, b); }
+// Eight 32-bit lanes in the compiler's generic vectors, so that one source
+// gives SSE2 code on the baseline and AVX2 code in a function built for it. Every helper is forced inline: it then takes the
+// instruction set of the loop it lands in.
+constexpr int kWideLanes = 8;
+using U32s = uint32_t __attribute__((vector_size(4 * kWideLanes)));
+using I32s = int32_t __attribute__((vector_size(4 * kWideLanes)));
+using U64s = uint64_t __attribute__((vector_size(4 * kWideLanes)));
+using F32s = float __attribute__((vector_size(4 * kWideLanes)));
 
-inline unsigned int screen16(unsigned int a, unsigned int b) { return (4294967295u - (65535u - a) * (65535u - b)) >> 16; }
+// Per lane all ones (true) or zero.
+struct Mask {
+    I32s bits;
+};
 
-inline unsigned int colordodge16(unsigned int a, unsigned int b) {
-    if (b == 65535u)
-        return 65535u;
-    return std::min(65535u, (a * 65536u) / (65535u - b));
+struct Wide {
+    U32s v;
+    Wide() = default;
+    QUARVEL_LANE_INLINE Wide(uint32_t value) : v(U32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit Wide(const U32s& raw) : v(raw) {}
+    QUARVEL_LANE_INLINE uint32_t operator[](int i) const { return v[i]; }
+};
+
+struct WideFloat {
+    F32s v;
+    WideFloat() = default;
+    QUARVEL_LANE_INLINE WideFloat(float value) : v(F32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit WideFloat(const F32s& raw) : v(raw) {}
+};
+
+// The lanes from 4 x kWideLanes bytes at any address, and back.
+QUARVEL_LANE_INLINE Wide load(const void* p) {
+    U32s v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return Wide(v);
+}
+QUARVEL_LANE_INLINE void store(void* p, const Wide& w) { __builtin_memcpy(p, &w.v, sizeof w.v); }
+
+QUARVEL_LANE_INLINE Wide operator+(const Wide& a, const Wide& b) { return Wide(a.v + b.v); }
+QUARVEL_LANE_INLINE Wide operator-(const Wide& a, const Wide& b) { return Wide(a.v - b.v); }
+QUARVEL_LANE_INLINE Wide operator*(const Wide& a, const Wide& b) { return Wide(a.v * b.v); }
+QUARVEL_LANE_INLINE Wide operator&(const Wide& a, const Wide& b) { return Wide(a.v & b.v); }
+QUARVEL_LANE_INLINE Wide operator|(const Wide& a, const Wide& b) { return Wide(a.v | b.v); }
+QUARVEL_LANE_INLINE Wide operator>>(const Wide& a, int n) { return Wide(a.v >> n); }
+QUARVEL_LANE_INLINE Wide operator<<(const Wide& a, int n) { return Wide(a.v << n); }
+QUARVEL_LANE_INLINE Mask operator==(const Wide& a, const Wide& b) { return {a.v == b.v}; }
+QUARVEL_LANE_INLINE Mask operator!=(const Wide& a, const Wide& b) { return {a.v != b.v}; }
+QUARVEL_LANE_INLINE Mask operator<(const Wide& a, const Wide& b) { return {a.v < b.v}; }
+QUARVEL_LANE_INLINE Mask operator<=(const Wide& a, const Wide& b) { return {a.v <= b.v}; }
+QUARVEL_LANE_INLINE Mask operator>(const Wide& a, const Wide& b) { return {a.v > b.v}; }
+QUARVEL_LANE_INLINE Mask operator>=(const Wide& a, const Wide& b) { return {a.v >= b.v}; }
+QUARVEL_LANE_INLINE Mask operator&(const Mask& a, const Mask& b) { return {a.bits & b.bits}; }
+QUARVEL_LANE_INLINE Mask operator|(const Mask& a, const Mask& b) { return {a.bits | b.bits}; }
+QUARVEL_LANE_INLINE Mask operator~(const Mask& a) { return {~a.bits}; }
+// Whether some lane, or every lane, is true: the 64-bit words of the mask
+// folded in halves.
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+static_assert(kWideLanes == 8);
+QUARVEL_LANE_INLINE bool anyLane(const Mask& m) {
+    const auto w = reinterpret_cast<U64s>(m.bits);
+    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
+    return (half[0] | half[1]) != 0;
+}
+QUARVEL_LANE_INLINE bool allLanes(const Mask& m) {
+    const auto w = reinterpret_cast<U64s>(m.bits);
+    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
+    return (half[0] & half[1]) == ~uint64_t(0);
+}
+// A mask as numbers: all ones (minus one) where true.
+QUARVEL_LANE_INLINE Wide lanesOf(const Mask& m) { return Wide(reinterpret_cast<U32s>(m.bits)); }
+
+QUARVEL_LANE_INLINE Wide select(const Mask& pick, const Wide& x, const Wide& y) { return Wide(pick.bits ? x.v : y.v); }
+QUARVEL_LANE_INLINE Wide min(const Wide& a, const Wide& b) { return select(a < b, a, b); }
+QUARVEL_LANE_INLINE Wide max(const Wide& a, const Wide& b) { return select(a > b, a, b); }
+
+QUARVEL_LANE_INLINE WideFloat operator+(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v + b.v); }
+QUARVEL_LANE_INLINE WideFloat operator-(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v - b.v); }
+QUARVEL_LANE_INLINE WideFloat operator*(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v * b.v); }
+QUARVEL_LANE_INLINE WideFloat operator/(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v / b.v); }
+QUARVEL_LANE_INLINE Mask operator<(const WideFloat& a, const WideFloat& b) { return {a.v < b.v}; }
+QUARVEL_LANE_INLINE Mask operator>=(const WideFloat& a, const WideFloat& b) { return {a.v >= b.v}; }
+QUARVEL_LANE_INLINE WideFloat min(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v < b.v ? a.v : b.v); }
+QUARVEL_LANE_INLINE WideFloat max(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v > b.v ? a.v : b.v); }
+// Lanes below 2^31 as floats (exact below 2^24).
+QUARVEL_LANE_INLINE WideFloat toFloat(const Wide& a) {
+    return WideFloat(__builtin_convertvector(reinterpret_cast<I32s>(a.v), F32s));
+}
+// Non-negative floats below 2^31, rounded toward zero.
+QUARVEL_LANE_INLINE Wide truncate(const WideFloat& a) {
+    return Wide(reinterpret_cast<U32s>(__builtin_convertvector(a.v, I32s)));
 }
 
-inline unsigned int overlay16(unsigned int a, unsigned int b) {
-    if (a <= 32767u)
-        return (a * b * 2u) >> 16;
-    return (4294967295u - (131070u - 2u * a) * (65535u - b)) >> 16;
+
+// floor(n / d) for n below 2^24 and d from 1 to 2^24, d given as a float:
+// the float quotient truncated. Both are exact as floats and the division
+// rounds to nearest; where n / d is k + j / d with 0 < j < d, it lies at
+// least 1 / d below k + 1, while half a unit in the last place of a float
+// below 2^(e+1) is 2^(e-24) <= (n / d) x 2^-24 < 1 / d, so the rounding
+// never reaches k + 1 (nor falls below k, itself a float).
+QUARVEL_LANE_INLINE Wide exactQuotient(const Wide& n, const WideFloat& d) { return truncate(toFloat(n) / d); }
+
+// The capped quotient of the rules, for any x and d below 2^17 (every
+// divisor the rules make from 16-bit channels). x may not fit a float
+// exactly, so the float quotient is an estimate, moved by one where the
+// remainder x - q x d shows it too high or too low. x reaches float as
+// x >> 1 doubled: x or x - 1, rounded by at most 2^-24 of itself, so with the
+// division the estimate is within 1 / d + 2^-22 x / d of x / d (and exact to
+// x or x - 1 for d = 1 up to the cap), which keeps its truncation within one
+// of the quotient up to the cap; above it the estimate is capped at 65537. Near the cap the remainder lies between -d
+// and 2d and fits a signed lane; past it only its sign may be wrong, which
+// moves a result of 65537 to 65536 or 65538, and all three read as the cap.
+// A zero divisor gives infinity or NaN, which the cap (written so that NaN
+// fails the comparison) turns into 65537 as well.
+QUARVEL_LANE_INLINE Wide quotient(const Wide& x, const Wide& d) {
+    const WideFloat estimate = toFloat(x >> 1) * 2.0f / toFloat(d);
+    const Wide q = truncate(WideFloat(estimate.v < 65537.0f ? estimate.v : 65537.0f));
+    const auto r = reinterpret_cast<I32s>((x - q * d).v);
+    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(d.v)});
+    return min(corrected, 65536u);
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The weight of the source's alpha: (alpha x 256 x opacity16) / 65535, exact
+// for every alpha up to 255 and opacity16 up to 65535 (x stays below 2^32).
+template <class U>
+QUARVEL_LANE_INLINE U sourceWeight(const U& sourceAlpha, const U& opacity16) {
+    const U x = sourceAlpha * 256u * opacity16;
+    return (x + (x >> 16) + 1u) >> 16;
 }
 
-inline unsigned int softLight16(unsigned int a, unsigned int b) {
-    if (b <= 32767u)
-        return (a * (b + 32768u)) >> 16;
-    return 65535u - (((98303u - b) * (65535u - a)) >> 16);
+// The backdrop's remaining weight: (backdropAlpha x 256 x (65280 - as)) /
+// 65280, which is (backdropAlpha x (65280 - as)) / 255. For n up to
+// 255 x 65280 the shift-adds give floor(n / 255) exactly (every such n is
+// checked by the tests), in 32 bits so that eight lanes can do it at once.
+template <class U>
+QUARVEL_LANE_INLINE U backdropWeight(const U& as, const U& backdropAlpha) {
+    U m = backdropAlpha * (kFullAlpha16 - as) + 1u;
+    m = m + (m >> 8);
+    m = m + (m >> 16);
+    return m >> 8;
 }
 
-inline unsigned int hardLight16(unsigned int a, unsigned int b) {
-    if (b <= 32767u)
-        return (a * b * 2u) >> 16;
-    return (4294967295u - (131071u - 2u * b) * (65535u - a)) >> 16;
+template <class U>
+QUARVEL_LANE_INLINE U darken(const U& a, const U& b) {
+    return min(a, b);
 }
 
-inline unsigned int vividLight16(unsigned int a, unsigned int b) {
-    if (b <= 32767u)
-        return colorburn16(a, 2u * b);
-    return std::min(65535u, (a * 65536u) / (131071u - 2u * b));
+template <class U>
+QUARVEL_LANE_INLINE U multiple16(const U& a, const U& b) {
+    return (a * b) >> 16;
 }
 
-inline unsigned int linearLight16(unsigned int a, unsigned int b) {
-    if (b <= 32767u)
-        return a + 2u * b >= 65535u ? a + 2u * b - 65535u : 0;
-    return std::min(65535u, a + 2u * b - 65536u);
+// 0 when b is 0 (the capped quotient is then 65536).
+template <class U>
+QUARVEL_LANE_INLINE U colorburn16(const U& a, const U& b) {
+    const U q = quotient((65535u - a) * 65536u, b);
+    return select(q <= 65535u, 65535u - q, 0u);
 }
 
-inline unsigned int pinLight16(unsigned int a, unsigned int b) {
-    if (b <= 32767u)
-        return std::min(a, 2u * b);
-    return std::max(a, 2u * b - 65536u);
+template <class U>
+QUARVEL_LANE_INLINE U linearburn16(const U& a, const U& b) {
+    return select(a + b >= 65535u, a + b - 65535u, 0u);
 }
 
-inline unsigned int hardMix16(unsigned int a, unsigned int b) {
-    if (b == 0)
-        return 0;
-    return vividLight16(a, b) > 32767u ? 65535u : 0;
+template <class U>
+QUARVEL_LANE_INLINE U lighten(const U& a, const U& b) {
+    return max(a, b);
 }
 
-inline unsigned int difference(unsigned int a, unsigned int b) { return a > b ? a - b : b - a; }
+template <class U>
+QUARVEL_LANE_INLINE U screen16(const U& a, const U& b) {
+    return (4294967295u - (65535u - a) * (65535u - b)) >> 16;
+}
 
-inline unsigned int exclusion16(unsigned int a, unsigned int b) { return a + b - 2u * ((a * b) >> 16); }
+// 65535 when b is 65535 (a zero divisor).
+template <class U>
+QUARVEL_LANE_INLINE U colordodge16(const U& a, const U& b) {
+    return min(quotient(a * 65536u, 65535u - b), 65535u);
+}
 
-inline unsigned int subtract(unsigned int a, unsigned int b) { return a >= b ? a - b : 0; }
+template <class U>
+QUARVEL_LANE_INLINE U overlay16(const U& a, const U& b) {
+    return select(a <= 32767u, (a * b * 2u) >> 16, (4294967295u - (131070u - 2u * a) * (65535u - b)) >> 16);
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U softLight16(const U& a, const U& b) {
+    return select(b <= 32767u, (a * (b + 32768u)) >> 16, 65535u - (((98303u - b) * (65535u - a)) >> 16));
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U hardLight16(const U& a, const U& b) {
+    return select(b <= 32767u, (a * b * 2u) >> 16, (4294967295u - (131071u - 2u * b) * (65535u - a)) >> 16);
+}
+
+// Below the middle the colour burn of (a, 2b), above it a dodge; both arms
+// share one division, its operands picked per lane first.
+template <class U>
+QUARVEL_LANE_INLINE U vividLight16(const U& a, const U& b) {
+    const auto low = b <= 32767u;
+    const U q = quotient(select(low, (65535u - a) * 65536u, a * 65536u), select(low, 2u * b, 131071u - 2u * b));
+    return select(low, select(q <= 65535u, 65535u - q, 0u), min(q, 65535u));
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U linearLight16(const U& a, const U& b) {
+    const U sum = a + 2u * b;
+    return select(b <= 32767u, select(sum >= 65535u, sum - 65535u, 0u), min(65535u, sum - 65536u));
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U pinLight16(const U& a, const U& b) {
+    return select(b <= 32767u, min(a, 2u * b), max(a, 2u * b - 65536u));
+}
+
+// 65535 where the vivid light of (a, b) is above 32767. With x and d the
+// vivid light's dividend and divisor, that is floor(x / d) < 32768 below the
+// middle and floor(x / d) >= 32768 above it, so x is set against 32768 x d
+// (below 2^32 for every divisor up to 131071) instead of dividing: the same
+// for every channel value up to 65535. b = 0 gives d = 0 and 0.
+template <class U>
+QUARVEL_LANE_INLINE U hardMix16(const U& a, const U& b) {
+    const auto low = b <= 32767u;
+    const U x = select(low, (65535u - a) * 65536u, a * 65536u);
+    const U limit = select(low, 2u * b, 131071u - 2u * b) * 32768u;
+    return select(low, select(x < limit, 65535u, 0u), select(x >= limit, 65535u, 0u));
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U difference(const U& a, const U& b) {
+    return select(a > b, a - b, b - a);
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U exclusion16(const U& a, const U& b) {
+    return a + b - 2u * ((a * b) >> 16);
+}
+
+template <class U>
+QUARVEL_LANE_INLINE U subtract(const U& a, const U& b) {
+    return select(a >= b, a - b, 0u);
+}
+
+// The rule of a layer blend mode other than Normal.
+template <LayerBlendType Type, class U>
+QUARVEL_LANE_INLINE U rule(const U& a, const U& b) {
+    if constexpr (Type == LayerBlendType::Darken)
+        return darken(a, b);
+    else if constexpr (Type == LayerBlendType::Multiply)
+        return multiple16(a, b);
+    else if constexpr (Type == LayerBlendType::ColorBurn)
+        return colorburn16(a, b);
+    else if constexpr (Type == LayerBlendType::LinearBurn)
+        return linearburn16(a, b);
+    else if constexpr (Type == LayerBlendType::Lighten)
+        return lighten(a, b);
+    else if constexpr (Type == LayerBlendType::Screen)
+        return screen16(a, b);
+    else if constexpr (Type == LayerBlendType::ColorDodge)
+        return colordodge16(a, b);
+    else if constexpr (Type == LayerBlendType::Overlay)
+        return overlay16(a, b);
+    else if constexpr (Type == LayerBlendType::SoftLight)
+        return softLight16(a, b);
+    else if constexpr (Type == LayerBlendType::HardLight)
+        return hardLight16(a, b);
+    else if constexpr (Type == LayerBlendType::VividLight)
+        return vividLight16(a, b);
+    else if constexpr (Type == LayerBlendType::LinearLight)
+        return linearLight16(a, b);
+    else if constexpr (Type == LayerBlendType::PinLight)
+        return pinLight16(a, b);
+    else if constexpr (Type == LayerBlendType::HardMix)
+        return hardMix16(a, b);
+    else if constexpr (Type == LayerBlendType::Difference)
+        return difference(a, b);
+    else if constexpr (Type == LayerBlendType::Exclusion)
+        return exclusion16(a, b);
+    else {
+        static_assert(Type == LayerBlendType::Substract);
+        return subtract(a, b);
+    }
+}
+
+} // namespace lane
+
+// The channel functions, one channel at a time.
+inline unsigned int darken(unsigned int a, unsigned int b) { return lane::darken(a, b); }
+inline unsigned int multiple16(unsigned int a, unsigned int b) { return lane::multiple16(a, b); }
+inline unsigned int colorburn16(unsigned int a, unsigned int b) { return lane::colorburn16(a, b); }
+inline unsigned int linearburn16(unsigned int a, unsigned int b) { return lane::linearburn16(a, b); }
+inline unsigned int lighten(unsigned int a, unsigned int b) { return lane::lighten(a, b); }
+inline unsigned int screen16(unsigned int a, unsigned int b) { return lane::screen16(a, b); }
+inline unsigned int colordodge16(unsigned int a, unsigned int b) { return lane::colordodge16(a, b); }
+inline unsigned int overlay16(unsigned int a, unsigned int b) { return lane::overlay16(a, b); }
+inline unsigned int softLight16(unsigned int a, unsigned int b) { return lane::softLight16(a, b); }
+inline unsigned int hardLight16(unsigned int a, unsigned int b) { return lane::hardLight16(a, b); }
+inline unsigned int vividLight16(unsigned int a, unsigned int b) { return lane::vividLight16(a, b); }
+inline unsigned int linearLight16(unsigned int a, unsigned int b) { return lane::linearLight16(a, b); }
+inline unsigned int pinLight16(unsigned int a, unsigned int b) { return lane::pinLight16(a, b); }
+inline unsigned int hardMix16(unsigned int a, unsigned int b) { return lane::hardMix16(a, b); }
+inline unsigned int difference(unsigned int a, unsigned int b) { return lane::difference(a, b); }
+inline unsigned int exclusion16(unsigned int a, unsigned int b) { return lane::exclusion16(a, b); }
+inline unsigned int subtract(unsigned int a, unsigned int b) { return lane::subtract(a, b); }
 
 // The channel functions of the layer blend modes, indexed by
 // LayerBlendType - 1 in the order of the enumeration; Normal has its own rule.
@@ -119,11 +385,6 @@ static_assert(sizeof(kLayerFunctions) / sizeof(kLayerFunctions[0]) == static_cas
 // The channel function of a layer blend mode; null for Normal (which has its
 // own rule) and for values past the last mode.
 Function layerFunction(LayerBlendType type);
-
-// A full alpha on the 16-bit scale (255 x 256).
-constexpr unsigned int kFullAlpha16 = 65280;
-// opacity16 of a layer at opacity 1.
-constexpr unsigned int kFullOpacity16 = 65535;
 
 // floor(n / (256 x ao)) for 0 < ao <= 65280 and n < 65536 x ao, without a
 // division, given reciprocal = reciprocalOf(ao): floor(n / 256) x
@@ -147,18 +408,13 @@ struct OverWeights {
     uint8_t alpha;
 };
 
-// The source weight: (alpha x 256 x opacity16) / 65535, exact for every
-// alpha and opacity16 up to 65535.
+// The source weight: (alpha x 256 x opacity16) / 65535.
 inline uint32_t sourceWeight(uint32_t sourceAlpha, uint32_t opacity16) {
-    const uint32_t x = sourceAlpha * 256u * opacity16;
-    return (x + (x >> 16) + 1u) >> 16;
+    return lane::sourceWeight(sourceAlpha, opacity16);
 }
 
 inline OverWeights overWeights(uint32_t as, uint32_t backdropAlpha) {
-    // (backdropAlpha x 256 x (kFullAlpha16 - as)) / kFullAlpha16, which is
-    // (backdropAlpha x (kFullAlpha16 - as)) / 255, by an exact multiply-shift.
-    const uint64_t n = backdropAlpha * (kFullAlpha16 - as);
-    const auto ab = static_cast<uint32_t>((n * 0x80808081ull) >> 39);
+    const uint32_t ab = lane::backdropWeight(as, backdropAlpha);
     // Never 0: a visible backdrop keeps a weight when the source has none.
     const uint32_t ao = as + ab;
     return {as, ab, reciprocalOf(ao), ao >= 65536u ? uint8_t(255) : static_cast<uint8_t>(ao >> 8)};

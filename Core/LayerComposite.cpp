@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -45,62 +46,105 @@ void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
     }
 }
 
-// Source-over of a tile with one blend mode, the mode's channel rule
-// compiled into the loop. The weights depend only on the pair of alphas, so
-// they are worked out again only when the pair changes, which in flat areas
-// is rarely. At full opacity in Normal mode an opaque source pixel is copied
-// as it is, which is what the formula gives.
-template <bool NormalMode, class Blend>
-void compositeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16, const Blend& blend) {
-    const bool copyOpaque = NormalMode && opacity16 == BlendModes::kFullOpacity16;
-    uint32_t pair = 0; // source alpha 0 never reaches the weights
-    BlendModes::OverWeights weights{};
-    for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        const uint32_t sourceAlpha = src[3];
-        if (sourceAlpha == 0)
+// Source-over of a tile, kWideLanes pixels at a time, the mode's rule compiled
+// into the loop (Rule is null_t for Normal, whose colour is the source's).
+// Per pixel: as = sourceWeight(Sa, opacity16), ab = backdropWeight(as, Da),
+// ao = as + ab, and each colour byte floor((blend x as + D x 256 x ab) /
+// (256 ao)), which is floor((((blend x as) >> 8) + D x ab) / ao); the
+// numerator stays below 2^24. Lanes whose source is transparent keep the
+// backdrop; over an empty backdrop, and in Normal at full opacity for an
+// opaque source, the source colour is copied with alpha as >> 8 (for the
+// opaque source that is 255 again), as the formula gives there.
+struct SourceColour {};
+
+template <class Rule, bool FullOpacity>
+QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    using BlendModes::lane::Mask;
+    using BlendModes::lane::Wide;
+    using BlendModes::lane::WideFloat;
+    constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
+    // Source alphas at or above this are copied: 255 in Normal at full
+    // opacity, none otherwise.
+    const Wide copyFrom(kNormal && FullOpacity ? 255u : 256u);
+    const Wide opacity(opacity16);
+    static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide s = BlendModes::lane::load(src + i * 4);
+        const Wide d = BlendModes::lane::load(dst + i * 4);
+        const Wide sa = s >> 24;
+        const Wide da = d >> 24;
+        // At full opacity the source weight is the alpha times 256 exactly.
+        const Wide as = FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
+        const Mask hidden = sa == 0u;
+        const Mask copy = (da == 0u) | (sa >= copyFrom);
+        const Wide copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
+        // Pixels that are all skipped or copied need no weights.
+        if (allLanes(copy | hidden)) {
+            store(dst + i * 4, select(hidden, d, copied));
             continue;
-        const uint32_t backdropAlpha = dst[3];
-        if (backdropAlpha == 0 || (copyOpaque && sourceAlpha == 255)) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            dst[3] = static_cast<uint8_t>(BlendModes::sourceWeight(sourceAlpha, opacity16) >> 8);
-            continue;
         }
-        const uint32_t key = (sourceAlpha << 8) | backdropAlpha;
-        if (key != pair) {
-            pair = key;
-            weights = BlendModes::overWeights(BlendModes::sourceWeight(sourceAlpha, opacity16), backdropAlpha);
-        }
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t d = uint32_t(dst[c]) * 256u;
-            dst[c] = BlendModes::overChannel(weights, blend(d, uint32_t(src[c]) * 256u), d);
-        }
-        dst[3] = weights.alpha;
+        const Wide ab = BlendModes::lane::backdropWeight(as, da);
+        // At most 65280, so its alpha byte needs no cap.
+        const Wide ao = as + ab;
+        // Over an empty backdrop ao may be 0; those lanes are copied, so one
+        // is added there to keep the division clear of zero.
+        const WideFloat divisor = toFloat(ao - lanesOf(da == 0u));
+        Wide out = (ao << 16) & 0xff000000u;
+        const auto channel = [&](auto c) {
+            const Wide sc = (s >> (8 * c)) & 0xffu;
+            const Wide dc = (d >> (8 * c)) & 0xffu;
+            Wide n;
+            if constexpr (kNormal)
+                n = sc * as + dc * ab;
+            else
+                n = ((BlendModes::lane::rule<Rule::kType>(dc << 8, sc << 8) * as) >> 8) + dc * ab;
+            return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+        };
+        out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
+              channel(std::integral_constant<int, 2>());
+        store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
     }
 }
 
-void compositeNormalTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
-    compositeTile<true>(dst, src, opacity16, [](unsigned int, unsigned int s) { return s; });
+template <class Rule>
+QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    if (opacity16 == BlendModes::kFullOpacity16)
+        compositeTileLanesAt<Rule, true>(dst, src, opacity16);
+    else
+        compositeTileLanesAt<Rule, false>(dst, src, opacity16);
 }
 
-template <BlendModes::Function Function>
-void compositeModeTile(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
-    // A lambda, not the pointer, so the rule is inlined rather than called.
-    compositeTile<false>(dst, src, opacity16, [](unsigned int a, unsigned int b) { return Function(a, b); });
-}
+template <LayerBlendType Type>
+struct ModeRule {
+    static constexpr LayerBlendType kType = Type;
+};
 
-// One tile loop per mode, indexed by LayerBlendType, made from the table of
-// channel functions so the two cannot drift apart.
-using TileKernel = void (*)(uint8_t*, const uint8_t*, unsigned int);
+// One tile loop per mode behind one switch, built for AVX2 beside the
+// baseline where the loader can choose (as the image resampling is). Both
+// compute the same integers; no fused multiply-adds.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+#endif
 
 template <size_t... Index>
-constexpr std::array<TileKernel, sizeof...(Index) + 1> makeTileKernels(std::index_sequence<Index...>) {
-    return {compositeNormalTile, compositeModeTile<BlendModes::kLayerFunctions[Index]>...};
+QUARVEL_LANE_INLINE void compositeModeTile(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                           std::index_sequence<Index...>) {
+    (void)((mode == Index + 1 &&
+            (compositeTileLanes<ModeRule<static_cast<LayerBlendType>(Index + 1)>>(dst, src, opacity16), true)) ||
+           ...);
 }
 
-constexpr auto kTileKernels = makeTileKernels(std::make_index_sequence<std::size(BlendModes::kLayerFunctions)>());
+// Values past the last mode composite nothing.
+QUARVEL_WIDE_VECTOR_CLONES void compositeTile(uint32_t mode, uint8_t* dst, const uint8_t* src,
+                                              unsigned int opacity16) {
+    if (mode == 0)
+        compositeTileLanes<SourceColour>(dst, src, opacity16);
+    else
+        compositeModeTile(mode, dst, src, opacity16,
+                          std::make_index_sequence<std::size(BlendModes::kLayerFunctions)>());
+}
 
 } // namespace
 
@@ -140,17 +184,14 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     }
 
     const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    // Values past the last mode composite nothing.
-    const TileKernel kernel =
-        static_cast<uint32_t>(blend) < kTileKernels.size() ? kTileKernels[static_cast<uint32_t>(blend)] : nullptr;
     Dispatch::apply(pairs.size(), [&](size_t index) {
         // Each task writes its own destination tile only.
         Tile& destination = *pairs[index].destination;
         const uint8_t* src = pairs[index].source->pixels;
         if (behind)
             compositeBehindTile(destination.pixels, src, opacity);
-        else if (kernel)
-            kernel(destination.pixels, src, opacity16);
+        else
+            compositeTile(static_cast<uint32_t>(blend), destination.pixels, src, opacity16);
         destination.empty = false;
     });
 

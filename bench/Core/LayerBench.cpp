@@ -1,6 +1,7 @@
 // Whole-layer compositing and flood fill, beside a plain copy of the same
-// bytes as the floor to compare against. The cases taking an argument run on
-// that many threads, 0 meaning all.
+// bytes as the floor to compare against and, when it is installed, pixman's
+// source-over of the same pixels. The cases taking an argument run on that
+// many threads, 0 meaning all.
 
 #include "Base/Dispatch.h"
 #include "Core/Layer.h"
@@ -8,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
+
+#if defined(QUARVEL_BENCH_PIXMAN)
+#include <pixman.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -84,6 +89,33 @@ void BM_CompositeScreenOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
 }
 
+// Every blend mode by its LayerBlendType value, on one thread at opacity 1,
+// to set each beside Normal.
+void BM_CompositeEveryMode4096(benchmark::State& state) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    compositeBench(state, static_cast<LayerBlendType>(state.range(0)), 1.0f);
+}
+
+// The mask mix of a whole layer into another (the mask's alpha 100, so
+// every pixel is mixed).
+void BM_BlendLayerThreads4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const auto source = patternLayer(kCompositeSize, 160);
+    const auto backdrop = patternLayer(kCompositeSize, 200);
+    const auto mask = patternLayer(kCompositeSize, 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        state.ResumeTiming();
+        destination->blendLayer(source, mask);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
+        state.PauseTiming();
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
 // The same 64 MiB copied in 64 KiB pieces through the tile dispatch.
 void BM_MemcpyThreads4096(benchmark::State& state) {
     const auto limit = threadLimit(state);
@@ -100,6 +132,61 @@ void BM_MemcpyThreads4096(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
+
+#if defined(QUARVEL_BENCH_PIXMAN)
+// The pixels of a layer of pattern tiles, premultiplied, as one image of
+// 32-bit a8r8g8b8 words in rows.
+std::vector<uint32_t> premultipliedImage(const Layer& layer) {
+    std::vector<uint32_t> image(size_t(kCompositeSize) * kCompositeSize);
+    for (int y = 0; y < kCompositeSize; ++y) {
+        for (int x = 0; x < kCompositeSize; ++x) {
+            const uint8_t* p = layer.getPixel(x, y);
+            const uint32_t a = p[3];
+            const auto times = [a](uint32_t c) { return (c * a + 127u) / 255u; };
+            image[size_t(y) * kCompositeSize + size_t(x)] =
+                (a << 24) | (times(p[0]) << 16) | (times(p[1]) << 8) | times(p[2]);
+        }
+    }
+    return image;
+}
+
+// pixman's OVER of the same source onto the same backdrop at opacity 1, in
+// bands of one tile row, one task per band, as the layer's tiles are.
+void BM_PixmanOver4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const std::vector<uint32_t> source = premultipliedImage(*patternLayer(kCompositeSize, 160));
+    const std::vector<uint32_t> backdrop = premultipliedImage(*patternLayer(kCompositeSize, 200));
+    std::vector<uint32_t> destination(backdrop.size());
+    constexpr int kBandRows = Tile::kSize;
+    constexpr int kBands = kCompositeSize / kBandRows;
+    constexpr int kStride = kCompositeSize * 4;
+    std::vector<pixman_image_t*> sources;
+    std::vector<pixman_image_t*> destinations;
+    for (int band = 0; band < kBands; ++band) {
+        const size_t first = size_t(band) * kBandRows * kCompositeSize;
+        sources.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kCompositeSize, kBandRows,
+                                                   const_cast<uint32_t*>(source.data() + first), kStride));
+        destinations.push_back(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kCompositeSize, kBandRows, destination.data() + first, kStride));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
+        state.ResumeTiming();
+        Dispatch::apply(size_t(kBands), [&](size_t band) {
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[band], nullptr, destinations[band], 0, 0, 0, 0, 0, 0,
+                                     kCompositeSize, kBandRows);
+        });
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    for (int band = 0; band < kBands; ++band) {
+        pixman_image_unref(sources[size_t(band)]);
+        pixman_image_unref(destinations[size_t(band)]);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+#endif
 
 void BM_CompositeNormal4096(benchmark::State& state) {
     compositeBench(state, LayerBlendType::Normal);
@@ -158,6 +245,14 @@ BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeEveryMode4096)
+    ->DenseRange(0, int(LayerBlendType::Substract))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BlendLayerThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if defined(QUARVEL_BENCH_PIXMAN)
+BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -241,5 +245,150 @@ TEST(BlendModesTest, QuotientIsExactForEveryOutputAlpha) {
             wrong += BlendModes::quotientBelow256(q * d + d - 1, reciprocal) != q;
         }
     }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The lane forms used by the tile loops, eight channels at a time, against
+// the one-channel forms.
+namespace {
+
+using BlendModes::lane::kWideLanes;
+using BlendModes::lane::Wide;
+
+// Runs f over the inputs eight at a time and counts the lanes that differ
+// from expected, the inputs padded with the last one.
+template <class Inputs, class Lanes, class Expected>
+long wrongLanes(const Inputs& inputs, const Lanes& lanes, const Expected& expected) {
+    long wrong = 0;
+    for (size_t i = 0; i < inputs.size(); i += kWideLanes) {
+        uint32_t x[kWideLanes], y[kWideLanes];
+        for (int k = 0; k < kWideLanes; ++k) {
+            const auto& input = inputs[std::min(i + size_t(k), inputs.size() - 1)];
+            x[k] = input.first;
+            y[k] = input.second;
+        }
+        const Wide result = lanes(BlendModes::lane::load(x), BlendModes::lane::load(y));
+        for (int k = 0; k < kWideLanes; ++k)
+            wrong += result[k] != expected(x[k], y[k]);
+    }
+    return wrong;
+}
+
+template <LayerBlendType Type>
+Wide wideRule(const Wide& a, const Wide& b) {
+    return BlendModes::lane::rule<Type>(a, b);
+}
+
+} // namespace
+
+TEST(BlendModesTest, WideRulesMatchTheChannelFunctions) {
+    // Every pair of 8-bit values on the 16-bit scale, as the tile loops give
+    // them, then seeded pairs over the whole 16-bit range and its ends.
+    std::vector<std::pair<uint32_t, uint32_t>> inputs;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b)
+            inputs.emplace_back(a * 256u, b * 256u);
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i)
+        inputs.emplace_back(random() & 0xffffu, random() & 0xffffu);
+    for (uint32_t a : {0u, 1u, 32767u, 32768u, 65534u, 65535u})
+        for (uint32_t b : {0u, 1u, 32767u, 32768u, 65534u, 65535u})
+            inputs.emplace_back(a, b);
+    using Lanes = Wide (*)(const Wide&, const Wide&);
+    const std::pair<LayerBlendType, Lanes> rows[] = {
+        {LayerBlendType::Darken, wideRule<LayerBlendType::Darken>},
+        {LayerBlendType::Multiply, wideRule<LayerBlendType::Multiply>},
+        {LayerBlendType::ColorBurn, wideRule<LayerBlendType::ColorBurn>},
+        {LayerBlendType::LinearBurn, wideRule<LayerBlendType::LinearBurn>},
+        {LayerBlendType::Lighten, wideRule<LayerBlendType::Lighten>},
+        {LayerBlendType::Screen, wideRule<LayerBlendType::Screen>},
+        {LayerBlendType::ColorDodge, wideRule<LayerBlendType::ColorDodge>},
+        {LayerBlendType::Overlay, wideRule<LayerBlendType::Overlay>},
+        {LayerBlendType::SoftLight, wideRule<LayerBlendType::SoftLight>},
+        {LayerBlendType::HardLight, wideRule<LayerBlendType::HardLight>},
+        {LayerBlendType::VividLight, wideRule<LayerBlendType::VividLight>},
+        {LayerBlendType::LinearLight, wideRule<LayerBlendType::LinearLight>},
+        {LayerBlendType::PinLight, wideRule<LayerBlendType::PinLight>},
+        {LayerBlendType::HardMix, wideRule<LayerBlendType::HardMix>},
+        {LayerBlendType::Difference, wideRule<LayerBlendType::Difference>},
+        {LayerBlendType::Exclusion, wideRule<LayerBlendType::Exclusion>},
+        {LayerBlendType::Substract, wideRule<LayerBlendType::Substract>},
+    };
+    for (const auto& [type, lanes] : rows)
+        EXPECT_EQ(wrongLanes(inputs, lanes, BlendModes::layerFunction(type)), 0) << static_cast<int>(type);
+}
+
+TEST(BlendModesTest, WideQuotientIsTheCappedDivisionForEveryDivisor) {
+    // Every divisor below 2^17, each with the dividends at both ends of
+    // quotients where a float estimate is closest to going wrong: small ones,
+    // those around the cap and the largest dividends.
+    const uint32_t quotients[] = {0, 1, 2, 255, 256, 4097, 65534, 65535, 65536, 65537, 65538};
+    std::vector<std::pair<uint32_t, uint32_t>> inputs;
+    for (uint32_t d = 0; d < (1u << 17); ++d) {
+        for (uint32_t q : quotients) {
+            const uint64_t low = uint64_t(q) * d;
+            for (uint64_t x : {low, low + (d ? d - 1 : 0), low ? low - 1 : 0})
+                if (x <= 0xffffffffu)
+                    inputs.emplace_back(uint32_t(x), d);
+        }
+        inputs.emplace_back(0xffffffffu, d);
+    }
+    const auto lanes = [](const Wide& x, const Wide& d) { return BlendModes::lane::quotient(x, d); };
+    const auto expected = [](uint32_t x, uint32_t d) { return BlendModes::lane::quotient(x, d); };
+    EXPECT_EQ(wrongLanes(inputs, lanes, expected), 0);
+}
+
+TEST(BlendModesTest, ExactQuotientIsTheDivisionForEveryOutputAlpha) {
+    // The float quotient only grows with n, so a right answer at the first
+    // and the last n of every quotient proves every n between them.
+    const auto lanes = [](const Wide& n, const Wide& d) { return exactQuotient(n, toFloat(d)); };
+    const auto division = [](uint32_t n, uint32_t d) { return n / d; };
+    long wrong = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> inputs;
+    for (uint32_t d = 1; d <= BlendModes::kFullAlpha16; ++d) {
+        inputs.clear();
+        for (uint32_t q = 0; q < 256; ++q) {
+            inputs.emplace_back(q * d, d);
+            inputs.emplace_back(q * d + d - 1, d);
+        }
+        wrong += wrongLanes(inputs, lanes, division);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(BlendModesTest, WideWeightsMatchTheOneChannelWeights) {
+    const auto sourceLanes = [](const Wide& a, const Wide& o) { return BlendModes::lane::sourceWeight(a, o); };
+    const auto backdropLanes = [](const Wide& as, const Wide& da) { return BlendModes::lane::backdropWeight(as, da); };
+    const auto backdropDivision = [](uint32_t as, uint32_t da) {
+        return (da * 256u * (BlendModes::kFullAlpha16 - as)) / BlendModes::kFullAlpha16;
+    };
+    long wrong = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> inputs;
+    for (uint32_t alpha = 0; alpha <= 255; ++alpha) {
+        inputs.clear();
+        for (uint32_t opacity16 = 0; opacity16 <= BlendModes::kFullOpacity16; opacity16 += 7)
+            inputs.emplace_back(alpha, opacity16);
+        wrong += wrongLanes(inputs, sourceLanes, BlendModes::sourceWeight);
+    }
+    for (uint32_t backdropAlpha = 0; backdropAlpha <= 255; ++backdropAlpha) {
+        inputs.clear();
+        for (uint32_t as = 0; as <= BlendModes::kFullAlpha16; ++as)
+            inputs.emplace_back(as, backdropAlpha);
+        wrong += wrongLanes(inputs, backdropLanes, backdropDivision);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(BlendModesTest, HardMixIsTheVividLightThreshold) {
+    // Every source value against backdrop values at the ends, the middle and
+    // seeded ones.
+    std::vector<uint32_t> backdrops = {0, 1, 255, 256, 32767, 32768, 65279, 65280, 65534, 65535};
+    std::mt19937 random(11);
+    for (int i = 0; i < 54; ++i)
+        backdrops.push_back(random() & 0xffffu);
+    long wrong = 0;
+    for (uint32_t a : backdrops)
+        for (uint32_t b = 0; b <= 65535u; ++b)
+            wrong += BlendModes::hardMix16(a, b) != (BlendModes::vividLight16(a, b) > 32767u ? 65535u : 0u);
     EXPECT_EQ(wrong, 0);
 }

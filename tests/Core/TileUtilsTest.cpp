@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -102,5 +105,64 @@ TEST(TileUtilsTest, BlendWithEmptyOrMissingSourceOnlyLowersAlpha) {
         // ((255 - 100) x 200) >> 8 = 121.
         EXPECT_EQ(get(*dst, 5), (Pixel{100, 150, 200, 121})) << missing;
         EXPECT_EQ(get(*dst, 6), (Pixel{100, 150, 200, 200})) << missing;
+    }
+}
+
+// Pins the bytes of the mask mix over every pair of mask and source alpha,
+// with seeded random colours, against the plain per-pixel rule written out
+// here; tiles of an odd size take the last pixels one at a time.
+namespace {
+
+uint8_t capped(unsigned int value) { return static_cast<uint8_t>(std::min(value, 255u)); }
+
+void referenceMix(uint8_t* d, const uint8_t* s, unsigned int m) {
+    if (m == 0)
+        return;
+    if (!s) {
+        d[3] = capped(((255u - m) * d[3]) >> 8);
+        return;
+    }
+    if (s[3] != 0 && m == 255u) {
+        std::copy(s, s + 4, d);
+        return;
+    }
+    for (int c = 0; c < 3; ++c)
+        d[c] = capped(((d[c] * (255u - m)) >> 8) + (s[3] != 0 ? (s[c] * m) >> 8 : m));
+    d[3] = capped(((d[3] * (255u - m)) >> 8) + ((s[3] * m) >> 8));
+}
+
+} // namespace
+
+TEST(TileUtilsTest, BlendGivesTheBytesOfThePlainRuleForEveryAlphaPair) {
+    std::mt19937 random(3);
+    for (int size : {Tile::kSize, 7}) {
+        const int pixels = size * size;
+        for (bool sourceEmpty : {false, true}) {
+            for (int first = 0; first < 65536; first += pixels) {
+                auto dst = std::make_shared<Tile>(size, 0, 0);
+                auto src = std::make_shared<Tile>(size, 0, 0);
+                auto mask = std::make_shared<Tile>(size, 0, 0);
+                for (int i = 0; i < pixels * 4; ++i) {
+                    dst->pixels[i] = static_cast<uint8_t>(random());
+                    src->pixels[i] = static_cast<uint8_t>(random());
+                    mask->pixels[i] = static_cast<uint8_t>(random());
+                }
+                for (int i = 0; i < pixels; ++i) {
+                    const int pair = (first + i) & 0xffff;
+                    mask->pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
+                    src->pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
+                }
+                src->empty = sourceEmpty;
+                std::vector<uint8_t> expected(dst->pixels, dst->pixels + pixels * 4);
+                for (int i = 0; i < pixels; ++i)
+                    referenceMix(&expected[size_t(i) * 4], sourceEmpty ? nullptr : src->pixels + i * 4,
+                                 mask->pixels[i * 4 + 3]);
+                TileUtils::blend(dst, src, mask);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dst->pixels))
+                    << "size " << size << " empty source " << sourceEmpty << " from pair " << first;
+                if (size != Tile::kSize)
+                    break;
+            }
+        }
     }
 }
