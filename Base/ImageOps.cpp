@@ -1,4 +1,5 @@
 #include "Base/ImageOps.h"
+#include "Base/VectorClones.h"
 
 #include <algorithm>
 #include <bit>
@@ -342,14 +343,6 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     return true;
 }
 
-// The block loops below gain from wider vectors; where the loader can pick
-// a version for the processor it runs on, one is built for AVX2 beside the
-// baseline. Both compute the same integers, without fused multiply-adds.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUARVEL_WIDE_VECTOR_CLONES
-#endif
 #if defined(__GNUC__)
 #define QUARVEL_ALWAYS_INLINE __attribute__((always_inline))
 #else

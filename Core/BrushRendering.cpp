@@ -3,6 +3,7 @@
 #include "Base/Dispatch.h"
 #include "Base/ImageOps.h"
 #include "Base/Random.h"
+#include "Base/VectorClones.h"
 #include "Core/BlendModes.h"
 #include "Core/BrushPreset.h"
 #include "Core/Layer.h"
@@ -331,19 +332,16 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
     return ditherIndex;
 }
 
-// The loops below gain from wider vectors; where the loader can pick a
-// version for the processor it runs on, one is built for AVX2 beside the
-// baseline. Both compute the same integers. The baseline of x86-64 lacks the
-// 32-bit lane multiplies and unsigned compares they use, so there the pixel
-// by pixel loop is quicker without AVX2 and takes its place.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// The loops below have an AVX2 version beside the baseline
+// (Base/VectorClones.h). The baseline of x86-64 lacks the 32-bit lane
+// multiplies and unsigned compares they use, so there the pixel by pixel
+// loop is quicker without AVX2 and takes its place.
+#if QUARVEL_HAS_WIDE_VECTOR_CLONES
 bool blockRowsPayOff() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
 #else
-#define QUARVEL_WIDE_VECTOR_CLONES
 bool blockRowsPayOff() { return true; }
 #endif
 #if defined(__GNUC__)

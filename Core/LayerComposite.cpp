@@ -4,6 +4,7 @@
 #include "Core/Layer.h"
 
 #include "Base/Dispatch.h"
+#include "Base/VectorClones.h"
 #include "Core/BlendModes.h"
 #include "Core/TileUtils.h"
 
@@ -119,14 +120,8 @@ struct ModeRule {
     static constexpr LayerBlendType kType = Type;
 };
 
-// One tile loop per mode behind one switch, built for AVX2 beside the
-// baseline where the loader can choose (as the image resampling is). Both
-// compute the same integers; no fused multiply-adds.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUARVEL_WIDE_VECTOR_CLONES
-#endif
+// One tile loop per mode behind one switch, with an AVX2 version beside the
+// baseline (Base/VectorClones.h).
 
 template <size_t... Index>
 QUARVEL_LANE_INLINE void compositeModeTile(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,

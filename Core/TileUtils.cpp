@@ -1,5 +1,6 @@
 #include "Core/TileUtils.h"
 
+#include "Base/VectorClones.h"
 #include "Core/BlendModes.h"
 #include "Core/Tile.h"
 
@@ -84,11 +85,6 @@ QUARVEL_LANE_INLINE void mixPixels(uint8_t* d, const uint8_t* s, const uint8_t* 
 }
 
 // Built for AVX2 beside the baseline, as the compositing loops are.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUARVEL_WIDE_VECTOR_CLONES
-#endif
 
 QUARVEL_WIDE_VECTOR_CLONES void mixTile(uint8_t* d, const uint8_t* s, const uint8_t* m, size_t count) {
     if (s)

@@ -343,7 +343,8 @@ TEST_F(LayersPaletteTest, WheelScrollsThePixelDeltaOrAPixelPerStep) {
 }
 
 TEST_F(LayersPaletteTest, MissingThumbnailsAreMadeOnTheTickNotWhilePainting) {
-    list().repaint();
+    // grab() paints even before the window is exposed; repaint() would not.
+    list().grab();
     EXPECT_EQ(workspace->previews, 0);
     const QTimer* timer = list().findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);

@@ -1,0 +1,16 @@
+#pragma once
+// QUARVEL_WIDE_VECTOR_CLONES marks a function whose loops gain from wider
+// vectors: where the loader can pick a version for the processor it runs
+// on, one is built for AVX2 beside the baseline. Both compute the same
+// integers (the build never contracts to fused multiply-adds).
+//
+// Not in the thread-sanitizer build: the loader runs the version picker
+// while it relocates a library, before that sanitizer's run-time is ready,
+// and the process dies there.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUARVEL_HAS_WIDE_VECTOR_CLONES 1
+#else
+#define QUARVEL_WIDE_VECTOR_CLONES
+#define QUARVEL_HAS_WIDE_VECTOR_CLONES 0
+#endif
