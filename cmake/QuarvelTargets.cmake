@@ -106,7 +106,10 @@ function(quarvel_tests target)
   # (quarvel_executable_settings).
   set(test_env ${QT_ENV})
   if(QUARVEL_SANITIZE STREQUAL "thread")
-    list(APPEND test_env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
+    # Qt and oneTBB are not built with the sanitizer: their own locking is
+    # invisible to it, so only calls made from our code are checked.
+    list(APPEND test_env
+      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1")
   endif()
   # A property without a value would take the next property's name as its
   # value, so each is added only when it has one.

@@ -37,10 +37,6 @@ QProjectPanelManager* panelManager() {
                                : nullptr;
 }
 
-std::string currentWorkspaceUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string();
-}
-
 QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 void inform(QWorkspaceWidget& workspace, const char* title, const char* text) {
@@ -50,7 +46,7 @@ void inform(QWorkspaceWidget& workspace, const char* title, const char* text) {
 } // namespace
 
 QFindReplacePanelsNameDialog::QFindReplacePanelsNameDialog(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui_FindReplacePanelsNameDialog>()) {
+    : QToolWindowDialog(parent, "QFindReplacePanelsNameDialog", kSettingsName), m_ui(std::make_unique<Ui_FindReplacePanelsNameDialog>()) {
     m_ui->setupUi(this);
     ToolWindowSettings::applyLook(this, false);
     adjustSize();
@@ -67,37 +63,6 @@ QFindReplacePanelsNameDialog::QFindReplacePanelsNameDialog(QWidget* parent)
 }
 
 QFindReplacePanelsNameDialog::~QFindReplacePanelsNameDialog() = default;
-
-void QFindReplacePanelsNameDialog::resetUISettings(const std::string& workspace) {
-    ToolWindowSettings::reset(ToolWindowSettings::group(workspace, kSettingsName));
-}
-
-void QFindReplacePanelsNameDialog::loadUISettings(const std::string& workspace) {
-    logStream() << "QFindReplacePanelsNameDialog::loadUISettings\n";
-    ToolWindowSettings::load(this, ToolWindowSettings::group(workspace, kSettingsName));
-}
-
-void QFindReplacePanelsNameDialog::saveUISettings(const std::string& workspace) {
-    const QString group = ToolWindowSettings::group(workspace, kSettingsName);
-    logStream() << "QFindReplacePanelsNameDialog::saveUISettings " << group.toStdString() << "\n";
-    ToolWindowSettings::save(this, group);
-}
-
-bool QFindReplacePanelsNameDialog::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-        if (event->type() == QEvent::Show)
-            loadUISettings(currentWorkspaceUI());
-        else
-            saveUISettings(currentWorkspaceUI());
-        if (g_customApplication)
-            g_customApplication->updateUI_projectChanged();
-    }
-    return QDialog::event(event);
-}
-
-bool QFindReplacePanelsNameDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    return QDialog::nativeEvent(eventType, message, result);
-}
 
 bool QFindReplacePanelsNameDialog::findMatches(const QString& name, const QString& find, bool wildcards,
                                                Qt::CaseSensitivity cs) {

@@ -7,7 +7,8 @@
 // closed; its fields live as long as the run, its place and size are kept per
 // workspace layout.
 
-#include <QDialog>
+#include "UI/Dialogs/ToolWindowSettings.h"
+
 #include <QString>
 
 #include <memory>
@@ -16,7 +17,7 @@
 
 class Ui_FindReplacePanelsNameDialog;
 
-class QFindReplacePanelsNameDialog : public QDialog {
+class QFindReplacePanelsNameDialog : public QToolWindowDialog {
     Q_OBJECT
 public:
     static constexpr const char* kSettingsName = "FindReplacePanelsNameDialog";
@@ -29,10 +30,6 @@ public:
 
     // Nothing here depends on the project: the fields keep their text.
     void updateUI() {}
-
-    virtual void resetUISettings(const std::string& workspace);
-    virtual void loadUISettings(const std::string& workspace);
-    virtual void saveUISettings(const std::string& workspace);
 
     // Find: with wildcards the whole name must match the pattern ("*", "?"
     // and bracketed sets), otherwise the name must contain the text.
@@ -54,10 +51,6 @@ public slots:
     void setReplacePushButton();
     void setReplaceAllPushButton();
     void setReplaceFindPushButton();
-
-protected:
-    bool event(QEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     Qt::CaseSensitivity caseSensitivity() const;

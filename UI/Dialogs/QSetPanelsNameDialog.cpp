@@ -24,14 +24,10 @@ QWorkspaceWidget* workspaceWidget() {
 // A copy: the renaming may change the project's selection while it runs.
 std::map<std::string, bool> selectionOf(const Project& project) { return project.currentSelectedPanelsUuids(); }
 
-std::string currentWorkspaceUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string();
-}
-
 } // namespace
 
 QSetPanelsNameDialog::QSetPanelsNameDialog(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui_SetPanelsNameDialog>()) {
+    : QToolWindowDialog(parent, "QSetPanelsNameDialog", kSettingsName), m_ui(std::make_unique<Ui_SetPanelsNameDialog>()) {
     m_ui->setupUi(this);
     ToolWindowSettings::applyLook(this, true);
     PaletteIcons::setIcon(m_ui->panelIncrementPNToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconAdd"));
@@ -59,37 +55,6 @@ QSetPanelsNameDialog::QSetPanelsNameDialog(QWidget* parent)
 }
 
 QSetPanelsNameDialog::~QSetPanelsNameDialog() = default;
-
-void QSetPanelsNameDialog::resetUISettings(const std::string& workspace) {
-    ToolWindowSettings::reset(ToolWindowSettings::group(workspace, kSettingsName));
-}
-
-void QSetPanelsNameDialog::loadUISettings(const std::string& workspace) {
-    logStream() << "QSetPanelsNameDialog::loadUISettings\n";
-    ToolWindowSettings::load(this, ToolWindowSettings::group(workspace, kSettingsName));
-}
-
-void QSetPanelsNameDialog::saveUISettings(const std::string& workspace) {
-    const QString group = ToolWindowSettings::group(workspace, kSettingsName);
-    logStream() << "QSetPanelsNameDialog::saveUISettings " << group.toStdString() << "\n";
-    ToolWindowSettings::save(this, group);
-}
-
-bool QSetPanelsNameDialog::event(QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-        if (event->type() == QEvent::Show)
-            loadUISettings(currentWorkspaceUI());
-        else
-            saveUISettings(currentWorkspaceUI());
-        if (g_customApplication)
-            g_customApplication->updateUI_projectChanged();
-    }
-    return QDialog::event(event);
-}
-
-bool QSetPanelsNameDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    return QDialog::nativeEvent(eventType, message, result);
-}
 
 void QSetPanelsNameDialog::adjust(int part, bool raise) {
     Project* project = openProject();

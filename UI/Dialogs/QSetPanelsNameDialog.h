@@ -7,14 +7,15 @@
 // hidden rather than destroyed when closed; its place and size are kept per
 // workspace layout.
 
-#include <QDialog>
+#include "UI/Dialogs/ToolWindowSettings.h"
+
 
 #include <memory>
 #include <string>
 
 class Ui_SetPanelsNameDialog;
 
-class QSetPanelsNameDialog : public QDialog {
+class QSetPanelsNameDialog : public QToolWindowDialog {
     Q_OBJECT
 public:
     static constexpr const char* kSettingsName = "SetPanelsNameDialog";
@@ -24,10 +25,6 @@ public:
 
     // Nothing here depends on the project after construction.
     void updateUI() {}
-
-    virtual void resetUISettings(const std::string& workspace);
-    virtual void loadUISettings(const std::string& workspace);
-    virtual void saveUISettings(const std::string& workspace);
 
 public slots:
     void setPanelIncrementPNToolButton();
@@ -40,10 +37,6 @@ public slots:
     void setSetPanelSCToolButton();
     void setSetPanelEPToolButton();
     void setSequenceSincrementalToolButton();
-
-protected:
-    bool event(QEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void adjust(int part, bool raise);

@@ -1,5 +1,9 @@
 #include "UI/Dialogs/ToolWindowSettings.h"
 
+#include "Core/Log.h"
+#include "UI/QCustomApplication.h"
+
+#include <QEvent>
 #include <QSettings>
 #include <QSize>
 #include <QWidget>
@@ -55,3 +59,34 @@ void save(const QWidget* window, const QString& group) {
 }
 
 } // namespace ToolWindowSettings
+
+QToolWindowDialog::QToolWindowDialog(QWidget* parent, const char* className, const char* settingsName)
+    : QDialog(parent), m_className(className), m_settingsName(settingsName) {}
+
+void QToolWindowDialog::resetUISettings(const std::string& workspace) {
+    ToolWindowSettings::reset(ToolWindowSettings::group(workspace, m_settingsName));
+}
+
+void QToolWindowDialog::loadUISettings(const std::string& workspace) {
+    logStream() << m_className << "::loadUISettings\n";
+    ToolWindowSettings::load(this, ToolWindowSettings::group(workspace, m_settingsName));
+}
+
+void QToolWindowDialog::saveUISettings(const std::string& workspace) {
+    const QString group = ToolWindowSettings::group(workspace, m_settingsName);
+    logStream() << m_className << "::saveUISettings " << group.toStdString() << "\n";
+    ToolWindowSettings::save(this, group);
+}
+
+bool QToolWindowDialog::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        const std::string workspace = g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string();
+        if (event->type() == QEvent::Show)
+            loadUISettings(workspace);
+        else
+            saveUISettings(workspace);
+        if (g_customApplication)
+            g_customApplication->updateUI_projectChanged();
+    }
+    return QDialog::event(event);
+}

@@ -3,6 +3,7 @@
 // hints and small-font look, and their remembered position and size, kept
 // per workspace layout under "UI/" + layout id + "/" + window name + "/".
 
+#include <QDialog>
 #include <QPoint>
 #include <QString>
 
@@ -29,3 +30,24 @@ void load(QWidget* window, const QString& group);
 void save(const QWidget* window, const QString& group);
 
 } // namespace ToolWindowSettings
+
+// The base of those windows: their remembered place and size, loaded when
+// the window is shown and saved when it is hidden (then the application
+// hears of a project change, as the windows' state may have changed it).
+class QToolWindowDialog : public QDialog {
+    Q_OBJECT
+public:
+    // className names the window in the log; settingsName is its group.
+    QToolWindowDialog(QWidget* parent, const char* className, const char* settingsName);
+
+    virtual void resetUISettings(const std::string& workspace);
+    virtual void loadUISettings(const std::string& workspace);
+    virtual void saveUISettings(const std::string& workspace);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    const char* m_className;
+    const char* m_settingsName;
+};
