@@ -13,6 +13,8 @@
 
 namespace {
 
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
@@ -220,8 +222,12 @@ bool QuarvelProcess::requestClose(const QString& windowId) const
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    // The window may be gone by now (the program closed it after an earlier
+    // request); Xlib's default handler would end this process for that.
+    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-    XFlush(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return sent;
 }
