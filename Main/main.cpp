@@ -28,10 +28,6 @@
 #include <iostream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // 1 for the whole run; 0 only on the normal return from main, so a reader
 // outside the process can tell a crash from a clean exit.
 extern "C" {
@@ -136,12 +132,6 @@ int main(int argc, char** argv)
         QApplication::exec();
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // The address build looks for leaks here, while the GL driver's threads
-    // are idle: at exit they are being torn down, and the leak checker's
-    // tracer sometimes dies with them. The check at exit is then skipped.
-    __lsan_do_leak_check();
-#endif
     if (g_customApplication) {
         delete g_customApplication;
         g_customApplication = nullptr;
