@@ -93,11 +93,19 @@ bool QFindReplacePanelsNameDialog::findMatches(const std::string& name) const {
                        caseSensitivity());
 }
 
-void QFindReplacePanelsNameDialog::setFindAllPushButton() {
+Project* QFindReplacePanelsNameDialog::searchableProject(QWorkspaceWidget*& workspace) const {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    workspace = workspaceWidget();
     if (!project || !workspace || project->panelCount() < kMinPanels || m_ui->findLineEdit->text().isEmpty() ||
         !project->currentPanel())
+        return nullptr;
+    return project;
+}
+
+void QFindReplacePanelsNameDialog::setFindAllPushButton() {
+    QWorkspaceWidget* workspace = nullptr;
+    Project* project = searchableProject(workspace);
+    if (!project)
         return;
     std::vector<std::string> matches;
     for (const std::shared_ptr<Panel>& panel : project->panels())
@@ -114,10 +122,9 @@ void QFindReplacePanelsNameDialog::setFindAllPushButton() {
 }
 
 void QFindReplacePanelsNameDialog::setFindNextPushButton() {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
-    if (!project || !workspace || project->panelCount() < kMinPanels || m_ui->findLineEdit->text().isEmpty() ||
-        !project->currentPanel())
+    QWorkspaceWidget* workspace = nullptr;
+    Project* project = searchableProject(workspace);
+    if (!project)
         return;
     const int current = project->panelIdx(project->currentPanelUuid());
     const auto& panels = project->panels();

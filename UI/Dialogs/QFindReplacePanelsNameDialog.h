@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class Project;
+class QWorkspaceWidget;
 class Ui_FindReplacePanelsNameDialog;
 
 class QFindReplacePanelsNameDialog : public QToolWindowDialog {
@@ -53,6 +55,9 @@ public slots:
     void setReplaceFindPushButton();
 
 private:
+    // The open project when a search can run (two panels or more, a text to
+    // find, a current panel), with the workspace; null otherwise.
+    Project* searchableProject(QWorkspaceWidget*& workspace) const;
     Qt::CaseSensitivity caseSensitivity() const;
     bool findMatches(const std::string& name) const;
     // Replace In Selected (selectedOnly) and Replace All.
