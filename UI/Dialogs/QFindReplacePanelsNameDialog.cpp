@@ -149,14 +149,24 @@ void QFindReplacePanelsNameDialog::setReplacePushButton() { replace(true); }
 
 void QFindReplacePanelsNameDialog::setReplaceAllPushButton() { replace(false); }
 
-void QFindReplacePanelsNameDialog::replace(bool selectedOnly) {
+Project* QFindReplacePanelsNameDialog::replaceableProject(QWorkspaceWidget*& workspace,
+                                                          QProjectPanelManager*& manager) const {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
-    QProjectPanelManager* manager = panelManager();
+    workspace = workspaceWidget();
+    manager = panelManager();
+    if (!project || !workspace || !manager || project->panelCount() < kMinPanels ||
+        m_ui->findLineEdit->text().isEmpty() || m_ui->replaceLineEdit->text().isEmpty())
+        return nullptr;
+    return project;
+}
+
+void QFindReplacePanelsNameDialog::replace(bool selectedOnly) {
+    QWorkspaceWidget* workspace = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    Project* project = replaceableProject(workspace, manager);
     const QString find = m_ui->findLineEdit->text();
     const QString replacement = m_ui->replaceLineEdit->text();
-    if (!project || !workspace || !manager || project->panelCount() < kMinPanels || find.isEmpty() ||
-        replacement.isEmpty() || find == replacement)
+    if (!project || find == replacement)
         return;
     if (!selectedOnly && !project->currentPanel())
         return;
@@ -235,14 +245,13 @@ bool QFindReplacePanelsNameDialog::confirm(const std::vector<Renaming>& renaming
 }
 
 void QFindReplacePanelsNameDialog::setReplaceFindPushButton() {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
-    QProjectPanelManager* manager = panelManager();
+    QWorkspaceWidget* workspace = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    Project* project = replaceableProject(workspace, manager);
+    if (!project)
+        return;
     const QString find = m_ui->findLineEdit->text();
     const QString replacement = m_ui->replaceLineEdit->text();
-    if (!project || !workspace || !manager || project->panelCount() < kMinPanels || find.isEmpty() ||
-        replacement.isEmpty())
-        return;
     std::shared_ptr<Panel> current = project->currentPanel();
     if (!current)
         return;

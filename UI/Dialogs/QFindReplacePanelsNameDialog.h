@@ -16,6 +16,7 @@
 #include <vector>
 
 class Project;
+class QProjectPanelManager;
 class QWorkspaceWidget;
 class Ui_FindReplacePanelsNameDialog;
 
@@ -58,6 +59,10 @@ private:
     // The open project when a search can run (two panels or more, a text to
     // find, a current panel), with the workspace; null otherwise.
     Project* searchableProject(QWorkspaceWidget*& workspace) const;
+    // The open project when a replacement can run (two panels or more, a
+    // text to find and one to put in), with the workspace and the panel
+    // manager; null otherwise.
+    Project* replaceableProject(QWorkspaceWidget*& workspace, QProjectPanelManager*& manager) const;
     Qt::CaseSensitivity caseSensitivity() const;
     bool findMatches(const std::string& name) const;
     // Replace In Selected (selectedOnly) and Replace All.
