@@ -111,6 +111,7 @@ QUARVEL_LANE_INLINE Wide operator-(const Wide& a, const Wide& b) { return Wide(a
 QUARVEL_LANE_INLINE Wide operator*(const Wide& a, const Wide& b) { return Wide(a.v * b.v); }
 QUARVEL_LANE_INLINE Wide operator&(const Wide& a, const Wide& b) { return Wide(a.v & b.v); }
 QUARVEL_LANE_INLINE Wide operator|(const Wide& a, const Wide& b) { return Wide(a.v | b.v); }
+QUARVEL_LANE_INLINE Wide operator^(const Wide& a, const Wide& b) { return Wide(a.v ^ b.v); }
 QUARVEL_LANE_INLINE Wide operator>>(const Wide& a, int n) { return Wide(a.v >> n); }
 QUARVEL_LANE_INLINE Wide operator<<(const Wide& a, int n) { return Wide(a.v << n); }
 QUARVEL_LANE_INLINE Mask operator==(const Wide& a, const Wide& b) { return {a.v == b.v}; }
@@ -188,8 +189,26 @@ QUARVEL_LANE_INLINE Wide quotient(const Wide& x, const Wide& d) {
     const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(d.v)});
     return min(corrected, 65536u);
 }
+
+// The lane forms of the helpers of the byte rules below.
+QUARVEL_LANE_INLINE Mask nonNegative(const Wide& x) { return {reinterpret_cast<I32s>(x.v) >= 0}; }
+QUARVEL_LANE_INLINE WideFloat selectFloat(const Mask& pick, const WideFloat& x, const WideFloat& y) {
+    return WideFloat(pick.bits ? x.v : y.v);
+}
+QUARVEL_LANE_INLINE WideFloat capped(const WideFloat& estimate, float cap) {
+    // NaN fails the comparison and takes the cap.
+    return WideFloat(estimate.v < cap ? estimate.v : cap);
+}
 #pragma GCC diagnostic pop
 #endif
+
+// One-channel forms of the same helpers.
+QUARVEL_LANE_INLINE float toFloat(unsigned int a) { return float(static_cast<int32_t>(a)); }
+QUARVEL_LANE_INLINE unsigned int truncate(float a) { return static_cast<unsigned int>(static_cast<int32_t>(a)); }
+QUARVEL_LANE_INLINE bool nonNegative(unsigned int x) { return static_cast<int32_t>(x) >= 0; }
+QUARVEL_LANE_INLINE float selectFloat(bool pick, float x, float y) { return pick ? x : y; }
+QUARVEL_LANE_INLINE unsigned int lanesOf(bool pick) { return pick ? ~0u : 0u; }
+QUARVEL_LANE_INLINE float capped(float estimate, float cap) { return estimate < cap ? estimate : cap; }
 
 // The weight of the source's alpha: (alpha x 256 x opacity16) / 65535, exact
 // for every alpha up to 255 and opacity16 up to 65535 (x stays below 2^32).
@@ -351,6 +370,69 @@ QUARVEL_LANE_INLINE U rule(const U& a, const U& b) {
         static_assert(Type == LayerBlendType::Substract);
         return subtract(a, b);
     }
+}
+
+// The rules as the tile loops use them: a and b 8-bit values, the rule
+// taken of a x 256 and b x 256. Colour burn, colour dodge and vivid light
+// have one float division there in place of the capped quotient (the tests
+// hold them to the rule for every pair of bytes).
+//
+// Colour burn: (65535 - 256 a) x 65536 / (256 b) is A x 256 / b with
+// A = 65535 - 256 a, a dividend below 2^24, so the float quotient truncates
+// to the exact one (as in exactQuotient); b = 0 gives infinity, capped.
+template <class U>
+QUARVEL_LANE_INLINE U colorburnBytes(const U& a, const U& b) {
+    // Truncated at 65535, whose burn is 0 as well; 65535 - q is then q ^ 65535.
+    return truncate(capped(toFloat((65535u - (a << 8)) << 8) / toFloat(b), 65535.0f)) ^ 65535u;
+}
+
+// a x 2^24 less 2^-20 of itself: the dividend of the dodge forms as a float,
+// lowered so that their float quotient stays below the true one.
+constexpr float kDodgeScale = 16777216.0f - 16.0f;
+
+// x / d for x below 2^32 and d from 1 to 2^17, given an estimate below x / d
+// (or x / d exactly where that is whole) by less than one up to the cap:
+// the truncated estimate is the quotient or one under it, and the remainder
+// shows which. Past the cap every outcome is at least 65535. The dodge forms'
+// estimate, a x kDodgeScale / d, lies within (1 - 2^-20) (1 +- 2^-24)^2 of
+// x / d: below it, and by less than 65537 x 2^-19 < 1 up to the cap.
+template <class U, class F>
+QUARVEL_LANE_INLINE U correctedQuotient(const U& x, const U& d, const F& estimate) {
+    const U q = truncate(capped(estimate, 65536.0f));
+    return q - lanesOf(nonNegative(x - q * d - d));
+}
+
+// Colour dodge: (256 a) x 65536 / (65535 - 256 b); the divisor is at least 255.
+template <class U>
+QUARVEL_LANE_INLINE U colordodgeBytes(const U& a, const U& b) {
+    const U d = 65535u - (b << 8);
+    return min(correctedQuotient(a << 24, d, toFloat(a) * kDodgeScale / toFloat(d)), 65535u);
+}
+
+// Vivid light: below the middle the burn of (256 a, 512 b), A x 128 / b as
+// in colour burn (exact, or infinity for b = 0); above it the dodge's form
+// with divisor 131071 - 512 b.
+template <class U>
+QUARVEL_LANE_INLINE U vividLightBytes(const U& a, const U& b) {
+    const auto low = b <= 127u;
+    const U lowDividend = (65535u - (a << 8)) << 7;
+    const U x = select(low, lowDividend, a << 24);
+    const U d = select(low, b, 131071u - (b << 9));
+    const auto dividend = selectFloat(low, toFloat(lowDividend), toFloat(a) * kDodgeScale);
+    // Below the middle 65535 - min(q, 65535), which is min(q, 65535) ^ 65535.
+    return min(correctedQuotient(x, d, dividend / toFloat(d)), 65535u) ^ (lanesOf(low) & 65535u);
+}
+
+template <LayerBlendType Type, class U>
+QUARVEL_LANE_INLINE U byteRule(const U& a, const U& b) {
+    if constexpr (Type == LayerBlendType::ColorBurn)
+        return colorburnBytes(a, b);
+    else if constexpr (Type == LayerBlendType::ColorDodge)
+        return colordodgeBytes(a, b);
+    else if constexpr (Type == LayerBlendType::VividLight)
+        return vividLightBytes(a, b);
+    else
+        return rule<Type>(a << 8, b << 8);
 }
 
 } // namespace lane

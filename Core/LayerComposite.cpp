@@ -98,7 +98,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
             if constexpr (kNormal)
                 n = sc * as + dc * ab;
             else
-                n = ((BlendModes::lane::rule<Rule::kType>(dc << 8, sc << 8) * as) >> 8) + dc * ab;
+                n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * ab;
             return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
         };
         out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |

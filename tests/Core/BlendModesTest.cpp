@@ -392,3 +392,37 @@ TEST(BlendModesTest, HardMixIsTheVividLightThreshold) {
             wrong += BlendModes::hardMix16(a, b) != (BlendModes::vividLight16(a, b) > 32767u ? 65535u : 0u);
     EXPECT_EQ(wrong, 0);
 }
+
+namespace {
+
+// Lanes that differ from the mode's channel function over every pair of
+// bytes, the byte rule taken both one channel and eight at a time.
+template <LayerBlendType Type>
+long wrongByteRules() {
+    const BlendModes::Function function = BlendModes::layerFunction(Type);
+    std::vector<std::pair<uint32_t, uint32_t>> inputs;
+    long wrong = 0;
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t b = 0; b < 256; ++b) {
+            inputs.emplace_back(a, b);
+            wrong += BlendModes::lane::byteRule<Type>(a, b) != function(a * 256u, b * 256u);
+        }
+    }
+    const auto lanes = [](const Wide& a, const Wide& b) { return BlendModes::lane::byteRule<Type>(a, b); };
+    const auto expected = [function](uint32_t a, uint32_t b) { return function(a * 256u, b * 256u); };
+    return wrong + wrongLanes(inputs, lanes, expected);
+}
+
+template <size_t... Index>
+std::array<long, sizeof...(Index)> wrongByteRulesOfEveryMode(std::index_sequence<Index...>) {
+    return {wrongByteRules<static_cast<LayerBlendType>(Index + 1)>()...};
+}
+
+} // namespace
+
+TEST(BlendModesTest, ByteRulesMatchTheChannelFunctionsForEveryPairOfBytes) {
+    const auto wrong =
+        wrongByteRulesOfEveryMode(std::make_index_sequence<std::size(BlendModes::kLayerFunctions)>());
+    for (size_t mode = 0; mode < wrong.size(); ++mode)
+        EXPECT_EQ(wrong[mode], 0) << "mode " << mode + 1;
+}
