@@ -31,19 +31,36 @@ G3D::Rect2D tileSquare(int32_t key) {
                              float(Tile::kSize), float(Tile::kSize));
 }
 
-// The source behind the existing pixels, in single precision.
-void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
-    for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-        if (src[3] == 0)
+// The source behind the existing pixels, in single precision, kWideLanes
+// pixels at a time: per pixel d = Da / 255, e = (1 - d) x (Sa / 255 x
+// opacity), total = d + e, each colour byte (S x e + D x d) / total and the
+// alpha total x 255 (at most 255), both truncated. Pixels whose source is
+// transparent, or whose total is not above 0, stay as they are. The lanes do
+// the one-pixel float operations in the same order (nothing is contracted),
+// so the bytes are the same.
+QUARVEL_WIDE_VECTOR_CLONES void compositeBehindTile(uint8_t* dst, const uint8_t* src, float opacity) {
+    using BlendModes::lane::Mask;
+    using BlendModes::lane::Wide;
+    using BlendModes::lane::WideFloat;
+    const WideFloat zero(0.0f);
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide s = BlendModes::lane::load(src + i * 4);
+        const Wide dw = BlendModes::lane::load(dst + i * 4);
+        const Wide sa = s >> 24;
+        const Mask hidden = sa == 0u;
+        if (allLanes(hidden))
             continue;
-        const float d = dst[3] / 255.0f;
-        const float e = (1.0f - d) * ((src[3] / 255.0f) * opacity);
-        const float total = d + e;
-        if (!(total > 0.0f))
-            continue;
-        for (int c = 0; c < 3; ++c)
-            dst[c] = static_cast<uint8_t>((src[c] * e + dst[c] * d) / total);
-        dst[3] = static_cast<uint8_t>(std::min(total * 255.0f, 255.0f));
+        const WideFloat d = toFloat(dw >> 24) / WideFloat(255.0f);
+        const WideFloat e = (WideFloat(1.0f) - d) * ((toFloat(sa) / WideFloat(255.0f)) * WideFloat(opacity));
+        const WideFloat total = d + e;
+        const Mask keep = hidden | ~(zero < total);
+        Wide out = truncate(min(total * WideFloat(255.0f), WideFloat(255.0f))) << 24;
+        for (int c = 0; c < 3; ++c) {
+            const WideFloat sc = toFloat((s >> (8 * c)) & 0xffu);
+            const WideFloat dc = toFloat((dw >> (8 * c)) & 0xffu);
+            out = out | (truncate((sc * e + dc * d) / total) << (8 * c));
+        }
+        store(dst + i * 4, select(keep, dw, out));
     }
 }
 
@@ -64,9 +81,6 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
     using BlendModes::lane::Wide;
     using BlendModes::lane::WideFloat;
     constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
-    // Source alphas at or above this are copied: 255 in Normal at full
-    // opacity, none otherwise.
-    const Wide copyFrom(kNormal && FullOpacity ? 255u : 256u);
     const Wide opacity(opacity16);
     static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
     for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
@@ -77,8 +91,10 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // At full opacity the source weight is the alpha times 256 exactly.
         const Wide as = FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
         const Mask hidden = sa == 0u;
-        const Mask copy = (da == 0u) | (sa >= copyFrom);
-        const Wide copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
+        // In Normal at full opacity an opaque source is copied as well.
+        const Mask copy = kNormal && FullOpacity ? (da == 0u) | (sa == 255u) : da == 0u;
+        // At full opacity as >> 8 is the source alpha itself.
+        const Wide copied = FullOpacity ? s : (s & 0xffffffu) | ((as << 16) & 0xff000000u);
         // Pixels that are all skipped or copied need no weights.
         if (allLanes(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));

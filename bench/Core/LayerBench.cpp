@@ -44,14 +44,14 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
-void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f) {
+void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false) {
     const auto source = patternLayer(kCompositeSize, 160);
     const auto backdrop = patternLayer(kCompositeSize, 200);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
         state.ResumeTiming();
-        destination->compositeLayer(source, false, opacity, blend);
+        destination->compositeLayer(source, behind, opacity, blend);
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
         state.PauseTiming();
         destination.reset();
@@ -87,6 +87,12 @@ void BM_CompositeMultiplyOpaque4096(benchmark::State& state) {
 
 void BM_CompositeScreenOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
+}
+
+// The source behind the backdrop, at opacity 1.
+void BM_CompositeBehind4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    compositeBench(state, LayerBlendType::Normal, 1.0f, true);
 }
 
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
@@ -245,6 +251,7 @@ BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)

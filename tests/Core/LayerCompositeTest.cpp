@@ -480,3 +480,72 @@ TEST(LayerCompositeTest, EveryModeGivesTheBytesOfThePlainFormula) {
         }
     }
 }
+
+// The behind mode against the one-pixel loop it replaced, kept here as the
+// reference: every pair of source and backdrop alpha with every value of
+// each colour channel, then every pair of colour values under a grid of
+// alphas, at several opacities.
+
+namespace {
+
+void referenceBehindPixel(uint8_t* dst, const uint8_t* src, float opacity) {
+    if (src[3] == 0)
+        return;
+    const float d = dst[3] / 255.0f;
+    const float e = (1.0f - d) * ((src[3] / 255.0f) * opacity);
+    const float total = d + e;
+    if (!(total > 0.0f))
+        return;
+    for (int c = 0; c < 3; ++c)
+        dst[c] = static_cast<uint8_t>((src[c] * e + dst[c] * d) / total);
+    dst[3] = static_cast<uint8_t>(std::min(total * 255.0f, 255.0f));
+}
+
+// The first differing pixel of compositing source behind backdrop, or -1.
+long behindDifference(const Pixels& source, const Pixels& backdrop, float opacity) {
+    Pixels expected = backdrop;
+    for (size_t i = 0; i < expected.size(); i += 4)
+        referenceBehindPixel(&expected[i], &source[i], opacity);
+    auto destination = std::make_shared<Layer>(*layerOf(backdrop), true, false);
+    destination->compositeLayer(layerOf(source), true, opacity, LayerBlendType::Normal);
+    return firstDifference(bytesOf(*destination, expected.size()), expected);
+}
+
+} // namespace
+
+TEST(LayerCompositeTest, BehindGivesTheBytesOfTheOnePixelLoop) {
+    const float opacities[] = {1.0f, 0.6f, 0.003f};
+    // Per source alpha, every backdrop alpha with every channel value; the
+    // colours of the two sides run apart so that their pairs vary too.
+    for (float opacity : {1.0f, 0.6f}) {
+        Pixels source(256 * 256 * 4), backdrop(256 * 256 * 4);
+        for (uint32_t sa = 0; sa < 256; ++sa) {
+            for (uint32_t da = 0; da < 256; ++da) {
+                for (uint32_t v = 0; v < 256; ++v) {
+                    uint8_t* s = &source[(da * 256 + v) * 4];
+                    uint8_t* d = &backdrop[(da * 256 + v) * 4];
+                    s[0] = uint8_t(v), s[1] = uint8_t(255 - v), s[2] = uint8_t(v * 37 + da), s[3] = uint8_t(sa);
+                    d[0] = uint8_t(v * 91 + sa), d[1] = uint8_t(v), d[2] = uint8_t(255 - v), d[3] = uint8_t(da);
+                }
+            }
+            ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity << " source alpha " << sa;
+        }
+    }
+    const uint8_t alphas[] = {1, 2, 77, 128, 200, 254, 255};
+    for (float opacity : opacities) {
+        Pixels source, backdrop;
+        for (uint8_t sa : alphas) {
+            for (uint8_t da : {uint8_t(0), uint8_t(1), uint8_t(100), uint8_t(255)}) {
+                for (uint32_t sc = 0; sc < 256; ++sc) {
+                    for (uint32_t dc = 0; dc < 256; ++dc) {
+                        const uint8_t s[] = {uint8_t(sc), uint8_t(dc), uint8_t(sc ^ dc), sa};
+                        const uint8_t d[] = {uint8_t(dc), uint8_t(sc), uint8_t(sc + dc), da};
+                        source.insert(source.end(), s, s + 4);
+                        backdrop.insert(backdrop.end(), d, d + 4);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity;
+    }
+}
