@@ -93,31 +93,46 @@ QUARVEL_WIDE_VECTOR_CLONES void mixTile(uint8_t* d, const uint8_t* s, const uint
         mixPixels<true>(d, nullptr, m, count);
 }
 
+// The alpha under the mask's alpha m: keep = 255 - m (m when invert) leaves
+// it at 255 and makes it (keep x alpha) >> 8 otherwise, which is 0 at
+// keep 0. Whether some pixel was visible and not cleared outright.
+template <class U>
+QUARVEL_LANE_INLINE U lowered(const U& d, const U& keep) {
+    using namespace BlendModes::lane;
+    return select(keep == 255u, d, (d & 0xffffffu) | (((keep * (d >> 24)) >> 8) << 24));
+}
+
+QUARVEL_WIDE_VECTOR_CLONES bool lowerTile(uint8_t* d, const uint8_t* m, size_t count, bool invert) {
+    using BlendModes::lane::Wide;
+    constexpr size_t kLanes = BlendModes::lane::kWideLanes;
+    // 0 or all ones: keep is m ^ flip, which is 255 - m when flip is 255.
+    const uint32_t flip = invert ? 0u : 255u;
+    Wide kept(0u);
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Wide dw = BlendModes::lane::load(d + i * 4);
+        const Wide keep = (BlendModes::lane::load(m + i * 4) >> 24) ^ Wide(flip);
+        kept = kept | select((dw >> 24) != 0u, keep, Wide(0u));
+        store(d + i * 4, lowered(dw, keep));
+    }
+    bool visible = false;
+    for (int k = 0; k < int(kLanes); ++k)
+        visible = visible || kept[k] != 0;
+    for (; i < count; ++i) {
+        const uint32_t dw = word(d + i * 4);
+        const uint32_t keep = uint32_t(m[i * 4 + 3]) ^ flip;
+        visible = visible || ((dw >> 24) != 0 && keep != 0);
+        putWord(d + i * 4, lowered(dw, keep));
+    }
+    return visible;
+}
+
 } // namespace
 
 void clear(std::shared_ptr<Tile> tile, std::shared_ptr<Tile> mask, bool invert) {
     if (!tile || !tile->pixels || !mask || !mask->pixels || mask->size != tile->size)
         return;
-    uint8_t* pixels = tile->pixels;
-    const uint8_t* maskPixels = mask->pixels;
-    const size_t count = pixelCount(*tile);
-    bool allEmpty = true;
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t& alpha = pixels[i * 4 + 3];
-        if (alpha == 0)
-            continue;
-        const unsigned int m = maskPixels[i * 4 + 3];
-        const unsigned int keep = invert ? m : 255u - m;
-        if (keep == 255u) {
-            allEmpty = false;
-        } else if (keep == 0) {
-            alpha = 0;
-        } else {
-            alpha = static_cast<uint8_t>((keep * alpha) >> 8);
-            allEmpty = false;
-        }
-    }
-    tile->empty = allEmpty;
+    tile->empty = !lowerTile(tile->pixels, mask->pixels, pixelCount(*tile), invert);
 }
 
 void blend(std::shared_ptr<Tile> dst, std::shared_ptr<Tile> src, std::shared_ptr<Tile> mask) {

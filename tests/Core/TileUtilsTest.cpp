@@ -166,3 +166,81 @@ TEST(TileUtilsTest, BlendGivesTheBytesOfThePlainRuleForEveryAlphaPair) {
         }
     }
 }
+
+namespace {
+
+// The one-pixel loop clear replaced, kept as the reference: the pixels it
+// leaves and whether the tile is then empty.
+bool referenceClear(uint8_t* pixels, const uint8_t* mask, int count, bool invert) {
+    bool allEmpty = true;
+    for (int i = 0; i < count; ++i) {
+        uint8_t& alpha = pixels[i * 4 + 3];
+        if (alpha == 0)
+            continue;
+        const unsigned int m = mask[i * 4 + 3];
+        const unsigned int keep = invert ? m : 255u - m;
+        if (keep == 255u) {
+            allEmpty = false;
+        } else if (keep == 0) {
+            alpha = 0;
+        } else {
+            alpha = static_cast<uint8_t>((keep * alpha) >> 8);
+            allEmpty = false;
+        }
+    }
+    return allEmpty;
+}
+
+} // namespace
+
+TEST(TileUtilsTest, ClearGivesTheBytesOfTheOnePixelLoopForEveryAlphaPair) {
+    // Every pair of tile and mask alpha under random colours, in whole tiles
+    // and in a small one (the pixels past the last group of lanes); then
+    // tiles that end up empty: all cleared, or all transparent already.
+    std::mt19937 random(5);
+    const auto check = [](Tile& tile, const Tile& mask, bool invert, const char* what) {
+        const int pixels = tile.size * tile.size;
+        std::vector<uint8_t> expected(tile.pixels, tile.pixels + pixels * 4);
+        const bool expectedEmpty = referenceClear(expected.data(), mask.pixels, pixels, invert);
+        auto shared = std::shared_ptr<Tile>(&tile, [](Tile*) {});
+        TileUtils::clear(shared, std::shared_ptr<Tile>(const_cast<Tile*>(&mask), [](Tile*) {}), invert);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tile.pixels)) << what << " invert " << invert;
+        EXPECT_EQ(tile.empty, expectedEmpty) << what << " invert " << invert;
+    };
+    for (int size : {Tile::kSize, 7}) {
+        const int pixels = size * size;
+        for (bool invert : {false, true}) {
+            for (int first = 0; first < 65536; first += pixels) {
+                Tile tile(size, 0, 0);
+                Tile mask(size, 0, 0);
+                for (int i = 0; i < pixels * 4; ++i) {
+                    tile.pixels[i] = static_cast<uint8_t>(random());
+                    mask.pixels[i] = static_cast<uint8_t>(random());
+                }
+                for (int i = 0; i < pixels; ++i) {
+                    const int pair = (first + i) & 0xffff;
+                    tile.pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
+                    mask.pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
+                }
+                tile.empty = false;
+                check(tile, mask, invert, "pairs");
+                if (size != Tile::kSize)
+                    break;
+            }
+            Tile tile(size, 0, 0);
+            Tile mask(size, 0, 0);
+            for (int i = 0; i < pixels; ++i) {
+                tile.pixels[i * 4] = static_cast<uint8_t>(random());
+                tile.pixels[i * 4 + 3] = static_cast<uint8_t>(i % 2 == 0 ? 0 : random() | 1);
+                mask.pixels[i * 4 + 3] = invert ? 0 : 255;
+            }
+            tile.empty = false;
+            check(tile, mask, invert, "cleared");
+            // The one visible pixel is last, after the lanes in the small tile.
+            tile.pixels[(pixels - 1) * 4 + 3] = 9;
+            mask.pixels[(pixels - 1) * 4 + 3] = invert ? 100 : 155;
+            tile.empty = false;
+            check(tile, mask, invert, "last kept");
+        }
+    }
+}
