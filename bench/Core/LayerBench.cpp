@@ -102,6 +102,11 @@ void BM_CompositeEveryMode4096(benchmark::State& state) {
     compositeBench(state, static_cast<LayerBlendType>(state.range(0)), 1.0f);
 }
 
+// The same on all cores.
+void BM_CompositeEveryModeAllCores4096(benchmark::State& state) {
+    compositeBench(state, static_cast<LayerBlendType>(state.range(0)), 1.0f);
+}
+
 // The mask mix of a whole layer into another (the mask's alpha 100, so
 // every pixel is mixed).
 void BM_BlendLayerThreads4096(benchmark::State& state) {
@@ -253,6 +258,10 @@ BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMill
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
+    ->DenseRange(0, int(LayerBlendType::Substract))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompositeEveryModeAllCores4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
