@@ -343,12 +343,6 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     return true;
 }
 
-#if defined(__GNUC__)
-#define QUARVEL_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define QUARVEL_ALWAYS_INLINE
-#endif
-
 QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count,
                                                                                G3D::uint8* out) const {
     if (!m_src || count <= 0)

@@ -14,3 +14,14 @@
 #define QUARVEL_WIDE_VECTOR_CLONES
 #define QUARVEL_HAS_WIDE_VECTOR_CLONES 0
 #endif
+
+// What a clone calls with vector values must be inlined into it. A function
+// built for the baseline passes and returns 256-bit vectors in memory, the
+// AVX2 clone expects them in registers, so an out-of-line call between the
+// two reads garbage. Lambdas inside a clone are separate functions built for
+// the baseline: they need this too whenever they take or return vectors.
+#if defined(__GNUC__)
+#define QUARVEL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define QUARVEL_ALWAYS_INLINE
+#endif

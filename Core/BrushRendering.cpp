@@ -344,15 +344,10 @@ bool blockRowsPayOff() {
 #else
 bool blockRowsPayOff() { return true; }
 #endif
-#if defined(__GNUC__)
-#define QUARVEL_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define QUARVEL_ALWAYS_INLINE inline
-#endif
 
 // (a x b) >> 16 of two 16-bit values, in the form the vectoriser makes one
 // high-half multiply of.
-QUARVEL_ALWAYS_INLINE uint16_t mulHigh16(uint16_t a, uint16_t b) {
+inline QUARVEL_ALWAYS_INLINE uint16_t mulHigh16(uint16_t a, uint16_t b) {
     return static_cast<uint16_t>((uint32_t(a) * uint32_t(b)) >> 16);
 }
 
@@ -365,7 +360,7 @@ using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
 using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
 static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
 
-QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
+inline QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
     uint64_t words[sizeof(LaneMask) / sizeof(uint64_t)];
     std::memcpy(words, &mask, sizeof(words));
     uint64_t any = 0;
@@ -384,7 +379,7 @@ QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
 // tile's edge, and writes back the pixels it does not cover as it read them;
 // the tile is this job's alone.
 template <bool FlowPressure, bool TipBytes>
-QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
+inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
                                              uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
     n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
     auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };

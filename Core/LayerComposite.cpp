@@ -107,7 +107,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // is added there to keep the division clear of zero.
         const WideFloat divisor = toFloat(ao - lanesOf(da == 0u));
         Wide out = (ao << 16) & 0xff000000u;
-        const auto channel = [&](auto c) {
+        const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
             const Wide sc = (s >> (8 * c)) & 0xffu;
             const Wide dc = (d >> (8 * c)) & 0xffu;
             Wide n;

@@ -26,8 +26,17 @@ const char* __ubsan_default_options(void) {
 
 /* Debian's FreeImage allocates with new and frees with free() in its own
  * code (its plug-in list at exit, its static tables), so the mismatch check
- * would stop every process that loads it; it is off. Every other address
- * check stays on. */
+ * would stop every process that loads it; it is off.
+ *
+ * GCC 12's run-time takes any dynamic TLS block that starts 16 bytes into a
+ * page for one with a glibc 2.19 header, and records the range the 16 bytes
+ * before it seem to give. LeakSanitizer's tracer then scans that garbage
+ * range and dies with signal 11 (the GL driver's threads make such blocks
+ * now and then). Since glibc 2.25 there is no such header, and without it
+ * the run-time records no range for a dynamic TLS block at all, so turning
+ * the interception off loses nothing the leak check saw.
+ *
+ * Every other address check stays on. */
 const char* __asan_default_options(void) {
-    return "alloc_dealloc_mismatch=0";
+    return "alloc_dealloc_mismatch=0:intercept_tls_get_addr=0";
 }
