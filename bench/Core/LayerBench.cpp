@@ -127,6 +127,34 @@ void BM_BlendLayerThreads4096(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
 }
 
+// Erasing (at strength 0.5) and removing a whole stroke layer of alpha 160
+// from a layer of alpha 200, on one thread as the composite cases above.
+template <class Apply>
+void eraseBench(benchmark::State& state, const Apply& apply) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    const auto stroke = patternLayer(kCompositeSize, 160);
+    const auto backdrop = patternLayer(kCompositeSize, 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        state.ResumeTiming();
+        apply(*destination, stroke);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
+        state.PauseTiming();
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
+void BM_EraseLayer4096(benchmark::State& state) {
+    eraseBench(state, [](Layer& layer, const std::shared_ptr<Layer>& stroke) { layer.eraseLayer(stroke, 0.5f); });
+}
+
+void BM_RemoveLayer4096(benchmark::State& state) {
+    eraseBench(state, [](Layer& layer, const std::shared_ptr<Layer>& stroke) { layer.removeLayer(stroke); });
+}
+
 // The same 64 MiB copied in 64 KiB pieces through the tile dispatch.
 void BM_MemcpyThreads4096(benchmark::State& state) {
     const auto limit = threadLimit(state);
@@ -266,6 +294,8 @@ BENCHMARK(BM_CompositeEveryModeAllCores4096)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_BlendLayerThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EraseLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoveLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
