@@ -6,10 +6,13 @@
 
 #include "Base/Dispatch.h"
 #include "Base/System.h"
+#include "Base/VectorClones.h"
+#include "Core/BlendModes.h"
 #include "Core/SimpleImage.h"
 #include "Core/TileUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -28,10 +31,56 @@ bool hasContent(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels
 
 bool sameSize(const Tile& a, const Tile& b) { return a.size == Tile::kSize && b.size == Tile::kSize; }
 
-uint8_t truncatedByte(float value) {
-    if (!(value > 0.0f))
-        return 0;
-    return value >= 255.0f ? 255 : static_cast<uint8_t>(value);
+// Pixels are read as 32-bit words, R in the low byte and alpha in the top.
+static_assert(std::endian::native == std::endian::little);
+
+// The loops below run over whole tiles kWideLanes pixels at a time; built
+// for AVX2 beside the baseline, as the compositing loops are.
+static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
+
+// Erasing a tile: where the stroke's alpha Sa is not 0 the alpha becomes
+// Da x ((Sa / -255) x strength + 1), truncated to a byte (0 for anything not
+// above 0, NaN included, 255 from 255 up). The lanes do those float
+// operations in that order and nothing is contracted, so each byte is what
+// the one-pixel form gives.
+QUARVEL_WIDE_VECTOR_CLONES void eraseTile(uint8_t* dst, const uint8_t* src, float strength) {
+    using BlendModes::lane::Mask;
+    using BlendModes::lane::Wide;
+    using BlendModes::lane::WideFloat;
+    const WideFloat zero(0.0f);
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide sa = BlendModes::lane::load(src + i * 4) >> 24;
+        const Mask untouched = sa == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide dw = BlendModes::lane::load(dst + i * 4);
+        const WideFloat factor = (toFloat(sa) / WideFloat(-255.0f)) * WideFloat(strength) + WideFloat(1.0f);
+        const WideFloat alpha = toFloat(dw >> 24) * factor;
+        // Only lanes above 0 are truncated, each at most 255.
+        const Wide byte = truncate(selectFloat(zero < alpha, min(alpha, WideFloat(255.0f)), zero));
+        store(dst + i * 4, select(untouched, dw, (dw & 0xffffffu) | (byte << 24)));
+    }
+}
+
+// Removing a tile: where the source's alpha is not 0 each byte of the
+// destination, alpha too, loses the source's byte, stopping at 0.
+QUARVEL_WIDE_VECTOR_CLONES void removeFromTile(uint8_t* dst, const uint8_t* src) {
+    using BlendModes::lane::Mask;
+    using BlendModes::lane::Wide;
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide s = BlendModes::lane::load(src + i * 4);
+        const Mask untouched = (s >> 24) == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide dw = BlendModes::lane::load(dst + i * 4);
+        Wide out(0u);
+        for (int c = 0; c < 4; ++c) {
+            const Wide dc = (dw >> (8 * c)) & 0xffu;
+            const Wide sc = (s >> (8 * c)) & 0xffu;
+            out = out | ((dc - min(dc, sc)) << (8 * c));
+        }
+        store(dst + i * 4, select(untouched, dw, out));
+    }
 }
 
 // The non-empty tiles of a layer with their keys, collected before a walk
@@ -227,16 +276,8 @@ void Layer::eraseLayer(std::shared_ptr<Layer> source, float strength) {
         return;
     for (const auto& [key, sourceTile] : contentTiles(*source)) {
         const auto tile = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
-        if (tile->pixels && sameSize(*tile, *sourceTile)) {
-            uint8_t* dst = tile->pixels;
-            const uint8_t* src = sourceTile->pixels;
-            for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-                if (src[3] == 0)
-                    continue;
-                const float factor = (float(src[3]) / -255.0f) * strength + 1.0f;
-                dst[3] = truncatedByte(float(dst[3]) * factor);
-            }
-        }
+        if (tile->pixels && sameSize(*tile, *sourceTile))
+            eraseTile(tile->pixels, sourceTile->pixels, strength);
         updateTile(tile);
     }
     generateBoundingBox();
@@ -247,16 +288,8 @@ void Layer::removeLayer(std::shared_ptr<Layer> source) {
         return;
     for (const auto& [key, sourceTile] : contentTiles(*source)) {
         const auto tile = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
-        if (tile->pixels && sameSize(*tile, *sourceTile)) {
-            uint8_t* dst = tile->pixels;
-            const uint8_t* src = sourceTile->pixels;
-            for (int i = 0; i < kTilePixels; ++i, dst += 4, src += 4) {
-                if (src[3] == 0)
-                    continue;
-                for (int c = 0; c < 4; ++c)
-                    dst[c] = static_cast<uint8_t>(std::max(0, int(dst[c]) - int(src[c])));
-            }
-        }
+        if (tile->pixels && sameSize(*tile, *sourceTile))
+            removeFromTile(tile->pixels, sourceTile->pixels);
         updateTile(tile);
     }
     generateBoundingBox();

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,57 @@ void advanceCounter(Layer& layer) {
     auto scratch = std::make_shared<Tile>(Tile::kSize, 0, 0);
     for (int i = 0; i < 5; ++i)
         layer.updateTile(scratch);
+}
+
+// Every (source alpha, destination alpha) pair once: source alpha x and
+// destination alpha y at pixel (x, y), over four whole tiles, with colour
+// bytes that differ from pixel to pixel and between the two layers.
+constexpr int kPairSide = 256;
+
+P pairPixel(int x, int y, bool source) {
+    if (source)
+        return {uint8_t(x * 37 + y * 11), uint8_t(x * 5 + y * 101 + 17), uint8_t((x ^ y) * 3), uint8_t(x)};
+    return {uint8_t(x * 13 + y * 59 + 7), uint8_t(x * 91 + y * 3), uint8_t((x + 3 * y) ^ 0x5a), uint8_t(y)};
+}
+
+std::shared_ptr<Layer> pairLayer(bool source) {
+    auto layer = std::make_shared<Layer>("L");
+    for (int y = 0; y < kPairSide; ++y) {
+        for (int x = 0; x < kPairSide; ++x)
+            setPixel(*layer, x, y, pairPixel(x, y, source));
+    }
+    layer->generateBoundingBox();
+    return layer;
+}
+
+std::string bytesOf(const P& pixel) {
+    std::string text;
+    for (const uint8_t byte : pixel)
+        text += std::to_string(byte) + " ";
+    return text;
+}
+
+// Runs a layer operation on the pair layers and the one-pixel rule on the
+// same pixels, and compares every byte.
+void expectSameAsOnePixelRule(const std::function<void(Layer&, std::shared_ptr<Layer>)>& apply,
+                              const std::function<void(uint8_t* dst, const uint8_t* src)>& rule,
+                              const std::string& what) {
+    auto layer = pairLayer(false);
+    apply(*layer, pairLayer(true));
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < kPairSide; ++y) {
+        for (int x = 0; x < kPairSide; ++x) {
+            P expected = pairPixel(x, y, false);
+            const P src = pairPixel(x, y, true);
+            rule(expected.data(), src.data());
+            const P got = pixelOf(*layer, x, y);
+            if (got != expected && wrong++ == 0)
+                first = "source alpha " + std::to_string(x) + " destination alpha " + std::to_string(y) + ": " +
+                        bytesOf(got) + " instead of " + bytesOf(expected);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << what << ", first at " << first;
 }
 
 } // namespace
@@ -98,6 +152,36 @@ TEST(LayerEraseTest, RemoveSubtractsEveryByteWhereTheSourceHasAlpha) {
     EXPECT_EQ(pixelOf(*layer, 0, 0), (P{70, 0, 10, 150}));
     EXPECT_EQ(pixelOf(*layer, 1, 0), (P{100, 50, 20, 200}));
     EXPECT_EQ(layer->boundingBox(), G3D::Rect2D::xyxy(0, 0, 2, 1));
+}
+
+// The erase of one pixel, as it was written before the tile loop.
+void eraseOnePixel(uint8_t* dst, const uint8_t* src, float strength) {
+    if (src[3] == 0)
+        return;
+    const float factor = (float(src[3]) / -255.0f) * strength + 1.0f;
+    const float value = float(dst[3]) * factor;
+    dst[3] = !(value > 0.0f) ? 0 : value >= 255.0f ? 255 : static_cast<uint8_t>(value);
+}
+
+TEST(LayerEraseTest, EraseGivesTheOnePixelBytesForEveryAlphaPair) {
+    // Above 1 and below 0 the alpha leaves the byte range on both sides.
+    for (const float strength : {0.0f, 1.0f, 0.5f, 0.37f, 1.5f, -0.5f}) {
+        expectSameAsOnePixelRule([strength](Layer& layer, std::shared_ptr<Layer> stroke) {
+            layer.eraseLayer(stroke, strength);
+        }, [strength](uint8_t* dst, const uint8_t* src) { eraseOnePixel(dst, src, strength); },
+                                 "strength " + std::to_string(strength));
+    }
+}
+
+TEST(LayerEraseTest, RemoveGivesTheOnePixelBytesForEveryAlphaPair) {
+    expectSameAsOnePixelRule([](Layer& layer, std::shared_ptr<Layer> source) { layer.removeLayer(source); },
+                             [](uint8_t* dst, const uint8_t* src) {
+                                 if (src[3] == 0)
+                                     return;
+                                 for (int c = 0; c < 4; ++c)
+                                     dst[c] = static_cast<uint8_t>(std::max(0, int(dst[c]) - int(src[c])));
+                             },
+                             "remove");
 }
 
 TEST(LayerEraseTest, MaskKeepsPixelsUnderTheMaskOnly) {
