@@ -83,6 +83,52 @@ QUARVEL_WIDE_VECTOR_CLONES void removeFromTile(uint8_t* dst, const uint8_t* src)
     }
 }
 
+// floor(n / 255) for n up to 255 x 255.
+QUARVEL_LANE_INLINE BlendModes::lane::Wide byFullAlpha(const BlendModes::lane::Wide& n) {
+    return (n + 1u + (n >> 8)) >> 8;
+}
+
+// Cutting or copying a tile through a mask of alpha m: where the source's
+// alpha Sa is not 0 the target takes the source's colour with alpha
+// (m x Sa) / 255, and a cut leaves the source ((255 - m) x Sa) / 255.
+template <bool Cut>
+QUARVEL_LANE_INLINE void transferPixels(uint8_t* source, const uint8_t* mask, uint8_t* target) {
+    using BlendModes::lane::Mask;
+    using BlendModes::lane::Wide;
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide s = BlendModes::lane::load(source + i * 4);
+        const Wide sa = s >> 24;
+        const Mask untouched = sa == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide m = BlendModes::lane::load(mask + i * 4) >> 24;
+        const Wide colour = s & 0xffffffu;
+        const Wide t = BlendModes::lane::load(target + i * 4);
+        store(target + i * 4, select(untouched, t, colour | (byFullAlpha(m * sa) << 24)));
+        if constexpr (Cut)
+            store(source + i * 4, select(untouched, s, colour | (byFullAlpha((255u - m) * sa) << 24)));
+    }
+}
+
+QUARVEL_WIDE_VECTOR_CLONES void transferTile(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut) {
+    if (cut)
+        transferPixels<true>(source, mask, target);
+    else
+        transferPixels<false>(source, mask, target);
+}
+
+// Masking a tile: under a mask alpha m that is not 0 the alpha becomes
+// (m x alpha) >> 8; where m is 0 the pixel is cleared.
+QUARVEL_WIDE_VECTOR_CLONES void maskPixels(uint8_t* pixels, const uint8_t* mask) {
+    using BlendModes::lane::Wide;
+    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
+        const Wide p = BlendModes::lane::load(pixels + i * 4);
+        const Wide m = BlendModes::lane::load(mask + i * 4) >> 24;
+        const Wide kept = (p & 0xffffffu) | (((m * (p >> 24)) >> 8) << 24);
+        store(pixels + i * 4, select(m == 0u, Wide(0u), kept));
+    }
+}
+
 // The non-empty tiles of a layer with their keys, collected before a walk
 // that may add tiles to the same map.
 std::vector<std::pair<int32_t, std::shared_ptr<Tile>>> contentTiles(const Layer& layer) {
@@ -248,21 +294,7 @@ void transferToLayer(const Layer& source, Layer* cutSource, Layer& target, const
         const auto targetTile = target.getTileCreateIfNull(tx, ty);
         if (!targetTile->pixels)
             continue;
-        uint8_t* s = tile->pixels;
-        const uint8_t* m = maskTile->pixels;
-        uint8_t* t = targetTile->pixels;
-        for (int i = 0; i < kTilePixels; ++i, s += 4, m += 4, t += 4) {
-            const unsigned int sa = s[3];
-            if (sa == 0)
-                continue;
-            const unsigned int strength = m[3];
-            t[0] = s[0];
-            t[1] = s[1];
-            t[2] = s[2];
-            t[3] = static_cast<uint8_t>((strength * sa) / 255u);
-            if (cutSource)
-                s[3] = static_cast<uint8_t>(((255u - strength) * sa) / 255u);
-        }
+        transferTile(tile->pixels, maskTile->pixels, targetTile->pixels, cutSource != nullptr);
         targetTile->empty = false;
         if (cutSource)
             cutSource->updateTile(tile);
@@ -306,16 +338,7 @@ void Layer::maskLayer(std::shared_ptr<Layer> mask) {
             tile->clear();
             continue;
         }
-        uint8_t* p = tile->pixels;
-        const uint8_t* m = maskTile->pixels;
-        for (int i = 0; i < kTilePixels; ++i, p += 4, m += 4) {
-            const unsigned int strength = m[3];
-            if (strength != 0) {
-                p[3] = static_cast<uint8_t>((strength * p[3]) >> 8);
-            } else {
-                p[0] = p[1] = p[2] = p[3] = 0;
-            }
-        }
+        maskPixels(tile->pixels, maskTile->pixels);
     }
     d->boundingBox = mask->boundingBox();
 }

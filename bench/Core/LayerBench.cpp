@@ -128,7 +128,8 @@ void BM_BlendLayerThreads4096(benchmark::State& state) {
 }
 
 // Erasing (at strength 0.5) and removing a whole stroke layer of alpha 160
-// from a layer of alpha 200, on one thread as the composite cases above.
+// from a layer of alpha 200, and cutting and masking that layer through it
+// as a mask, on one thread as the composite cases above.
 template <class Apply>
 void eraseBench(benchmark::State& state, const Apply& apply) {
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
@@ -153,6 +154,19 @@ void BM_EraseLayer4096(benchmark::State& state) {
 
 void BM_RemoveLayer4096(benchmark::State& state) {
     eraseBench(state, [](Layer& layer, const std::shared_ptr<Layer>& stroke) { layer.removeLayer(stroke); });
+}
+
+// The cut's target layer is made and freed inside the timing.
+void BM_CutToLayer4096(benchmark::State& state) {
+    eraseBench(state, [](Layer& layer, const std::shared_ptr<Layer>& mask) {
+        auto target = std::make_shared<Layer>("target");
+        layer.cutToLayerWithMask(target, mask);
+        benchmark::DoNotOptimize(target->tileCount());
+    });
+}
+
+void BM_MaskLayer4096(benchmark::State& state) {
+    eraseBench(state, [](Layer& layer, const std::shared_ptr<Layer>& mask) { layer.maskLayer(mask); });
 }
 
 // The same 64 MiB copied in 64 KiB pieces through the tile dispatch.
@@ -296,6 +310,8 @@ BENCHMARK(BM_CompositeEveryModeAllCores4096)
 BENCHMARK(BM_BlendLayerThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EraseLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CutToLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -184,6 +184,52 @@ TEST(LayerEraseTest, RemoveGivesTheOnePixelBytesForEveryAlphaPair) {
                              "remove");
 }
 
+TEST(LayerEraseTest, MaskGivesTheOnePixelBytesForEveryAlphaPair) {
+    expectSameAsOnePixelRule([](Layer& layer, std::shared_ptr<Layer> mask) { layer.maskLayer(mask); },
+                             [](uint8_t* p, const uint8_t* m) {
+                                 const unsigned int strength = m[3];
+                                 if (strength != 0)
+                                     p[3] = static_cast<uint8_t>((strength * p[3]) >> 8);
+                                 else
+                                     p[0] = p[1] = p[2] = p[3] = 0;
+                             },
+                             "mask");
+}
+
+// Cut and copy through a mask of alpha x from a layer of alpha y: the target
+// and what the source keeps, against the one-pixel loop.
+TEST(LayerEraseTest, CutAndCopyGiveTheOnePixelBytesForEveryAlphaPair) {
+    for (const bool cut : {true, false}) {
+        auto layer = pairLayer(false);
+        const auto mask = pairLayer(true);
+        auto target = std::make_shared<Layer>("T");
+        if (cut)
+            layer->cutToLayerWithMask(target, mask);
+        else
+            layer->copyToLayerWithMask(target, mask);
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < kPairSide; ++y) {
+            for (int x = 0; x < kPairSide; ++x) {
+                P s = pairPixel(x, y, false);
+                P t(4, 0);
+                const unsigned int sa = s[3], strength = pairPixel(x, y, true)[3];
+                if (sa != 0) {
+                    t = {s[0], s[1], s[2], static_cast<uint8_t>((strength * sa) / 255u)};
+                    if (cut)
+                        s[3] = static_cast<uint8_t>(((255u - strength) * sa) / 255u);
+                }
+                const P gotTarget = pixelOf(*target, x, y), gotSource = pixelOf(*layer, x, y);
+                if ((gotTarget != t || gotSource != s) && wrong++ == 0)
+                    first = "mask alpha " + std::to_string(x) + " source alpha " + std::to_string(y) + ": " +
+                            bytesOf(gotTarget) + "/ " + bytesOf(gotSource) + "instead of " + bytesOf(t) + "/ " +
+                            bytesOf(s);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << (cut ? "cut" : "copy") << ", first at " << first;
+    }
+}
+
 TEST(LayerEraseTest, MaskKeepsPixelsUnderTheMaskOnly) {
     auto layer = layerWith({{{0, 0}, {10, 20, 30, 200}}, {{1, 0}, {10, 20, 30, 200}}, {{130, 0}, {1, 2, 3, 255}}});
     auto mask = layerWith({{{0, 0}, {0, 0, 0, 128}}, {{5, 5}, {0, 0, 0, 255}}});
