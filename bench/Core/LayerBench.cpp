@@ -44,20 +44,30 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
-void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false) {
-    const auto source = patternLayer(kCompositeSize, 160);
+// Times apply(destination, source) with destination a fresh copy of a
+// layer of alpha 200, made and freed outside the timing, and source a
+// layer of the given alpha.
+template <class Apply>
+void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply) {
+    const auto source = patternLayer(kCompositeSize, sourceAlpha);
     const auto backdrop = patternLayer(kCompositeSize, 200);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
         state.ResumeTiming();
-        destination->compositeLayer(source, behind, opacity, blend);
-        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
+        apply(*destination, source);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
         state.PauseTiming();
         destination.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
+void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false) {
+    onFreshBackdrop(state, 160, [&](Layer& destination, const std::shared_ptr<Layer>& source) {
+        destination.compositeLayer(source, behind, opacity, blend);
+    });
 }
 
 std::unique_ptr<tbb::global_control> threadLimit(const benchmark::State& state) {
@@ -111,20 +121,10 @@ void BM_CompositeEveryModeAllCores4096(benchmark::State& state) {
 // every pixel is mixed).
 void BM_BlendLayerThreads4096(benchmark::State& state) {
     const auto limit = threadLimit(state);
-    const auto source = patternLayer(kCompositeSize, 160);
-    const auto backdrop = patternLayer(kCompositeSize, 200);
     const auto mask = patternLayer(kCompositeSize, 100);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto destination = std::make_shared<Layer>(*backdrop, true, false);
-        state.ResumeTiming();
-        destination->blendLayer(source, mask);
-        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[0]);
-        state.PauseTiming();
-        destination.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+    onFreshBackdrop(state, 160, [&](Layer& destination, const std::shared_ptr<Layer>& source) {
+        destination.blendLayer(source, mask);
+    });
 }
 
 // Erasing (at strength 0.5) and removing a whole stroke layer of alpha 160
@@ -133,19 +133,7 @@ void BM_BlendLayerThreads4096(benchmark::State& state) {
 template <class Apply>
 void eraseBench(benchmark::State& state, const Apply& apply) {
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
-    const auto stroke = patternLayer(kCompositeSize, 160);
-    const auto backdrop = patternLayer(kCompositeSize, 200);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto destination = std::make_shared<Layer>(*backdrop, true, false);
-        state.ResumeTiming();
-        apply(*destination, stroke);
-        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
-        state.PauseTiming();
-        destination.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+    onFreshBackdrop(state, 160, apply);
 }
 
 void BM_EraseLayer4096(benchmark::State& state) {
