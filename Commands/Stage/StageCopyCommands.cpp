@@ -172,6 +172,27 @@ bool StageCopyCommand::readRecord(Stage& stage, const uint8_t* data, size_t leng
     return true;
 }
 
+bool StageCopyCommand::removeCreatedEntries(Stage& stage, bool removeFromSelection)
+{
+    bool decalRemoved = false;
+    std::vector<std::shared_ptr<StageEntry>> removed;
+    for (const std::string& uuid : createdUuids_)
+        if (auto entry = stage.stageEntry(uuid, false))
+            removed.push_back(std::move(entry));
+    for (const auto& entry : removed) {
+        // A descendant goes with the first of its ancestors removed.
+        if (!stage.stageEntry(entry->uuid(), false))
+            continue;
+        decalRemoved = decalRemoved || entry->type() == StageEntryTypeDecal;
+        stage.removeEntry(entry, removeFromSelection, true);
+    }
+    for (const auto& entry : removed) {
+        entry->setParent(nullptr);
+        entry->children().clear();
+    }
+    return decalRemoved;
+}
+
 DuplicateStageObjectsCommand::DuplicateStageObjectsCommand(const std::deque<std::string>& entryUuids,
                                                            const std::string& sourcePanelUuid,
                                                            const std::string& targetPanelUuid, bool select,
@@ -241,9 +262,8 @@ void DuplicateStageObjectsCommand::undo()
     Stage* targetStage = target ? target->stage(true) : nullptr;
     if (!source || !source->stage(true) || !targetStage)
         return;
-    for (const std::string& uuid : createdUuids_)
-        if (auto entry = targetStage->stageEntry(uuid, false))
-            targetStage->removeEntry(entry, false, true);
+    if (removeCreatedEntries(*targetStage, false))
+        targetStage->rebuildDecalCollection();
     targetStage->stageEntriesSelected() = previousSelection_;
     setPanelChangedSinceSave();
     setPanelStagePreviewChanged();
@@ -312,24 +332,7 @@ void PasteStageEntryCommand::undo()
     std::shared_ptr<Panel> pastePanel = panel();
     if (!target || !pastePanel)
         return;
-    bool decalRemoved = false;
-    std::vector<std::shared_ptr<StageEntry>> removed;
-    for (const std::string& uuid : createdUuids_)
-        if (auto entry = target->stageEntry(uuid, false))
-            removed.push_back(std::move(entry));
-    for (const auto& entry : removed) {
-        // A descendant goes with the first of its ancestors removed.
-        if (!target->stageEntry(entry->uuid(), false))
-            continue;
-        decalRemoved = decalRemoved || entry->type() == StageEntryTypeDecal;
-        target->removeEntry(entry, true, true);
-    }
-    // Redo reads the record again, so the pasted entries go for good; their
-    // parent and child links own each other and would keep them alive.
-    for (const auto& entry : removed) {
-        entry->setParent(nullptr);
-        entry->children().clear();
-    }
+    const bool decalRemoved = removeCreatedEntries(*target, true);
     for (const std::string& uuid : addedMaterials_)
         target->removeStageMaterial(uuid);
     if (decalRemoved)

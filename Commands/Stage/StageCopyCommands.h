@@ -22,6 +22,10 @@ protected:
     // rule (pasteMaterials) or the duplicate rule. False, with the stage
     // untouched and a message in error, when the record is refused.
     bool readRecord(Stage& stage, const uint8_t* data, size_t length, bool pasteMaterials, std::string& error);
+    // Takes the copies out of the stage for good (redo reads the record
+    // again) and cuts their parent and child links, which own each other
+    // and would keep them alive. True when one of them was a decal.
+    bool removeCreatedEntries(Stage& stage, bool removeFromSelection);
 
     bool uniqueLabels_;
     std::vector<std::string> newUuids_;
