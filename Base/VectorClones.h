@@ -25,3 +25,52 @@
 #else
 #define QUARVEL_ALWAYS_INLINE
 #endif
+
+// Kernels that gain most from wide vectors are built three times over from
+// one template on their lane count: sixteen lanes for AVX-512 (x86-64-v4),
+// eight for AVX2 and eight on the baseline. The widest version the processor
+// and the system support runs; a test may lower that limit to run the
+// others on the same machine, so every version is held to the same bytes.
+// The versions are chosen when called, not by the loader, so this works in
+// every build, the thread-sanitizer one included.
+namespace VectorClones {
+
+enum class Width : int { Baseline = 0, Avx2 = 1, Avx512 = 2 };
+
+// The widest width this processor and its system run.
+Width supportedWidth();
+// What the kernels run at now: the supported width, no wider than the limit.
+Width width();
+// Sets the limit (Avx512 lifts it); returns the one before.
+Width limitWidth(Width widest);
+
+} // namespace VectorClones
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QUARVEL_HAS_VECTOR_WIDTHS 1
+#define QUARVEL_TARGET_AVX2 __attribute__((target("avx2")))
+
+// Defines `result name params` to run, at the width VectorClones::width()
+// gives, `avx512 args` (a function of a source file built for x86-64-v4: GCC
+// gives code inlined from functions built for the baseline the wrong
+// comparisons at that width) or `kernel<8> args` built for AVX2 or the
+// baseline. kernel must be forced inline, so that it takes each version's
+// instruction set.
+#define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
+    QUARVEL_TARGET_AVX2 result name##Avx2 params { return kernel<8> args; }                                            \
+    result name##Baseline params { return kernel<8> args; }                                                           \
+    result name params {                                                                                              \
+        switch (VectorClones::width()) {                                                                              \
+        case VectorClones::Width::Avx512:                                                                             \
+            return avx512 args;                                                                                       \
+        case VectorClones::Width::Avx2:                                                                               \
+            return name##Avx2 args;                                                                                   \
+        default:                                                                                                      \
+            return name##Baseline args;                                                                               \
+        }                                                                                                             \
+    }
+#else
+#define QUARVEL_HAS_VECTOR_WIDTHS 0
+#define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
+    result name params { return kernel<8> args; }
+#endif

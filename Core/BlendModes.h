@@ -46,11 +46,19 @@ constexpr unsigned int kFullOpacity16 = 65535;
 #define QUARVEL_LANE_INLINE inline
 #endif
 
+// The lane code is built once for the baseline and once, in its own source
+// file, for AVX-512; each build sits in an inline namespace of its own, so
+// that the linker never takes an inline function of one for the other.
+#ifndef QUARVEL_LANE_TARGET
+#define QUARVEL_LANE_TARGET forBaseline
+#endif
+
 // The rules are written once over a lane type U: either unsigned int, one
 // channel, or Wide below, eight channels side by side. Both arms of a rule's
 // choice are worked out and select picks one per lane, so a rule has no
 // branch and reads the same for one channel and for eight.
 namespace lane {
+inline namespace QUARVEL_LANE_TARGET {
 
 QUARVEL_LANE_INLINE unsigned int select(bool pick, unsigned int x, unsigned int y) { return pick ? x : y; }
 QUARVEL_LANE_INLINE unsigned int min(unsigned int a, unsigned int b) { return a < b ? a : b; }
@@ -64,103 +72,183 @@ QUARVEL_LANE_INLINE unsigned int quotient(unsigned int x, unsigned int d) {
 }
 
 #if defined(__GNUC__)
-// The lane helpers are always inlined, so how a vector would be passed to a
-// real call does not matter; the compiler's note about it is quietened.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 
-// Eight 32-bit lanes in the compiler's generic vectors, so that one source
-// gives SSE2 code on the baseline and AVX2 code in a function built for it. Every helper is forced inline: it then takes the
-// instruction set of the loop it lands in.
+// N 32-bit lanes in the compiler's generic vectors, so that one source gives
+// SSE2 code on the baseline, AVX2 code in a function built for it and, with
+// sixteen lanes, AVX-512 code in one built for that. Every helper is forced
+// inline: it then takes the instruction set of the loop it lands in. The
+// operators are friends of the lane types, so a plain number beside lanes
+// becomes lanes of that number.
 constexpr int kWideLanes = 8;
-using U32s = uint32_t __attribute__((vector_size(4 * kWideLanes)));
-using I32s = int32_t __attribute__((vector_size(4 * kWideLanes)));
-using U64s = uint64_t __attribute__((vector_size(4 * kWideLanes)));
-using F32s = float __attribute__((vector_size(4 * kWideLanes)));
+
+// The vector types of each lane count, spelt out: GCC loses a vector size
+// that depends on a template parameter.
+template <int N>
+struct LaneTypes;
+template <>
+struct LaneTypes<8> {
+    typedef uint32_t U32s __attribute__((vector_size(32)));
+    typedef int32_t I32s __attribute__((vector_size(32)));
+    typedef float F32s __attribute__((vector_size(32)));
+};
+template <>
+struct LaneTypes<16> {
+    typedef uint32_t U32s __attribute__((vector_size(64)));
+    typedef int32_t I32s __attribute__((vector_size(64)));
+    typedef float F32s __attribute__((vector_size(64)));
+};
+
+template <int N>
+struct MaskOf;
+template <int N>
+struct WideFloatOf;
+
+template <int N>
+struct WideOf {
+    using U32s = typename LaneTypes<N>::U32s;
+    using I32s = typename LaneTypes<N>::I32s;
+    using F32s = typename LaneTypes<N>::F32s;
+    static constexpr int kLanes = N;
+
+    U32s v;
+    WideOf() = default;
+    QUARVEL_LANE_INLINE WideOf(uint32_t value) : v(U32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit WideOf(const U32s& raw) : v(raw) {}
+    QUARVEL_LANE_INLINE uint32_t operator[](int i) const { return v[i]; }
+
+    QUARVEL_LANE_INLINE friend WideOf operator+(const WideOf& a, const WideOf& b) { return WideOf(a.v + b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator-(const WideOf& a, const WideOf& b) { return WideOf(a.v - b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator*(const WideOf& a, const WideOf& b) { return WideOf(a.v * b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator&(const WideOf& a, const WideOf& b) { return WideOf(a.v & b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator|(const WideOf& a, const WideOf& b) { return WideOf(a.v | b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator^(const WideOf& a, const WideOf& b) { return WideOf(a.v ^ b.v); }
+    QUARVEL_LANE_INLINE friend WideOf operator>>(const WideOf& a, int n) { return WideOf(a.v >> n); }
+    QUARVEL_LANE_INLINE friend WideOf operator<<(const WideOf& a, int n) { return WideOf(a.v << n); }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator==(const WideOf& a, const WideOf& b) { return {a.v == b.v}; }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator!=(const WideOf& a, const WideOf& b) { return {a.v != b.v}; }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator<(const WideOf& a, const WideOf& b) { return {a.v < b.v}; }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator<=(const WideOf& a, const WideOf& b) { return {a.v <= b.v}; }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator>(const WideOf& a, const WideOf& b) { return {a.v > b.v}; }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator>=(const WideOf& a, const WideOf& b) { return {a.v >= b.v}; }
+    QUARVEL_LANE_INLINE friend WideOf min(const WideOf& a, const WideOf& b) { return WideOf(a.v < b.v ? a.v : b.v); }
+    QUARVEL_LANE_INLINE friend WideOf max(const WideOf& a, const WideOf& b) { return WideOf(a.v > b.v ? a.v : b.v); }
+    // Lanes below 2^31 as floats (exact below 2^24).
+    QUARVEL_LANE_INLINE friend WideFloatOf<N> toFloat(const WideOf& a) {
+        const auto i = reinterpret_cast<I32s>(a.v);
+        return WideFloatOf<N>(__builtin_convertvector(i, F32s));
+    }
+};
 
 // Per lane all ones (true) or zero.
-struct Mask {
-    I32s bits;
+template <int N>
+struct MaskOf {
+    typename WideOf<N>::I32s bits;
+
+    QUARVEL_LANE_INLINE friend MaskOf operator&(const MaskOf& a, const MaskOf& b) { return {a.bits & b.bits}; }
+    QUARVEL_LANE_INLINE friend MaskOf operator|(const MaskOf& a, const MaskOf& b) { return {a.bits | b.bits}; }
+    QUARVEL_LANE_INLINE friend MaskOf operator~(const MaskOf& a) { return {~a.bits}; }
+    // A mask as numbers: all ones (minus one) where true.
+    QUARVEL_LANE_INLINE friend WideOf<N> lanesOf(const MaskOf& m) {
+        return WideOf<N>(reinterpret_cast<typename WideOf<N>::U32s>(m.bits));
+    }
+    QUARVEL_LANE_INLINE friend WideOf<N> select(const MaskOf& pick, const WideOf<N>& x, const WideOf<N>& y) {
+        return WideOf<N>(pick.bits ? x.v : y.v);
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf<N> selectFloat(const MaskOf& pick, const WideFloatOf<N>& x,
+                                                          const WideFloatOf<N>& y) {
+        return WideFloatOf<N>(pick.bits ? x.v : y.v);
+    }
+    // Whether some lane, or every lane, is true: the 64-bit words of the
+    // mask folded in halves down to one.
+    QUARVEL_LANE_INLINE friend bool anyLane(const MaskOf& m) { return foldedOr(m) != 0; }
+    QUARVEL_LANE_INLINE friend bool allLanes(const MaskOf& m) { return foldedAnd(m) == ~uint64_t(0); }
+
+private:
+    using U64x2 = uint64_t __attribute__((vector_size(16)));
+    using U64x4 = uint64_t __attribute__((vector_size(32)));
+    using U64x8 = uint64_t __attribute__((vector_size(64)));
+    static QUARVEL_LANE_INLINE U64x4 quarterWords(const MaskOf& m, bool all) {
+        if constexpr (N == 8) {
+            (void)all;
+            return __builtin_bit_cast(U64x4, m.bits);
+        } else {
+            const auto w = __builtin_bit_cast(U64x8, m.bits);
+            const U64x4 low = __builtin_shufflevector(w, w, 0, 1, 2, 3);
+            const U64x4 high = __builtin_shufflevector(w, w, 4, 5, 6, 7);
+            return all ? (low & high) : (low | high);
+        }
+    }
+    static QUARVEL_LANE_INLINE uint64_t foldedOr(const MaskOf& m) {
+        const U64x4 w = quarterWords(m, false);
+        const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
+        return half[0] | half[1];
+    }
+    static QUARVEL_LANE_INLINE uint64_t foldedAnd(const MaskOf& m) {
+        const U64x4 w = quarterWords(m, true);
+        const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
+        return half[0] & half[1];
+    }
 };
 
-struct Wide {
-    U32s v;
-    Wide() = default;
-    QUARVEL_LANE_INLINE Wide(uint32_t value) : v(U32s{} + value) {}
-    QUARVEL_LANE_INLINE explicit Wide(const U32s& raw) : v(raw) {}
-    QUARVEL_LANE_INLINE uint32_t operator[](int i) const { return v[i]; }
-};
-
-struct WideFloat {
+template <int N>
+struct WideFloatOf {
+    using F32s = typename WideOf<N>::F32s;
+    using I32s = typename WideOf<N>::I32s;
     F32s v;
-    WideFloat() = default;
-    QUARVEL_LANE_INLINE WideFloat(float value) : v(F32s{} + value) {}
-    QUARVEL_LANE_INLINE explicit WideFloat(const F32s& raw) : v(raw) {}
+    WideFloatOf() = default;
+    QUARVEL_LANE_INLINE WideFloatOf(float value) : v(F32s{} + value) {}
+    QUARVEL_LANE_INLINE explicit WideFloatOf(const F32s& raw) : v(raw) {}
+
+    QUARVEL_LANE_INLINE friend WideFloatOf operator+(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v + b.v);
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf operator-(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v - b.v);
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf operator*(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v * b.v);
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf operator/(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v / b.v);
+    }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator<(const WideFloatOf& a, const WideFloatOf& b) {
+        return {a.v < b.v};
+    }
+    QUARVEL_LANE_INLINE friend MaskOf<N> operator>=(const WideFloatOf& a, const WideFloatOf& b) {
+        return {a.v >= b.v};
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf min(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v < b.v ? a.v : b.v);
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf max(const WideFloatOf& a, const WideFloatOf& b) {
+        return WideFloatOf(a.v > b.v ? a.v : b.v);
+    }
+    // Non-negative floats below 2^31, rounded toward zero.
+    QUARVEL_LANE_INLINE friend WideOf<N> truncate(const WideFloatOf& a) {
+        const I32s i = __builtin_convertvector(a.v, I32s);
+        return WideOf<N>(reinterpret_cast<typename WideOf<N>::U32s>(i));
+    }
+    QUARVEL_LANE_INLINE friend WideFloatOf capped(const WideFloatOf& estimate, float cap) {
+        // NaN fails the comparison and takes the cap.
+        return WideFloatOf(estimate.v < cap ? estimate.v : cap);
+    }
 };
 
-// The lanes from 4 x kWideLanes bytes at any address, and back.
-QUARVEL_LANE_INLINE Wide load(const void* p) {
-    U32s v;
+using Wide = WideOf<kWideLanes>;
+using Mask = MaskOf<kWideLanes>;
+using WideFloat = WideFloatOf<kWideLanes>;
+
+// The lanes from 4 x N bytes at any address, and back.
+template <int N = kWideLanes>
+QUARVEL_LANE_INLINE WideOf<N> load(const void* p) {
+    typename WideOf<N>::U32s v;
     __builtin_memcpy(&v, p, sizeof v);
-    return Wide(v);
+    return WideOf<N>(v);
 }
-QUARVEL_LANE_INLINE void store(void* p, const Wide& w) { __builtin_memcpy(p, &w.v, sizeof w.v); }
-
-QUARVEL_LANE_INLINE Wide operator+(const Wide& a, const Wide& b) { return Wide(a.v + b.v); }
-QUARVEL_LANE_INLINE Wide operator-(const Wide& a, const Wide& b) { return Wide(a.v - b.v); }
-QUARVEL_LANE_INLINE Wide operator*(const Wide& a, const Wide& b) { return Wide(a.v * b.v); }
-QUARVEL_LANE_INLINE Wide operator&(const Wide& a, const Wide& b) { return Wide(a.v & b.v); }
-QUARVEL_LANE_INLINE Wide operator|(const Wide& a, const Wide& b) { return Wide(a.v | b.v); }
-QUARVEL_LANE_INLINE Wide operator^(const Wide& a, const Wide& b) { return Wide(a.v ^ b.v); }
-QUARVEL_LANE_INLINE Wide operator>>(const Wide& a, int n) { return Wide(a.v >> n); }
-QUARVEL_LANE_INLINE Wide operator<<(const Wide& a, int n) { return Wide(a.v << n); }
-QUARVEL_LANE_INLINE Mask operator==(const Wide& a, const Wide& b) { return {a.v == b.v}; }
-QUARVEL_LANE_INLINE Mask operator!=(const Wide& a, const Wide& b) { return {a.v != b.v}; }
-QUARVEL_LANE_INLINE Mask operator<(const Wide& a, const Wide& b) { return {a.v < b.v}; }
-QUARVEL_LANE_INLINE Mask operator<=(const Wide& a, const Wide& b) { return {a.v <= b.v}; }
-QUARVEL_LANE_INLINE Mask operator>(const Wide& a, const Wide& b) { return {a.v > b.v}; }
-QUARVEL_LANE_INLINE Mask operator>=(const Wide& a, const Wide& b) { return {a.v >= b.v}; }
-QUARVEL_LANE_INLINE Mask operator&(const Mask& a, const Mask& b) { return {a.bits & b.bits}; }
-QUARVEL_LANE_INLINE Mask operator|(const Mask& a, const Mask& b) { return {a.bits | b.bits}; }
-QUARVEL_LANE_INLINE Mask operator~(const Mask& a) { return {~a.bits}; }
-// Whether some lane, or every lane, is true: the 64-bit words of the mask
-// folded in halves.
-using U64x2 = uint64_t __attribute__((vector_size(16)));
-static_assert(kWideLanes == 8);
-QUARVEL_LANE_INLINE bool anyLane(const Mask& m) {
-    const auto w = reinterpret_cast<U64s>(m.bits);
-    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
-    return (half[0] | half[1]) != 0;
+template <int N>
+QUARVEL_LANE_INLINE void store(void* p, const WideOf<N>& w) {
+    __builtin_memcpy(p, &w.v, sizeof w.v);
 }
-QUARVEL_LANE_INLINE bool allLanes(const Mask& m) {
-    const auto w = reinterpret_cast<U64s>(m.bits);
-    const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
-    return (half[0] & half[1]) == ~uint64_t(0);
-}
-// A mask as numbers: all ones (minus one) where true.
-QUARVEL_LANE_INLINE Wide lanesOf(const Mask& m) { return Wide(reinterpret_cast<U32s>(m.bits)); }
-
-QUARVEL_LANE_INLINE Wide select(const Mask& pick, const Wide& x, const Wide& y) { return Wide(pick.bits ? x.v : y.v); }
-QUARVEL_LANE_INLINE Wide min(const Wide& a, const Wide& b) { return select(a < b, a, b); }
-QUARVEL_LANE_INLINE Wide max(const Wide& a, const Wide& b) { return select(a > b, a, b); }
-
-QUARVEL_LANE_INLINE WideFloat operator+(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v + b.v); }
-QUARVEL_LANE_INLINE WideFloat operator-(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v - b.v); }
-QUARVEL_LANE_INLINE WideFloat operator*(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v * b.v); }
-QUARVEL_LANE_INLINE WideFloat operator/(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v / b.v); }
-QUARVEL_LANE_INLINE Mask operator<(const WideFloat& a, const WideFloat& b) { return {a.v < b.v}; }
-QUARVEL_LANE_INLINE Mask operator>=(const WideFloat& a, const WideFloat& b) { return {a.v >= b.v}; }
-QUARVEL_LANE_INLINE WideFloat min(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v < b.v ? a.v : b.v); }
-QUARVEL_LANE_INLINE WideFloat max(const WideFloat& a, const WideFloat& b) { return WideFloat(a.v > b.v ? a.v : b.v); }
-// Lanes below 2^31 as floats (exact below 2^24).
-QUARVEL_LANE_INLINE WideFloat toFloat(const Wide& a) {
-    return WideFloat(__builtin_convertvector(reinterpret_cast<I32s>(a.v), F32s));
-}
-// Non-negative floats below 2^31, rounded toward zero.
-QUARVEL_LANE_INLINE Wide truncate(const WideFloat& a) {
-    return Wide(reinterpret_cast<U32s>(__builtin_convertvector(a.v, I32s)));
-}
-
 
 // floor(n / d) for n below 2^24 and d from 1 to 2^24, d given as a float:
 // the float quotient truncated. Both are exact as floats and the division
@@ -168,7 +256,10 @@ QUARVEL_LANE_INLINE Wide truncate(const WideFloat& a) {
 // least 1 / d below k + 1, while half a unit in the last place of a float
 // below 2^(e+1) is 2^(e-24) <= (n / d) x 2^-24 < 1 / d, so the rounding
 // never reaches k + 1 (nor falls below k, itself a float).
-QUARVEL_LANE_INLINE Wide exactQuotient(const Wide& n, const WideFloat& d) { return truncate(toFloat(n) / d); }
+template <int N>
+QUARVEL_LANE_INLINE WideOf<N> exactQuotient(const WideOf<N>& n, const WideFloatOf<N>& d) {
+    return truncate(toFloat(n) / d);
+}
 
 // The capped quotient of the rules, for any x and d below 2^17 (every
 // divisor the rules make from 16-bit channels). x may not fit a float
@@ -182,25 +273,23 @@ QUARVEL_LANE_INLINE Wide exactQuotient(const Wide& n, const WideFloat& d) { retu
 // moves a result of 65537 to 65536 or 65538, and all three read as the cap.
 // A zero divisor gives infinity or NaN, which the cap (written so that NaN
 // fails the comparison) turns into 65537 as well.
-QUARVEL_LANE_INLINE Wide quotient(const Wide& x, const Wide& d) {
-    const WideFloat estimate = toFloat(x >> 1) * 2.0f / toFloat(d);
-    const Wide q = truncate(WideFloat(estimate.v < 65537.0f ? estimate.v : 65537.0f));
+template <int N>
+QUARVEL_LANE_INLINE WideOf<N> quotient(const WideOf<N>& x, const WideOf<N>& d) {
+    using I32s = typename WideOf<N>::I32s;
+    const WideFloatOf<N> estimate = toFloat(x >> 1) * 2.0f / toFloat(d);
+    const WideOf<N> q = truncate(capped(estimate, 65537.0f));
     const auto r = reinterpret_cast<I32s>((x - q * d).v);
-    const Wide corrected = q + lanesOf(Mask{r < 0}) - lanesOf(Mask{r >= reinterpret_cast<I32s>(d.v)});
-    return min(corrected, 65536u);
+    const WideOf<N> corrected =
+        q + lanesOf(MaskOf<N>{r < 0}) - lanesOf(MaskOf<N>{r >= reinterpret_cast<I32s>(d.v)});
+    return min(corrected, WideOf<N>(65536u));
 }
 
-// The lane forms of the helpers of the byte rules below.
-QUARVEL_LANE_INLINE Mask nonNegative(const Wide& x) { return {reinterpret_cast<I32s>(x.v) >= 0}; }
-QUARVEL_LANE_INLINE WideFloat selectFloat(const Mask& pick, const WideFloat& x, const WideFloat& y) {
-    return WideFloat(pick.bits ? x.v : y.v);
+template <int N>
+QUARVEL_LANE_INLINE MaskOf<N> nonNegative(const WideOf<N>& x) {
+    return {reinterpret_cast<typename WideOf<N>::I32s>(x.v) >= 0};
 }
-QUARVEL_LANE_INLINE WideFloat capped(const WideFloat& estimate, float cap) {
-    // NaN fails the comparison and takes the cap.
-    return WideFloat(estimate.v < cap ? estimate.v : cap);
-}
-#pragma GCC diagnostic pop
 #endif
+
 
 // One-channel forms of the same helpers.
 QUARVEL_LANE_INLINE float toFloat(unsigned int a) { return float(static_cast<int32_t>(a)); }
@@ -435,6 +524,7 @@ QUARVEL_LANE_INLINE U byteRule(const U& a, const U& b) {
         return rule<Type>(a << 8, b << 8);
 }
 
+} // namespace QUARVEL_LANE_TARGET
 } // namespace lane
 
 // The channel functions, one channel at a time.

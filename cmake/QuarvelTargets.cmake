@@ -1,8 +1,12 @@
 # Shared compile settings for every target of ours. The pixel formulas must
 # give the same bytes on every machine: no fused multiply-add contraction,
-# no -march=native, no fast-math.
+# no -march=native, no fast-math. -Wno-psabi: the lane helpers of the pixel
+# loops are forced inline and never called across builds for different
+# instruction sets, so how a vector would be passed to a real call does not
+# matter; GCC notes it where the helpers are instantiated, at the end of a
+# file, past the reach of a diagnostic pragma.
 add_library(QuarvelWarnings INTERFACE)
-target_compile_options(QuarvelWarnings INTERFACE -Wall -Wextra -ffp-contract=off)
+target_compile_options(QuarvelWarnings INTERFACE -Wall -Wextra -ffp-contract=off -Wno-psabi)
 
 if(QUARVEL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,6 +1,7 @@
 #include "Core/Layer.h"
 
 #include "Core/BlendModes.h"
+#include "VectorWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -470,13 +471,17 @@ TEST(LayerCompositeTest, EveryModeGivesTheBytesOfThePlainFormula) {
             Pixels expected = fixture.backdrop;
             for (size_t i = 0; i < expected.size(); i += 4)
                 referencePixel(&expected[i], &fixture.source[i], opacity, type);
-            auto destination = std::make_shared<Layer>(*backdrop, true, false);
-            destination->compositeLayer(source, false, opacity, type);
-            const Pixels actual = bytesOf(*destination, expected.size());
-            const long at = firstDifference(actual, expected);
-            ASSERT_EQ(at, -1) << "mode " << mode << " opacity " << opacity << " source "
-                              << int(fixture.source[size_t(at) * 4 + 3]) << " backdrop "
-                              << int(fixture.backdrop[size_t(at) * 4 + 3]);
+            atEveryVectorWidth([&] {
+                auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                destination->compositeLayer(source, false, opacity, type);
+                const Pixels actual = bytesOf(*destination, expected.size());
+                const long at = firstDifference(actual, expected);
+                ASSERT_EQ(at, -1) << "mode " << mode << " opacity " << opacity << " source "
+                                  << int(fixture.source[size_t(at) * 4 + 3]) << " backdrop "
+                                  << int(fixture.backdrop[size_t(at) * 4 + 3]);
+            });
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -528,7 +533,12 @@ TEST(LayerCompositeTest, BehindGivesTheBytesOfTheOnePixelLoop) {
                     d[0] = uint8_t(v * 91 + sa), d[1] = uint8_t(v), d[2] = uint8_t(255 - v), d[3] = uint8_t(da);
                 }
             }
-            ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity << " source alpha " << sa;
+            atEveryVectorWidth([&] {
+                ASSERT_EQ(behindDifference(source, backdrop, opacity), -1)
+                    << "opacity " << opacity << " source alpha " << sa;
+            });
+            if (HasFatalFailure())
+                return;
         }
     }
     const uint8_t alphas[] = {1, 2, 77, 128, 200, 254, 255};
@@ -546,6 +556,7 @@ TEST(LayerCompositeTest, BehindGivesTheBytesOfTheOnePixelLoop) {
                 }
             }
         }
-        ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity;
+        atEveryVectorWidth(
+            [&] { ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity; });
     }
 }
