@@ -20,6 +20,14 @@ void* System::calloc(size_t count, size_t bytes) { return std::calloc(count == 0
 void* System::realloc(void* block, size_t bytes) { return std::realloc(block, bytes == 0 ? 1 : bytes); }
 void System::free(void* block) { std::free(block); }
 
+void* System::alignedMalloc(size_t bytes, size_t alignment) {
+    // aligned_alloc asks for a size that is a whole number of alignments.
+    const size_t rounded = bytes == 0 ? alignment : (bytes + alignment - 1) / alignment * alignment;
+    if (rounded < bytes)
+        return nullptr;
+    return std::aligned_alloc(alignment, rounded);
+}
+
 void System::memcpy(void* dst, const void* src, size_t bytes) {
     if (bytes > 0)
         std::memcpy(dst, src, bytes);

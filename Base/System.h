@@ -18,6 +18,9 @@ public:
     static void* calloc(size_t count, size_t bytes);
     static void* realloc(void* block, size_t bytes);
     static void free(void* block);
+    // A heap block starting at a multiple of alignment (a power of two), freed
+    // with free; null when it cannot be had.
+    static void* alignedMalloc(size_t bytes, size_t alignment);
     static void memcpy(void* dst, const void* src, size_t bytes);
     static void memset(void* dst, unsigned char value, size_t bytes);
     static void memzero(void* dst, size_t bytes) { memset(dst, 0, bytes); }

@@ -7,7 +7,7 @@
 #include "Base/Dispatch.h"
 #include "Base/System.h"
 #include "Base/VectorClones.h"
-#include "Core/BlendModes.h"
+#include "Core/LayerKernels.h"
 #include "Core/SimpleImage.h"
 #include "Core/TileUtils.h"
 
@@ -34,100 +34,17 @@ bool sameSize(const Tile& a, const Tile& b) { return a.size == Tile::kSize && b.
 // Pixels are read as 32-bit words, R in the low byte and alpha in the top.
 static_assert(std::endian::native == std::endian::little);
 
-// The loops below run over whole tiles kWideLanes pixels at a time; built
-// for AVX2 beside the baseline, as the compositing loops are.
-static_assert(kTilePixels % BlendModes::lane::kWideLanes == 0);
-
-// Erasing a tile: where the stroke's alpha Sa is not 0 the alpha becomes
-// Da x ((Sa / -255) x strength + 1), truncated to a byte (0 for anything not
-// above 0, NaN included, 255 from 255 up). The lanes do those float
-// operations in that order and nothing is contracted, so each byte is what
-// the one-pixel form gives.
-QUARVEL_WIDE_VECTOR_CLONES void eraseTile(uint8_t* dst, const uint8_t* src, float strength) {
-    using BlendModes::lane::Mask;
-    using BlendModes::lane::Wide;
-    using BlendModes::lane::WideFloat;
-    const WideFloat zero(0.0f);
-    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
-        const Wide sa = BlendModes::lane::load(src + i * 4) >> 24;
-        const Mask untouched = sa == 0u;
-        if (allLanes(untouched))
-            continue;
-        const Wide dw = BlendModes::lane::load(dst + i * 4);
-        const WideFloat factor = (toFloat(sa) / WideFloat(-255.0f)) * WideFloat(strength) + WideFloat(1.0f);
-        const WideFloat alpha = toFloat(dw >> 24) * factor;
-        // Only lanes above 0 are truncated, each at most 255.
-        const Wide byte = truncate(selectFloat(zero < alpha, min(alpha, WideFloat(255.0f)), zero));
-        store(dst + i * 4, select(untouched, dw, (dw & 0xffffffu) | (byte << 24)));
-    }
-}
-
-// Removing a tile: where the source's alpha is not 0 each byte of the
-// destination, alpha too, loses the source's byte, stopping at 0.
-QUARVEL_WIDE_VECTOR_CLONES void removeFromTile(uint8_t* dst, const uint8_t* src) {
-    using BlendModes::lane::Mask;
-    using BlendModes::lane::Wide;
-    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
-        const Wide s = BlendModes::lane::load(src + i * 4);
-        const Mask untouched = (s >> 24) == 0u;
-        if (allLanes(untouched))
-            continue;
-        const Wide dw = BlendModes::lane::load(dst + i * 4);
-        Wide out(0u);
-        for (int c = 0; c < 4; ++c) {
-            const Wide dc = (dw >> (8 * c)) & 0xffu;
-            const Wide sc = (s >> (8 * c)) & 0xffu;
-            out = out | ((dc - min(dc, sc)) << (8 * c));
-        }
-        store(dst + i * 4, select(untouched, dw, out));
-    }
-}
-
-// floor(n / 255) for n up to 255 x 255.
-QUARVEL_LANE_INLINE BlendModes::lane::Wide byFullAlpha(const BlendModes::lane::Wide& n) {
-    return (n + 1u + (n >> 8)) >> 8;
-}
-
-// Cutting or copying a tile through a mask of alpha m: where the source's
-// alpha Sa is not 0 the target takes the source's colour with alpha
-// (m x Sa) / 255, and a cut leaves the source ((255 - m) x Sa) / 255.
-template <bool Cut>
-QUARVEL_LANE_INLINE void transferPixels(uint8_t* source, const uint8_t* mask, uint8_t* target) {
-    using BlendModes::lane::Mask;
-    using BlendModes::lane::Wide;
-    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
-        const Wide s = BlendModes::lane::load(source + i * 4);
-        const Wide sa = s >> 24;
-        const Mask untouched = sa == 0u;
-        if (allLanes(untouched))
-            continue;
-        const Wide m = BlendModes::lane::load(mask + i * 4) >> 24;
-        const Wide colour = s & 0xffffffu;
-        const Wide t = BlendModes::lane::load(target + i * 4);
-        store(target + i * 4, select(untouched, t, colour | (byFullAlpha(m * sa) << 24)));
-        if constexpr (Cut)
-            store(source + i * 4, select(untouched, s, colour | (byFullAlpha((255u - m) * sa) << 24)));
-    }
-}
-
-QUARVEL_WIDE_VECTOR_CLONES void transferTile(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut) {
-    if (cut)
-        transferPixels<true>(source, mask, target);
-    else
-        transferPixels<false>(source, mask, target);
-}
-
-// Masking a tile: under a mask alpha m that is not 0 the alpha becomes
-// (m x alpha) >> 8; where m is 0 the pixel is cleared.
-QUARVEL_WIDE_VECTOR_CLONES void maskPixels(uint8_t* pixels, const uint8_t* mask) {
-    using BlendModes::lane::Wide;
-    for (int i = 0; i < kTilePixels; i += BlendModes::lane::kWideLanes) {
-        const Wide p = BlendModes::lane::load(pixels + i * 4);
-        const Wide m = BlendModes::lane::load(mask + i * 4) >> 24;
-        const Wide kept = (p & 0xffffffu) | (((m * (p >> 24)) >> 8) << 24);
-        store(pixels + i * 4, select(m == 0u, Wide(0u), kept));
-    }
-}
+// The tile loops at each vector width (Base/VectorClones.h).
+static_assert(LayerKernels::kTilePixels == kTilePixels);
+QUARVEL_VECTOR_WIDTHS(void, eraseTile, LayerKernels::eraseTileAvx512, LayerKernels::eraseLanes,
+                      (uint8_t * dst, const uint8_t* src, float strength), (dst, src, strength))
+QUARVEL_VECTOR_WIDTHS(void, removeFromTile, LayerKernels::removeFromTileAvx512, LayerKernels::removeLanes,
+                      (uint8_t * dst, const uint8_t* src), (dst, src))
+QUARVEL_VECTOR_WIDTHS(void, transferTile, LayerKernels::transferTileAvx512, LayerKernels::transferLanes,
+                      (uint8_t * source, const uint8_t* mask, uint8_t* target, bool cut),
+                      (source, mask, target, cut))
+QUARVEL_VECTOR_WIDTHS(void, maskPixels, LayerKernels::maskPixelsAvx512, LayerKernels::maskLanes,
+                      (uint8_t * pixels, const uint8_t* mask), (pixels, mask))
 
 // The non-empty tiles of a layer with their keys, collected before a walk
 // that may add tiles to the same map.

@@ -1,5 +1,6 @@
 #pragma once
-// The per-pixel loops of compositing a tile onto a tile, over N lanes. Built
+// The per-pixel loops over tiles, over N lanes: compositing, erasing,
+// cutting and masking, and the mask mix and clear of TileUtils. Built
 // for the baseline and AVX2 in Core/LayerComposite.cpp and for AVX-512 in
 // Core/LayerKernelsAvx512.cpp, each in the lane namespace of its build
 // (Core/BlendModes.h). Only what the loops need is included here: the
@@ -146,11 +147,228 @@ QUARVEL_LANE_INLINE void compositeTileAt(uint32_t mode, uint8_t* dst, const uint
                              std::make_index_sequence<size_t(LayerBlendType::Substract)>());
 }
 
+// Erasing, removing, cutting and masking whole tiles (Core/LayerErase.cpp).
+// Pixels are read as 32-bit words, R in the low byte and alpha in the top.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
+// Erasing a tile: where the stroke's alpha Sa is not 0 the alpha becomes
+// Da x ((Sa / -255) x strength + 1), truncated to a byte (0 for anything not
+// above 0, NaN included, 255 from 255 up). The lanes do those float
+// operations in that order and nothing is contracted, so each byte is what
+// the one-pixel form gives.
+template <int N>
+QUARVEL_LANE_INLINE void eraseLanes(uint8_t* dst, const uint8_t* src, float strength) {
+    using Mask = BlendModes::lane::MaskOf<N>;
+    using Wide = BlendModes::lane::WideOf<N>;
+    using WideFloat = BlendModes::lane::WideFloatOf<N>;
+    const WideFloat zero(0.0f);
+    for (int i = 0; i < kTilePixels; i += N) {
+        const Wide sa = BlendModes::lane::load<N>(src + i * 4) >> 24;
+        const Mask untouched = sa == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide dw = BlendModes::lane::load<N>(dst + i * 4);
+        const WideFloat factor = (toFloat(sa) / WideFloat(-255.0f)) * WideFloat(strength) + WideFloat(1.0f);
+        const WideFloat alpha = toFloat(dw >> 24) * factor;
+        // Only lanes above 0 are truncated, each at most 255.
+        const Wide byte = truncate(selectFloat(zero < alpha, min(alpha, WideFloat(255.0f)), zero));
+        store(dst + i * 4, select(untouched, dw, (dw & 0xffffffu) | (byte << 24)));
+    }
+}
+
+// Removing a tile: where the source's alpha is not 0 each byte of the
+// destination, alpha too, loses the source's byte, stopping at 0.
+template <int N>
+QUARVEL_LANE_INLINE void removeLanes(uint8_t* dst, const uint8_t* src) {
+    using Mask = BlendModes::lane::MaskOf<N>;
+    using Wide = BlendModes::lane::WideOf<N>;
+    for (int i = 0; i < kTilePixels; i += N) {
+        const Wide s = BlendModes::lane::load<N>(src + i * 4);
+        const Mask untouched = (s >> 24) == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide dw = BlendModes::lane::load<N>(dst + i * 4);
+        Wide out(0u);
+        for (int c = 0; c < 4; ++c) {
+            const Wide dc = (dw >> (8 * c)) & 0xffu;
+            const Wide sc = (s >> (8 * c)) & 0xffu;
+            out = out | ((dc - min(dc, sc)) << (8 * c));
+        }
+        store(dst + i * 4, select(untouched, dw, out));
+    }
+}
+
+// floor(n / 255) for n up to 255 x 255.
+template <int N>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> byFullAlpha(const BlendModes::lane::WideOf<N>& n) {
+    return (n + 1u + (n >> 8)) >> 8;
+}
+
+// Cutting or copying a tile through a mask of alpha m: where the source's
+// alpha Sa is not 0 the target takes the source's colour with alpha
+// (m x Sa) / 255, and a cut leaves the source ((255 - m) x Sa) / 255.
+template <int N, bool Cut>
+QUARVEL_LANE_INLINE void transferPixels(uint8_t* source, const uint8_t* mask, uint8_t* target) {
+    using Mask = BlendModes::lane::MaskOf<N>;
+    using Wide = BlendModes::lane::WideOf<N>;
+    for (int i = 0; i < kTilePixels; i += N) {
+        const Wide s = BlendModes::lane::load<N>(source + i * 4);
+        const Wide sa = s >> 24;
+        const Mask untouched = sa == 0u;
+        if (allLanes(untouched))
+            continue;
+        const Wide m = BlendModes::lane::load<N>(mask + i * 4) >> 24;
+        const Wide colour = s & 0xffffffu;
+        const Wide t = BlendModes::lane::load<N>(target + i * 4);
+        store(target + i * 4, select(untouched, t, colour | (byFullAlpha(m * sa) << 24)));
+        if constexpr (Cut)
+            store(source + i * 4, select(untouched, s, colour | (byFullAlpha((255u - m) * sa) << 24)));
+    }
+}
+
+template <int N>
+QUARVEL_LANE_INLINE void transferLanes(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut) {
+    if (cut)
+        transferPixels<N, true>(source, mask, target);
+    else
+        transferPixels<N, false>(source, mask, target);
+}
+
+// Masking a tile: under a mask alpha m that is not 0 the alpha becomes
+// (m x alpha) >> 8; where m is 0 the pixel is cleared.
+template <int N>
+QUARVEL_LANE_INLINE void maskLanes(uint8_t* pixels, const uint8_t* mask) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    for (int i = 0; i < kTilePixels; i += N) {
+        const Wide p = BlendModes::lane::load<N>(pixels + i * 4);
+        const Wide m = BlendModes::lane::load<N>(mask + i * 4) >> 24;
+        const Wide kept = (p & 0xffffffu) | (((m * (p >> 24)) >> 8) << 24);
+        store(pixels + i * 4, select(m == 0u, Wide(0u), kept));
+    }
+}
+
+// The mask mix and the clear of TileUtils, over any number of pixels.
+
+// The mask mix of whole pixels, as 32-bit words (R in the low byte), over a
+// lane type U: one pixel as unsigned int, or eight as BlendModes::lane::Wide.
+// m is the mask alpha of each pixel.
+
+// The source is missing or empty: only the alpha falls, to
+// ((255 - m) x alpha) >> 8.
+template <class U>
+QUARVEL_LANE_INLINE U lowerAlpha(const U& d, const U& m) {
+    using namespace BlendModes::lane;
+    const U lowered = (d & 0xffffffu) | (min(((255u - m) * (d >> 24)) >> 8, 255u) << 24);
+    return select(m == 0u, d, lowered);
+}
+
+// A visible source byte adds (S x m) >> 8 to ((D x (255 - m)) >> 8), and at
+// m = 255 the source pixel is taken as it is; a transparent source adds m to
+// each colour byte instead, pulling it towards white, and nothing to alpha.
+template <class U>
+QUARVEL_LANE_INLINE U mixPixel(const U& d, const U& s, const U& m) {
+    using namespace BlendModes::lane;
+    const U keep = 255u - m;
+    const auto transparent = (s >> 24) == 0u;
+    U out = 0u;
+    for (int c = 0; c < 4; ++c) {
+        const U dc = (d >> (8 * c)) & 0xffu;
+        const U sc = (s >> (8 * c)) & 0xffu;
+        // sc is 0 in a transparent source's alpha byte, so it adds nothing.
+        const U weighted = (sc * m) >> 8;
+        const U add = c < 3 ? select(transparent, m, weighted) : weighted;
+        out = out | (min(((dc * keep) >> 8) + add, 255u) << (8 * c));
+    }
+    return select(m == 0u, d, select(transparent, out, select(m == 255u, s, out)));
+}
+
+QUARVEL_LANE_INLINE uint32_t word(const uint8_t* p) {
+    uint32_t w;
+    __builtin_memcpy(&w, p, 4);
+    return w;
+}
+
+QUARVEL_LANE_INLINE void putWord(uint8_t* p, uint32_t w) { __builtin_memcpy(p, &w, 4); }
+
+// Both mixes over count pixels: N at a time, then one at a time.
+template <int N, bool SourceEmpty>
+QUARVEL_LANE_INLINE void mixPixels(uint8_t* d, const uint8_t* s, const uint8_t* m, size_t count) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    constexpr size_t kLanes = N;
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Wide strength = BlendModes::lane::load<N>(m + i * 4) >> 24;
+        if (allLanes(strength == 0u))
+            continue;
+        const Wide dw = BlendModes::lane::load<N>(d + i * 4);
+        if constexpr (SourceEmpty)
+            store(d + i * 4, lowerAlpha(dw, strength));
+        else
+            store(d + i * 4, mixPixel(dw, BlendModes::lane::load<N>(s + i * 4), strength));
+    }
+    for (; i < count; ++i) {
+        const uint32_t strength = m[i * 4 + 3];
+        if constexpr (SourceEmpty)
+            putWord(d + i * 4, lowerAlpha(word(d + i * 4), strength));
+        else
+            putWord(d + i * 4, mixPixel(word(d + i * 4), word(s + i * 4), strength));
+    }
+}
+
+template <int N>
+QUARVEL_LANE_INLINE void mixLanes(uint8_t* d, const uint8_t* s, const uint8_t* m, size_t count) {
+    if (s)
+        mixPixels<N, false>(d, s, m, count);
+    else
+        mixPixels<N, true>(d, nullptr, m, count);
+}
+
+// The alpha under the mask's alpha m: keep = 255 - m (m when invert) leaves
+// it at 255 and makes it (keep x alpha) >> 8 otherwise, which is 0 at
+// keep 0. Whether some pixel was visible and not cleared outright.
+template <class U>
+QUARVEL_LANE_INLINE U lowered(const U& d, const U& keep) {
+    using namespace BlendModes::lane;
+    return select(keep == 255u, d, (d & 0xffffffu) | (((keep * (d >> 24)) >> 8) << 24));
+}
+
+template <int N>
+QUARVEL_LANE_INLINE bool lowerLanes(uint8_t* d, const uint8_t* m, size_t count, bool invert) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    constexpr size_t kLanes = N;
+    // 0 or all ones: keep is m ^ flip, which is 255 - m when flip is 255.
+    const uint32_t flip = invert ? 0u : 255u;
+    Wide kept(0u);
+    size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const Wide dw = BlendModes::lane::load<N>(d + i * 4);
+        const Wide keep = (BlendModes::lane::load<N>(m + i * 4) >> 24) ^ Wide(flip);
+        kept = kept | select((dw >> 24) != 0u, keep, Wide(0u));
+        store(d + i * 4, lowered(dw, keep));
+    }
+    bool visible = false;
+    for (int k = 0; k < int(kLanes); ++k)
+        visible = visible || kept[k] != 0;
+    for (; i < count; ++i) {
+        const uint32_t dw = word(d + i * 4);
+        const uint32_t keep = uint32_t(m[i * 4 + 3]) ^ flip;
+        visible = visible || ((dw >> 24) != 0 && keep != 0);
+        putWord(d + i * 4, lowered(dw, keep));
+    }
+    return visible;
+}
+
 } // namespace QUARVEL_LANE_TARGET
 
 // One version of each loop per vector width; the AVX-512 ones are defined
 // in their own source file.
 void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity);
 void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16);
+void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength);
+void removeFromTileAvx512(uint8_t* dst, const uint8_t* src);
+void transferTileAvx512(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut);
+void maskPixelsAvx512(uint8_t* pixels, const uint8_t* mask);
+void mixTileAvx512(uint8_t* d, const uint8_t* s, const uint8_t* m, size_t count);
+bool lowerTileAvx512(uint8_t* d, const uint8_t* m, size_t count, bool invert);
 
 } // namespace LayerKernels

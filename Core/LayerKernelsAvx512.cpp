@@ -20,6 +20,22 @@ void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsign
     compositeTileAt<16>(mode, dst, src, opacity16);
 }
 
+void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength) { eraseLanes<16>(dst, src, strength); }
+
+void removeFromTileAvx512(uint8_t* dst, const uint8_t* src) { removeLanes<16>(dst, src); }
+
+void transferTileAvx512(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut) {
+    transferLanes<16>(source, mask, target, cut);
+}
+
+void maskPixelsAvx512(uint8_t* pixels, const uint8_t* mask) { maskLanes<16>(pixels, mask); }
+
+void mixTileAvx512(uint8_t* d, const uint8_t* s, const uint8_t* m, size_t count) { mixLanes<16>(d, s, m, count); }
+
+bool lowerTileAvx512(uint8_t* d, const uint8_t* m, size_t count, bool invert) {
+    return lowerLanes<16>(d, m, count, invert);
+}
+
 } // namespace LayerKernels
 
 #endif

@@ -6,11 +6,19 @@ namespace {
 
 size_t bufferBytes(int size) { return size > 0 ? static_cast<size_t>(size) * static_cast<size_t>(size) * 4 : 0; }
 
+// Pixels start on a cache line, so that the pixel loops' wide vector loads
+// and stores never straddle two lines.
+constexpr size_t kPixelAlignment = 64;
+
+uint8_t* allocatePixels(size_t bytes) {
+    return static_cast<uint8_t*>(G3D::System::alignedMalloc(bytes, kPixelAlignment));
+}
+
 uint8_t* allocateCopy(const Tile& source) {
     if (!source.pixels)
         return nullptr;
     const size_t bytes = bufferBytes(source.size);
-    auto* pixels = static_cast<uint8_t*>(G3D::System::malloc(bytes));
+    auto* pixels = allocatePixels(bytes);
     if (pixels)
         G3D::System::memcpy(pixels, source.pixels, bytes);
     return pixels;
@@ -22,7 +30,7 @@ Tile::Tile(int size_, int x_, int y_) : x(x_), y(y_), size(size_) {
     const size_t bytes = bufferBytes(size);
     if (bytes == 0)
         return;
-    pixels = static_cast<uint8_t*>(G3D::System::malloc(bytes));
+    pixels = allocatePixels(bytes);
     if (pixels)
         G3D::System::memzero(pixels, bytes);
 }

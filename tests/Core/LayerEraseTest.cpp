@@ -4,6 +4,8 @@
 
 #include "Core/SimpleImage.h"
 
+#include "VectorWidths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,22 +91,24 @@ std::string bytesOf(const P& pixel) {
 void expectSameAsOnePixelRule(const std::function<void(Layer&, std::shared_ptr<Layer>)>& apply,
                               const std::function<void(uint8_t* dst, const uint8_t* src)>& rule,
                               const std::string& what) {
-    auto layer = pairLayer(false);
-    apply(*layer, pairLayer(true));
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < kPairSide; ++y) {
-        for (int x = 0; x < kPairSide; ++x) {
-            P expected = pairPixel(x, y, false);
-            const P src = pairPixel(x, y, true);
-            rule(expected.data(), src.data());
-            const P got = pixelOf(*layer, x, y);
-            if (got != expected && wrong++ == 0)
-                first = "source alpha " + std::to_string(x) + " destination alpha " + std::to_string(y) + ": " +
-                        bytesOf(got) + " instead of " + bytesOf(expected);
+    atEveryVectorWidth([&] {
+        auto layer = pairLayer(false);
+        apply(*layer, pairLayer(true));
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < kPairSide; ++y) {
+            for (int x = 0; x < kPairSide; ++x) {
+                P expected = pairPixel(x, y, false);
+                const P src = pairPixel(x, y, true);
+                rule(expected.data(), src.data());
+                const P got = pixelOf(*layer, x, y);
+                if (got != expected && wrong++ == 0)
+                    first = "source alpha " + std::to_string(x) + " destination alpha " + std::to_string(y) +
+                            ": " + bytesOf(got) + " instead of " + bytesOf(expected);
+            }
         }
-    }
-    EXPECT_EQ(wrong, 0) << what << ", first at " << first;
+        EXPECT_EQ(wrong, 0) << what << ", first at " << first;
+    });
 }
 
 } // namespace
@@ -199,35 +203,37 @@ TEST(LayerEraseTest, MaskGivesTheOnePixelBytesForEveryAlphaPair) {
 // Cut and copy through a mask of alpha x from a layer of alpha y: the target
 // and what the source keeps, against the one-pixel loop.
 TEST(LayerEraseTest, CutAndCopyGiveTheOnePixelBytesForEveryAlphaPair) {
-    for (const bool cut : {true, false}) {
-        auto layer = pairLayer(false);
-        const auto mask = pairLayer(true);
-        auto target = std::make_shared<Layer>("T");
-        if (cut)
-            layer->cutToLayerWithMask(target, mask);
-        else
-            layer->copyToLayerWithMask(target, mask);
-        int wrong = 0;
-        std::string first;
-        for (int y = 0; y < kPairSide; ++y) {
-            for (int x = 0; x < kPairSide; ++x) {
-                P s = pairPixel(x, y, false);
-                P t(4, 0);
-                const unsigned int sa = s[3], strength = pairPixel(x, y, true)[3];
-                if (sa != 0) {
-                    t = {s[0], s[1], s[2], static_cast<uint8_t>((strength * sa) / 255u)};
-                    if (cut)
-                        s[3] = static_cast<uint8_t>(((255u - strength) * sa) / 255u);
+    atEveryVectorWidth([&] {
+        for (const bool cut : {true, false}) {
+            auto layer = pairLayer(false);
+            const auto mask = pairLayer(true);
+            auto target = std::make_shared<Layer>("T");
+            if (cut)
+                layer->cutToLayerWithMask(target, mask);
+            else
+                layer->copyToLayerWithMask(target, mask);
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < kPairSide; ++y) {
+                for (int x = 0; x < kPairSide; ++x) {
+                    P s = pairPixel(x, y, false);
+                    P t(4, 0);
+                    const unsigned int sa = s[3], strength = pairPixel(x, y, true)[3];
+                    if (sa != 0) {
+                        t = {s[0], s[1], s[2], static_cast<uint8_t>((strength * sa) / 255u)};
+                        if (cut)
+                            s[3] = static_cast<uint8_t>(((255u - strength) * sa) / 255u);
+                    }
+                    const P gotTarget = pixelOf(*target, x, y), gotSource = pixelOf(*layer, x, y);
+                    if ((gotTarget != t || gotSource != s) && wrong++ == 0)
+                        first = "mask alpha " + std::to_string(x) + " source alpha " + std::to_string(y) + ": " +
+                                bytesOf(gotTarget) + "/ " + bytesOf(gotSource) + "instead of " + bytesOf(t) + "/ " +
+                                bytesOf(s);
                 }
-                const P gotTarget = pixelOf(*target, x, y), gotSource = pixelOf(*layer, x, y);
-                if ((gotTarget != t || gotSource != s) && wrong++ == 0)
-                    first = "mask alpha " + std::to_string(x) + " source alpha " + std::to_string(y) + ": " +
-                            bytesOf(gotTarget) + "/ " + bytesOf(gotSource) + "instead of " + bytesOf(t) + "/ " +
-                            bytesOf(s);
             }
+            EXPECT_EQ(wrong, 0) << (cut ? "cut" : "copy") << ", first at " << first;
         }
-        EXPECT_EQ(wrong, 0) << (cut ? "cut" : "copy") << ", first at " << first;
-    }
+    });
 }
 
 TEST(LayerEraseTest, MaskKeepsPixelsUnderTheMaskOnly) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,23 @@ TEST(TileTest, CopyOwnsItsOwnPixels) {
     EXPECT_EQ(assigned.x, 1);
     EXPECT_EQ(assigned.pixels[0], 8);
     EXPECT_NE(assigned.pixels, tile.pixels);
+}
+
+// The pixel loops read whole cache lines of a tile at a time.
+TEST(TileTest, PixelsStartOnACacheLine) {
+    for (int size : {Tile::kSize, 7, 1}) {
+        std::vector<Tile> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles.emplace_back(size, i, 0);
+        tiles.push_back(Tile(tiles.front()));
+        Tile assigned(size, 0, 0);
+        assigned = tiles.back();
+        tiles.push_back(assigned);
+        for (const Tile& tile : tiles) {
+            ASSERT_NE(tile.pixels, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(tile.pixels) % 64, 0u) << "size " << size;
+        }
+    }
 }
 
 TEST(TileTest, ClearZeroesAndMarksEmpty) {

@@ -2,6 +2,8 @@
 
 #include "Core/Tile.h"
 
+#include "VectorWidths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,37 +136,39 @@ void referenceMix(uint8_t* d, const uint8_t* s, unsigned int m) {
 } // namespace
 
 TEST(TileUtilsTest, BlendGivesTheBytesOfThePlainRuleForEveryAlphaPair) {
-    std::mt19937 random(3);
-    for (int size : {Tile::kSize, 7}) {
-        const int pixels = size * size;
-        for (bool sourceEmpty : {false, true}) {
-            for (int first = 0; first < 65536; first += pixels) {
-                auto dst = std::make_shared<Tile>(size, 0, 0);
-                auto src = std::make_shared<Tile>(size, 0, 0);
-                auto mask = std::make_shared<Tile>(size, 0, 0);
-                for (int i = 0; i < pixels * 4; ++i) {
-                    dst->pixels[i] = static_cast<uint8_t>(random());
-                    src->pixels[i] = static_cast<uint8_t>(random());
-                    mask->pixels[i] = static_cast<uint8_t>(random());
+    atEveryVectorWidth([&] {
+        std::mt19937 random(3);
+        for (int size : {Tile::kSize, 7}) {
+            const int pixels = size * size;
+            for (bool sourceEmpty : {false, true}) {
+                for (int first = 0; first < 65536; first += pixels) {
+                    auto dst = std::make_shared<Tile>(size, 0, 0);
+                    auto src = std::make_shared<Tile>(size, 0, 0);
+                    auto mask = std::make_shared<Tile>(size, 0, 0);
+                    for (int i = 0; i < pixels * 4; ++i) {
+                        dst->pixels[i] = static_cast<uint8_t>(random());
+                        src->pixels[i] = static_cast<uint8_t>(random());
+                        mask->pixels[i] = static_cast<uint8_t>(random());
+                    }
+                    for (int i = 0; i < pixels; ++i) {
+                        const int pair = (first + i) & 0xffff;
+                        mask->pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
+                        src->pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
+                    }
+                    src->empty = sourceEmpty;
+                    std::vector<uint8_t> expected(dst->pixels, dst->pixels + pixels * 4);
+                    for (int i = 0; i < pixels; ++i)
+                        referenceMix(&expected[size_t(i) * 4], sourceEmpty ? nullptr : src->pixels + i * 4,
+                                     mask->pixels[i * 4 + 3]);
+                    TileUtils::blend(dst, src, mask);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dst->pixels))
+                        << "size " << size << " empty source " << sourceEmpty << " from pair " << first;
+                    if (size != Tile::kSize)
+                        break;
                 }
-                for (int i = 0; i < pixels; ++i) {
-                    const int pair = (first + i) & 0xffff;
-                    mask->pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
-                    src->pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
-                }
-                src->empty = sourceEmpty;
-                std::vector<uint8_t> expected(dst->pixels, dst->pixels + pixels * 4);
-                for (int i = 0; i < pixels; ++i)
-                    referenceMix(&expected[size_t(i) * 4], sourceEmpty ? nullptr : src->pixels + i * 4,
-                                 mask->pixels[i * 4 + 3]);
-                TileUtils::blend(dst, src, mask);
-                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), dst->pixels))
-                    << "size " << size << " empty source " << sourceEmpty << " from pair " << first;
-                if (size != Tile::kSize)
-                    break;
             }
         }
-    }
+    });
 }
 
 namespace {
@@ -194,53 +198,55 @@ bool referenceClear(uint8_t* pixels, const uint8_t* mask, int count, bool invert
 } // namespace
 
 TEST(TileUtilsTest, ClearGivesTheBytesOfTheOnePixelLoopForEveryAlphaPair) {
-    // Every pair of tile and mask alpha under random colours, in whole tiles
-    // and in a small one (the pixels past the last group of lanes); then
-    // tiles that end up empty: all cleared, or all transparent already.
-    std::mt19937 random(5);
-    const auto check = [](Tile& tile, const Tile& mask, bool invert, const char* what) {
-        const int pixels = tile.size * tile.size;
-        std::vector<uint8_t> expected(tile.pixels, tile.pixels + pixels * 4);
-        const bool expectedEmpty = referenceClear(expected.data(), mask.pixels, pixels, invert);
-        auto shared = std::shared_ptr<Tile>(&tile, [](Tile*) {});
-        TileUtils::clear(shared, std::shared_ptr<Tile>(const_cast<Tile*>(&mask), [](Tile*) {}), invert);
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tile.pixels)) << what << " invert " << invert;
-        EXPECT_EQ(tile.empty, expectedEmpty) << what << " invert " << invert;
-    };
-    for (int size : {Tile::kSize, 7}) {
-        const int pixels = size * size;
-        for (bool invert : {false, true}) {
-            for (int first = 0; first < 65536; first += pixels) {
+    atEveryVectorWidth([&] {
+        // Every pair of tile and mask alpha under random colours, in whole tiles
+        // and in a small one (the pixels past the last group of lanes); then
+        // tiles that end up empty: all cleared, or all transparent already.
+        std::mt19937 random(5);
+        const auto check = [](Tile& tile, const Tile& mask, bool invert, const char* what) {
+            const int pixels = tile.size * tile.size;
+            std::vector<uint8_t> expected(tile.pixels, tile.pixels + pixels * 4);
+            const bool expectedEmpty = referenceClear(expected.data(), mask.pixels, pixels, invert);
+            auto shared = std::shared_ptr<Tile>(&tile, [](Tile*) {});
+            TileUtils::clear(shared, std::shared_ptr<Tile>(const_cast<Tile*>(&mask), [](Tile*) {}), invert);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tile.pixels)) << what << " invert " << invert;
+            EXPECT_EQ(tile.empty, expectedEmpty) << what << " invert " << invert;
+        };
+        for (int size : {Tile::kSize, 7}) {
+            const int pixels = size * size;
+            for (bool invert : {false, true}) {
+                for (int first = 0; first < 65536; first += pixels) {
+                    Tile tile(size, 0, 0);
+                    Tile mask(size, 0, 0);
+                    for (int i = 0; i < pixels * 4; ++i) {
+                        tile.pixels[i] = static_cast<uint8_t>(random());
+                        mask.pixels[i] = static_cast<uint8_t>(random());
+                    }
+                    for (int i = 0; i < pixels; ++i) {
+                        const int pair = (first + i) & 0xffff;
+                        tile.pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
+                        mask.pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
+                    }
+                    tile.empty = false;
+                    check(tile, mask, invert, "pairs");
+                    if (size != Tile::kSize)
+                        break;
+                }
                 Tile tile(size, 0, 0);
                 Tile mask(size, 0, 0);
-                for (int i = 0; i < pixels * 4; ++i) {
-                    tile.pixels[i] = static_cast<uint8_t>(random());
-                    mask.pixels[i] = static_cast<uint8_t>(random());
-                }
                 for (int i = 0; i < pixels; ++i) {
-                    const int pair = (first + i) & 0xffff;
-                    tile.pixels[i * 4 + 3] = static_cast<uint8_t>(pair >> 8);
-                    mask.pixels[i * 4 + 3] = static_cast<uint8_t>(pair & 0xff);
+                    tile.pixels[i * 4] = static_cast<uint8_t>(random());
+                    tile.pixels[i * 4 + 3] = static_cast<uint8_t>(i % 2 == 0 ? 0 : random() | 1);
+                    mask.pixels[i * 4 + 3] = invert ? 0 : 255;
                 }
                 tile.empty = false;
-                check(tile, mask, invert, "pairs");
-                if (size != Tile::kSize)
-                    break;
+                check(tile, mask, invert, "cleared");
+                // The one visible pixel is last, after the lanes in the small tile.
+                tile.pixels[(pixels - 1) * 4 + 3] = 9;
+                mask.pixels[(pixels - 1) * 4 + 3] = invert ? 100 : 155;
+                tile.empty = false;
+                check(tile, mask, invert, "last kept");
             }
-            Tile tile(size, 0, 0);
-            Tile mask(size, 0, 0);
-            for (int i = 0; i < pixels; ++i) {
-                tile.pixels[i * 4] = static_cast<uint8_t>(random());
-                tile.pixels[i * 4 + 3] = static_cast<uint8_t>(i % 2 == 0 ? 0 : random() | 1);
-                mask.pixels[i * 4 + 3] = invert ? 0 : 255;
-            }
-            tile.empty = false;
-            check(tile, mask, invert, "cleared");
-            // The one visible pixel is last, after the lanes in the small tile.
-            tile.pixels[(pixels - 1) * 4 + 3] = 9;
-            mask.pixels[(pixels - 1) * 4 + 3] = invert ? 100 : 155;
-            tile.empty = false;
-            check(tile, mask, invert, "last kept");
         }
-    }
+    });
 }
