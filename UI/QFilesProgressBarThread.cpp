@@ -284,7 +284,10 @@ bool copyTree(const QString& root, const QString& source, const QString& destina
             }
             ok = copyTree(root, canonical, target, skip) && ok;
         } else if (entry.isFile()) {
-            ok = QFile::copy(canonical, target) && ok;
+            // A file the save already wrote there is newer than the old copy:
+            // it stays, and keeping it is no failure.
+            if (!QFileInfo::exists(target))
+                ok = QFile::copy(canonical, target) && ok;
         }
     }
     return ok;

@@ -144,6 +144,9 @@ void QCanvasToolbarWidget::updateUI() {
     setFixed(ui->currentSwatchViewWidget, s.swatchBox + 3, s.swatchBox - 1);
     m_currentColors->setSwatchWidth(s.swatchBox | 1);
     m_currentColors->setSwatchHeight(s.swatchBox - 3);
+    // The colour picker, the eyedropper and the swatches change the tool
+    // colour in place and then refresh the toolbar; the swatch repaints here.
+    m_currentColors->updateUI();
     setFixed(ui->quickSwatchViewWidget, 8 * s.quickSwatch + 2, s.quickSwatch + 1);
     m_quickColors->setSwatchWidth(s.quickSwatch);
     m_quickColors->setSwatchHeight(s.quickSwatch);

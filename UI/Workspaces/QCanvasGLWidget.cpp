@@ -659,7 +659,10 @@ void QCanvasGLWidget::paintCoreGL() {
     const bool loaded = panel->canvasLoaded();
     const int cw = loaded ? panel->canvas()->width() : panel->canvasWidth();
     const int ch = loaded ? panel->canvas()->height() : panel->canvasHeight();
+    const float zoomBefore = settings->zoom();
     settings->updateFitView(unsigned(std::max(cw, 0)), unsigned(std::max(ch, 0)));
+    if (settings->zoom() != zoomBefore)
+        emit fitZoomChanged();
     const bool changed = *settings != m_lastCanvasGLSettings ||
                          static_cast<const CanvasBaseSettings&>(*settings) != m_lastCanvasGLSettings;
 

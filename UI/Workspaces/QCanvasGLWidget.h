@@ -227,6 +227,11 @@ public:
     // Zoom limits of the wheel and the zoom tool.
     static float clampWheelZoom(float zoom);
 
+signals:
+    // A frame fitted the canvas to a new view size and so changed the zoom;
+    // the zoom box and the scroll bars show the zoom of before until told.
+    void fitZoomChanged();
+
 public slots:
     void setAntsTimer();
     void setTextCursorTimer();

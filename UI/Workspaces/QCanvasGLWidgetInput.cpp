@@ -910,21 +910,23 @@ void QCanvasGLWidget::completeBrushTool() {
         Canvas* canvas = panel->canvas(true);
         if (!canvas)
             continue;
-        panel->setChangedSinceSave(true);
-        panel->setCanvasPreviewChanged(true);
         std::string layerUuid;
         currentLayer(panel->uuid(), layerUuid);
         std::shared_ptr<Layer> layer = canvas->getLayer(layerUuid);
         if (!layer || !layer->worldVisible() || !layer->worldEditable())
             continue;
+        panel->setChangedSinceSave(true);
+        panel->setCanvasPreviewChanged(true);
         commands.push_back(std::make_shared<ApplyBrushStrokeCommand>(
             panel->uuid(), layerUuid, p->getDrawOverlayLayer(panel->uuid(), true), tool));
         targets.push_back(Target{panel, layer});
     }
-    auto compound = std::make_shared<CompoundCommand>(
-        commands, tool == CanvasToolPaint ? "Paint Brush Stroke" : "Eraser Brush Stroke", false);
-    if (ws())
+    // A stroke whose target layers are all locked or hidden changes nothing: no undo step.
+    if (!commands.empty() && ws()) {
+        auto compound = std::make_shared<CompoundCommand>(
+            commands, tool == CanvasToolPaint ? "Paint Brush Stroke" : "Eraser Brush Stroke", false);
         ws()->execAndAddUndoPoint(std::shared_ptr<Command>(compound), "");
+    }
 
     const std::shared_ptr<BrushPreset> paintPreset = t->paintBrush();
     for (const Target& target : targets) {

@@ -147,6 +147,9 @@ QCanvasViewWidget::QCanvasViewWidget(QWorkspaceWidget* workspace, QOpenGLContext
     m_toolbar = new QCanvasViewToolbarWidget(this);
     m_miniMap = new QCanvasViewMiniMapWidget(this);
     m_miniMap->hide();
+    // Queued: the zoom changes inside a frame, and the refresh lays out widgets.
+    connect(m_canvasGLWidget, &QCanvasGLWidget::fitZoomChanged, this, &QCanvasViewWidget::updateUI,
+            Qt::QueuedConnection);
     connect(m_horizontalScrollBar, &QScrollBar::valueChanged, this, &QCanvasViewWidget::setHorizontalScrollBar);
     connect(m_verticalScrollBar, &QScrollBar::valueChanged, this, &QCanvasViewWidget::setVerticalScrollBar);
 }

@@ -144,8 +144,9 @@ QPaletteWindow* QWorkspacePaletteDocks::paletteShow(QPaletteWidget* palette, boo
     QSettings settings;
     if (settings.contains(group + QStringLiteral("position")))
         position = settings.value(group + QStringLiteral("position")).toPoint();
+    // The palette stores its page's size; the window adds its title bar and border.
     if (settings.contains(group + QStringLiteral("size")))
-        size = settings.value(group + QStringLiteral("size")).toSize();
+        size = PaletteGeometry::windowSizeForPage(settings.value(group + QStringLiteral("size")).toSize(), false);
     window->setGeometry(QRect(position, size));
     window->validateWindowGeometry();
     window->show();

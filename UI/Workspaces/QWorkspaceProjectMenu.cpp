@@ -300,6 +300,9 @@ void QWorkspaceProjectMenu::setProjectNotesAction() {
         workspace()->runDialog(dialog);
     else
         dialog.exec();
+    // The editor marks the project changed; the title shows the unsaved mark.
+    if (workspace())
+        workspace()->updateWindowTitle();
 }
 
 void QWorkspaceProjectMenu::setRenamePanelAction() {

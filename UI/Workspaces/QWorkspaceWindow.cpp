@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -44,12 +43,13 @@ void QWorkspaceWindow::setDefaultWindowSize(bool) {
 void QWorkspaceWindow::setWindowSize(const QRect& rect, bool, bool) {
     logStream() << "QWorkspaceWindow::setWindowSize " << rect << "\n";
     // The stored position is the frame's corner and the size the client
-    // area's: moving down by the title bar puts the frame back where it was.
-    QRect client = rect;
-    client.translate(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    // area's. move() places the frame's corner with the window system's own
+    // frame, so a stored place comes back unmoved; shifting the client by a
+    // style's title-bar height walked the window down at every project open.
     if (QScreen* current = screen())
         logStream() << "currentScreen " << current->availableGeometry() << "\n";
-    setGeometry(client);
+    resize(rect.size());
+    move(rect.topLeft());
 }
 
 void QWorkspaceWindow::changeEvent(QEvent* event) {

@@ -65,7 +65,8 @@ TEST_F(QFilesProgressBarThreadTest, CopyPathSkipsLinksAndStaysInsideTheSourceTre
     const fs::path destination = root() / "copy";
     writeFile(destination / "a.txt", "kept");
 
-    copyPath(QString::fromStdString(source.string()), QString::fromStdString(destination.string()));
+    // A file already at the destination is kept, and keeping it is no failure.
+    EXPECT_TRUE(copyPath(QString::fromStdString(source.string()), QString::fromStdString(destination.string())));
     EXPECT_EQ(readFile(destination / "sub" / "b.txt"), "b");
     EXPECT_EQ(readFile(destination / "a.txt"), "kept");
     EXPECT_FALSE(fs::exists(destination / "link.txt"));
@@ -118,6 +119,21 @@ TEST_F(QFilesProgressBarThreadTest, SaveAllAsWritesTheNewFolderAndCopiesTheTrees
     EXPECT_TRUE(fs::exists(newFolder / project()->panelFilePath() / project()->wasteBinFilePath()));
     EXPECT_EQ(readFile(newFolder / project()->localAssetsFilePath() / "tex" / "wood.png"), "wood");
     EXPECT_FALSE(fs::exists(newFolder / project()->localAssetsFilePath() / "passwd"));
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveAllAsOfASavedProjectWarnsOfNothing)
+{
+    makeProject(2);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const fs::path wasteBin = fs::path(project()->currentFilePath()).parent_path() / project()->panelFilePath() /
+                              project()->wasteBinFilePath();
+    ASSERT_FALSE(fs::is_empty(wasteBin)) << "the saved project has a waste bin record to copy";
+    boxes.clear();
+    const fs::path parent = root() / "elsewhere";
+    fs::create_directories(parent);
+    ASSERT_TRUE(workspace.saveAllAs(QString::fromStdString(parent.string()), "Copy"));
+    for (const auto& box : boxes)
+        ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
 }
 
 TEST_F(QFilesProgressBarThreadTest, SaveAllAsIntoARefusedFolderChangesNothing)

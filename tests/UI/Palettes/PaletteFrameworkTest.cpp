@@ -126,6 +126,20 @@ TEST_F(PaletteFrameworkTest, ShowingTwiceWithForceLeavesThePaletteInOneGroup) {
     EXPECT_EQ(layers->tabWidget(), nullptr);
 }
 
+TEST_F(PaletteFrameworkTest, AFloatingPaletteShownAgainComesBackAtItsSize) {
+    TestPalette* organiser = palette("Panel Organiser");
+    QPaletteWindow* first = show(organiser);
+    ASSERT_NE(first, nullptr);
+    const QSize shown = first->size();
+    // Hiding stores the page's size, which lies inside the window's frame.
+    for (int again = 1; again <= 2; ++again) {
+        docks->paletteHide(organiser);
+        QPaletteWindow* window = show(organiser);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->size(), shown) << "shown again " << again;
+    }
+}
+
 TEST_F(PaletteFrameworkTest, TabGroupKeepsItsCurrentPageWhenAnEarlierPageGoes) {
     QPaletteTabWidget tabs;
     TestPalette* a = palette("A");

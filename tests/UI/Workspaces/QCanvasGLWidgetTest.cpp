@@ -99,6 +99,33 @@ TEST_F(CanvasInput, MouseStrokeIsOneUndoStepAndRedoIsByteForByte) {
     EXPECT_EQ(tileBytes(*layer), painted);
 }
 
+TEST_F(CanvasInput, AStrokeOnALockedOrHiddenLayerIsNoStepAndChangesNothing) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    const struct {
+        const char* name;
+        bool visible, editable;
+        CanvasToolMode tool;
+    } rows[] = {
+        {"locked, brush", true, false, CanvasToolPaint},
+        {"hidden, brush", false, true, CanvasToolPaint},
+        {"locked, eraser", true, false, CanvasToolEraser},
+    };
+    for (const auto& row : rows) {
+        layer->setVisible(row.visible);
+        layer->setEditable(row.editable);
+        application->canvasToolsSettings()->setCurrentTool(row.tool);
+        panel->setChangedSinceSave(false);
+        QTest::mousePress(gl, Qt::LeftButton, {}, viewPoint(40, 100));
+        for (int x = 50; x <= 120; x += 10)
+            QTest::mouseMove(gl, viewPoint(x, 100));
+        QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(120, 100));
+        EXPECT_TRUE(ws->undoQueue().empty()) << row.name;
+        EXPECT_FALSE(panel->changedSinceSave()) << row.name;
+        EXPECT_TRUE(tileBytes(*layer).empty()) << row.name;
+    }
+}
+
 TEST_F(CanvasInput, TabletStrokeWithPressurePaints) {
     if (!setUpPanel())
         GTEST_SKIP() << skipReason;

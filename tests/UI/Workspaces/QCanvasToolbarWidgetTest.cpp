@@ -3,6 +3,7 @@
 #include "../TestWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "Commands/Command.h"
+#include "Core/ColorSwatch.h"
 #include "Core/Panel.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "UI/QBrushQuickPresetsFrame.h"
@@ -118,6 +119,20 @@ TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndUnbuiltCont
     ASSERT_NE(toolbar.quickPresetsWidget(), nullptr);
     EXPECT_TRUE(child("quickBrushViewWidget")->isAncestorOf(toolbar.quickPresetsWidget()));
     EXPECT_TRUE(toolbar.quickPresetsWidget()->isEnabled());
+}
+
+TEST_F(QCanvasToolbarWidgetTest, CurrentSwatchShowsTheToolColourOnEveryRefresh) {
+    const std::shared_ptr<G3D::Color3> bound = toolbar.currentColorsWidget()->color();
+    ASSERT_NE(bound, nullptr);
+    const G3D::Color3 before = *bound;
+    // Stored in place, as the colour picker and the eyedropper store it.
+    *bound = G3D::Color3(0.5f, 0.25f, 1.0f);
+    toolbar.updateUI();
+    EXPECT_EQ(toolbar.currentColorsWidget()->ownSwatch()->color(), G3D::Color3(0.5f, 0.25f, 1.0f));
+    EXPECT_NE(toolbar.currentColorsWidget()->swatchWidget()->colorPatch()->styleSheet().indexOf("rgb(127.5, 63.75, 255)"),
+              -1);
+    *bound = before;
+    toolbar.updateUI();
 }
 
 TEST_F(QCanvasToolbarWidgetTest, HelpTextsNameTheirTopic) {

@@ -366,6 +366,22 @@ TEST_F(QCanvasViewToolbarWidgetTest, ZoomControlsSetTheZoomAndLeaveFitView) {
     EXPECT_FALSE(settings().fitView());
 }
 
+TEST_F(QCanvasViewToolbarWidgetTest, AZoomFittedByAFrameReachesTheZoomBox) {
+    QUARVEL_REQUIRE_CANVAS(1);
+    toolbar().resize(1442, 28);
+    toolbar().show();
+    auto* spin = control<QDoubleSpinBox>(toolbar(), "zoomDoubleSpinBox");
+    settings().setZoom(1.0f, true);
+    toolbar().updateUI();
+    ASSERT_EQ(spin->text(), "100.00%");
+    // What a frame does when it fits a new project's canvas to the view.
+    settings().setFitView(true);
+    settings().setZoom(0.5f, false);
+    emit glWindow()->fitZoomChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spin->text(), "50.00%");
+}
+
 TEST_F(QCanvasViewToolbarWidgetTest, OptionsMenuSetsTheSplitLayoutAndTheMiniMap) {
     QUARVEL_REQUIRE_CANVAS(2);
     QCanvasViewOptionsMenu* menu = toolbar().optionsMenu();

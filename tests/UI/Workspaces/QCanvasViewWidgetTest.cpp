@@ -8,6 +8,7 @@
 #include "Viewport/CanvasGLSettings.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -138,6 +139,21 @@ TEST_F(CanvasViewFixture, ScrollBarsAndPanMapBothWays) {
     EXPECT_NEAR(h->value(), hValue + 37, 1);
     v->setValue(vValue - 11);
     EXPECT_NEAR(s.pan().y, -80.0f - 11.0f, 1.0f);
+}
+
+TEST_F(CanvasViewFixture, AFrameThatFitsTheCanvasAnewSaysTheZoomChanged) {
+    addPanel("P1", {filledLayer("L", 0, 0, 64, 64, 0, 0, 0, 255)}, 2000, 1200);
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    CanvasGLSettings& s = settings();
+    s.setFitView(true);
+    s.setZoom(1.0f, false);
+    QSignalSpy changed(gl, &QCanvasGLWidget::fitZoomChanged);
+    paintAndRead();
+    EXPECT_LT(s.zoom(), 0.5f);
+    EXPECT_EQ(changed.count(), 1);
+    // The same view size fits to the same zoom: nothing to tell.
+    paintAndRead();
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(QCanvasViewWidget, ModesLayoutsAndDefaults) {

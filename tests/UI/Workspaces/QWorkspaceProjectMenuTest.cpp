@@ -295,6 +295,8 @@ TEST_F(QWorkspaceProjectMenuTest, ProjectNotesEditorWritesTextAndSettingOnlyOnOk
     ASSERT_NE(notes, nullptr);
     for (const bool ok : {false, true}) {
         project()->setChangedSinceSave(false);
+        workspace.updateWindowTitle();
+        ASSERT_FALSE(window.windowTitle().contains(".zqz*\""));
         QString shown, title;
         int shownMode = -1;
         workspace.setDialogRunner([&](QDialog& dialog) {
@@ -318,8 +320,10 @@ TEST_F(QWorkspaceProjectMenuTest, ProjectNotesEditorWritesTextAndSettingOnlyOnOk
         EXPECT_EQ(title, "Quarvel: Project Notes");
         EXPECT_EQ(shown, "Old");
         EXPECT_EQ(shownMode, 1);
-        // Opening the editor marks the project changed even when cancelled.
+        // Opening the editor marks the project changed even when cancelled,
+        // and the window's title shows it.
         EXPECT_TRUE(project()->changedSinceSave());
+        EXPECT_TRUE(window.windowTitle().contains(".zqz*\"")) << window.windowTitle().toStdString();
         if (!ok) {
             EXPECT_EQ(std::as_const(*project()).projectNotes(), "Old");
             EXPECT_EQ(int(project()->projectNotesType()), 1);

@@ -29,6 +29,17 @@ TEST(QWorkspaceWindowTest, BuildsWithItsLimitsAndTitle) {
     EXPECT_EQ(window.sizeCorrected(), QSize(900, 500));
 }
 
+TEST(QWorkspaceWindowTest, AStoredPlaceComesBackWhereItWas) {
+    QWorkspaceWindow window;
+    window.setWindowSize(QRect(QPoint(120, 90), QSize(1100, 760)), false, false);
+    EXPECT_EQ(window.posCorrected(), QPoint(120, 90));
+    // Every project that opens restores what the last close stored.
+    for (int open = 0; open < 3; ++open)
+        window.setWindowSize(QRect(window.posCorrected(), window.sizeCorrected()), false, false);
+    EXPECT_EQ(window.posCorrected(), QPoint(120, 90));
+    EXPECT_EQ(window.sizeCorrected(), QSize(1100, 760));
+}
+
 TEST(QWorkspaceWindowTest, OnlyUnMinimisingRefreshesTheViews) {
     QWorkspaceWindow window;
     TestWorkspaceWidget workspace(&window);
