@@ -4,6 +4,7 @@
 // many threads, 0 meaning all.
 
 #include "Base/Dispatch.h"
+#include "Base/VectorClones.h"
 #include "Core/Layer.h"
 #include "Core/LayerUtils.h"
 
@@ -103,6 +104,20 @@ void BM_CompositeScreenOpaque4096(benchmark::State& state) {
 void BM_CompositeBehind4096(benchmark::State& state) {
     const auto limit = threadLimit(state);
     compositeBench(state, LayerBlendType::Normal, 1.0f, true);
+}
+
+// Normal at opacity 1 on one thread with the tile loops held to each vector
+// width (0 baseline, 1 AVX2, 2 AVX-512) this processor has.
+void BM_CompositeNormalByWidth4096(benchmark::State& state) {
+    const auto width = static_cast<VectorClones::Width>(state.range(0));
+    if (width > VectorClones::supportedWidth()) {
+        state.SkipWithError("this processor lacks that width");
+        return;
+    }
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    const VectorClones::Width before = VectorClones::limitWidth(width);
+    compositeBench(state, LayerBlendType::Normal, 1.0f);
+    VectorClones::limitWidth(before);
 }
 
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
@@ -287,6 +302,7 @@ BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisec
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)
