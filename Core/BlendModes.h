@@ -160,8 +160,22 @@ struct MaskOf {
     }
     // Whether some lane, or every lane, is true: the 64-bit words of the
     // mask folded in halves down to one.
-    QUARVEL_LANE_INLINE friend bool anyLane(const MaskOf& m) { return foldedOr(m) != 0; }
-    QUARVEL_LANE_INLINE friend bool allLanes(const MaskOf& m) { return foldedAnd(m) == ~uint64_t(0); }
+    // Built for AVX-512, sixteen lanes read the mask register the
+    // comparisons made instead.
+    QUARVEL_LANE_INLINE friend bool anyLane(const MaskOf& m) {
+#if defined(__AVX512DQ__)
+        if constexpr (N == 16)
+            return __builtin_ia32_cvtd2mask512(m.bits) != 0;
+#endif
+        return foldedOr(m) != 0;
+    }
+    QUARVEL_LANE_INLINE friend bool allLanes(const MaskOf& m) {
+#if defined(__AVX512DQ__)
+        if constexpr (N == 16)
+            return __builtin_ia32_cvtd2mask512(m.bits) == 0xffff;
+#endif
+        return foldedAnd(m) == ~uint64_t(0);
+    }
 
 private:
     using U64x2 = uint64_t __attribute__((vector_size(16)));
