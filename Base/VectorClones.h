@@ -46,7 +46,9 @@ Width limitWidth(Width widest);
 
 } // namespace VectorClones
 
-#if defined(__GNUC__) && defined(__x86_64__)
+// GCC only: the file built for x86-64-v4 gets its flag from the build for
+// GCC, and clang lacks the level names of the processor check.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define QUARVEL_HAS_VECTOR_WIDTHS 1
 #define QUARVEL_TARGET_AVX2 __attribute__((target("avx2")))
 

@@ -1,7 +1,9 @@
 // The tile loops of Core/LayerKernels.h at sixteen lanes, in a file of their
 // own built for x86-64-v4 (see Core/CMakeLists.txt); they run only where
 // VectorClones::width() says the processor has AVX-512.
-#if defined(__GNUC__) && defined(__x86_64__)
+#include "Base/VectorClones.h"
+
+#if QUARVEL_HAS_VECTOR_WIDTHS
 
 #define QUARVEL_LANE_TARGET forAvx512
 #include "Core/LayerKernels.h"
