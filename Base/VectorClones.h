@@ -6,8 +6,10 @@
 //
 // Not in the thread-sanitizer build: the loader runs the version picker
 // while it relocates a library, before that sanitizer's run-time is ready,
-// and the process dies there.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+// and the process dies there. Nor with clang (the fuzz builds), which wants
+// the attribute at a member's first declaration, in its class.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define QUARVEL_WIDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #define QUARVEL_HAS_WIDE_VECTOR_CLONES 1
 #else

@@ -443,7 +443,16 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, Ro
             const uint32_t lo = uint32_t(i - start);
             LaneMask covered = inBlock;
             if (lo != 0) {
+#if defined(__clang__)
+                // clang has no shuffle by a vector of lane numbers.
+                const Lanes from = (lane - lo) & uint32_t(kBlendBlock - 1);
+                Lanes moved;
+                for (int k = 0; k < kBlendBlock; ++k)
+                    moved[k] = cover[from[k]];
+                cover = moved;
+#else
                 cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+#endif
                 covered = (lane >= lo) & (lane < lo + uint32_t(m));
             }
             uint8_t* pixels = row + 4 * start;
