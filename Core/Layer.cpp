@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,42 @@ constexpr int kTileRangeMinStart = 65535;
 constexpr int kTileRangeMaxStart = -65535;
 
 bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
+
+// The smallest and largest column and row of a tile that hold a pixel with
+// alpha; false when none does. Alpha is the top byte of each pixel's word,
+// so or-ing the words of every row into one per column, and each row's
+// words together, gives all four in one pass that vectorises, where a test
+// of every alpha byte would go a byte at a time.
+bool alphaExtent(const Tile& tile, int& minX, int& minY, int& maxX, int& maxY) {
+    const int size = tile.size;
+    minX = minY = INT_MAX;
+    maxX = maxY = INT_MIN;
+    for (int first = 0; first < size; first += Tile::kSize) {
+        const int width = std::min(Tile::kSize, size - first);
+        uint32_t columns[Tile::kSize] = {};
+        for (int py = 0; py < size; ++py) {
+            const uint8_t* row = tile.pixels + (static_cast<size_t>(py) * size + first) * 4;
+            uint32_t any = 0;
+            for (int px = 0; px < width; ++px) {
+                uint32_t word;
+                std::memcpy(&word, row + px * 4, 4);
+                columns[px] |= word;
+                any |= word;
+            }
+            if (any >> 24) {
+                minY = std::min(minY, py);
+                maxY = py;
+            }
+        }
+        for (int px = 0; px < width; ++px) {
+            if (columns[px] >> 24) {
+                minX = std::min(minX, first + px);
+                maxX = std::max(maxX, first + px);
+            }
+        }
+    }
+    return minX != INT_MAX;
+}
 
 // Floor division by the tile size, for any sign.
 int tileIndex(long long pixel) {
@@ -387,19 +424,13 @@ void Layer::generateBoundingBox() {
         const auto found = tiles.find(Tile::key(tx, ty));
         if (found == tiles.end() || !hasPixels(found->second))
             return false;
-        const Tile& tile = *found->second;
-        bool any = false;
-        for (int py = 0; py < tile.size; ++py) {
-            const uint8_t* row = tile.pixels + static_cast<size_t>(py) * tile.size * 4;
-            for (int px = 0; px < tile.size; ++px) {
-                if (row[px * 4 + 3] == 0)
-                    continue;
-                const int value = wantX ? tx * Tile::kSize + px : ty * Tile::kSize + py;
-                result = wantMin ? std::min(result, value) : std::max(result, value);
-                any = true;
-            }
-        }
-        return any;
+        int minX = 0, minY = 0, maxX = 0, maxY = 0;
+        if (!alphaExtent(*found->second, minX, minY, maxX, maxY))
+            return false;
+        const int value =
+            wantX ? tx * Tile::kSize + (wantMin ? minX : maxX) : ty * Tile::kSize + (wantMin ? minY : maxY);
+        result = wantMin ? std::min(result, value) : std::max(result, value);
+        return true;
     };
     Dispatch::apply(4, [&](size_t task) {
         const bool wantX = task == 0 || task == 2;

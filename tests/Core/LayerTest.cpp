@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -440,4 +442,38 @@ TEST(LayerTest, BoundingBoxFromPixels) {
     layer.getPixel(1000, 1000, true, true)[0] = 255;
     layer.generateBoundingBox();
     EXPECT_EQ(layer.boundingBox(), G3D::Rect2D::xyxy(-200, -3, 301, 141));
+}
+
+// Against a look at every pixel, for scattered pixels over several tiles,
+// many on a tile's first or last column or row, where the words or-ed per
+// column or row would show an off-by-one; colour without alpha is set too.
+TEST(LayerTest, BoundingBoxMatchesEveryPixel) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 20; ++trial) {
+        Layer layer("scatter");
+        const int count = 1 + int(random() % 6);
+        for (int i = 0; i < count; ++i) {
+            const int edges[] = {0, 127, int(random() % 128)};
+            const int x = (int(random() % 5) - 2) * Tile::kSize + edges[random() % 3];
+            const int y = (int(random() % 5) - 2) * Tile::kSize + edges[random() % 3];
+            setAlpha(layer, x, y, uint8_t(1 + random() % 255));
+            layer.getPixel(x + 1, y + 1, true, true)[0] = 200;
+        }
+        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+        for (const auto& [key, tile] : layer.tiles()) {
+            for (int py = 0; py < Tile::kSize; ++py) {
+                for (int px = 0; px < Tile::kSize; ++px) {
+                    if (tile->pixels[(py * Tile::kSize + px) * 4 + 3] == 0)
+                        continue;
+                    minX = std::min(minX, Tile::keyX(key) * Tile::kSize + px);
+                    maxX = std::max(maxX, Tile::keyX(key) * Tile::kSize + px);
+                    minY = std::min(minY, Tile::keyY(key) * Tile::kSize + py);
+                    maxY = std::max(maxY, Tile::keyY(key) * Tile::kSize + py);
+                }
+            }
+        }
+        layer.generateBoundingBox();
+        EXPECT_EQ(layer.boundingBox(), G3D::Rect2D::xyxy(float(minX), float(minY), float(maxX + 1), float(maxY + 1)))
+            << "trial " << trial;
+    }
 }
