@@ -1,7 +1,9 @@
 // Whole-layer compositing and flood fill, beside a plain copy of the same
 // bytes as the floor to compare against and, when it is installed, pixman's
 // source-over of the same pixels. The cases taking an argument run on that
-// many threads, 0 meaning all.
+// many threads, 0 meaning all. On more than one thread the timing starts
+// with the worker threads awake, as in a run of operations one after the
+// other; BM_CompositeNormalWaking4096 shows what waking them costs.
 
 #include "Base/Dispatch.h"
 #include "Base/VectorClones.h"
@@ -10,11 +12,16 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #if defined(QUARVEL_BENCH_PIXMAN)
 #include <pixman.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -45,16 +52,39 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
+// Returns once every thread the loops may use has taken a part of one loop,
+// or after 5 ms. Between timings the workers fall asleep, and here a
+// sleeping thread takes 0.1 to 0.4 ms to wake: a good part of a 2 ms loop.
+void wakeWorkers() {
+    const size_t threads =
+        std::min<size_t>(size_t(tbb::this_task_arena::max_concurrency()),
+                         tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    if (threads < 2)
+        return;
+    std::atomic<size_t> arrived{0};
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, threads, 1),
+        [&](const tbb::blocked_range<size_t>& parts) {
+            arrived += parts.size();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+            while (arrived.load() < threads && std::chrono::steady_clock::now() < deadline) {
+            }
+        },
+        tbb::static_partitioner());
+}
+
 // Times apply(destination, source) with destination a fresh copy of a
 // layer of alpha 200, made and freed outside the timing, and source a
 // layer of the given alpha.
 template <class Apply>
-void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply) {
+void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply, bool waking = false) {
     const auto source = patternLayer(kCompositeSize, sourceAlpha);
     const auto backdrop = patternLayer(kCompositeSize, 200);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        if (!waking)
+            wakeWorkers();
         state.ResumeTiming();
         apply(*destination, source);
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
@@ -65,10 +95,14 @@ void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& appl
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
 }
 
-void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false) {
-    onFreshBackdrop(state, 160, [&](Layer& destination, const std::shared_ptr<Layer>& source) {
-        destination.compositeLayer(source, behind, opacity, blend);
-    });
+void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false,
+                    bool waking = false) {
+    onFreshBackdrop(
+        state, 160,
+        [&](Layer& destination, const std::shared_ptr<Layer>& source) {
+            destination.compositeLayer(source, behind, opacity, blend);
+        },
+        waking);
 }
 
 std::unique_ptr<tbb::global_control> threadLimit(const benchmark::State& state) {
@@ -88,9 +122,7 @@ void BM_CompositeNormalOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Normal, 1.0f);
 }
 
-void BM_CompositeNormalHalf4096(benchmark::State& state) {
-    compositeThreadsBench(state, LayerBlendType::Normal, 0.5f);
-}
+void BM_CompositeNormalHalf4096(benchmark::State& state) { compositeThreadsBench(state, LayerBlendType::Normal, 0.5f); }
 
 void BM_CompositeMultiplyOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Multiply, 1.0f);
@@ -98,6 +130,11 @@ void BM_CompositeMultiplyOpaque4096(benchmark::State& state) {
 
 void BM_CompositeScreenOpaque4096(benchmark::State& state) {
     compositeThreadsBench(state, LayerBlendType::Screen, 1.0f);
+}
+
+// Normal at opacity 1 on all cores, the workers asleep when the timing starts.
+void BM_CompositeNormalWaking4096(benchmark::State& state) {
+    compositeBench(state, LayerBlendType::Normal, 1.0f, false, true);
 }
 
 // The source behind the backdrop, at opacity 1.
@@ -228,6 +265,7 @@ void BM_PixmanOver4096(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
+        wakeWorkers();
         state.ResumeTiming();
         Dispatch::apply(size_t(kBands), [&](size_t band) {
             pixman_image_composite32(PIXMAN_OP_OVER, sources[band], nullptr, destinations[band], 0, 0, 0, 0, 0, 0,
@@ -244,13 +282,9 @@ void BM_PixmanOver4096(benchmark::State& state) {
 }
 #endif
 
-void BM_CompositeNormal4096(benchmark::State& state) {
-    compositeBench(state, LayerBlendType::Normal);
-}
+void BM_CompositeNormal4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Normal); }
 
-void BM_CompositeMultiply4096(benchmark::State& state) {
-    compositeBench(state, LayerBlendType::Multiply);
-}
+void BM_CompositeMultiply4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Multiply); }
 
 void BM_Memcpy4096(benchmark::State& state) {
     const size_t bytes = size_t(kCompositeSize) * kCompositeSize * 4;
@@ -297,7 +331,15 @@ void BM_Memcpy2048(benchmark::State& state) {
 BENCHMARK(BM_CompositeNormal4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiply4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompositeNormalOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalOpaque4096)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompositeNormalWaking4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -316,7 +358,7 @@ BENCHMARK(BM_EraseLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CutToLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
