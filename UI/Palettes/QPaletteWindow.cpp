@@ -7,14 +7,17 @@
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,6 +101,23 @@ QPaletteWindow::~QPaletteWindow() {
             }
         m_tabs->clear();
     }
+}
+
+void QPaletteWindow::keyPressEvent(QKeyEvent* event) {
+    // Floating, the palette is a window of its own, which the menu bar's
+    // shortcuts, tied to the main window, do not reach. A key with a command
+    // modifier that no widget here took goes to the bar; single keys stay
+    // with the palette's lists and fields.
+    constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    QWorkspaceMenuBar* bar = workspace ? workspace->workspaceMenuBar() : nullptr;
+    if (bar && !docked() && (event->modifiers() & kCommandModifiers) &&
+        bar->triggerShortcut(
+            QKeySequence(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()))))) {
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 QPaletteWidget* QPaletteWindow::curentPageWidget() const { return m_tabs ? m_tabs->curentPageWidget() : nullptr; }

@@ -7,6 +7,7 @@
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QSettings>
 
 namespace {
@@ -136,6 +137,26 @@ void QWorkspaceMenuBar::loadKeyboardShortcuts() {
         loadMenuShortcuts(settings, menus[i], prefix);
     }
     settings.endGroup();
+}
+
+bool QWorkspaceMenuBar::triggerShortcut(const QKeySequence& keys) {
+    if (keys.isEmpty())
+        return false;
+    const auto triggerIn = [&keys](const QList<QAction*>& actions, const auto& self) -> bool {
+        for (QAction* action : actions) {
+            if (!action->isEnabled() || !action->isVisible())
+                continue;
+            if (QMenu* menu = action->menu()) {
+                if (self(menu->actions(), self))
+                    return true;
+            } else if (action->shortcuts().contains(keys)) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    return triggerIn(actions(), triggerIn);
 }
 
 void QWorkspaceMenuBar::specialCheckAndExec(const QKeySequence& keys, QWorkspaceSpecialShortcut value) {

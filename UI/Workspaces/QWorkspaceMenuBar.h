@@ -61,6 +61,11 @@ public:
     // Triggers the mapped action when keys are exactly its current shortcut.
     void specialCheckAndExec(const QKeySequence& keys, QWorkspaceSpecialShortcut value);
     QAction* specialAction(QWorkspaceSpecialShortcut value) const;
+    // Triggers the first enabled, visible action whose shortcut is keys, in
+    // the enabled, visible menus of the bar and their submenus, for keys
+    // pressed in windows of their own that the bar's shortcuts do not reach.
+    // False when no action has that shortcut.
+    bool triggerShortcut(const QKeySequence& keys);
     QKeySequence specialShortcut(QWorkspaceSpecialShortcut value) const;
 
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }

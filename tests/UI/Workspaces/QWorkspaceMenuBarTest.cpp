@@ -6,6 +6,9 @@
 #include "Commands/Command.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/Palettes/QPaletteTabWidget.h"
+#include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
@@ -20,6 +23,8 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <iterator>
 #include <map>
@@ -126,6 +131,71 @@ TEST_F(QWorkspaceMenuBarTest, TextToolLocksTheViewMenuThroughRefreshes) {
     bar()->setViewportToolContextMode(ViewportToolContextModeNone);
     EXPECT_TRUE(view->usable());
     EXPECT_TRUE(view->isEnabled());
+}
+
+namespace {
+// A palette page holding one text field.
+class FieldPalette : public QPaletteWidget {
+public:
+    FieldPalette() : field(new QLineEdit(this)) { (new QVBoxLayout(this))->addWidget(field); }
+    QString paletteName() const override { return QStringLiteral("Field"); }
+    void updateUI_projectChanged() override {}
+    void updateUI_assetsChanged() override {}
+    void updateUI_panelChanged() override {}
+    void updateUI_canvasChanged() override {}
+    void updateUI_stageChanged() override {}
+    void updateUI_stageSelectionChanged() override {}
+    void updateUI_toolsChanged() override {}
+    void updateUI() override {}
+    QLineEdit* field;
+};
+} // namespace
+
+// The main window is never shown here, so its own shortcuts cannot fire:
+// an action runs only through the floating palette passing the key on.
+TEST_F(QWorkspaceMenuBarTest, AFloatingPalettePassesCommandKeysNoWidgetTookToTheBar) {
+    QMenu* menu = bar()->addMenu(QStringLiteral("Test"));
+    QMenu* sub = menu->addMenu(QStringLiteral("Sub"));
+    QMenu* locked = bar()->addMenu(QStringLiteral("Locked"));
+    locked->menuAction()->setEnabled(false);
+    std::vector<std::string> ran;
+    const auto add = [&ran](QMenu* into, const char* name, const QKeySequence& keys) {
+        QAction* action = into->addAction(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        QObject::connect(action, &QAction::triggered, [&ran, name] { ran.push_back(name); });
+        return action;
+    };
+    add(sub, "nested", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    add(menu, "plain", QKeySequence(Qt::Key_F11));
+    add(menu, "select", QKeySequence(Qt::CTRL | Qt::Key_A));
+    add(menu, "disabled", QKeySequence(Qt::CTRL | Qt::Key_F9))->setEnabled(false);
+    add(locked, "locked", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10));
+
+    FieldPalette palette;
+    auto* tabs = new QPaletteTabWidget();
+    tabs->addPage(&palette);
+    QPaletteWindow* window = g_customApplication->createPaletteWindow(tabs);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->docked());
+    window->show();
+
+    QTest::keyClick(&palette, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ran, std::vector<std::string>{"nested"});
+    // No command modifier; a disabled action; an action in a disabled menu;
+    // a key the focused field takes for itself.
+    QTest::keyClick(&palette, Qt::Key_F11);
+    QTest::keyClick(&palette, Qt::Key_F9, Qt::ControlModifier);
+    QTest::keyClick(&palette, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    palette.field->setText(QStringLiteral("name"));
+    QTest::keyClick(palette.field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ran, std::vector<std::string>{"nested"});
+    EXPECT_EQ(palette.field->selectedText(), QStringLiteral("name"));
+
+    g_customApplication->closeAllPaletteWindows();
+    tabs->removePage(&palette);
+    delete window;
+    delete menu;
+    delete locked;
 }
 
 TEST_F(QWorkspaceMenuBarTest, ShortcutsAsTheMenusGiveThem) {
