@@ -11,9 +11,9 @@
 #include "Core/BrushPreset.h"
 #include "Core/BrushPresets.h"
 #include "Core/ColorSwatch.h"
+#include "Palettes/StubPalette.h"
 #include "TestWorkspaceWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
-#include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
@@ -42,22 +42,7 @@
 
 namespace {
 
-class SettingsPalette : public QPaletteWidget {
-public:
-    explicit SettingsPalette(QString name) : m_name(std::move(name)) {}
-    QString paletteName() const override { return m_name; }
-    void updateUI_projectChanged() override {}
-    void updateUI_assetsChanged() override {}
-    void updateUI_panelChanged() override {}
-    void updateUI_canvasChanged() override {}
-    void updateUI_stageChanged() override {}
-    void updateUI_stageSelectionChanged() override {}
-    void updateUI_toolsChanged() override {}
-    void updateUI() override {}
-
-private:
-    QString m_name;
-};
+using SettingsPalette = StubPalette;
 
 class SettingsTest : public ::testing::Test {
 protected:

@@ -2,8 +2,8 @@
 // moving windows between docks and floating, one group per palette, the
 // stored arrangement, drag payloads. No check depends on text widths.
 
+#include "StubPalette.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
-#include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspacePaletteDockSimpleWidget.h"
@@ -22,27 +22,17 @@
 
 namespace {
 
-class TestPalette : public QPaletteWidget {
+class TestPalette : public StubPalette {
 public:
     TestPalette(QString name, int orientation = 0, QSize minimum = QSize(100, 80), QSize maximum = QSize(600, 500))
-        : m_name(std::move(name)), m_orientation(orientation), m_min(minimum), m_max(maximum) {}
-    QString paletteName() const override { return m_name; }
+        : StubPalette(std::move(name)), m_orientation(orientation), m_min(minimum), m_max(maximum) {}
     QSize minSize() const override { return m_min; }
     QSize maxSize() const override { return m_max; }
     QSize defaultSize() const override { return QSize(260, 200); }
     QPoint defaultPosition() const override { return QPoint(120, 140); }
     int orientationType() const override { return m_orientation; }
-    void updateUI_projectChanged() override {}
-    void updateUI_assetsChanged() override {}
-    void updateUI_panelChanged() override {}
-    void updateUI_canvasChanged() override {}
-    void updateUI_stageChanged() override {}
-    void updateUI_stageSelectionChanged() override {}
-    void updateUI_toolsChanged() override {}
-    void updateUI() override {}
 
 private:
-    QString m_name;
     int m_orientation;
     QSize m_min, m_max;
 };

@@ -1,13 +1,13 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include "MenuTestSupport.h"
+#include "../Palettes/StubPalette.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Commands/Command.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
-#include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
@@ -135,18 +135,11 @@ TEST_F(QWorkspaceMenuBarTest, TextToolLocksTheViewMenuThroughRefreshes) {
 
 namespace {
 // A palette page holding one text field.
-class FieldPalette : public QPaletteWidget {
+class FieldPalette : public StubPalette {
 public:
-    FieldPalette() : field(new QLineEdit(this)) { (new QVBoxLayout(this))->addWidget(field); }
-    QString paletteName() const override { return QStringLiteral("Field"); }
-    void updateUI_projectChanged() override {}
-    void updateUI_assetsChanged() override {}
-    void updateUI_panelChanged() override {}
-    void updateUI_canvasChanged() override {}
-    void updateUI_stageChanged() override {}
-    void updateUI_stageSelectionChanged() override {}
-    void updateUI_toolsChanged() override {}
-    void updateUI() override {}
+    FieldPalette() : StubPalette(QStringLiteral("Field")), field(new QLineEdit(this)) {
+        (new QVBoxLayout(this))->addWidget(field);
+    }
     QLineEdit* field;
 };
 } // namespace

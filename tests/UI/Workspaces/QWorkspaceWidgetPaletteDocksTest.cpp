@@ -4,8 +4,8 @@
 
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
+#include "../Palettes/StubPalette.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
-#include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
@@ -33,25 +33,13 @@
 
 namespace {
 
-class DockTestPalette : public QPaletteWidget {
+class DockTestPalette : public StubPalette {
 public:
-    explicit DockTestPalette(QString name) : m_name(std::move(name)) {}
-    QString paletteName() const override { return m_name; }
+    explicit DockTestPalette(QString name) : StubPalette(std::move(name)) {}
     QSize minSize() const override { return QSize(100, 80); }
     QSize maxSize() const override { return QSize(600, 500); }
     QSize defaultSize() const override { return QSize(300, 200); }
     QPoint defaultPosition() const override { return QPoint(100, 100); }
-    void updateUI_projectChanged() override {}
-    void updateUI_assetsChanged() override {}
-    void updateUI_panelChanged() override {}
-    void updateUI_canvasChanged() override {}
-    void updateUI_stageChanged() override {}
-    void updateUI_stageSelectionChanged() override {}
-    void updateUI_toolsChanged() override {}
-    void updateUI() override {}
-
-private:
-    QString m_name;
 };
 
 class WorkspacePaletteDocksTest : public ::testing::Test {
