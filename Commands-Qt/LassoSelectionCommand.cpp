@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "App/App/Application.h"
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Commands/Canvas/LayerPlace.h"
 #include "Core/Tile.h"
 #include "UI/QCustomApplication.h"

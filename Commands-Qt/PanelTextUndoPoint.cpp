@@ -1,6 +1,6 @@
 #include "Commands-Qt/PanelTextUndoPoint.h"
 
-#include "Commands/Legacy/LegacyUndoPoints.h"
+#include "Commands-Qt/Legacy/LegacyUndoPoints.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QCustomApplication.h"

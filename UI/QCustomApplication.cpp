@@ -14,7 +14,7 @@
 #include "Core/StageToolsSettings.h"
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
-#include "UI/CubebContext.h"
+#include "Core/CubebContext.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"

@@ -4,7 +4,7 @@
 // the quick mask, and the offsets and transforms tools preview. Plain
 // values, refreshed by the canvas view every frame.
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Color4.h"
 #include "Base/Vector2.h"
 #include "Core/Matrix2D.h"

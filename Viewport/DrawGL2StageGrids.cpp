@@ -1,6 +1,6 @@
 #include "Viewport/DrawGL2StageGrids.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Viewport/DrawGL2FastLine.h"
 
 DrawGL2StageGrids::DrawGL2StageGrids() = default;

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasGrids.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Viewport/DrawGLFastLine.h"
 
 DrawGLCanvasGrids::DrawGLCanvasGrids() = default;

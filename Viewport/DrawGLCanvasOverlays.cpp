@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/Texture.h"
 #include "Base/StringUtils.h"

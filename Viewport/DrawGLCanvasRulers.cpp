@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasRulers.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Array.h"
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/Texture.h"

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLGridsBase.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Rect2D.h"
 #include "Core/Panel.h"
 

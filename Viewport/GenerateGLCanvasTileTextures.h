@@ -20,7 +20,7 @@
 //
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Color3.h"
 #include "Base/Color4.h"
 #include "Base/GL/VertexBuffer.h"

@@ -30,13 +30,13 @@ function(quarvel_executable_settings target)
   endif()
 endfunction()
 
-# quarvel_library(<target> DIRS <folder>... [FILES <file>...] [LINK <lib>...] [PRIVATE_LINK <lib>...])
-# A library owns the sources of the folders it names (not their subfolders)
-# plus any single files listed. Globbing keeps adding a class a one-file step.
-# EXCLUDE names files inside those folders that belong to another library.
+# quarvel_library(<target> DIRS <folder>... [LINK <lib>...] [PRIVATE_LINK <lib>...])
+# A library owns every source of the folders it names (not their subfolders),
+# and no other library builds a file of them (tests/IncludeRules checks it).
+# Globbing keeps adding a class a one-file step.
 # QT turns on moc, uic and rcc for the interface libraries.
 function(quarvel_library target)
-  cmake_parse_arguments(QL "QT" "" "DIRS;FILES;EXCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+  cmake_parse_arguments(QL "QT" "" "DIRS;LINK;PRIVATE_LINK" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QL_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
@@ -44,12 +44,9 @@ function(quarvel_library target)
       ${CMAKE_SOURCE_DIR}/${dir}/*.ui ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
     list(APPEND sources ${dir_sources})
   endforeach()
-  foreach(f IN LISTS QL_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${f})
-  endforeach()
-  foreach(f IN LISTS QL_FILES)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/${f})
-  endforeach()
+  if(QL_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${target}: unknown arguments ${QL_UNPARSED_ARGUMENTS}; a library builds whole folders")
+  endif()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)

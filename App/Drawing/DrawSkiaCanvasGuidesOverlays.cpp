@@ -1,6 +1,6 @@
 #include "App/Drawing/DrawSkiaCanvasGuidesOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/Color3.h"
 #include "Base/Color4.h"

@@ -5,7 +5,7 @@
 
 #include "App/App/Workspace.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "App/Drawing/DrawSkiaCanvasGuidesOverlays.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"

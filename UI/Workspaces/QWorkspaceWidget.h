@@ -108,7 +108,7 @@ public:
     // Take ownership of the command.
     void addUndoPoint(Command* command, std::string editType);
     void execAndAddUndoPoint(Command* command, const std::string& editType);
-    // Undo points of direct edits (Commands/Legacy/LegacyUndoPoints.cpp): the
+    // Undo points of direct edits (Commands-Qt/Legacy/LegacyUndoPoints.cpp): the
     // caller records the point, then makes the edit. Nothing is recorded when
     // the newest undo entry has the same non-empty edit type.
     void addRenameLayerUndoPoint(std::shared_ptr<Layer> layer, std::string editType);

@@ -1,6 +1,6 @@
 #include "App/Drawing/DrawSkiaCanvasGuidesOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Color4.h"
 #include "Core/OverlayText.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"

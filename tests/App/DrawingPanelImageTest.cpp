@@ -2,7 +2,7 @@
 
 #include "App/App/Workspace.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/Color4.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGL2StageGrids.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Core/Panel.h"
 #include "GL2TestContext.h"
 #include "StageOverlayTarget.h"

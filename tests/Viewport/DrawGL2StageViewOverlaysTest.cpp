@@ -1,6 +1,6 @@
 #include "Viewport/DrawGL2StageViewOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/Camera.h"
 #include "Base/MacUtils.h"

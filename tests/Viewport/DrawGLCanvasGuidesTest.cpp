@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasGuides.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Core/Panel.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"
 #include "Core/ProjectSettings.h"

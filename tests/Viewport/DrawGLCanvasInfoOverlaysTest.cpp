@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasInfoOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Core/Panel.h"
 #include "GLTestContext.h"
 #include "OverlayTarget.h"

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Core/OverlayText.h"
 #include "Core/Panel.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLCanvasRulers.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "GLTestContext.h"
 #include "OverlayTarget.h"
 

@@ -1,6 +1,6 @@
 #include "Viewport/DrawGLTextOverlays.h"
 
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Base/GL/GLFunctions.h"
 #include "Core/Log.h"
 #include "Core/OverlayText.h"

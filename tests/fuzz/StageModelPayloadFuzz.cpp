@@ -2,7 +2,7 @@
 // ("application/x-quarvel-stage-model") that the stage paste reads.
 // Built by tests/fuzz/run-stage-model-fuzz.
 
-#include "Commands/Stage/StageEntryRecord.h"
+#include "Commands-Qt/Stage/StageEntryRecord.h"
 
 #include <cstddef>
 #include <cstdint>

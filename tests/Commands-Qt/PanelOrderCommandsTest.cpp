@@ -1,6 +1,6 @@
 #include "Commands-Qt/PanelOrderCommands.h"
 
-#include "PanelProjectFixture.h"
+#include "tests/UI/PanelProjectFixture.h"
 #include "Core/ProjectSettings.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 
 #include "Core/Stage.h"
 #include "UI/QCustomApplication.h"

@@ -1,4 +1,4 @@
-#include "Commands/Legacy/LegacyUndoPoints.h"
+#include "Commands-Qt/Legacy/LegacyUndoPoints.h"
 
 #include "Commands-Qt/PanelTextUndoPoint.h"
 #include "Commands-Qt/ProjectCanvasViewSettingsAction.h"

@@ -6,7 +6,7 @@
 // once and kept, so a redo makes the copies under the uuids that later undo
 // steps name.
 
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "Commands/Stage/GeometryTransformCommands.h"
+#include "Commands-Qt/Stage/GeometryTransformCommands.h"
 
 #include "Base/Matrix4.h"
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryDecal.h"

@@ -3,7 +3,7 @@
 // from the project defaults and selected alone. The entry's uuid is made
 // once, so a redo re-creates the entry under the uuid later steps name.
 
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 
 #include <deque>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "Commands-Qt/PanelSelectionCommands.h"
 
-#include "../PanelProjectFixture.h"
+#include "tests/UI/PanelProjectFixture.h"
 #include "Core/ProjectSettings.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 //   root: G (group) with B (null) and A (model), D (decal), C (light)
 //   materials: "default" and "Red"
 
-#include "../PanelProjectFixture.h"
+#include "tests/UI/PanelProjectFixture.h"
 
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"

@@ -1,8 +1,8 @@
-#include "Commands/Stage/StageCopyCommands.h"
+#include "Commands-Qt/Stage/StageCopyCommands.h"
 
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
-#include "Commands/Stage/StageEntryRecord.h"
+#include "Commands-Qt/Stage/StageEntryRecord.h"
 #include "Core/Guid.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"

@@ -1,4 +1,4 @@
-#include "Commands/Stage/StageParentingCommands.h"
+#include "Commands-Qt/Stage/StageParentingCommands.h"
 
 #include "Base/AABox.h"
 #include "Base/Matrix4.h"

@@ -1,4 +1,4 @@
-#include "Commands/Stage/StageMaterialCommands.h"
+#include "Commands-Qt/Stage/StageMaterialCommands.h"
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Decal.h"

@@ -1,9 +1,9 @@
-#include "Commands/Stage/StageEntryCommands.h"
+#include "Commands-Qt/Stage/StageEntryCommands.h"
 
 #include "App/App/Application.h"
 #include "Base/FileSystem.h"
 #include "Base/Scene.h"
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 #include "Core/Log.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"

@@ -5,8 +5,8 @@
 #include "StageCommandFixture.h"
 
 #include "Base/BinaryOutput.h"
-#include "Commands/Stage/StageCopyCommands.h"
-#include "Commands/Stage/StageEntryRecord.h"
+#include "Commands-Qt/Stage/StageCopyCommands.h"
+#include "Commands-Qt/Stage/StageEntryRecord.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "Commands/Stage/StageEntryRecord.h"
+#include "Commands-Qt/Stage/StageEntryRecord.h"
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"

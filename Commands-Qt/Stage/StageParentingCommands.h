@@ -3,7 +3,7 @@
 // are in the world, and grouping entries under a new group made for them.
 
 #include "Base/Vector3.h"
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 #include "Core/StageEntryTransform.h"
 
 #include <deque>

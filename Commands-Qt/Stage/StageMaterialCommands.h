@@ -2,7 +2,7 @@
 // Giving one stage material to model and decal entries, and changing which
 // material of a stage is selected. Entries of other kinds are passed over.
 
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 
 #include <map>
 #include <string>

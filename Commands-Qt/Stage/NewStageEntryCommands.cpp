@@ -1,4 +1,4 @@
-#include "Commands/Stage/NewStageEntryCommands.h"
+#include "Commands-Qt/Stage/NewStageEntryCommands.h"
 
 #include "Core/Guid.h"
 #include "Core/Panel.h"

@@ -3,7 +3,7 @@
 
 #include "Commands-Qt/AudioTrackCommands.h"
 
-#include "../PanelProjectFixture.h"
+#include "tests/UI/PanelProjectFixture.h"
 #include "Core/Clip.h"
 #include "Core/Track.h"
 

@@ -1,9 +1,9 @@
 // Undo points of direct edits: what one point covers, where its undo
 // writes, and the run of edits of one edit type that makes one step.
 
-#include "Commands/Legacy/LegacyUndoPoints.h"
+#include "Commands-Qt/Legacy/LegacyUndoPoints.h"
 
-#include "../PanelProjectFixture.h"
+#include "tests/UI/PanelProjectFixture.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/ProjectSettings.h"

@@ -1,6 +1,6 @@
-#include "Commands/Stage/TransformObjectCommand.h"
+#include "Commands-Qt/Stage/TransformObjectCommand.h"
 
-#include "Commands/Stage/StageCommand.h"
+#include "Commands-Qt/Stage/StageCommand.h"
 #include "Core/Log.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"

@@ -4,7 +4,7 @@
 
 #include "Commands-Qt/SetWorkspaceUICommand.h"
 
-#include "../TestWorkspaceWidget.h"
+#include "tests/UI/TestWorkspaceWidget.h"
 
 #include <gtest/gtest.h>
 

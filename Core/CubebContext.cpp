@@ -1,4 +1,4 @@
-#include "UI/CubebContext.h"
+#include "Core/CubebContext.h"
 
 #include "Core/Log.h"
 

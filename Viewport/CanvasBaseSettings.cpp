@@ -1,4 +1,4 @@
-#include "App/CanvasBaseSettings.h"
+#include "Viewport/CanvasBaseSettings.h"
 
 #include <algorithm>
 #include <cmath>
