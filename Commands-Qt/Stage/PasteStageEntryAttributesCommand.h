@@ -37,6 +37,8 @@ public:
     void captureRedo() override {}
 
     const std::string& entryUuid() const { return entryUuid_; }
+    // The values the last exec replaced, as a record of the same form.
+    const std::vector<uint8_t>& undoRecord() const { return undoRecord_; }
 
     // The material a model or decal uses, when it is one of the stage's own
     // other than "default"; empty otherwise.

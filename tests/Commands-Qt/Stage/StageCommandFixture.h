@@ -9,6 +9,7 @@
 
 #include "tests/UI/PanelProjectFixture.h"
 
+#include "Base/BinaryOutput.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryDecal.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -126,20 +128,34 @@ public:
         return text;
     }
 
+    // The stage as the panel file stores it.
+    std::vector<uint8_t> streamBytes() const
+    {
+        G3D::BinaryOutput output;
+        std::string errors;
+        EXPECT_TRUE(stage->streamOut(output, errors)) << errors;
+        return std::vector<uint8_t>(output.getCArray(), output.getCArray() + output.size());
+    }
+
     // exec, undo, redo, undo through the workspace; the state after exec is
-    // handed to check.
+    // handed to check. The stored stage after redo is the one after exec,
+    // byte for byte, unless sameBytes is off.
     template <class Check>
-    void runRoundTrip(Command* command, Check check)
+    void runRoundTrip(Command* command, Check check, bool sameBytes = true)
     {
         const std::string before = describe();
         workspace.execAndAddUndoPoint(command, "");
         const std::string after = describe();
+        const std::vector<uint8_t> afterBytes = streamBytes();
         EXPECT_NE(after, before);
         check();
         workspace.undoCommand();
         EXPECT_EQ(describe(), before);
         workspace.redoCommand();
         EXPECT_EQ(describe(), after);
+        if (sameBytes) {
+            EXPECT_TRUE(streamBytes() == afterBytes);
+        }
         workspace.undoCommand();
         EXPECT_EQ(describe(), before);
     }
