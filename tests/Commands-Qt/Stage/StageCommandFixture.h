@@ -93,6 +93,7 @@ public:
         line += " sp " + vec(e.scalePivotPoint()) + " spt " + vec(e.scalePivotTranslation());
         line += " rp " + vec(e.rotationPivotPoint()) + " rpt " + vec(e.rotationPivotTranslation());
         line += " order " + std::to_string(int(e.rotationOrder())) + (e.locked() ? " locked" : "");
+        line += e.visibility() ? "" : " hidden";
         line += " lookAt " + vec(e.lookAtPoint());
         if (auto model = dynamic_cast<const StageEntryModel*>(&e))
             line += " material " + materialLabel(model->material) + " file " + model->referenceLibrary + ":" +
