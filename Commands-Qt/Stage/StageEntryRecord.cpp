@@ -46,6 +46,15 @@ void write(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageEnt
         output.writeBytes(record.getCArray(), record.size());
 }
 
+void writeMaterials(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageMaterial>>& materials,
+                    std::string& errors)
+{
+    output.writeString(kMaterialsTag);
+    output.writeUInt32(static_cast<G3D::uint32>(materials.size()));
+    for (const auto& material : materials)
+        material->streamOut(output, errors);
+}
+
 bool read(const uint8_t* data, size_t length, bool readMaterials, Contents& contents, std::string& error)
 {
     contents = Contents();

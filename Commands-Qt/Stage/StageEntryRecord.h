@@ -54,6 +54,11 @@ struct Contents {
 // back under the root); the texts of such refusals go to errors.
 void write(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageEntry>>& entries, std::string& errors);
 
+// The materials block after the entries: the tag, the count and each
+// material's own stream, in the given order.
+void writeMaterials(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageMaterial>>& materials,
+                    std::string& errors);
+
 // False, with contents emptied and a readable message in error, for any
 // record that is truncated, announces more than it can hold, names an
 // unknown entry type, holds an entry or material its reader refuses, or
