@@ -133,16 +133,20 @@ TEST_F(ImportGeometryCommandTest, AMissingFileKeepsItsGroupsAndADamagedOneGivesA
 {
     const std::string missing = QDir(folder.path()).filePath("gone.obj").toStdString();
     const std::string damaged = write("broken.3ds", QByteArray("\x4d\x4d\xff\xff\xff\x7f\x3d\x3d", 8));
-    ImportGeometryCommand* command = import({{"", missing, "Lost"}, {"", damaged, ""}});
+    const std::string badObj = write("bad.obj", QByteArray("v 1 2\nf 9 9 9\nvt \xff\xfe\n", 20));
+    ImportGeometryCommand* command = import({{"", missing, "Lost"}, {"", damaged, ""}, {"", badObj, ""}});
     workspace.execAndAddUndoPoint(command, "");
     ASSERT_EQ(command->createdGroupUuids().size(), 1u);
     EXPECT_TRUE(stage->stageEntry(command->createdGroupUuids()[0], false));
-    // Only the damaged file gave a model, whose file did not load.
-    ASSERT_EQ(command->createdModelUuids().size(), 1u);
+    // Only the damaged files gave models, whose files did not load.
+    ASSERT_EQ(command->createdModelUuids().size(), 2u);
     auto broken = model(command->createdModelUuids()[0]);
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->label(), "broken");
     EXPECT_TRUE(bounds(*broken).isEmpty());
+    auto bad = model(command->createdModelUuids()[1]);
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(bounds(*bad).isEmpty());
     workspace.undoCommand();
     EXPECT_FALSE(stage->stageEntry(command->createdGroupUuids()[0], false));
     EXPECT_FALSE(stage->stageEntry(command->createdModelUuids()[0], false));
