@@ -67,10 +67,12 @@ TEST_F(SelectStageEntryCommandTest, ModesGiveTheListedSelections)
         SCOPED_TRACE(c.name);
         stage->stageEntriesSelected() = c.start;
         EXPECT_EQ(select(c.given, c.mode, c.skipLocked), c.expected);
+        const std::vector<uint8_t> after = streamBytes();
         workspace.undoCommand();
         EXPECT_EQ(stage->stageEntriesSelected(), c.start);
         workspace.redoCommand();
         EXPECT_EQ(stage->stageEntriesSelected(), c.expected);
+        EXPECT_TRUE(streamBytes() == after);
     }
 }
 
