@@ -12,7 +12,6 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <map>
 
 using namespace StageCommandSupport;
 
@@ -46,26 +45,7 @@ void CutStageEntryCommand::exec()
     if (!target)
         return;
 
-    // The given entries and every descendant, each once, by uuid text.
-    std::map<std::string, std::shared_ptr<StageEntry>> gathered;
-    std::deque<std::shared_ptr<StageEntry>> queue;
-    for (const std::string& uuid : entryUuids_) {
-        const auto found = target->stageEntries().find(uuid);
-        if (found != target->stageEntries().end() && found->second)
-            queue.push_back(found->second);
-    }
-    while (!queue.empty()) {
-        std::shared_ptr<StageEntry> entry = queue.front();
-        queue.pop_front();
-        if (!entry || !gathered.emplace(entry->uuid(), entry).second)
-            continue;
-        for (const auto& child : entry->children())
-            queue.push_back(child);
-    }
-    std::vector<std::shared_ptr<StageEntry>> ordered;
-    ordered.reserve(gathered.size());
-    for (const auto& [uuid, entry] : gathered)
-        ordered.push_back(entry);
+    const std::vector<std::shared_ptr<StageEntry>> ordered = StageEntryRecord::collect(*target, entryUuids_);
     G3D::BinaryOutput output;
     std::string unused;
     StageEntryRecord::write(output, ordered, unused);

@@ -23,6 +23,7 @@
 namespace G3D {
 class BinaryOutput;
 }
+class Stage;
 class StageEntry;
 class StageMaterial;
 
@@ -48,6 +49,11 @@ struct Contents {
     // Only when readMaterials was asked and the block is there.
     std::vector<std::shared_ptr<StageMaterial>> materials;
 };
+
+// The listed entries of the stage's entry map (the cameras are not in it)
+// and all their descendants, each once, in ascending uuid order: the
+// entries a record of the listed ones holds.
+std::vector<std::shared_ptr<StageEntry>> collect(const Stage& stage, const std::vector<std::string>& uuids);
 
 // Writes the entries in the given order, each with its parent's uuid. An
 // entry whose kind has no stored form is left out (its children then read

@@ -209,25 +209,12 @@ bool QWorkspaceEditMenu::copyStageEntries() {
     Stage* stage = shownStage();
     if (!stage)
         return false;
-    // The selected entries of the map (cameras are not in it) and all their
-    // descendants, each once, by uuid.
-    std::map<std::string, std::shared_ptr<StageEntry>> entries;
-    std::deque<std::shared_ptr<StageEntry>> queue;
-    for (const std::string& uuid : stage->stageEntriesSelected())
-        if (std::shared_ptr<StageEntry> entry = stage->stageEntry(uuid, false))
-            queue.push_back(entry);
-    while (!queue.empty()) {
-        std::shared_ptr<StageEntry> entry = queue.front();
-        queue.pop_front();
-        if (!entry || !entries.emplace(entry->uuid(), entry).second)
-            continue;
-        for (const auto& child : entry->children())
-            queue.push_back(child);
-    }
-    std::vector<std::shared_ptr<StageEntry>> ordered;
+    const std::deque<std::string>& selection = stage->stageEntriesSelected();
+    const std::vector<std::shared_ptr<StageEntry>> ordered =
+        StageEntryRecord::collect(*stage, std::vector<std::string>(selection.begin(), selection.end()));
+    // The models' own materials, each once, by uuid.
     std::map<std::string, std::shared_ptr<StageMaterial>> materials;
-    for (const auto& [uuid, entry] : entries) {
-        ordered.push_back(entry);
+    for (const auto& entry : ordered) {
         auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
         if (!model || model->material.empty() || model->material == Stage::defaultMaterialUuid)
             continue;
