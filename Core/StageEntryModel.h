@@ -50,6 +50,7 @@ public:
     void boundingBox(G3D::AABox& box, bool includeChildren, bool accumulate, bool worldSpace) override;
 
     const bool& reference() const { return m_reference; }
+    void setReference(bool reference) { m_reference = reference; }
     const bool& referenceLoaded() const { return m_referenceLoaded; }
     const std::string& loadedReferencePath() const { return m_loadedReferencePath; }
 

@@ -5,6 +5,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectDefaults.h"
 #include "Core/Stage.h"
+#include "Core/StageEntryDecal.h"
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryNull.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -126,4 +127,67 @@ void NewStageLightCommand::undo()
 void NewStageLightCommand::label(std::string& out)
 {
     out = "New Stage Light";
+}
+
+NewStageLocatorCommand::NewStageLocatorCommand(const std::string& panelUuid, const std::string& initialLabel,
+                                               bool makeLabelsUnique)
+    : NewStageGroupCommand(panelUuid, initialLabel.empty() ? "Untitled Locator" : initialLabel, makeLabelsUnique)
+{
+}
+
+void NewStageLocatorCommand::exec()
+{
+    Stage* target = editableStage();
+    if (!target)
+        return;
+    auto locator = std::make_shared<StageEntryNull>(label_);
+    locator->setUuid(entryUuid_);
+    locator->nullType = StageEntryNullTypeLocator;
+    if (std::shared_ptr<const ProjectDefaults> defaults = project()->defaults())
+        locator->nullDisplaySize = defaults->nullDisplaySize;
+    insert(*target, locator);
+    refreshManipulators(workspace());
+    notifyStageChanged();
+}
+
+void NewStageLocatorCommand::undo()
+{
+    remove(true);
+}
+
+void NewStageLocatorCommand::label(std::string& out)
+{
+    out = "New Stage Locator";
+}
+
+NewStageDecalCommand::NewStageDecalCommand(const std::string& panelUuid, const std::string& initialLabel,
+                                           bool makeLabelsUnique)
+    : NewStageGroupCommand(panelUuid, initialLabel.empty() ? "Untitled Decal" : initialLabel, makeLabelsUnique)
+{
+}
+
+void NewStageDecalCommand::exec()
+{
+    Stage* target = editableStage();
+    if (!target)
+        return;
+    auto decal = std::make_shared<StageEntryDecal>(label_);
+    decal->setUuid(entryUuid_);
+    insert(*target, decal);
+    refreshManipulators(workspace());
+    notifyStageChanged();
+}
+
+void NewStageDecalCommand::undo()
+{
+    remove(true);
+    // The removed decal leaves the decal collection the renderer draws.
+    if (workspace() && project())
+        if (Stage* target = stage(true))
+            target->rebuildDecalCollection();
+}
+
+void NewStageDecalCommand::label(std::string& out)
+{
+    out = "New Stage Decal";
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A new empty group or a new light under the root of a panel's stage, made
-// from the project defaults and selected alone. The entry's uuid is made
+// A new empty group, light, locator or decal under the root of a panel's
+// stage, made from the project defaults and selected alone. The entry's uuid is made
 // once, so a redo re-creates the entry under the uuid later steps name.
 
 #include "Commands-Qt/Stage/StageCommand.h"
@@ -45,4 +45,25 @@ public:
 
 private:
     int type_;
+};
+
+// A locator: a null entry marking a point, sized by the project defaults.
+class NewStageLocatorCommand : public NewStageGroupCommand {
+public:
+    // An empty label becomes "Untitled Locator".
+    NewStageLocatorCommand(const std::string& panelUuid, const std::string& initialLabel, bool makeLabelsUnique);
+
+    void exec() override;
+    void undo() override;
+    void label(std::string& out) override;
+};
+
+class NewStageDecalCommand : public NewStageGroupCommand {
+public:
+    // An empty label becomes "Untitled Decal".
+    NewStageDecalCommand(const std::string& panelUuid, const std::string& initialLabel, bool makeLabelsUnique);
+
+    void exec() override;
+    void undo() override;
+    void label(std::string& out) override;
 };

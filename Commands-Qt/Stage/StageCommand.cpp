@@ -51,6 +51,26 @@ std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid)
     return stage.stageEntry(uuid, true);
 }
 
+std::string uniqueLabel(const std::string& label, const std::set<std::string>& taken)
+{
+    if (!taken.count(label))
+        return label;
+    std::vector<std::string> words;
+    std::istringstream split(label);
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    std::string base = label;
+    if (words.size() >= 2 && std::isdigit(static_cast<unsigned char>(words.back().front()))) {
+        const size_t at = label.rfind(words.back());
+        base = label.substr(0, at == 0 ? 0 : at - 1);
+    }
+    for (int n = 1;; ++n) {
+        std::string candidate = base + " " + std::to_string(n);
+        if (!taken.count(candidate))
+            return candidate;
+    }
+}
+
 } // namespace StageCommandSupport
 
 StageCommand::StageCommand(const std::string& panelUuid) : PanelCommand(panelUuid) {}
@@ -73,24 +93,5 @@ void StageCommand::generateUniqueEntryLabel(const std::string& label, std::strin
     for (const auto& [uuid, entry] : target->stageEntries())
         if (entry)
             taken.insert(entry->label());
-    if (!taken.count(label)) {
-        result = label;
-        return;
-    }
-    std::vector<std::string> words;
-    std::istringstream split(label);
-    for (std::string word; split >> word;)
-        words.push_back(word);
-    std::string base = label;
-    if (words.size() >= 2 && std::isdigit(static_cast<unsigned char>(words.back().front()))) {
-        const size_t at = label.rfind(words.back());
-        base = label.substr(0, at == 0 ? 0 : at - 1);
-    }
-    for (int n = 1;; ++n) {
-        std::string candidate = base + " " + std::to_string(n);
-        if (!taken.count(candidate)) {
-            result = candidate;
-            return;
-        }
-    }
+    result = StageCommandSupport::uniqueLabel(label, taken);
 }

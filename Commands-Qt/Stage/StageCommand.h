@@ -9,6 +9,7 @@
 #include "Commands/PanelCommand.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class Project;
@@ -28,6 +29,10 @@ void notifyStageChanged();
 void notifyStageSelectionChanged();
 // Entry map first, then the five cameras.
 std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid);
+// label itself when not taken; otherwise its base (label without a last
+// word that begins with a digit, when it has more than one word) followed
+// by " 1", " 2" ..., whichever is free first.
+std::string uniqueLabel(const std::string& label, const std::set<std::string>& taken);
 
 } // namespace StageCommandSupport
 

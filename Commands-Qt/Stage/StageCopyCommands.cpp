@@ -217,22 +217,8 @@ void DuplicateStageObjectsCommand::exec()
     createdUuids_.clear();
     topLevelUuids_.clear();
 
-    std::map<std::string, std::shared_ptr<StageEntry>> collected;
-    std::deque<std::shared_ptr<StageEntry>> queue;
-    for (const std::string& uuid : entryUuids_)
-        if (auto entry = sourceStage->stageEntry(uuid, false))
-            queue.push_back(entry);
-    while (!queue.empty()) {
-        std::shared_ptr<StageEntry> entry = queue.front();
-        queue.pop_front();
-        if (!entry || !collected.emplace(entry->uuid(), entry).second)
-            continue;
-        for (const auto& child : entry->children())
-            queue.push_back(child);
-    }
-    std::vector<std::shared_ptr<StageEntry>> ordered;
-    for (const auto& [uuid, entry] : collected)
-        ordered.push_back(entry);
+    const std::vector<std::shared_ptr<StageEntry>> ordered =
+        StageEntryRecord::collect(*sourceStage, std::vector<std::string>(entryUuids_.begin(), entryUuids_.end()));
     G3D::BinaryOutput output;
     std::string unread;
     StageEntryRecord::write(output, ordered, unread);

@@ -7,6 +7,9 @@
 #include "Core/StageEntry.h"
 #include "Core/StageMaterial.h"
 
+#include <deque>
+#include <map>
+
 namespace StageEntryRecord {
 
 namespace {
@@ -22,6 +25,28 @@ bool fail(Contents& contents, std::string& error, const std::string& why)
 }
 
 } // namespace
+
+std::vector<std::shared_ptr<StageEntry>> collect(const Stage& stage, const std::vector<std::string>& uuids)
+{
+    std::map<std::string, std::shared_ptr<StageEntry>> gathered;
+    std::deque<std::shared_ptr<StageEntry>> queue;
+    for (const std::string& uuid : uuids)
+        if (std::shared_ptr<StageEntry> entry = stage.stageEntry(uuid, false))
+            queue.push_back(entry);
+    while (!queue.empty()) {
+        std::shared_ptr<StageEntry> entry = queue.front();
+        queue.pop_front();
+        if (!entry || !gathered.emplace(entry->uuid(), entry).second)
+            continue;
+        for (const auto& child : entry->children())
+            queue.push_back(child);
+    }
+    std::vector<std::shared_ptr<StageEntry>> ordered;
+    ordered.reserve(gathered.size());
+    for (const auto& [uuid, entry] : gathered)
+        ordered.push_back(entry);
+    return ordered;
+}
 
 void write(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageEntry>>& entries, std::string& errors)
 {
@@ -44,6 +69,15 @@ void write(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageEnt
     output.writeUInt32(static_cast<G3D::uint32>(records.size()));
     for (const auto& record : records)
         output.writeBytes(record.getCArray(), record.size());
+}
+
+void writeMaterials(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageMaterial>>& materials,
+                    std::string& errors)
+{
+    output.writeString(kMaterialsTag);
+    output.writeUInt32(static_cast<G3D::uint32>(materials.size()));
+    for (const auto& material : materials)
+        material->streamOut(output, errors);
 }
 
 bool read(const uint8_t* data, size_t length, bool readMaterials, Contents& contents, std::string& error)

@@ -23,6 +23,7 @@
 namespace G3D {
 class BinaryOutput;
 }
+class Stage;
 class StageEntry;
 class StageMaterial;
 
@@ -49,10 +50,20 @@ struct Contents {
     std::vector<std::shared_ptr<StageMaterial>> materials;
 };
 
+// The listed entries of the stage's entry map (the cameras are not in it)
+// and all their descendants, each once, in ascending uuid order: the
+// entries a record of the listed ones holds.
+std::vector<std::shared_ptr<StageEntry>> collect(const Stage& stage, const std::vector<std::string>& uuids);
+
 // Writes the entries in the given order, each with its parent's uuid. An
 // entry whose kind has no stored form is left out (its children then read
 // back under the root); the texts of such refusals go to errors.
 void write(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageEntry>>& entries, std::string& errors);
+
+// The materials block after the entries: the tag, the count and each
+// material's own stream, in the given order.
+void writeMaterials(G3D::BinaryOutput& output, const std::vector<std::shared_ptr<StageMaterial>>& materials,
+                    std::string& errors);
 
 // False, with contents emptied and a readable message in error, for any
 // record that is truncated, announces more than it can hold, names an

@@ -1,10 +1,14 @@
 #pragma once
-// Giving one stage material to model and decal entries, and changing which
-// material of a stage is selected. Entries of other kinds are passed over.
+// Giving one stage material to model and decal entries, changing which
+// material of a stage is selected, and making and deleting materials.
+// Entries of other kinds are passed over.
 
 #include "Commands-Qt/Stage/StageCommand.h"
 
+class StageMaterial;
+
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,4 +51,51 @@ private:
 
     std::string materialUuid_;
     std::string previousUuid_;
+};
+
+// A new material, selected; its uuid is made once, so a redo makes it again
+// under the uuid later steps name.
+class NewStageMaterialCommand : public PanelCommand {
+public:
+    // An empty label becomes "Untitled Material"; with makeLabelsUnique a
+    // label another material has is numbered like entry labels.
+    NewStageMaterialCommand(const std::string& panelUuid, const std::string& initialLabel, bool makeLabelsUnique);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override;
+    void captureUndo(QWorkspaceWidget*) override {}
+    void captureRedo() override {}
+
+    const std::string& newUuid() const { return newUuid_; }
+
+private:
+    std::string initialLabel_;
+    bool makeLabelsUnique_;
+    std::string newUuid_;
+    std::string createdUuid_;
+    std::string previousSelectedMaterial_;
+};
+
+// Deletes a material; the models and decals that used it take "default",
+// and undo gives them the material back.
+class DeleteStageMaterialCommand : public PanelCommand {
+public:
+    DeleteStageMaterialCommand(const std::string& panelUuid, const std::string& materialUuid);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override;
+    void captureUndo(QWorkspaceWidget*) override {}
+    void captureRedo() override {}
+
+private:
+    std::string materialUuid_;
+    std::shared_ptr<StageMaterial> removedMaterial_;
+    std::string previousSelectedMaterial_;
+    std::vector<std::string> remappedModels_;
+    // A decal left naming a deleted material would be saved that way.
+    std::vector<std::string> remappedDecals_;
 };

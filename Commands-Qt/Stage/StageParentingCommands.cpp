@@ -200,3 +200,105 @@ void GroupStageObjectsCommand::label(std::string& out)
 {
     out = "Group Stage objects";
 }
+
+UngroupStageObjectsCommand::UngroupStageObjectsCommand(const std::string& panelUuid,
+                                                       const std::deque<std::string>& entryUuids,
+                                                       bool keepWorldTransform)
+    : PanelCommand(panelUuid), entryUuids_(entryUuids), keepWorldTransform_(keepWorldTransform)
+{
+}
+
+void UngroupStageObjectsCommand::exec()
+{
+    Stage* target = stage(true);
+    if (!target)
+        return;
+    const std::shared_ptr<StageEntry>& root = target->root();
+    std::vector<std::shared_ptr<StageEntry>> listed;
+    for (const std::string& uuid : entryUuids_)
+        if (auto entry = target->stageEntry(uuid, false))
+            listed.push_back(entry);
+    for (const std::string& uuid : entryUuids_) {
+        std::shared_ptr<StageEntry> entry = target->stageEntry(uuid, false);
+        const std::shared_ptr<StageEntry> group = entry ? entry->parent() : nullptr;
+        if (!group || group == root) {
+            setPanelChangedSinceSave();
+            setPanelStagePreviewChanged();
+            continue;
+        }
+        const std::shared_ptr<StageEntry> newParent = group->parent() ? group->parent() : root;
+        if (!target->addEntryToParentPossible(newParent, entry)) {
+            setPanelChangedSinceSave();
+            setPanelStagePreviewChanged();
+            continue;
+        }
+        bool belowListed = false;
+        for (const auto& other : listed)
+            if (other != entry && !target->addEntryToParentPossible(entry, other))
+                belowListed = true;
+        if (belowListed)
+            continue;
+        moves_.emplace_back(entry->uuid(), group->uuid());
+        if (keepWorldTransform_) {
+            savedTransforms_[entry->uuid()] = {entry->scalePivotPoint(),       entry->scale(),
+                                               entry->scalePivotTranslation(), entry->rotationPivotPoint(),
+                                               entry->rotationOrder(),         entry->rotation(),
+                                               entry->rotationPivotTranslation(), entry->translation()};
+            entry->transform(newParent->worldMatrix().inverse() * group->worldMatrix());
+        }
+        target->removeEntry(entry, false, false);
+        target->addEntryToParent(newParent, entry, false);
+        newParent->updateChildrenDisplayTransforms();
+        setPanelChangedSinceSave();
+        setPanelStagePreviewChanged();
+    }
+    refreshManipulators(workspace());
+    notifyStageChanged();
+}
+
+void UngroupStageObjectsCommand::undo()
+{
+    Stage* target = stage(true);
+    if (!target)
+        return;
+    for (const auto& [uuid, groupUuid] : moves_) {
+        std::shared_ptr<StageEntry> group = groupUuid.empty() || groupUuid == target->root()->uuid()
+                                                ? target->root()
+                                                : target->stageEntry(groupUuid, false);
+        if (!group)
+            continue;
+        std::shared_ptr<StageEntry> entry = target->stageEntry(uuid, false);
+        if (entry && target->addEntryToParentPossible(group, entry)) {
+            const auto saved = savedTransforms_.find(uuid);
+            if (keepWorldTransform_ && saved != savedTransforms_.end()) {
+                const Components& c = saved->second;
+                entry->setScalePivotPoint(c.scalePivotPoint);
+                entry->setScale(c.scale);
+                entry->setScalePivotTranslation(c.scalePivotTranslation);
+                entry->setRotationPivotPoint(c.rotationPivotPoint);
+                entry->setRotationOrder(c.rotationOrder, false);
+                entry->setRotation(c.rotation);
+                entry->setRotationPivotTranslation(c.rotationPivotTranslation);
+                entry->setTranslation(c.translation);
+            }
+            target->removeEntry(entry, false, false);
+            target->addEntryToParent(group, entry, false);
+        }
+        group->updateChildrenDisplayTransforms();
+    }
+    setPanelChangedSinceSave();
+    setPanelStagePreviewChanged();
+    refreshManipulators(workspace());
+    notifyStageChanged();
+    moves_.clear();
+}
+
+void UngroupStageObjectsCommand::redo()
+{
+    exec();
+}
+
+void UngroupStageObjectsCommand::label(std::string& out)
+{
+    out = "Ungroup Stage objects";
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Moving stage entries under a new parent, optionally keeping where they
-// are in the world, and grouping entries under a new group made for them.
+// are in the world, grouping entries under a new group made for them, and
+// taking entries out of their group.
 
 #include "Base/Vector3.h"
 #include "Commands-Qt/Stage/StageCommand.h"
@@ -72,4 +73,40 @@ private:
     std::string createdUuid_;
     std::deque<std::string> previousSelection_;
     std::unique_ptr<ChangeStageObjectParentingCommad> parenting_;
+};
+
+// Moves each listed entry from its group to the group's parent (the root
+// for a top-level group); the group stays. Entries under the root do not
+// move, nor do entries below another listed entry, which move with it.
+class UngroupStageObjectsCommand : public PanelCommand {
+public:
+    UngroupStageObjectsCommand(const std::string& panelUuid, const std::deque<std::string>& entryUuids,
+                               bool keepWorldTransform);
+    ~UngroupStageObjectsCommand() override = default;
+
+    void exec() override;
+    // Puts each moved entry back at the end of its old group's children.
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override;
+    void captureUndo(QWorkspaceWidget*) override {}
+    void captureRedo() override {}
+
+private:
+    struct Components {
+        G3D::Vector3 scalePivotPoint;
+        G3D::Vector3 scale;
+        G3D::Vector3 scalePivotTranslation;
+        G3D::Vector3 rotationPivotPoint;
+        TransformRotationOrder rotationOrder{};
+        G3D::Vector3 rotation;
+        G3D::Vector3 rotationPivotTranslation;
+        G3D::Vector3 translation;
+    };
+
+    std::deque<std::string> entryUuids_;
+    bool keepWorldTransform_;
+    std::map<std::string, Components> savedTransforms_;
+    // (entry, old parent), in the order moved.
+    std::vector<std::pair<std::string, std::string>> moves_;
 };

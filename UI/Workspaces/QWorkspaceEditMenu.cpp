@@ -3,8 +3,14 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/App/ProjectPanelManager.h"
+#include "Base/BinaryOutput.h"
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 #include "Commands/Canvas/LayerCreationCommands.h"
+#include "Commands-Qt/Stage/CutStageEntryCommand.h"
+#include "Commands-Qt/Stage/PasteStageEntryAttributesCommand.h"
+#include "Commands-Qt/Stage/StageAttributesRecord.h"
+#include "Commands-Qt/Stage/StageCopyCommands.h"
+#include "Commands-Qt/Stage/StageEntryRecord.h"
 #include "Commands/Command.h"
 #include "Core/Canvas.h"
 #include "Core/CanvasToolsSettings.h"
@@ -15,6 +21,9 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
@@ -31,6 +40,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 
 using namespace EditMenuClipboard;
 
@@ -167,7 +177,103 @@ void QWorkspaceEditMenu::updateMenuShow() {
     m_paste->setEnabled(canvas && data &&
                         (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
                          hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
+    // In stage mode the selected entries are cut and copied.
+    if (Stage* stage = shownStage()) {
+        const bool selected = !stage->stageEntriesSelected().empty();
+        m_cut->setEnabled(selected);
+        m_copy->setEnabled(selected);
+        m_copySpecial->setEnabled(selected);
+        m_paste->setEnabled(hasOwnFormat(data, kStageModelMime) || hasOwnFormat(data, kStageAttributesMime));
+    }
     m_findReplacePanelsName->setEnabled(openProject() != nullptr);
+}
+
+Stage* QWorkspaceEditMenu::shownStage() const {
+    QWorkspaceWidget* w = workspace();
+    if (!w || w->viewportMode() != ViewportModeStage || !w->panel())
+        return nullptr;
+    return w->stage();
+}
+
+bool QWorkspaceEditMenu::cutStageEntries() {
+    Stage* stage = shownStage();
+    if (!stage)
+        return false;
+    if (openProject() && !stage->stageEntriesSelected().empty())
+        workspace()->execAndAddUndoPoint(
+            new CutStageEntryCommand(workspace()->panel()->uuid(), stage->stageEntriesSelected()), "");
+    return true;
+}
+
+bool QWorkspaceEditMenu::copyStageEntries() {
+    Stage* stage = shownStage();
+    if (!stage)
+        return false;
+    const std::deque<std::string>& selection = stage->stageEntriesSelected();
+    const std::vector<std::shared_ptr<StageEntry>> ordered =
+        StageEntryRecord::collect(*stage, std::vector<std::string>(selection.begin(), selection.end()));
+    // The models' own materials, each once, by uuid.
+    std::map<std::string, std::shared_ptr<StageMaterial>> materials;
+    for (const auto& entry : ordered) {
+        auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
+        if (!model || model->material.empty() || model->material == Stage::defaultMaterialUuid)
+            continue;
+        if (std::shared_ptr<StageMaterial> material = stage->stageMaterial(model->material))
+            materials.emplace(material->uuid(), material);
+    }
+    G3D::BinaryOutput output;
+    std::string errors;
+    StageEntryRecord::write(output, ordered, errors);
+    if (!materials.empty()) {
+        std::vector<std::shared_ptr<StageMaterial>> custom;
+        for (const auto& [uuid, material] : materials)
+            custom.push_back(material);
+        StageEntryRecord::writeMaterials(output, custom, errors);
+    }
+    if (!errors.empty())
+        logStream() << errors;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kStageModelMime),
+                  QByteArray(reinterpret_cast<const char*>(output.getCArray()), qsizetype(output.size())));
+    markOwnData(*data);
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+bool QWorkspaceEditMenu::pasteStageEntries() {
+    Stage* stage = shownStage();
+    if (!stage)
+        return false;
+    QWorkspaceWidget* w = workspace();
+    const QMimeData* data = clipboardData();
+    if (!data)
+        return true;
+    const std::string panelUuid = w->panel()->uuid();
+    // A record that does not read is refused here, before it becomes a step
+    // that does nothing.
+    if (hasOwnFormat(data, kStageModelMime)) {
+        const QByteArray bytes = data->data(QString::fromLatin1(kStageModelMime));
+        const auto* record = reinterpret_cast<const unsigned char*>(bytes.constData());
+        StageEntryRecord::Contents contents;
+        std::string error;
+        if (StageEntryRecord::read(record, size_t(bytes.size()), true, contents, error))
+            w->execAndAddUndoPoint(new PasteStageEntryCommand(panelUuid, record, size_t(bytes.size()), true), "");
+        else
+            logStream() << error << "\n";
+    }
+    if (hasOwnFormat(data, kStageAttributesMime)) {
+        const QByteArray bytes = data->data(QString::fromLatin1(kStageAttributesMime));
+        const auto* record = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const std::shared_ptr<StageEntry> target = w->selectedStageEntry();
+        StageAttributesRecord::Contents contents;
+        std::string error;
+        if (target &&
+            StageAttributesRecord::read(record, size_t(bytes.size()), target->type(), contents, error))
+            w->execAndAddUndoPoint(new PasteStageEntryAttributesCommand(panelUuid, record, size_t(bytes.size())), "");
+        else if (target)
+            logStream() << error << "\n";
+    }
+    return true;
 }
 
 void QWorkspaceEditMenu::updateMenuHide() {
@@ -211,6 +317,8 @@ void QWorkspaceEditMenu::setRedoMenuAction() {
 
 void QWorkspaceEditMenu::setCutMenuAction() {
     recordUsage(kEvent, "Clipboard", "Cut");
+    if (cutStageEntries())
+        return;
     Project* project = openProject();
     Canvas* canvas = shownCanvas();
     CanvasToolsSettings* tools = toolsSettings();
@@ -240,6 +348,8 @@ void QWorkspaceEditMenu::setCopyMenuAction() {
     g_customApplication->setClipboardLastCopyIsImage(false);
     g_customApplication->setClipboardImageOffset(QPoint(0, 0));
     g_customApplication->setClipboardExpectedImageDimensions(QSize(0, 0));
+    if (copyStageEntries())
+        return;
     Canvas* canvas = shownCanvas();
     if (!canvas)
         return;
@@ -297,6 +407,8 @@ void QWorkspaceEditMenu::setCopyMenuAction() {
 
 void QWorkspaceEditMenu::setPasteMenuAction() {
     recordUsage(kEvent, "Clipboard", "Paste");
+    if (pasteStageEntries())
+        return;
     QWorkspaceWidget* w = workspace();
     const QMimeData* data = clipboardData();
     if (!shownCanvas() || !data)

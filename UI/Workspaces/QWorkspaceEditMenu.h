@@ -4,9 +4,11 @@
 // whatever the canvas shows: Cut, Copy and Paste decide from the current
 // tool, the current and selected layers and the quick-mask selection what to
 // take and in which clipboard format, and the pastes build one undoable
-// command per target panel. Find and replace shows the application's
-// panel-name tool window. The stage's clipboard and the preferences are
-// present and stay disabled until their operations exist in this program.
+// command per target panel. In stage mode they cut, copy and paste the
+// selected stage entries (the stage-model record) and paste stage attribute
+// records onto the selected entry. Find and replace shows the application's
+// panel-name tool window. Copy Special and the preferences are present and
+// stay disabled until their operations exist in this program.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
@@ -16,6 +18,7 @@
 class Canvas;
 class Layer;
 class QAction;
+class Stage;
 
 class QWorkspaceEditMenu : public QWorkspaceMenu {
     Q_OBJECT
@@ -59,6 +62,13 @@ private:
     Canvas* shownCanvas() const;
     // Whether the text tool has a selection in the current text layer.
     bool textSelected(const Canvas& canvas) const;
+    // The current panel's stage when the stage is shown and loaded.
+    Stage* shownStage() const;
+    // The stage branches of Cut, Copy and Paste; false when the stage is not
+    // shown, so that the canvas branches run.
+    bool cutStageEntries();
+    bool copyStageEntries();
+    bool pasteStageEntries();
     // The layers of one paste into several panels become one undo step.
     void runJoined(std::vector<Command*>& commands, const std::string& joinedLabel);
     // The canvas of a paste target, loaded through the panel manager.

@@ -9,6 +9,7 @@
 
 #include "tests/UI/PanelProjectFixture.h"
 
+#include "Base/BinaryOutput.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryDecal.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -91,6 +93,7 @@ public:
         line += " sp " + vec(e.scalePivotPoint()) + " spt " + vec(e.scalePivotTranslation());
         line += " rp " + vec(e.rotationPivotPoint()) + " rpt " + vec(e.rotationPivotTranslation());
         line += " order " + std::to_string(int(e.rotationOrder())) + (e.locked() ? " locked" : "");
+        line += e.visibility() ? "" : " hidden";
         line += " lookAt " + vec(e.lookAtPoint());
         if (auto model = dynamic_cast<const StageEntryModel*>(&e))
             line += " material " + materialLabel(model->material) + " file " + model->referenceLibrary + ":" +
@@ -126,20 +129,34 @@ public:
         return text;
     }
 
+    // The stage as the panel file stores it.
+    std::vector<uint8_t> streamBytes() const
+    {
+        G3D::BinaryOutput output;
+        std::string errors;
+        EXPECT_TRUE(stage->streamOut(output, errors)) << errors;
+        return std::vector<uint8_t>(output.getCArray(), output.getCArray() + output.size());
+    }
+
     // exec, undo, redo, undo through the workspace; the state after exec is
-    // handed to check.
+    // handed to check. The stored stage after redo is the one after exec,
+    // byte for byte, unless sameBytes is off.
     template <class Check>
-    void runRoundTrip(Command* command, Check check)
+    void runRoundTrip(Command* command, Check check, bool sameBytes = true)
     {
         const std::string before = describe();
         workspace.execAndAddUndoPoint(command, "");
         const std::string after = describe();
+        const std::vector<uint8_t> afterBytes = streamBytes();
         EXPECT_NE(after, before);
         check();
         workspace.undoCommand();
         EXPECT_EQ(describe(), before);
         workspace.redoCommand();
         EXPECT_EQ(describe(), after);
+        if (sameBytes) {
+            EXPECT_TRUE(streamBytes() == afterBytes);
+        }
         workspace.undoCommand();
         EXPECT_EQ(describe(), before);
     }

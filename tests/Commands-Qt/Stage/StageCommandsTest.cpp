@@ -25,6 +25,7 @@ struct RoundTripCase {
     const char* name;
     std::function<Command*(StageCommandsTest&)> make;
     std::function<void(StageCommandsTest&)> check;
+    bool sameBytes = true;
 };
 
 std::shared_ptr<StageEntry> byLabel(Stage& stage, const std::string& label)
@@ -129,7 +130,9 @@ TEST_F(StageCommandsTest, EveryCommandUndoesAndRedoesTheWholeStage)
              camera->setCameraLookAtPos(camera->cameraLookAtPos(), true, true, G3D::Vector3::unitY());
              return new MoveLookAtPointObjectCommand(t.panelUuid, {camera->uuid()}, G3D::Vector3(3, 0, 0), false);
          },
-         [](auto&) {}},
+         [](auto&) {},
+         // Each run re-aims the camera, which leaves rounding in the last bits.
+         false},
         {"reset a transform", [](auto& t) { return new ResetTransformGeometryCommand(t.panelUuid, t.G->uuid()); },
          [](auto& t) {
              EXPECT_EQ(t.G->translation(), G3D::Vector3::zero());
@@ -162,7 +165,7 @@ TEST_F(StageCommandsTest, EveryCommandUndoesAndRedoesTheWholeStage)
     };
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
-        runRoundTrip(c.make(*this), [&] { c.check(*this); });
+        runRoundTrip(c.make(*this), [&] { c.check(*this); }, c.sameBytes);
     }
 }
 

@@ -196,20 +196,21 @@ TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
     menu()->updateMenuHide();
 }
 
-TEST_F(QWorkspaceEditMenuTest, NothingToTakeOutsideTheCanvas) {
+TEST_F(QWorkspaceEditMenuTest, WithNoStageEntrySelectedCopyResetsTheImageAndWritesAnEmptyStageRecord) {
     add(filledLayer("A", 0, 0, 4, 4, 255, 0, 0, 255));
     QGuiApplication::clipboard()->setText("keep");
     g_customApplication->setClipboardLastCopyIsImage(true);
     workspace.setViewportMode(ViewportModeStage);
+    ASSERT_NE(workspace.panel()->stage(true), nullptr);
     menu()->updateMenuShow();
     EXPECT_FALSE(menu()->copyAction()->isEnabled());
     EXPECT_FALSE(menu()->pasteAction()->isEnabled());
     menu()->updateMenuHide();
     EXPECT_TRUE(menu()->copyAction()->isEnabled());
     menu()->copyAction()->trigger();
-    // The bookkeeping is reset, the clipboard left alone.
     EXPECT_FALSE(g_customApplication->clipboardLastCopyIsImage());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "keep");
+    const QByteArray record = QGuiApplication::clipboard()->mimeData()->data(EditMenuClipboard::kStageModelMime);
+    EXPECT_EQ(record, QByteArray(4, '\0'));
 }
 
 TEST_F(QWorkspaceEditMenuTest, FindAndReplaceShowsTheApplicationsWindowWhileAProjectIsOpen) {

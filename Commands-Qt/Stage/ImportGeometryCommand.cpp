@@ -1,0 +1,182 @@
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
+#include "Core/Guid.h"
+#include "Core/Log.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageEntryNull.h"
+#include "UI/QCustomApplication.h"
+
+#include <algorithm>
+#include <cctype>
+
+using namespace StageCommandSupport;
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+ImportGeometryCommand::ImportGeometryCommand(const std::string& panelUuid, const std::vector<File>& files,
+                                             const G3D::Vector3& translation, const G3D::Matrix3& rotation,
+                                             const G3D::Vector3& scale, bool makeLabelsUnique)
+    : StageCommand(panelUuid), files_(files), translation_(translation), rotation_(rotation), scale_(scale),
+      makeLabelsUnique_(makeLabelsUnique)
+{
+    for (size_t i = 0; i < files_.size(); ++i)
+        modelUuids_.push_back(Guid::createBraced());
+}
+
+ImportGeometryCommand::ImportGeometryCommand(const std::string& panelUuid, const std::string& library,
+                                             const std::string& fileName, const G3D::Vector3& translation,
+                                             const G3D::Matrix3& rotation, const G3D::Vector3& scale,
+                                             bool makeLabelsUnique)
+    : ImportGeometryCommand(panelUuid, std::vector<File>{File(library, fileName, std::string())}, translation,
+                            rotation, scale, makeLabelsUnique)
+{
+}
+
+void ImportGeometryCommand::finish()
+{
+    notifyStageSelectionChanged();
+    if (g_customApplication)
+        g_customApplication->updateUI_panelChanged();
+}
+
+void ImportGeometryCommand::exec()
+{
+    Stage* target = editableStage();
+    Application* app = Application::current();
+    const ApplicationPreferences* preferences = app ? app->preferences() : nullptr;
+    if (!target || !app || !preferences)
+        return;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const auto& [library, fileName, groupPath] = files_[i];
+        std::shared_ptr<StageEntry> node;
+        if (!groupPath.empty()) {
+            node = target->root();
+            for (const std::string& part : G3D::stringSplit(groupPath, '/')) {
+                if (part.empty())
+                    continue;
+                std::shared_ptr<StageEntry> found;
+                for (const auto& child : node->children())
+                    if (child && child->label() == part) {
+                        found = child;
+                        break;
+                    }
+                if (!found) {
+                    logStream() << "Create Group " << part << "\n";
+                    auto group = std::make_shared<StageEntryNull>(part);
+                    if (makeLabelsUnique_) {
+                        std::string unique;
+                        generateUniqueEntryLabel(part, unique);
+                        group->setLabel(unique);
+                    }
+                    group->nullType = StageEntryNullTypeGroup;
+                    group->setDisplayChildren(true);
+                    target->addEntryToParent(node, group, true);
+                    createdGroupUuids_.push_back(group->uuid());
+                    found = group;
+                }
+                node = found;
+            }
+        }
+
+        std::string folder;
+        std::string path;
+        app->getAssetFilePath(library, fileName, folder, path);
+        logStream() << "PATH " << library << " : " << path << "\n";
+        if (path.empty() || !G3D::FileSystem::exists(path))
+            continue;
+
+        const std::string extension = lowerCase(G3D::FilePath::ext(path));
+        float unitScale = 1.0f;
+        if (extension == "obj")
+            unitScale = preferences->assetsObjUnitScale();
+        else if (extension == "3ds")
+            unitScale = preferences->assets3dsUnitScale();
+        auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
+        model->setUuid(modelUuids_[i]);
+        // A file that does not load still gives its (empty) entry.
+        model->loadReference(project(), folder, path, unitScale, preferences->assetsMergeGeometry(),
+                             preferences->assetsUseAlembic());
+        model->referenceLibrary = library;
+        model->referenceFilename = fileName;
+        model->setTranslation(translation_);
+        model->setRotation(rotation_);
+        model->setScale(scale_);
+        if (makeLabelsUnique_) {
+            std::string unique;
+            generateUniqueEntryLabel(model->label(), unique);
+            model->setLabel(unique);
+        }
+        if (node)
+            target->addEntryToParent(node, model, true);
+        else
+            target->addEntryToRoot(model, true);
+        target->stageEntriesSelected() = {model->uuid()};
+        createdModelUuids_.push_back(model->uuid());
+        setPanelChangedSinceSave();
+        setPanelStagePreviewChanged();
+    }
+    finish();
+}
+
+void ImportGeometryCommand::undo()
+{
+    Stage* target = editableStage();
+    if (!target)
+        return;
+    removedModels_.clear();
+    removedGroups_.clear();
+    const auto removeAll = [&](const std::vector<std::string>& uuids, std::vector<std::shared_ptr<StageEntry>>& out) {
+        for (const std::string& uuid : uuids) {
+            std::shared_ptr<StageEntry> entry = target->stageEntry(uuid, false);
+            if (!entry)
+                continue;
+            out.push_back(entry);
+            target->removeEntry(entry, true, true);
+            setPanelChangedSinceSave();
+            setPanelStagePreviewChanged();
+        }
+    };
+    removeAll(createdModelUuids_, removedModels_);
+    removeAll(createdGroupUuids_, removedGroups_);
+    finish();
+}
+
+void ImportGeometryCommand::redo()
+{
+    Stage* target = editableStage();
+    if (!target)
+        return;
+    const auto putBack = [&](const std::shared_ptr<StageEntry>& entry) {
+        if (entry->parent())
+            target->addEntryToParent(entry->parent(), entry, true);
+        else
+            target->addEntryToRoot(entry, true);
+    };
+    for (const auto& group : removedGroups_)
+        putBack(group);
+    for (const auto& model : removedModels_) {
+        putBack(model);
+        target->stageEntriesSelected() = {model->uuid()};
+    }
+    setPanelChangedSinceSave();
+    setPanelStagePreviewChanged();
+    finish();
+}
+
+void ImportGeometryCommand::label(std::string& out)
+{
+    out = "Import Geometry Files";
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Adds 3D model files (OBJ, 3DS, ...) to a panel's stage, one model entry
+// per file, optionally inside a "/"-separated path of groups made where
+// missing. The model uuids are made once, so undo and redo move the same
+// entry objects out and back in. A file that cannot be found adds nothing
+// (its groups stay); one that fails to load still gives its entry.
+
+#include "Base/Matrix3.h"
+#include "Base/Vector3.h"
+#include "Commands-Qt/Stage/StageCommand.h"
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class ImportGeometryCommand : public StageCommand {
+public:
+    // (asset library, file name in it or a full path for an empty library,
+    // group path).
+    using File = std::tuple<std::string, std::string, std::string>;
+
+    ImportGeometryCommand(const std::string& panelUuid, const std::vector<File>& files,
+                          const G3D::Vector3& translation, const G3D::Matrix3& rotation, const G3D::Vector3& scale,
+                          bool makeLabelsUnique);
+    ImportGeometryCommand(const std::string& panelUuid, const std::string& library, const std::string& fileName,
+                          const G3D::Vector3& translation, const G3D::Matrix3& rotation, const G3D::Vector3& scale,
+                          bool makeLabelsUnique);
+    ~ImportGeometryCommand() override = default;
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override;
+    void captureUndo(QWorkspaceWidget*) override {}
+    void captureRedo() override {}
+
+    const std::vector<std::string>& createdModelUuids() const { return createdModelUuids_; }
+    const std::vector<std::string>& createdGroupUuids() const { return createdGroupUuids_; }
+
+private:
+    void finish();
+
+    std::vector<std::string> modelUuids_;
+    std::vector<File> files_;
+    G3D::Vector3 translation_;
+    G3D::Matrix3 rotation_;
+    G3D::Vector3 scale_;
+    bool makeLabelsUnique_;
+    std::vector<std::string> createdGroupUuids_;
+    std::vector<std::string> createdModelUuids_;
+    std::vector<std::shared_ptr<StageEntry>> removedModels_;
+    std::vector<std::shared_ptr<StageEntry>> removedGroups_;
+};

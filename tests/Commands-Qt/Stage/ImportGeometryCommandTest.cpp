@@ -1,0 +1,153 @@
+// Importing model files into a stage: group paths made or reused, the unit
+// scale chosen by the extension, missing and damaged files, and undo and
+// redo moving the same entries out and back.
+
+#include "StageCommandFixture.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/AABox.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Core/Log.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sstream>
+
+namespace {
+
+class ImportGeometryCommandTest : public StageCommandFixture {
+protected:
+    void SetUp() override
+    {
+        StageCommandFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ApplicationPreferences* prefs = g_customApplication->preferences();
+        savedObjScale = prefs->assetsObjUnitScale();
+        saved3dsScale = prefs->assets3dsUnitScale();
+        prefs->setAssetsObjUnitScale(10.0f);
+        prefs->setAssets3dsUnitScale(0.5f);
+        previousOut = out;
+        out = &log;
+    }
+    void TearDown() override
+    {
+        out = previousOut;
+        g_customApplication->preferences()->setAssetsObjUnitScale(savedObjScale);
+        g_customApplication->preferences()->setAssets3dsUnitScale(saved3dsScale);
+        StageCommandFixture::TearDown();
+    }
+    // A file in the test's folder; its full path.
+    std::string write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path.toStdString();
+    }
+    ImportGeometryCommand* import(const std::vector<ImportGeometryCommand::File>& files, bool unique = true)
+    {
+        return new ImportGeometryCommand(panelUuid, files, G3D::Vector3(), G3D::Matrix3(), G3D::Vector3::one(), unique);
+    }
+    std::shared_ptr<StageEntryModel> model(const std::string& uuid)
+    {
+        return std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntry(uuid, false));
+    }
+    std::vector<std::string> labelsOf(const std::string& label) const
+    {
+        std::vector<std::string> uuids;
+        for (const auto& [uuid, entry] : stage->stageEntries())
+            if (entry->label() == label)
+                uuids.push_back(uuid);
+        return uuids;
+    }
+    static G3D::AABox bounds(StageEntry& entry)
+    {
+        G3D::AABox box;
+        entry.boundingBox(box, false, false, false);
+        return box;
+    }
+
+    // One triangle one unit across.
+    const QByteArray triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ostringstream log;
+    std::ostream* previousOut = nullptr;
+    float savedObjScale = 0;
+    float saved3dsScale = 0;
+};
+
+} // namespace
+
+TEST_F(ImportGeometryCommandTest, GroupsAreMadeOnceAndUndoRedoMoveTheSameEntries)
+{
+    const std::string first = write("chair.obj", triangle);
+    const std::string second = write("table.obj", triangle);
+    ImportGeometryCommand* command = import({{"", first, "Set/Props"}, {"", second, "/Set//Props/"}});
+    // Undo takes the imported entries out of the selection and puts nothing
+    // back: start from none, so that undo gives the stage as it was.
+    stage->stageEntriesSelected().clear();
+    runRoundTrip(command, [&] {
+        ASSERT_EQ(command->createdGroupUuids().size(), 2u);
+        ASSERT_EQ(command->createdModelUuids().size(), 2u);
+        auto set = stage->stageEntry(command->createdGroupUuids()[0], false);
+        auto props = stage->stageEntry(command->createdGroupUuids()[1], false);
+        ASSERT_TRUE(set && props);
+        EXPECT_EQ(set->label(), "Set");
+        EXPECT_EQ(set->parent(), stage->root());
+        EXPECT_EQ(props->parent(), set);
+        EXPECT_EQ(props->children().size(), 2u);
+        auto chair = model(command->createdModelUuids()[0]);
+        ASSERT_TRUE(chair);
+        EXPECT_EQ(chair->label(), "chair");
+        EXPECT_EQ(chair->referenceFilename, first);
+        EXPECT_EQ(chair->parent(), props);
+        EXPECT_EQ(stage->stageEntriesSelected(), std::deque<std::string>{command->createdModelUuids()[1]});
+    });
+    EXPECT_NE(log.str().find("Create Group Set\n"), std::string::npos);
+    EXPECT_NE(log.str().find("PATH  : " + first), std::string::npos);
+    // Redo brings back the same uuids, nested as before.
+    workspace.redoCommand();
+    auto chair = model(command->createdModelUuids()[0]);
+    ASSERT_TRUE(chair);
+    EXPECT_EQ(chair->parent()->uuid(), command->createdGroupUuids()[1]);
+    // A second import finds the groups and labels the new chair apart.
+    workspace.execAndAddUndoPoint(import({{"", first, "Set/Props"}}), "");
+    EXPECT_TRUE(stage->stageEntryFromlabel("chair 1", false));
+    EXPECT_EQ(labelsOf("Set").size(), 1u);
+}
+
+TEST_F(ImportGeometryCommandTest, TheUnitScaleFollowsTheLowerCaseExtension)
+{
+    const std::string upper = write("TRI.OBJ", triangle);
+    ImportGeometryCommand command(panelUuid, "", upper, G3D::Vector3(), G3D::Matrix3(), G3D::Vector3::one(), true);
+    command.exec();
+    ASSERT_EQ(command.createdModelUuids().size(), 1u);
+    auto tri = model(command.createdModelUuids()[0]);
+    EXPECT_EQ(tri->label(), "TRI");
+    // The OBJ preference is 10 here; the triangle is one unit across.
+    EXPECT_NEAR(bounds(*tri).extent().x, 10.0f, 1e-4f);
+}
+
+TEST_F(ImportGeometryCommandTest, AMissingFileKeepsItsGroupsAndADamagedOneGivesAnEmptyModel)
+{
+    const std::string missing = QDir(folder.path()).filePath("gone.obj").toStdString();
+    const std::string damaged = write("broken.3ds", QByteArray("\x4d\x4d\xff\xff\xff\x7f\x3d\x3d", 8));
+    const std::string badObj = write("bad.obj", QByteArray("v 1 2\nf 9 9 9\nvt \xff\xfe\n", 20));
+    ImportGeometryCommand* command = import({{"", missing, "Lost"}, {"", damaged, ""}, {"", badObj, ""}});
+    workspace.execAndAddUndoPoint(command, "");
+    ASSERT_EQ(command->createdGroupUuids().size(), 1u);
+    EXPECT_TRUE(stage->stageEntry(command->createdGroupUuids()[0], false));
+    // Only the damaged files gave models, whose files did not load.
+    ASSERT_EQ(command->createdModelUuids().size(), 2u);
+    auto broken = model(command->createdModelUuids()[0]);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->label(), "broken");
+    EXPECT_TRUE(bounds(*broken).isEmpty());
+    auto bad = model(command->createdModelUuids()[1]);
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(bounds(*bad).isEmpty());
+    workspace.undoCommand();
+    EXPECT_FALSE(stage->stageEntry(command->createdGroupUuids()[0], false));
+    EXPECT_FALSE(stage->stageEntry(command->createdModelUuids()[0], false));
+}
