@@ -45,6 +45,24 @@
 
 namespace {
 
+// Puts back the framebuffer bound when it was made.
+class KeepFramebuffer {
+public:
+    explicit KeepFramebuffer(G3D::RenderDevice*) {
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            context->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_framebuffer);
+    }
+    ~KeepFramebuffer() {
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_framebuffer));
+    }
+    KeepFramebuffer(const KeepFramebuffer&) = delete;
+    KeepFramebuffer& operator=(const KeepFramebuffer&) = delete;
+
+private:
+    GLint m_framebuffer = 0;
+};
+
 // The high-dynamic-range formats, most compact first.
 const std::vector<G3D::ImageFormat> kColourFormats = {G3D::ImageFormat::R11G11B10F, G3D::ImageFormat::RGB16F,
                                                       G3D::ImageFormat::RGBA8};
@@ -340,12 +358,21 @@ void StageLumbrelApp::setDrawOverlaysDirty(bool dirty) {
 
 void StageLumbrelApp::bindHighQuality() {
     // A pass run outside renderFrame finds the buffer not made yet.
-    if (m_offscreenBuffer->empty() && m_colorBuffer)
+    if (m_offscreenBuffer->empty() && m_colorBuffer) {
+        const KeepFramebuffer keep(nullptr);
         m_offscreenBuffer->createExistingTextures(m_colorBuffer->width(), m_colorBuffer->height(),
                                                   m_colorBuffer->openGLID(),
                                                   m_depthTexture ? m_depthTexture->openGLID() : 0);
+    }
     if (!m_offscreenBuffer->empty())
         m_offscreenBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
+}
+
+void StageLumbrelApp::releaseOffscreenBuffer() {
+    if (m_offscreenBuffer->empty())
+        return;
+    const KeepFramebuffer keep(nullptr);
+    m_offscreenBuffer->remove(false);
 }
 
 void StageLumbrelApp::unbindHighQuality() {
@@ -370,6 +397,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     const int dw = rd->width();
     const int dh = rd->height();
     if (m_offscreenBuffer->width() != dw || m_offscreenBuffer->height() != dh || m_offscreenBuffer->empty()) {
+        // Rebuilding binds framebuffer 0: the target drawn into comes back.
+        const KeepFramebuffer keep(rd);
         m_offscreenBuffer->remove(false);
         m_offscreenBuffer->createExistingTextures(dw, dh, m_colorBuffer->openGLID(),
                                                   m_depthTexture ? m_depthTexture->openGLID() : 0);

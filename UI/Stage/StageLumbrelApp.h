@@ -144,6 +144,11 @@ public:
     std::shared_ptr<G3D::Film>& film() { return m_film; }
     std::shared_ptr<G3D::Texture> environmentMap() const { return m_environmentMap; }
 
+    // Forgets the frame buffer over the colour buffer and depth (keeping the
+    // textures), so the next frame wraps the current ones: for callers that
+    // swap the colour buffer or depth texture.
+    void releaseOffscreenBuffer();
+
     // The line width of glyphs: the parent view's pixel ratio rounded.
     float lineWidth() const;
     // True when the last setupCameraProjection turned the image upside down
