@@ -7,6 +7,8 @@
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageSurface.h"
 #include "Base/GL/StageTexture.h"
+#include "Base/Decal.h"
+#include "Base/DecalCollectionNew.h"
 #include "Base/Scene.h"
 #include "Base/VisibleEntity.h"
 #include "Core/Log.h"
@@ -21,6 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <QOpenGLFunctions_2_1>
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <sstream>
@@ -76,7 +81,7 @@ protected:
         device.setColorClearValue(colour);
         device.clear(true, true, true);
     }
-    void project(bool flipY) {
+    void projectCamera(bool flipY) {
         renderer->setupCameraProjection(&device, camera, StageCube::kTargetSize, StageCube::kTargetSize, flipY);
     }
     bool covered(int x, int y) const {
@@ -100,7 +105,7 @@ protected:
 };
 
 TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormula) {
-    project(false);
+    projectCamera(false);
     renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
     target->read();
     // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L of 1).
@@ -115,7 +120,7 @@ TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormu
 }
 
 TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFaceOpen) {
-    project(false);
+    projectCamera(false);
     renderer->renderWireframe(&device, surfaces, camera);
     target->read();
     expectColour(target->at(32, 32), 0, 0, 0, "face centre");
@@ -132,7 +137,7 @@ TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFace
 }
 
 TEST_F(StageLumbrelAppGL, AMissingShaderLeavesItsPassUndrawn) {
-    project(false);
+    projectCamera(false);
     PlainView other;
     StageLumbrelApp fresh(&other);
     // Before initializeGL no shader was looked up: the pass draws nothing.
@@ -145,7 +150,7 @@ TEST_F(StageLumbrelAppGL, HighQualityFillsTheGBufferFieldsUnderTheCamera) {
     renderer->setScene(scene);
     renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
     ASSERT_TRUE(renderer->gbuffer());
-    project(true);
+    projectCamera(true);
     renderer->renderHighQuality(&device, surfaces, camera, 2.2f);
     auto gbuffer = renderer->gbuffer();
     auto fb = gbuffer->framebuffer();
@@ -173,6 +178,199 @@ TEST_F(StageLumbrelAppGL, HighQualityFillsTheGBufferFieldsUnderTheCamera) {
         count += misc[i] > 127 ? 1 : 0;
     EXPECT_EQ(count, 28 * 28);
     target->bind();
+}
+
+// A project and a panel whose stage holds the cube, for whole frames.
+class StageLumbrelAppFrame : public StageLumbrelAppGL {
+protected:
+    void SetUp() override {
+        StageLumbrelAppGL::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        project = std::make_unique<Project>(64, 64);
+        project->settings()->setShowStageGrid(false);
+        project->settings()->setStageAmbientOcclusionIntensity(0.0f);
+        panel = std::make_shared<Panel>("1", 64, 64, project->defaults());
+        stage = panel->stage(false);
+        ASSERT_TRUE(stage);
+        model = std::make_shared<StageEntryModel>("cube");
+        model->setArticulatedModel(StageCube::cubeModel(G3D::Color3(0.5f, 0.25f, 1.0f)));
+        stage->addEntryToRoot(model);
+        stage->addStagetoLumbrelScene();
+        frameCamera = stage->panelCamera();
+        StageCube::placeCamera(*frameCamera);
+        renderer->setProject(project.get());
+        renderer->setPanel(panel);
+        renderer->setScene(stage->scene());
+        renderer->setCamera(frameCamera);
+        renderer->resizeGBuffer(&device, 64, 64, false);
+        frameSurfaces.clear();
+        G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    }
+    void TearDown() override {
+        frameSurfaces.clear();
+        StageLumbrelAppGL::TearDown();
+    }
+    void frame(int mode) {
+        frameCamera->cameraRenderMode = StageEntryCameraRenderMode(mode);
+        target->bind();
+        renderer->paintGL(&device, frameSurfaces);
+        target->read();
+    }
+
+    std::unique_ptr<Project> project;
+    std::shared_ptr<Panel> panel;
+    Stage* stage = nullptr;
+    std::shared_ptr<StageEntryModel> model;
+    std::shared_ptr<StageEntryCamera> frameCamera;
+    G3D::Array<std::shared_ptr<G3D::Surface>> frameSurfaces;
+};
+
+TEST_F(StageLumbrelAppFrame, HighQualityPrimaryShowsTheBackgroundAfterGammaAndFilm) {
+    frame(StageEntryCameraRenderModeHigh);
+    // 0.6 raised to the gamma for the clear, exposed with 1 / gamma: 0.6.
+    expectColour(target->at(2, 2), 153, 153, 153, "background");
+    expectColour(target->at(61, 61), 153, 153, 153, "background");
+    // The lit face differs from the background and is upright: the same
+    // square as the fast pass.
+    const uint8_t* face = target->at(32, 32);
+    EXPECT_GT(std::abs(int(face[2]) - 153) + std::abs(int(face[0]) - 153), 20);
+}
+
+TEST_F(StageLumbrelAppFrame, HighQualityDebugPassNineFillsTheViewWithWhite) {
+    project->settings()->setShowStageHighQualityPass(StageHighQualityPass(9));
+    frame(StageEntryCameraRenderModeHigh);
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 64; x += 7)
+            expectColour(target->at(x, y), 255, 255, 255, std::to_string(x) + ", " + std::to_string(y));
+}
+
+TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {
+    struct Case {
+        bool selected;
+        int r, g, b;
+    };
+    for (const Case& c : {Case{false, 32, 82, 69}, Case{true, 242, 178, 0}}) {
+        stage->stageEntriesSelected().clear();
+        if (c.selected)
+            stage->stageEntriesSelected().push_back(model->uuid());
+        clearTarget(G3D::Color4(0, 0, 0, 1));
+        projectCamera(false);
+        renderer->renderBoundingBox(&device, camera, stage);
+        target->read();
+        const uint8_t* left = target->at(17, 32)[1] > 0 ? target->at(17, 32) : target->at(18, 32);
+        expectColour(left, c.r, c.g, c.b, c.selected ? "selected" : "unselected");
+        expectColour(target->at(32, 32), 0, 0, 0, "inside");
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, OcclusionIsOffUpToOneHundredth) {
+    for (auto [intensity, enabled] : {std::pair{0.01f, false}, std::pair{0.011f, true}, std::pair{1.5f, true}}) {
+        project->settings()->setStageAmbientOcclusionIntensity(intensity);
+        renderer->setupEnvironment(&device, panel, frameCamera);
+        const auto& ao = stage->scene()->lightingEnvironment().ambientOcclusionSettings;
+        EXPECT_EQ(ao.enabled, enabled) << intensity;
+        if (!enabled) {
+            EXPECT_EQ(ao.intensity, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(ao.intensity, 1.5f * intensity);
+            EXPECT_FLOAT_EQ(ao.bias, 0.1f * 1.5f);
+            EXPECT_FLOAT_EQ(ao.farPlaneZ, -100.0f);
+        }
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, TheEnvironmentMapLoadsOnceWithWeightOne) {
+    ASSERT_TRUE(renderer->environmentMap()) << "the cube map in the resource folder";
+    EXPECT_EQ(renderer->environmentMap()->dimension(), G3D::Texture::Dimension::DIM_CUBE_MAP);
+    const auto& e = stage->scene()->lightingEnvironment();
+    renderer->setupEnvironment(0.5f);
+    ASSERT_EQ(e.environmentMapArray.size(), 1);
+    EXPECT_EQ(e.environmentMapWeightArray[0], 1.0f);
+    for (float v : e.environmentIntensities)
+        EXPECT_EQ(v, 0.5f);
+}
+
+TEST_F(StageLumbrelAppFrame, ProjectionUsesTheHorizontalFieldUnlessTheViewIsWider) {
+    struct Case {
+        int canvasWidth, canvasHeight;
+        G3D::Projection::FOVDirection direction;
+        float angle;
+    };
+    const float horizontal = 2.0f * std::atan(0.25f);
+    const Case cases[] = {
+        {64, 64, G3D::Projection::HORIZONTAL, horizontal},
+        {128, 64, G3D::Projection::HORIZONTAL, horizontal},
+        // Canvas aspect 0.5 under a square view: the vertical field fits it.
+        {32, 64, G3D::Projection::VERTICAL, 2.0f * std::atan((36.0f / 0.5f) * 0.5f / 72.0f)},
+    };
+    for (const Case& c : cases) {
+        renderer->setupCameraProjection(&device, frameCamera, c.canvasWidth, c.canvasHeight, false);
+        const G3D::Projection& p = frameCamera->camera()->projection();
+        EXPECT_EQ(p.fieldOfViewDirection(), c.direction) << c.canvasWidth << " x " << c.canvasHeight;
+        EXPECT_NEAR(p.fieldOfViewAngle(), c.angle, 1e-6) << c.canvasWidth << " x " << c.canvasHeight;
+        EXPECT_FLOAT_EQ(p.nearPlaneZ(), -1.0f);
+        EXPECT_FLOAT_EQ(p.farPlaneZ(), -100.0f);
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, AnOrthographicCameraIgnoresFlipY) {
+    frameCamera->cameraType = StageEntryCameraTypeOrthographic;
+    renderer->setupCameraProjection(&device, frameCamera, 64, 64, true);
+    EXPECT_FALSE(renderer->projectionFlipped());
+    EXPECT_EQ(device.cameraToWorldMatrix().rotation.column(1), frameCamera->camera()->frame().rotation.column(1));
+    frameCamera->cameraType = StageEntryCameraTypePerspective;
+    renderer->setupCameraProjection(&device, frameCamera, 64, 64, true);
+    EXPECT_TRUE(renderer->projectionFlipped());
+    EXPECT_EQ(device.cameraToWorldMatrix().rotation.column(1), -frameCamera->camera()->frame().rotation.column(1));
+}
+
+TEST_F(StageLumbrelAppFrame, AnEmptyDecalCullLogsEveryTile) {
+    G3D::UniversalMaterial::Specification spec;
+    spec.lambertianTexture = G3D::Texture::createGLWrapper("decal", 0, 1, 1);
+    auto material = G3D::UniversalMaterial::create("decal", spec);
+    auto collection = G3D::DecalCollectionNew::create(material, 4);
+    auto decal = G3D::Decal::create("away");
+    // Far to the side of the view: no tile sees it.
+    decal->setFrame(G3D::CoordinateFrame(G3D::Vector3(100, 0, 0)));
+    collection->updateDecal(decal);
+    stage->scene()->decalCollections()[material] = collection;
+    renderer->gbuffer()->prepare(&device, frameCamera->camera(), 0, 0, G3D::Rect2D(), G3D::Rect2D());
+    LogCapture log;
+    renderer->decalShade(&device, stage->scene()->lightingEnvironment(), 3, 3);
+    std::string expected;
+    for (int i = 0; i < 9; ++i)
+        expected += "DecalCollectionNew::cull 0 / 1\n";
+    EXPECT_EQ(log.text.str(), expected);
+    stage->scene()->decalCollections().clear();
+}
+
+TEST(StageTexture, ACubeMapNeedsAllSixSquareFacesOfOneSize) {
+    QUARVEL_REQUIRE_GL2();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string base = folder.path().toStdString() + "/sky_";
+    for (const char* face : {"px", "nx", "py", "ny", "pz"}) {
+        QImage image(4, 4, QImage::Format_RGBA8888);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(QString::fromStdString(base + face + ".png")));
+    }
+    std::string errors;
+    auto missing = G3D::Texture::fromFile(base + "*.png", G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
+                                          G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(),
+                                          false, false, errors);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(errors.find("sky_nz.png"), std::string::npos) << errors;
+    QImage last(4, 4, QImage::Format_RGBA8888);
+    last.fill(Qt::red);
+    ASSERT_TRUE(last.save(QString::fromStdString(base + "nz.png")));
+    errors.clear();
+    auto cube = G3D::Texture::fromFile(base + "*.png", G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
+                                       G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(), false,
+                                       false, errors);
+    ASSERT_TRUE(cube) << errors;
+    EXPECT_EQ(cube->width(), 4);
+    EXPECT_EQ(cube->openGLTextureTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
 }
 
 TEST(StageLumbrelAppTable, ResizeRaisesSmallSizesLogsOddOnesAndRebuildsOnlyOnChange) {
