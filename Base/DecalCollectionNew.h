@@ -4,6 +4,9 @@
 
 #include "Base/Decal.h"
 
+#include "Base/UniversalMaterial.h"
+
+#include <functional>
 #include <vector>
 
 namespace G3D {
@@ -37,10 +40,41 @@ public:
     }
     void removeDecal(const std::shared_ptr<Decal>& decal) { std::erase(m_decals, decal); }
 
+    // Culling, per frame: updateIndicesCache lists the decals held now;
+    // cullCalcAll appends to list the cached indices whose decal inTile
+    // accepts (read-only: worker threads call it at the same time, each with
+    // its own list); cull keeps exactly the listed indices (those in range)
+    // as the culled set that upload sends.
+    void updateIndicesCache() {
+        m_indices.clear();
+        for (int i = 0; i < int(m_decals.size()); ++i)
+            if (m_decals[size_t(i)])
+                m_indices.push_back(i);
+    }
+    void cullCalcAll(std::vector<int>& list, const std::function<bool(const Decal&)>& inTile) const {
+        for (int i : m_indices)
+            if (!inTile || inTile(*m_decals[size_t(i)]))
+                list.push_back(i);
+    }
+    void cull(const std::vector<int>& list) {
+        m_culled.clear();
+        for (int i : list)
+            if (i >= 0 && i < int(m_decals.size()) && m_decals[size_t(i)])
+                m_culled.push_back(i);
+    }
+    int culledSize() const { return int(m_culled.size()); }
+    int size() const { return int(m_indices.size()); }
+    const std::vector<int>& culled() const { return m_culled; }
+    // The collection can be drawn: its material is present and has its
+    // Lambertian image loaded.
+    bool materialReady() const { return m_material && m_material->materialSpecification().lambertianTexture; }
+
 private:
     std::shared_ptr<UniversalMaterial> m_material;
     int m_capacity = 0;
     std::vector<std::shared_ptr<Decal>> m_decals;
+    std::vector<int> m_indices;
+    std::vector<int> m_culled;
 };
 
 } // namespace G3D

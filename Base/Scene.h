@@ -6,6 +6,7 @@
 #include "Base/Array.h"
 #include "Base/DecalCollectionNew.h"
 #include "Base/Light.h"
+#include "Base/LightingEnvironment.h"
 
 #include <map>
 #include <memory>
@@ -31,6 +32,17 @@ public:
     const Array<std::shared_ptr<Light>>& lights() const { return m_lights; }
     void removeLight(const std::shared_ptr<Light>& light);
 
+    // The lighting the renderer reads; its light list mirrors lights() when
+    // asked for through lightingEnvironment().
+    LocalLightingEnvironment& lightingEnvironment() {
+        m_lighting.lightArray = m_lights;
+        return m_lighting;
+    }
+
+    // Editing mode: the scene is being changed by the stage views.
+    bool editing() const { return m_editing; }
+    void setEditing(bool editing) { m_editing = editing; }
+
     DecalCollections& decalCollections() { return m_decalCollections; }
     const DecalCollections& decalCollections() const { return m_decalCollections; }
 
@@ -38,6 +50,8 @@ private:
     Array<std::shared_ptr<Entity>> m_entities;
     Array<std::shared_ptr<Light>> m_lights;
     DecalCollections m_decalCollections;
+    LocalLightingEnvironment m_lighting;
+    bool m_editing = false;
 };
 
 } // namespace G3D

@@ -1,5 +1,7 @@
 #include "Base/System.h"
 
+#include "Base/MacUtils.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,16 @@ void System::setAppDataDir(const std::string& path) {
 std::string System::appDataDir() {
     std::lock_guard<std::mutex> lock(appDataMutex);
     return appDataFolder;
+}
+
+std::string System::findDataFile(const std::string& name, bool, bool) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::path(currentProgramFilename()).parent_path();
+    for (const std::filesystem::path& candidate :
+         {std::filesystem::path(name), std::filesystem::path(MacUtils::getResourcePath()) / name, program / name})
+        if (std::filesystem::exists(candidate, error))
+            return candidate.string();
+    return name;
 }
 
 } // namespace G3D

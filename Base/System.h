@@ -29,6 +29,12 @@ public:
     static double time();
     // The absolute path of the running executable.
     static std::string currentProgramFilename();
+    // The first existing path of name as it is, in the resource folder
+    // (MacUtils::getResourcePath) and beside the executable; name itself
+    // when none exists (nothing is thrown: the two flags are kept for
+    // callers of the original signature).
+    static std::string findDataFile(const std::string& name, bool exceptionIfNotFound = true,
+                                    bool caseSensitive = true);
 
     // Start-up hook of the engine base. Our heap blocks come straight from
     // malloc, so there is no pool to prepare; kept so start-up reads the same.

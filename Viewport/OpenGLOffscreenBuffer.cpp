@@ -3,6 +3,8 @@
 #include "Base/GL/GLFunctions.h"
 #include "Core/Log.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 
 namespace {
@@ -21,6 +23,14 @@ FormatInfo formatInfo(OpenGLOffscreenBuffer::ColorFormat colour) {
     case OpenGLOffscreenBuffer::RGBA8: break;
     }
     return {GL_RGBA8, GL_RGBA};
+}
+
+// The texture buffers serve the canvas's 3.3 core context and the stage's
+// 2.1 compatibility context alike: they only use entry points that both
+// have.
+QOpenGLFunctions* anyContextFunctions() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? context->functions() : nullptr;
 }
 
 GLenum target(OpenGLOffscreenBuffer::BufferMode mode) {
@@ -94,7 +104,7 @@ void OpenGLOffscreenRenderBuffer::unbind() {
 
 void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pixels, ColorFormat colour, bool depth) {
     (void)pixels; // the objects made do not depend on it
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     if (!m_empty)
@@ -109,12 +119,12 @@ void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pix
     gl->glGenTextures(1, &m_colorTexture);
     gl->glBindTexture(GL_TEXTURE_2D, m_colorTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.storage), width, height, 0, info.format, GL_UNSIGNED_BYTE, nullptr);
-    gl->glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_colorTexture, 0);
+    gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
     if (depth) {
         gl->glGenTextures(1, &m_depthTexture);
         gl->glBindTexture(GL_TEXTURE_2D, m_depthTexture);
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-        gl->glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m_depthTexture, 0);
+        gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_depthTexture, 0);
     }
     logStream() << " FB " << m_framebuffer << " CT " << m_colorTexture << " DT " << m_depthTexture << std::endl;
     unbind();
@@ -123,7 +133,7 @@ void OpenGLOffscreenTextureBuffer::create(int width, int height, PixelFormat pix
 
 void OpenGLOffscreenTextureBuffer::createExistingTextures(int width, int height, unsigned colourTexture,
                                                           unsigned depthTexture) {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     if (!m_empty)
@@ -137,10 +147,10 @@ void OpenGLOffscreenTextureBuffer::createExistingTextures(int width, int height,
     gl->glGenFramebuffers(1, &m_framebuffer);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
     gl->glBindTexture(GL_TEXTURE_2D, m_colorTexture);
-    gl->glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_colorTexture, 0);
+    gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
     if (m_depthTexture) {
         gl->glBindTexture(GL_TEXTURE_2D, m_depthTexture);
-        gl->glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, m_depthTexture, 0);
+        gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_depthTexture, 0);
     }
     unbind();
     m_empty = false;
@@ -149,7 +159,7 @@ void OpenGLOffscreenTextureBuffer::createExistingTextures(int width, int height,
 void OpenGLOffscreenTextureBuffer::remove() { remove(true); }
 
 void OpenGLOffscreenTextureBuffer::remove(bool deleteTextures) {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     if (deleteTextures) {
@@ -169,7 +179,7 @@ void OpenGLOffscreenTextureBuffer::remove(bool deleteTextures) {
 }
 
 void OpenGLOffscreenTextureBuffer::bind(BufferMode mode) {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previousFramebuffer);
@@ -180,23 +190,23 @@ void OpenGLOffscreenTextureBuffer::bind(BufferMode mode) {
 }
 
 void OpenGLOffscreenTextureBuffer::bindColor(BufferMode mode) {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     gl->glBindTexture(GL_TEXTURE_2D, m_colorTexture);
-    gl->glFramebufferTexture(target(mode), GL_COLOR_ATTACHMENT0, m_colorTexture, 0);
+    gl->glFramebufferTexture2D(target(mode), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
 }
 
 void OpenGLOffscreenTextureBuffer::bindDepth(BufferMode mode) {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     gl->glBindTexture(GL_TEXTURE_2D, m_depthTexture);
-    gl->glFramebufferTexture(target(mode), GL_DEPTH_ATTACHMENT, m_depthTexture, 0);
+    gl->glFramebufferTexture2D(target(mode), GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_depthTexture, 0);
 }
 
 void OpenGLOffscreenTextureBuffer::unbind() {
-    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    QOpenGLFunctions* gl = anyContextFunctions();
     if (!gl)
         return;
     logStream() << "OpenGLOffscreenTextureBuffer::unbind " << m_previousFramebuffer << std::endl;

@@ -2,7 +2,8 @@
 // Framebuffer objects for drawing off screen, talking to OpenGL directly.
 // OpenGLOffscreenRenderBuffer attaches render buffers (drawing that is only
 // read back); OpenGLOffscreenTextureBuffer attaches textures (drawing that is
-// sampled later, or textures made elsewhere). Every operation needs the
+// sampled later, or textures made elsewhere) and serves both the canvas 3.3
+// core and the stage 2.1 compatibility contexts. Every operation needs the
 // owning view's context current; destructors release nothing, so owners call
 // remove() first.
 

@@ -24,6 +24,19 @@ bool readText(const std::string& path, std::string& text) {
     return true;
 }
 
+// The vertex stage of a pixel-only stage shader ("deferred.pix"): the
+// rectangle of RenderDevice::apply in the device's matrices, with its
+// texture coordinates.
+const char* const kFullScreenVertex = R"(attribute vec3 positions;
+attribute vec2 texCoords;
+uniform mat4 g3d_ObjectToScreenMatrix;
+varying vec2 g3d_TexCoord;
+void main() {
+    g3d_TexCoord = texCoords;
+    gl_Position = g3d_ObjectToScreenMatrix * vec4(positions, 1.0);
+}
+)";
+
 } // namespace
 
 bool ShaderFiles::read(const std::string& pattern, std::string& errors) {
@@ -42,6 +55,9 @@ bool ShaderFiles::read(const std::string& pattern, std::string& errors) {
         if (target && !readText(file, *target))
             errors += "Shader file " + file + " cannot be read.\n";
     }
+    const bool pixelOnly = pattern.size() > 4 && pattern.compare(pattern.size() - 4, 4, ".pix") == 0;
+    if (vertex.empty() && !fragment.empty() && pixelOnly)
+        vertex = kFullScreenVertex;
     if (vertex.empty() || fragment.empty()) {
         errors += "Shader " + pattern + " not found in " + folder + ".\n";
         return false;

@@ -10,7 +10,9 @@ namespace G3D {
 
 // The source texts of one shader: the files of the resource folder's
 // "Shaders" folder that match a pattern ("unlit.*"), taken by extension
-// (vert/vrt, geom/geo, frag/pix).
+// (vert/vrt, geom/geo, frag/pix). A pattern naming a ".pix" file alone is
+// a stage pixel shader over a rectangle: it gets a built-in GLSL 1.20
+// vertex stage passing the varying g3d_TexCoord.
 struct ShaderFiles {
     std::string vertex;
     std::string geometry;

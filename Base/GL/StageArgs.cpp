@@ -11,7 +11,7 @@ void Args::setUniform(const std::string& name, const Matrix4& value) {
 }
 
 std::string Args::preamble() const {
-    std::string text;
+    std::string text = m_preambleText;
     for (const auto& [name, value] : m_macros)
         text += "#define " + name + " " + value + "\n";
     return text;

@@ -143,6 +143,8 @@ void Shader::bindStandardArgs(const RenderDevice* device) {
     standard.setUniform("g3d_ObjectToWorldMatrix", device->objectToWorldMatrix());
     standard.setUniform("g3d_ProjectionMatrix", device->projectionMatrix());
     standard.setUniform("g3d_ObjectToScreenMatrix", device->objectToScreenMatrix());
+    standard.setUniform("g3d_CameraToWorldMatrix", Matrix4(device->cameraToWorldMatrix()));
+    standard.setUniform("g3d_WorldToCameraMatrix", Matrix4(device->cameraToWorldMatrix().inverse()));
     bindUniformArgs(standard);
 }
 
@@ -173,7 +175,7 @@ void Shader::bindUniformArgs(const Args& args) {
         if (location < 0 || !texture)
             continue;
         gl->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        gl->glBindTexture(GL_TEXTURE_2D, texture->openGLID());
+        gl->glBindTexture(texture->openGLTextureTarget(), texture->openGLID());
         gl->glUniform1i(location, unit);
         ++unit;
     }

@@ -41,7 +41,8 @@ public:
     unsigned boundProgram() const { return m_bound ? m_bound->name : 0; }
 
     // Of the current variant: the device's matrices g3d_ObjectToWorldMatrix,
-    // g3d_ProjectionMatrix and g3d_ObjectToScreenMatrix.
+    // g3d_ProjectionMatrix, g3d_ObjectToScreenMatrix, g3d_CameraToWorldMatrix
+    // and g3d_WorldToCameraMatrix.
     void bindStandardArgs(const RenderDevice* device);
     // Every uniform and texture of the table (textures on units 0, 1, ...);
     // names the program does not use are skipped.

@@ -1,29 +1,97 @@
 #pragma once
-// A stage-side wrapper of an OpenGL texture name made and owned elsewhere:
-// the argument tables bind it and it never deletes the name. Pointing it at
-// another name (setGLTextureID) is how one wrapper serves many texts.
+// Stage-side textures on the OpenGL 2.1 compatibility context: wrappers of
+// names made elsewhere (never deleted by the wrapper), and textures made
+// here (createEmpty, fromFile), which own their name and delete it when the
+// last reference goes with their context, or one sharing with it, current.
+//
+// The image formats are those the stage renderer asks for; GLCaps says
+// which the driver takes as a texture.
 
 #include <memory>
 #include <string>
+#include <vector>
+
+class QOpenGLContext;
 
 namespace G3D {
 
+enum class ImageFormat { RGB8, R8, RGB16F, RGBA16F, RGB32F, R11G11B10F, RGBA8, DEPTH32 };
+
+// The GL internal format, pixel format and type of an image format.
+struct GLImageFormat {
+    unsigned internalFormat;
+    unsigned format;
+    unsigned type;
+};
+GLImageFormat glImageFormat(ImageFormat format);
+const char* imageFormatName(ImageFormat format);
+
+class GLCaps {
+public:
+    // The first of the formats that the current context takes as a 2-D
+    // texture it can also draw into; RGBA8 when none does or no context is
+    // current.
+    static ImageFormat firstSupportedTexture(const std::vector<ImageFormat>& preferred);
+    static bool supportsTexture(ImageFormat format);
+};
+
 class Texture {
 public:
-    enum class Dimension { DIM_2D };
-    enum class Format { RGBA8 };
+    // The engine's numbers.
+    enum class Dimension { DIM_CUBE_MAP = 5, DIM_2D = 6 };
+    using Format = ImageFormat;
+
+    // Filtering and wrapping of a texture made here.
+    struct Settings {
+        bool interpolate = true;
+        bool clamp = true;
+        // A render target: nearest filtering, clamped, no mip-maps.
+        static Settings buffer() { return Settings{false, true}; }
+        static Settings cubeMap() { return Settings{true, true}; }
+    };
+    // What fromFile does to the pixels read.
+    struct Preprocess {
+        float modulate[4] = {1, 1, 1, 1};
+        float gammaAdjust = 1.0f;
+        float scaleFactor = 1.0f;
+        static Preprocess defaults() { return Preprocess(); }
+    };
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     static std::shared_ptr<Texture> createGLWrapper(const std::string& name, unsigned glName, int width, int height,
                                                     Format format = Format::RGBA8,
                                                     Dimension dimension = Dimension::DIM_2D);
+    // An uninitialised texture of that size; null without a current 2.1
+    // context. Sizes below 1 are raised to 1; levels other than 1 are taken
+    // as 1.
+    static std::shared_ptr<Texture> createEmpty(const std::string& name, int width, int height, Format format,
+                                                Dimension dimension, const Settings& settings, int levels = 1);
+    // A cube map from six face images: the one "*" of the file name is
+    // replaced by "px", "nx", "py", "ny", "pz" and "nz" in turn (+x, -x,
+    // +y, -y, +z, -z). A 2-D texture reads the file name as it is. Null
+    // (and a line in errors) when a face is missing, unreadable, not square
+    // or of another size than the first.
+    static std::shared_ptr<Texture> fromFile(const std::string& filename, Format format, Dimension dimension,
+                                             const Settings& settings, const Preprocess& preprocess, bool unused1,
+                                             bool unused2, std::string& errors);
+
+    // Re-allocates a texture made here at a new size (contents undefined);
+    // nothing for a wrapper or the same size.
+    void resize(int width, int height);
 
     const std::string& name() const { return m_name; }
     unsigned openGLID() const { return m_glName; }
     void setGLTextureID(unsigned glName) { m_glName = glName; }
+    // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP.
+    unsigned openGLTextureTarget() const;
     int width() const { return m_width; }
     int height() const { return m_height; }
     Format format() const { return m_format; }
     Dimension dimension() const { return m_dimension; }
+    bool owned() const { return m_owned; }
 
 private:
     Texture() = default;
@@ -34,6 +102,8 @@ private:
     int m_height = 0;
     Format m_format = Format::RGBA8;
     Dimension m_dimension = Dimension::DIM_2D;
+    bool m_owned = false;
+    QOpenGLContext* m_context = nullptr; // the owned name's context; not owned
 };
 
 } // namespace G3D

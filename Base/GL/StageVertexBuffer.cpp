@@ -71,4 +71,11 @@ bool AttributeArray::update(const void* data, int count, int floatsPerElement, i
     return m_buffer->write(m_offset, data, size_t(count) * size_t(packed));
 }
 
+IndexStream::IndexStream(const unsigned* data, int count, const std::shared_ptr<VertexBuffer>& buffer) {
+    if (!buffer || count <= 0 || !buffer->write(0, data, size_t(count) * sizeof(unsigned)))
+        return;
+    m_buffer = buffer;
+    m_count = count;
+}
+
 } // namespace G3D

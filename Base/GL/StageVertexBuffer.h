@@ -68,4 +68,23 @@ private:
     int m_stride = 0;
 };
 
+// count 32-bit unsigned vertex indices at offset bytes into a buffer, for
+// RenderDevice::sendIndices.
+class IndexStream {
+public:
+    IndexStream() = default;
+    // Invalid when the indices do not fit the buffer.
+    IndexStream(const unsigned* data, int count, const std::shared_ptr<VertexBuffer>& buffer);
+
+    bool valid() const { return m_buffer != nullptr && m_count > 0; }
+    const std::shared_ptr<VertexBuffer>& buffer() const { return m_buffer; }
+    int size() const { return m_count; }
+    size_t offset() const { return m_offset; }
+
+private:
+    std::shared_ptr<VertexBuffer> m_buffer;
+    int m_count = 0;
+    size_t m_offset = 0;
+};
+
 } // namespace G3D

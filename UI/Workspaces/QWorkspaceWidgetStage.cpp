@@ -192,9 +192,8 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
 
 void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {
     Stage* target = panel ? panel->stage(true) : nullptr;
-    // Drawing a stage needs the stage views, which come with the stage
-    // viewport; without them there is nothing to prepare.
-    if (!target || !m_gl || !m_gl->stageViewWidget())
+    // The hub's stage renderer draws the stage layer with or without views.
+    if (!target || !m_gl)
         return;
     logStream() << "QWorkspaceWidget::updateStageElements " << panel->name() << " " << withProgress << "\n";
     target->addStagetoLumbrelScene();
@@ -217,8 +216,7 @@ void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel
     if (!m_gl || !loaded)
         return;
     updateStageElements(*panel, false);
-    // Drawing the stage into the layer is the stage renderer's work, which
-    // the program does not have yet: the layer stays as it is.
-    logStream() << "  no stage renderer, stage layer left as it is\n";
+    if (layer && *layer)
+        m_gl->generateStageLayer(*panel, *layer);
     updateUI();
 }

@@ -402,7 +402,8 @@ void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
     if (!panel->canvas(true) || !panel->stage(true))
         return;
     updateStageElements(panel, false);
-    // The stage layer is drawn by the stage renderer, which is not built yet.
-    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name()
-                << ": no stage renderer, stage layer left as it is\n";
+    logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name() << "\n";
+    Canvas* canvas = panel->canvas(false);
+    if (canvas && canvas->getStageLayer())
+        m_gl->generateStageLayer(panel, canvas->getStageLayer());
 }

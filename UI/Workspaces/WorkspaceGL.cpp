@@ -22,6 +22,21 @@
 #include "Viewport/DrawGLCanvas.h"
 #include "Viewport/DrawGLLayer.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
+#include "App/App/Preferences/StagePreferences.h"
+#include "Base/GL/StageAmbientOcclusion.h"
+#include "Base/GL/StageFilm.h"
+#include "Base/GL/StageFramebuffer.h"
+#include "Base/GL/StageGBuffer.h"
+#include "Base/GL/StageSurface.h"
+#include "Base/GL/StageTexture.h"
+#include "Base/Scene.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
+#include "UI/Stage/StageLumbrelApp.h"
+#include "UI/Stage/StageRenderView.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QOpenGLFunctions_2_1>
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -202,6 +217,7 @@ WorkspaceGL::~WorkspaceGL() {
         delete m_canvasViewWidget;
         m_canvasViewWidget = nullptr;
     }
+    m_stageLayerView.reset();
     m_stageRenderDevice.reset();
 }
 
@@ -441,6 +457,17 @@ void WorkspaceGL::cleanup() {
         if (m_canvasViewWidget && m_canvasViewWidget->activeGLWidget())
             m_canvasViewWidget->activeGLWidget()->deleteGL();
     }
+    {
+        WorkspaceGLContextScope stageScope(m_stageContext.get(), stageSurface());
+        if (stageScope.current()) {
+            m_stageLayerBuffers.cleanup();
+            m_stageImageBuffers.cleanup();
+            if (m_stageRenderer)
+                m_stageRenderer->deleteGL();
+            // The renderer's GL objects go with it while the context is current.
+            m_stageRenderer.reset();
+        }
+    }
     clearCanvasStageOverlays();
     for (auto& s : m_canvasSettings) {
         s.second.resetSettings();
@@ -449,4 +476,275 @@ void WorkspaceGL::cleanup() {
     m_stageCanvasSettings.resetSettings();
     m_tempCanvasSettings.resetSettings();
     m_tempStageSettings.resetSettings();
+}
+
+// The hub's own view for offscreen stage renders: one render pixel a
+// pixel, no doubling, no marquee, the hub's stage canvas settings.
+class WorkspaceGL::StageLayerView : public StageRenderView {
+public:
+    explicit StageLayerView(CanvasBaseSettings* settings) : m_settings(settings) {}
+    float stagePixelRatio() const override { return 1.0f; }
+    bool pixelDoublingActive() const override { return false; }
+    unsigned viewFramebuffer() const override { return 0; }
+    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
+    CanvasBaseSettings* stageCanvasSettings() const override { return m_settings; }
+    int marqueeState() const override { return 0; }
+    G3D::Vector2 mousePressPosition() const override { return {}; }
+    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
+
+private:
+    CanvasBaseSettings* m_settings;
+};
+
+WorkspaceGL::StageOffscreenBuffers::~StageOffscreenBuffers() = default;
+
+void WorkspaceGL::StageOffscreenBuffers::cleanup() {
+    if (offscreenTextureBuffer) {
+        if (!offscreenTextureBuffer->empty())
+            offscreenTextureBuffer->remove();
+        offscreenTextureBuffer.reset();
+    }
+    film.reset();
+    gbuffer.reset();
+    ambientOcclusion.reset();
+    frameBuffer.reset();
+    colorTexture.reset();
+}
+
+std::shared_ptr<StageLumbrelApp> WorkspaceGL::stageRenderer() {
+    if (!m_stageLayerView)
+        m_stageLayerView = std::make_unique<StageLayerView>(&m_stageCanvasSettings);
+    if (!m_stageRenderer)
+        m_stageRenderer = std::make_shared<StageLumbrelApp>(m_stageLayerView.get());
+    return m_stageRenderer;
+}
+
+void WorkspaceGL::softenStageAlpha(const uint8_t* coverage, int stride, int width, int height,
+                                   std::vector<uint8_t>& alpha) {
+    alpha.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = coverage + size_t(y) * size_t(stride);
+        const uint8_t* up = y > 0 ? row - stride : row;
+        const uint8_t* down = y + 1 < height ? row + stride : row;
+        for (int x = 0; x < width; ++x) {
+            const int centre = row[x];
+            const int left = x > 0 ? row[x - 1] : centre;
+            const int right = x + 1 < width ? row[x + 1] : centre;
+            alpha[size_t(y) * size_t(width) + size_t(x)] =
+                uint8_t(((up[x] + left + right + down[x]) / 4 + centre) / 2);
+        }
+    }
+}
+
+bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width,
+                              int height, std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage) {
+    Stage* stage = panel->stage(false);
+    WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
+    if (!scope.current() || !m_stageRenderDevice || !m_stageRenderDevice->initGL()) {
+        logStream() << "WorkspaceGL::renderStage: no stage context\n";
+        return false;
+    }
+    G3D::RenderDevice* rd = m_stageRenderDevice.get();
+    std::shared_ptr<StageLumbrelApp> renderer = stageRenderer();
+    rd->setWindowSize(width, height);
+    renderer->initializeGL(rd);
+    Application* app = Application::current();
+    Project* project = app ? app->project() : nullptr;
+    if (!project)
+        return false;
+    std::shared_ptr<StageEntryCamera> camera = stage->panelCamera();
+    logStream() << "WorkspaceGL::generateStageGL \n";
+
+    auto created = [](const char* what) {
+        logStream() << what << "\n------------------------------ \n";
+    };
+    if (!set.offscreenTextureBuffer)
+        set.offscreenTextureBuffer = std::make_unique<OpenGLOffscreenTextureBuffer>();
+    if (set.offscreenTextureBuffer->empty() || set.offscreenTextureBuffer->width() != width ||
+        set.offscreenTextureBuffer->height() != height)
+        set.offscreenTextureBuffer->create(width, height, OpenGLOffscreenBuffer::DefaultPixels,
+                                           OpenGLOffscreenBuffer::RGBA8, true);
+    if (!set.gbuffer || set.gbuffer->width() != width || set.gbuffer->height() != height) {
+        set.gbuffer = G3D::GBuffer::create(StageLumbrelApp::gbufferSpecification(), "GBuffer");
+        if (set.gbuffer)
+            set.gbuffer->resize(width, height);
+        created("Create gbuffer: ----- ");
+    }
+    if (!set.colorTexture || set.colorTexture->width() != width || set.colorTexture->height() != height) {
+        set.colorTexture = G3D::Texture::createEmpty("GApp::m_colorBuffer0", width, height, G3D::ImageFormat::RGB16F,
+                                                     G3D::Texture::Dimension::DIM_2D, G3D::Texture::Settings::buffer());
+        created("Create OffscreenBufferTexture: ----- ");
+    }
+    if (!set.ambientOcclusion) {
+        set.ambientOcclusion = G3D::AmbientOcclusion::create();
+        created("Create AmbientOcclusion: ----- ");
+    }
+    if (!set.film) {
+        set.film = G3D::Film::create(G3D::GLCaps::firstSupportedTexture({G3D::ImageFormat::R11G11B10F,
+                                                                         G3D::ImageFormat::RGB16F,
+                                                                         G3D::ImageFormat::RGBA8}),
+                                     G3D::ImageFormat::RGBA8);
+        created("Create film: ----- ");
+    }
+    if (!set.frameBuffer) {
+        set.frameBuffer = G3D::Framebuffer::create("stageLayerFrameBuffer");
+        created("Create stageLayerFrameBuffer: ----- ");
+    }
+    if (!set.gbuffer || !set.colorTexture)
+        return false;
+    set.frameBuffer->set(G3D::Framebuffer::COLOR0, set.colorTexture);
+    set.frameBuffer->set(G3D::Framebuffer::DEPTH, set.gbuffer->texture(G3D::GBuffer::DEPTH_AND_STENCIL));
+
+    // The renderer's own buffers serve the stage views; they come back after.
+    const auto savedGBuffer = renderer->gbuffer();
+    const auto savedFrameBuffer = renderer->frameBuffer();
+    const auto savedColor = renderer->colorBuffer();
+    const auto savedDepth = renderer->depthTexture();
+    const auto savedOcclusion = renderer->ambientOcclusion();
+    const auto savedFilm = renderer->film();
+    StageRenderView* savedView = renderer->parentWidget();
+    renderer->gbuffer() = set.gbuffer;
+    renderer->frameBuffer() = set.frameBuffer;
+    renderer->colorBuffer() = set.colorTexture;
+    renderer->depthTexture() = set.gbuffer->texture(G3D::GBuffer::DEPTH_AND_STENCIL);
+    renderer->ambientOcclusion() = set.ambientOcclusion;
+    renderer->film() = set.film;
+    renderer->releaseOffscreenBuffer();
+    renderer->setParentWidget(m_stageLayerView.get());
+    renderer->setProject(project);
+    renderer->setPanel(panel);
+    renderer->setScene(stage->scene());
+    renderer->setCamera(camera);
+    stage->scene()->lightingEnvironment().ambientOcclusion = set.ambientOcclusion;
+
+    G3D::Array<std::shared_ptr<G3D::Surface>> surfaces;
+    G3D::Surface::getSurfaces(*stage->scene(), surfaces);
+
+    m_stageCanvasSettings.setWidth(width);
+    m_stageCanvasSettings.setHeight(height);
+    m_stageCanvasSettings.setShowGrids(false);
+
+    rd->pushState();
+    set.offscreenTextureBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
+    rd->setWindowSize(width, height);
+    rd->setViewport(G3D::Rect2D::xywh(0, 0, float(width), float(height)));
+    renderer->setupCameraProjection(rd, camera, panel->canvasWidth(), panel->canvasHeight(), false);
+    renderer->renderFrame(rd, surfaces, false);
+
+    QOpenGLFunctions_2_1* gl = rd->gl();
+    const ApplicationPreferences* prefs = app->preferences();
+    if (prefs && prefs->strictGLFinish())
+        gl->glFinish();
+    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[size_t(y) * size_t(width) * 4], &bottomUp[size_t(height - 1 - y) * size_t(width) * 4],
+                    size_t(width) * 4);
+    // Coverage: what the passes drew wrote depth; the deferred road keeps
+    // it in the G-buffer, upside down while the projection was flipped.
+    std::vector<uint8_t> covered(size_t(width) * size_t(height), 0);
+    const bool deferred = camera && camera->cameraRenderMode == StageEntryCameraRenderModeHigh;
+    bool flipped = false;
+    if (deferred && set.gbuffer->framebuffer()->bind()) {
+        gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + set.gbuffer->attachmentIndex(G3D::GBuffer::MISC)));
+        std::vector<uint8_t> misc(size_t(width) * size_t(height) * 4);
+        gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, misc.data());
+        for (size_t i = 0; i < covered.size(); ++i)
+            covered[i] = misc[i * 4];
+        flipped = renderer->projectionFlipped();
+        set.offscreenTextureBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
+    } else {
+        std::vector<float> depth(size_t(width) * size_t(height));
+        gl->glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        for (size_t i = 0; i < covered.size(); ++i)
+            covered[i] = depth[i] < 1.0f ? 255 : 0;
+    }
+    coverage.resize(covered.size());
+    for (int y = 0; y < height; ++y) {
+        const int source = flipped ? y : height - 1 - y;
+        std::memcpy(&coverage[size_t(y) * size_t(width)], &covered[size_t(source) * size_t(width)], size_t(width));
+    }
+    set.offscreenTextureBuffer->unbind();
+    rd->popState();
+
+    renderer->releaseOffscreenBuffer();
+    renderer->gbuffer() = savedGBuffer;
+    renderer->frameBuffer() = savedFrameBuffer;
+    renderer->colorBuffer() = savedColor;
+    renderer->depthTexture() = savedDepth;
+    renderer->ambientOcclusion() = savedOcclusion;
+    renderer->film() = savedFilm;
+    renderer->setParentWidget(savedView);
+    stage->scene()->lightingEnvironment().ambientOcclusion = savedOcclusion;
+    surfaces.clear();
+
+    const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
+    if (!stagePrefs || !stagePrefs->persistentStageLayerBuffer()) {
+        if (&set == &m_stageLayerBuffers)
+            logStream() << "Clear Stage Layer Buffer\n";
+        set.cleanup();
+    }
+    const GLenum error = gl->glGetError();
+    if (error != GL_NO_ERROR)
+        logStream() << "WorkspaceGL::renderStage: GL error " << error << "\n";
+    return true;
+}
+
+bool WorkspaceGL::generateStageLayer(std::shared_ptr<Panel> panel, std::shared_ptr<Layer> layer) {
+    logStream() << "WorkspaceGL::generateStageLayer " << panel.get() << " " << layer.get() << "\n";
+    if (!panel || !layer || !panel->stageLoaded())
+        return false;
+    Stage* stage = panel->stage(false);
+    if (!stage || !stage->scene())
+        return false;
+    logStream() << "generateStageLayer " << panel->name() << " " << layer->label() << "\n";
+    const int W = panel->canvasWidth();
+    const int H = panel->canvasHeight();
+    if (W <= 0 || H <= 0)
+        return false;
+    const int W4 = stageRenderSize(W);
+    const int H4 = stageRenderSize(H);
+    logStream() << "drawStageToFramebuffer " << W4 << " x " << H4 << "\n";
+    std::vector<uint8_t> rgba, coverage;
+    if (!renderStage(m_stageLayerBuffers, panel, W4, H4, rgba, coverage))
+        return false;
+    std::vector<uint8_t> alpha;
+    softenStageAlpha(coverage.data(), W4, W, H, alpha);
+    std::vector<uint8_t*> addresses(size_t(W) * size_t(H));
+    layer->getPixelRect(addresses.data(), 0, 0, W, H, true, true);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t* p = addresses[size_t(y) * size_t(W) + size_t(x)];
+            if (!p)
+                continue;
+            std::memcpy(p, &rgba[(size_t(y) * size_t(W4) + size_t(x)) * 4], 3);
+            p[3] = alpha[size_t(y) * size_t(W) + size_t(x)];
+        }
+    panel->setChangedSinceSave(true);
+    layer->generateBoundingBox();
+    if (m_workspace) {
+        m_workspace->generateLayerPreview(layer);
+        if (Canvas* canvas = panel->canvas(false))
+            m_workspace->canvasRendererAddToQueue(canvas, layer);
+        m_workspace->generatePanelPreview(panel, false);
+    }
+    return true;
+}
+
+std::shared_ptr<SimpleImage> WorkspaceGL::generateStageImage(std::shared_ptr<Panel> panel, int width, int height) {
+    logStream() << "WorkspaceGL::generateStageImage " << panel.get() << "\n";
+    if (!panel || !panel->stageLoaded() || width <= 0 || height <= 0)
+        return nullptr;
+    Stage* stage = panel->stage(false);
+    if (!stage || !stage->scene())
+        return nullptr;
+    const int W4 = stageRenderSize(width);
+    const int H4 = stageRenderSize(height);
+    logStream() << "drawStageToFramebuffer " << W4 << " x " << H4 << "\n";
+    std::vector<uint8_t> rgba, coverage;
+    if (!renderStage(m_stageImageBuffers, panel, W4, H4, rgba, coverage))
+        return nullptr;
+    return std::make_shared<SimpleImage>(rgba.data(), rgba.size(), W4, H4);
 }

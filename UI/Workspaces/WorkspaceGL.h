@@ -18,8 +18,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 class DrawGL2FastRect2D;
+class Layer;
+class SimpleImage;
+class StageLumbrelApp;
 class DrawGLCanvas;
 class DrawGLLayer;
 class GenerateGLCanvasTileTextures;
@@ -33,7 +38,12 @@ class QWidget;
 class QWorkspaceWidget;
 
 namespace G3D {
+class AmbientOcclusion;
+class Film;
+class Framebuffer;
+class GBuffer;
 class RenderDevice;
+class Texture;
 } // namespace G3D
 
 // Makes a context current for a scope and restores the context (and
@@ -95,6 +105,38 @@ public:
     unsigned glStageCanvasAboveTexture() const { return m_aboveTexture; }
 
     void setDrawOverlaysDirty(bool dirty);
+
+    // The GPU buffers of one offscreen stage render, kept between renders
+    // of the same size while the stage preference persistentStageLayerBuffer
+    // is on.
+    struct StageOffscreenBuffers {
+        virtual ~StageOffscreenBuffers();
+        std::shared_ptr<G3D::Film> film;
+        std::shared_ptr<G3D::GBuffer> gbuffer;
+        std::shared_ptr<G3D::AmbientOcclusion> ambientOcclusion;
+        std::shared_ptr<G3D::Framebuffer> frameBuffer;
+        std::shared_ptr<G3D::Texture> colorTexture;
+        std::unique_ptr<OpenGLOffscreenTextureBuffer> offscreenTextureBuffer;
+        // Needs the stage context current.
+        void cleanup();
+    };
+
+    // The one stage renderer until the stage views come (made on first use).
+    std::shared_ptr<StageLumbrelApp> stageRenderer();
+    // Renders the panel camera's view of the panel's loaded stage, in the
+    // camera's render mode, into the stage layer; false (the layer left
+    // alone) when the panel is null, its stage is not loaded or has no
+    // engine scene, or no stage context is available.
+    bool generateStageLayer(std::shared_ptr<Panel> panel, std::shared_ptr<Layer> layer);
+    // The same picture at the render size of width x height as a new RGBA
+    // image (rows top first); null when it cannot be rendered.
+    std::shared_ptr<SimpleImage> generateStageImage(std::shared_ptr<Panel> panel, int width, int height);
+    // Rounded up to a multiple of 4.
+    static int stageRenderSize(int size) { return (size + 3) / 4 * 4; }
+    // The layer's alpha from the coverage (one byte a pixel, rows of
+    // stride bytes): ((up + left + right + down) / 4 + centre) / 2, a
+    // missing neighbour at the border counting as the centre.
+    static void softenStageAlpha(const uint8_t* coverage, int stride, int width, int height, std::vector<uint8_t>& alpha);
     void updateStageBuffers() {}
 
     // Renders the canvas through the canvas pipeline at the project's
@@ -111,6 +153,12 @@ public:
     bool makeCanvasCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
 
 private:
+    class StageLayerView;
+    // Renders into set at width x height; rgba (rows top first) and
+    // coverage (1 byte a pixel, rows top first) receive the pixels.
+    bool renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height,
+                     std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage);
+
     QSurface* canvasSurface() const;
     QSurface* stageSurface() const;
 
@@ -136,4 +184,8 @@ private:
     CanvasBaseSettings m_stageCanvasSettings;
     CanvasGLSettings m_tempCanvasSettings;
     CanvasBaseSettings m_tempStageSettings;
+    std::shared_ptr<StageLumbrelApp> m_stageRenderer;
+    std::unique_ptr<StageLayerView> m_stageLayerView;
+    StageOffscreenBuffers m_stageLayerBuffers;
+    StageOffscreenBuffers m_stageImageBuffers;
 };

@@ -1,0 +1,54 @@
+#include "Base/GL/StageLighting.h"
+
+#include "Base/GL/StageAmbientOcclusion.h"
+#include "Base/GL/StageArgs.h"
+#include "Base/GL/StageTexture.h"
+#include "Base/Light.h"
+#include "Base/LightingEnvironment.h"
+
+#include <cmath>
+#include <string>
+
+namespace G3D {
+
+void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
+    int n = 0;
+    for (const auto& light : environment.lightArray) {
+        if (!light || !light->enabled() || n >= maxDeferredLights)
+            continue;
+        const std::string i = "[" + std::to_string(n) + "]";
+        const CoordinateFrame& f = light->frame();
+        args.setUniform("lightType" + i, light->type());
+        args.setUniform("lightPosition" + i, f.translation);
+        args.setUniform("lightLook" + i, f.lookVector());
+        args.setUniform("lightRight" + i, f.rightVector());
+        args.setUniform("lightUp" + i, f.upVector());
+        args.setUniform("lightColor" + i, light->color());
+        args.setUniform("lightAttenuation" + i,
+                        Vector3(light->attenuation(0), light->attenuation(1), light->attenuation(2)));
+        args.setUniform("lightTanHalfAngle" + i, std::tan(light->spotHalfAngle()));
+        args.setUniform("lightSquare" + i, light->spotSquare() ? 1 : 0);
+        ++n;
+    }
+    args.setUniform("numLights", n);
+    float intensity = 0.0f;
+    for (float v : environment.environmentIntensities)
+        intensity += v;
+    const bool hasMap = !environment.environmentMapArray.empty() && environment.environmentMapArray[0];
+    // A listed map that did not load lights nothing (its weight is 0).
+    const bool failedMap = !environment.environmentMapArray.empty() && !hasMap;
+    args.setUniform("environmentIntensity", failedMap ? 0.0f : intensity / 6.0f);
+    args.setMacro("HAS_ENVIRONMENT", hasMap ? 1 : 0);
+    if (hasMap) {
+        args.setUniform("environmentMap", environment.environmentMapArray[0]);
+        args.setUniform("environmentWeight",
+                        environment.environmentMapWeightArray.empty() ? 1.0f : environment.environmentMapWeightArray[0]);
+    }
+    const bool hasAO = environment.ambientOcclusion && environment.ambientOcclusion->texture() &&
+                       environment.ambientOcclusionSettings.enabled;
+    args.setMacro("HAS_AO", hasAO ? 1 : 0);
+    if (hasAO)
+        args.setUniform("ambientOcclusion_buffer", environment.ambientOcclusion->texture());
+}
+
+} // namespace G3D

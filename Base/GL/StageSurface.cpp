@@ -1,0 +1,263 @@
+#include "Base/GL/StageSurface.h"
+
+#include "Base/ArticulatedModel.h"
+#include "Base/GL/StageArgs.h"
+#include "Base/GL/StageFramebuffer.h"
+#include "Base/GL/StageGBuffer.h"
+#include "Base/GL/StageRenderDevice.h"
+#include "Base/GL/StageShader.h"
+#include "Base/Scene.h"
+#include "Base/UniversalMaterial.h"
+#include "Base/VisibleEntity.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+#include <iostream>
+#include <map>
+#include <vector>
+
+namespace G3D {
+
+namespace {
+
+// The part's frame in model space: its own frame after its parents'.
+CoordinateFrame partFrame(const ArticulatedModel::Part* part) {
+    CoordinateFrame frame;
+    for (int depth = 0; part && depth < 1024; part = part->parent, ++depth)
+        frame = part->cframe * frame;
+    return frame;
+}
+
+std::shared_ptr<UniversalSurface::GPUGeometry> upload(const ArticulatedModel::Geometry& geometry) {
+    const int n = geometry.vertexArray.size();
+    if (n <= 0)
+        return nullptr;
+    std::vector<Vector3> positions(static_cast<size_t>(n));
+    std::vector<Vector3> normals(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        positions[size_t(i)] = geometry.vertexArray[size_t(i)].position;
+        normals[size_t(i)] = geometry.vertexArray[size_t(i)].normal;
+    }
+    auto gpu = std::make_shared<UniversalSurface::GPUGeometry>();
+    gpu->positionBuffer = VertexBuffer::create(positions.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
+    gpu->normalBuffer = VertexBuffer::create(normals.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
+    if (!gpu->positionBuffer || !gpu->normalBuffer)
+        return nullptr;
+    gpu->positions = AttributeArray(positions.data(), n, gpu->positionBuffer);
+    gpu->normals = AttributeArray(normals.data(), n, gpu->normalBuffer);
+    if (!gpu->positions.valid() || !gpu->normals.valid())
+        return nullptr;
+    return gpu;
+}
+
+// Edges of the triangles welded by position: kept when only one triangle
+// has them or their triangles' planes differ.
+std::vector<unsigned> featureEdges(const ArticulatedModel::Geometry& geometry, const std::vector<unsigned>& indices) {
+    using Key = std::array<float, 6>;
+    struct Edge {
+        unsigned a, b;
+        std::vector<Vector3> normals;
+    };
+    std::map<Key, Edge> edges;
+    auto position = [&](unsigned i) { return geometry.vertexArray[i].position; };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const unsigned v[3] = {indices[t], indices[t + 1], indices[t + 2]};
+        const Vector3 n = (position(v[1]) - position(v[0])).cross(position(v[2]) - position(v[0])).direction();
+        for (int e = 0; e < 3; ++e) {
+            unsigned a = v[e], b = v[(e + 1) % 3];
+            Vector3 pa = position(a), pb = position(b);
+            if (std::tie(pb.x, pb.y, pb.z) < std::tie(pa.x, pa.y, pa.z)) {
+                std::swap(a, b);
+                std::swap(pa, pb);
+            }
+            Edge& edge = edges.try_emplace(Key{pa.x, pa.y, pa.z, pb.x, pb.y, pb.z}, Edge{a, b, {}}).first->second;
+            edge.normals.push_back(n);
+        }
+    }
+    std::vector<unsigned> lines;
+    for (const auto& [key, edge] : edges) {
+        bool feature = edge.normals.size() < 2;
+        for (size_t i = 1; i < edge.normals.size() && !feature; ++i)
+            feature = edge.normals[i].dot(edge.normals[0]) < 0.9999f;
+        if (feature)
+            lines.insert(lines.end(), {edge.a, edge.b});
+    }
+    return lines;
+}
+
+} // namespace
+
+UniversalSurface::UniversalSurface(const std::string& name, const CoordinateFrame& frame,
+                                   const std::shared_ptr<UniversalMaterial>& material,
+                                   const std::shared_ptr<GPUGeometry>& geometry, unsigned primitive,
+                                   const IndexStream& indices, const AABox& bounds, const IndexStream& edges)
+    : m_name(name), m_frame(frame), m_material(material), m_geometry(geometry), m_primitive(primitive),
+      m_indices(indices), m_edges(edges), m_bounds(bounds) {}
+
+Color3 UniversalSurface::materialColor() const {
+    if (!m_material)
+        return Color3::white();
+    const Color4& c = m_material->materialSpecification().lambertianConstant;
+    return Color3(c.r, c.g, c.b);
+}
+
+void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& surfaces) {
+    if (!gl2Functions())
+        return;
+    std::map<const ArticulatedModel::Geometry*, std::shared_ptr<UniversalSurface::GPUGeometry>> uploaded;
+    for (const auto& entity : scene.entities()) {
+        auto visible = std::dynamic_pointer_cast<VisibleEntity>(entity);
+        if (!visible || !visible->visible())
+            continue;
+        auto model = std::dynamic_pointer_cast<ArticulatedModel>(visible->model());
+        if (!model)
+            continue;
+        for (const auto& mesh : model->meshArray()) {
+            if (!mesh->geometry || mesh->primitive != ArticulatedModel::PrimitiveTriangles)
+                continue;
+            const ArticulatedModel::Geometry& geometry = *mesh->geometry;
+            const int vertexCount = geometry.vertexArray.size();
+            // Only whole triangles of indices inside the vertex array are drawn.
+            std::vector<unsigned> indices;
+            indices.reserve(size_t(mesh->indexArray.size()));
+            for (int t = 0; t + 2 < mesh->indexArray.size(); t += 3) {
+                const int a = mesh->indexArray[size_t(t)];
+                const int b = mesh->indexArray[size_t(t + 1)];
+                const int c = mesh->indexArray[size_t(t + 2)];
+                if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
+                    continue;
+                indices.insert(indices.end(), {unsigned(a), unsigned(b), unsigned(c)});
+            }
+            if (indices.empty())
+                continue;
+            auto& gpu = uploaded[&geometry];
+            if (!gpu)
+                gpu = upload(geometry);
+            if (!gpu)
+                continue;
+            auto indexBuffer = VertexBuffer::create(indices.size() * sizeof(unsigned), VertexBuffer::WRITE_ONCE);
+            IndexStream stream(indices.data(), int(indices.size()), indexBuffer);
+            if (!stream.valid())
+                continue;
+            const std::vector<unsigned> edgeList = featureEdges(geometry, indices);
+            IndexStream edges;
+            if (!edgeList.empty())
+                edges = IndexStream(edgeList.data(), int(edgeList.size()),
+                                    VertexBuffer::create(edgeList.size() * sizeof(unsigned), VertexBuffer::WRITE_ONCE));
+            AABox bounds = mesh->boundingBox;
+            if (bounds.isEmpty())
+                for (unsigned i : indices)
+                    bounds.merge(geometry.vertexArray[i].position);
+            surfaces.append(std::make_shared<UniversalSurface>(entity->name(),
+                                                               entity->frame() * partFrame(mesh->logicalPart),
+                                                               mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
+        }
+    }
+}
+
+void Surface::sortFrontToBack(Array<std::shared_ptr<Surface>>& surfaces, const Vector3& wsLookVector) {
+    std::vector<std::pair<float, std::shared_ptr<Surface>>> keyed;
+    keyed.reserve(size_t(surfaces.size()));
+    for (const auto& s : surfaces) {
+        const AABox b = s->objectSpaceBounds();
+        const Vector3 centre = b.isEmpty() ? Vector3() : (b.low() + b.high()) * 0.5f;
+        keyed.emplace_back(s->coordinateFrame().pointToWorldSpace(centre).dot(wsLookVector), s);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        surfaces[i] = keyed[i].second;
+}
+
+namespace {
+
+// Shaders of the two surface passes, found once per context (programs
+// belong to the context that compiled them); a missing one is looked up
+// and reported once per context.
+std::shared_ptr<Shader> surfaceShader(const char* pattern) {
+    static std::map<std::pair<const QOpenGLContext*, std::string>, std::shared_ptr<Shader>> shaders;
+    const auto key = std::make_pair(static_cast<const QOpenGLContext*>(QOpenGLContext::currentContext()),
+                                    std::string(pattern));
+    auto it = shaders.find(key);
+    if (it == shaders.end())
+        it = shaders.emplace(key, Shader::getShaderFromPattern(pattern, true)).first;
+    return it->second;
+}
+
+} // namespace
+
+void Surface::renderDepthOnly(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces, int cull, bool,
+                              const std::shared_ptr<Texture>&, float) {
+    QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
+    std::shared_ptr<Shader> shader = surfaceShader("unlit2.*");
+    if (!gl || !shader)
+        return;
+    Args pass;
+    pass.setMacro("HAS_TEXTURE", 0);
+    rd->pushState();
+    gl->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    rd->setDepthWrite(true);
+    rd->setDepthTest(RenderDevice::DEPTH_LEQUAL);
+    rd->setCullFace(RenderDevice::CullFace(cull));
+    if (shader->compileAndBindProgram(pass, true)) {
+        rd->beginIndexedPrimitives();
+        for (const auto& surface : surfaces) {
+            auto u = std::dynamic_pointer_cast<UniversalSurface>(surface);
+            if (!u)
+                continue;
+            rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
+            Args args;
+            args.setAttributeArray("positions", u->positions());
+            shader->bindStandardArgs(rd);
+            shader->bindStreamArgs(args);
+            rd->sendIndices(u->primitive(), u->indices());
+            shader->unbindStreamArgs(args);
+        }
+        rd->endIndexedPrimitives();
+        gl->glUseProgram(0);
+    }
+    rd->popState();
+}
+
+void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces,
+                                const std::shared_ptr<GBuffer>& gbuffer, const CoordinateFrame&, bool, float gamma) {
+    QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
+    std::shared_ptr<Shader> shader = surfaceShader("gbuffer.*");
+    if (!gl || !shader || !gbuffer)
+        return;
+    Args pass;
+    pass.preambleText() = gbuffer->writeDeclarations();
+    rd->pushState(gbuffer->framebuffer());
+    rd->setDepthWrite(true);
+    rd->setDepthTest(RenderDevice::DEPTH_LEQUAL);
+    rd->setBlendFunc(RenderDevice::BLEND_ONE, RenderDevice::BLEND_ZERO);
+    if (shader->compileAndBindProgram(pass, true)) {
+        rd->beginIndexedPrimitives();
+        for (const auto& surface : surfaces) {
+            auto u = std::dynamic_pointer_cast<UniversalSurface>(surface);
+            if (!u)
+                continue;
+            rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
+            Args args;
+            args.setUniform("color", u->materialColor());
+            const float specular = u->material() ? u->material()->materialSpecification().specularAmount : 0.0f;
+            args.setUniform("specular", Vector3(specular, specular, specular));
+            args.setUniform("gamma", gamma);
+            args.setAttributeArray("vertex", u->positions());
+            args.setAttributeArray("normal", u->normals());
+            shader->bindStandardArgs(rd);
+            shader->bindUniformArgs(args);
+            shader->bindStreamArgs(args);
+            rd->sendIndices(u->primitive(), u->indices());
+            shader->unbindStreamArgs(args);
+        }
+        rd->endIndexedPrimitives();
+        gl->glUseProgram(0);
+    }
+    rd->popState();
+}
+
+} // namespace G3D

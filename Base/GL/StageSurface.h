@@ -1,0 +1,106 @@
+#pragma once
+// What the stage renderer draws: surfaces collected from an engine scene.
+// A UniversalSurface is one mesh of an articulated model shown by a visible
+// entity: its world frame (entity frame times the part's frames), its name
+// (the owning entity's), its material and its GPU geometry (positions,
+// normals, indices) on the OpenGL 2.1 context that was current when it was
+// collected. Surfaces of one collection that draw the same geometry share
+// its vertex buffers.
+
+#include "Base/AABox.h"
+#include "Base/Array.h"
+#include "Base/Color3.h"
+#include "Base/CoordinateFrame.h"
+#include "Base/GL/StageVertexBuffer.h"
+
+#include <memory>
+#include <string>
+
+namespace G3D {
+
+class Camera;
+class GBuffer;
+class Light;
+class RenderDevice;
+class Scene;
+class Shader;
+class Texture;
+class UniversalMaterial;
+
+class Surface {
+public:
+    virtual ~Surface() = default;
+    virtual std::string name() const = 0;
+    virtual CoordinateFrame coordinateFrame() const = 0;
+    // The object-space bounds.
+    virtual AABox objectSpaceBounds() const = 0;
+
+    // Appends a UniversalSurface for every mesh of every visible entity of
+    // the scene showing an articulated model. Nothing without a current 2.1
+    // context; a model without triangles gives no surface.
+    static void getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& surfaces);
+
+    // Orders the surfaces by the distance of their bounds' centres along
+    // the view direction, nearest first (stable for equal distances).
+    static void sortFrontToBack(Array<std::shared_ptr<Surface>>& surfaces, const Vector3& wsLookVector);
+
+    // Depth only (colour writes off) of the universal surfaces, with the
+    // face culling given (RenderDevice::CullFace); the trailing arguments
+    // are unused.
+    static void renderDepthOnly(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces, int cull,
+                                bool unused1 = false, const std::shared_ptr<Texture>& unused2 = nullptr,
+                                float unused3 = 0.0f);
+    // Fills the G-buffer's fields from the universal surfaces under the
+    // device's current camera and projection; material colours are taken
+    // as gamma-encoded and decoded with the gamma given. Nothing when the
+    // "gbuffer.*" shader is missing (its name goes to the log once).
+    static void renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces,
+                                  const std::shared_ptr<GBuffer>& gbuffer, const CoordinateFrame& previousCameraFrame,
+                                  bool unused, float gamma);
+};
+
+class UniversalSurface : public Surface {
+public:
+    struct GPUGeometry {
+        std::shared_ptr<VertexBuffer> positionBuffer;
+        std::shared_ptr<VertexBuffer> normalBuffer;
+        AttributeArray positions;
+        AttributeArray normals;
+    };
+
+    UniversalSurface(const std::string& name, const CoordinateFrame& frame,
+                     const std::shared_ptr<UniversalMaterial>& material, const std::shared_ptr<GPUGeometry>& geometry,
+                     unsigned primitive, const IndexStream& indices, const AABox& bounds,
+                     const IndexStream& edges = IndexStream());
+
+    std::string name() const override { return m_name; }
+    CoordinateFrame coordinateFrame() const override { return m_frame; }
+    AABox objectSpaceBounds() const override { return m_bounds; }
+
+    const std::shared_ptr<UniversalMaterial>& material() const { return m_material; }
+    // The RGB of the material's Lambertian constant; white without a material.
+    Color3 materialColor() const;
+    const AttributeArray& positions() const { return m_geometry->positions; }
+    const AttributeArray& normals() const { return m_geometry->normals; }
+    // A GL primitive (GL_TRIANGLES).
+    unsigned primitive() const { return m_primitive; }
+    const IndexStream& indices() const { return m_indices; }
+    // The model's edges as GL_LINES index pairs: the border of the mesh and
+    // every edge between triangles that do not lie in one plane, so a
+    // wireframe shows a quad as four lines, without its diagonal.
+    const IndexStream& edges() const { return m_edges; }
+    const std::shared_ptr<GPUGeometry>& gpuGeometry() const { return m_geometry; }
+
+private:
+    std::string m_name;
+    CoordinateFrame m_frame;
+    std::shared_ptr<UniversalMaterial> m_material;
+    std::shared_ptr<GPUGeometry> m_geometry;
+    unsigned m_primitive;
+    IndexStream m_indices;
+    IndexStream m_edges;
+    std::shared_ptr<VertexBuffer> m_indexBuffer;
+    AABox m_bounds;
+};
+
+} // namespace G3D

@@ -1,0 +1,37 @@
+#pragma once
+// What the stage renderer reads of the view it currently paints for: the
+// stage views implement it, and tests hand in a plain object. Sizes and
+// positions are stage-render pixels (device pixels, y from the top, halved
+// while pixel doubling is active).
+
+#include "Base/Vector2.h"
+
+#include <memory>
+
+class CanvasBaseSettings;
+
+namespace G3D {
+class Texture;
+} // namespace G3D
+
+class StageRenderView {
+public:
+    virtual ~StageRenderView() = default;
+
+    virtual float stagePixelRatio() const = 0;
+    virtual bool pixelDoublingActive() const = 0;
+    // The view's own framebuffer object, bound again after offscreen steps
+    // while pixel doubling is active; 0 for the window's.
+    virtual unsigned viewFramebuffer() const = 0;
+    // The texture the exposed image goes to while pixel doubling is active;
+    // null for the bound framebuffer.
+    virtual std::shared_ptr<G3D::Texture> exposureTexture() const = 0;
+    // The stage canvas settings of the workspace's GL hub; null when there
+    // is none.
+    virtual CanvasBaseSettings* stageCanvasSettings() const = 0;
+
+    // 1 while a selection marquee is dragged.
+    virtual int marqueeState() const = 0;
+    virtual G3D::Vector2 mousePressPosition() const = 0;
+    virtual G3D::Vector2 mouseCurrentPosition() const = 0;
+};

@@ -1,0 +1,470 @@
+#include "UI/Stage/StageLumbrelApp.h"
+
+#include "StageCubeScene.h"
+#include "StageGL2Target.h"
+
+#include "Base/GL/StageFramebuffer.h"
+#include "Base/GL/StageGBuffer.h"
+#include "Base/GL/StageSurface.h"
+#include "Base/GL/StageTexture.h"
+#include "Base/Decal.h"
+#include "Base/DecalCollectionNew.h"
+#include "Base/Scene.h"
+#include "Base/VisibleEntity.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryLight.h"
+#include "Core/StageEntryModel.h"
+#include "UI/Stage/StageRenderView.h"
+
+#include <gtest/gtest.h>
+
+#include <QOpenGLFunctions_2_1>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+struct PlainView : StageRenderView {
+    float stagePixelRatio() const override { return 1.0f; }
+    bool pixelDoublingActive() const override { return false; }
+    unsigned viewFramebuffer() const override { return 0; }
+    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
+    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
+    int marqueeState() const override { return 0; }
+    G3D::Vector2 mousePressPosition() const override { return {}; }
+    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
+};
+
+// Points the log at a string for one test.
+struct LogCapture {
+    std::ostringstream text;
+    std::ostream* previous = out;
+    LogCapture() { out = &text; }
+    ~LogCapture() { out = previous; }
+};
+
+class StageLumbrelAppGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QUARVEL_REQUIRE_GL2();
+        ASSERT_TRUE(device.initGL());
+        target = std::make_unique<StageGL2::Target>(StageCube::kTargetSize, StageCube::kTargetSize);
+        target->bind();
+        device.setFramebufferSize(StageCube::kTargetSize, StageCube::kTargetSize);
+        device.setViewport(G3D::Rect2D::xywh(0, 0, StageCube::kTargetSize, StageCube::kTargetSize));
+        renderer = std::make_unique<StageLumbrelApp>(&view);
+        renderer->initializeGL(&device);
+        StageCube::placeCamera(*camera);
+        entity = G3D::VisibleEntity::create("cube", StageCube::cubeModel(G3D::Color3(0.5f, 0.25f, 1.0f)));
+        scene->insert(entity);
+        G3D::Surface::getSurfaces(*scene, surfaces);
+        ASSERT_EQ(surfaces.size(), 1);
+        clearTarget(G3D::Color4(0, 0, 0, 1));
+    }
+    void TearDown() override {
+        if (!target)
+            return;
+        EXPECT_EQ(device.gl()->glGetError(), GLenum(GL_NO_ERROR));
+        surfaces.clear();
+        renderer.reset();
+        target.reset();
+    }
+    void clearTarget(const G3D::Color4& colour) {
+        device.setColorClearValue(colour);
+        device.clear(true, true, true);
+    }
+    void projectCamera(bool flipY) {
+        renderer->setupCameraProjection(&device, camera, StageCube::kTargetSize, StageCube::kTargetSize, flipY);
+    }
+    bool covered(int x, int y) const {
+        return x >= StageCube::kFirstCovered && x <= StageCube::kLastCovered && y >= StageCube::kFirstCovered &&
+               y <= StageCube::kLastCovered;
+    }
+    static void expectColour(const uint8_t* p, int r, int g, int b, const std::string& where) {
+        EXPECT_NEAR(p[0], r, 1) << where;
+        EXPECT_NEAR(p[1], g, 1) << where;
+        EXPECT_NEAR(p[2], b, 1) << where;
+    }
+
+    PlainView view;
+    G3D::RenderDevice device;
+    std::unique_ptr<StageGL2::Target> target;
+    std::unique_ptr<StageLumbrelApp> renderer;
+    std::shared_ptr<StageEntryCamera> camera = std::make_shared<StageEntryCamera>("camera");
+    std::shared_ptr<G3D::Scene> scene = G3D::Scene::create();
+    std::shared_ptr<G3D::VisibleEntity> entity;
+    G3D::Array<std::shared_ptr<G3D::Surface>> surfaces;
+};
+
+TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormula) {
+    projectCamera(false);
+    renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
+    target->read();
+    // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L of 1).
+    for (int y = 0; y < StageCube::kTargetSize; ++y)
+        for (int x = 0; x < StageCube::kTargetSize; ++x) {
+            const std::string where = std::to_string(x) + ", " + std::to_string(y);
+            if (covered(x, y))
+                expectColour(target->at(x, y), 102, 51, 204, where);
+            else
+                expectColour(target->at(x, y), 0, 0, 0, where);
+        }
+}
+
+TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFaceOpen) {
+    projectCamera(false);
+    renderer->renderWireframe(&device, surfaces, camera);
+    target->read();
+    expectColour(target->at(32, 32), 0, 0, 0, "face centre");
+    // The front face's left edge lies at x = 17.78: one of the two columns
+    // beside it carries the line.
+    const uint8_t* left = target->at(17, 32)[1] > 0 ? target->at(17, 32) : target->at(18, 32);
+    expectColour(left, 32, 82, 69, "left edge");
+    int lit = 0;
+    for (int y = 0; y < StageCube::kTargetSize; ++y)
+        for (int x = 0; x < StageCube::kTargetSize; ++x)
+            lit += target->at(x, y)[1] > 0 ? 1 : 0;
+    EXPECT_GT(lit, 4 * 28 - 8);
+    EXPECT_LT(lit, 28 * 28 / 2);
+}
+
+TEST_F(StageLumbrelAppGL, AMissingShaderLeavesItsPassUndrawn) {
+    projectCamera(false);
+    PlainView other;
+    StageLumbrelApp fresh(&other);
+    // Before initializeGL no shader was looked up: the pass draws nothing.
+    fresh.renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
+    target->read();
+    expectColour(target->at(32, 32), 0, 0, 0, "centre");
+}
+
+TEST_F(StageLumbrelAppGL, HighQualityFillsTheGBufferFieldsUnderTheCamera) {
+    renderer->setScene(scene);
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    projectCamera(true);
+    renderer->renderHighQuality(&device, surfaces, camera, 2.2f);
+    auto gbuffer = renderer->gbuffer();
+    auto fb = gbuffer->framebuffer();
+    ASSERT_TRUE(fb->bind());
+    QOpenGLFunctions_2_1* gl = device.gl();
+    gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + gbuffer->attachmentIndex(G3D::GBuffer::WS_POSITION)));
+    // The centre of an even target lies between four pixels: their mean.
+    float position[4 * 3] = {};
+    gl->glReadPixels(31, 31, 2, 2, GL_RGB, GL_FLOAT, position);
+    for (int c = 0; c < 3; ++c) {
+        const float mean = (position[c] + position[3 + c] + position[6 + c] + position[9 + c]) / 4.0f;
+        EXPECT_NEAR(mean, c == 2 ? 0.5f : 0.0f, 1e-5) << "channel " << c;
+    }
+    float depth = 0;
+    gl->glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_NEAR(depth, StageCube::windowDepth(4.5), 1e-5);
+    gl->glReadPixels(2, 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(depth, 1.0f);
+    // Coverage: the front face's square, the same when flipped.
+    gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + gbuffer->attachmentIndex(G3D::GBuffer::MISC)));
+    std::vector<uint8_t> misc(size_t(StageCube::kTargetSize) * StageCube::kTargetSize * 4);
+    gl->glReadPixels(0, 0, StageCube::kTargetSize, StageCube::kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, misc.data());
+    int count = 0;
+    for (size_t i = 0; i < misc.size(); i += 4)
+        count += misc[i] > 127 ? 1 : 0;
+    EXPECT_EQ(count, 28 * 28);
+    target->bind();
+}
+
+// A project and a panel whose stage holds the cube, for whole frames.
+class StageLumbrelAppFrame : public StageLumbrelAppGL {
+protected:
+    void SetUp() override {
+        StageLumbrelAppGL::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        project = std::make_unique<Project>(64, 64);
+        project->settings()->setShowStageGrid(false);
+        project->settings()->setStageAmbientOcclusionIntensity(0.0f);
+        panel = std::make_shared<Panel>("1", 64, 64, project->defaults());
+        stage = panel->stage(false);
+        ASSERT_TRUE(stage);
+        model = std::make_shared<StageEntryModel>("cube");
+        model->setArticulatedModel(StageCube::cubeModel(G3D::Color3(0.5f, 0.25f, 1.0f)));
+        stage->addEntryToRoot(model);
+        stage->addStagetoLumbrelScene();
+        frameCamera = stage->panelCamera();
+        StageCube::placeCamera(*frameCamera);
+        renderer->setProject(project.get());
+        renderer->setPanel(panel);
+        renderer->setScene(stage->scene());
+        renderer->setCamera(frameCamera);
+        renderer->resizeGBuffer(&device, 64, 64, false);
+        frameSurfaces.clear();
+        G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    }
+    void TearDown() override {
+        frameSurfaces.clear();
+        StageLumbrelAppGL::TearDown();
+    }
+    void frame(int mode) {
+        frameCamera->cameraRenderMode = StageEntryCameraRenderMode(mode);
+        target->bind();
+        renderer->paintGL(&device, frameSurfaces);
+        target->read();
+    }
+
+    std::unique_ptr<Project> project;
+    std::shared_ptr<Panel> panel;
+    Stage* stage = nullptr;
+    std::shared_ptr<StageEntryModel> model;
+    std::shared_ptr<StageEntryCamera> frameCamera;
+    G3D::Array<std::shared_ptr<G3D::Surface>> frameSurfaces;
+};
+
+TEST_F(StageLumbrelAppFrame, HighQualityPrimaryShowsTheBackgroundAfterGammaAndFilm) {
+    frame(StageEntryCameraRenderModeHigh);
+    // 0.6 raised to the gamma for the clear, exposed with 1 / gamma: 0.6.
+    expectColour(target->at(2, 2), 153, 153, 153, "background");
+    expectColour(target->at(61, 61), 153, 153, 153, "background");
+    // The lit face differs from the background and is upright: the same
+    // square as the fast pass.
+    const uint8_t* face = target->at(32, 32);
+    EXPECT_GT(std::abs(int(face[2]) - 153) + std::abs(int(face[0]) - 153), 20);
+}
+
+TEST_F(StageLumbrelAppFrame, HighQualityDebugPassNineFillsTheViewWithWhite) {
+    project->settings()->setShowStageHighQualityPass(StageHighQualityPass(9));
+    frame(StageEntryCameraRenderModeHigh);
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 64; x += 7)
+            expectColour(target->at(x, y), 255, 255, 255, std::to_string(x) + ", " + std::to_string(y));
+}
+
+TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {
+    struct Case {
+        bool selected;
+        int r, g, b;
+    };
+    for (const Case& c : {Case{false, 32, 82, 69}, Case{true, 242, 178, 0}}) {
+        stage->stageEntriesSelected().clear();
+        if (c.selected)
+            stage->stageEntriesSelected().push_back(model->uuid());
+        clearTarget(G3D::Color4(0, 0, 0, 1));
+        projectCamera(false);
+        renderer->renderBoundingBox(&device, camera, stage);
+        target->read();
+        const uint8_t* left = target->at(17, 32)[1] > 0 ? target->at(17, 32) : target->at(18, 32);
+        expectColour(left, c.r, c.g, c.b, c.selected ? "selected" : "unselected");
+        expectColour(target->at(32, 32), 0, 0, 0, "inside");
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, OcclusionIsOffUpToOneHundredth) {
+    for (auto [intensity, enabled] : {std::pair{0.01f, false}, std::pair{0.011f, true}, std::pair{1.5f, true}}) {
+        project->settings()->setStageAmbientOcclusionIntensity(intensity);
+        renderer->setupEnvironment(&device, panel, frameCamera);
+        const auto& ao = stage->scene()->lightingEnvironment().ambientOcclusionSettings;
+        EXPECT_EQ(ao.enabled, enabled) << intensity;
+        if (!enabled) {
+            EXPECT_EQ(ao.intensity, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(ao.intensity, 1.5f * intensity);
+            EXPECT_FLOAT_EQ(ao.bias, 0.1f * 1.5f);
+            EXPECT_FLOAT_EQ(ao.farPlaneZ, -100.0f);
+        }
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, TheEnvironmentMapLoadsOnceWithWeightOne) {
+    ASSERT_TRUE(renderer->environmentMap()) << "the cube map in the resource folder";
+    EXPECT_EQ(renderer->environmentMap()->dimension(), G3D::Texture::Dimension::DIM_CUBE_MAP);
+    const auto& e = stage->scene()->lightingEnvironment();
+    renderer->setupEnvironment(0.5f);
+    ASSERT_EQ(e.environmentMapArray.size(), 1);
+    EXPECT_EQ(e.environmentMapWeightArray[0], 1.0f);
+    for (float v : e.environmentIntensities)
+        EXPECT_EQ(v, 0.5f);
+}
+
+TEST_F(StageLumbrelAppFrame, ProjectionUsesTheHorizontalFieldUnlessTheViewIsWider) {
+    struct Case {
+        int canvasWidth, canvasHeight;
+        G3D::Projection::FOVDirection direction;
+        float angle;
+    };
+    const float horizontal = 2.0f * std::atan(0.25f);
+    const Case cases[] = {
+        {64, 64, G3D::Projection::HORIZONTAL, horizontal},
+        {128, 64, G3D::Projection::HORIZONTAL, horizontal},
+        // Canvas aspect 0.5 under a square view: the vertical field fits it.
+        {32, 64, G3D::Projection::VERTICAL, 2.0f * std::atan((36.0f / 0.5f) * 0.5f / 72.0f)},
+    };
+    for (const Case& c : cases) {
+        renderer->setupCameraProjection(&device, frameCamera, c.canvasWidth, c.canvasHeight, false);
+        const G3D::Projection& p = frameCamera->camera()->projection();
+        EXPECT_EQ(p.fieldOfViewDirection(), c.direction) << c.canvasWidth << " x " << c.canvasHeight;
+        EXPECT_NEAR(p.fieldOfViewAngle(), c.angle, 1e-6) << c.canvasWidth << " x " << c.canvasHeight;
+        EXPECT_FLOAT_EQ(p.nearPlaneZ(), -1.0f);
+        EXPECT_FLOAT_EQ(p.farPlaneZ(), -100.0f);
+    }
+}
+
+TEST_F(StageLumbrelAppFrame, AnOrthographicCameraIgnoresFlipY) {
+    frameCamera->cameraType = StageEntryCameraTypeOrthographic;
+    renderer->setupCameraProjection(&device, frameCamera, 64, 64, true);
+    EXPECT_FALSE(renderer->projectionFlipped());
+    EXPECT_EQ(device.cameraToWorldMatrix().rotation.column(1), frameCamera->camera()->frame().rotation.column(1));
+    frameCamera->cameraType = StageEntryCameraTypePerspective;
+    renderer->setupCameraProjection(&device, frameCamera, 64, 64, true);
+    EXPECT_TRUE(renderer->projectionFlipped());
+    EXPECT_EQ(device.cameraToWorldMatrix().rotation.column(1), -frameCamera->camera()->frame().rotation.column(1));
+}
+
+TEST_F(StageLumbrelAppFrame, AnEmptyDecalCullLogsEveryTile) {
+    G3D::UniversalMaterial::Specification spec;
+    spec.lambertianTexture = G3D::Texture::createGLWrapper("decal", 0, 1, 1);
+    auto material = G3D::UniversalMaterial::create("decal", spec);
+    auto collection = G3D::DecalCollectionNew::create(material, 4);
+    auto decal = G3D::Decal::create("away");
+    // Far to the side of the view: no tile sees it.
+    decal->setFrame(G3D::CoordinateFrame(G3D::Vector3(100, 0, 0)));
+    collection->updateDecal(decal);
+    stage->scene()->decalCollections()[material] = collection;
+    renderer->gbuffer()->prepare(&device, frameCamera->camera(), 0, 0, G3D::Rect2D(), G3D::Rect2D());
+    LogCapture log;
+    renderer->decalShade(&device, stage->scene()->lightingEnvironment(), 3, 3);
+    std::string expected;
+    for (int i = 0; i < 9; ++i)
+        expected += "DecalCollectionNew::cull 0 / 1\n";
+    EXPECT_EQ(log.text.str(), expected);
+    stage->scene()->decalCollections().clear();
+}
+
+TEST(StageTexture, ACubeMapNeedsAllSixSquareFacesOfOneSize) {
+    QUARVEL_REQUIRE_GL2();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string base = folder.path().toStdString() + "/sky_";
+    for (const char* face : {"px", "nx", "py", "ny", "pz"}) {
+        QImage image(4, 4, QImage::Format_RGBA8888);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(QString::fromStdString(base + face + ".png")));
+    }
+    std::string errors;
+    auto missing = G3D::Texture::fromFile(base + "*.png", G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
+                                          G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(),
+                                          false, false, errors);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(errors.find("sky_nz.png"), std::string::npos) << errors;
+    QImage last(4, 4, QImage::Format_RGBA8888);
+    last.fill(Qt::red);
+    ASSERT_TRUE(last.save(QString::fromStdString(base + "nz.png")));
+    errors.clear();
+    auto cube = G3D::Texture::fromFile(base + "*.png", G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
+                                       G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(), false,
+                                       false, errors);
+    ASSERT_TRUE(cube) << errors;
+    EXPECT_EQ(cube->width(), 4);
+    EXPECT_EQ(cube->openGLTextureTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
+}
+
+TEST(StageLumbrelAppTable, ResizeRaisesSmallSizesLogsOddOnesAndRebuildsOnlyOnChange) {
+    QUARVEL_REQUIRE_GL2();
+    G3D::RenderDevice device;
+    ASSERT_TRUE(device.initGL());
+    PlainView view;
+    StageLumbrelApp renderer(&view);
+    renderer.initializeGL(&device);
+    struct Case {
+        int width, height;
+        bool half;
+        int expectedWidth, expectedHeight;
+        bool logsResize, logsOdd;
+    };
+    const Case cases[] = {
+        {5, 3, false, 8, 8, true, false},     {801, 600, false, 801, 600, true, true},
+        {801, 600, false, 801, 600, false, false}, {1601, 1200, true, 800, 600, true, false},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        renderer.resizeGBuffer(&device, c.width, c.height, c.half);
+        const std::string text = log.text.str();
+        const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height);
+        ASSERT_TRUE(renderer.colorBuffer()) << where;
+        EXPECT_EQ(renderer.colorBuffer()->width(), c.expectedWidth) << where;
+        EXPECT_EQ(renderer.colorBuffer()->height(), c.expectedHeight) << where;
+        EXPECT_EQ(renderer.gbuffer()->width(), c.expectedWidth) << where;
+        EXPECT_EQ(renderer.depthTexture()->height(), c.expectedHeight) << where;
+        const std::string resize =
+            "GApp::resize " + std::to_string(c.expectedWidth) + " " + std::to_string(c.expectedHeight) + "\n";
+        EXPECT_EQ(text.find(resize) != std::string::npos, c.logsResize) << where << ": " << text;
+        EXPECT_EQ(text.find("  ODD\n") != std::string::npos, c.logsOdd) << where;
+        if (!c.logsResize) {
+            EXPECT_TRUE(text.empty()) << text;
+        }
+    }
+}
+
+TEST(StageLumbrelAppTable, BrightnessContrastToneCurve) {
+    struct Case {
+        float brightness, contrast;
+        float b, c;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.01f},   {200, 0, 70, 0.01f},   {150, 0, 70, 0.01f}, {-150, 0, -70, 0.01f},
+        {-400, 0, -70, 0.01f}, {0, 50, 0, -20},    {0, 80, 0, -20},     {0, -100, 0, 40},
+        {0, -300, 0, 40},
+    };
+    for (const Case& k : cases) {
+        const G3D::Spline s = StageLumbrelApp::brightnessContrastToneCurve(k.brightness, k.contrast);
+        const std::string where = std::to_string(k.brightness) + ", " + std::to_string(k.contrast);
+        ASSERT_EQ(s.size(), 4) << where;
+        EXPECT_EQ(s.extrapolationMode, 1);
+        EXPECT_EQ(s.interpolationMode, 1);
+        const float times[4] = {0, (128 - k.c) / 256, (128 + k.c) / 256, 1};
+        const float values[4] = {0, (128 + k.c + k.b) / 256, (128 - k.c + k.b) / 256, 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(s.time[size_t(i)], times[i], 1e-4) << where << " point " << i;
+            EXPECT_NEAR(s.control[size_t(i)], values[i], 1e-4) << where << " point " << i;
+        }
+    }
+    // The neutral curve's middle controls sit just either side of one half.
+    const G3D::Spline neutral = StageLumbrelApp::brightnessContrastToneCurve(0, 0);
+    EXPECT_NEAR(neutral.time[1], 0.49996f, 1e-5);
+    EXPECT_NEAR(neutral.time[2], 0.50004f, 1e-5);
+    EXPECT_NEAR(neutral.control[1], 128.01f / 256.0f, 1e-5);
+    EXPECT_NEAR(neutral.control[2], 127.99f / 256.0f, 1e-5);
+}
+
+TEST(StageLumbrelAppTable, GridHasTwoNPlusOneLinesEachWayOneStepApart) {
+    const G3D::Array<G3D::Vector3> points = StageLumbrelApp::gridPoints(10.0f, 10);
+    ASSERT_EQ(points.size(), 21 * 4);
+    for (int i = 0; i <= 20; ++i) {
+        EXPECT_FLOAT_EQ(points[size_t(i * 4)].x, -10.0f + float(i)) << i;
+        EXPECT_FLOAT_EQ(points[size_t(i * 4 + 2)].z, -10.0f + float(i)) << i;
+    }
+    EXPECT_TRUE(StageLumbrelApp::gridPoints(10.0f, 0).empty());
+}
+
+TEST(StageLumbrelAppTable, SpotLightBaseCircleHasTheConeRadiusAtItsSize) {
+    StageEntryLight light("spot");
+    light.lightType = 0;
+    light.lightAngle = float(M_PI) / 2.0f;
+    light.lightDisplaySize = 5.0f;
+    ASSERT_TRUE(light.light());
+    G3D::Array<G3D::Vector3> base, half;
+    StageLumbrelApp::lightGlyphPoints(light, &base, &half);
+    ASSERT_EQ(base.size(), 41);
+    ASSERT_EQ(half.size(), 41);
+    const G3D::CoordinateFrame f = light.light()->frame();
+    const G3D::Vector3 centre = f.translation - f.rotation.column(2) * 5.0f;
+    for (const auto& p : base)
+        EXPECT_NEAR((p - centre).length(), 5.0f, 1e-4);
+}
+
+} // namespace
