@@ -15,7 +15,7 @@ void Image::initFreeImage() {
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 
-bool Image::saveFile(fipImage& image, const std::string& path) {
+bool Image::saveFile(fipImage& image, const std::string& path, int flags) {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (!image.isValid() || format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
         return false;
@@ -31,7 +31,7 @@ bool Image::saveFile(fipImage& image, const std::string& path) {
     bool saved = false;
     BYTE* bytes = nullptr;
     DWORD size = 0;
-    if (FreeImage_SaveToMemory(format, static_cast<FIBITMAP*>(image), memory, 0) &&
+    if (FreeImage_SaveToMemory(format, static_cast<FIBITMAP*>(image), memory, flags) &&
         FreeImage_AcquireMemory(memory, &bytes, &size)) {
         SaveFile file(path);
         file.write(bytes, static_cast<int64>(size));

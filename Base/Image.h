@@ -13,8 +13,9 @@ public:
     static void initFreeImage();
     // Writes the image in the format the path's extension names, through a
     // SaveFile; false (the old file untouched) when that format cannot hold
-    // the image or any step fails.
-    static bool saveFile(fipImage& image, const std::string& path);
+    // the image or any step fails. flags are the format's FreeImage save
+    // flags (a JPEG's quality and subsampling).
+    static bool saveFile(fipImage& image, const std::string& path, int flags = 0);
 };
 
 } // namespace G3D

@@ -10,6 +10,8 @@ enum WorkspaceMsgBoxType : int {
     WorkspaceMsgBoxYesNo = 10,
     WorkspaceMsgBoxOkCancel = 11,
     WorkspaceMsgBoxContinueCancel = 12,
+    // A warning icon with OK (the default) and Cancel.
+    WorkspaceMsgBoxWarningOkCancel = 13,
     WorkspaceMsgBoxSaveDiscardCancel = 20,
     WorkspaceMsgBoxSaveCancel = 21,
     WorkspaceMsgBoxSaveContinue = 22,

@@ -101,10 +101,6 @@ QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
         if (button->icon().pixmap(QSize(16, 16)).isNull())
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    // The workspace has no export road yet.
-    ui->exportProjectToolButton->setEnabled(false);
-    ui->exportProjectToolButton->setToolTip(tr(kExportUnavailable));
-
     connect(ui->openProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setOpenProjectToolButton);
     connect(ui->saveProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setSaveProjectToolButton);
     connect(ui->exportProjectToolButton, &QToolButton::released, this,
@@ -180,7 +176,8 @@ void QCanvasToolbarWidget::setSaveProjectToolButton() {
 
 void QCanvasToolbarWidget::setExportProjectToolButton() {
     recordEvent("ExportProject");
-    // Nothing more until the workspace can export a project.
+    if (QWorkspaceWidget* w = currentWorkspace())
+        w->exportProject();
 }
 
 void QCanvasToolbarWidget::initTooltips() {

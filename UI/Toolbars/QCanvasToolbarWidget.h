@@ -38,8 +38,6 @@ public:
     };
     static Sizes sizesFor(QToolbarBaseWidgetSizing sizing);
 
-    static constexpr const char* kExportUnavailable = "Exporting the project is not available yet.";
-
 public slots:
     void setUndoToolButton();
     void setRedoToolButton();

@@ -244,7 +244,8 @@ int QWorkspaceWidget::showMsgBox(WorkspaceMsgBoxType type, const std::string& ti
         defaultButton = standard(QMessageBox::Yes);
         break;
     case WorkspaceMsgBoxOkCancel:
-        box.setIcon(QMessageBox::Question);
+    case WorkspaceMsgBoxWarningOkCancel:
+        box.setIcon(type == WorkspaceMsgBoxOkCancel ? QMessageBox::Question : QMessageBox::Warning);
         standard(QMessageBox::Cancel);
         defaultButton = standard(QMessageBox::Ok);
         break;

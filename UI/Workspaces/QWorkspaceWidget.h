@@ -458,7 +458,8 @@ private:
     // Project roads (QWorkspaceWidgetProjects.cpp).
     // The merge question: true for "Merge", false for "Add New".
     bool askMergeLibrary(const QString& title, const QString& text);
-    // The export itself: true when it succeeded, its remarks appended.
+    // The export dialog and job: true when the export succeeded or the
+    // dialog was cancelled; the job's error lines appended to remarks.
     bool runExport(std::string& remarks);
     void showAddLibraryNotice(const QString& text);
     void deleteLoadingTimers();

@@ -31,7 +31,9 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/QExportProgressBarThread.h"
 #include "Commands-Qt/PanelSelectionCommands.h"
 #include "UI/Workspaces/CanvasSplitGrid.h"
 #include "UI/Workspaces/OnionskinNeighbours.h"
@@ -724,12 +726,23 @@ bool QWorkspaceWidget::exportProject()
     return true;
 }
 
-bool QWorkspaceWidget::runExport(std::string&)
+bool QWorkspaceWidget::runExport(std::string& remarks)
 {
-    // The export dialog and its job belong to the export subsystem, which
-    // this build does not have: nothing can be exported.
-    logStream() << "QWorkspaceWidget::runExport no exporter\n";
-    return false;
+    QExportDialog dialog(workspaceWindow());
+    dialog.setWindowTitle(appTitle(": Export Panels"));
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    // Cancelled: nothing is exported and nothing went wrong.
+    if (runDialog(dialog) != QDialog::Accepted)
+        return true;
+    // The job reads its own copy of the options, made here on the GUI thread.
+    QExportProgressBarThread job(this, dialog.settings());
+    {
+        QProgressBarDialog sheet(workspaceWindow(), &job, tr("Exporting Panels..."));
+        sheet.exec();
+    }
+    remarks += job.errors();
+    return job.success();
 }
 
 // ---------------------------------------------------------------- current panel

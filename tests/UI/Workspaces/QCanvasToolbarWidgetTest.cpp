@@ -104,7 +104,7 @@ TEST_F(QCanvasToolbarWidgetTest, UndoAndRedoFollowTheQueuesAndRunTheWorkspace) {
     workspace.redoQueue().clear();
 }
 
-TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndUnbuiltControlsSaySo) {
+TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndExportIsOffered) {
     ASSERT_NE(toolbar.currentColorsWidget(), nullptr);
     ASSERT_NE(toolbar.quickColorsWidget(), nullptr);
     EXPECT_TRUE(child("currentSwatchViewWidget")->isAncestorOf(toolbar.currentColorsWidget()));
@@ -114,8 +114,7 @@ TEST_F(QCanvasToolbarWidgetTest, ColourWidgetsAreTheSharedSwatchesAndUnbuiltCont
         EXPECT_EQ(toolbar.currentColorsWidget()->color(),
                   g_customApplication->canvasToolsSettings()->currentToolColorRGBPtr());
     }
-    EXPECT_FALSE(button("exportProjectToolButton")->isEnabled());
-    EXPECT_EQ(button("exportProjectToolButton")->toolTip(), QCanvasToolbarWidget::kExportUnavailable);
+    EXPECT_TRUE(button("exportProjectToolButton")->isEnabled());
     ASSERT_NE(toolbar.quickPresetsWidget(), nullptr);
     EXPECT_TRUE(child("quickBrushViewWidget")->isAncestorOf(toolbar.quickPresetsWidget()));
     EXPECT_TRUE(toolbar.quickPresetsWidget()->isEnabled());

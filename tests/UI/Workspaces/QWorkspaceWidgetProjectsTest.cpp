@@ -14,6 +14,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "UI/Dialogs/QExportDialog.h"
 #include "UI/QFileAccessUtils.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -292,7 +294,7 @@ TEST_F(QWorkspaceWidgetProjectsTest, FailedSaveIsReportedAndKeepsTheProjectChang
     fs::remove(projectFile + ".temp");
 }
 
-TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveAndReportsThatNothingCouldBeExported)
+TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveThenRunsTheExportDialog)
 {
     EXPECT_FALSE(workspace.exportProject()) << "no project";
     EXPECT_TRUE(boxes.empty());
@@ -303,21 +305,48 @@ TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveAndReportsThatNothingCoul
     first->setChangedSinceSave(true);
     boxes.clear();
     answers = {QMessageBox::NoButton}; // continue without saving
+    QString title;
+    workspace.setDialogRunner([&title](QDialog& dialog) {
+        EXPECT_NE(qobject_cast<QExportDialog*>(&dialog), nullptr);
+        title = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
     EXPECT_TRUE(workspace.exportProject());
-    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(title, "Quarvel: Export Panels");
+    // Cancelled: only the save question, no error.
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
     EXPECT_EQ(boxes[0].informativeText, "Do you want to save changes (recommended) or continue without saving?\n");
-    EXPECT_EQ(boxes[1].title, "Export Error:");
-    EXPECT_EQ(boxes[1].text, "Unknown Error (this should not get here).");
-    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
     EXPECT_TRUE(first->changedSinceSave()) << "continued without saving";
     EXPECT_EQ(workspace.panel(), first) << "the panel is current again";
 
+    // Accepted with the project XML ticked: the job writes it and reports
+    // nothing.
+    first->setChangedSinceSave(false);
+    boxes.clear();
+    workspace.setDialogRunner([this](QDialog& dialog) {
+        auto* exportDialog = qobject_cast<QExportDialog*>(&dialog);
+        exportDialog->findChild<QLineEdit*>("exportParentDirectoryLineEdit")->setText(folder.path());
+        exportDialog->findChild<QLineEdit*>("exportDirectoryLineEdit")->setText("Out");
+        exportDialog->findChild<QGroupBox*>("exportProjectXMLGroupBox")->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(workspace.exportProject());
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    EXPECT_TRUE(fs::exists(folder.path().toStdString() + "/Out/Exported_projectXML.xml"));
+
     // Without a current panel only the save question comes.
     workspace.setPanel(nullptr, true, false, false, false);
+    first->setChangedSinceSave(true);
     boxes.clear();
     answers = {QMessageBox::NoButton};
+    bool dialogRan = false;
+    workspace.setDialogRunner([&dialogRan](QDialog&) {
+        dialogRan = true;
+        return int(QDialog::Rejected);
+    });
     EXPECT_FALSE(workspace.exportProject());
+    EXPECT_FALSE(dialogRan);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Quarvel: Save changes");
 }

@@ -1,0 +1,272 @@
+#include "UI/QExportProgressBarThread.h"
+
+#include "PanelProjectFixture.h"
+#include "App/App/Workspace.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+#include "UI/QCustomApplication.h"
+#include "Viewport/CanvasBaseSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The standard output of a shell command.
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+class QExportProgressBarThreadTest : public PanelProjectFixture {
+protected:
+    void SetUp() override {
+        PanelProjectFixture::SetUp();
+        makeProject(3);
+        out = folder.path().toStdString() + "/out";
+        fs::create_directories(out);
+        settings.parentDirectory = out;
+        settings.directoryName = "Export";
+    }
+
+    // Runs the job's body here and returns it for its results.
+    std::unique_ptr<QExportProgressBarThread> exportWith(const ExportSettings& s) {
+        auto job = std::make_unique<QExportProgressBarThread>(&workspace, s);
+        job->exec();
+        return job;
+    }
+
+    std::string exported(const std::string& name) const { return out + "/Export/" + name; }
+
+    // Paints one opaque pixel into the panel's top layer.
+    void paint(size_t index, int x, int y, std::array<uint8_t, 4> rgba) {
+        std::string errors;
+        std::shared_ptr<Panel> panel = project()->panel(index);
+        manager()->loadPanel(panel->uuid(), true, false, errors);
+        Canvas* canvas = panel->canvas();
+        ASSERT_NE(canvas, nullptr) << errors;
+        uint8_t* p = canvas->getLayers().front()->getPixel(x, y, true, true);
+        std::copy(rgba.begin(), rgba.end(), p);
+    }
+
+    std::string out;
+    ExportSettings settings;
+};
+
+} // namespace
+
+TEST_F(QExportProgressBarThreadTest, ImageNamesCarryPositionPrefixKindAndSuffix) {
+    ExportSettings s;
+    s.fileNameSuffix = "_image";
+    using Kind = QExportProgressBarThread::ImageKind;
+    const struct {
+        bool numbered;
+        const char* prefix;
+        int position;
+        const char* panel;
+        Kind kind;
+        const char* name;
+    } cases[] = {
+        {false, "", 0, "PN010", Kind::Full, "PN010_image.png"},
+        {true, "", 0, "PN010", Kind::Full, "001-PN010_image.png"},
+        {true, "Pitch", 2, "PN030", Kind::CanvasOnly, "003-Pitch_PN030_canvas_image.png"},
+        {true, "Pitch", 11, "PN:1/2", Kind::StageOnly, "012-Pitch_PN_1_2_stage_image.png"},
+    };
+    for (const auto& c : cases) {
+        s.prefixSequencePosition = c.numbered;
+        s.fileNamePrefix = c.prefix;
+        EXPECT_EQ(QExportProgressBarThread::imageFileName(s, c.position, c.panel, c.kind, "png"), c.name);
+    }
+    // A name beyond what one file name can hold is shortened, with room
+    // for the ".temp" it is first written as.
+    s.fileNamePrefix.clear();
+    const std::string longName =
+        QExportProgressBarThread::imageFileName(s, 0, std::string(400, 'a'), Kind::Full, "png");
+    EXPECT_EQ(longName.size(), QExportProgressBarThread::kMaxFileNameBytes);
+    EXPECT_EQ(longName.substr(longName.size() - 13), "aaa_image.png");
+    s.fileNameSuffix = std::string(300, 's');
+    EXPECT_EQ(QExportProgressBarThread::imageFileName(s, 0, "PN010", Kind::Full, "png"), "");
+}
+
+TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPanels) {
+    // Three panels, the second lasting no frames.
+    std::shared_ptr<ProjectSettings> projectSettings = project()->settings();
+    projectSettings->setPlaybackType(ProjectPlaybackTypeCustom);
+    projectSettings->setCustomTimingPanelDuration(uuid(1), 0);
+    project()->currentSelectedPanelsUuids() = {{uuid(0), true}, {uuid(1), true}, {uuid(2), true}};
+    settings.exportImages = true;
+    settings.prefixSequencePosition = true;
+    settings.fileNamePrefix = "Pitch";
+    settings.canvasImage = true;
+    settings.panelRange = ExportPanelRange::Selected;
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    EXPECT_EQ(job->errors(), "");
+    const std::string first = "001-Pitch_" + project()->panel(size_t(0))->name();
+    const std::string third = "003-Pitch_" + project()->panel(size_t(2))->name();
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(out + "/Export"))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    const std::vector<std::string> expected = {first + "_canvas_image.png", first + "_image.png",
+                                               third + "_canvas_image.png", third + "_image.png"};
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(job->value(), 2) << "one step per written panel";
+    EXPECT_EQ(job->max(), 3);
+}
+
+TEST_F(QExportProgressBarThreadTest, PngAndJpegFilesReadBackAsTheRenderedPanel) {
+    paint(0, 3, 2, {200, 10, 40, 255});
+    settings.exportImages = true;
+    settings.panelRange = ExportPanelRange::Current;
+    const std::string name = project()->panel(size_t(0))->name();
+    for (bool alpha : {false, true}) {
+        settings.pngSaveAlphaChannel = alpha;
+        settings.fileNameSuffix = alpha ? "_alpha" : "_plain";
+        auto job = exportWith(settings);
+        ASSERT_TRUE(job->success()) << job->errors();
+        const std::string file = exported(name + settings.fileNameSuffix + ".png");
+        EXPECT_EQ(run("identify -format '%w %h %[channels]' " + quoted(file)), alpha ? "32 16 srgba" : "32 16 srgb")
+            << file;
+
+        CanvasBaseSettings render;
+        render.setTransparentBackground(alpha);
+        std::shared_ptr<Panel> panel = project()->panel(size_t(0));
+        std::shared_ptr<SimpleImage> expected = Workspace::generatePanelImage(render, project(), panel);
+        ASSERT_NE(expected, nullptr);
+        const QImage read = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(read.size(), QSize(32, 16));
+        const int channels = expected->channels();
+        int worst = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < channels; ++c)
+                    worst = std::max(worst, std::abs(int(read.constScanLine(y)[4 * x + c]) -
+                                                     int(expected->data[(y * 32 + x) * channels + c])));
+        EXPECT_LE(worst, 1) << file;
+        EXPECT_EQ(read.pixelColor(3, 2).red(), 200);
+    }
+    settings.imageFileType = ExportSettings::ImageJPEG;
+    settings.fileNameSuffix = "_jpeg";
+    auto job = exportWith(settings);
+    ASSERT_TRUE(job->success()) << job->errors();
+    EXPECT_EQ(run("identify -format '%m %w %h %Q' " + quoted(exported(name + "_jpeg.jpg"))), "JPEG 32 16 100");
+    EXPECT_FALSE(fs::exists(exported(name + "_jpeg.jpg.temp")));
+}
+
+TEST_F(QExportProgressBarThreadTest, PsdFilesListTheLayersWithTheOverlaysOnTop) {
+    if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-psd-tools is not installed for /usr/bin/python3";
+    paint(0, 1, 1, {0, 0, 255, 255});
+    settings.exportImages = true;
+    settings.imageFileType = ExportSettings::ImagePSD;
+    settings.panelRange = ExportPanelRange::Current;
+    settings.imageOverlays.actionSafeRegion = true;
+    settings.stageImage = true;
+    auto job = exportWith(settings);
+    const std::string name = project()->panel(size_t(0))->name();
+    const std::string file = exported(name + "_image.psd");
+    auto layers = [](const std::string& file) {
+        return run("/usr/bin/python3 -c \"import sys; from psd_tools import PSDImage; "
+                   "p = PSDImage.open(sys.argv[1]); print(p.width, p.height); "
+                   "[print(l.name) for l in reversed(list(p))]\" " +
+                   quoted(file) + " 2>&1");
+    };
+    EXPECT_TRUE(job->success()) << job->errors();
+    const std::string full = layers(exported(name + "_image.psd"));
+    const std::string top = "32 16\nOverlays & Guides Layer\n";
+    EXPECT_EQ(full.substr(0, top.size()), top) << full;
+    EXPECT_NE(full.find("Background Color Layer"), std::string::npos) << full;
+    // The panel's own canvas did not get the overlay layer.
+    const Canvas* canvas = project()->panel(size_t(0))->canvas();
+    for (const auto& layer : canvas->getLayers())
+        EXPECT_NE(layer->label(), QExportProgressBarThread::kOverlaysLayerName);
+    // The stage file holds the stage layer alone, without a background.
+    ASSERT_NE(canvas->getStageLayer(), nullptr);
+    EXPECT_EQ(layers(exported(name + "_stage_image.psd")), "32 16\n" + canvas->getStageLayer()->label() + "\n");
+}
+
+TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStillRun) {
+    const std::string name = project()->panel(size_t(0))->name();
+    // A folder where each file should go makes every write fail.
+    fs::create_directories(exported(name + "_image.png"));
+    fs::create_directories(exported("Story_projectXML.xml.temp"));
+    settings.exportImages = true;
+    settings.panelRange = ExportPanelRange::Current;
+    settings.exportProjectXML = true;
+    settings.projectXMLName = "Story_projectXML";
+    settings.exportScene3D = true;
+    settings.scene3DName = "Story_scene";
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Story_project";
+    auto job = exportWith(settings);
+    EXPECT_FALSE(job->success());
+    const std::string& errors = job->errors();
+    EXPECT_NE(errors.find("Could not save the image file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Could not open the project XML file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("USD exporter plug-in is not installed"), std::string::npos) << errors;
+    // The copy, last, was still made.
+    EXPECT_TRUE(fs::exists(exported("Story_project/Story.zqz")));
+    EXPECT_FALSE(fs::exists(exported("Story_scene.usd")));
+}
+
+TEST_F(QExportProgressBarThreadTest, AnUnwritableFolderExportsNothing) {
+    // A file where the parent folder should be.
+    std::ofstream(out + "/file") << "x";
+    settings.parentDirectory = out + "/file";
+    settings.exportProjectXML = true;
+    auto job = exportWith(settings);
+    EXPECT_FALSE(job->success());
+    EXPECT_EQ(job->errors(), std::string(QExportProgressBarThread::kCouldNotWrite) + "\n");
+}
+
+TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
+    const std::string projectFolder = folder.path().toStdString() + "/Story";
+    // An export folder inside the project folder, and links out of it.
+    settings.parentDirectory = projectFolder;
+    settings.directoryName = "Exports";
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Copy";
+    fs::create_directories(out + "/outside");
+    std::ofstream(out + "/outside/secret.txt") << "outside";
+    fs::create_directory_symlink(out + "/outside", projectFolder + "/linked");
+    fs::create_symlink(out + "/outside/secret.txt", projectFolder + "/secret.txt");
+    std::ofstream(projectFolder + "/.hidden") << "h";
+    // A file already in the target is kept.
+    fs::create_directories(projectFolder + "/Exports/Copy");
+    std::ofstream(projectFolder + "/Exports/Copy/DefaultPanel.keep") << "mine";
+
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    const std::string copy = projectFolder + "/Exports/Copy";
+    EXPECT_TRUE(fs::exists(copy + "/Story.zqz"));
+    EXPECT_TRUE(fs::exists(copy + "/Panels/" + project()->panel(size_t(0))->name() + ".zqn"));
+    EXPECT_FALSE(fs::exists(copy + "/Exports"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/linked")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/secret.txt")));
+    EXPECT_FALSE(fs::exists(copy + "/.hidden"));
+    std::ifstream kept(copy + "/DefaultPanel.keep");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "mine");
+    EXPECT_EQ(job->value(), 1);
+}
