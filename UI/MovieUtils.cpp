@@ -115,6 +115,48 @@ int16_t clampedSum16(int16_t current, int32_t contribution) {
 
 } // namespace
 
+// ---------------------------------------------------------------- panels and paths
+
+void ExportPanels::requestCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel,
+                                 PanelLoadPriority priority, std::string& errors) {
+    if (!panel)
+        return;
+    if (manager)
+        manager->loadPanel(panel->uuid(), true, false, priority, errors);
+    else if (priority == PanelLoadPriorityNow && !panel->needCanvas())
+        panel->loadCanvas(errors);
+}
+
+void ExportPanels::awaitCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel,
+                               std::string& errors) {
+    if (!panel)
+        return;
+    while (panel->canvasLoading())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!panel->canvasLoaded() && !panel->canvasLoadFailed())
+        requestCanvas(manager, panel, PanelLoadPriorityNow, errors);
+}
+
+void ExportPanels::releaseCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel,
+                                 const std::string& currentUuid) {
+    if (manager && panel && !panel->changedSinceSave() && panel->uuid() != currentUuid)
+        manager->unloadPanel(panel->uuid());
+}
+
+std::string ExportPanels::filePath(const std::string& parentFolder, const std::string& exportFolder,
+                                   const std::string& projectName, const std::string& fileName,
+                                   const std::string& extension) {
+    std::string path = std::filesystem::absolute(parentFolder).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (!exportFolder.empty())
+        path += "/" + exportFolder;
+    path += "/";
+    if (!projectName.empty())
+        path += projectName + "_";
+    return path + fileName + extension;
+}
+
 // ---------------------------------------------------------------- clips and the mix
 
 void MovieUtilsBase::cacheClips(const Project& project) {
@@ -218,15 +260,7 @@ MovieUtils::~MovieUtils() { release(); }
 std::string MovieUtils::videoFilePath(const std::string& parentFolder, const std::string& exportFolder,
                                       const std::string& projectName, const std::string& videoName,
                                       VideoType type) {
-    std::string path = std::filesystem::absolute(parentFolder).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (!exportFolder.empty())
-        path += "/" + exportFolder;
-    path += "/";
-    if (!projectName.empty())
-        path += projectName + "_";
-    return path + videoName + extension(type);
+    return ExportPanels::filePath(parentFolder, exportFolder, projectName, videoName, extension(type));
 }
 
 std::unique_lock<std::mutex> MovieUtils::lockLibAV() {
@@ -618,13 +652,6 @@ bool MovieUtils::exportVideoFile(const CanvasBaseSettings& renderSettings, std::
         }
         return true;
     };
-    auto loadCanvas = [&](const std::shared_ptr<Panel>& panel, PanelLoadPriority priority) {
-        if (m_manager)
-            m_manager->loadPanel(panel->uuid(), true, false, priority, errors);
-        else if (priority == PanelLoadPriorityNow && !panel->needCanvas())
-            panel->loadCanvas(errors);
-    };
-
     const std::vector<std::shared_ptr<Panel>> panels = m_project->allPanels();
     int64_t totalFrames = 0;
     for (const std::shared_ptr<Panel>& panel : panels)
@@ -637,20 +664,15 @@ bool MovieUtils::exportVideoFile(const CanvasBaseSettings& renderSettings, std::
         if (!exported(panel))
             continue;
         if (first) {
-            loadCanvas(panel, PanelLoadPriorityNow);
+            ExportPanels::requestCanvas(m_manager, panel, PanelLoadPriorityNow, errors);
             first = false;
         }
         for (size_t next = i + 1; next < panels.size(); ++next)
             if (exported(panels[next])) {
-                loadCanvas(panels[next], PanelLoadPriorityUrgent);
+                ExportPanels::requestCanvas(m_manager, panels[next], PanelLoadPriorityUrgent, errors);
                 break;
             }
-        while (panel->canvasLoading())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // A background load that was queued but has not started yet is
-        // done here instead of waited for.
-        if (!panel->canvasLoaded() && !panel->canvasLoadFailed())
-            loadCanvas(panel, PanelLoadPriorityNow);
+        ExportPanels::awaitCanvas(m_manager, panel, errors);
 
         std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(render, m_project, panel);
         const unsigned char* pixels = nullptr;
@@ -681,8 +703,7 @@ bool MovieUtils::exportVideoFile(const CanvasBaseSettings& renderSettings, std::
                 return false;
             }
         }
-        if (m_manager && !panel->changedSinceSave() && panel->uuid() != currentUuid)
-            m_manager->unloadPanel(panel->uuid());
+        ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
         if (progress)
             progress->setValue(progress->value() + 1);
     }

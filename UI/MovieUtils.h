@@ -7,6 +7,8 @@
 // around every encoder and muxer call and never while the writer waits for
 // a clip to finish decoding, which needs that same lock.
 
+#include "App/App/ProjectPanelManager.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -24,8 +26,26 @@ class Clip;
 class ClipData;
 class Panel;
 class Project;
-class ProjectPanelManager;
 class ProgressIndicator;
+
+// Panel canvases for the export writers, which hold at most the panel being
+// written and the next one. manager may be null: the panel then loads its
+// own canvas, on the calling thread. Load errors are appended to errors.
+namespace ExportPanels {
+// Now: on this thread; Urgent: queued at the front of the manager's loader.
+void requestCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel, PanelLoadPriority priority,
+                   std::string& errors);
+// Waits in 10 ms steps while a load runs; a load that was queued but has
+// not started is done here instead.
+void awaitCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel, std::string& errors);
+// Unloads the panel unless it has unsaved changes or is the current one.
+void releaseCanvas(ProjectPanelManager* manager, const std::shared_ptr<Panel>& panel, const std::string& currentUuid);
+// The path of an exported file: the absolute parent folder, the export
+// folder (when not empty), the project name and "_" (when not empty), the
+// file name and its extension.
+std::string filePath(const std::string& parentFolder, const std::string& exportFolder,
+                     const std::string& projectName, const std::string& fileName, const std::string& extension);
+} // namespace ExportPanels
 
 class MovieUtilsBase {
 public:

@@ -61,7 +61,7 @@ std::string capture(const std::string& command) {
     return result;
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
 
 // A 16-bit stereo 44.1 kHz WAV whose every value is `value`.
 void writeConstantWav(const std::string& path, int16_t value, int frames) {
@@ -157,7 +157,7 @@ protected:
 
     std::string tone(const std::string& name, double seconds) {
         const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-        EXPECT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + quoted(path) + " synth " + std::to_string(seconds) +
+        EXPECT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 " + shellQuoted(path) + " synth " + std::to_string(seconds) +
                                " sine 440 vol 0.5 >/dev/null 2>&1")
                                   .c_str()),
                   0);
@@ -176,7 +176,7 @@ protected:
             capture("ffprobe -v error -count_frames -show_entries "
                     "stream=codec_type,codec_name,pix_fmt,width,height,nb_read_frames,sample_rate,channels,duration"
                     ":format=duration -of json " +
-                    quoted(path));
+                    shellQuoted(path));
         return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     }
 
@@ -193,7 +193,7 @@ protected:
         std::string select;
         for (int frame : frames)
             select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(frame) + ")";
-        const std::string raw = capture("ffmpeg -v error -i " + quoted(path) + " -vf \"select=" + select +
+        const std::string raw = capture("ffmpeg -v error -i " + shellQuoted(path) + " -vf \"select=" + select +
                                         "\" -vsync 0 -f rawvideo -pix_fmt rgb24 -");
         const size_t frameBytes = size_t(width) * height * 3;
         std::vector<std::string> result;
@@ -225,8 +225,8 @@ protected:
 
     double rmsAmplitude(const std::string& movie) {
         const std::string wav = folder.filePath("decoded.wav").toStdString();
-        capture("ffmpeg -v error -y -i " + quoted(movie) + " -vn " + quoted(wav));
-        const std::string stat = capture("sox " + quoted(wav) + " -n stat 2>&1");
+        capture("ffmpeg -v error -y -i " + shellQuoted(movie) + " -vn " + shellQuoted(wav));
+        const std::string stat = capture("sox " + shellQuoted(wav) + " -n stat 2>&1");
         const size_t at = stat.find("RMS     amplitude:");
         return at == std::string::npos ? -1.0 : std::atof(stat.c_str() + at + 18);
     }
@@ -327,7 +327,7 @@ TEST_F(MovieUtilsTest, AnExistingMovieIsReplacedOnlyWhenTheNewOneIsWritten) {
     EXPECT_FALSE(exportMovie(path, MovieUtilsBase::VideoTypeQuickTimeAnimation, MovieUtilsBase::AudioTypeNone,
                              errors));
     EXPECT_EQ(errors, "Could not open '" + path + "'\n");
-    EXPECT_EQ(capture("cat " + quoted(path)), "old movie");
+    EXPECT_EQ(capture("cat " + shellQuoted(path)), "old movie");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path + ".temp")).isDir());
 
     ASSERT_TRUE(QDir().rmdir(QString::fromStdString(path + ".temp")));
