@@ -12,6 +12,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
 #include "Core/Track.h"
+#include "UI/ExportSettings.h"
 #include "UI/QCustomApplication.h"
 #include "Viewport/CanvasBaseSettings.h"
 
@@ -261,6 +262,44 @@ std::string MovieUtils::videoFilePath(const std::string& parentFolder, const std
                                       const std::string& projectName, const std::string& videoName,
                                       VideoType type) {
     return ExportPanels::filePath(parentFolder, exportFolder, projectName, videoName, extension(type));
+}
+
+MovieUtilsBase::VideoType MovieUtils::videoTypeFor(const ExportSettings& exportSettings) {
+    switch (exportSettings.videoFileType) {
+    case ExportSettings::VideoProRes:
+        return VideoTypeProRes422;
+    case ExportSettings::VideoAnimation:
+        return VideoTypeQuickTimeAnimation;
+    default:
+        return VideoTypeH264;
+    }
+}
+
+MovieUtilsBase::AudioType MovieUtils::audioTypeFor(const ExportSettings& exportSettings) {
+    if (!exportSettings.videoAudioExport)
+        return AudioTypeNone;
+    return videoTypeFor(exportSettings) == VideoTypeH264 ? AudioTypeAAC : AudioTypePCM16;
+}
+
+MovieExportSettings MovieUtils::settingsFor(const ExportSettings& exportSettings) {
+    MovieExportSettings settings;
+    settings.path = videoFilePath(exportSettings.parentDirectory, exportSettings.directoryName,
+                                  exportSettings.fileNamePrefix, exportSettings.videoName,
+                                  videoTypeFor(exportSettings));
+    settings.videoBitRateKbps = exportSettings.videoBitrateKbps;
+    settings.audioBitRate = audioBitRateForRow(exportSettings.videoAudioBitrate);
+    settings.selectedOnly = exportSettings.panelRange == ExportPanelRange::Selected;
+    settings.currentOnly = exportSettings.panelRange == ExportPanelRange::Current;
+    return settings;
+}
+
+void MovieUtils::applyRenderSettings(const ExportSettings& exportSettings, CanvasBaseSettings& render) {
+    render.setWidth(exportSettings.videoWidth);
+    render.setHeight(exportSettings.videoHeight);
+    render.setIncludeCanvasLayers(true);
+    render.setIncludeStageLayer(true);
+    render.setTransparentBackground(false);
+    exportSettings.videoOverlays.applyTo(render);
 }
 
 std::unique_lock<std::mutex> MovieUtils::lockLibAV() {

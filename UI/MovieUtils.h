@@ -23,6 +23,7 @@ struct AVStream;
 struct SwsContext;
 class CanvasBaseSettings;
 class Clip;
+struct ExportSettings;
 class ClipData;
 class Panel;
 class Project;
@@ -137,6 +138,16 @@ public:
     // name and the type's extension.
     static std::string videoFilePath(const std::string& parentFolder, const std::string& exportFolder,
                                      const std::string& projectName, const std::string& videoName, VideoType type);
+
+    // What the export record asks for: the dialog's rows "MP4 (H.264) / AAC",
+    // "ProRes422 / Uncompressed" and "QuickTime (Animation) Lossless /
+    // Uncompressed"; no audio stream when audio export is off.
+    static VideoType videoTypeFor(const ExportSettings& exportSettings);
+    static AudioType audioTypeFor(const ExportSettings& exportSettings);
+    static MovieExportSettings settingsFor(const ExportSettings& exportSettings);
+    // The movie's resolution, canvas and stage layers over the opaque
+    // background, and the movie's guides and overlays.
+    static void applyRenderSettings(const ExportSettings& exportSettings, CanvasBaseSettings& render);
 
     // Writes the movie; true when it was written. Error lines are appended
     // to errors; progress (may be null) gets the type's text and one step

@@ -10,6 +10,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "UI/ExportSettings.h"
 #include "UI/MovieUtils.h"
 #include "Viewport/CanvasBaseSettings.h"
 
@@ -89,6 +90,21 @@ PDFUtils::PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExpo
     // An unreadable logo would leave the header without a height to scale by.
     if (m_logo.isNull() || m_logo.height() <= 0)
         m_logo.load(kBuiltInLogo);
+}
+
+PdfExportSettings PDFUtils::settingsFor(const ExportSettings& exportSettings,
+                                       const std::vector<std::string>& panelUuids) {
+    PdfExportSettings settings;
+    settings.path = ExportPanels::filePath(exportSettings.parentDirectory, exportSettings.directoryName,
+                                           exportSettings.fileNamePrefix, exportSettings.pdfFileName, ".pdf");
+    settings.layout = exportSettings.pdfLandscapeGrid      ? PdfExportSettings::LayoutGrid
+                      : exportSettings.pdfPortraitDetailed ? PdfExportSettings::LayoutPortraitDetailed
+                      : exportSettings.pdfFullPage         ? PdfExportSettings::LayoutFullPage
+                                                           : PdfExportSettings::LayoutNone;
+    settings.dpiRow = exportSettings.pdfDPI;
+    settings.logoPath = exportSettings.pdfLogoFilePath;
+    settings.panelUuids = panelUuids;
+    return settings;
 }
 
 int PDFUtils::dpiForRow(int row) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CanvasBaseSettings;
+struct ExportSettings;
 class Panel;
 class Project;
 class ProjectPanelManager;
@@ -58,6 +59,11 @@ public:
         float marginTop = 0;
         float marginBottom = 0;
     };
+
+    // The storyboard the export record asks for, of the given panels: the
+    // first layout button checked of grid, portrait detailed and full page.
+    static PdfExportSettings settingsFor(const ExportSettings& exportSettings,
+                                         const std::vector<std::string>& panelUuids);
 
     // manager may be null: canvases then load on this thread.
     PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExportSettings& settings);

@@ -15,6 +15,7 @@
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
 #include "Core/Track.h"
+#include "UI/ExportSettings.h"
 #include "UI/QCustomApplication.h"
 #include "Viewport/CanvasBaseSettings.h"
 #include "tests/Support/TestProgressIndicator.h"
@@ -444,6 +445,46 @@ TEST_F(MovieUtilsTest, ClipsStillDecodingAreWaitedForWithoutHoldingTheFFmpegLock
     EXPECT_LT(seconds, 10.0);
     EXPECT_TRUE(first->isLoaded());
     EXPECT_GT(rmsAmplitude(settings.path), 0.1);
+}
+
+TEST(MovieUtilsExportSettings, TheRecordsRowsGiveTheTypesPathRatesAndRange) {
+    const struct {
+        int row;
+        bool audio;
+        MovieUtilsBase::VideoType video;
+        MovieUtilsBase::AudioType audioType;
+        const char* file;
+    } rows[] = {
+        {ExportSettings::VideoH264, true, MovieUtilsBase::VideoTypeH264, MovieUtilsBase::AudioTypeAAC, "Story_cut.mp4"},
+        {ExportSettings::VideoProRes, true, MovieUtilsBase::VideoTypeProRes422, MovieUtilsBase::AudioTypePCM16,
+         "Story_cut.mov"},
+        {ExportSettings::VideoAnimation, true, MovieUtilsBase::VideoTypeQuickTimeAnimation,
+         MovieUtilsBase::AudioTypePCM16, "Story_cut.mov"},
+        {ExportSettings::VideoH264, false, MovieUtilsBase::VideoTypeH264, MovieUtilsBase::AudioTypeNone,
+         "Story_cut.mp4"},
+    };
+    for (const auto& row : rows) {
+        ExportSettings record;
+        record.parentDirectory = "/exports/";
+        record.directoryName = "Monday";
+        record.fileNamePrefix = "Story";
+        record.videoName = "cut";
+        record.videoFileType = row.row;
+        record.videoAudioExport = row.audio;
+        record.videoAudioBitrate = 1;
+        record.videoBitrateKbps = 2048;
+        record.panelRange = ExportPanelRange::Selected;
+        EXPECT_EQ(MovieUtils::videoTypeFor(record), row.video);
+        EXPECT_EQ(MovieUtils::audioTypeFor(record), row.audioType);
+        const MovieExportSettings settings = MovieUtils::settingsFor(record);
+        EXPECT_EQ(settings.path, std::string("/exports/Monday/") + row.file);
+        EXPECT_EQ(settings.audioBitRate, 128000);
+        EXPECT_EQ(settings.videoBitRateKbps, 2048);
+        EXPECT_TRUE(settings.selectedOnly);
+        EXPECT_FALSE(settings.currentOnly);
+    }
+    EXPECT_EQ(MovieUtils::videoFilePath("/exports", "", "", "cut", MovieUtilsBase::VideoTypeMPEG2),
+              "/exports/cut.mpg");
 }
 
 // ---------------------------------------------------------------- the mix

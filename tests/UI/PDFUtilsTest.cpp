@@ -7,6 +7,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/ExportSettings.h"
 #include "Viewport/CanvasBaseSettings.h"
 #include "tests/Support/TestProgressIndicator.h"
 
@@ -263,6 +264,27 @@ TEST_F(PDFUtilsTest, APanelWhoseCanvasFailedKeepsAnEmptyFrameWithItsTexts) {
     EXPECT_NE(words.find("Shot 2"), std::string::npos);
     EXPECT_NE(words.find("Lost line"), std::string::npos);
     EXPECT_EQ(panelImages(1), 2);
+}
+
+TEST(PDFUtilsExportSettings, TheFirstLayoutCheckedAndThePathWithoutAPrefix) {
+    ExportSettings record;
+    record.parentDirectory = "/exports";
+    record.directoryName = "Monday";
+    record.pdfFileName = "board";
+    record.pdfDPI = 1;
+    record.pdfLogoFilePath = "/logos/studio.png";
+    record.pdfLandscapeGrid = false;
+    record.pdfPortraitDetailed = true;
+    record.pdfFullPage = true;
+    const PdfExportSettings settings = PDFUtils::settingsFor(record, {"{a}", "{b}"});
+    EXPECT_EQ(settings.path, "/exports/Monday/board.pdf");
+    EXPECT_EQ(settings.layout, PdfExportSettings::LayoutPortraitDetailed);
+    EXPECT_EQ(settings.dpiRow, 1);
+    EXPECT_EQ(settings.logoPath, "/logos/studio.png");
+    EXPECT_EQ(settings.panelUuids, (std::vector<std::string>{"{a}", "{b}"}));
+    record.pdfPortraitDetailed = false;
+    record.pdfFullPage = false;
+    EXPECT_EQ(PDFUtils::settingsFor(record, {}).layout, PdfExportSettings::LayoutNone);
 }
 
 TEST_F(PDFUtilsTest, TextsOfTheNameBandAndTheResolutionRows) {
