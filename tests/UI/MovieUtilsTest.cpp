@@ -340,6 +340,25 @@ TEST_F(MovieUtilsTest, AnExistingMovieIsReplacedOnlyWhenTheNewOneIsWritten) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".temp")));
 }
 
+// The file is open and its temporary name taken when the write fails: the
+// writer's release (which every later failure goes through as well) must
+// close it and remove what it made.
+TEST_F(MovieUtilsTest, AFailedWriteReleasesTheFileAndKeepsTheOldMovie) {
+    makeProject(640, 360);
+    const std::string path = moviePath("full.mov");
+    {
+        std::ofstream old(path);
+        old << "old movie";
+    }
+    // Every write to the temporary file fails as on a full disk.
+    ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(path + ".temp")));
+    std::string errors;
+    EXPECT_FALSE(exportMovie(path, MovieUtilsBase::VideoTypeProRes422, MovieUtilsBase::AudioTypePCM16, errors));
+    EXPECT_EQ(errors, "Could not write the header of '" + path + "'\n");
+    EXPECT_EQ(capture("cat " + shellQuoted(path)), "old movie");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path + ".temp")).isSymLink());
+}
+
 TEST_F(MovieUtilsTest, AVideoTypeOutsideTheTableFails) {
     makeProject(64, 48);
     std::string errors;
