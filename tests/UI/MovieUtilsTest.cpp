@@ -315,6 +315,42 @@ TEST_F(MovieUtilsTest, EachMovieTypeReadsBackWithItsCodecSizeFramesDurationAndAu
     }
 }
 
+TEST_F(MovieUtilsTest, TheOtherVideoTypesWriteTheirCodecsAndContainers) {
+    const struct {
+        MovieUtilsBase::VideoType video;
+        MovieUtilsBase::AudioType audio;
+        const char* file;
+        const char* codec;
+        const char* pixelFormat;
+        const char* audioCodec;
+    } rows[] = {
+        {MovieUtilsBase::VideoTypeMPEG2, MovieUtilsBase::AudioTypeMP2, "clip.mpg", "mpeg2video", "yuv420p", "mp2"},
+        // The mp4 container's default video codec, which is H.264 where FFmpeg has libx264.
+        {MovieUtilsBase::VideoTypeMPEG4, MovieUtilsBase::AudioTypeMP3, "clip.mp4",
+         capture("ffmpeg -hide_banner -encoders").find(" libx264 ") != std::string::npos ? "h264" : "mpeg4", "yuv420p", "mp3"},
+        {MovieUtilsBase::VideoTypeH265, MovieUtilsBase::AudioTypeAAC, "clip.mp4", "hevc", "yuv420p", "aac"},
+        // Encoded from 10-bit 4:4:4; FFmpeg's ProRes 4444 decoder reports 12 bits.
+        {MovieUtilsBase::VideoTypeProRes4444, MovieUtilsBase::AudioTypePCM16, "clip.mov", "prores", "yuv444p12le",
+         "pcm_s16le"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codec);
+        makeProject(160, 96);
+        addClip(tone("tone.wav", 2.0), 0, 2000000, 1.0f);
+        EXPECT_EQ(MovieUtilsBase::extension(row.video), std::string(row.file).substr(4));
+        const std::string path = moviePath(row.file);
+        std::string errors;
+        ASSERT_TRUE(exportMovie(path, row.video, row.audio, errors)) << errors;
+        const QJsonObject probed = probe(path);
+        const QJsonObject video = streamOf(probed, "video");
+        EXPECT_EQ(video["codec_name"].toString().toStdString(), row.codec);
+        EXPECT_EQ(video["pix_fmt"].toString().toStdString(), row.pixelFormat);
+        EXPECT_EQ(video["nb_read_frames"].toString(), "50");
+        EXPECT_EQ(streamOf(probed, "audio")["codec_name"].toString().toStdString(), row.audioCodec);
+        EXPECT_GT(rmsAmplitude(path), 0.1);
+    }
+}
+
 TEST_F(MovieUtilsTest, AnExistingMovieIsReplacedOnlyWhenTheNewOneIsWritten) {
     makeProject(64, 48);
     const std::string path = moviePath("story.mov");
