@@ -312,8 +312,12 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                                   "...");
             drawHeaderFooter(painter, font, info, projectName, page, pageCount);
         }
-        if (!panel)
+        if (!panel) {
+            // A panel removed since the list was made: its place stays empty.
+            if (progress)
+                progress->setValue(progress->value() + 1);
             continue;
+        }
         if (i == 0)
             ExportPanels::requestCanvas(m_manager, panel, PanelLoadPriorityNow, errors);
         if (i + 1 < n)
