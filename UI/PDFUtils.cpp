@@ -146,7 +146,6 @@ std::string PDFUtils::pageText(int pageIndex, int pageCount) {
 void PDFUtils::setupWriter(QPdfWriter& writer, bool portrait) const {
     writer.setResolution(dpiForRow(m_settings.dpiRow));
     writer.setTitle(kDocumentTitle);
-    writer.setCreator(kDocumentTitle);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                      portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
