@@ -1,0 +1,337 @@
+#include "UI/FinalCutPro7Export.h"
+
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
+#include "Core/Clip.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/Track.h"
+#include "UI/QXmlStreamWriterPlus.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
+
+void textElement(QXmlStreamWriterPlus& xml, const char* name, const std::string& value) {
+    xml.writeTextElement(QString::fromLatin1(name), utf8(value));
+}
+
+void textElement(QXmlStreamWriterPlus& xml, const char* name, int64_t value) {
+    xml.writeTextElement(QString::fromLatin1(name), QString::number(value));
+}
+
+void rate(QXmlStreamWriterPlus& xml, int fps, bool ntsc = true) {
+    xml.writeStartElement("rate");
+    if (ntsc)
+        xml.writeTextBoolElement("ntsc", false);
+    textElement(xml, "timebase", fps);
+    xml.writeEndElement();
+}
+
+void appSpecificStart(QXmlStreamWriterPlus& xml) {
+    xml.writeStartElement("appspecificdata");
+    textElement(xml, "appname", "Final Cut Pro");
+    textElement(xml, "appmanufacturer", "Apple Inc.");
+    textElement(xml, "appversion", "7.0");
+    xml.writeStartElement("data");
+}
+
+void appSpecificEnd(QXmlStreamWriterPlus& xml) {
+    xml.writeEndElement(); // data
+    xml.writeEndElement(); // appspecificdata
+}
+
+void sequenceFormat(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
+    xml.writeStartElement("format");
+    xml.writeStartElement("samplecharacteristics");
+    textElement(xml, "width", project.defaultCanvasWidth());
+    textElement(xml, "height", project.defaultCanvasheight());
+    xml.writeTextBoolElement("anamorphic", false);
+    textElement(xml, "pixelaspectratio", "Square");
+    textElement(xml, "fielddominance", "none");
+    rate(xml, fps);
+    textElement(xml, "colordepth", "24");
+    xml.writeStartElement("codec");
+    textElement(xml, "name", "Apple ProRes 422");
+    appSpecificStart(xml);
+    xml.writeStartElement("qtcodec");
+    textElement(xml, "codecname", "Apple ProRes 422");
+    textElement(xml, "codectypename", "Apple ProRes 422 (HQ)");
+    textElement(xml, "codectypecode", "apch");
+    textElement(xml, "codecvendorcode", "appl");
+    textElement(xml, "spatialquality", "1023");
+    textElement(xml, "temporalquality", "0");
+    textElement(xml, "keyframerate", "0");
+    textElement(xml, "datarate", "0");
+    xml.writeEndElement(); // qtcodec
+    appSpecificEnd(xml);
+    xml.writeEndElement(); // codec
+    xml.writeEndElement(); // samplecharacteristics
+    appSpecificStart(xml);
+    xml.writeStartElement("fcpimageprocessing");
+    xml.writeTextBoolElement("useyuv", true);
+    xml.writeTextBoolElement("usesuperwhite", false);
+    textElement(xml, "rendermode", "Float10BPP");
+    xml.writeEndElement(); // fcpimageprocessing
+    appSpecificEnd(xml);
+    xml.writeEndElement(); // format
+}
+
+// The frames a panel lasts in the sequence.
+int64_t panelFrames(const Project& project, const Panel& panel, ProjectPlaybackType timing) {
+    const ProjectSettings& settings = *project.settings();
+    const int frames = timing == ProjectPlaybackTypeCustom ? settings.customTimingPanelDuration(panel.uuid())
+                                                           : settings.fixedPlaybackFrameInterval();
+    return frames > 0 ? frames : 0;
+}
+
+void videoTrack(QXmlStreamWriterPlus& xml, const Project& project, const std::string& path,
+                const std::map<std::string, std::string>& panelImages, ProjectPlaybackType timing, int fps) {
+    xml.writeStartElement("track");
+    const std::string folder = G3D::FilePath::parent(path);
+    // Each exported panel keeps its own duration, the clips end to end from 0.
+    int64_t start = 0;
+    for (const std::shared_ptr<Panel>& panel : project.panels()) {
+        if (!panel)
+            continue;
+        const auto image = panelImages.find(panel->uuid());
+        if (image == panelImages.end())
+            continue;
+        const int64_t end = start + panelFrames(project, *panel, timing);
+        xml.writeStartElement("clipitem");
+        xml.writeAttribute("id", utf8(panel->name()));
+        textElement(xml, "name", panel->name());
+        textElement(xml, "duration", "3026");
+        rate(xml, fps);
+        textElement(xml, "in", "1500");
+        textElement(xml, "out", "1525");
+        textElement(xml, "start", start);
+        textElement(xml, "end", end);
+        textElement(xml, "pixelaspectratio", "Square");
+        xml.writeTextBoolElement("stillframe", true);
+        xml.writeTextBoolElement("anamorphic", false);
+        textElement(xml, "alphatype", "none");
+        textElement(xml, "masterclipid", panel->name() + " 1");
+        xml.writeStartElement("logginginfo");
+        xml.writeTextBoolElement("good", false);
+        xml.writeEndElement();
+        xml.writeStartElement("file");
+        xml.writeAttribute("id", utf8(panel->name() + " 2"));
+        textElement(xml, "name", image->second);
+        textElement(xml, "pathurl", FinalCutPro7Export::fileURL(folder + image->second));
+        rate(xml, fps, false);
+        textElement(xml, "duration", "1");
+        textElement(xml, "width", panel->canvasWidth());
+        textElement(xml, "height", panel->canvasHeight());
+        xml.writeStartElement("media");
+        xml.writeStartElement("video");
+        textElement(xml, "duration", "1");
+        xml.writeTextBoolElement("stillframe", true);
+        xml.writeStartElement("samplecharacteristics");
+        textElement(xml, "width", panel->canvasWidth());
+        textElement(xml, "height", panel->canvasHeight());
+        xml.writeEndElement(); // samplecharacteristics
+        xml.writeEndElement(); // video
+        xml.writeEndElement(); // media
+        xml.writeEndElement(); // file
+        xml.writeEmptyElement("filter");
+        xml.writeStartElement("sourcetrack");
+        textElement(xml, "mediatype", "video");
+        xml.writeEndElement();
+        textElement(xml, "fielddominance", "none");
+        xml.writeStartElement("itemhistory");
+        textElement(xml, "uuid", FinalCutPro7Export::upperUuid(panel->uuid()));
+        xml.writeEndElement();
+        xml.writeEndElement(); // clipitem
+        start = end;
+    }
+    xml.writeEndElement(); // track
+}
+
+void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
+    xml.writeStartElement("audio");
+    xml.writeStartElement("format");
+    xml.writeStartElement("samplecharacteristics");
+    textElement(xml, "depth", "24");
+    textElement(xml, "samplerate", "48000");
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeStartElement("outputs");
+    xml.writeStartElement("group");
+    textElement(xml, "index", "1");
+    textElement(xml, "numchannels", "2");
+    textElement(xml, "downmix", "0");
+    for (const char* index : {"1", "2"}) {
+        xml.writeStartElement("channel");
+        textElement(xml, "index", index);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement(); // group
+    xml.writeEndElement(); // outputs
+    textElement(xml, "in", "-1");
+    textElement(xml, "out", "-1");
+
+    // Uses so far of each media file's URL, across all tracks.
+    std::map<std::string, int> uses;
+    int outputChannel = 1;
+    for (const std::shared_ptr<Track>& track : project.tracks()) {
+        if (!track)
+            continue;
+        xml.writeStartElement("track");
+        xml.writeTextBoolElement("enabled", track->enabled());
+        xml.writeTextBoolElement("locked", track->locked());
+        textElement(xml, "outputchannelindex", outputChannel++);
+        for (const std::string& uuid : track->clips()) {
+            std::shared_ptr<const Clip> clip = project.clip(uuid);
+            if (!clip)
+                continue;
+            const std::string url = FinalCutPro7Export::fileURL(clip->fullFilepath());
+            const int use = ++uses[url];
+            const std::string& label = clip->label();
+            xml.writeStartElement("clipitem");
+            xml.writeAttribute("id", utf8(label + "-" + std::to_string(use)));
+            textElement(xml, "name", label);
+            textElement(xml, "masterclipid", label + "-1");
+            xml.writeTextBoolElement("enabled", clip->enabled());
+            textElement(xml, "in", FinalCutPro7Export::frameOfTime(clip->clipIn(), fps));
+            textElement(xml, "out",
+                        FinalCutPro7Export::frameOfTime(clip->clipIn() + clip->timelineOut() - clip->timelineIn(),
+                                                        fps));
+            textElement(xml, "start", FinalCutPro7Export::frameOfTime(clip->timelineIn(), fps));
+            textElement(xml, "end", FinalCutPro7Export::frameOfTime(clip->timelineOut(), fps));
+            textElement(xml, "duration", FinalCutPro7Export::frameOfTime(clip->duration(), fps));
+            rate(xml, fps, false);
+            xml.writeStartElement("sourcetrack");
+            textElement(xml, "mediatype", "audio");
+            textElement(xml, "mediatype", "1");
+            xml.writeEndElement();
+            xml.writeStartElement("file");
+            xml.writeAttribute("id", utf8(label + "-2"));
+            textElement(xml, "name", G3D::FilePath::baseExt(clip->fullFilepath()));
+            textElement(xml, "pathurl", url);
+            rate(xml, fps, false);
+            textElement(xml, "duration", FinalCutPro7Export::frameOfTime(clip->duration(), fps));
+            xml.writeStartElement("media");
+            xml.writeEmptyElement("audio");
+            xml.writeEndElement(); // media
+            xml.writeEndElement(); // file
+            xml.writeEndElement(); // clipitem
+        }
+        xml.writeEndElement(); // track
+    }
+
+    xml.writeStartElement("filter");
+    xml.writeStartElement("effect");
+    textElement(xml, "name", "Audio Levels");
+    textElement(xml, "effectid", "audiolevels");
+    textElement(xml, "effectcategory", "audiolevels");
+    textElement(xml, "effecttype", "audiolevels");
+    textElement(xml, "mediatype", "audio");
+    xml.writeStartElement("effect");
+    textElement(xml, "name", "Level");
+    textElement(xml, "parameterid", "level");
+    textElement(xml, "valuemin", "0");
+    textElement(xml, "valuemax", "3.98109");
+    textElement(xml, "value", "1");
+    xml.writeEndElement(); // effect
+    xml.writeEndElement(); // effect
+    xml.writeEndElement(); // filter
+    xml.writeEndElement(); // audio
+}
+
+} // namespace
+
+int64_t FinalCutPro7Export::frameOfTime(long long microseconds, int fps) {
+    return int64_t(microseconds) * int64_t(fps) / 1000000;
+}
+
+std::string FinalCutPro7Export::fileURL(const std::string& path) {
+    const QByteArray encoded = QByteArray::fromStdString("file://localhost" + path).toPercentEncoding("/\\:");
+    return encoded.toStdString();
+}
+
+std::string FinalCutPro7Export::upperUuid(const std::string& uuid) {
+    if (uuid.size() >= 2 && uuid.front() == '{' && uuid.back() == '}')
+        return G3D::toUpper(uuid.substr(1, uuid.size() - 2));
+    return G3D::toUpper(uuid);
+}
+
+bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::string& path,
+                                           const std::map<std::string, std::string>& panelImages,
+                                           ProjectPlaybackType timing, bool video, bool audio, std::string& errors) {
+    if (audio)
+        timing = ProjectPlaybackTypeCustom;
+    const int fps = project.settings()->framesPerSecond();
+    int64_t duration = 0;
+    for (const std::shared_ptr<Panel>& panel : project.panels())
+        if (panel)
+            duration += panelFrames(project, *panel, timing);
+
+    const std::string tempPath = path + ".temp";
+    QFile file(utf8(tempPath));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errors += "Could not create the Final Cut Pro XML file '" + path + "'\n";
+        return false;
+    }
+    QXmlStreamWriterPlus xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeDTD("<!DOCTYPE xmeml>");
+    xml.writeStartElement("xmeml");
+    xml.writeAttribute("version", kXmemlVersion);
+
+    const std::string name = G3D::FilePath::base(project.currentFilePath());
+    xml.writeStartElement("sequence");
+    xml.writeAttribute("id", utf8(name));
+    textElement(xml, "uuid", upperUuid(project.uuid()));
+    textElement(xml, "updatebehavior", "add");
+    textElement(xml, "name", name);
+    textElement(xml, "duration", duration);
+    rate(xml, fps);
+    xml.writeStartElement("timecode");
+    rate(xml, fps);
+    textElement(xml, "string", "01:00:00:00");
+    textElement(xml, "frame", "90000");
+    textElement(xml, "source", "source");
+    textElement(xml, "displayformat", "NDF");
+    xml.writeEndElement();
+    textElement(xml, "in", "-1");
+    textElement(xml, "out", "-1");
+    xml.writeStartElement("media");
+    xml.writeStartElement("video");
+    sequenceFormat(xml, project, fps);
+    if (video)
+        videoTrack(xml, project, path, panelImages, timing, fps);
+    xml.writeEndElement(); // video
+    if (audio)
+        audioTracks(xml, project, fps);
+    xml.writeTextBoolElement("ismasterclip", false);
+    xml.writeEndElement(); // media
+    xml.writeEndElement(); // sequence
+    xml.writeEndElement(); // xmeml
+    xml.writeEndDocument();
+
+    const bool written = !xml.hasError() && file.error() == QFileDevice::NoError && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        errors += "Could not write the Final Cut Pro XML file '" + path + "'\n";
+        QFile::remove(utf8(tempPath));
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(tempPath, path, renamed);
+    if (renamed) {
+        errors += "Could not move the Final Cut Pro XML file into place at '" + path + "': " + renamed.message() +
+                  "\n";
+        QFile::remove(utf8(tempPath));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,391 @@
+#include "UI/PDFUtils.h"
+
+#include "App/App/ProjectPanelManager.h"
+#include "App/App/Workspace.h"
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/ProgressIndicator.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+#include "UI/ExportSettings.h"
+#include "UI/MovieUtils.h"
+#include "Viewport/CanvasBaseSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The eight constant fields of a layout, in centimetres.
+struct LayoutConstants {
+    float rowSpacing, columnSpacing, imageWidth, imageHeight, marginLeft, marginRight, marginTop, marginBottom;
+};
+const LayoutConstants kGrid = {0.9f, 1.0f, 8.4f, 5.0f, 0.4f, 0.4f, 1.0f, 1.0f};
+const LayoutConstants kPortrait = {2.2f, 0.4f, 11.25f, 6.5f, 0.4f, 0.4f, 1.7f, 1.7f};
+
+constexpr int kGridColumns = 3;
+constexpr int kGridRows = 3;
+constexpr int kPortraitRows = 3;
+constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
+
+QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
+
+// The drawn size of a canvas fitted into the layout's box, in pixels.
+void fitIntoBox(const PDFUtils::LayoutInfo& info, int canvasWidth, int canvasHeight, float& w, float& h) {
+    const float a = canvasHeight > 0 ? float(canvasWidth) / float(canvasHeight) : 1.0f;
+    const float b = info.imageWidth / info.imageHeight;
+    float drawnWidth, drawnHeight;
+    if (a <= b) {
+        drawnHeight = info.imageHeight;
+        drawnWidth = info.imageHeight * a;
+    } else {
+        drawnWidth = info.imageWidth;
+        drawnHeight = info.imageWidth / a;
+    }
+    w = drawnWidth * info.pixelsPerCmX;
+    h = drawnHeight * info.pixelsPerCmY;
+}
+
+// The panel's image scaled into the box at (x, y) and framed; a panel that
+// could not be rendered keeps its empty frame so the page layout holds.
+void drawPanelImage(QPainter& painter, const PDFUtils::LayoutInfo& info, const SimpleImage* image, int x, int y,
+                    float w, float h) {
+    if (image && image->data && image->width > 0 && image->height > 0 &&
+        (image->channels() == 3 || image->channels() == 4)) {
+        const int channels = image->channels();
+        const QImage wrapped(image->data, image->width, image->height, image->width * channels,
+                             channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+        painter.drawImage(QPoint(x, y), wrapped.scaled(int(std::floor(w)), int(std::floor(h)), Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation));
+    }
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidth(int(0.025f * info.pixelsPerCmX));
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(x, y), QPoint(x + int(w) - 1, y + int(h) - 1)));
+    painter.restore();
+}
+
+} // namespace
+
+PDFUtils::PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExportSettings& settings)
+    : m_project(project), m_manager(manager), m_settings(settings) {
+    if (!m_settings.logoPath.empty())
+        m_logo.load(utf8(m_settings.logoPath));
+    // An unreadable logo would leave the header without a height to scale by.
+    if (m_logo.isNull() || m_logo.height() <= 0)
+        m_logo.load(kBuiltInLogo);
+}
+
+PdfExportSettings PDFUtils::settingsFor(const ExportSettings& exportSettings,
+                                       const std::vector<std::string>& panelUuids) {
+    PdfExportSettings settings;
+    settings.path = ExportPanels::filePath(exportSettings.parentDirectory, exportSettings.directoryName,
+                                           exportSettings.fileNamePrefix, exportSettings.pdfFileName, ".pdf");
+    settings.layout = exportSettings.pdfLandscapeGrid      ? PdfExportSettings::LayoutGrid
+                      : exportSettings.pdfPortraitDetailed ? PdfExportSettings::LayoutPortraitDetailed
+                      : exportSettings.pdfFullPage         ? PdfExportSettings::LayoutFullPage
+                                                           : PdfExportSettings::LayoutNone;
+    settings.dpiRow = exportSettings.pdfDPI;
+    settings.logoPath = exportSettings.pdfLogoFilePath;
+    settings.panelUuids = panelUuids;
+    return settings;
+}
+
+int PDFUtils::dpiForRow(int row) {
+    switch (row) {
+    case 1:
+        return 96;
+    case 2:
+        return 150;
+    case 3:
+        return 300;
+    case 4:
+        return 600;
+    default:
+        return 72;
+    }
+}
+
+std::string PDFUtils::durationText(const Project& project, const std::string& uuid) {
+    const ProjectSettings& settings = *project.settings();
+    const auto found = settings.timingPanelOrderMap().find(uuid);
+    const std::deque<int32_t>& ends = settings.timingPanelDurationsList();
+    if (found == settings.timingPanelOrderMap().end() || found->second >= ends.size())
+        return "-";
+    const uint64_t p = found->second;
+    const int32_t frames = p == 0 ? ends[0] : ends[p] - ends[p - 1];
+    return std::to_string(frames);
+}
+
+std::string PDFUtils::focalLengthText(float focalLength) {
+    if (focalLength < -10000.0f || focalLength > 10000.0f || (focalLength > -0.01f && focalLength < 0.01f))
+        return " -- mm";
+    return G3D::format("%.2fmm", focalLength);
+}
+
+std::string PDFUtils::pageText(int pageIndex, int pageCount) {
+    return std::to_string(pageIndex + 1) + "/" + std::to_string(pageCount);
+}
+
+void PDFUtils::setupWriter(QPdfWriter& writer, bool portrait) const {
+    writer.setResolution(dpiForRow(m_settings.dpiRow));
+    writer.setTitle(kDocumentTitle);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
+}
+
+void PDFUtils::drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo& info,
+                                const std::string& projectName, int pageIndex, int pageCount) const {
+    const float logoHeight = 0.8f * info.pixelsPerCmY;
+    float logoWidth = 0;
+    if (!m_logo.isNull() && m_logo.height() > 0) {
+        logoWidth = float(m_logo.width()) / float(m_logo.height()) * logoHeight;
+        const QImage scaled = m_logo.scaledToHeight(int(logoHeight), Qt::SmoothTransformation);
+        painter.drawImage(QPoint(int(info.pageWidth - info.marginRight * info.pixelsPerCmX - logoWidth), 0), scaled);
+    }
+
+    const int left = int(std::floor(info.marginRight * info.pixelsPerCmX));
+    font.setPixelSize(std::max(1, int(0.7f * info.pixelsPerCmY)));
+    painter.setFont(font);
+    painter.drawText(QRect(left, 0,
+                           int(info.pageWidth - logoWidth - std::floor(info.marginRight * info.pixelsPerCmX) -
+                               std::floor(info.marginLeft * info.pixelsPerCmX)),
+                           int(0.8f * info.pixelsPerCmY)),
+                     Qt::AlignLeft | Qt::AlignBottom, utf8(projectName));
+
+    font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
+    painter.setFont(font);
+    painter.drawText(QRect(int(std::floor(info.marginLeft * info.pixelsPerCmX)),
+                           int(info.pageHeight - info.pixelsPerCmY), int(info.pageWidth), int(info.pixelsPerCmY)),
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom, utf8(pageText(pageIndex, pageCount)));
+}
+
+void PDFUtils::drawNameBand(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x,
+                            int y, float w, float h, float bandHeightCm) const {
+    const QRect band(x, int(y + h), int(w), int(bandHeightCm * info.pixelsPerCmY));
+    font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignBottom, utf8(panel.name()));
+    font.setPixelSize(std::max(1, int(0.3f * info.pixelsPerCmY)));
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignRight | Qt::AlignBottom, utf8(durationText(*m_project, panel.uuid())));
+    font.setPixelSize(std::max(1, int(0.25f * info.pixelsPerCmY)));
+    painter.setFont(font);
+    const QRect narrowed(band.x(), band.y(), int(w - 0.8f * info.pixelsPerCmX), band.height());
+    painter.drawText(narrowed, Qt::AlignRight | Qt::AlignBottom, utf8(focalLengthText(panel.stageCameraFocalLength())));
+}
+
+void PDFUtils::drawSections(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x,
+                            int y) const {
+    const float columnLeft = x + (info.imageWidth + info.columnSpacing) * info.pixelsPerCmX;
+    const int left = int(columnLeft);
+    const int width = int(info.pageWidth - columnLeft);
+    const QString titles[4] = {QObject::tr("Action:"), QObject::tr("Dialogue:"), QObject::tr("Camera:"),
+                               QObject::tr("Notes:")};
+    const std::string* texts[4] = {&panel.actionText(), &panel.dialogueText(), &panel.cameraText(),
+                                   &panel.notesText()};
+    for (int k = 0; k < 4; ++k) {
+        const float top = y + k * 1.85f * info.pixelsPerCmY;
+        font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
+        painter.setFont(font);
+        painter.drawText(QRect(left, int(top), width, int(0.5f * info.pixelsPerCmY)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, titles[k]);
+        font.setPixelSize(std::max(1, int(0.3f * info.pixelsPerCmY)));
+        painter.setFont(font);
+        painter.drawText(QRect(left, int(top + 0.5f * info.pixelsPerCmY), width, int(1.15f * info.pixelsPerCmY)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, utf8(*texts[k]));
+    }
+}
+
+bool PDFUtils::exportPDF(const CanvasBaseSettings& canvasSettings, std::string& errors,
+                         ProgressIndicator* progress) {
+    if (progress)
+        progress->setText(QObject::tr("Exporting PDF File...").toStdString());
+    if (m_settings.layout != PdfExportSettings::LayoutGrid &&
+        m_settings.layout != PdfExportSettings::LayoutPortraitDetailed &&
+        m_settings.layout != PdfExportSettings::LayoutFullPage) {
+        errors += "No PDF layout was chosen\n";
+        return false;
+    }
+    if (!m_project || m_settings.path.empty()) {
+        errors += "Could not create the PDF file '" + m_settings.path + "'\n";
+        return false;
+    }
+    return exportLayout(canvasSettings, errors, progress);
+}
+
+bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::string& errors,
+                            ProgressIndicator* progress) {
+    const PdfExportSettings::Layout layout = m_settings.layout;
+    const bool portrait = layout == PdfExportSettings::LayoutPortraitDetailed;
+    const QString tempPath = utf8(m_settings.path + ".temp");
+    QFile::remove(tempPath);
+
+    auto writer = std::make_unique<QPdfWriter>(tempPath);
+    setupWriter(*writer, portrait);
+
+    LayoutInfo info;
+    info.pixelsPerCmX = float(writer->logicalDpiX()) / 2.54f;
+    info.pixelsPerCmY = float(writer->logicalDpiY()) / 2.54f;
+    const QRectF printable = writer->pageLayout().paintRect(QPageLayout::Millimeter);
+    info.pageWidth = info.pixelsPerCmX * float(printable.width()) * 0.1f;
+    info.pageHeight = info.pixelsPerCmY * float(printable.height()) * 0.1f;
+    LayoutConstants constants = portrait ? kPortrait : kGrid;
+    if (layout == PdfExportSettings::LayoutFullPage) {
+        constants.imageWidth = float(printable.width()) * 0.1f - 0.8f;
+        constants.imageHeight = float(printable.height()) * 0.1f - 2.0f;
+    }
+    info.rowSpacing = constants.rowSpacing;
+    info.columnSpacing = constants.columnSpacing;
+    info.imageWidth = constants.imageWidth;
+    info.imageHeight = constants.imageHeight;
+    info.marginLeft = constants.marginLeft;
+    info.marginRight = constants.marginRight;
+    info.marginTop = constants.marginTop;
+    info.marginBottom = constants.marginBottom;
+
+    QPainter painter;
+    if (!painter.begin(writer.get())) {
+        errors += "Could not create the PDF file '" + m_settings.path + "'\n";
+        writer.reset();
+        QFile::remove(tempPath);
+        return false;
+    }
+    QFont font("Arial");
+    font.setItalic(false);
+    font.setStyleStrategy(QFont::PreferAntialias);
+
+    const std::string projectName = G3D::FilePath::base(m_project->currentFilePath());
+    const std::string currentUuid = m_project->currentPanelUuid();
+    const std::vector<std::string>& uuids = m_settings.panelUuids;
+    const int n = int(uuids.size());
+    const int perPage = layout == PdfExportSettings::LayoutGrid ? kGridColumns * kGridRows
+                        : portrait                               ? kPortraitRows
+                                                                 : 1;
+    const int pageCount = (n + perPage - 1) / perPage;
+
+    CanvasBaseSettings imageSettings;
+    if (layout == PdfExportSettings::LayoutFullPage) {
+        imageSettings = canvasSettings;
+        imageSettings.setShowActionSafeRegion(false);
+        imageSettings.setShowTitleSafeRegion(false);
+        imageSettings.setShowCanvasOrigin(false);
+        imageSettings.setShowPanelTimeCode(false);
+        imageSettings.setShowPanelName(true);
+        imageSettings.setShowPanelFocalLength(true);
+        imageSettings.setShowPanelDialogue(true);
+        imageSettings.setShowPanelAction(true);
+        imageSettings.setShowPanelCamera(true);
+    }
+    imageSettings.setTransparentBackground(false);
+
+    int page = -1;
+    for (int i = 0; i < n; ++i) {
+        std::shared_ptr<Panel> panel = m_project->panel(uuids[i]);
+        const int slot = i % perPage;
+        if (slot == 0) {
+            ++page;
+            if (page > 0) {
+                logStream() << kNewPageLog;
+                writer->newPage();
+            }
+            if (progress)
+                progress->setText(QObject::tr("Exporting PDF File, Page ").toStdString() + pageText(page, pageCount) +
+                                  "...");
+            drawHeaderFooter(painter, font, info, projectName, page, pageCount);
+        }
+        if (!panel) {
+            // A panel removed since the list was made: its place stays empty.
+            if (progress)
+                progress->setValue(progress->value() + 1);
+            continue;
+        }
+        if (i == 0)
+            ExportPanels::requestCanvas(m_manager, panel, PanelLoadPriorityNow, errors);
+        if (i + 1 < n)
+            ExportPanels::requestCanvas(m_manager, m_project->panel(uuids[i + 1]), PanelLoadPriorityUrgent, errors);
+        ExportPanels::awaitCanvas(m_manager, panel, errors);
+
+        std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, panel);
+        int canvasWidth = panel->canvasWidth();
+        int canvasHeight = panel->canvasHeight();
+        if (imageSettings.width() > 0 && imageSettings.height() > 0) {
+            canvasWidth = imageSettings.width();
+            canvasHeight = imageSettings.height();
+        }
+        float w = 0, h = 0;
+        fitIntoBox(info, canvasWidth, canvasHeight, w, h);
+
+        int x = 0, y = 0;
+        if (layout == PdfExportSettings::LayoutGrid) {
+            const int column = slot % kGridColumns;
+            const int row = slot / kGridColumns;
+            x = int(std::floor((info.marginLeft + (info.imageWidth + info.columnSpacing) * column) * info.pixelsPerCmX));
+            y = int(std::floor((info.marginTop + (info.imageHeight + info.rowSpacing) * row) * info.pixelsPerCmY));
+        } else if (portrait) {
+            x = int(std::floor(info.marginLeft * info.pixelsPerCmX));
+            y = int(std::floor((info.marginTop + (info.imageHeight + info.rowSpacing) * slot) * info.pixelsPerCmY));
+        } else {
+            x = int(std::floor(info.marginLeft * info.pixelsPerCmX));
+            y = int(std::floor((info.marginTop + 1.0f) * info.pixelsPerCmY));
+        }
+        drawPanelImage(painter, info, image.get(), x, y, w, h);
+        if (layout == PdfExportSettings::LayoutGrid) {
+            drawNameBand(painter, font, info, *panel, x, y, w, h, 0.5f);
+        } else if (portrait) {
+            drawSections(painter, font, info, *panel, x, y);
+            drawNameBand(painter, font, info, *panel, x, y, w, h, 0.7f);
+        } else {
+            logStream() << kNewPageLog;
+        }
+        if (!image) {
+            // Named so the user knows which frame stands empty.
+            errors += "Could not render panel \"" + panel->name() + "\"; its frame in the PDF is empty\n";
+            if (layout == PdfExportSettings::LayoutFullPage) {
+                font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
+                painter.setFont(font);
+                painter.drawText(QRect(x, int(y + h), int(w), int(0.5f * info.pixelsPerCmY)),
+                                 Qt::AlignLeft | Qt::AlignBottom, utf8(panel->name()));
+            }
+        }
+        image.reset();
+        ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
+        if (progress)
+            progress->setValue(progress->value() + 1);
+    }
+
+    const bool ended = painter.end();
+    writer.reset();
+    const QFileInfo written(tempPath);
+    if (!ended || !written.exists() || written.size() == 0) {
+        errors += "Could not write the PDF file '" + m_settings.path + "'\n";
+        QFile::remove(tempPath);
+        return false;
+    }
+    // One rename replaces the old storyboard, so it is never lost on the way.
+    std::error_code renamed;
+    std::filesystem::rename(m_settings.path + ".temp", m_settings.path, renamed);
+    if (renamed) {
+        errors += "Could not move the PDF file into place at '" + m_settings.path + "': " + renamed.message() + "\n";
+        QFile::remove(tempPath);
+        return false;
+    }
+    return true;
+}
