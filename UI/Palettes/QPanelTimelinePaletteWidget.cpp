@@ -67,6 +67,9 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     m_ui->setupUi(this);
     setEnabled(false);
     m_ui->panelViewFrame->setMinimumHeight(100);
+    // The width steps decide what the row shows; what still does not fit is
+    // cut off at the right rather than widening the palette.
+    m_ui->toolBarWidget->setSizePolicy(QSizePolicy::Ignored, m_ui->toolBarWidget->sizePolicy().verticalPolicy());
 
     m_tagColors = new QPanelsTagColorsPaletteToolbarWidget(m_ui->toolBarWidget);
     m_panelsToolbar = new QPanelsPaletteToolbarWidget(m_ui->toolBarWidget);

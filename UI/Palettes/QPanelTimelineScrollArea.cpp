@@ -230,8 +230,12 @@ void QPanelTimelineScrollArea::resizeEvent(QResizeEvent* event)
 {
     if (m_timelinePalette && m_scrollBar) {
         m_scrollBar->setGeometry(0, height() - kScrollBarHeight, width(), kScrollBarHeight);
+    }
+    // Before the first paint there is no first visible cell to keep.
+    if (m_timelinePalette && m_scrollBar && m_lastThumbnailWidth != -1) {
         const int w = m_timelinePalette->widgetWidth();
-        m_scrollBar->setValue((w + kGap) * m_anchorIndex - int(float(w) * m_anchorFraction) + kMargin);
+        // Rounded: truncating would creep the row by a pixel on every resize.
+        m_scrollBar->setValue((w + kGap) * m_anchorIndex - int(std::lround(float(w) * m_anchorFraction)) + kMargin);
     }
     createSkiaSurface();
     QPanelScrollAreaBase::resizeEvent(event);
