@@ -7,6 +7,8 @@
 #include "../PanelProjectFixture.h"
 #include "Commands/Command.h"
 #include "Core/Clip.h"
+#include "Core/Panel.h"
+#include "Core/SimpleImage.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
@@ -125,6 +127,11 @@ TEST_F(QPanelTimelinePaletteWidgetTest, StripCellsFollowTheCurrentPanel)
     EXPECT_EQ(strip()->lastVisibleIndex(), 6);
     EXPECT_EQ(strip()->cellRect(1), QRect(184, 4, 170, palette.widgetHeight()));
 
+    // A canvas without height gives square cells rather than a division by 0.
+    project()->setDefaultCanvasheight(0);
+    EXPECT_EQ(palette.thumbnailWidth(), palette.thumbnailHeight());
+    project()->setDefaultCanvasheight(16);
+
     project()->setCurrentPanelUuid(uuid(12), false, true);
     strip()->repaint();
     EXPECT_EQ(strip()->scrollValue(), 1340);
@@ -176,6 +183,49 @@ TEST_F(QPanelTimelinePaletteWidgetTest, StripSnapsToWholeCellsAndScrollsWithTheW
         QCoreApplication::sendEvent(strip(), &event);
         EXPECT_EQ(strip()->scrollBar()->value() - before, wheel.moved);
     }
+}
+
+TEST_F(QPanelTimelinePaletteWidgetTest, AResizeKeepsTheFirstVisibleCellInPlace)
+{
+    open(20);
+    sizeView(strip(), 1000, 137);
+    QTest::mouseClick(button("snapToolButton"), Qt::LeftButton);
+    ASSERT_FALSE(palette.thumbnailSnap());
+    strip()->scrollBar()->setValue(370);
+    strip()->repaint();
+    ASSERT_EQ(strip()->firstVisibleIndex(), 2);
+    // Wider, the same cells: the row stays where it was.
+    sizeView(strip(), 1100, 137);
+    strip()->repaint();
+    EXPECT_EQ(strip()->scrollValue(), 370);
+    // Taller, larger cells: cell 2 keeps its offset measured in cell widths
+    // (it began 6 pixels left of the view, of a cell 170 wide).
+    sizeView(strip(), 1100, 177);
+    const int w = palette.widgetWidth();
+    ASSERT_GT(w, 170);
+    strip()->repaint();
+    EXPECT_EQ(strip()->scrollValue(), (w + 10) * 2 + int(std::lround(6.0 * w / 170.0)) + 4);
+    EXPECT_EQ(strip()->firstVisibleIndex(), 2);
+}
+
+TEST_F(QPanelTimelinePaletteWidgetTest, TheTimelineRepaintsUntilItsThumbnailsAreMade)
+{
+    open(3);
+    showTimeline();
+    setDurations({40, 40, 40});
+    timeline()->repaint();
+    ASSERT_FALSE(timeline()->previewsPending()) << "panels without previews have nothing to make";
+    SimpleImage raw(64, 36, 4);
+    for (size_t i = 0; i < raw.size; ++i)
+        raw.data[i] = uint8_t(i % 251);
+    const std::shared_ptr<SimpleImage> jpeg = raw.compressJPEG(90);
+    for (size_t i = 0; i < 3; ++i)
+        project()->panel(i)->setPreviewImageCompressed(jpeg);
+    timeline()->repaint();
+    EXPECT_TRUE(timeline()->previewsPending());
+    // The palette's delayed refresh paints again until the drawer's pool
+    // has made them; the test thread never waits on the pool itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!timeline()->previewsPending(), 20000);
 }
 
 TEST_F(QPanelTimelinePaletteWidgetTest, TimelineKeepsItsScrollWithinTheRangeAndScalesItWithTheZoom)
