@@ -47,6 +47,26 @@ void onClip(const std::string& uuid, Edit edit)
     notifyProject();
 }
 
+// The decoded audio of a media file: the project's when it holds some for
+// the path, else opened under the shared FFmpeg lock, queued for decoding and
+// registered. None when the file does not exist.
+std::shared_ptr<ClipData> clipDataFor(Project& project, const std::string& path)
+{
+    if (path.empty() || !G3D::FileSystem::exists(path))
+        return nullptr;
+    std::shared_ptr<ClipData> data = project.clipData(path);
+    if (data)
+        return data;
+    data = std::make_shared<ClipData>(path);
+    {
+        std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
+        data->loadClip();
+    }
+    g_customApplication->asyncBufferClipData(data);
+    project.addClipData(data);
+    return data;
+}
+
 void reorderClipsOfAllTracks(Project& project)
 {
     for (const auto& track : project.tracks())
@@ -75,19 +95,7 @@ void ImportClipTrackCommand::exec()
     std::string path;
     g_customApplication->getAssetFilePath(library_, fileName_, folder, path);
     clip->setFullFilepath(path);
-    std::shared_ptr<ClipData> data;
-    if (!path.empty() && G3D::FileSystem::exists(path)) {
-        data = project->clipData(path);
-        if (!data) {
-            data = std::make_shared<ClipData>(path);
-            {
-                std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
-                data->loadClip();
-            }
-            g_customApplication->asyncBufferClipData(data);
-            project->addClipData(data);
-        }
-    }
+    std::shared_ptr<ClipData> data = clipDataFor(*project, path);
     clip->setDuration(data ? data->duration() : 1);
     project->addClip(clip);
     if (std::shared_ptr<Track> track = project->track(trackUuid_))
@@ -377,6 +385,275 @@ void SetLockTrackCommand::undo()
 }
 
 void SetLockTrackCommand::redo()
+{
+    exec();
+}
+
+AddTrackCommand::AddTrackCommand(const std::string& trackLabel) : trackLabel_(trackLabel) {}
+
+void AddTrackCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    if (!track_)
+        track_ = std::make_shared<Track>(trackLabel_);
+    std::shared_ptr<Track> track = track_;
+    project->addTrack(track, -1);
+    trackUuid_ = track_->uuid();
+    notifyProject();
+}
+
+void AddTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    project->removeTrack(trackUuid_);
+    trackUuid_.clear();
+    notifyProject();
+}
+
+void AddTrackCommand::redo()
+{
+    exec();
+}
+
+RemoveTrackCommand::RemoveTrackCommand(const std::string& trackUuid) : trackUuid_(trackUuid) {}
+
+void RemoveTrackCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    const auto& tracks = project->tracks();
+    removedIndex_ = int(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i] && tracks[i]->uuid() == trackUuid_) {
+            removedIndex_ = int(i);
+            break;
+        }
+    removedTrack_ = project->track(trackUuid_);
+    if (removedTrack_)
+        project->removeTrack(trackUuid_);
+    notifyProject();
+}
+
+void RemoveTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project || !removedTrack_)
+        return;
+    project->addTrack(removedTrack_, removedIndex_);
+    removedIndex_ = -1;
+    removedTrack_.reset();
+    notifyProject();
+}
+
+void RemoveTrackCommand::redo()
+{
+    exec();
+}
+
+DuplicateClipTrackCommand::DuplicateClipTrackCommand(const std::string& clipUuid, const std::string& trackUuid,
+                                                     const std::string& newClipUuid)
+    : clipUuid_(clipUuid), trackUuid_(trackUuid), newClipUuid_(newClipUuid)
+{
+}
+
+void DuplicateClipTrackCommand::exec()
+{
+    Project* project = openProject();
+    std::shared_ptr<Clip> source = project ? project->clip(clipUuid_) : nullptr;
+    if (!source)
+        return;
+    auto copy = std::make_shared<Clip>(*source, false);
+    if (!newClipUuid_.empty())
+        copy->setUuid(newClipUuid_);
+    project->addClip(copy);
+    createdClipUuid_ = copy->uuid();
+    for (const auto& track : project->tracks()) {
+        if (!track || track->uuid() != trackUuid_)
+            continue;
+        track->addClip(createdClipUuid_);
+        track->updateClipOrder(project);
+        logStream() << "DuplicateClipTrackCommand " << createdClipUuid_ << " " << track->uuid() << "\n";
+        break;
+    }
+    notifyProject();
+}
+
+void DuplicateClipTrackCommand::undo()
+{
+    Project* project = openProject();
+    if (!project || !project->clip(createdClipUuid_))
+        return;
+    for (const auto& track : project->tracks())
+        if (track && track->uuid() == trackUuid_)
+            track->removeClip(createdClipUuid_);
+    project->removeClip(createdClipUuid_);
+    createdClipUuid_.clear();
+    notifyProject();
+}
+
+void DuplicateClipTrackCommand::redo()
+{
+    exec();
+}
+
+SetVolumeClipCommand::SetVolumeClipCommand(const std::string& clipUuid, float newVolume)
+    : clipUuid_(clipUuid), newVolume_(newVolume)
+{
+}
+
+void SetVolumeClipCommand::exec()
+{
+    onClip(clipUuid_, [this](Clip& clip) {
+        previousVolume_ = clip.volume();
+        clip.setVolume(newVolume_);
+    });
+}
+
+void SetVolumeClipCommand::undo()
+{
+    onClip(clipUuid_, [this](Clip& clip) { clip.setVolume(previousVolume_); });
+    previousVolume_ = 1.0f;
+}
+
+void SetVolumeClipCommand::redo()
+{
+    exec();
+    if (openProject())
+        notifyProject();
+}
+
+SetEnableClipCommand::SetEnableClipCommand(const std::string& clipUuid, bool newEnabled)
+    : clipUuid_(clipUuid), newEnabled_(newEnabled)
+{
+}
+
+void SetEnableClipCommand::exec()
+{
+    onClip(clipUuid_, [this](Clip& clip) {
+        previousEnabled_ = clip.enabled();
+        clip.setEnabled(newEnabled_);
+    });
+}
+
+void SetEnableClipCommand::undo()
+{
+    onClip(clipUuid_, [this](Clip& clip) { clip.setEnabled(previousEnabled_); });
+}
+
+void SetEnableClipCommand::redo()
+{
+    exec();
+    if (openProject())
+        notifyProject();
+}
+
+namespace {
+
+// Resolves the clip's reference to a path and takes the audio's duration
+// when the file exists.
+void loadClip(Project& project, Clip& clip)
+{
+    std::string folder;
+    std::string path;
+    g_customApplication->getAssetFilePath(clip.referenceLibraryUuid(), clip.referenceFilename(), folder, path);
+    clip.setFullFilepath(path);
+    if (std::shared_ptr<ClipData> data = clipDataFor(project, path))
+        clip.setDuration(data->duration());
+}
+
+} // namespace
+
+SetReferenceClipCommand::SetReferenceClipCommand(const std::string& clipUuid, const std::string& newLibrary,
+                                                 const std::string& newFileName)
+    : clipUuid_(clipUuid), newLibrary_(newLibrary), newFileName_(newFileName)
+{
+}
+
+void SetReferenceClipCommand::exec()
+{
+    Project* project = openProject();
+    onClip(clipUuid_, [this, project](Clip& clip) {
+        previousLibrary_ = clip.referenceLibraryUuid();
+        previousFileName_ = clip.referenceFilename();
+        previousDuration_ = clip.duration();
+        clip.setReferenceLibraryUuid(newLibrary_);
+        clip.setReferenceFilename(newFileName_);
+        loadClip(*project, clip);
+    });
+}
+
+void SetReferenceClipCommand::undo()
+{
+    Project* project = openProject();
+    onClip(clipUuid_, [this, project](Clip& clip) {
+        clip.setReferenceLibraryUuid(previousLibrary_);
+        clip.setReferenceFilename(previousFileName_);
+        clip.setDuration(previousDuration_);
+        loadClip(*project, clip);
+    });
+}
+
+void SetReferenceClipCommand::redo()
+{
+    exec();
+    if (openProject())
+        notifyProject();
+}
+
+SelectClipCommand::SelectClipCommand(const std::string& clipUuid, const std::string& trackUuid,
+                                     bool deselectOtherTracks, bool deselectTrack)
+    : clipUuid_(clipUuid), trackUuid_(trackUuid), deselectOtherTracks_(deselectOtherTracks),
+      deselectTrack_(deselectTrack)
+{
+}
+
+void SelectClipCommand::exec()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    previousSelections_.clear();
+    for (const auto& track : project->tracks())
+        if (track)
+            previousSelections_.emplace_back(track->uuid(), track->selectedClips());
+    if (deselectOtherTracks_)
+        for (const auto& track : project->tracks())
+            if (track && track->uuid() != trackUuid_)
+                track->clearSelection();
+    for (const auto& track : project->tracks()) {
+        if (!track || track->uuid() != trackUuid_)
+            continue;
+        if (deselectTrack_)
+            track->clearSelection();
+        track->addSelectedClip(clipUuid_);
+        break;
+    }
+    notifyProject();
+}
+
+void SelectClipCommand::undo()
+{
+    Project* project = openProject();
+    if (!project)
+        return;
+    for (const auto& [uuid, selection] : previousSelections_) {
+        std::shared_ptr<Track> track = project->track(uuid);
+        if (!track)
+            continue;
+        track->clearSelection();
+        for (const std::string& clip : selection)
+            track->addSelectedClip(clip);
+    }
+    previousSelections_.clear();
+    notifyProject();
+}
+
+void SelectClipCommand::redo()
 {
     exec();
 }

@@ -4,14 +4,20 @@
 // track, change one of its times, move a track in the list, rename a track
 // or clip, enable or lock a track. Each finds the project when it runs and
 // does nothing without one; each exec and undo that finds what it needs
-// ends with the project notification. Times are microseconds.
+// ends with the project notification. Times are microseconds. Also: add and
+// remove a track, duplicate a clip, set a clip's volume, enabled state or
+// media reference, and select a clip on its track.
 
 #include "Commands/Command.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Clip;
+class Track;
 
 enum ClipTimingType : int {
     ClipTimingTypeTimelineIn = 0,
@@ -175,4 +181,139 @@ private:
     std::string trackUuid_;
     bool locked_;
     bool oldLocked_ = false;
+};
+
+// Appends a new track. Redo puts the very same track back, so that later
+// steps of the history that name it by uuid (a clip imported onto it) still
+// find it.
+class AddTrackCommand : public AudioCommand {
+public:
+    explicit AddTrackCommand(const std::string& trackLabel);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Add Audio Track"; }
+
+    // Empty until exec and after undo.
+    const std::string& trackUuid() const { return trackUuid_; }
+
+private:
+    std::string trackLabel_;
+    std::string trackUuid_;
+    std::shared_ptr<Track> track_;
+};
+
+// Keeps the removed track, with its clip list, until undo puts it back at
+// its old position.
+class RemoveTrackCommand : public AudioCommand {
+public:
+    explicit RemoveTrackCommand(const std::string& trackUuid);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Remove Audio Track"; }
+
+private:
+    std::string trackUuid_;
+    int removedIndex_ = -1;
+    std::shared_ptr<Track> removedTrack_;
+};
+
+// A copy of a clip lying exactly over it, appended to a track. Callers that
+// go on to move or trim the copy in the same step pass its uuid, so that
+// redo recreates it under that uuid.
+class DuplicateClipTrackCommand : public AudioCommand {
+public:
+    DuplicateClipTrackCommand(const std::string& clipUuid, const std::string& trackUuid,
+                              const std::string& newClipUuid);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Duplicate Clip"; }
+
+    const std::string& createdClipUuid() const { return createdClipUuid_; }
+
+private:
+    std::string clipUuid_;
+    std::string trackUuid_;
+    std::string newClipUuid_;
+    std::string createdClipUuid_;
+};
+
+class SetVolumeClipCommand : public AudioCommand {
+public:
+    SetVolumeClipCommand(const std::string& clipUuid, float newVolume);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Set Volume Clip"; }
+
+private:
+    std::string clipUuid_;
+    float newVolume_;
+    float previousVolume_ = 1.0f;
+};
+
+class SetEnableClipCommand : public AudioCommand {
+public:
+    SetEnableClipCommand(const std::string& clipUuid, bool newEnabled);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Set Enable Clip"; }
+
+private:
+    std::string clipUuid_;
+    bool newEnabled_;
+    bool previousEnabled_ = true;
+};
+
+// Points a clip at another media file and loads it (or reuses the audio the
+// project already holds for that file). A missing file leaves the clip's
+// duration as it was.
+class SetReferenceClipCommand : public AudioCommand {
+public:
+    SetReferenceClipCommand(const std::string& clipUuid, const std::string& newLibrary,
+                            const std::string& newFileName);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Set Clip Reference"; }
+
+private:
+    std::string clipUuid_;
+    std::string newLibrary_;
+    std::string newFileName_;
+    std::string previousLibrary_;
+    std::string previousFileName_;
+    // Undo puts it back also when the old file is gone and cannot give it.
+    long long previousDuration_ = 0;
+};
+
+// Adds a clip to its track's selection, optionally clearing that track's and
+// the other tracks' selections first. Every track's selection is kept at
+// exec and put back whole by undo.
+class SelectClipCommand : public AudioCommand {
+public:
+    SelectClipCommand(const std::string& clipUuid, const std::string& trackUuid, bool deselectOtherTracks,
+                      bool deselectTrack);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
+    void label(std::string& out) override { out = "Select Clip Track"; }
+
+private:
+    std::string clipUuid_;
+    std::string trackUuid_;
+    bool deselectOtherTracks_;
+    bool deselectTrack_;
+    // Per track uuid, its selection before exec.
+    std::vector<std::pair<std::string, std::deque<std::string>>> previousSelections_;
 };

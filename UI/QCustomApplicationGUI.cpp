@@ -18,6 +18,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPanelControlPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
+#include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -88,6 +89,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
+    addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();

@@ -262,8 +262,9 @@ void DrawSkiaTimeline::generateAudioWaveform(std::shared_ptr<std::atomic<bool>> 
 
 // ---------------------------------------------------------------- tracks
 
-bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const Project* project, int width, int,
-                            int xOffset, int yOffset, float zoom, float pixelRatio, bool drawAudioTracks) {
+bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const Project* project, int width,
+                            int height, int xOffset, int yOffset, float zoom, float pixelRatio,
+                            bool drawAudioTracks) {
     if (!painter || !project)
         return false;
     if (!(static_cast<double>(zoom) == d->zoom)) {
@@ -380,6 +381,12 @@ bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const
         for (const std::shared_ptr<Track>& track : project->tracks()) {
             if (!track)
                 continue;
+            // A row scrolled out of the view costs nothing, its clips' waveforms
+            // included.
+            if (ty >= height || ty + A < 0) {
+                ty += A + 10;
+                continue;
+            }
             painter->fillRect(QRectF(QPointF(S, ty), QPointF(width, ty + A)), color(kTrackBackground));
             line(painter, QPointF(S, ty), QPointF(width, ty), withAlpha(0xffffffff, 12));
             line(painter, QPointF(S, ty + A), QPointF(width, ty + A), withAlpha(0xffffffff, 12));

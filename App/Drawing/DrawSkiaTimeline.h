@@ -52,7 +52,8 @@ public:
 
     // The panel track and, when asked, the audio tracks. The time origin lies
     // at the side bar's right edge plus xOffset; zoom is pixels per frame.
-    // height is not read. True while a thumbnail or waveform is being made.
+    // Audio rows wholly outside 0..height are skipped. True while a
+    // thumbnail or waveform is being made.
     bool draw(const DrawSkiaStyle& style, QPainter* painter, const Project* project, int width, int height,
               int xOffset, int yOffset, float zoom, float pixelRatio, bool drawAudioTracks);
     // The ruler; the last argument (the current time) is not read.

@@ -3,6 +3,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Base/FileSystem.h"
+#include "Commands-Qt/AudioTrackCommands.h"
 #include "Commands/Project/PanelCommands.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QVariant>
 
 #include <memory>
@@ -135,9 +137,9 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
         add(tag, tr("&Purple"), &QWorkspaceProjectMenu::setPanelTagColorPurpleAction);
     addSeparator();
 
-    // The track commands are not in this program yet: the entries are built
-    // for every track, disabled.
-    addUnavailable(this, tr("New Audio Track..."));
+    // Editing a track's information is not in this program yet: its entries
+    // are built for every track, disabled.
+    add(this, tr("New Audio Track..."), &QWorkspaceProjectMenu::setNewAudioTrackAction);
     m_editInfoAudioTrackMenu = addMenu(tr("Edit Audio Track Information"));
     m_removeAudioTrackMenu = addMenu(tr("Remove Audio Track"));
     addSeparator();
@@ -387,7 +389,7 @@ void QWorkspaceProjectMenu::setPanelTagColorPurpleAction() {
 }
 
 void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix,
-                                             const QString& suffix) {
+                                             const QString& suffix, void (QWorkspaceProjectMenu::*slot)()) {
     recordUsage(kEvent, "Edit", event);
     menu->clear();
     Project* project = openProject();
@@ -398,7 +400,10 @@ void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, con
             continue;
         QAction* entry = menu->addAction(prefix + QString::fromStdString(track->label()) + suffix);
         entry->setData(QString::fromStdString(track->uuid()));
-        entry->setEnabled(false);
+        if (slot)
+            connect(entry, &QAction::triggered, this, slot);
+        else
+            entry->setEnabled(false);
     }
 }
 
@@ -407,7 +412,37 @@ void QWorkspaceProjectMenu::setEditInfoAudioTrackMenuShow() {
 }
 
 void QWorkspaceProjectMenu::setRemoveAudioTrackMenuShow() {
-    rebuildTrackMenu(m_removeAudioTrackMenu, "RemoveAudioTrack", tr("Remove \""), QStringLiteral("\""));
+    rebuildTrackMenu(m_removeAudioTrackMenu, "RemoveAudioTrack", tr("Remove \""), QStringLiteral("\""),
+                     &QWorkspaceProjectMenu::setRemoveAudioTrackAction);
+}
+
+void QWorkspaceProjectMenu::setNewAudioTrackAction() {
+    recordUsage(kEvent, "Edit", "NewAudioTrack");
+    Project* project = openProject();
+    QWorkspaceWidget* w = workspace();
+    if (!project || !w)
+        return;
+    QInputDialog dialog(g_customApplication->currentWorkSpaceWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(tr("New Audio Track:"));
+    dialog.setLabelText(tr("Label:"));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(QString::asprintf("Audio Track %zu", project->tracks().size() + 1));
+    if (runDialog(dialog) != QDialog::Accepted || dialog.textValue().isEmpty())
+        return;
+    w->execAndAddUndoPoint(new AddTrackCommand(dialog.textValue().toStdString()), "");
+}
+
+void QWorkspaceProjectMenu::setRemoveAudioTrackAction() {
+    recordUsage(kEvent, "Edit", "RemoveAudioTrack");
+    Project* project = openProject();
+    QWorkspaceWidget* w = workspace();
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!project || !w || !action)
+        return;
+    const std::string uuid = action->data().toString().toStdString();
+    if (project->track(uuid))
+        w->execAndAddUndoPoint(new RemoveTrackCommand(uuid), "");
 }
 
 void QWorkspaceProjectMenu::setShowThumbnailPaletteWindowAction() {

@@ -64,6 +64,8 @@ public slots:
     void setPanelTagColorPurpleAction();
     void setEditInfoAudioTrackMenuShow();
     void setRemoveAudioTrackMenuShow();
+    void setNewAudioTrackAction();
+    void setRemoveAudioTrackAction();
     void setShowThumbnailPaletteWindowAction();
     void setShowPanelWasteBinWindowAction();
 
@@ -72,8 +74,10 @@ private:
     void newPanel(PanelIncrement increment, const char* event);
     void duplicatePanels(PanelIncrement increment, const char* event);
     // One entry per track, titled by the prefix, the label and the suffix;
-    // the track's uuid is the entry's data.
-    void rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix, const QString& suffix);
+    // the track's uuid is the entry's data. Without a slot the entries are
+    // disabled.
+    void rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix, const QString& suffix,
+                          void (QWorkspaceProjectMenu::*slot)() = nullptr);
 
     QAction* m_framesPerSecond = nullptr;
     QAction* m_copyToDefaultPanel = nullptr;

@@ -242,3 +242,24 @@ TEST_F(DrawSkiaTimelineTest, RulerAndCornerTimesAreComputedInFloatingPoint) {
 }
 
 } // namespace
+
+TEST_F(DrawSkiaTimelineTest, AnAudioRowOutsideTheViewMakesNoWaveform) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("wave.wav").toStdString();
+    writeSquareWave(path, 44100);
+    addClip(path, true);
+    // The first row starts at y 105: below a view 100 high, and above the
+    // top once scrolled up by 150.
+    const auto drawIn = [&](int height, int yOffset) {
+        QPainter painter(&image);
+        return timeline.draw(style, &painter, &project, 400, height, 0, yOffset, 4.0f, 1.0f, true);
+    };
+    // A queued waveform job logs its file.
+    const size_t mark = log.str().size();
+    EXPECT_FALSE(drawIn(100, 0));
+    EXPECT_FALSE(drawIn(300, -150));
+    timeline.waitForJobs();
+    EXPECT_EQ(log.str().find(path + "\n", mark), std::string::npos);
+    EXPECT_TRUE(drawIn(106, 0));
+}

@@ -5,8 +5,12 @@
 
 #include "tests/UI/PanelProjectFixture.h"
 #include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Track.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -29,12 +33,14 @@ public:
         clip->setLabel("Voice");
         clip->setTimelineIn(100);
         clip->setTimelineOut(900);
+        clip->setDuration(800);
+        clip->setFullFilepath("/nowhere/voice.wav");
         project()->addClip(clip);
         track(0)->addClip(clip->uuid());
     }
     std::shared_ptr<Track> track(size_t i) const { return project()->tracks().at(i); }
 
-    // Tracks in order with their flags and clips, then every clip.
+    // Tracks in order with their flags, clips and selections, then every clip.
     std::string describe() const
     {
         std::string text;
@@ -42,12 +48,17 @@ public:
             text += t->uuid() + " " + t->label() + (t->enabled() ? " on" : " off") + (t->locked() ? " locked" : "");
             for (const auto& c : t->clips())
                 text += " " + c;
+            text += " selected";
+            for (const auto& c : t->selectedClips())
+                text += " [" + c + "]";
             text += "\n";
         }
         for (const auto& [uuid, c] : project()->clips())
             text += uuid + " " + c->label() + " " + std::to_string(c->timelineIn()) + " " +
                     std::to_string(c->clipIn()) + " " + std::to_string(c->timelineOut()) + " " +
-                    std::to_string(c->duration()) + "\n";
+                    std::to_string(c->duration()) + " " + std::to_string(c->volume()) +
+                    (c->enabled() ? " on " : " off ") + c->referenceLibraryUuid() + ":" + c->referenceFilename() +
+                    " " + c->fullFilepath() + "\n";
         return text;
     }
 
@@ -106,6 +117,49 @@ TEST_F(AudioTrackCommandsTest, EveryCommandUndoesAndRedoesTheWholeProject)
              EXPECT_TRUE(t.track(0)->locked());
              EXPECT_TRUE(t.track(0)->enabled());
          }},
+        {"add track", [](auto&) { return new AddTrackCommand("Music"); },
+         [](auto& t) {
+             ASSERT_EQ(t.project()->tracks().size(), 4u);
+             EXPECT_EQ(t.track(3)->label(), "Music");
+             EXPECT_TRUE(t.track(3)->enabled());
+             EXPECT_FALSE(t.track(3)->locked());
+             EXPECT_FLOAT_EQ(t.track(3)->volume(), 1.0f);
+         }},
+        {"remove the first track", [](auto& t) { return new RemoveTrackCommand(t.track(0)->uuid()); },
+         [](auto& t) {
+             ASSERT_EQ(t.project()->tracks().size(), 2u);
+             // The clip stays in the project with the removed track.
+             EXPECT_TRUE(t.project()->clip(t.clip->uuid()));
+         }},
+        {"duplicate onto another track",
+         [](auto& t) { return new DuplicateClipTrackCommand(t.clip->uuid(), t.track(2)->uuid(), "{copy}"); },
+         [](auto& t) {
+             auto copy = t.project()->clip("{copy}");
+             ASSERT_TRUE(copy);
+             EXPECT_EQ(copy->timelineIn(), 100);
+             EXPECT_EQ(copy->timelineOut(), 900);
+             EXPECT_EQ(copy->label(), "Voice");
+             EXPECT_EQ(t.track(2)->clips(), std::deque<std::string>{"{copy}"});
+         }},
+        {"duplicate onto no track",
+         [](auto& t) { return new DuplicateClipTrackCommand(t.clip->uuid(), "{gone}", "{copy}"); },
+         [](auto& t) {
+             EXPECT_TRUE(t.project()->clip("{copy}"));
+             for (size_t i = 0; i < 3; ++i)
+                 for (const auto& c : t.track(i)->clips())
+                     EXPECT_NE(c, "{copy}");
+         }},
+        {"volume", [](auto& t) { return new SetVolumeClipCommand(t.clip->uuid(), 0.5f); },
+         [](auto& t) { EXPECT_FLOAT_EQ(t.clip->volume(), 0.5f); }},
+        {"disable clip", [](auto& t) { return new SetEnableClipCommand(t.clip->uuid(), false); },
+         [](auto& t) { EXPECT_FALSE(t.clip->enabled()); }},
+        {"reference a missing file", [](auto& t) { return new SetReferenceClipCommand(t.clip->uuid(), "", "/nowhere/b.wav"); },
+         [](auto& t) {
+             EXPECT_EQ(t.clip->fullFilepath(), "/nowhere/b.wav");
+             EXPECT_EQ(t.clip->duration(), 800);
+         }},
+        {"select a clip", [](auto& t) { return new SelectClipCommand(t.clip->uuid(), t.track(0)->uuid(), true, true); },
+         [](auto& t) { EXPECT_EQ(t.track(0)->selectedClips(), std::deque<std::string>{t.clip->uuid()}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,4 +185,128 @@ TEST_F(AudioTrackCommandsTest, UndoOfARemovalBringsBackTheSameClipObject)
     command.undo();
     EXPECT_EQ(project()->clip(clip->uuid()), clip);
     EXPECT_FLOAT_EQ(project()->clip(clip->uuid())->volume(), 0.25f);
+}
+
+TEST_F(AudioTrackCommandsTest, UndoOfARemovalPutsTheTrackBackInItsPlaceWithItsClips)
+{
+    auto second = track(1);
+    auto other = std::make_shared<Clip>("", "/nowhere/music.wav");
+    project()->addClip(other);
+    second->addClip(other->uuid());
+    workspace.execAndAddUndoPoint(new RemoveTrackCommand(second->uuid()), "");
+    ASSERT_EQ(project()->tracks().size(), 2u);
+    EXPECT_FALSE(project()->track(second->uuid()));
+    workspace.undoCommand();
+    ASSERT_EQ(project()->tracks().size(), 3u);
+    EXPECT_EQ(track(1), second);
+    EXPECT_EQ(track(1)->clips(), std::deque<std::string>{other->uuid()});
+    EXPECT_EQ(track(2)->label(), "Third");
+}
+
+TEST_F(AudioTrackCommandsTest, RemovingATrackThatIsNotThereStillNotifiesAndUndoDoesNothing)
+{
+    const std::string before = describe();
+    const auto notified = [this]() { return std::count(workspace.heard.begin(), workspace.heard.end(), "workspace project"); };
+    workspace.heard.clear();
+    RemoveTrackCommand command("{gone}");
+    command.exec();
+    EXPECT_EQ(notified(), 1);
+    command.undo();
+    EXPECT_EQ(notified(), 1);
+    EXPECT_EQ(describe(), before);
+}
+
+TEST_F(AudioTrackCommandsTest, AClipImportedOntoAnAddedTrackComesBackWithRedo)
+{
+    auto* add = new AddTrackCommand("Music");
+    workspace.execAndAddUndoPoint(add, "");
+    const std::string trackUuid = add->trackUuid();
+    ASSERT_TRUE(project()->track(trackUuid));
+    workspace.execAndAddUndoPoint(new ImportClipTrackCommand("", "/nowhere/b.wav", trackUuid, "{imported}"), "");
+    workspace.undoCommand();
+    workspace.undoCommand();
+    EXPECT_FALSE(project()->track(trackUuid));
+    EXPECT_FALSE(project()->clip("{imported}"));
+    workspace.redoCommand();
+    workspace.redoCommand();
+    std::shared_ptr<Track> added = project()->track(trackUuid);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->clips(), std::deque<std::string>{"{imported}"});
+    EXPECT_TRUE(project()->clip("{imported}"));
+}
+
+TEST_F(AudioTrackCommandsTest, ARedoneDuplicateTakesItsPlaceInTimelineOrder)
+{
+    // A later clip on the receiving track: the copy (from 100) sorts before it.
+    auto later = std::make_shared<Clip>("", "/nowhere/later.wav");
+    later->setTimelineIn(500);
+    later->setTimelineOut(600);
+    project()->addClip(later);
+    track(1)->addClip(later->uuid());
+    workspace.execAndAddUndoPoint(new DuplicateClipTrackCommand(clip->uuid(), track(1)->uuid(), "{copy}"), "");
+    const std::deque<std::string> expected{"{copy}", later->uuid()};
+    EXPECT_EQ(track(1)->clips(), expected);
+    workspace.undoCommand();
+    EXPECT_EQ(track(1)->clips(), std::deque<std::string>{later->uuid()});
+    workspace.redoCommand();
+    EXPECT_EQ(track(1)->clips(), expected);
+}
+
+TEST_F(AudioTrackCommandsTest, SelectingAClipAndUndoingRestoresEveryTracksSelection)
+{
+    auto other = std::make_shared<Clip>("", "/nowhere/other.wav");
+    project()->addClip(other);
+    track(1)->addClip(other->uuid());
+    const struct {
+        bool deselectOtherTracks;
+        bool deselectTrack;
+        std::deque<std::string> first, second, third;
+    } cases[] = {
+        {true, true, {clip->uuid()}, {}, {}},
+        {true, false, {"a", "b", clip->uuid()}, {}, {}},
+        {false, true, {clip->uuid()}, {other->uuid()}, {"c"}},
+        {false, false, {"a", "b", clip->uuid()}, {other->uuid()}, {"c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.deselectOtherTracks << c.deselectTrack);
+        for (size_t i = 0; i < 3; ++i)
+            track(i)->clearSelection();
+        track(0)->addSelectedClip("a");
+        track(0)->addSelectedClip("b");
+        track(1)->addSelectedClip(other->uuid());
+        track(2)->addSelectedClip("c");
+        const std::string before = describe();
+        workspace.execAndAddUndoPoint(
+            new SelectClipCommand(clip->uuid(), track(0)->uuid(), c.deselectOtherTracks, c.deselectTrack), "");
+        EXPECT_EQ(track(0)->selectedClips(), c.first);
+        EXPECT_EQ(track(1)->selectedClips(), c.second);
+        EXPECT_EQ(track(2)->selectedClips(), c.third);
+        workspace.undoCommand();
+        EXPECT_EQ(describe(), before);
+        workspace.redoCommand();
+        EXPECT_EQ(track(0)->selectedClips(), c.first);
+        workspace.undoCommand();
+    }
+}
+
+TEST_F(AudioTrackCommandsTest, ReferencingDecodedAudioReusesItAndUndoPutsTheOldClipBack)
+{
+    const std::string path = (folder.path() + "/decoded.wav").toStdString();
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not decoded here");
+    }
+    auto data = std::make_shared<ClipData>(path);
+    data->setDuration(5000000);
+    project()->addClipData(data);
+    const size_t decoded = project()->clipDatas().size();
+    const std::string before = describe();
+    workspace.execAndAddUndoPoint(new SetReferenceClipCommand(clip->uuid(), "", path), "");
+    EXPECT_EQ(clip->duration(), 5000000);
+    EXPECT_EQ(clip->fullFilepath(), path);
+    EXPECT_EQ(project()->clipData(path), data);
+    EXPECT_EQ(project()->clipDatas().size(), decoded);
+    workspace.undoCommand();
+    EXPECT_EQ(describe(), before);
 }

@@ -9,6 +9,8 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/Track.h"
+#include "Commands/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -341,4 +343,54 @@ TEST_F(QWorkspaceProjectMenuTest, SetPanelsNameShowsTheApplicationsWindowAlsoWit
     QSetPanelsNameDialog* window = g_customApplication->setPanelsNameDialog();
     EXPECT_TRUE(window->isVisible());
     window->hide();
+}
+
+TEST_F(QWorkspaceProjectMenuTest, NewAudioTrackAddsATrackWhenAcceptedWithALabelAndRemoveTakesItAway) {
+    ASSERT_TRUE(newProject());
+    QAction* add = nullptr;
+    for (QAction* action : menu()->actions())
+        if (action->text() == "New Audio Track...")
+            add = action;
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    const size_t tracks = project()->tracks().size();
+    struct Row {
+        int result;
+        const char* text;
+        size_t tracks;
+    };
+    const Row rows[] = {{QDialog::Rejected, "Music", tracks},
+                        {QDialog::Accepted, "", tracks},
+                        {QDialog::Accepted, "Music", tracks + 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        QString proposed;
+        menu()->setDialogRunner([&](QDialog& dialog) {
+            auto& input = static_cast<QInputDialog&>(dialog);
+            proposed = input.textValue();
+            EXPECT_EQ(input.windowTitle(), "New Audio Track:");
+            EXPECT_EQ(input.labelText(), "Label:");
+            input.setTextValue(row.text);
+            return row.result;
+        });
+        add->trigger();
+        EXPECT_EQ(proposed, QString("Audio Track %1").arg(tracks + 1));
+        EXPECT_EQ(project()->tracks().size(), row.tracks);
+    }
+    ASSERT_EQ(project()->tracks().back()->label(), "Music");
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Add Audio Track");
+
+    emit menu()->aboutToShow();
+    QAction* remove = nullptr;
+    for (QAction* action : menu()->removeAudioTrackMenu()->actions())
+        if (action->text() == "Remove \"Music\"")
+            remove = action;
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    EXPECT_EQ(project()->tracks().size(), tracks);
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Remove Audio Track");
 }
