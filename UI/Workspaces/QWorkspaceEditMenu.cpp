@@ -4,6 +4,7 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Base/BinaryOutput.h"
+#include "Commands-Qt/CutLayerCommands.h"
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
 #include "Commands/Canvas/LayerCreationCommands.h"
 #include "Commands-Qt/Stage/CutStageEntryCommand.h"
@@ -168,8 +169,8 @@ void QWorkspaceEditMenu::updateMenuShow() {
     // is nothing to cut, copy or paste.
     Canvas* canvas = shownCanvas();
     const bool layer = canvas && canvas->getCurrentLayer();
-    // The layer cuts are not in this program yet: Cut takes selected text.
-    m_cut->setEnabled(canvas && textSelected(*canvas));
+    // Selected text, else the selected layers or the current one.
+    m_cut->setEnabled(canvas && (textSelected(*canvas) || layer));
     m_copy->setEnabled(layer);
     m_copySpecial->setEnabled(layer);
     const QMimeData* data = clipboardData();
@@ -322,8 +323,12 @@ void QWorkspaceEditMenu::setCutMenuAction() {
     Project* project = openProject();
     Canvas* canvas = shownCanvas();
     CanvasToolsSettings* tools = toolsSettings();
-    if (!project || !canvas || !textSelected(*canvas))
+    if (!project || !canvas)
         return;
+    if (!textSelected(*canvas)) {
+        cutLayers(*canvas);
+        return;
+    }
     const std::string panelUuid = workspace()->panel()->uuid();
     std::shared_ptr<Layer> layer = editedTextLayer(*project, panelUuid, canvas->getCurrentLayer());
     LayerText* text = layer->layerText().get();
@@ -341,6 +346,28 @@ void QWorkspaceEditMenu::setCutMenuAction() {
     tools->setTextSelectionEnd(-1);
     text->setNeedsRedraw(true);
     workspace()->updateGL();
+}
+
+void QWorkspaceEditMenu::cutLayers(Canvas& canvas) {
+    QWorkspaceWidget* w = workspace();
+    std::shared_ptr<Layer> current = canvas.getCurrentLayer();
+    if (!w || !w->panel() || !current)
+        return;
+    const std::string panelUuid = w->panel()->uuid();
+    std::deque<std::string> selected;
+    canvas.currentSelectedtLayerUuids(selected, true, Canvas::SelectLayerChildrenModeSelected, true);
+    if (selected.empty())
+        return;
+    if (selected.size() > 1 || current->type() == LayerType::Group) {
+        w->execAndAddUndoPoint(
+            new CutLayersCommand(panelUuid, std::vector<std::string>(selected.begin(), selected.end())), "");
+        return;
+    }
+    const std::shared_ptr<Layer> mask = canvas.getQuickMaskLayer();
+    if (canvas.selectionMode() == CanvasSelectionMode::QuickMask && mask && !mask->boundingBox().isEmpty())
+        w->execAndAddUndoPoint(new CutLayerMaskedAreaCommand(panelUuid, current->uuid(), mask), "");
+    else
+        w->execAndAddUndoPoint(new CutLayerCommand(panelUuid, current->uuid()), "");
 }
 
 void QWorkspaceEditMenu::setCopyMenuAction() {

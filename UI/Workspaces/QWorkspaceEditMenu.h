@@ -58,6 +58,9 @@ public slots:
     void setFindReplacePanelsNameMenuAction();
 
 private:
+    // Cut without selected text: the selected layers, the masked area of
+    // the current layer, or the current layer.
+    void cutLayers(Canvas& canvas);
     // The current panel's canvas when the canvas is shown and loaded.
     Canvas* shownCanvas() const;
     // Whether the text tool has a selection in the current text layer.

@@ -189,10 +189,10 @@ TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
               " world!");
     EXPECT_EQ(tools().textCursorPos(), 7);
 
-    // Without a selection Cut is not offered and Copy copies the layer.
+    // Without a selection Cut and Copy take the layer itself.
     tools().setTextSelectionStart(-1);
     menu()->updateMenuShow();
-    EXPECT_FALSE(menu()->cutAction()->isEnabled());
+    EXPECT_TRUE(menu()->cutAction()->isEnabled());
     menu()->updateMenuHide();
 }
 
