@@ -798,8 +798,12 @@ bool QCanvasGLWidget::brushEvaluation(std::shared_ptr<Panel>& panel, std::shared
     }
     if (points.empty())
         return false;
-    pressures.resize(points.size(), in.tabletPressure());
-    tilts.resize(points.size(), in.tabletTilt());
+    // A shape has no pen samples along it, and it is stamped after the
+    // release, when the pen's pressure is 0: it is drawn at full pressure
+    // with the pen upright, else a preset whose size or flow follows the
+    // pressure would leave nothing.
+    pressures.resize(points.size(), 1.0f);
+    tilts.resize(points.size(), G3D::Vector2(0.0f, 0.0f));
     // Where dabs may land: the selection, or the layer's own pixels.
     std::shared_ptr<Layer> limit;
     if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && !s->showQuickMask())

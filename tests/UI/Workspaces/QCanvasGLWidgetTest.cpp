@@ -341,3 +341,69 @@ TEST_F(CanvasInput, ImageFilesAreAcceptedOnEntryByTheirExactExtension) {
         EXPECT_FALSE(gl->dropHighlight());
     }
 }
+
+TEST_F(CanvasInput, ShapeStrokesStampTheShapeOnReleaseAsOneStep) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    const struct {
+        const char* name;
+        CanvasToolBrushMode mode;
+        QPoint onShape, offShape;
+    } rows[] = {
+        {"line", CanvasToolBrushLine, {100, 100}, {100, 60}},
+        {"rectangle", CanvasToolBrushRectangle, {60, 100}, {100, 100}},
+        {"circle", CanvasToolBrushCircle, {140, 100}, {100, 100}},
+    };
+    CanvasToolsSettings& t = *application->canvasToolsSettings();
+    // As the default presets do, size and flow follow the pen's pressure,
+    // which is 0 once the button is up.
+    std::shared_ptr<BrushPreset> pressured = roundPreset();
+    pressured->setRadiusDynamics(BrushDynamicsPressure);
+    pressured->setFlowDynamics(BrushDynamicsPressure);
+    t.setPaintBrush(pressured);
+    for (const auto& row : rows) {
+        t.setPaintBrushMode(row.mode);
+        // A line from (60, 100) to (140, 100); the rectangle and circle span
+        // the box from (60, 60) to (140, 140).
+        const QPoint start = row.mode == CanvasToolBrushLine ? viewPoint(60, 100) : viewPoint(60, 60);
+        const QPoint end = row.mode == CanvasToolBrushLine ? viewPoint(140, 100) : viewPoint(140, 140);
+        QTest::mousePress(gl, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(gl, start + (end - start) * i / 8);
+        // Nothing is in the layer before the release.
+        EXPECT_TRUE(tileBytes(*layer).empty()) << row.name;
+        QTest::mouseRelease(gl, Qt::LeftButton, {}, end);
+        EXPECT_GT(alphaAt(*layer, row.onShape.x(), row.onShape.y()), 200) << row.name;
+        EXPECT_EQ(alphaAt(*layer, row.offShape.x(), row.offShape.y()), 0) << row.name;
+        ASSERT_EQ(ws->undoQueue().size(), 1u) << row.name;
+        ws->undoCommand();
+        EXPECT_TRUE(tileBytes(*layer).empty()) << row.name;
+        ws->undoQueue().clear();
+        ws->redoQueue().clear();
+    }
+}
+
+TEST_F(CanvasInput, AShapeStrokeShowsItsOutlineWhileDragged) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    application->canvasToolsSettings()->setPaintBrushMode(CanvasToolBrushLine);
+    const int width = gl->width();
+    auto pixel = [width](const std::vector<uint8_t>& image, QPoint p) {
+        const size_t at = (size_t(p.y()) * size_t(width) + size_t(p.x())) * 4;
+        return std::vector<uint8_t>(image.begin() + long(at), image.begin() + long(at) + 3);
+    };
+    const std::vector<uint8_t> before = paintAndRead();
+    QTest::mousePress(gl, Qt::LeftButton, {}, viewPoint(60, 100));
+    QTest::mouseMove(gl, viewPoint(100, 100));
+    QTest::mouseMove(gl, viewPoint(140, 100));
+    const std::vector<uint8_t> dragged = paintAndRead();
+    int changedOnLine = 0;
+    for (int x = 70; x < 130; ++x)
+        if (pixel(dragged, viewPoint(x, 100)) != pixel(before, viewPoint(x, 100)))
+            ++changedOnLine;
+    EXPECT_GT(changedOnLine, 20) << "the outline is drawn along the drag";
+    EXPECT_EQ(pixel(dragged, viewPoint(100, 130)), pixel(before, viewPoint(100, 130)));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(140, 100));
+    // After the release the outline is gone and the stroke is in the layer.
+    EXPECT_GT(alphaAt(*layer, 100, 100), 200);
+}
