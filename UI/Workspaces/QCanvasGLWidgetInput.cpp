@@ -27,6 +27,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -1013,8 +1014,53 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
         textKeyPress(event);
         if (event->isAccepted())
             return;
+        // Escape ends the edit; like any cancellation of the tool it keeps
+        // what was typed.
+        if (event->key() == Qt::Key_Escape) {
+            cancelTextTool();
+            if (Application* app = Application::current())
+                app->updateUI_toolsChanged();
+            updateGL();
+            event->accept();
+            return;
+        }
+    }
+    // The view is a window of its own: its single-key canvas shortcuts are
+    // offered to the menu bar here (5 before 4, as the menu lists them).
+    if (QWorkspaceWidget* w = panelWorkspace())
+        if (QWorkspaceMenuBar* bar = w->workspaceMenuBar()) {
+            const QKeySequence keys(
+                QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+            for (int i = QWorkspaceSpecialShortcutCanvasHand; i <= QWorkspaceSpecialShortcutCanvasLast; ++i)
+                bar->specialCheckAndExec(keys, QWorkspaceSpecialShortcut(i == 4 ? 5 : i == 5 ? 4 : i));
+        }
+    // Return commits a pending free transform or distortion.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        completeTransformTool(false);
+        updateGL();
     }
     QGLWindow::keyPressEvent(event);
+}
+
+bool QCanvasGLWidget::textToolTakesKey(const QKeyEvent& event) const {
+    CanvasToolsSettings* t = tools();
+    if (!t || t->currentTool() != CanvasToolText || (t->textCursorPos() == -1 && t->textSelectionEnd() == -1))
+        return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 void QCanvasGLWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -1263,6 +1309,14 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
 
 bool QCanvasGLWidget::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // While text is edited, letters and editing keys are typing, not
+        // the menus' single-key shortcuts.
+        if (textToolTakesKey(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         logStream() << "   QEvent::KeyPress ==============\n";
         break;
