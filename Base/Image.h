@@ -15,6 +15,9 @@ public:
     // SaveFile; false (the old file untouched) when that format cannot hold
     // the image or any step fails.
     static bool saveFile(fipImage& image, const std::string& path);
+    // Whether the file's first bytes are those of an image format the
+    // library reads, whatever its name says; nothing is decoded.
+    static bool isReadableImageFile(const std::string& path);
 };
 
 } // namespace G3D

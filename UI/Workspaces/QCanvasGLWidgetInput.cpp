@@ -3,6 +3,7 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 
 #include "App/App/Application.h"
+#include "Base/Image.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
@@ -41,6 +42,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
@@ -1209,7 +1211,9 @@ void QCanvasGLWidget::clearDropHighlight() {
 
 namespace {
 
-std::vector<std::string> droppedImageFiles(const QMimeData* data) {
+// The dropped local files that can become layers. With `refused`, each
+// other local file gets a line naming it and why it is left out.
+std::vector<std::string> droppedImageFiles(const QMimeData* data, QStringList* refused = nullptr) {
     std::vector<std::string> files;
     if (!data || !data->hasUrls())
         return files;
@@ -1217,11 +1221,24 @@ std::vector<std::string> droppedImageFiles(const QMimeData* data) {
         if (!url.isValid() || !url.isLocalFile())
             continue;
         const std::string path = url.toLocalFile().toStdString();
-        if (!G3D::FileSystem::exists(path))
+        const QString name = QFileInfo(url.toLocalFile()).fileName();
+        if (!G3D::FileSystem::exists(path)) {
+            if (refused)
+                refused->append(name + QStringLiteral(": the file does not exist."));
             continue;
+        }
         logStream() << "  " << path << "\n";
-        if (QCanvasGLWidget::isImageFileExtension(G3D::FilePath::ext(path)))
-            files.push_back(path);
+        if (!QCanvasGLWidget::isImageFileExtension(G3D::FilePath::ext(path))) {
+            if (refused)
+                refused->append(name + QStringLiteral(": not an image file type."));
+            continue;
+        }
+        // Only the drop itself reads the contents; entering and moving stay cheap.
+        if (refused && !G3D::Image::isReadableImageFile(path)) {
+            refused->append(name + QStringLiteral(": its contents are not an image this program reads."));
+            continue;
+        }
+        files.push_back(path);
     }
     return files;
 }
@@ -1256,7 +1273,15 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
         QMessageBox::warning(nullptr, QStringLiteral("Warning"),
                              QString::number(ignored) +
                                  QStringLiteral(" Assets ignored.\n\nUnsupported type for destination."));
-    const std::vector<std::string> files = droppedImageFiles(data);
+    QStringList refused;
+    const std::vector<std::string> files = droppedImageFiles(data, &refused);
+    // Every refused file is named once, whether or not the others import.
+    if (!refused.isEmpty()) {
+        const QString text = QStringLiteral("These files were not imported:\n\n") + refused.join(QLatin1Char('\n'));
+        logStream() << "Drop refused: " << text.toStdString() << "\n";
+        if (ws())
+            ws()->showMsgBox(WorkspaceMsgBoxWarning, "Warning", text.toStdString());
+    }
     const CanvasPreferences* prefs = canvasPrefs();
     const int maxLayers = prefs ? prefs->maxLayers() : 128;
     // Every layer the drop would add counts, a layered file's own layers included.
@@ -1297,7 +1322,8 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     for (const std::string& file : files)
         if (auto c = imageFileCommand(panel->uuid(), file, G3D::FilePath::ext(file) == "psd", 0, 0))
             commands.push_back(c);
-    if (ws()) {
+    // A drop that imports nothing is no step of the undo history.
+    if (ws() && !commands.empty()) {
         if (commands.size() == 1)
             ws()->execAndAddUndoPoint(commands.front(), "");
         else

@@ -7,8 +7,10 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "tests/UI/TestWorkspaceWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QPointingDevice>
@@ -406,4 +408,30 @@ TEST_F(CanvasInput, AShapeStrokeShowsItsOutlineWhileDragged) {
     QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(140, 100));
     // After the release the outline is gone and the stroke is in the layer.
     EXPECT_GT(alphaAt(*layer, 100, 100), 200);
+}
+
+TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto* workspace = dynamic_cast<TestWorkspaceWidget*>(ws);
+    ASSERT_NE(workspace, nullptr);
+    const std::string notes = (tempDir / "notes.txt").string();
+    const std::string fake = (tempDir / "fake.png").string();
+    for (const std::string& path : {notes, fake}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain words, not pixels\n");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(notes)), QUrl::fromLocalFile(QString::fromStdString(fake))});
+    const int layersBefore = panel->canvas()->layerCount();
+    workspace->boxes.clear();
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    EXPECT_TRUE(ws->undoQueue().empty());
+    EXPECT_EQ(panel->canvas()->layerCount(), layersBefore);
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    const QString& text = workspace->boxes[0].text;
+    EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
 }
