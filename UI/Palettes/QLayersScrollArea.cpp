@@ -1,5 +1,7 @@
 #include "UI/Palettes/QLayersScrollArea.h"
 
+#include "UI/Palettes/PaletteGeometry.h"
+
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/Rect2D.h"
 #include "Commands/Canvas/LayerPropertyCommands.h"
@@ -142,15 +144,8 @@ bool QLayersScrollArea::dragStarts(const QPoint& press, const QPoint& now) {
 }
 
 int QLayersScrollArea::wheelScrollPixels(const QPoint& pixelDelta, const QPoint& angleDelta) {
-    if (pixelDelta.y() != 0)
-        return pixelDelta.y();
-    if (pixelDelta.x() != 0)
-        return 0;
-    const int degreesX = int(std::lround(angleDelta.x() / 8.0));
-    const int degreesY = int(std::lround(angleDelta.y() / 8.0));
-    if (degreesX == 0 && degreesY == 0)
-        return 0;
-    return int(std::lround(degreesY / 15.0));
+    // A notch moves the desktop's rows, not a pixel.
+    return PaletteGeometry::wheelScrollPixels(pixelDelta, angleDelta, kRowHeight, PaletteGeometry::wheelScrollLines());
 }
 
 int QLayersScrollArea::layerRowTop(const Canvas& canvas, const std::string& uuid) const {

@@ -170,6 +170,11 @@ void QCanvasGLWidget::restoreView() {
 
 // ---- Wheel -----------------------------------------------------------------------
 
+namespace {
+// The zoom factor of one angle unit of the wheel scrolled down (a notch is 120).
+constexpr double kWheelZoomPerAngleUnit = 0.999;
+} // namespace
+
 void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
     const CanvasPreferences* prefs = canvasPrefs();
     CanvasGLSettings* s = viewSettings();
@@ -217,7 +222,10 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
                 moved = true;
             } else if (mode == 1) {
                 s->setFitView(false);
-                newZoom = zoom + float(sy) * zoom * 0.001f;
+                // 0.1% per angle unit, not per notch: a notch of 120 units
+                // zooms about 11%, wheel-up zooming in, and a notch up then
+                // down comes back to the same zoom.
+                newZoom = zoom * float(std::pow(kWheelZoomPerAngleUnit, -double(angle.y())));
                 zoomed = true;
             }
         }

@@ -65,11 +65,13 @@ TEST(QLayersScrollAreaRulesTest, DragDistanceAndWheelSteps) {
     EXPECT_TRUE(QLayersScrollArea::dragStarts(QPoint(10, 10), QPoint(16, 17)));
     EXPECT_FALSE(QLayersScrollArea::dragStarts(QPoint(10, 10), QPoint(15, 16)));
 
+    // A trackpad's pixels as they come; a wheel notch is three rows of 40.
     EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(0, 30), QPoint(0, 360)), 30);
     EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(5, 0), QPoint(0, 120)), 0);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 120)), 1);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, -240)), -2);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 4)), 0);
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 120)), 3 * QLayersScrollArea::kRowHeight);
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, -240)), -6 * QLayersScrollArea::kRowHeight);
+    // A high-resolution wheel's eighth of a notch is an eighth of the step.
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 15)), 15);
 }
 
 TEST(QLayersScrollAreaRulesTest, SelectionDragLeavesOutKeysOfMissingLayersBottomFirst) {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -228,12 +229,27 @@ TEST_F(CanvasInput, WheelZoomKeepsThePointUnderThePointer) {
         EXPECT_NEAR(after.x, before.x, 0.01f) << notches;
         EXPECT_NEAR(after.y, before.y, 0.01f) << notches;
     }
-    // One notch up is 0.1 % out.
-    s.setZoom(1.0f, true);
-    QWheelEvent up(QPointF(at), gl->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(gl, &up);
-    EXPECT_FLOAT_EQ(s.zoom(), 0.999f);
+    // A notch is 120 angle units of 0.1% each, wheel-up zooming in; a
+    // trackpad's pixel delta keeps 0.1% per pixel; the limits hold.
+    const struct {
+        float start;
+        QPoint pixels, angle;
+        float expected;
+    } rows[] = {
+        {1.0f, {}, {0, 120}, float(std::pow(0.999, -120.0))},
+        {1.0f, {}, {0, -120}, float(std::pow(0.999, 120.0))},
+        {0.7407f, {}, {0, 1200}, 0.7407f * float(std::pow(0.999, -1200.0))},
+        {1.0f, {0, 10}, {0, 120}, 1.01f},
+        {15.0f, {}, {0, 240}, 16.0f},
+        {0.05f, {}, {0, -240}, 0.04f},
+    };
+    for (const auto& row : rows) {
+        s.setZoom(row.start, true);
+        QWheelEvent wheel(QPointF(at), gl->mapToGlobal(QPointF(at)), row.pixels, row.angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(gl, &wheel);
+        EXPECT_NEAR(s.zoom(), row.expected, row.expected * 1e-4f) << row.start << " " << row.angle.y();
+    }
 }
 
 TEST_F(CanvasInput, HostileAssetsPayloadIsRefusedWithoutACrash) {
