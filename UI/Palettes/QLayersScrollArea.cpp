@@ -530,6 +530,14 @@ bool QLayersScrollArea::eventFilter(QObject* watched, QEvent* event) {
     const bool returnKey = event->type() == QEvent::KeyPress &&
                            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    // Escape leaves the name as it was, as in every list; the editor's
+    // focus-out that the hiding sends then finds no layer to rename.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_nameEditorUuid.clear();
+        m_nameEditor->hide();
+        update();
+        return true;
+    }
     const bool ends = returnKey || event->type() == QEvent::FocusOut;
     if (!ends)
         return QFrameSkiaSurface::eventFilter(watched, event);

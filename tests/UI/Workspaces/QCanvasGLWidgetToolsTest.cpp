@@ -635,3 +635,15 @@ TEST_F(CanvasTools, EscapeEndsTheTextEditAndSingleKeysThenChooseTools) {
     EXPECT_EQ(t().currentTool(), CanvasToolPaint);
     EXPECT_EQ(canvas->getLayer(uuid)->layerText()->text(), "Hellob");
 }
+
+TEST_F(CanvasTools, ReturnInTheCanvasCommitsAPendingFreeTransform) {
+    SET_UP_PANEL();
+    tool(CanvasToolTransform);
+    gl->rotateTransformTool(float(M_PI / 2));
+    auto expected = CanvasCommandSteps::copyLayer(*layer);
+    expected->transform(gl->transformMatrices().at(panel->uuid()));
+    ASSERT_TRUE(ws->undoQueue().empty());
+    QTest::keyClick(gl, Qt::Key_Return);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
+}
