@@ -1,10 +1,12 @@
 #include "UI/ModalDialogStacking.h"
 
+#include "Core/Log.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,8 +19,19 @@ bool ModalDialogStacking::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget->isModal())
             stackAbove(widget, ownerFor(widget));
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isWindow())
+            logMessageBox(*box);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ModalDialogStacking::logMessageBox(const QMessageBox& box) {
+    logStream() << "Message box \"" << box.windowTitle().toStdString() << "\": " << box.text().toStdString();
+    if (!box.informativeText().isEmpty())
+        logStream() << "\n  " << box.informativeText().toStdString();
+    if (!box.detailedText().isEmpty())
+        logStream() << "\n  " << box.detailedText().toStdString();
+    logStream() << "\n";
 }
 
 QWidget* ModalDialogStacking::ownerFor(QWidget* modal) {

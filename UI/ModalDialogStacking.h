@@ -4,10 +4,13 @@
 // window shown without a parent, or with the main window as parent, would
 // open beneath them under a stacking window manager, refuse every click
 // elsewhere and look like a frozen program. Installed once on the
-// application, it sees each modal window as it is shown.
+// application, it sees each modal window as it is shown; it also writes
+// every message box the program shows to the log, so that each error a user
+// was shown can be found there.
 
 #include <QObject>
 
+class QMessageBox;
 class QWidget;
 
 class ModalDialogStacking : public QObject {
@@ -24,4 +27,6 @@ public:
     // stay on top as the palettes do, so the window manager keeps it over
     // both; then raises it and gives it the keyboard once it is mapped.
     static void stackAbove(QWidget* modal, QWidget* owner);
+    // One log line: the title and the texts of the box.
+    static void logMessageBox(const QMessageBox& box);
 };

@@ -1,6 +1,7 @@
 #include "UI/ModalDialogStacking.h"
 
 #include "UI/Palettes/QPaletteWindow.h"
+#include "Core/Log.h"
 #include "UI/QCustomApplication.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWindow>
+
+#include <sstream>
 
 namespace {
 
@@ -66,4 +69,19 @@ TEST_F(ModalDialogStackingTest, AModelessWindowIsLeftAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
     EXPECT_EQ(tool.windowHandle()->transientParent(), nullptr);
     EXPECT_FALSE(tool.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(ModalDialogStackingTest, EveryMessageBoxShownIsWrittenToTheLog) {
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    QMessageBox box(QMessageBox::Critical, "Error", "The project could not be saved.", QMessageBox::Ok);
+    box.setInformativeText("'/tmp/x.zqz': Permission denied.");
+    box.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.done(QMessageBox::Ok);
+    out = previous;
+    EXPECT_NE(log.str().find("Message box \"Error\": The project could not be saved.\n  '/tmp/x.zqz': Permission denied."),
+              std::string::npos)
+        << log.str();
 }
