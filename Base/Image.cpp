@@ -15,6 +15,12 @@ void Image::initFreeImage() {
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 
+bool Image::isReadableImageFile(const std::string& path) {
+    initFreeImage();
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
+}
+
 bool Image::saveFile(fipImage& image, const std::string& path, int flags) {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (!image.isValid() || format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@ SaveFile::SaveFile(const std::string& target) : m_target(target) {
     m_tempPath = m_target + kTempSuffix;
     m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     m_opened = m_fd >= 0;
-    if (!m_opened)
+    if (!m_opened) {
+        noteFailure(errno);
         m_failed = true;
+    }
 }
 
 SaveFile::~SaveFile() {
@@ -39,6 +42,7 @@ bool SaveFile::write(const void* bytes, int64 count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            noteFailure(n < 0 ? errno : ENOSPC);
             m_failed = true;
             return false;
         }
@@ -65,7 +69,11 @@ SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>&
     // allowed to replace a good one.
     struct stat info {};
     const bool synced = ::fsync(m_fd) == 0 && ::fstat(m_fd, &info) == 0 && int64(info.st_size) == m_written;
+    if (!synced)
+        noteFailure(errno ? errno : EIO);
     const bool closed = ::close(m_fd) == 0;
+    if (!closed)
+        noteFailure(errno);
     m_fd = -1;
     if (!synced || !closed) {
         discard();
@@ -86,11 +94,17 @@ SaveFile::Result SaveFile::replaceTarget() {
     }
     m_finished = false;
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        noteFailure(errno);
         discard();
         return Result::RenameFailed;
     }
     m_opened = false;
     return Result::Saved;
+}
+
+void SaveFile::noteFailure(int error) {
+    if (m_reason.empty() && error != 0)
+        m_reason = std::strerror(error);
 }
 
 void SaveFile::discard() {

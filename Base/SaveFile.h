@@ -41,6 +41,9 @@ public:
     // False once anything has failed; later writes are skipped.
     bool ok() const { return m_fd >= 0 && !m_failed; }
     int64 written() const { return m_written; }
+    // The system's reason for the first failed step ("Permission denied"),
+    // empty when none failed or a validator refused the file.
+    const std::string& failureReason() const { return m_reason; }
 
     bool write(const void* bytes, int64 count);
     // The stream's bytes as they are in memory.
@@ -60,6 +63,8 @@ public:
 private:
     // Closes and removes the temporary file.
     void discard();
+    // Records errno's text for the first failure.
+    void noteFailure(int error);
 
     std::string m_target;
     std::string m_tempPath;
@@ -70,6 +75,7 @@ private:
     // finish() succeeded: the closed temporary file waits for its rename.
     bool m_finished = false;
     int64 m_written = 0;
+    std::string m_reason;
 };
 
 } // namespace G3D

@@ -468,6 +468,7 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
         d->name = oldName;
         d->panelDataSize = oldDataSize;
         errors += "Error occurred renaming Panel file to disk.\n";
+        errors += "'" + target + "'" + (file.failureReason().empty() ? "" : ": " + file.failureReason()) + ".\n";
         return false;
     }
     const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;

@@ -192,6 +192,8 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
     if (result != G3D::SaveFile::Result::Saved) {
         errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " +
                   quotedText(target) + ".\n";
+        if (!file.failureReason().empty())
+            errors += quotedText(target) + ": " + file.failureReason() + ".\n";
         return false;
     }
     d->changedSinceSave.store(false);

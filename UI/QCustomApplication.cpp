@@ -15,6 +15,7 @@
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "Core/CubebContext.h"
+#include "UI/ApplicationLook.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
@@ -22,6 +23,7 @@
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
+#include "UI/ModalDialogStacking.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
@@ -103,12 +105,8 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
 
     m_toolTipWindow = new QToolTipWindow(nullptr);
 
-    QPalette linkPalette = palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        linkPalette.setBrush(group, QPalette::Link, QColor(QStringLiteral("#CDE6FF")));
-        linkPalette.setBrush(group, QPalette::LinkVisited, QColor(QStringLiteral("#CDE6FF")));
-    }
-    setPalette(linkPalette);
+    setPalette(ApplicationLook::darkPalette());
+    installEventFilter(new ModalDialogStacking(this));
 
     m_versionCheck = new QVersionCheck();
 }

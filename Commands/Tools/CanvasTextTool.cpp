@@ -27,6 +27,25 @@ constexpr float kInverseTolerance = 1e-6f;
 // A line break inside a paragraph.
 constexpr char kLineBreak = 3;
 
+// The text without C0 controls, DEL and the C1 controls (U+0080 to U+009F,
+// two bytes in UTF-8).
+std::string withoutControlCharacters(const std::string& text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f)
+            continue;
+        if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            ++i;
+            continue;
+        }
+        kept.push_back(text[i]);
+    }
+    return kept;
+}
+
 // What every handler works on; canvas is null without a project or panel.
 struct Context {
     Application* app = nullptr;
@@ -386,13 +405,16 @@ bool CanvasTextTool::keyPressEvent(ViewportInputSpecialKeys key, const std::stri
     }
 
     default: {
-        if (caret == -1 || keyText.empty())
+        // Escape, Tab and the text of Ctrl chords are control characters:
+        // they never become text, and the key goes on to the view.
+        const std::string typed = key == KeyInsertLineSeparator ? keyText : withoutControlCharacters(keyText);
+        if (caret == -1 || (typed.empty() && key != KeyInsertLineSeparator))
             return false;
         if (selection)
             replaceSelection();
         const int at = tools.textCursorPos();
         const int run = text->characterStyleAtLocation(at);
-        const std::string inserted = key == KeyInsertLineSeparator ? std::string(1, kLineBreak) : keyText;
+        const std::string inserted = key == KeyInsertLineSeparator ? std::string(1, kLineBreak) : typed;
         text->insertText(inserted, at);
         const int end = at + static_cast<int>(inserted.size());
         const LayerTextTypes::CharacterStyleSheetList& styles = text->characterStyleSheets();

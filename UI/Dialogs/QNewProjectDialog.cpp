@@ -8,10 +8,12 @@
 #include "Base/FileSystem.h"
 #include "Base/MacUtils.h"
 #include "Core/Project.h"
+#include "UI/Dialogs/CanvasSizeLimits.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QProjectDefaultsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -21,6 +23,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -63,9 +66,9 @@ QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project)
     }
     m_ui->resolutionComboBox->addItem(tr("Custom"));
     m_ui->resolutionComboBox->setCurrentIndex(3);
-    // A panel needs at least one pixel each way.
-    m_ui->resolutionXLineEdit->setValidator(new QIntValidator(1, 32768, m_ui->resolutionXLineEdit));
-    m_ui->resolutionYLineEdit->setValidator(new QIntValidator(1, 32768, m_ui->resolutionYLineEdit));
+    // Digits only while typing; accept() checks the range and says it.
+    m_ui->resolutionXLineEdit->setValidator(new QIntValidator(0, 99999, m_ui->resolutionXLineEdit));
+    m_ui->resolutionYLineEdit->setValidator(new QIntValidator(0, 99999, m_ui->resolutionYLineEdit));
 
     m_ui->parentDirectoryLineEditWidget->hide();
 
@@ -207,6 +210,22 @@ void QNewProjectDialog::accept() {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::path(projectFolderPath(parent, name)), error)) {
         showInformation(tr("'Project Folder' Name Exists in this parent Directory already."));
+        return;
+    }
+    // A size the canvas road cannot hold would take the whole memory while
+    // the first panel preview is made.
+    int width = 0, height = 0;
+    if (!CanvasSizeLimits::acceptsSide(m_ui->resolutionXLineEdit->text(), &width) ||
+        !CanvasSizeLimits::acceptsSide(m_ui->resolutionYLineEdit->text(), &height)) {
+        showInformation(CanvasSizeLimits::refusal());
+        return;
+    }
+    int previewWidth = 0, previewHeight = 0;
+    WorkspaceGL::previewDimensions(width, height, float(m_ui->previewResolutionDoubleSpinBox->value()),
+                                   m_ui->previewResolutionUnitTypeComboBox->currentIndex() == 0 ? 0 : 1, previewWidth,
+                                   previewHeight);
+    if (!CanvasSizeLimits::acceptsPreviewSide(std::max(previewWidth, previewHeight))) {
+        showInformation(CanvasSizeLimits::previewRefusal());
         return;
     }
     QDialog::accept();

@@ -1,5 +1,7 @@
 #include "UI/Palettes/PaletteGeometry.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -233,14 +235,15 @@ SizeLimits sideDockWidthLimits(const std::vector<QSize>& pageMins, const std::ve
     return {QSize(minimum, 0), QSize(maximum, dockHeight)};
 }
 
-std::optional<int> wheelScrollAmount(QPoint pixelDelta, QPoint angleDelta) {
+int wheelScrollPixels(QPoint pixelDelta, QPoint angleDelta, int rowHeight, int lines) {
     if (!pixelDelta.isNull())
         return pixelDelta.y();
-    const int degreesX = static_cast<int>(std::lround(angleDelta.x() / 8.0));
-    const int degreesY = static_cast<int>(std::lround(angleDelta.y() / 8.0));
-    if (degreesX == 0 && degreesY == 0)
-        return std::nullopt;
-    return static_cast<int>(std::lround(degreesY / 15.0));
+    return static_cast<int>(std::lround(double(angleDelta.y()) * double(lines) * double(rowHeight) / 120.0));
+}
+
+int wheelScrollLines() {
+    const int lines = QApplication::wheelScrollLines();
+    return lines > 0 && lines <= 100 ? lines : 3;
 }
 
 std::optional<BandHit> sideDockIndicatorBand(const std::vector<BandWindow>& windows, QSize dock, DockLayoutMode mode,

@@ -94,8 +94,13 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
 int limitWindowHeight(int height, int pageMinHeight, int pageMaxHeight);
 // Width limits of a side dock from its pages' width limits.
 SizeLimits sideDockWidthLimits(const std::vector<QSize>& pageMins, const std::vector<QSize>& pageMaxes, int dockHeight);
-// Scroll amount of a wheel event; nullopt when it carries no movement.
-std::optional<int> wheelScrollAmount(QPoint pixelDelta, QPoint angleDelta);
+// Pixels a scrolling palette moves for a wheel event: a trackpad's pixel
+// delta as it comes, a wheel's angle as `lines` rows of `rowHeight` pixels
+// per notch of 120 units (a high-resolution wheel sends parts of a notch).
+int wheelScrollPixels(QPoint pixelDelta, QPoint angleDelta, int rowHeight, int lines);
+// The rows per notch the desktop asks for (QApplication::wheelScrollLines),
+// three when it says nothing usable.
+int wheelScrollLines();
 
 // Bands of the side dock for a drag (indicator) or a drop. windows holds the
 // heights of the non-null windows with their list indices.

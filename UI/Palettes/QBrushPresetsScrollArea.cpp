@@ -1,5 +1,7 @@
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 
+#include "UI/Palettes/PaletteGeometry.h"
+
 #include "App/Drawing/DrawSkiaBrushPresets.h"
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/UsageStatistics.h"
@@ -185,14 +187,10 @@ void QBrushPresetsScrollArea::paintEvent(QPaintEvent* event) {
 }
 
 void QBrushPresetsScrollArea::wheelEvent(QWheelEvent* event) {
-    const QPoint pixels = event->pixelDelta();
-    if (!pixels.isNull()) {
-        m_scrollBar->setValue(m_scrollBar->value() - pixels.y());
-    } else {
-        const QPoint degrees(qRound(event->angleDelta().x() * 0.125), qRound(event->angleDelta().y() * 0.125));
-        if (!degrees.isNull())
-            m_scrollBar->setValue(m_scrollBar->value() - qRound(degrees.y() / 15.0));
-    }
+    // A notch moves the desktop's rows of folder height, not a pixel.
+    m_scrollBar->setValue(m_scrollBar->value() -
+                          PaletteGeometry::wheelScrollPixels(event->pixelDelta(), event->angleDelta(),
+                                                             folderRowHeight(), PaletteGeometry::wheelScrollLines()));
     event->accept();
 }
 

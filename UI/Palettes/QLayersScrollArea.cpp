@@ -1,5 +1,7 @@
 #include "UI/Palettes/QLayersScrollArea.h"
 
+#include "UI/Palettes/PaletteGeometry.h"
+
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "Base/Rect2D.h"
 #include "Commands/Canvas/LayerPropertyCommands.h"
@@ -142,15 +144,8 @@ bool QLayersScrollArea::dragStarts(const QPoint& press, const QPoint& now) {
 }
 
 int QLayersScrollArea::wheelScrollPixels(const QPoint& pixelDelta, const QPoint& angleDelta) {
-    if (pixelDelta.y() != 0)
-        return pixelDelta.y();
-    if (pixelDelta.x() != 0)
-        return 0;
-    const int degreesX = int(std::lround(angleDelta.x() / 8.0));
-    const int degreesY = int(std::lround(angleDelta.y() / 8.0));
-    if (degreesX == 0 && degreesY == 0)
-        return 0;
-    return int(std::lround(degreesY / 15.0));
+    // A notch moves the desktop's rows, not a pixel.
+    return PaletteGeometry::wheelScrollPixels(pixelDelta, angleDelta, kRowHeight, PaletteGeometry::wheelScrollLines());
 }
 
 int QLayersScrollArea::layerRowTop(const Canvas& canvas, const std::string& uuid) const {
@@ -535,6 +530,14 @@ bool QLayersScrollArea::eventFilter(QObject* watched, QEvent* event) {
     const bool returnKey = event->type() == QEvent::KeyPress &&
                            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    // Escape leaves the name as it was, as in every list; the editor's
+    // focus-out that the hiding sends then finds no layer to rename.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_nameEditorUuid.clear();
+        m_nameEditor->hide();
+        update();
+        return true;
+    }
     const bool ends = returnKey || event->type() == QEvent::FocusOut;
     if (!ends)
         return QFrameSkiaSurface::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
 
+#include "UI/Palettes/PaletteGeometry.h"
+
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "App/Drawing/DrawSkiaStyle.h"
@@ -101,6 +103,11 @@ void QPanelThumbnailsScrollArea::resizeEvent(QResizeEvent* event)
     QPanelScrollAreaBase::resizeEvent(event);
 }
 
+namespace {
+// The wheel's row before the first thumbnails are laid out.
+constexpr int kWheelRowFallback = 20;
+} // namespace
+
 void QPanelThumbnailsScrollArea::wheelEvent(QWheelEvent* event)
 {
     event->accept();
@@ -111,11 +118,10 @@ void QPanelThumbnailsScrollArea::wheelEvent(QWheelEvent* event)
             return;
         delta = pixels.y();
     } else {
-        const QPoint angle = event->angleDelta();
-        const int degreesY = int(std::lround(angle.y() * 0.125));
-        if (angle.x() == 0 && angle.y() == 0)
-            return;
-        delta = int(std::lround(double(degreesY) / 15.0));
+        // A notch moves the desktop's rows of a thumbnail's height, not a pixel.
+        const int row = m_lastThumbnailHeight > 0 ? m_lastThumbnailHeight : kWheelRowFallback;
+        delta = PaletteGeometry::wheelScrollPixels(QPoint(), event->angleDelta(), row,
+                                                   PaletteGeometry::wheelScrollLines());
         if (delta == 0)
             return;
     }

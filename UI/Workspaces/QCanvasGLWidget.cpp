@@ -36,6 +36,7 @@
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 #include "Viewport/OpenGLOffscreenBuffer.h"
 
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QScreen>
@@ -788,6 +789,23 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const bool highDensity = QBaseGLWidget::pixelRatio() > 1.5f;
+    // The striped outline of a line, rectangle or circle stroke, and the
+    // gradient's line, follow the drag until the release stamps them.
+    if (Application* app = Application::current()) {
+        const std::shared_ptr<CanvasToolsSettings> tools = app->canvasToolsSettings();
+        const ViewportInputBase& in = *input();
+        if (tools && in.mouseLeft() && in.tabletPressure() > 0.1f) {
+            const bool shift = g_customApplication ? g_customApplication->shiftModifier()
+                                                   : bool(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+            const CanvasToolMode tool = tools->currentTool();
+            if ((tool == CanvasToolPaint || tool == CanvasToolEraser) &&
+                DrawGLCanvasToolsOverlay::brushShape(*tools) != CanvasToolBrushFreeform)
+                m_toolsOverlay->drawBrushTool(device, tools, in.pressMousePos(), in.curentMousePos(), shift,
+                                              highDensity);
+            else if (tool == CanvasToolGradient)
+                m_toolsOverlay->drawGradientTool(device, in.pressMousePos(), in.curentMousePos(), shift, highDensity);
+        }
+    }
     if (!settings.showQuickMask()) {
         if (splitCell) {
             for (auto& cell : m_splitCellMasks)

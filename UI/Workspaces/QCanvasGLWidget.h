@@ -285,6 +285,9 @@ private:
     // The layers the move and transform tools act on in a canvas.
     void toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const;
     void textKeyPress(QKeyEvent* event);
+    // Whether a key is typing for the text tool: the tool edits a text
+    // (caret or selection set) and the key has no command modifier.
+    bool textToolTakesKey(const QKeyEvent& event) const;
     // Lays out and draws again every visible text layer whose text changed,
     // the current one with the tool's selection, and places its caret.
     void layOutTextLayers(const std::shared_ptr<Panel>& panel, Canvas* canvas);

@@ -3,6 +3,7 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 
 #include "App/App/Application.h"
+#include "Base/Image.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
@@ -27,6 +28,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -40,6 +42,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
@@ -167,6 +170,11 @@ void QCanvasGLWidget::restoreView() {
 
 // ---- Wheel -----------------------------------------------------------------------
 
+namespace {
+// The zoom factor of one angle unit of the wheel scrolled down (a notch is 120).
+constexpr double kWheelZoomPerAngleUnit = 0.999;
+} // namespace
+
 void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
     const CanvasPreferences* prefs = canvasPrefs();
     CanvasGLSettings* s = viewSettings();
@@ -214,7 +222,10 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
                 moved = true;
             } else if (mode == 1) {
                 s->setFitView(false);
-                newZoom = zoom + float(sy) * zoom * 0.001f;
+                // 0.1% per angle unit, not per notch: a notch of 120 units
+                // zooms about 11%, wheel-up zooming in, and a notch up then
+                // down comes back to the same zoom.
+                newZoom = zoom * float(std::pow(kWheelZoomPerAngleUnit, -double(angle.y())));
                 zoomed = true;
             }
         }
@@ -798,8 +809,12 @@ bool QCanvasGLWidget::brushEvaluation(std::shared_ptr<Panel>& panel, std::shared
     }
     if (points.empty())
         return false;
-    pressures.resize(points.size(), in.tabletPressure());
-    tilts.resize(points.size(), in.tabletTilt());
+    // A shape has no pen samples along it, and it is stamped after the
+    // release, when the pen's pressure is 0: it is drawn at full pressure
+    // with the pen upright, else a preset whose size or flow follows the
+    // pressure would leave nothing.
+    pressures.resize(points.size(), 1.0f);
+    tilts.resize(points.size(), G3D::Vector2(0.0f, 0.0f));
     // Where dabs may land: the selection, or the layer's own pixels.
     std::shared_ptr<Layer> limit;
     if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && !s->showQuickMask())
@@ -1009,8 +1024,53 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
         textKeyPress(event);
         if (event->isAccepted())
             return;
+        // Escape ends the edit; like any cancellation of the tool it keeps
+        // what was typed.
+        if (event->key() == Qt::Key_Escape) {
+            cancelTextTool();
+            if (Application* app = Application::current())
+                app->updateUI_toolsChanged();
+            updateGL();
+            event->accept();
+            return;
+        }
+    }
+    // The view is a window of its own: its single-key canvas shortcuts are
+    // offered to the menu bar here (5 before 4, as the menu lists them).
+    if (QWorkspaceWidget* w = panelWorkspace())
+        if (QWorkspaceMenuBar* bar = w->workspaceMenuBar()) {
+            const QKeySequence keys(
+                QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+            for (int i = QWorkspaceSpecialShortcutCanvasHand; i <= QWorkspaceSpecialShortcutCanvasLast; ++i)
+                bar->specialCheckAndExec(keys, QWorkspaceSpecialShortcut(i == 4 ? 5 : i == 5 ? 4 : i));
+        }
+    // Return commits a pending free transform or distortion.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        completeTransformTool(false);
+        updateGL();
     }
     QGLWindow::keyPressEvent(event);
+}
+
+bool QCanvasGLWidget::textToolTakesKey(const QKeyEvent& event) const {
+    CanvasToolsSettings* t = tools();
+    if (!t || t->currentTool() != CanvasToolText || (t->textCursorPos() == -1 && t->textSelectionEnd() == -1))
+        return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 void QCanvasGLWidget::keyReleaseEvent(QKeyEvent* event) {
@@ -1159,7 +1219,9 @@ void QCanvasGLWidget::clearDropHighlight() {
 
 namespace {
 
-std::vector<std::string> droppedImageFiles(const QMimeData* data) {
+// The dropped local files that can become layers. With `refused`, each
+// other local file gets a line naming it and why it is left out.
+std::vector<std::string> droppedImageFiles(const QMimeData* data, QStringList* refused = nullptr) {
     std::vector<std::string> files;
     if (!data || !data->hasUrls())
         return files;
@@ -1167,11 +1229,24 @@ std::vector<std::string> droppedImageFiles(const QMimeData* data) {
         if (!url.isValid() || !url.isLocalFile())
             continue;
         const std::string path = url.toLocalFile().toStdString();
-        if (!G3D::FileSystem::exists(path))
+        const QString name = QFileInfo(url.toLocalFile()).fileName();
+        if (!G3D::FileSystem::exists(path)) {
+            if (refused)
+                refused->append(name + QStringLiteral(": the file does not exist."));
             continue;
+        }
         logStream() << "  " << path << "\n";
-        if (QCanvasGLWidget::isImageFileExtension(G3D::FilePath::ext(path)))
-            files.push_back(path);
+        if (!QCanvasGLWidget::isImageFileExtension(G3D::FilePath::ext(path))) {
+            if (refused)
+                refused->append(name + QStringLiteral(": not an image file type."));
+            continue;
+        }
+        // Only the drop itself reads the contents; entering and moving stay cheap.
+        if (refused && !G3D::Image::isReadableImageFile(path)) {
+            refused->append(name + QStringLiteral(": its contents are not an image this program reads."));
+            continue;
+        }
+        files.push_back(path);
     }
     return files;
 }
@@ -1206,7 +1281,15 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
         QMessageBox::warning(nullptr, QStringLiteral("Warning"),
                              QString::number(ignored) +
                                  QStringLiteral(" Assets ignored.\n\nUnsupported type for destination."));
-    const std::vector<std::string> files = droppedImageFiles(data);
+    QStringList refused;
+    const std::vector<std::string> files = droppedImageFiles(data, &refused);
+    // Every refused file is named once, whether or not the others import.
+    if (!refused.isEmpty()) {
+        const QString text = QStringLiteral("These files were not imported:\n\n") + refused.join(QLatin1Char('\n'));
+        logStream() << "Drop refused: " << text.toStdString() << "\n";
+        if (ws())
+            ws()->showMsgBox(WorkspaceMsgBoxWarning, "Warning", text.toStdString());
+    }
     const CanvasPreferences* prefs = canvasPrefs();
     const int maxLayers = prefs ? prefs->maxLayers() : 128;
     // Every layer the drop would add counts, a layered file's own layers included.
@@ -1247,7 +1330,8 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     for (const std::string& file : files)
         if (auto c = imageFileCommand(panel->uuid(), file, G3D::FilePath::ext(file) == "psd", 0, 0))
             commands.push_back(c);
-    if (ws()) {
+    // A drop that imports nothing is no step of the undo history.
+    if (ws() && !commands.empty()) {
         if (commands.size() == 1)
             ws()->execAndAddUndoPoint(commands.front(), "");
         else
@@ -1259,6 +1343,14 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
 
 bool QCanvasGLWidget::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // While text is edited, letters and editing keys are typing, not
+        // the menus' single-key shortcuts.
+        if (textToolTakesKey(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         logStream() << "   QEvent::KeyPress ==============\n";
         break;

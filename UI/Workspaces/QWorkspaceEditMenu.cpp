@@ -101,14 +101,14 @@ QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* worksp
 
     // The two entries are retitled with the step they would take; their
     // shortcut overrides stay under their own texts.
-    m_undo = add(this, tr("&Undo"), QKeySequence::Undo, &QWorkspaceEditMenu::setUndoMenuAction);
+    m_undo = add(this, tr("&Undo"), standardKeys(QKeySequence::Undo).value(0), &QWorkspaceEditMenu::setUndoMenuAction);
     setShortcutKeyText(m_undo, m_undo->text());
     m_redo = add(this, tr("&Redo"), nativeKeys(tr("Ctrl+Shift+z")), &QWorkspaceEditMenu::setRedoMenuAction);
     setShortcutKeyText(m_redo, m_redo->text());
     addSeparator();
 
-    m_cut = add(this, tr("Cut"), QKeySequence::Cut, &QWorkspaceEditMenu::setCutMenuAction);
-    m_copy = add(this, tr("Copy"), QKeySequence::Copy, &QWorkspaceEditMenu::setCopyMenuAction);
+    m_cut = add(this, tr("Cut"), standardKeys(QKeySequence::Cut).value(0), &QWorkspaceEditMenu::setCutMenuAction);
+    m_copy = add(this, tr("Copy"), standardKeys(QKeySequence::Copy).value(0), &QWorkspaceEditMenu::setCopyMenuAction);
     // The stage attribute record is not in this program yet.
     m_copySpecial = addMenu(tr("Copy Special"));
     addUnavailable(m_copySpecial, tr("Object Transform and Attributes"));
@@ -116,7 +116,7 @@ QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* worksp
     addUnavailable(m_copySpecial, tr("Object Transform"), nativeKeys(tr("Ctrl+Shift+c")));
     addUnavailable(m_copySpecial, tr("Object Attributes"), nativeKeys(tr("Ctrl+Alt+c")));
     addUnavailable(m_copySpecial, tr("None"));
-    m_paste = add(this, tr("Paste"), QKeySequence::Paste, &QWorkspaceEditMenu::setPasteMenuAction);
+    m_paste = add(this, tr("Paste"), standardKeys(QKeySequence::Paste).value(0), &QWorkspaceEditMenu::setPasteMenuAction);
     m_pasteSpecial = addMenu(tr("Paste Special"));
     connect(m_pasteSpecial, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::pasteSpecialMenuShowAction);
     m_inPlace = add(m_pasteSpecial, tr("In Place"), nativeKeys(tr("Ctrl+Shift+v")),

@@ -28,7 +28,7 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     addSeparator();
 
     m_openProjectFolder = addAction(tr("Open Project Folder..."));
-    m_openProjectFolder->setShortcut(QKeySequence::Open);
+    m_openProjectFolder->setShortcut(standardKeys(QKeySequence::Open).value(0));
     connect(m_openProjectFolder, &QAction::triggered, this, &QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction);
     m_openRecentMenu = addMenu(tr("Open Recent"));
     addSeparator();
@@ -39,10 +39,10 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     addSeparator();
 
     m_saveAll = addAction(tr("Save"));
-    m_saveAll->setShortcut(QKeySequence::Save);
+    m_saveAll->setShortcut(standardKeys(QKeySequence::Save).value(0));
     connect(m_saveAll, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveAllMenuAction);
     m_saveAllAs = addAction(tr("Save As..."));
-    m_saveAllAs->setShortcut(QKeySequence::SaveAs);
+    m_saveAllAs->setShortcut(standardKeys(QKeySequence::SaveAs).value(0));
     connect(m_saveAllAs, &QAction::triggered, this, &QWorkspaceFileMenu::setFileSaveAllAsMenuAction);
     if (dev) {
         m_savePanel = addAction(tr("Save Panel"));

@@ -112,6 +112,22 @@ QKeySequence QWorkspaceMenu::nativeKeys(const QString& text) {
     return QKeySequence::fromString(text, QKeySequence::NativeText);
 }
 
+QList<QKeySequence> QWorkspaceMenu::standardKeys(QKeySequence::StandardKey key) {
+    const QList<QKeySequence> platform = QKeySequence::keyBindings(key);
+    if (!platform.isEmpty())
+        return platform;
+    static const std::pair<QKeySequence::StandardKey, QKeyCombination> kLinux[] = {
+        {QKeySequence::Open, Qt::CTRL | Qt::Key_O},  {QKeySequence::Save, Qt::CTRL | Qt::Key_S},
+        {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {QKeySequence::Undo, Qt::CTRL | Qt::Key_Z},  {QKeySequence::Cut, Qt::CTRL | Qt::Key_X},
+        {QKeySequence::Copy, Qt::CTRL | Qt::Key_C},  {QKeySequence::Paste, Qt::CTRL | Qt::Key_V},
+    };
+    for (const auto& [standard, keys] : kLinux)
+        if (standard == key)
+            return {QKeySequence(keys)};
+    return {};
+}
+
 void QWorkspaceMenu::recordUsage(const std::string& key, const std::string& name, const std::string& value) {
     cly::Countly::getInstance().RecordEvent(key, cly::Countly::Segmentation{{name, value}}, 1);
 }

@@ -39,6 +39,11 @@ public:
 
     // A shortcut given as translatable text, parsed as native key text.
     static QKeySequence nativeKeys(const QString& text);
+    // The bindings of a standard key, with the Linux binding where the
+    // platform gives none (Save As has none outside the desktops that define
+    // it): Open Ctrl+O, Save Ctrl+S, Save As Ctrl+Shift+S, Undo Ctrl+Z, Cut
+    // Ctrl+X, Copy Ctrl+C, Paste Ctrl+V.
+    static QList<QKeySequence> standardKeys(QKeySequence::StandardKey key);
 
     // Shows the named palette when it is hidden and hides it when it is
     // shown; an unknown name does nothing.

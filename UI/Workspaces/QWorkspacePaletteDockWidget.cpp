@@ -371,10 +371,16 @@ void QWorkspacePaletteDockWidget::saveUISettings(const std::string& id) {
     settings.endGroup();
 }
 
+namespace {
+// A row of the dock's scrolling, in pixels: a palette's title line.
+constexpr int kWheelRowHeight = 20;
+} // namespace
+
 void QWorkspacePaletteDockWidget::wheelEvent(QWheelEvent* event) {
     if (currentMode() != DockLayoutMode::Fit)
-        if (const auto amount = wheelScrollAmount(event->pixelDelta(), event->angleDelta()))
-            m_scrollBar->setValue(m_scrollBar->value() - *amount);
+        // A notch moves the desktop's rows, not a pixel.
+        m_scrollBar->setValue(m_scrollBar->value() - wheelScrollPixels(event->pixelDelta(), event->angleDelta(),
+                                                                       kWheelRowHeight, wheelScrollLines()));
     event->accept();
 }
 

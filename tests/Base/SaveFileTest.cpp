@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +77,7 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile) {
         EXPECT_FALSE(file.ok());
         EXPECT_FALSE(file.write("new", 3));
         EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+        EXPECT_EQ(file.failureReason(), std::strerror(EISDIR));
         EXPECT_EQ(readAll(target), "old");
         EXPECT_TRUE(fs::is_directory(target + ".temp"));
         fs::remove(target + ".temp");
@@ -85,6 +89,7 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile) {
         SaveFile file(folder);
         ASSERT_TRUE(file.write("new", 3));
         EXPECT_EQ(file.commit(), SaveFile::Result::RenameFailed);
+        EXPECT_EQ(file.failureReason(), std::strerror(EISDIR));
         EXPECT_TRUE(fs::is_directory(folder + "/inside"));
         EXPECT_FALSE(fs::exists(folder + ".temp"));
     }
@@ -92,6 +97,7 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile) {
         SaveFile file((dir / "missing" / "x.bin").string());
         EXPECT_FALSE(file.write("new", 3));
         EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+        EXPECT_EQ(file.failureReason(), std::strerror(ENOENT));
         EXPECT_FALSE(fs::exists(dir / "missing"));
     }
     {

@@ -246,3 +246,16 @@ TEST_F(CanvasTextToolTest, KeysDoNothingOnHiddenOrLockedTextLayers) {
 }
 
 } // namespace
+
+TEST_F(CanvasTextToolTest, ControlCharactersNeverEnterTheText) {
+    std::shared_ptr<Layer> layer = clickNewLayer(Vector2(100, 100));
+    ASSERT_TRUE(key(KeyNone, "a"));
+    // Escape, Tab, Ctrl+A's text, DEL and a C1 control: not typed, not
+    // consumed, so the view can act on the key.
+    for (const std::string& control :
+         {std::string("\x1b"), std::string("\t"), std::string("\x01"), std::string("\x7f"), std::string("\xC2\x85")})
+        EXPECT_FALSE(key(KeyNone, control)) << int(static_cast<unsigned char>(control[0]));
+    // Printable text around a control keeps the printable part.
+    EXPECT_TRUE(key(KeyNone, "b\x1b" + kAcute));
+    EXPECT_EQ(editedText(layer), "ab" + kAcute);
+}

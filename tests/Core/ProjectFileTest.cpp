@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,7 +245,9 @@ TEST_F(ProjectFileTest, FailedWriteLeavesThePreviousProjectLoadable) {
     for (bool validate : {false, true}) {
         errors.clear();
         EXPECT_FALSE(project.save(errors, validate, false));
-        EXPECT_EQ(errors, "Error occured finalizing Project file to disk \"" + file + ".temp\" -> \"" + file + "\".\n");
+        // The file and the system's reason follow the message.
+        EXPECT_EQ(errors, "Error occured finalizing Project file to disk \"" + file + ".temp\" -> \"" + file +
+                              "\".\n\"" + file + "\": " + std::strerror(EISDIR) + ".\n");
         EXPECT_TRUE(project.changedSinceSave());
         EXPECT_EQ(readAll(file), before);
     }

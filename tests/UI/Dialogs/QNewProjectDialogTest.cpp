@@ -191,3 +191,55 @@ TEST_F(QNewProjectDialogTest, FolderButtonShowsTheFolderName) {
     EXPECT_TRUE(child<QWidget>(dialog, "detailsWidget")->isHidden());
     EXPECT_TRUE(child<QWidget>(dialog, "parentDirectoryLineEditWidget")->isHidden());
 }
+
+TEST_F(QNewProjectDialogTest, SizesOutsideWhatTheCanvasHoldsAreRefusedWithTheRange) {
+    const QString range = "The panel width and height must each be a whole number from 4 to 8192 pixels.";
+    const QString preview = "The Preview Resolution must give a preview from 1 to 8192 pixels on its long side.";
+    const struct {
+        const char* width;
+        const char* height;
+        double previewSize;
+        int previewUnit;
+        QString message;
+    } cases[] = {
+        {"4", "4", 50, 1, ""},         {"8192", "8192", 100, 1, ""}, {"8192", "16", 8192, 0, ""},
+        {"0", "0", 50, 1, range},      {"3", "1080", 50, 1, range},  {"1920", "8193", 50, 1, range},
+        {"99999", "99999", 50, 1, range}, {"", "1080", 50, 1, range}, {"1920", "-5", 50, 1, range},
+        {"1920", "1080", 10000, 1, preview}, {"1920", "1080", 9000, 0, preview}, {"1920", "1080", 0, 1, preview},
+    };
+    for (const auto& c : cases) {
+        workspace.boxes.clear();
+        QNewProjectDialog dialog(nullptr, nullptr);
+        child<QLineEdit>(dialog, "projectNameLineEdit")->setText("Story");
+        child<QComboBox>(dialog, "resolutionComboBox")->setCurrentIndex(7);
+        child<QLineEdit>(dialog, "resolutionXLineEdit")->setText(c.width);
+        child<QLineEdit>(dialog, "resolutionYLineEdit")->setText(c.height);
+        child<QDoubleSpinBox>(dialog, "previewResolutionDoubleSpinBox")->setValue(c.previewSize);
+        child<QComboBox>(dialog, "previewResolutionUnitTypeComboBox")->setCurrentIndex(c.previewUnit);
+        pressOk(dialog);
+        const std::string row = std::string(c.width) + " x " + c.height + " preview " + std::to_string(c.previewSize);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.message.isEmpty()) << row;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(workspace.boxes.empty()) << row;
+        } else {
+            ASSERT_EQ(workspace.boxes.size(), 1u) << row;
+            EXPECT_EQ(workspace.boxes[0].text, c.message) << row;
+        }
+    }
+}
+
+TEST_F(QNewProjectDialogTest, AnImpossibleSizeMakesNoProject) {
+    workspace.setDialogRunner([&](QDialog& base) {
+        auto& dialog = dynamic_cast<QNewProjectDialog&>(base);
+        child<QLineEdit>(dialog, "projectNameLineEdit")->setText("Huge");
+        child<QComboBox>(dialog, "resolutionComboBox")->setCurrentIndex(7);
+        child<QLineEdit>(dialog, "resolutionXLineEdit")->setText("99999");
+        child<QLineEdit>(dialog, "resolutionYLineEdit")->setText("99999");
+        pressOk(dialog);
+        return dialog.result();
+    });
+    EXPECT_TRUE(workspace.newProject());
+    EXPECT_EQ(g_customApplication->project(), nullptr);
+    EXPECT_FALSE(fs::exists(parent + "/Huge"));
+    EXPECT_EQ(workspace.boxes.size(), 1u);
+}

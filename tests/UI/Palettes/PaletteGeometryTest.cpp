@@ -158,10 +158,11 @@ TEST(PaletteGeometry, ResizeHandleAndWidthLimitsAndWheel) {
     EXPECT_EQ(widths.minimum.width(), 260);
     EXPECT_EQ(widths.maximum.width(), 700);
     EXPECT_EQ(sideDockWidthLimits({}, {}, 10).minimum.width(), 239);
-    EXPECT_EQ(wheelScrollAmount(QPoint(0, 0), QPoint(0, 120)), 1);  // one notch
-    EXPECT_EQ(wheelScrollAmount(QPoint(0, -7), QPoint(0, 120)), -7);
-    EXPECT_EQ(wheelScrollAmount(QPoint(0, 0), QPoint(0, 0)), std::nullopt);
-    EXPECT_EQ(wheelScrollAmount(QPoint(0, 0), QPoint(16, 0)), 0);
+    EXPECT_EQ(wheelScrollPixels(QPoint(0, 0), QPoint(0, 120), 20, 3), 60);  // one notch, three rows
+    EXPECT_EQ(wheelScrollPixels(QPoint(0, 0), QPoint(0, -240), 20, 3), -120);
+    EXPECT_EQ(wheelScrollPixels(QPoint(0, -7), QPoint(0, 120), 20, 3), -7);  // a trackpad's pixels
+    EXPECT_EQ(wheelScrollPixels(QPoint(0, 0), QPoint(0, 0), 20, 3), 0);
+    EXPECT_EQ(wheelScrollPixels(QPoint(0, 0), QPoint(16, 0), 20, 3), 0);
 }
 
 TEST(PaletteGeometry, SideDockDropAndIndicatorBands) {

@@ -65,11 +65,13 @@ TEST(QLayersScrollAreaRulesTest, DragDistanceAndWheelSteps) {
     EXPECT_TRUE(QLayersScrollArea::dragStarts(QPoint(10, 10), QPoint(16, 17)));
     EXPECT_FALSE(QLayersScrollArea::dragStarts(QPoint(10, 10), QPoint(15, 16)));
 
+    // A trackpad's pixels as they come; a wheel notch is three rows of 40.
     EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(0, 30), QPoint(0, 360)), 30);
     EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(5, 0), QPoint(0, 120)), 0);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 120)), 1);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, -240)), -2);
-    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 4)), 0);
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 120)), 3 * QLayersScrollArea::kRowHeight);
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, -240)), -6 * QLayersScrollArea::kRowHeight);
+    // A high-resolution wheel's eighth of a notch is an eighth of the step.
+    EXPECT_EQ(QLayersScrollArea::wheelScrollPixels(QPoint(), QPoint(0, 15)), 15);
 }
 
 TEST(QLayersScrollAreaRulesTest, SelectionDragLeavesOutKeysOfMissingLayersBottomFirst) {
@@ -309,6 +311,15 @@ TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
     EXPECT_EQ(sky->label(), "Sky");
     EXPECT_FALSE(editor->isVisible());
 
+    // Escape cancels the rename, also when the focus then leaves the editor.
+    QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
+    editor->setPlainText(QStringLiteral("Night"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    QTest::mouseClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(PaperRow, CanvasLayerElementRow));
+    EXPECT_EQ(sky->label(), "Sky");
+    EXPECT_NE(newestUndoLabel(), "Rename Layer");
+
     // A press elsewhere in the list takes the focus and commits too.
     QTest::mouseDClick(&list(), Qt::LeftButton, Qt::NoModifier, rowPoint(SkyRow, CanvasLayerElementLabel, 20));
     editor->setPlainText(QStringLiteral("Dusk"));
@@ -320,7 +331,7 @@ TEST_F(LayersPaletteTest, DoubleClickOnANameRenamesInPlace) {
     EXPECT_FALSE(editor->isVisible());
 }
 
-TEST_F(LayersPaletteTest, WheelScrollsThePixelDeltaOrAPixelPerStep) {
+TEST_F(LayersPaletteTest, WheelScrollsThePixelDeltaOrThreeRowsPerNotch) {
     std::shared_ptr<Layer> root = canvas().getRootLayerGroup();
     for (int i = 0; i < 20; ++i)
         root->children().push_front(std::make_shared<Layer>("Extra " + std::to_string(i)));
@@ -328,18 +339,18 @@ TEST_F(LayersPaletteTest, WheelScrollsThePixelDeltaOrAPixelPerStep) {
     canvas().updateLayersOrderFromHierarchy();
     palette->updateUI();
     QScrollBar* bar = list().layersScrollBar();
-    ASSERT_GT(bar->maximum(), 60);
-    bar->setValue(50);
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(150);
 
     const QPointF at(20, 20);
     QWheelEvent step(at, list().mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&list(), &step);
-    EXPECT_EQ(bar->value(), 49);
+    EXPECT_EQ(bar->value(), 150 - 3 * QLayersScrollArea::kRowHeight);
     QWheelEvent pixels(at, list().mapToGlobal(at), QPoint(0, -30), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&list(), &pixels);
-    EXPECT_EQ(bar->value(), 79);
+    EXPECT_EQ(bar->value(), 60);
 }
 
 TEST_F(LayersPaletteTest, MissingThumbnailsAreMadeOnTheTickNotWhilePainting) {

@@ -7,8 +7,10 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "tests/UI/TestWorkspaceWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QPointingDevice>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -226,12 +229,27 @@ TEST_F(CanvasInput, WheelZoomKeepsThePointUnderThePointer) {
         EXPECT_NEAR(after.x, before.x, 0.01f) << notches;
         EXPECT_NEAR(after.y, before.y, 0.01f) << notches;
     }
-    // One notch up is 0.1 % out.
-    s.setZoom(1.0f, true);
-    QWheelEvent up(QPointF(at), gl->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(gl, &up);
-    EXPECT_FLOAT_EQ(s.zoom(), 0.999f);
+    // A notch is 120 angle units of 0.1% each, wheel-up zooming in; a
+    // trackpad's pixel delta keeps 0.1% per pixel; the limits hold.
+    const struct {
+        float start;
+        QPoint pixels, angle;
+        float expected;
+    } rows[] = {
+        {1.0f, {}, {0, 120}, float(std::pow(0.999, -120.0))},
+        {1.0f, {}, {0, -120}, float(std::pow(0.999, 120.0))},
+        {0.7407f, {}, {0, 1200}, 0.7407f * float(std::pow(0.999, -1200.0))},
+        {1.0f, {0, 10}, {0, 120}, 1.01f},
+        {15.0f, {}, {0, 240}, 16.0f},
+        {0.05f, {}, {0, -240}, 0.04f},
+    };
+    for (const auto& row : rows) {
+        s.setZoom(row.start, true);
+        QWheelEvent wheel(QPointF(at), gl->mapToGlobal(QPointF(at)), row.pixels, row.angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(gl, &wheel);
+        EXPECT_NEAR(s.zoom(), row.expected, row.expected * 1e-4f) << row.start << " " << row.angle.y();
+    }
 }
 
 TEST_F(CanvasInput, HostileAssetsPayloadIsRefusedWithoutACrash) {
@@ -340,4 +358,96 @@ TEST_F(CanvasInput, ImageFilesAreAcceptedOnEntryByTheirExactExtension) {
         QCoreApplication::sendEvent(gl, &leave);
         EXPECT_FALSE(gl->dropHighlight());
     }
+}
+
+TEST_F(CanvasInput, ShapeStrokesStampTheShapeOnReleaseAsOneStep) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    const struct {
+        const char* name;
+        CanvasToolBrushMode mode;
+        QPoint onShape, offShape;
+    } rows[] = {
+        {"line", CanvasToolBrushLine, {100, 100}, {100, 60}},
+        {"rectangle", CanvasToolBrushRectangle, {60, 100}, {100, 100}},
+        {"circle", CanvasToolBrushCircle, {140, 100}, {100, 100}},
+    };
+    CanvasToolsSettings& t = *application->canvasToolsSettings();
+    // As the default presets do, size and flow follow the pen's pressure,
+    // which is 0 once the button is up.
+    std::shared_ptr<BrushPreset> pressured = roundPreset();
+    pressured->setRadiusDynamics(BrushDynamicsPressure);
+    pressured->setFlowDynamics(BrushDynamicsPressure);
+    t.setPaintBrush(pressured);
+    for (const auto& row : rows) {
+        t.setPaintBrushMode(row.mode);
+        // A line from (60, 100) to (140, 100); the rectangle and circle span
+        // the box from (60, 60) to (140, 140).
+        const QPoint start = row.mode == CanvasToolBrushLine ? viewPoint(60, 100) : viewPoint(60, 60);
+        const QPoint end = row.mode == CanvasToolBrushLine ? viewPoint(140, 100) : viewPoint(140, 140);
+        QTest::mousePress(gl, Qt::LeftButton, {}, start);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(gl, start + (end - start) * i / 8);
+        // Nothing is in the layer before the release.
+        EXPECT_TRUE(tileBytes(*layer).empty()) << row.name;
+        QTest::mouseRelease(gl, Qt::LeftButton, {}, end);
+        EXPECT_GT(alphaAt(*layer, row.onShape.x(), row.onShape.y()), 200) << row.name;
+        EXPECT_EQ(alphaAt(*layer, row.offShape.x(), row.offShape.y()), 0) << row.name;
+        ASSERT_EQ(ws->undoQueue().size(), 1u) << row.name;
+        ws->undoCommand();
+        EXPECT_TRUE(tileBytes(*layer).empty()) << row.name;
+        ws->undoQueue().clear();
+        ws->redoQueue().clear();
+    }
+}
+
+TEST_F(CanvasInput, AShapeStrokeShowsItsOutlineWhileDragged) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    application->canvasToolsSettings()->setPaintBrushMode(CanvasToolBrushLine);
+    const int width = gl->width();
+    auto pixel = [width](const std::vector<uint8_t>& image, QPoint p) {
+        const size_t at = (size_t(p.y()) * size_t(width) + size_t(p.x())) * 4;
+        return std::vector<uint8_t>(image.begin() + long(at), image.begin() + long(at) + 3);
+    };
+    const std::vector<uint8_t> before = paintAndRead();
+    QTest::mousePress(gl, Qt::LeftButton, {}, viewPoint(60, 100));
+    QTest::mouseMove(gl, viewPoint(100, 100));
+    QTest::mouseMove(gl, viewPoint(140, 100));
+    const std::vector<uint8_t> dragged = paintAndRead();
+    int changedOnLine = 0;
+    for (int x = 70; x < 130; ++x)
+        if (pixel(dragged, viewPoint(x, 100)) != pixel(before, viewPoint(x, 100)))
+            ++changedOnLine;
+    EXPECT_GT(changedOnLine, 20) << "the outline is drawn along the drag";
+    EXPECT_EQ(pixel(dragged, viewPoint(100, 130)), pixel(before, viewPoint(100, 130)));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, viewPoint(140, 100));
+    // After the release the outline is gone and the stroke is in the layer.
+    EXPECT_GT(alphaAt(*layer, 100, 100), 200);
+}
+
+TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto* workspace = dynamic_cast<TestWorkspaceWidget*>(ws);
+    ASSERT_NE(workspace, nullptr);
+    const std::string notes = (tempDir / "notes.txt").string();
+    const std::string fake = (tempDir / "fake.png").string();
+    for (const std::string& path : {notes, fake}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain words, not pixels\n");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(notes)), QUrl::fromLocalFile(QString::fromStdString(fake))});
+    const int layersBefore = panel->canvas()->layerCount();
+    workspace->boxes.clear();
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    EXPECT_TRUE(ws->undoQueue().empty());
+    EXPECT_EQ(panel->canvas()->layerCount(), layersBefore);
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    const QString& text = workspace->boxes[0].text;
+    EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
 }

@@ -7,6 +7,9 @@
 #include "Commands/Canvas/CanvasCommandSteps.h"
 #include "Commands/Canvas/SelectionMaskCommands.h"
 #include "Commands/Canvas/TextLayerCommands.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 #include "Commands/Command.h"
 #include "Core/LayerText.h"
 #include "Core/Matrix2D.h"
@@ -599,4 +602,48 @@ TEST_F(CanvasTools, CloneToNewLayerCopiesTheSelectedPixelsAsOneUndoStep) {
         EXPECT_FALSE(canvas->getLayer(copy->uuid()));
         EXPECT_EQ(tileBytes(*layer), source);
     }
+}
+
+TEST_F(CanvasTools, EscapeEndsTheTextEditAndSingleKeysThenChooseTools) {
+    SET_UP_PANEL();
+    // The menu bar's single keys need the interface's workspace widget.
+    auto* workspace = dynamic_cast<QWorkspaceWidget*>(ws);
+    ASSERT_TRUE(workspace && workspace->workspaceMenuBar());
+    // As with a project open in the canvas view.
+    workspace->setViewportMode(ViewportModeCanvas);
+    workspace->workspaceMenuBar()->viewportCanvasMenu()->setUsable(true);
+    workspace->workspaceMenuBar()->viewportCanvasMenu()->updateMenuHide();
+    auto create = std::make_shared<NewLayerTextCommand>(panel->uuid(), G3D::Vector2(20, 20), "Hello");
+    ws->execAndAddUndoPoint(create, "");
+    std::string uuid;
+    create->layerUuid(uuid);
+    canvas->setCurrentLayer(uuid, true);
+    tool(CanvasToolText);
+    t().setTextSelectionStart(-1);
+    t().setTextSelectionEnd(-1);
+    t().setTextCursorPos(5);
+    // While the text is edited, a tool's letter is typing.
+    QTest::keyClick(gl, 'b');
+    EXPECT_EQ(t().currentTool(), CanvasToolText);
+    QTest::keyClick(gl, Qt::Key_Escape);
+    EXPECT_EQ(canvas->getLayer(uuid)->layerText()->text(), "Hellob") << "no control character is typed";
+    EXPECT_EQ(newestLabel(ws), "Text Edit") << "Escape commits the edit";
+    EXPECT_EQ(t().textCursorPos(), -1);
+    EXPECT_FALSE(project->getTempReplaceLayer(panel->uuid(), uuid));
+    // With nothing edited, the letters are the tools' shortcuts again.
+    QTest::keyClick(gl, 'b');
+    EXPECT_EQ(t().currentTool(), CanvasToolPaint);
+    EXPECT_EQ(canvas->getLayer(uuid)->layerText()->text(), "Hellob");
+}
+
+TEST_F(CanvasTools, ReturnInTheCanvasCommitsAPendingFreeTransform) {
+    SET_UP_PANEL();
+    tool(CanvasToolTransform);
+    gl->rotateTransformTool(float(M_PI / 2));
+    auto expected = CanvasCommandSteps::copyLayer(*layer);
+    expected->transform(gl->transformMatrices().at(panel->uuid()));
+    ASSERT_TRUE(ws->undoQueue().empty());
+    QTest::keyClick(gl, Qt::Key_Return);
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
 }

@@ -195,11 +195,15 @@ TEST_F(QWorkspaceMenuBarTest, AFloatingPalettePassesCommandKeysNoWidgetTookToThe
 TEST_F(QWorkspaceMenuBarTest, ShortcutsAsTheMenusGiveThem) {
     const std::vector<std::pair<QString, QKeySequence>> rows = {
         {"New Project Folder...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_N)},
-        {"Open Project Folder...", QKeySequence(QKeySequence::Open)},
+        {"Open Project Folder...", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"Close Project", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"Save", QKeySequence(QKeySequence::Save)},
-        {"Save As...", QKeySequence(QKeySequence::SaveAs)},
-        {"&Undo", QKeySequence(QKeySequence::Undo)},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        // Qt gives Save As no binding outside the desktops that define it.
+        {"Save As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Cut", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
         {"&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {"Copy Special/Object Transform", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
         {"Copy Special/Object Attributes", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
@@ -233,7 +237,8 @@ QKeySequence keysOf(const QString& text) {
         {"std:Undo", QKeySequence::Undo}, {"std:Cut", QKeySequence::Cut},   {"std:Copy", QKeySequence::Copy},
         {"std:Paste", QKeySequence::Paste}};
     const auto found = standard.find(text);
-    return found != standard.end() ? QKeySequence(found->second) : QKeySequence::fromString(text);
+    return found != standard.end() ? QWorkspaceMenu::standardKeys(found->second).value(0)
+                                   : QKeySequence::fromString(text);
 }
 
 // Entries taken from the menu tables; those whose operations this program
