@@ -120,7 +120,10 @@ function(quarvel_tests target)
   if(QT_LOCK)
     list(APPEND properties RESOURCE_LOCK ${QT_LOCK})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # Listing the tests makes the application object, whose settings file is
+  # synced to disk: on a machine busy with a parallel build that alone has
+  # taken over a minute, which failed the build.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
   # SUITE_LOCKS "Suite=lock": the tests of one suite take a lock. The names
   # are known only once discovered, so the locks are set by a file CTest
   # reads after the discovered list.

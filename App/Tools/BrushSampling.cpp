@@ -7,151 +7,149 @@ namespace BrushSampling {
 
 namespace {
 
-G3D::Vector2 emittedTilt(const FreeformSample& sample, float w) {
-    if (std::fabs(sample.tilt.x) + std::fabs(sample.tilt.y) > kNoTilt)
-        return G3D::Vector2(w * sample.tilt.x + (1.0f - w) * sample.prevTilt.x,
-                            w * sample.tilt.y + (1.0f - w) * sample.prevTilt.y);
-    return G3D::Vector2(1.0f, 0.0f);
+struct Output {
+    std::vector<G3D::Vector2>& points;
+    std::vector<float>& pressures;
+    std::vector<G3D::Vector2>& tilts;
+};
+
+bool hasTilt(const G3D::Vector2& tilt) {
+    return std::fabs(tilt.x) + std::fabs(tilt.y) > kNoTilt;
 }
 
-// Distance of a segment's first dab from the segment's start.
-float firstStep(const FreeformOptions& options, const FreeformSample& sample) {
-    if (!options.spacingFollowsPressure)
-        return options.spacing;
-    if (sample.prevPressure > 0.0f)
-        return sample.prevPressure * options.spacing;
-    if (sample.pressure > 0.0f)
-        return sample.pressure * options.spacing;
-    return options.spacing;
+PathPoint between(const PathPoint& a, const PathPoint& b, float t) {
+    PathPoint p;
+    p.position = a.position + (b.position - a.position) * t;
+    p.pressure = a.pressure + (b.pressure - a.pressure) * t;
+    p.tilt = a.tilt + (b.tilt - a.tilt) * t;
+    return p;
 }
 
-void straightSegment(FreeformState& state, std::vector<G3D::Vector2>& points, std::vector<float>& pressures,
-                     std::vector<G3D::Vector2>& tilts, const FreeformOptions& options, const FreeformSample& sample) {
-    const float spacing = options.spacing;
-    const G3D::Vector2 c = options.smoothing ? (sample.position + state.lastPoint) * 0.5f : sample.position;
-    const G3D::Vector2 delta = c - state.lastPoint;
+// Path length from a dab of pressure p to the next one.
+float stepAfter(const FreeformOptions& options, float pressure) {
+    return options.spacingFollowsPressure && pressure > 0.0f ? pressure * options.spacing : options.spacing;
+}
+
+// Walks the straight piece of path from a to b, a dab wherever the path
+// length carried in the state runs out; carries what is left into the next
+// piece.
+void walk(FreeformState& state, Output& out, const FreeformOptions& options, const PathPoint& a,
+          const PathPoint& b) {
+    const G3D::Vector2 delta = b.position - a.position;
     const float length = delta.length();
-    float d = firstStep(options, sample);
-    if (d < length) {
-        const G3D::Vector2 dir = delta / length;
-        const int count = static_cast<int>(length - spacing - 1.0f);
-        while (d < length) {
-            float w = count < 2 ? 1.0f : (d - spacing) / static_cast<float>(count);
-            // Only capped above: the first dabs may extrapolate below the
-            // previous pressure.
-            w = std::min(1.0f, w);
-            const float p = sample.pressure * w + sample.prevPressure * (1.0f - w);
-            if (p > kMinimumPressure) {
-                points.push_back(state.lastPoint + dir * d);
-                pressures.push_back(p);
-                tilts.push_back(emittedTilt(sample, w));
-                state.distance = length - d;
-                d += options.spacingFollowsPressure ? p * spacing : spacing;
-            } else {
-                d += spacing;
-            }
+    if (!(length > 0.0f))
+        return;
+    float at = state.toNextDab;
+    float lastDab = -1.0f;
+    while (at <= length) {
+        const float t = at / length;
+        const float pressure = a.pressure + (b.pressure - a.pressure) * t;
+        if (pressure > kMinimumPressure) {
+            out.points.push_back(a.position + delta * t);
+            out.pressures.push_back(pressure);
+            out.tilts.push_back(hasTilt(b.tilt) ? a.tilt + (b.tilt - a.tilt) * t : G3D::Vector2(1.0f, 0.0f));
+            lastDab = at;
+            at += stepAfter(options, pressure);
+        } else {
+            at += options.spacing;
         }
     }
-    if (!points.empty()) {
-        state.hasAnchor = true;
-        state.anchor = c;
-        state.lastPoint = points.back();
-    }
+    state.toNextDab = at - length;
+    state.distance = lastDab >= 0.0f ? length - lastDab : state.distance + length;
 }
 
-void curveSegment(FreeformState& state, std::vector<G3D::Vector2>& points, std::vector<float>& pressures,
-                  std::vector<G3D::Vector2>& tilts, const FreeformOptions& options, const FreeformSample& sample) {
-    const float spacing = options.spacing;
-    const G3D::Vector2 c = state.anchor;
-    const G3D::Vector2 b = state.lastPoint;
-    const G3D::Vector2 d = (sample.position + b) * 0.5f;
-    const float length = (d - c).length();
-    float m = firstStep(options, sample);
-    const float minStep =
-        options.spacingFollowsPressure ? std::min(sample.prevPressure, sample.pressure) * spacing : spacing;
-
-    int n = 0;
-    if (minStep != 0.0f) {
-        const int k = static_cast<int>(length / minStep);
-        n = k == 1 ? 2 : k;
-    }
-    if (n < 1) {
-        if (options.releaseUnusedCurve) {
-            std::vector<G3D::Vector2>().swap(state.curvePoints);
-            std::vector<float>().swap(state.curveLengths);
-        }
-        return;
-    }
-
+// The curve of a smoothed stroke from the midpoint of the two older nodes,
+// bent by the middle one, to the midpoint of the two newer ones, walked as
+// short chords (their number follows the curve's size only, so the same
+// nodes always give the same chords).
+void walkCurve(FreeformState& state, Output& out, const FreeformOptions& options, const PathPoint& older,
+               const PathPoint& middle, const PathPoint& newer) {
+    const PathPoint from = between(older, middle, 0.5f);
+    const PathPoint to = between(middle, newer, 0.5f);
+    const G3D::Vector2 c = from.position, b = middle.position, d = to.position;
+    const float hull = (b - c).length() + (d - b).length();
+    const int chords = std::clamp(static_cast<int>(std::ceil(hull)), 1, 64);
     state.curvePoints.clear();
     state.curveLengths.clear();
-    state.curvePoints.reserve(static_cast<size_t>(n));
-    state.curveLengths.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
+    state.curvePoints.reserve(static_cast<size_t>(chords) + 1);
+    state.curveLengths.reserve(static_cast<size_t>(chords) + 1);
+    float total = 0.0f;
+    for (int i = 0; i <= chords; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(chords);
         const float u = 1.0f - t;
         const G3D::Vector2 q = c * (u * u) + b * (2.0f * u * t) + d * (t * t);
-        const G3D::Vector2 previous = i == 0 ? c : state.curvePoints.back();
-        state.curveLengths.push_back((q - previous).length());
+        if (i > 0)
+            total += (q - state.curvePoints.back()).length();
         state.curvePoints.push_back(q);
+        state.curveLengths.push_back(total);
     }
+    if (!(total > 0.0f))
+        return;
+    // The pen state runs evenly along the curve's length.
+    PathPoint a = from;
+    for (int i = 1; i <= chords; ++i) {
+        PathPoint b2 = between(from, to, state.curveLengths[static_cast<size_t>(i)] / total);
+        b2.position = state.curvePoints[static_cast<size_t>(i)];
+        walk(state, out, options, a, b2);
+        a = b2;
+    }
+}
 
-    if (length > m) {
-        int lo = 0;
-        int hi = 1;
-        float arcLo = 0.0f;
-        float arcHi = state.curveLengths[1];
-        while (m < length) {
-            const float w = m / length;
-            if (w > 1.0f)
-                break;
-            const float p = sample.pressure * w + sample.prevPressure * (1.0f - w);
-            if (p > kMinimumPressure) {
-                while (m > arcHi && hi + 1 < n) {
-                    lo = hi;
-                    ++hi;
-                    arcLo = arcHi;
-                    arcHi += state.curveLengths[static_cast<size_t>(hi)];
-                }
-                // Two samples on one spot (a cusp of the curve) have no chord
-                // to interpolate along; the dab then sits on the first.
-                const float chord = arcHi - arcLo;
-                const float f = chord > 0.0f ? (m - arcLo) / chord : 0.0f;
-                points.push_back(state.curvePoints[static_cast<size_t>(hi)] * f +
-                                 state.curvePoints[static_cast<size_t>(lo)] * (1.0f - f));
-                pressures.push_back(p);
-                tilts.push_back(emittedTilt(sample, w));
-                state.distance = length - m;
-                m += options.spacingFollowsPressure ? p * spacing : spacing;
-            } else {
-                m += spacing;
-            }
-        }
-    }
-    if (!points.empty()) {
-        state.lastPoint = sample.position;
-        state.anchor = points.back();
-    }
+// A new node of a smoothed stroke: the first one after the start walks
+// straight to the midpoint, every later one the curve before it.
+void addNode(FreeformState& state, Output& out, const FreeformOptions& options, const PathPoint& node) {
+    if (state.nodes == 1)
+        walk(state, out, options, state.lastNode, between(state.lastNode, node, 0.5f));
+    else
+        walkCurve(state, out, options, state.previousNode, state.lastNode, node);
+    state.previousNode = state.lastNode;
+    state.lastNode = node;
+    state.nodes = 2;
+    state.hasAnchor = true;
 }
 
 } // namespace
 
 void freeform(FreeformState& state, std::vector<G3D::Vector2>& points, std::vector<float>& pressures,
               std::vector<G3D::Vector2>& tilts, const FreeformOptions& options, const FreeformSample& sample) {
+    Output out{points, pressures, tilts};
+    PathPoint here;
+    here.position = sample.position;
+    here.pressure = sample.pressure;
+    here.tilt = sample.tilt;
     if (state.distance > kIdleThreshold) {
+        // The first dab is stamped whatever the pressure.
         state.strokeStarted = true;
-        state.lastPoint = sample.position;
         points.push_back(sample.position);
         pressures.push_back(sample.pressure);
-        tilts.push_back(std::fabs(sample.tilt.x) + std::fabs(sample.tilt.y) > kNoTilt ? sample.tilt
-                                                                                       : G3D::Vector2(1.0f, 0.0f));
+        tilts.push_back(hasTilt(sample.tilt) ? sample.tilt : G3D::Vector2(1.0f, 0.0f));
         state.distance = 0.0f;
+        state.toNextDab = stepAfter(options, sample.pressure);
+        state.last = here;
+        state.nodes = 1;
+        state.hasAnchor = false;
+        state.lastNode = here;
+        state.toNextNode = kSmoothingStep;
         return;
     }
-    if (!state.hasAnchor || !options.smoothing)
-        straightSegment(state, points, pressures, tilts, options, sample);
-    else
-        curveSegment(state, points, pressures, tilts, options, sample);
+    bool walkedCurve = false;
+    if (!options.smoothing) {
+        walk(state, out, options, state.last, here);
+    } else {
+        const float length = (here.position - state.last.position).length();
+        float at = state.toNextNode;
+        while (at <= length && length > 0.0f) {
+            walkedCurve = walkedCurve || state.nodes >= 2;
+            addNode(state, out, options, between(state.last, here, at / length));
+            at += kSmoothingStep;
+        }
+        state.toNextNode = length > 0.0f ? at - length : state.toNextNode;
+    }
+    state.last = here;
+    if (!walkedCurve && options.releaseUnusedCurve) {
+        std::vector<G3D::Vector2>().swap(state.curvePoints);
+        std::vector<float>().swap(state.curveLengths);
+    }
 }
 
 void line(std::vector<G3D::Vector2>& points, float spacing, const G3D::Vector2& start, const G3D::Vector2& end) {

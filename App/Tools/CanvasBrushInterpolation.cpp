@@ -21,7 +21,7 @@ void CanvasBrushInterpolation::reset() {
 }
 
 void CanvasBrushInterpolation::brushFreeformInterpolation(
-    const Canvas* canvas, const CanvasGLSettings& settings, const ViewportInputBase& input,
+    const Canvas* canvas, const CanvasGLSettings& settings, const ViewportInputBase& /*input*/,
     std::vector<G3D::Vector2>& points, std::vector<float>& pressures, std::vector<G3D::Vector2>& tilts,
     bool /*flowFollowsPressure*/, bool spacingFollowsPressure, bool smoothing, float spacing,
     const G3D::Vector2& position, float pressure, const G3D::Vector2& tilt) {
@@ -33,9 +33,7 @@ void CanvasBrushInterpolation::brushFreeformInterpolation(
     BrushSampling::FreeformSample sample;
     sample.position = toCanvas(canvas, settings, position);
     sample.pressure = pressure;
-    sample.prevPressure = input.prevTabletPressure();
     sample.tilt = tilt;
-    sample.prevTilt = input.prevTabletTilt();
     BrushSampling::freeform(m_state, points, pressures, tilts, options, sample);
 }
 

@@ -25,9 +25,10 @@ public:
     void reset();
 
     // One pointer sample of a freeform stroke: appends one centre, pressure
-    // and tilt per dab. Only the canvas's size is read; the previous pressure
-    // and tilt come from the input record. flowFollowsPressure is accepted
-    // for the callers' sake and not used.
+    // and tilt per dab. Only the canvas's size is read. The pen state of the
+    // sample before is the one the stroke remembers, not the input record's
+    // (a move the view skipped would skew it); input and flowFollowsPressure
+    // are accepted for the callers' sake and not used.
     void brushFreeformInterpolation(const Canvas* canvas, const CanvasGLSettings& settings,
                                     const ViewportInputBase& input, std::vector<G3D::Vector2>& points,
                                     std::vector<float>& pressures, std::vector<G3D::Vector2>& tilts,

@@ -33,8 +33,8 @@ void CanvasBrushTool::brushFreeformInterpolation(std::vector<G3D::Vector2>& poin
                                                  bool spacingFollowsPressure, bool smoothing, float spacing,
                                                  const G3D::Vector2& position,
                                                  const G3D::Vector2& /*previousPosition*/, float pressure,
-                                                 float prevPressure, const G3D::Vector2& tilt,
-                                                 const G3D::Vector2& prevTilt) {
+                                                 float /*prevPressure*/, const G3D::Vector2& tilt,
+                                                 const G3D::Vector2& /*prevTilt*/) {
     BrushSampling::FreeformOptions options;
     options.spacingFollowsPressure = spacingFollowsPressure;
     options.smoothing = smoothing;
@@ -44,9 +44,7 @@ void CanvasBrushTool::brushFreeformInterpolation(std::vector<G3D::Vector2>& poin
     BrushSampling::FreeformSample sample;
     sample.position = position;
     sample.pressure = pressure;
-    sample.prevPressure = prevPressure;
     sample.tilt = tilt;
-    sample.prevTilt = prevTilt;
     BrushSampling::freeform(m_state, points, pressures, tilts, options, sample);
 }
 

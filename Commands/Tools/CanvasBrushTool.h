@@ -32,7 +32,8 @@ public:
     static float dabSpacing(const BrushPreset& preset);
 
     // One freeform pointer sample; appends a centre, pressure and tilt per
-    // dab. previousPosition and flowFollowsPressure are accepted and unused.
+    // dab. previousPosition, prevPressure, prevTilt and flowFollowsPressure
+    // are accepted and unused: the stroke remembers its last sample.
     void brushFreeformInterpolation(std::vector<G3D::Vector2>& points, std::vector<float>& pressures,
                                     std::vector<G3D::Vector2>& tilts, bool flowFollowsPressure,
                                     bool spacingFollowsPressure, bool smoothing, float spacing,

@@ -300,6 +300,7 @@ void QBaseGLWidget::mousePressEvent(QMouseEvent* event) {
     if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
         return;
     m_moveTimer.reset();
+    m_moveHeldBack = false;
     if (m_minInterval != 0) {
         m_moveTimer = std::make_unique<QElapsedTimer>();
         m_moveTimer->start();
@@ -330,7 +331,8 @@ void QBaseGLWidget::mouseMoveEvent(QMouseEvent* event) {
     setCurentMousePos(float(p.x()), float(p.y()), true);
     if (m_moveTimer) {
         const int elapsed = int(m_moveTimer->elapsed());
-        if (elapsed - m_lastMoveTime >= m_minInterval) {
+        m_moveHeldBack = elapsed - m_lastMoveTime < m_minInterval;
+        if (!m_moveHeldBack) {
             mouseMoveEvent();
             m_lastMoveTime = elapsed;
         }
@@ -343,8 +345,14 @@ void QBaseGLWidget::mouseMoveEvent(QMouseEvent* event) {
 void QBaseGLWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
         return;
-    setButtons(event->buttons(), true);
     const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
+    if (m_moveTimer && m_moveHeldBack) {
+        // With the buttons still down, as the move that was held back had them.
+        setCurentMousePos(float(p.x()), float(p.y()), true);
+        mouseMoveEvent();
+    }
+    m_moveHeldBack = false;
+    setButtons(event->buttons(), true);
     setCurentMousePos(float(p.x()), float(p.y()), true);
     setTabletPressure(0.0f);
     setTabletPressure(0.0f);

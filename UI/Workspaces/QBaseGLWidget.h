@@ -147,6 +147,10 @@ private:
     int m_lastMoveTime = 0;
     // Exists from a press (when a minimum interval is set) to the release.
     std::unique_ptr<QElapsedTimer> m_moveTimer;
+    // The last move came too soon after the one before and was not handed
+    // on; the release hands its position on first, so a stroke whose moves
+    // all arrived in one burst (a busy main thread) still reaches its end.
+    bool m_moveHeldBack = false;
     // A pen is in proximity (set by the application's proximity events).
     bool m_handlerAllowed = true;
     QOpenGLContext* m_previousContext = nullptr;

@@ -38,7 +38,7 @@ void expectNear(const Vector2& got, const Vector2& want, float tolerance = 1e-3f
 
 } // namespace
 
-TEST(CanvasBrushInterpolationTest, FreeformWorksInCanvasPixelsWithThePreviousPenStateOfTheInput) {
+TEST(CanvasBrushInterpolationTest, FreeformWorksInCanvasPixelsFromTheStrokesOwnLastSample) {
     const Canvas canvas(400, 300);
     const CanvasGLSettings settings = viewSettings();
     ViewportInputBase input;
@@ -55,9 +55,9 @@ TEST(CanvasBrushInterpolationTest, FreeformWorksInCanvasPixelsWithThePreviousPen
     expectNear(points[0], toCanvas(settings, first));
     EXPECT_EQ(tilts[0], Vector2(1, 0));
 
-    // Spacing follows pressure: with a previous pressure of 0.5 the first dab
-    // of the segment lies half the spacing from the last dab, along the
-    // segment in canvas space.
+    // Spacing follows pressure: the next dab lies the first dab's pressure
+    // (0.9) times the spacing on, along the segment in canvas space. The
+    // input's previous pressure (0.5) is not the stroke's.
     points.clear();
     pressures.clear();
     tilts.clear();
@@ -67,8 +67,9 @@ TEST(CanvasBrushInterpolationTest, FreeformWorksInCanvasPixelsWithThePreviousPen
     ASSERT_FALSE(points.empty());
     const Vector2 a = toCanvas(settings, first);
     const Vector2 b = toCanvas(settings, second);
-    expectNear(points[0], a + (b - a).direction() * 4.0f);
-    EXPECT_TRUE(sampler.state().hasAnchor);
+    expectNear(points[0], a + (b - a).direction() * 7.2f);
+    EXPECT_NEAR(pressures[0], 0.9f, 1e-6f);
+    expectNear(sampler.state().last.position, b);
 
     sampler.reset();
     EXPECT_EQ(sampler.state().distance, BrushSampling::kIdleDistance);

@@ -116,15 +116,16 @@ TEST(CanvasBrushToolTest, EvaluationRendersDabsAndTakesThePresetOpacity) {
     EXPECT_TRUE(changed.empty());
     EXPECT_EQ(overlay->opacity(), 0.3f);
 
-    // The next move far enough continues from the first dab.
+    // The next move continues the path: dabs every 3 px from the first,
+    // one on the move's own position.
     EXPECT_TRUE(tool.brushEvaluation(overlay, nullptr, changed, preset, CanvasToolBrushFreeform, false, red, red,
                                      Vector2(2, -10), Vector2(-9, -10), Vector2(0, 0), 1, 1, Vector2(0, 0),
                                      Vector2(0, 0), false));
-    ASSERT_EQ(tool.points().size(), 3u);
+    ASSERT_EQ(tool.points().size(), 4u);
     EXPECT_NEAR(tool.points()[0].x, -7.0f, 1e-4f);
-    EXPECT_NEAR(tool.points()[2].x, -1.0f, 1e-4f);
-    EXPECT_EQ(tool.pressures().size(), 3u);
-    EXPECT_EQ(tool.tilts().size(), 3u);
+    EXPECT_NEAR(tool.points()[3].x, 2.0f, 1e-4f);
+    EXPECT_EQ(tool.pressures().size(), 4u);
+    EXPECT_EQ(tool.tilts().size(), 4u);
 
     tool.resetStoke();
     EXPECT_EQ(tool.state().distance, BrushSampling::kIdleDistance);
