@@ -138,10 +138,15 @@ void PasteStageEntryAttributesCommand::setMaterial(const Target& target, const A
         auto added = std::make_shared<StageMaterial>(*pasted, true);
         if (stage.stageMaterialFromlabel(added->label()))
             added->setLabel(added->label() + " 1");
-        added->setUuid(Guid::createBraced());
-        stage.addStageMaterial(added);
-        if (recordAddedMaterial)
+        if (recordAddedMaterial) {
+            if (addedMaterialUuid_.empty())
+                addedMaterialUuid_ = Guid::createBraced();
+            added->setUuid(addedMaterialUuid_);
             customMaterialUuid_ = added->uuid();
+        } else {
+            added->setUuid(Guid::createBraced());
+        }
+        stage.addStageMaterial(added);
         chosen = added;
     }
     model->material = chosen->uuid();

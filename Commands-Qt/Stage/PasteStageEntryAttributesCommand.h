@@ -65,5 +65,8 @@ private:
     std::vector<uint8_t> recordBytes_;
     std::vector<uint8_t> undoRecord_;
     std::string customMaterialUuid_;
+    // Made once, so that a redo adds the pasted material under the uuid the
+    // first run gave it.
+    std::string addedMaterialUuid_;
     std::string entryUuid_;
 };

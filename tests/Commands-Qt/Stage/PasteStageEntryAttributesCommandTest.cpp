@@ -209,13 +209,13 @@ TEST_F(PasteStageEntryAttributesCommandTest, AMaterialIsSharedWhenEqualAndAddedU
     differs->setUuid("{clip-differs}");
     differs->setDiffuseColor(G3D::Color3(0, 0, 1));
     const std::vector<uint8_t> newRecord = Record().material(*differs).bytes();
-    workspace.execAndAddUndoPoint(paste(A->uuid(), newRecord), "");
-    ASSERT_EQ(stage->materialCount(), materialsBefore + 1);
-    auto added = stage->stageMaterial(A->material);
-    ASSERT_TRUE(added);
-    EXPECT_EQ(added->label(), "Red 1");
-    EXPECT_NE(added->uuid(), "{clip-differs}");
-    workspace.undoCommand();
+    runRoundTrip(paste(A->uuid(), newRecord), [&] {
+        ASSERT_EQ(stage->materialCount(), materialsBefore + 1);
+        auto added = stage->stageMaterial(A->material);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->label(), "Red 1");
+        EXPECT_NE(added->uuid(), "{clip-differs}");
+    });
     EXPECT_EQ(stage->materialCount(), materialsBefore);
     EXPECT_EQ(A->material, Stage::defaultMaterialUuid);
 }
