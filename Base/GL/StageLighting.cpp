@@ -41,8 +41,9 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     args.setMacro("HAS_ENVIRONMENT", hasMap ? 1 : 0);
     if (hasMap) {
         args.setUniform("environmentMap", environment.environmentMapArray[0]);
-        args.setUniform("environmentWeight",
-                        environment.environmentMapWeightArray.empty() ? 1.0f : environment.environmentMapWeightArray[0]);
+        args.setUniform("environmentWeight", environment.environmentMapWeightArray.empty()
+                                                 ? 1.0f
+                                                 : environment.environmentMapWeightArray[0]);
     }
     const bool hasAO = environment.ambientOcclusion && environment.ambientOcclusion->texture() &&
                        environment.ambientOcclusionSettings.enabled;

@@ -152,9 +152,9 @@ void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& s
             if (bounds.isEmpty())
                 for (unsigned i : indices)
                     bounds.merge(geometry.vertexArray[i].position);
-            surfaces.append(std::make_shared<UniversalSurface>(entity->name(),
-                                                               entity->frame() * partFrame(mesh->logicalPart),
-                                                               mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
+            surfaces.append(
+                std::make_shared<UniversalSurface>(entity->name(), entity->frame() * partFrame(mesh->logicalPart),
+                                                   mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
         }
     }
 }
@@ -179,8 +179,8 @@ namespace {
 // and reported once per context.
 std::shared_ptr<Shader> surfaceShader(const char* pattern) {
     static std::map<std::pair<const QOpenGLContext*, std::string>, std::shared_ptr<Shader>> shaders;
-    const auto key = std::make_pair(static_cast<const QOpenGLContext*>(QOpenGLContext::currentContext()),
-                                    std::string(pattern));
+    const auto key =
+        std::make_pair(static_cast<const QOpenGLContext*>(QOpenGLContext::currentContext()), std::string(pattern));
     auto it = shaders.find(key);
     if (it == shaders.end())
         it = shaders.emplace(key, Shader::getShaderFromPattern(pattern, true)).first;

@@ -67,7 +67,6 @@ private:
 const std::vector<G3D::ImageFormat> kColourFormats = {G3D::ImageFormat::R11G11B10F, G3D::ImageFormat::RGB16F,
                                                       G3D::ImageFormat::RGBA8};
 
-
 } // namespace
 
 G3D::GBuffer::Specification StageLumbrelApp::gbufferSpecification() {
@@ -84,7 +83,6 @@ G3D::GBuffer::Specification StageLumbrelApp::gbufferSpecification() {
     s.depthEncoding = 0;
     return s;
 }
-
 
 StageLumbrelApp::StageLumbrelApp(StageRenderView* parent)
     : m_parentWidget(parent), m_offscreenBuffer(std::make_unique<OpenGLOffscreenTextureBuffer>()) {}
@@ -189,9 +187,9 @@ void StageLumbrelApp::resizeGBuffer(G3D::RenderDevice* rd, int width, int height
     if (m_colorBuffer)
         m_colorBuffer->resize(w, h);
     else
-        m_colorBuffer = G3D::Texture::createEmpty("GApp::m_colorBuffer0", w, h,
-                                                  G3D::GLCaps::firstSupportedTexture(kColourFormats),
-                                                  G3D::Texture::Dimension::DIM_2D, G3D::Texture::Settings::buffer(), 1);
+        m_colorBuffer =
+            G3D::Texture::createEmpty("GApp::m_colorBuffer0", w, h, G3D::GLCaps::firstSupportedTexture(kColourFormats),
+                                      G3D::Texture::Dimension::DIM_2D, G3D::Texture::Settings::buffer(), 1);
     m_frameBuffer->set(G3D::Framebuffer::COLOR0, m_colorBuffer);
     logStream() << "Create AmbientOcclusion: ----- \n";
     m_ambientOcclusion = G3D::AmbientOcclusion::create();
@@ -282,8 +280,8 @@ void StageLumbrelApp::setupEnvironment(G3D::RenderDevice* rd, std::shared_ptr<Pa
         const float gamma = S.stageCameraGamma();
         if (engineCamera)
             engineCamera->filmSettings().setGamma(gamma);
-        clear = G3D::Color4(std::pow(background.r, gamma), std::pow(background.g, gamma),
-                            std::pow(background.b, gamma), 1.0f);
+        clear = G3D::Color4(std::pow(background.r, gamma), std::pow(background.g, gamma), std::pow(background.b, gamma),
+                            1.0f);
     }
     if (rd)
         rd->setColorClearValue(clear);
@@ -343,9 +341,8 @@ void StageLumbrelApp::setupCameraProjection(G3D::RenderDevice* rd, std::shared_p
     } else if (camera->cameraType == StageEntryCameraTypeOrthographic) {
         const float s = camera->cameraOrthographicWidth;
         const float r = deviceWidth > 0.0f ? deviceHeight / deviceWidth : 1.0f;
-        rd->setProjectionMatrix(G3D::Matrix4::orthogonalProjection(-s / 2, s / 2, -r * s / 2, r * s / 2,
-                                                                   camera->cameraNearClip, camera->cameraFarClip,
-                                                                   -1.0f));
+        rd->setProjectionMatrix(G3D::Matrix4::orthogonalProjection(
+            -s / 2, s / 2, -r * s / 2, r * s / 2, camera->cameraNearClip, camera->cameraFarClip, -1.0f));
         rd->setCameraToWorldMatrix(engine->frame());
         m_projectionFlipped = false;
     }
@@ -538,8 +535,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         }
         if (rd->gl())
             rd->gl()->glDisable(GL_DEPTH_TEST);
-        m_rectFill->drawFill(rd, G3D::Rect2D::xywh(0, 0, float(dw), float(dh)), 0.0f, G3D::Color4(1, 1, 1, 1),
-                             texture, false);
+        m_rectFill->drawFill(rd, G3D::Rect2D::xywh(0, 0, float(dw), float(dh)), 0.0f, G3D::Color4(1, 1, 1, 1), texture,
+                             false);
         rd->pop2D();
     }
     if (overlays) {
@@ -601,14 +598,16 @@ void StageLumbrelApp::decalShade(G3D::RenderDevice* rd, G3D::LocalLightingEnviro
         Dispatch::apply(size_t(tiles), [&](size_t index) {
             const int x = int(index) % tilesX;
             const int y = int(index) / tilesX;
-            const G3D::Rect2D tile = G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th);
+            const G3D::Rect2D tile =
+                G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th);
             collection->cullCalcAll(lists[index], [&](const G3D::Decal& decal) {
                 if (!camera)
                     return true;
                 G3D::Rect2D bounds = G3D::Rect2D::empty();
                 for (int c = 0; c < 8; ++c) {
                     const G3D::Vector3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-                    const G3D::Vector3 p = camera->project(decal.frame().pointToWorldSpace(corner * decal.scale()), full);
+                    const G3D::Vector3 p =
+                        camera->project(decal.frame().pointToWorldSpace(corner * decal.scale()), full);
                     // A corner behind the eye: the box may cover any tile.
                     if (!std::isfinite(p.x) || !std::isfinite(p.y))
                         return true;

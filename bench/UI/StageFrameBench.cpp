@@ -137,8 +137,8 @@ BenchStage* stage() {
         st->renderer->setScene(st->scene);
         for (int i = 0; i < 100; ++i) {
             const G3D::Vector3 at(float(i % 10) - 4.5f, float(i / 10) - 4.5f, 0.0f);
-            st->scene->insert(G3D::VisibleEntity::create("m" + std::to_string(i), bumpModel(i),
-                                                         G3D::CoordinateFrame(at)));
+            st->scene->insert(
+                G3D::VisibleEntity::create("m" + std::to_string(i), bumpModel(i), G3D::CoordinateFrame(at)));
         }
         G3D::Surface::getSurfaces(*st->scene, st->surfaces);
         st->camera->cameraFocalLength = 35.0f;
@@ -185,9 +185,7 @@ bool ready(benchmark::State& state, BenchStage*& s) {
     return true;
 }
 
-void setCounters(benchmark::State& state) {
-    state.counters["triangles"] = 100000;
-}
+void setCounters(benchmark::State& state) { state.counters["triangles"] = 100000; }
 
 void BM_StageFastPass(benchmark::State& state) {
     BenchStage* s;

@@ -387,8 +387,10 @@ TEST(StageLumbrelAppTable, ResizeRaisesSmallSizesLogsOddOnesAndRebuildsOnlyOnCha
         bool logsResize, logsOdd;
     };
     const Case cases[] = {
-        {5, 3, false, 8, 8, true, false},     {801, 600, false, 801, 600, true, true},
-        {801, 600, false, 801, 600, false, false}, {1601, 1200, true, 800, 600, true, false},
+        {5, 3, false, 8, 8, true, false},
+        {801, 600, false, 801, 600, true, true},
+        {801, 600, false, 801, 600, false, false},
+        {1601, 1200, true, 800, 600, true, false},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -416,9 +418,8 @@ TEST(StageLumbrelAppTable, BrightnessContrastToneCurve) {
         float b, c;
     };
     const Case cases[] = {
-        {0, 0, 0, 0.01f},   {200, 0, 70, 0.01f},   {150, 0, 70, 0.01f}, {-150, 0, -70, 0.01f},
-        {-400, 0, -70, 0.01f}, {0, 50, 0, -20},    {0, 80, 0, -20},     {0, -100, 0, 40},
-        {0, -300, 0, 40},
+        {0, 0, 0, 0.01f}, {200, 0, 70, 0.01f}, {150, 0, 70, 0.01f}, {-150, 0, -70, 0.01f}, {-400, 0, -70, 0.01f},
+        {0, 50, 0, -20},  {0, 80, 0, -20},     {0, -100, 0, 40},    {0, -300, 0, 40},
     };
     for (const Case& k : cases) {
         const G3D::Spline s = StageLumbrelApp::brightnessContrastToneCurve(k.brightness, k.contrast);
