@@ -19,6 +19,7 @@
 #include "Base/Light.h"
 #include "Base/MacUtils.h"
 #include "Base/Scene.h"
+#include "Base/UniversalMaterial.h"
 #include "Base/System.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -127,6 +128,17 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
                                        std::pair{m_unlitOffsetShader, "unlitOffset2.*"}})
         if (!shader)
             logStream() << "StageLumbrelApp: shader " << name << " not found\n";
+    // Material maps (decal images among them) load as stage textures; off
+    // the GL thread there is no current context and a load gives nothing.
+    G3D::UniversalMaterial::setTextureLoader([](const std::string& path, G3D::UniversalMaterial::MapKind) {
+        std::string errors;
+        auto texture = G3D::Texture::fromFile(path, G3D::ImageFormat::RGBA8, G3D::Texture::Dimension::DIM_2D,
+                                              G3D::Texture::Settings(), G3D::Texture::Preprocess::defaults(), false,
+                                              false, errors);
+        if (!errors.empty())
+            logStream() << errors;
+        return texture;
+    });
     setupEnvironment(0.1f);
     m_initialized = true;
 }
@@ -622,8 +634,44 @@ void StageLumbrelApp::decalShade(G3D::RenderDevice* rd, G3D::LocalLightingEnviro
                         << "\n";
             if (collection->culledSize() == 0)
                 continue;
-            // Drawing the culled decals into the G-buffer is not built yet:
-            // the cull runs and reports, the surfaces keep their own colour.
+            collection->upload();
+            if (!m_decalLookedUp) {
+                m_decalShader = G3D::Shader::getShaderFromPattern("Decal/Decal_gbufferNew.pix", false);
+                m_decalLookedUp = true;
+                if (!m_decalShader)
+                    logStream() << "StageLumbrelApp: shader Decal/Decal_gbufferNew.pix not found\n";
+            }
+            if (!m_decalShader || !m_gbuffer || !m_gbuffer->texture(G3D::GBuffer::LAMBERTIAN))
+                continue;
+            // The decals blend into the Lambertian field alone; the fields
+            // they read are not attached to what they draw into.
+            if (!m_decalTarget)
+                m_decalTarget = G3D::Framebuffer::create("StageLumbrelApp::m_decalTarget");
+            m_decalTarget->set(G3D::Framebuffer::COLOR0, m_gbuffer->texture(G3D::GBuffer::LAMBERTIAN));
+            const int x = index % tilesX;
+            const int y = index / tilesX;
+            G3D::Args args;
+            args.preambleText() = m_gbuffer->writeDeclarations();
+            m_gbuffer->bindWriteUniforms(args);
+            G3D::setDecalShaderArgs(*collection, args);
+            const G3D::Rect2D colour = m_gbuffer->colorRect();
+            args.setUniform("lowerCoord", G3D::Vector2(colour.x0(), colour.y0()));
+            args.setUniform("upperCoord", G3D::Vector2(colour.x1(), colour.y1()));
+            args.setUniform("wsEye", m_gbuffer->cameraFrame().translation);
+            args.setUniform("gamma",
+                            m_project && m_project->settings() ? m_project->settings()->stageCameraGamma() : 2.2f);
+            m_gbuffer->bindReadUniforms(args);
+            args.setRect(G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th), -1.0f);
+            rd->pushState(m_decalTarget);
+            rd->setDepthTest(G3D::RenderDevice::DEPTH_ALWAYS_PASS);
+            rd->setDepthWrite(false);
+            rd->setCullFace(G3D::RenderDevice::CULL_NONE);
+            rd->setRenderMode(G3D::RenderDevice::RENDER_SOLID);
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
+            rd->push2D(full, false);
+            rd->apply(m_decalShader, args);
+            rd->pop2D();
+            rd->popState();
         }
     }
 }

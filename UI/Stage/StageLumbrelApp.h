@@ -190,6 +190,7 @@ private:
     std::shared_ptr<G3D::Film> m_film;
     std::shared_ptr<G3D::GBuffer> m_gbuffer;
     std::shared_ptr<G3D::Framebuffer> m_frameBuffer;
+    std::shared_ptr<G3D::Framebuffer> m_decalTarget;
     std::shared_ptr<G3D::Texture> m_colorBuffer;
     std::shared_ptr<G3D::Texture> m_depthTexture;
     std::shared_ptr<G3D::AmbientOcclusion> m_ambientOcclusion;
