@@ -4,6 +4,7 @@
 
 #include "Base/Decal.h"
 
+#include "Base/Matrix4.h"
 #include "Base/UniversalMaterial.h"
 
 #include <functional>
@@ -40,6 +41,30 @@ public:
     }
     void removeDecal(const std::shared_ptr<Decal>& decal) { std::erase(m_decals, decal); }
 
+    // What the shader reads of one culled decal: the world-to-box matrix
+    // (the box [-0.5, 0.5]^3 of the decal's frame and scale) and the image
+    // rectangle of its texture coordinates.
+    struct Uploaded {
+        Matrix4 worldToBox;
+        Vector2 uvStart;
+        Vector2 uvEnd;
+    };
+    // The culled decals in shader form, at most maxUploaded of them.
+    static constexpr int maxUploaded = 16;
+    void upload() {
+        m_uploaded.clear();
+        for (int i : m_culled) {
+            if (int(m_uploaded.size()) >= maxUploaded)
+                break;
+            const Decal& d = *m_decals[size_t(i)];
+            const Vector3 s = d.scale();
+            const Vector3 safe(s.x != 0 ? s.x : 1e-6f, s.y != 0 ? s.y : 1e-6f, s.z != 0 ? s.z : 1e-6f);
+            const Matrix4 boxToWorld = Matrix4(d.frame()) * Matrix4::scale(safe);
+            m_uploaded.push_back(Uploaded{boxToWorld.inverse(), d.uvOffsetStart(), d.uvOffsetEnd()});
+        }
+    }
+    const std::vector<Uploaded>& uploaded() const { return m_uploaded; }
+
     // Culling, per frame: updateIndicesCache lists the decals held now;
     // cullCalcAll appends to list the cached indices whose decal inTile
     // accepts (read-only: worker threads call it at the same time, each with
@@ -75,6 +100,7 @@ private:
     std::vector<std::shared_ptr<Decal>> m_decals;
     std::vector<int> m_indices;
     std::vector<int> m_culled;
+    std::vector<Uploaded> m_uploaded;
 };
 
 } // namespace G3D

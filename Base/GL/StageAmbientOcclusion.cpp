@@ -20,8 +20,8 @@ void AmbientOcclusion::update(RenderDevice* rd, const AmbientOcclusionSettings& 
     const int w = depthTexture->width();
     const int h = depthTexture->height();
     if (!m_result || m_result->width() != w || m_result->height() != h) {
-        m_result = Texture::createEmpty("AmbientOcclusion::m_result", w, h, ImageFormat::R8,
-                                        Texture::Dimension::DIM_2D, Texture::Settings::buffer());
+        m_result = Texture::createEmpty("AmbientOcclusion::m_result", w, h, ImageFormat::R8, Texture::Dimension::DIM_2D,
+                                        Texture::Settings::buffer());
         m_framebuffer = Framebuffer::create("AmbientOcclusion::m_framebuffer");
         m_framebuffer->set(Framebuffer::COLOR0, m_result);
     }

@@ -18,7 +18,9 @@ class Shader;
 
 class AmbientOcclusion {
 public:
-    static std::shared_ptr<AmbientOcclusion> create() { return std::shared_ptr<AmbientOcclusion>(new AmbientOcclusion()); }
+    static std::shared_ptr<AmbientOcclusion> create() {
+        return std::shared_ptr<AmbientOcclusion>(new AmbientOcclusion());
+    }
 
     // The camera's projection and frame place the depth field in space;
     // normals are read as v * normalReadScale + normalReadBias. Nothing

@@ -16,8 +16,8 @@ std::shared_ptr<Film> Film::create(ImageFormat colourFormat, ImageFormat targetF
     return film;
 }
 
-bool Film::exposeAndRender(RenderDevice* rd, const FilmSettings& settings, const std::shared_ptr<Texture>& source,
-                           int, bool, bool flipY) {
+bool Film::exposeAndRender(RenderDevice* rd, const FilmSettings& settings, const std::shared_ptr<Texture>& source, int,
+                           bool, bool flipY) {
     if (!rd || !rd->gl() || !source)
         return false;
     if (!m_shaderLookedUp) {

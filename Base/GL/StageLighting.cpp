@@ -3,6 +3,7 @@
 #include "Base/GL/StageAmbientOcclusion.h"
 #include "Base/GL/StageArgs.h"
 #include "Base/GL/StageTexture.h"
+#include "Base/DecalCollectionNew.h"
 #include "Base/Light.h"
 #include "Base/LightingEnvironment.h"
 
@@ -41,14 +42,28 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     args.setMacro("HAS_ENVIRONMENT", hasMap ? 1 : 0);
     if (hasMap) {
         args.setUniform("environmentMap", environment.environmentMapArray[0]);
-        args.setUniform("environmentWeight",
-                        environment.environmentMapWeightArray.empty() ? 1.0f : environment.environmentMapWeightArray[0]);
+        args.setUniform("environmentWeight", environment.environmentMapWeightArray.empty()
+                                                 ? 1.0f
+                                                 : environment.environmentMapWeightArray[0]);
     }
     const bool hasAO = environment.ambientOcclusion && environment.ambientOcclusion->texture() &&
                        environment.ambientOcclusionSettings.enabled;
     args.setMacro("HAS_AO", hasAO ? 1 : 0);
     if (hasAO)
         args.setUniform("ambientOcclusion_buffer", environment.ambientOcclusion->texture());
+}
+
+void setDecalShaderArgs(const DecalCollectionNew& collection, Args& args) {
+    const auto& decals = collection.uploaded();
+    args.setUniform("numDecals", int(decals.size()));
+    for (size_t i = 0; i < decals.size(); ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        args.setUniform("decalWorldToBox" + index, decals[i].worldToBox);
+        args.setUniform("decalUV" + index,
+                        Vector4(decals[i].uvStart.x, decals[i].uvStart.y, decals[i].uvEnd.x, decals[i].uvEnd.y));
+    }
+    if (collection.material())
+        args.setUniform("decalTexture", collection.material()->materialSpecification().lambertianTexture);
 }
 
 } // namespace G3D

@@ -1,5 +1,5 @@
 #pragma once
-// The shader arguments of a scene's lighting for the deferred shading pass
+// The shader arguments of a scene's lighting and decals for the deferred shading pass
 // ("deferred.pix"): up to four enabled lights (type 0 directional, 1 spot,
 // 2 point, the engine's numbers), the first weighted environment map and
 // the mean of the six environment intensities, and the occlusion result.
@@ -14,5 +14,11 @@ class LocalLightingEnvironment;
 constexpr int maxDeferredLights = 4;
 
 void setLightingArgs(const LocalLightingEnvironment& environment, Args& args);
+
+class DecalCollectionNew;
+// The uploaded decals of a collection for "Decal/Decal_gbufferNew.pix":
+// their count, world-to-box matrices, image rectangles and the material's
+// Lambertian image.
+void setDecalShaderArgs(const DecalCollectionNew& collection, Args& args);
 
 } // namespace G3D

@@ -152,9 +152,9 @@ void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& s
             if (bounds.isEmpty())
                 for (unsigned i : indices)
                     bounds.merge(geometry.vertexArray[i].position);
-            surfaces.append(std::make_shared<UniversalSurface>(entity->name(),
-                                                               entity->frame() * partFrame(mesh->logicalPart),
-                                                               mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
+            surfaces.append(
+                std::make_shared<UniversalSurface>(entity->name(), entity->frame() * partFrame(mesh->logicalPart),
+                                                   mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
         }
     }
 }
@@ -176,14 +176,23 @@ namespace {
 
 // Shaders of the two surface passes, found once per context (programs
 // belong to the context that compiled them); a missing one is looked up
-// and reported once per context.
+// and reported once per context. A context's entries go with it, so a new
+// context made at the same address starts afresh. GL thread only.
 std::shared_ptr<Shader> surfaceShader(const char* pattern) {
-    static std::map<std::pair<const QOpenGLContext*, std::string>, std::shared_ptr<Shader>> shaders;
-    const auto key = std::make_pair(static_cast<const QOpenGLContext*>(QOpenGLContext::currentContext()),
-                                    std::string(pattern));
+    using Key = std::pair<const QOpenGLContext*, std::string>;
+    static std::map<Key, std::shared_ptr<Shader>> shaders;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const Key key(context, pattern);
     auto it = shaders.find(key);
-    if (it == shaders.end())
+    if (it == shaders.end()) {
+        const bool firstOfContext =
+            std::none_of(shaders.begin(), shaders.end(), [&](const auto& e) { return e.first.first == context; });
+        if (firstOfContext && context)
+            QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() {
+                std::erase_if(shaders, [context](const auto& e) { return e.first.first == context; });
+            });
         it = shaders.emplace(key, Shader::getShaderFromPattern(pattern, true)).first;
+    }
     return it->second;
 }
 

@@ -244,9 +244,8 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format f
     applySettings(gl, target, settings);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (size_t i = 0; i < images.size(); ++i)
-        gl->glTexImage2D(cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i) : GL_TEXTURE_2D, 0,
-                         GLint(f.internalFormat), t->m_width, t->m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         images[i].constBits());
+        gl->glTexImage2D(cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i) : GL_TEXTURE_2D, 0, GLint(f.internalFormat),
+                         t->m_width, t->m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, images[i].constBits());
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glBindTexture(target, 0);
     return t;

@@ -19,6 +19,7 @@
 #include "Base/Light.h"
 #include "Base/MacUtils.h"
 #include "Base/Scene.h"
+#include "Base/UniversalMaterial.h"
 #include "Base/System.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -67,7 +68,6 @@ private:
 const std::vector<G3D::ImageFormat> kColourFormats = {G3D::ImageFormat::R11G11B10F, G3D::ImageFormat::RGB16F,
                                                       G3D::ImageFormat::RGBA8};
 
-
 } // namespace
 
 G3D::GBuffer::Specification StageLumbrelApp::gbufferSpecification() {
@@ -84,7 +84,6 @@ G3D::GBuffer::Specification StageLumbrelApp::gbufferSpecification() {
     s.depthEncoding = 0;
     return s;
 }
-
 
 StageLumbrelApp::StageLumbrelApp(StageRenderView* parent)
     : m_parentWidget(parent), m_offscreenBuffer(std::make_unique<OpenGLOffscreenTextureBuffer>()) {}
@@ -129,6 +128,17 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
                                        std::pair{m_unlitOffsetShader, "unlitOffset2.*"}})
         if (!shader)
             logStream() << "StageLumbrelApp: shader " << name << " not found\n";
+    // Material maps (decal images among them) load as stage textures; off
+    // the GL thread there is no current context and a load gives nothing.
+    G3D::UniversalMaterial::setTextureLoader([](const std::string& path, G3D::UniversalMaterial::MapKind) {
+        std::string errors;
+        auto texture = G3D::Texture::fromFile(path, G3D::ImageFormat::RGBA8, G3D::Texture::Dimension::DIM_2D,
+                                              G3D::Texture::Settings(), G3D::Texture::Preprocess::defaults(), false,
+                                              false, errors);
+        if (!errors.empty())
+            logStream() << errors;
+        return texture;
+    });
     setupEnvironment(0.1f);
     m_initialized = true;
 }
@@ -189,9 +199,9 @@ void StageLumbrelApp::resizeGBuffer(G3D::RenderDevice* rd, int width, int height
     if (m_colorBuffer)
         m_colorBuffer->resize(w, h);
     else
-        m_colorBuffer = G3D::Texture::createEmpty("GApp::m_colorBuffer0", w, h,
-                                                  G3D::GLCaps::firstSupportedTexture(kColourFormats),
-                                                  G3D::Texture::Dimension::DIM_2D, G3D::Texture::Settings::buffer(), 1);
+        m_colorBuffer =
+            G3D::Texture::createEmpty("GApp::m_colorBuffer0", w, h, G3D::GLCaps::firstSupportedTexture(kColourFormats),
+                                      G3D::Texture::Dimension::DIM_2D, G3D::Texture::Settings::buffer(), 1);
     m_frameBuffer->set(G3D::Framebuffer::COLOR0, m_colorBuffer);
     logStream() << "Create AmbientOcclusion: ----- \n";
     m_ambientOcclusion = G3D::AmbientOcclusion::create();
@@ -282,8 +292,8 @@ void StageLumbrelApp::setupEnvironment(G3D::RenderDevice* rd, std::shared_ptr<Pa
         const float gamma = S.stageCameraGamma();
         if (engineCamera)
             engineCamera->filmSettings().setGamma(gamma);
-        clear = G3D::Color4(std::pow(background.r, gamma), std::pow(background.g, gamma),
-                            std::pow(background.b, gamma), 1.0f);
+        clear = G3D::Color4(std::pow(background.r, gamma), std::pow(background.g, gamma), std::pow(background.b, gamma),
+                            1.0f);
     }
     if (rd)
         rd->setColorClearValue(clear);
@@ -343,9 +353,8 @@ void StageLumbrelApp::setupCameraProjection(G3D::RenderDevice* rd, std::shared_p
     } else if (camera->cameraType == StageEntryCameraTypeOrthographic) {
         const float s = camera->cameraOrthographicWidth;
         const float r = deviceWidth > 0.0f ? deviceHeight / deviceWidth : 1.0f;
-        rd->setProjectionMatrix(G3D::Matrix4::orthogonalProjection(-s / 2, s / 2, -r * s / 2, r * s / 2,
-                                                                   camera->cameraNearClip, camera->cameraFarClip,
-                                                                   -1.0f));
+        rd->setProjectionMatrix(G3D::Matrix4::orthogonalProjection(
+            -s / 2, s / 2, -r * s / 2, r * s / 2, camera->cameraNearClip, camera->cameraFarClip, -1.0f));
         rd->setCameraToWorldMatrix(engine->frame());
         m_projectionFlipped = false;
     }
@@ -538,8 +547,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         }
         if (rd->gl())
             rd->gl()->glDisable(GL_DEPTH_TEST);
-        m_rectFill->drawFill(rd, G3D::Rect2D::xywh(0, 0, float(dw), float(dh)), 0.0f, G3D::Color4(1, 1, 1, 1),
-                             texture, false);
+        m_rectFill->drawFill(rd, G3D::Rect2D::xywh(0, 0, float(dw), float(dh)), 0.0f, G3D::Color4(1, 1, 1, 1), texture,
+                             false);
         rd->pop2D();
     }
     if (overlays) {
@@ -601,14 +610,16 @@ void StageLumbrelApp::decalShade(G3D::RenderDevice* rd, G3D::LocalLightingEnviro
         Dispatch::apply(size_t(tiles), [&](size_t index) {
             const int x = int(index) % tilesX;
             const int y = int(index) / tilesX;
-            const G3D::Rect2D tile = G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th);
+            const G3D::Rect2D tile =
+                G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th);
             collection->cullCalcAll(lists[index], [&](const G3D::Decal& decal) {
                 if (!camera)
                     return true;
                 G3D::Rect2D bounds = G3D::Rect2D::empty();
                 for (int c = 0; c < 8; ++c) {
                     const G3D::Vector3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
-                    const G3D::Vector3 p = camera->project(decal.frame().pointToWorldSpace(corner * decal.scale()), full);
+                    const G3D::Vector3 p =
+                        camera->project(decal.frame().pointToWorldSpace(corner * decal.scale()), full);
                     // A corner behind the eye: the box may cover any tile.
                     if (!std::isfinite(p.x) || !std::isfinite(p.y))
                         return true;
@@ -623,8 +634,44 @@ void StageLumbrelApp::decalShade(G3D::RenderDevice* rd, G3D::LocalLightingEnviro
                         << "\n";
             if (collection->culledSize() == 0)
                 continue;
-            // Drawing the culled decals into the G-buffer is not built yet:
-            // the cull runs and reports, the surfaces keep their own colour.
+            collection->upload();
+            if (!m_decalLookedUp) {
+                m_decalShader = G3D::Shader::getShaderFromPattern("Decal/Decal_gbufferNew.pix", false);
+                m_decalLookedUp = true;
+                if (!m_decalShader)
+                    logStream() << "StageLumbrelApp: shader Decal/Decal_gbufferNew.pix not found\n";
+            }
+            if (!m_decalShader || !m_gbuffer || !m_gbuffer->texture(G3D::GBuffer::LAMBERTIAN))
+                continue;
+            // The decals blend into the Lambertian field alone; the fields
+            // they read are not attached to what they draw into.
+            if (!m_decalTarget)
+                m_decalTarget = G3D::Framebuffer::create("StageLumbrelApp::m_decalTarget");
+            m_decalTarget->set(G3D::Framebuffer::COLOR0, m_gbuffer->texture(G3D::GBuffer::LAMBERTIAN));
+            const int x = index % tilesX;
+            const int y = index / tilesX;
+            G3D::Args args;
+            args.preambleText() = m_gbuffer->writeDeclarations();
+            m_gbuffer->bindWriteUniforms(args);
+            G3D::setDecalShaderArgs(*collection, args);
+            const G3D::Rect2D colour = m_gbuffer->colorRect();
+            args.setUniform("lowerCoord", G3D::Vector2(colour.x0(), colour.y0()));
+            args.setUniform("upperCoord", G3D::Vector2(colour.x1(), colour.y1()));
+            args.setUniform("wsEye", m_gbuffer->cameraFrame().translation);
+            args.setUniform("gamma",
+                            m_project && m_project->settings() ? m_project->settings()->stageCameraGamma() : 2.2f);
+            m_gbuffer->bindReadUniforms(args);
+            args.setRect(G3D::Rect2D::xyxy(float(x) * tw, float(y) * th, float(x + 1) * tw, float(y + 1) * th), -1.0f);
+            rd->pushState(m_decalTarget);
+            rd->setDepthTest(G3D::RenderDevice::DEPTH_ALWAYS_PASS);
+            rd->setDepthWrite(false);
+            rd->setCullFace(G3D::RenderDevice::CULL_NONE);
+            rd->setRenderMode(G3D::RenderDevice::RENDER_SOLID);
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
+            rd->push2D(full, false);
+            rd->apply(m_decalShader, args);
+            rd->pop2D();
+            rd->popState();
         }
     }
 }

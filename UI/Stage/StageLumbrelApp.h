@@ -69,7 +69,8 @@ public:
     void makeGBuffer(G3D::RenderDevice* rd);
     void resizeGBuffer(G3D::RenderDevice* rd, int width, int height, bool half);
     void setupEnvironment(float intensity);
-    void setupEnvironment(G3D::RenderDevice* rd, std::shared_ptr<Panel> panel, std::shared_ptr<StageEntryCamera> camera);
+    void setupEnvironment(G3D::RenderDevice* rd, std::shared_ptr<Panel> panel,
+                          std::shared_ptr<StageEntryCamera> camera);
     void setBrightnessContrastToneCurve(std::shared_ptr<StageEntryCamera> camera);
     void setupCameraProjection(G3D::RenderDevice* rd, std::shared_ptr<StageEntryCamera> camera, int canvasWidth,
                                int canvasHeight, bool flipY);
@@ -101,8 +102,8 @@ public:
     // Draws the surfaces of the selected entries (and, in the second colour,
     // of their descendants) over what is drawn, in the render mode given.
     void renderSelectionOverlay(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces,
-                                int renderMode, const G3D::Color4& selectedColour,
-                                const G3D::Color4& descendantColour, float width);
+                                int renderMode, const G3D::Color4& selectedColour, const G3D::Color4& descendantColour,
+                                float width);
     void renderInformationOverlay(G3D::RenderDevice* rd, const float& pixelScale);
     virtual void renderDebugInfo() {}
 
@@ -189,6 +190,7 @@ private:
     std::shared_ptr<G3D::Film> m_film;
     std::shared_ptr<G3D::GBuffer> m_gbuffer;
     std::shared_ptr<G3D::Framebuffer> m_frameBuffer;
+    std::shared_ptr<G3D::Framebuffer> m_decalTarget;
     std::shared_ptr<G3D::Texture> m_colorBuffer;
     std::shared_ptr<G3D::Texture> m_depthTexture;
     std::shared_ptr<G3D::AmbientOcclusion> m_ambientOcclusion;

@@ -40,10 +40,10 @@ const G3D::Color4 kSelectedColour(0.95f, 0.7f, 0.0f, 1.0f);
 const G3D::Color4 kDescendantColour(0.75f, 0.5f, 0.0f, 1.0f);
 
 // The 12 edges of the cube [-1, 1]^3 as 24 points.
-const G3D::Vector3 kCubeEdges[24] = {
-    {1, 1, 1},    {-1, 1, 1},  {1, 1, 1},   {1, -1, 1},   {1, 1, 1},    {1, 1, -1},   {-1, 1, 1},   {-1, -1, 1},
-    {-1, 1, 1},   {-1, 1, -1}, {1, -1, 1},  {-1, -1, 1},  {1, -1, 1},   {1, -1, -1},  {1, 1, -1},   {-1, 1, -1},
-    {1, 1, -1},   {1, -1, -1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1},  {-1, -1, -1}, {1, -1, -1},  {-1, -1, -1}};
+const G3D::Vector3 kCubeEdges[24] = {{1, 1, 1},   {-1, 1, 1},   {1, 1, 1},   {1, -1, 1},   {1, 1, 1},   {1, 1, -1},
+                                     {-1, 1, 1},  {-1, -1, 1},  {-1, 1, 1},  {-1, 1, -1},  {1, -1, 1},  {-1, -1, 1},
+                                     {1, -1, 1},  {1, -1, -1},  {1, 1, -1},  {-1, 1, -1},  {1, 1, -1},  {1, -1, -1},
+                                     {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}, {-1, -1, -1}};
 
 // Surface state of the wireframe and fast passes, one program for every
 // universal surface; other surface kinds are skipped.
@@ -90,10 +90,9 @@ G3D::Color4 powColour(const G3D::Color4& c, float gamma) {
 
 } // namespace
 
-void StageLumbrelApp::renderSelectionOverlay(G3D::RenderDevice* rd,
-                                             G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces, int renderMode,
-                                             const G3D::Color4& selectedColour, const G3D::Color4& descendantColour,
-                                             float width) {
+void StageLumbrelApp::renderSelectionOverlay(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces,
+                                             int renderMode, const G3D::Color4& selectedColour,
+                                             const G3D::Color4& descendantColour, float width) {
     if (!rd || !m_panel || !m_unlitOffsetShader)
         return;
     Stage* stage = m_panel->stageLoaded() ? m_panel->stage(false) : nullptr;
@@ -223,8 +222,7 @@ void StageLumbrelApp::renderHighQuality(G3D::RenderDevice* rd, G3D::Array<std::s
     rd->popState();
 }
 
-void StageLumbrelApp::renderBoundingBox(G3D::RenderDevice* rd, std::shared_ptr<StageEntryCamera>,
-                                        const Stage* stage) {
+void StageLumbrelApp::renderBoundingBox(G3D::RenderDevice* rd, std::shared_ptr<StageEntryCamera>, const Stage* stage) {
     if (!rd || !stage || !m_lineBox)
         return;
     const float w = lineWidth();
@@ -257,11 +255,12 @@ void StageLumbrelApp::renderExtras(G3D::RenderDevice* rd, Project* project, Stag
         const int type = entry->type();
         if ((type == StageEntryTypeCamera && S.showStageCameras()) ||
             (type == StageEntryTypeLight && S.showStageLights()) ||
-            (type == StageEntryTypeDecal && S.showStageDecals()) || (type == StageEntryTypeNull && S.showStageLocators()))
+            (type == StageEntryTypeDecal && S.showStageDecals()) ||
+            (type == StageEntryTypeNull && S.showStageLocators()))
             renderExtra(rd, project, stage, entry, normal, selected);
     }
-    for (const auto& camera : {stage->panelCamera(), stage->editCamera(), stage->topCamera(), stage->leftCamera(),
-                               stage->frontCamera()})
+    for (const auto& camera :
+         {stage->panelCamera(), stage->editCamera(), stage->topCamera(), stage->leftCamera(), stage->frontCamera()})
         if (camera)
             renderExtra(rd, project, stage, camera, normal, selected);
 }
@@ -361,8 +360,8 @@ G3D::Array<G3D::Vector3> StageLumbrelApp::lightGlyphPoints(const StageEntryLight
     const G3D::Vector3 Y = f.rotation.column(1);
     const G3D::Vector3 Z = f.rotation.column(2);
     if (entry.lightType == 1 || entry.lightType == 2) {
-        for (const G3D::Vector3& shift : {G3D::Vector3(), X * (0.25f * s), X * (-0.25f * s), Y * (0.25f * s),
-                                         Y * (-0.25f * s)}) {
+        for (const G3D::Vector3& shift :
+             {G3D::Vector3(), X * (0.25f * s), X * (-0.25f * s), Y * (0.25f * s), Y * (-0.25f * s)}) {
             points.append(P + Z * (0.5f * s) + shift);
             points.append(P - Z * (0.5f * s) + shift);
         }
@@ -370,7 +369,8 @@ G3D::Array<G3D::Vector3> StageLumbrelApp::lightGlyphPoints(const StageEntryLight
     }
     const float t = std::tan(entry.lightAngle / 2.0f);
     const G3D::Vector3 base = P - Z * s;
-    for (const G3D::Vector3& end : {base, base + Y * (t * s), base - Y * (t * s), base + X * (t * s), base - X * (t * s)}) {
+    for (const G3D::Vector3& end :
+         {base, base + Y * (t * s), base - Y * (t * s), base + X * (t * s), base - X * (t * s)}) {
         points.append(P);
         points.append(end);
     }
@@ -379,8 +379,9 @@ G3D::Array<G3D::Vector3> StageLumbrelApp::lightGlyphPoints(const StageEntryLight
             return;
         for (int i = 0; i <= 40; ++i) {
             const float a = -1.0f + 0.05f * float(i);
-            out->append(f.pointToWorldSpace(G3D::Vector3(std::sin(a * float(M_PI)) * R, std::cos(a * float(M_PI)) * R, 0)) -
-                        Z * offset);
+            out->append(
+                f.pointToWorldSpace(G3D::Vector3(std::sin(a * float(M_PI)) * R, std::cos(a * float(M_PI)) * R, 0)) -
+                Z * offset);
         }
     };
     circle(t * s, s, baseCircle);

@@ -1,7 +1,13 @@
 #include "Viewport/OpenGLOffscreenBuffer.h"
 
 #include "Base/GL/GLFunctions.h"
+#include "GL2TestContext.h"
 #include "GLTestContext.h"
+#include "Base/GL/StageRenderDevice.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_1>
 
 #include <QOpenGLFunctions_3_3_Core>
 
@@ -126,4 +132,46 @@ TEST(OpenGLOffscreenBuffer, FloatRenderBufferReadsBackOnePixel) {
     b.unbind();
     b.remove();
     EXPECT_TRUE(b.empty());
+}
+
+// The stage renderer draws its high-quality image through a texture buffer
+// on the stage's 2.1 compatibility context, over textures it made itself.
+TEST(OpenGLOffscreenBuffer, TextureBufferWorksOnTheStageCompatibilityContext) {
+    QUARVEL_REQUIRE_GL2();
+    QOpenGLFunctions_2_1* gl = G3D::gl2Functions();
+    ASSERT_TRUE(gl);
+    GLuint colour = 0, depth = 0;
+    gl->glGenTextures(1, &colour);
+    gl->glBindTexture(GL_TEXTURE_2D, colour);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glGenTextures(1, &depth);
+    gl->glBindTexture(GL_TEXTURE_2D, depth);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 8, 8, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+
+    OpenGLOffscreenTextureBuffer b;
+    b.createExistingTextures(8, 8, colour, depth);
+    ASSERT_FALSE(b.empty());
+    b.bind(OpenGLOffscreenBuffer::ReadDraw);
+    GLint bound = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, GLint(b.framebuffer()));
+    EXPECT_EQ(QOpenGLContext::currentContext()->functions()->glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              GLenum(GL_FRAMEBUFFER_COMPLETE));
+    gl->glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    gl->glClearDepth(0.25);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    gl->glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    float d = 0;
+    gl->glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+    EXPECT_NEAR(d, 0.25f, 1e-6);
+    b.unbind();
+    b.remove(false);
+    EXPECT_TRUE(gl->glIsTexture(colour)) << "textures made elsewhere stay";
+    EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
+    gl->glDeleteTextures(1, &colour);
+    gl->glDeleteTextures(1, &depth);
 }

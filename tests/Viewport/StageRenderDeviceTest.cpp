@@ -3,6 +3,7 @@
 #include "GL2TestContext.h"
 #include "StageOverlayTarget.h"
 #include "Viewport/DrawGL2FastRect2D.h"
+#include "Base/GL/StageTexture.h"
 
 TEST(StageRenderDevice, Push2DWithoutYUpPutsTheOriginAtTheTopLeft) {
     G3D::RenderDevice device; // no GL: only the matrices
@@ -64,4 +65,61 @@ TEST(StageRenderDevice, BothYDirectionsDrawWhereTheyMap) {
         EXPECT_EQ(target.alpha(10, 17), yDown ? 0 : 255) << yDown;
     }
     rect.deleteGL();
+}
+
+TEST(StageRenderDevice, PopStateRestoresTheStateAndFramebufferOfItsPush) {
+    QUARVEL_REQUIRE_GL2();
+    StageOverlayTarget t(4, 4);
+    G3D::RenderDevice& rd = t.device;
+    QOpenGLFunctions_2_1* gl = rd.gl();
+    t.fbo()->glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    rd.setColorClearValue(G3D::Color4(0, 0, 1, 1));
+    rd.setDepthTest(G3D::RenderDevice::DEPTH_ALWAYS_PASS);
+    rd.setCullFace(G3D::RenderDevice::CULL_NONE);
+    rd.setRenderMode(G3D::RenderDevice::RENDER_SOLID);
+    rd.pushState(nullptr);
+    GLint bound = -1;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, GLint(QOpenGLContext::currentContext()->defaultFramebufferObject()));
+    rd.setColorClearValue(G3D::Color4(1, 0, 0, 1));
+    rd.setDepthTest(G3D::RenderDevice::DEPTH_LESS);
+    rd.setCullFace(G3D::RenderDevice::CULL_BACK);
+    rd.setRenderMode(G3D::RenderDevice::RENDER_WIREFRAME);
+    rd.setCameraToWorldMatrix(G3D::CoordinateFrame(G3D::Vector3(1, 2, 3)));
+    rd.popState();
+    EXPECT_EQ(rd.stateDepth(), 0);
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, GLint(t.framebuffer));
+    EXPECT_FALSE(gl->glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(gl->glIsEnabled(GL_CULL_FACE));
+    GLint polygon[2] = {};
+    gl->glGetIntegerv(GL_POLYGON_MODE, polygon);
+    EXPECT_EQ(polygon[0], GL_FILL);
+    EXPECT_EQ(rd.renderMode(), G3D::RenderDevice::RENDER_SOLID);
+    EXPECT_EQ(rd.cameraToWorldMatrix().translation, G3D::Vector3());
+    EXPECT_EQ(rd.colorClearValue().b, 1.0f);
+    rd.clear(true, true, true);
+    t.device.push2D(G3D::Rect2D::xywh(0, 0, 4, 4));
+    t.end();
+    EXPECT_EQ(t.at(1, 1)[2], 255);
+    EXPECT_EQ(t.at(1, 1)[0], 0);
+    // A pop without a push changes nothing.
+    rd.popState();
+    EXPECT_EQ(rd.stateDepth(), 0);
+    EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(StageRenderDevice, FirstSupportedTextureTakesTheFirstFormatTheDriverDrawsInto) {
+    QUARVEL_REQUIRE_GL2();
+    using F = G3D::ImageFormat;
+    for (F f : {F::RGB8, F::R8, F::RGB16F, F::RGBA16F, F::RGB32F, F::R11G11B10F, F::RGBA8, F::DEPTH32}) {
+        const bool supported = G3D::GLCaps::supportsTexture(f);
+        // Whatever the driver, the answer for the format alone is the answer
+        // for a list that starts with it.
+        EXPECT_EQ(G3D::GLCaps::firstSupportedTexture({f, F::RGBA8}) == f, supported || f == F::RGBA8)
+            << G3D::imageFormatName(f);
+    }
+    EXPECT_TRUE(G3D::GLCaps::supportsTexture(F::RGBA8));
+    EXPECT_EQ(G3D::GLCaps::firstSupportedTexture({}), F::RGBA8);
+    EXPECT_EQ(G3D::gl2Functions()->glGetError(), GLenum(GL_NO_ERROR));
 }

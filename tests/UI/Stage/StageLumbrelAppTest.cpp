@@ -345,6 +345,40 @@ TEST_F(StageLumbrelAppFrame, AnEmptyDecalCullLogsEveryTile) {
     stage->scene()->decalCollections().clear();
 }
 
+TEST_F(StageLumbrelAppFrame, ADecalOverTheCubeGivesItsImageToTheLambertianField) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.path() + "/red.png";
+    QImage red(2, 2, QImage::Format_RGBA8888);
+    red.fill(QColor(255, 0, 0, 255));
+    ASSERT_TRUE(red.save(file));
+    G3D::UniversalMaterial::Specification spec;
+    spec.lambertianFilename = file.toStdString();
+    spec.lambertianTexture = spec.loadLambertian();
+    ASSERT_TRUE(spec.lambertianTexture) << "the renderer's texture loader";
+    auto material = G3D::UniversalMaterial::create("decal", spec);
+    auto collection = G3D::DecalCollectionNew::create(material, 4);
+    auto decal = G3D::Decal::create("over");
+    decal->setScale(G3D::Vector3(2, 2, 2));
+    collection->updateDecal(decal);
+    stage->scene()->decalCollections()[material] = collection;
+    frame(StageEntryCameraRenderModeHigh);
+    auto gbuffer = renderer->gbuffer();
+    ASSERT_TRUE(gbuffer->framebuffer()->bind());
+    QOpenGLFunctions_2_1* gl = device.gl();
+    gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + gbuffer->attachmentIndex(G3D::GBuffer::LAMBERTIAN)));
+    float lambertian[3] = {};
+    gl->glReadPixels(32, 32, 1, 1, GL_RGB, GL_FLOAT, lambertian);
+    EXPECT_NEAR(lambertian[0], 1.0f, 1e-3);
+    EXPECT_NEAR(lambertian[1], 0.0f, 1e-3);
+    EXPECT_NEAR(lambertian[2], 0.0f, 1e-3);
+    // Outside the cube nothing is covered, and nothing is written.
+    gl->glReadPixels(2, 2, 1, 1, GL_RGB, GL_FLOAT, lambertian);
+    EXPECT_EQ(lambertian[0], 0.0f);
+    target->bind();
+    stage->scene()->decalCollections().clear();
+}
+
 TEST(StageTexture, ACubeMapNeedsAllSixSquareFacesOfOneSize) {
     QUARVEL_REQUIRE_GL2();
     QTemporaryDir folder;
@@ -387,8 +421,10 @@ TEST(StageLumbrelAppTable, ResizeRaisesSmallSizesLogsOddOnesAndRebuildsOnlyOnCha
         bool logsResize, logsOdd;
     };
     const Case cases[] = {
-        {5, 3, false, 8, 8, true, false},     {801, 600, false, 801, 600, true, true},
-        {801, 600, false, 801, 600, false, false}, {1601, 1200, true, 800, 600, true, false},
+        {5, 3, false, 8, 8, true, false},
+        {801, 600, false, 801, 600, true, true},
+        {801, 600, false, 801, 600, false, false},
+        {1601, 1200, true, 800, 600, true, false},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -416,9 +452,8 @@ TEST(StageLumbrelAppTable, BrightnessContrastToneCurve) {
         float b, c;
     };
     const Case cases[] = {
-        {0, 0, 0, 0.01f},   {200, 0, 70, 0.01f},   {150, 0, 70, 0.01f}, {-150, 0, -70, 0.01f},
-        {-400, 0, -70, 0.01f}, {0, 50, 0, -20},    {0, 80, 0, -20},     {0, -100, 0, 40},
-        {0, -300, 0, 40},
+        {0, 0, 0, 0.01f}, {200, 0, 70, 0.01f}, {150, 0, 70, 0.01f}, {-150, 0, -70, 0.01f}, {-400, 0, -70, 0.01f},
+        {0, 50, 0, -20},  {0, 80, 0, -20},     {0, -100, 0, 40},    {0, -300, 0, 40},
     };
     for (const Case& k : cases) {
         const G3D::Spline s = StageLumbrelApp::brightnessContrastToneCurve(k.brightness, k.contrast);
