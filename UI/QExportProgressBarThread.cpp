@@ -88,8 +88,13 @@ QExportProgressBarThread::QExportProgressBarThread(QWorkspaceWidget* workspace, 
         m_project = app->project();
         m_manager = app->projectPanelManager();
     }
-    if (m_project)
+    if (m_project) {
         m_currentPanelUuid = m_project->currentPanelUuid();
+        // Brought up to date here, on the GUI thread, whose views read the
+        // list while the job runs.
+        if (std::shared_ptr<ProjectSettings> projectSettings = m_project->settings())
+            projectSettings->updateTimingPanelDurationsList();
+    }
 }
 
 QExportProgressBarThread::~QExportProgressBarThread() = default;
@@ -232,7 +237,6 @@ void QExportProgressBarThread::exportImages() {
     std::shared_ptr<ProjectSettings> projectSettings = m_project->settings();
     if (!projectSettings)
         return;
-    projectSettings->updateTimingPanelDurationsList();
     const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
 
     std::vector<ImageKind> kinds;
