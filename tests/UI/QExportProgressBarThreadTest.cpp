@@ -274,3 +274,15 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
     EXPECT_EQ(text, "mine");
     EXPECT_EQ(job->value(), 1);
 }
+
+TEST_F(QExportProgressBarThreadTest, ProjectCopyIntoTheProjectFolderItselfEnds) {
+    const std::string projectFolder = folder.path().toStdString() + "/Story";
+    settings.parentDirectory = projectFolder;
+    settings.directoryName.clear();
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Copy";
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    EXPECT_TRUE(fs::exists(projectFolder + "/Copy/Story.zqz"));
+    EXPECT_FALSE(fs::exists(projectFolder + "/Copy/Copy"));
+}
