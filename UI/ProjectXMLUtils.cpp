@@ -237,8 +237,9 @@ void ProjectXMLUtils::exportProjectXMLPre(QWorkspaceWidget*, QXmlStreamWriterPlu
         w.writeStartElement(QStringLiteral("panels"));
         return;
     }
+    // The timing list is brought up to date by the caller, on the GUI
+    // thread, whose views read it while an export job writes here.
     std::shared_ptr<ProjectSettings> settings = project->settings();
-    settings->updateTimingPanelDurationsList();
     w.writeAttribute(QStringLiteral("id"), q(G3D::FilePath::base(project->currentFilePath())));
 
     w.writeStartElement(QStringLiteral("project"));

@@ -22,6 +22,8 @@ public:
 
     // The prolog, the root, "document", the whole "project" section, and
     // the opening of "panels". An empty export set stands for every panel.
+    // The project's timing list must be up to date (the export job brings
+    // it up to date on the GUI thread when it is made).
     static void exportProjectXMLPre(QWorkspaceWidget* workspace, QXmlStreamWriterPlus& writer,
                                     const std::map<std::string, bool>& panels);
     // One "panel" element; nothing for a null panel.

@@ -88,8 +88,13 @@ QExportProgressBarThread::QExportProgressBarThread(QWorkspaceWidget* workspace, 
         m_project = app->project();
         m_manager = app->projectPanelManager();
     }
-    if (m_project)
+    if (m_project) {
         m_currentPanelUuid = m_project->currentPanelUuid();
+        // Brought up to date here, on the GUI thread, whose views read the
+        // list while the job runs.
+        if (std::shared_ptr<ProjectSettings> projectSettings = m_project->settings())
+            projectSettings->updateTimingPanelDurationsList();
+    }
 }
 
 QExportProgressBarThread::~QExportProgressBarThread() = default;
@@ -232,7 +237,6 @@ void QExportProgressBarThread::exportImages() {
     std::shared_ptr<ProjectSettings> projectSettings = m_project->settings();
     if (!projectSettings)
         return;
-    projectSettings->updateTimingPanelDurationsList();
     const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
 
     std::vector<ImageKind> kinds;
@@ -500,9 +504,9 @@ void QExportProgressBarThread::exportProject() {
     } else if (!QDir().mkpath(target)) {
         fail(tr("Could not create the folder \"%1\".").arg(target).toStdString());
     } else {
-        // An export folder inside the project folder is left out, or the
-        // copy would copy itself.
-        if (!copyPath(source, target, QString::fromStdString(m_exportFolder), errors)) {
+        // An export folder (or the copy itself) inside the project folder is
+        // left out, or the copy would copy itself without end.
+        if (!copyPath(source, target, {QString::fromStdString(m_exportFolder), target}, errors)) {
             setSucess(false);
             appendError(errors);
         }
@@ -510,16 +514,19 @@ void QExportProgressBarThread::exportProject() {
     setValue(value() + 1);
 }
 
-bool QExportProgressBarThread::copyPath(const QString& source, const QString& target, const QString& excluded,
+bool QExportProgressBarThread::copyPath(const QString& source, const QString& target, const QStringList& excluded,
                                         std::string& errors) {
     QDir from(source);
     if (!from.exists())
         return true;
-    const QString skip = excluded.isEmpty() ? QString() : canonicalOrClean(excluded);
+    QStringList skip;
+    for (const QString& folder : excluded)
+        if (!folder.isEmpty())
+            skip << canonicalOrClean(folder);
     bool ok = true;
     const QFileInfoList folders = from.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& folder : folders) {
-        if (folder.isSymLink() || (!skip.isEmpty() && canonicalOrClean(folder.absoluteFilePath()) == skip))
+        if (folder.isSymLink() || skip.contains(canonicalOrClean(folder.absoluteFilePath())))
             continue;
         const QString into = target + "/" + folder.fileName();
         if (!QDir().mkpath(into)) {

@@ -14,6 +14,7 @@
 #include "UI/ExportSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -88,10 +89,12 @@ public:
 
     // Copies the folder source into target, folders first, then files.
     // Symbolic links are skipped (a copy never leaves the source tree), so
-    // are hidden entries and the folder excluded (an export folder inside
-    // the project folder). Files already in the target are kept. False
-    // when a folder or file could not be written, with a line each in errors.
-    static bool copyPath(const QString& source, const QString& target, const QString& excluded, std::string& errors);
+    // are hidden entries and the folders excluded (an export folder or the
+    // copy itself inside the project folder). Files already in the target
+    // are kept. False when a folder or file could not be written, with a
+    // line each in errors.
+    static bool copyPath(const QString& source, const QString& target, const QStringList& excluded,
+                         std::string& errors);
 
     QWorkspaceWidget* workspace() const { return m_workspace; }
     const ExportSettings& settings() const { return m_settings; }

@@ -218,13 +218,17 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
     settings.scene3DName = "Story_scene";
     settings.exportProjectCopy = true;
     settings.projectExportName = "Story_project";
+    // A file where the copy's panel folder should go.
+    fs::create_directories(exported("Story_project"));
+    std::ofstream(exported("Story_project/Panels")) << "x";
     auto job = exportWith(settings);
     EXPECT_FALSE(job->success());
     const std::string& errors = job->errors();
     EXPECT_NE(errors.find("Could not save the image file"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Could not open the project XML file"), std::string::npos) << errors;
     EXPECT_NE(errors.find("USD exporter plug-in is not installed"), std::string::npos) << errors;
-    // The copy, last, was still made.
+    EXPECT_NE(errors.find("Could not create the folder"), std::string::npos) << errors;
+    // The rest of the copy, last, was still made.
     EXPECT_TRUE(fs::exists(exported("Story_project/Story.zqz")));
     EXPECT_FALSE(fs::exists(exported("Story_scene.usd")));
 }
@@ -269,4 +273,16 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
     kept >> text;
     EXPECT_EQ(text, "mine");
     EXPECT_EQ(job->value(), 1);
+}
+
+TEST_F(QExportProgressBarThreadTest, ProjectCopyIntoTheProjectFolderItselfEnds) {
+    const std::string projectFolder = folder.path().toStdString() + "/Story";
+    settings.parentDirectory = projectFolder;
+    settings.directoryName.clear();
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Copy";
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    EXPECT_TRUE(fs::exists(projectFolder + "/Copy/Story.zqz"));
+    EXPECT_FALSE(fs::exists(projectFolder + "/Copy/Copy"));
 }

@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSettings>
@@ -708,11 +712,35 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     EXPECT_TRUE(file->exportAction()->isEnabled());
     file->updateMenuHide();
 
-    // Export runs the export road; with nothing to export it reports so.
+    // Export runs the export road: the dialog, filled and accepted with its
+    // own Export button, then the job behind its progress sheet.
+    // The parent folder comes from where the last export went.
+    QSettings().setValue("UI/FileDialogPaths/export", folder.path());
+    workspace.setDialogRunner([](QDialog& dialog) {
+        for (const char* kind : {"imageGroupBox", "exportProjectXMLGroupBox", "exportProjectGroupBox"})
+            dialog.findChild<QGroupBox*>(kind)->setChecked(true);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+        return dialog.result();
+    });
     workspace.boxes.clear();
     file->exportAction()->trigger();
-    ASSERT_FALSE(workspace.boxes.empty());
-    EXPECT_EQ(workspace.boxes.back().title, "Export Error:");
+    ASSERT_TRUE(workspace.boxes.empty()) << workspace.boxes.front().title.toStdString() << ": "
+                                         << workspace.boxes.front().text.toStdString();
+    const std::string exported = folder.path().toStdString() + "/Menus Export/";
+    EXPECT_TRUE(std::filesystem::exists(exported + workspace.panel()->name() + "_image.png"));
+    EXPECT_TRUE(std::filesystem::exists(exported + "Menus_projectXML.xml"));
+    EXPECT_TRUE(std::filesystem::exists(exported + "Menus_project/Menus.zqz"));
+    // A folder nobody may write into.
+    QSettings().setValue("UI/FileDialogPaths/export", "/proc");
+    file->exportAction()->trigger();
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].title, "Export Error:");
+    EXPECT_EQ(workspace.boxes[0].text, "Could not write files to disk!\n");
+    EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Critical);
+    QSettings().remove("UI/FileDialogPaths/export");
 
     workspace.panel()->setChangedSinceSave(true);
     file->saveAllAction()->trigger();

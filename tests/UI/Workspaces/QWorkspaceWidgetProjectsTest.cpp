@@ -324,9 +324,9 @@ TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveThenRunsTheExportDialog)
     // nothing.
     first->setChangedSinceSave(false);
     boxes.clear();
-    workspace.setDialogRunner([this](QDialog& dialog) {
+    QSettings().setValue(QExportDialog::kParentDirectoryKey, folder.path());
+    workspace.setDialogRunner([](QDialog& dialog) {
         auto* exportDialog = qobject_cast<QExportDialog*>(&dialog);
-        exportDialog->findChild<QLineEdit*>("exportParentDirectoryLineEdit")->setText(folder.path());
         exportDialog->findChild<QLineEdit*>("exportDirectoryLineEdit")->setText("Out");
         exportDialog->findChild<QGroupBox*>("exportProjectXMLGroupBox")->setChecked(true);
         return int(QDialog::Accepted);
@@ -334,6 +334,7 @@ TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveThenRunsTheExportDialog)
     EXPECT_TRUE(workspace.exportProject());
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
     EXPECT_TRUE(fs::exists(folder.path().toStdString() + "/Out/Exported_projectXML.xml"));
+    QSettings().remove(QExportDialog::kParentDirectoryKey);
 
     // Without a current panel only the save question comes.
     workspace.setPanel(nullptr, true, false, false, false);

@@ -1,0 +1,146 @@
+// The export road in the running program, driven from outside: a project
+// named on the command line opens, File > Export... shows the export dialog,
+// the image sequence, project XML and project copy are ticked and exported,
+// and the files land in the export folder.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/SimpleImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+// A project folder with one saved panel, written with the document model.
+std::string makeProject(const QString& folder, const std::string& name) {
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/").toStdString() + name + ".zqz";
+    Project project(64, 36);
+    project.setCurrentFilePath(file);
+    auto panel = std::make_shared<Panel>("P1", 64, 36, nullptr);
+    SimpleImage white(64, 36, 4);
+    std::fill(white.data, white.data + size_t(64) * 36 * 4, static_cast<unsigned char>(255));
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    std::string errors;
+    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
+    project.panelPushBack(panel);
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+// Waits until pick chooses a showing widget with a place on the screen.
+QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
+                    const std::function<bool(const AccessibleWidget&)>& matches) {
+    QRect place;
+    quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
+            const int index = findWidget(showing, matches);
+            if (index >= 0 && !showing[index].extents.isEmpty())
+                place = showing[index].extents;
+            return !place.isEmpty();
+        },
+        kTimeoutMs);
+    return place;
+}
+
+std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
+    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
+}
+
+} // namespace
+
+TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Story.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
+    // File > Export...
+    QString dialog;
+    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
+        const QRect fileMenu = waitForWidget(quarvel, widgets, named("menu item", "File"));
+        ASSERT_FALSE(fileMenu.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        quarvel.click(fileMenu.center());
+        const QRect entry = waitForWidget(quarvel, widgets, named("menu item", "Export..."));
+        if (entry.isEmpty())
+            continue;
+        quarvel.click(entry.center());
+        quarvel.pollUntil(
+            [&] {
+                const QStringList found = quarvel.visibleWindows("Export Panels");
+                dialog = found.isEmpty() ? QString() : found.first();
+                return !dialog.isEmpty();
+            },
+            attempt < 4 ? 8000 : kTimeoutMs);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << quarvel.standardError().toStdString();
+
+    // Each kind: its tab, then the tick box in its group's title.
+    const struct {
+        const char* tab;
+        const char* group;
+    } kinds[] = {
+        {"Image Sequence", "Export Image File Sequence"},
+        {"Project XML", "Export Project XML File"},
+        {"Project", "Export Quarvel Project:"},
+    };
+    for (const auto& kind : kinds) {
+        const QRect tab = waitForWidget(quarvel, widgets, named("page tab", kind.tab));
+        ASSERT_FALSE(tab.isEmpty()) << kind.tab << "\n"
+                                    << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        quarvel.click(tab.center());
+        const QRect group = waitForWidget(quarvel, widgets, [&](const AccessibleWidget& w) {
+            return w.name == kind.group && w.role != "page tab";
+        });
+        ASSERT_FALSE(group.isEmpty()) << kind.group << "\n"
+                                      << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        // The tick box sits at the left of the title.
+        quarvel.click(group.topLeft() + QPoint(8, 9));
+    }
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/export.png"});
+    const QRect exportPress = waitForWidget(quarvel, widgets, named("push button", "Export"));
+    ASSERT_FALSE(exportPress.isEmpty());
+    quarvel.click(exportPress.center());
+
+    const QString folder = quarvel.home() + "/Documents/Story Export";
+    const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml",
+                                  folder + "/Story_project/Story.zqz", folder + "/Story_project/Panels/P1.zqn"};
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return std::all_of(expected.begin(), expected.end(), [](const QString& f) { return QFileInfo::exists(f); }); },
+        kTimeoutMs))
+        << QDir(folder).entryList().join(", ").toStdString() << "\n"
+        << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.visibleWindows("Export Error").isEmpty());
+    EXPECT_EQ(QProcess::execute("xmllint", {"--noout", folder + "/Story_projectXML.xml"}), 0);
+    quarvel.requestClose(window);
+    quarvel.waitForExit(kTimeoutMs);
+}
