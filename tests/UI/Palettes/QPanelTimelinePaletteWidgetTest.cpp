@@ -266,6 +266,45 @@ TEST_F(QPanelTimelinePaletteWidgetTest, TimelineKeepsItsScrollWithinTheRangeAndS
     EXPECT_EQ(timeline()->horizontalScrollBar->maximum(), 0);
 }
 
+TEST_F(QPanelTimelinePaletteWidgetTest, TheGlideSlowsDownByItselfAndStopsWhenSomethingElseScrolls)
+{
+    open(4);
+    showTimeline();
+    setDurations({1000, 1000, 1000, 1000});
+    QPanelTimelineArea* view = timeline();
+    view->scrollX = -100;
+    view->repaint();
+    ASSERT_EQ(view->scrollX, -100);
+
+    // Released after a 3-pixel move to the left: -102.5, -104.5, -106,
+    // -107 on its own timers, then a step that no longer moves a pixel.
+    view->inertialPosition = -100.0f;
+    view->inertialVelocity = -3.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, -102);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->inertialPosition <= -107.5f; }, 10000));
+    EXPECT_FLOAT_EQ(view->inertialPosition, -107.5f);
+    EXPECT_FLOAT_EQ(view->inertialVelocity, -0.5f);
+    EXPECT_EQ(view->scrollX, -107);
+
+    // Scrolled by something else meanwhile: the step leaves everything.
+    view->scrollX = -50;
+    view->inertialVelocity = -3.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, -50);
+    EXPECT_FLOAT_EQ(view->inertialPosition, -107.5f);
+
+    // Towards the start it stops at 10, and the next step ends there.
+    view->scrollX = 8;
+    view->inertialPosition = 8.0f;
+    view->inertialVelocity = 5.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, 10);
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, 10);
+    EXPECT_FLOAT_EQ(view->inertialPosition, 12.5f);
+}
+
 TEST_F(QPanelTimelinePaletteWidgetTest, APaintedFrameShowsTheCellsAtTheirDurationsAndThePlayhead)
 {
     open(4, 1100, 260);
