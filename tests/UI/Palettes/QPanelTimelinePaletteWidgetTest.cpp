@@ -185,6 +185,57 @@ TEST_F(QPanelTimelinePaletteWidgetTest, StripSnapsToWholeCellsAndScrollsWithTheW
     }
 }
 
+TEST_F(QPanelTimelinePaletteWidgetTest, TheStripsHandDragsTheRowAndLetsItGlideToAStop)
+{
+    open(20);
+    sizeView(strip(), 1000, 137);
+    strip()->scrollBar()->setValue(0);
+    strip()->repaint();
+    ASSERT_EQ(strip()->scrollBar()->value(), 0);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(strip()->mapToGlobal(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(strip(), &event);
+    };
+
+    // The cursor tool: the same drag draws a selection rectangle instead.
+    send(QEvent::MouseButtonPress, {500, 130}, Qt::LeftButton);
+    send(QEvent::MouseMove, {440, 130}, Qt::LeftButton);
+    EXPECT_FALSE(strip()->handDragging());
+    EXPECT_EQ(strip()->scrollBar()->value(), 0);
+    send(QEvent::MouseButtonRelease, {440, 130}, Qt::NoButton);
+
+    QTest::mouseClick(button("thumbnailHandToolButton"), Qt::LeftButton);
+    ASSERT_EQ(palette.thumbnailTool(), PanelTimelineToolHand);
+    send(QEvent::MouseButtonPress, {500, 50}, Qt::LeftButton);
+    EXPECT_TRUE(strip()->handDragging());
+    send(QEvent::MouseMove, {440, 50}, Qt::LeftButton);
+    EXPECT_EQ(strip()->scrollBar()->value(), 60);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    send(QEvent::MouseMove, {437, 50}, Qt::LeftButton);
+    EXPECT_EQ(strip()->scrollBar()->value(), 63);
+
+    // Released after 3 pixels: 65, 67, 69, 70 on its own timers, then a
+    // step that no longer moves a pixel.
+    send(QEvent::MouseButtonRelease, {437, 50}, Qt::NoButton);
+    EXPECT_FALSE(strip()->handDragging());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip()->inertialPosition() >= 70.5f; }, 10000));
+    EXPECT_FLOAT_EQ(strip()->inertialPosition(), 70.5f);
+    EXPECT_FLOAT_EQ(strip()->inertialVelocity(), 0.5f);
+    EXPECT_EQ(strip()->scrollBar()->value(), 70);
+
+    // Moved by the scroll bar meanwhile: the glide gives way.
+    send(QEvent::MouseButtonPress, {500, 50}, Qt::LeftButton);
+    send(QEvent::MouseMove, {480, 50}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {480, 50}, Qt::NoButton);
+    strip()->scrollBar()->setValue(20);
+    strip()->inertialScroll();
+    EXPECT_EQ(strip()->scrollBar()->value(), 20);
+    EXPECT_FLOAT_EQ(strip()->inertialPosition(), 90.0f);
+    g_customApplication->cursors().setDefaultCursor();
+}
+
 TEST_F(QPanelTimelinePaletteWidgetTest, AResizeKeepsTheFirstVisibleCellInPlace)
 {
     open(20);
