@@ -310,6 +310,17 @@ void QPanelTimelineScrollArea::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+void QPanelTimelineScrollArea::leaveEvent(QEvent* event)
+{
+    // The hand cursors are set for the whole application: they must not
+    // stay once the pointer has left the row.
+    if (!m_handDragging && m_cursorState != 0 && g_customApplication) {
+        m_cursorState = 0;
+        g_customApplication->cursors().setDefaultCursor();
+    }
+    QPanelScrollAreaBase::leaveEvent(event);
+}
+
 void QPanelTimelineScrollArea::inertialScroll()
 {
     // Someone else moved the row meanwhile: the glide gives way.

@@ -233,7 +233,14 @@ TEST_F(QPanelTimelinePaletteWidgetTest, TheStripsHandDragsTheRowAndLetsItGlideTo
     strip()->inertialScroll();
     EXPECT_EQ(strip()->scrollBar()->value(), 20);
     EXPECT_FLOAT_EQ(strip()->inertialPosition(), 90.0f);
-    g_customApplication->cursors().setDefaultCursor();
+
+    // Hovering shows the open hand, and leaving the row takes it away.
+    send(QEvent::MouseMove, {300, 50}, Qt::NoButton);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(strip(), &leave);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(QPanelTimelinePaletteWidgetTest, AResizeKeepsTheFirstVisibleCellInPlace)
