@@ -106,7 +106,7 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     for (int tool = 0; tool < 5; ++tool) {
         m_toolActions[tool] = tools->addAction(tr(kToolNames[tool]));
         m_toolActions[tool]->setCheckable(true);
-        connect(m_toolActions[tool], &QAction::triggered, this, [this, tool]() { setTimelineToolAction(tool); });
+        connect(m_toolActions[tool], &QAction::triggered, this, [this, tool]() { setTimelineTool(tool); });
     }
     m_ui->timelineToolMenuButton->setMenu(tools);
     m_ui->audioDeleteToolButton->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconMinus")));
@@ -143,7 +143,7 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     connect(m_ui->thumbnailsToolButton, &QToolButton::toggled, this,
             &QPanelTimelinePaletteWidget::setThumbnailsToolButton);
     connect(m_ui->timelineToolButton, &QToolButton::toggled, this,
-            qOverload<bool>(&QPanelTimelinePaletteWidget::setTimelineToolButton));
+            &QPanelTimelinePaletteWidget::setTimelineToolButton);
     connect(m_ui->snapToolButton, &QToolButton::toggled, this, &QPanelTimelinePaletteWidget::setSnapToolButton);
     connect(m_ui->zoomSpinBox, &QDoubleSpinBox::valueChanged, this, &QPanelTimelinePaletteWidget::setZoomSpinBox);
     connect(m_ui->zoomInToolButton, &QToolButton::released, this, &QPanelTimelinePaletteWidget::setZoomInToolButton);
@@ -158,7 +158,7 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
                                            m_ui->timelineHandToolButton};
     for (int tool = 0; tool < 5; ++tool)
         connect(timelineTools[tool], &QToolButton::toggled, this,
-                [this, tool](bool) { setTimelineToolButton(tool); });
+                [this, tool](bool) { setTimelineTool(tool); });
     connect(m_strip->scrollBar(), &QScrollBar::valueChanged, this,
             &QPanelTimelinePaletteWidget::setThumbnailsScrollBar);
     connect(m_ui->audioInfoToolButton, &QToolButton::released, this,
@@ -452,13 +452,7 @@ void QPanelTimelinePaletteWidget::setThumbnailHandToolButton(bool)
     updateUI();
 }
 
-void QPanelTimelinePaletteWidget::setTimelineToolButton(int tool)
-{
-    m_timelineTool = PanelTimelineTool(std::clamp(tool, 0, 4));
-    updateUI();
-}
-
-void QPanelTimelinePaletteWidget::setTimelineToolAction(int tool)
+void QPanelTimelinePaletteWidget::setTimelineTool(int tool)
 {
     m_timelineTool = PanelTimelineTool(std::clamp(tool, 0, 4));
     updateUI();

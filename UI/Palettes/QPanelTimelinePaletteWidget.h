@@ -117,8 +117,8 @@ public slots:
     void setZoomOutToolButton();
     void setThumbnailCursorToolButton(bool);
     void setThumbnailHandToolButton(bool);
-    void setTimelineToolButton(int tool);
-    void setTimelineToolAction(int tool);
+    // A timeline tool button or menu action: the tool of that number.
+    void setTimelineTool(int tool);
     void setThumbnailsScrollBar(int);
     void setAudioInfoToolButton();
     void setAudioDeleteToolButton();

@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CustomCursors.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -13,6 +14,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr int kDelayedRefreshMs = 200;
+constexpr int kInertialStepMs = 10;
 
 const DrawSkiaStyle& drawingStyle()
 {
@@ -239,4 +242,96 @@ void QPanelTimelineScrollArea::resizeEvent(QResizeEvent* event)
     }
     createSkiaSurface();
     QPanelScrollAreaBase::resizeEvent(event);
+}
+
+// ---------------------------------------------------------------- hand tool
+
+void QPanelTimelineScrollArea::mousePressEvent(QMouseEvent* event)
+{
+    const bool projectOpen = g_customApplication && g_customApplication->project();
+    if (isVisible() && projectOpen && m_timelinePalette->thumbnailTool() == PanelTimelineToolHand) {
+        logStream() << "handToolPress\n";
+        m_handDragging = true;
+        m_handLastPosition = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QPanelScrollAreaBase::mousePressEvent(event);
+}
+
+void QPanelTimelineScrollArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_editingField != 0)
+        return;
+    const bool hand = m_timelinePalette->thumbnailTool() == PanelTimelineToolHand;
+    int state = 0;
+    if (hand) {
+        const QPoint pointer = event->position().toPoint();
+        state = rect().contains(pointer) ? 1 : 0;
+        if (m_handDragging) {
+            logStream() << "handToolMove\n";
+            const int step = m_handLastPosition.x() - pointer.x();
+            m_scrollBar->setValue(m_scrollBar->value() + step);
+            m_inertialVelocity = float(step);
+            m_handLastPosition = pointer;
+            event->accept();
+            state = 2;
+        }
+    }
+    if (state != m_cursorState && g_customApplication) {
+        m_cursorState = state;
+        CustomCursors& cursors = g_customApplication->cursors();
+        if (state == 2)
+            cursors.setHandCloseCursor();
+        else if (state == 1)
+            cursors.setHandOpenCursor();
+        else
+            cursors.setDefaultCursor();
+    }
+    if (hand)
+        QFrame::mouseMoveEvent(event);
+    else
+        QPanelScrollAreaBase::mouseMoveEvent(event);
+}
+
+void QPanelTimelineScrollArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_handDragging) {
+        QPanelScrollAreaBase::mouseReleaseEvent(event);
+        return;
+    }
+    m_panelScrollStep = 0;
+    if (m_editingField != 0)
+        return;
+    logStream() << "handToolRelease\n";
+    m_handDragging = false;
+    m_inertialPosition = float(m_scrollBar->value());
+    QTimer::singleShot(kInertialStepMs, this, &QPanelTimelineScrollArea::inertialScroll);
+    event->accept();
+}
+
+void QPanelTimelineScrollArea::leaveEvent(QEvent* event)
+{
+    // The hand cursors are set for the whole application: they must not
+    // stay once the pointer has left the row.
+    if (!m_handDragging && m_cursorState != 0 && g_customApplication) {
+        m_cursorState = 0;
+        g_customApplication->cursors().setDefaultCursor();
+    }
+    QPanelScrollAreaBase::leaveEvent(event);
+}
+
+void QPanelTimelineScrollArea::inertialScroll()
+{
+    // Someone else moved the row meanwhile: the glide gives way.
+    if (m_scrollBar->value() != int(m_inertialPosition))
+        return;
+    m_inertialVelocity += m_inertialVelocity < 0.0f ? 0.5f : -0.5f;
+    if (std::fabs(m_inertialVelocity) <= 0.01f)
+        return;
+    m_inertialPosition += m_inertialVelocity;
+    if (int(m_inertialPosition) == m_scrollBar->value())
+        return;
+    m_scrollBar->setValue(int(m_inertialPosition));
+    QTimer::singleShot(kInertialStepMs, this, &QPanelTimelineScrollArea::inertialScroll);
 }

@@ -3,7 +3,9 @@
 // horizontal row of cells, in project order, then the add-panel cell. It
 // scrolls sideways (the wheel's vertical turn too), can snap its view to
 // whole cells, and brings the current panel, or during playback the panel
-// being played, into view whenever that panel changes. Main thread only.
+// being played, into view whenever that panel changes. With the palette's
+// hand tool a drag moves the row and, on release, lets it glide to a stop.
+// Main thread only.
 
 #include "UI/Palettes/QPanelScrollAreaBase.h"
 
@@ -29,7 +31,20 @@ public:
     // The first and last index drawn at scroll value g.
     static void visibleRange(int g, int p, int m, int count, int& first, int& last);
 
+    // The glide after a hand drag, and whether a hand drag runs.
+    float inertialPosition() const { return m_inertialPosition; }
+    float inertialVelocity() const { return m_inertialVelocity; }
+    bool handDragging() const { return m_handDragging; }
+
+public slots:
+    // One 10-millisecond step of the glide after a hand drag.
+    void inertialScroll();
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -45,4 +60,10 @@ private:
     int m_lastThumbnailHeight = -1;
     int m_anchorIndex = 0;
     float m_anchorFraction = 0.0f;
+    bool m_handDragging = false;
+    QPoint m_handLastPosition;
+    float m_inertialPosition = 0.0f;
+    float m_inertialVelocity = 0.0f;
+    // 0 default, 1 open hand, 2 closed hand.
+    int m_cursorState = 0;
 };

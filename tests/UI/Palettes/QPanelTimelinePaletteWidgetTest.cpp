@@ -185,6 +185,64 @@ TEST_F(QPanelTimelinePaletteWidgetTest, StripSnapsToWholeCellsAndScrollsWithTheW
     }
 }
 
+TEST_F(QPanelTimelinePaletteWidgetTest, TheStripsHandDragsTheRowAndLetsItGlideToAStop)
+{
+    open(20);
+    sizeView(strip(), 1000, 137);
+    strip()->scrollBar()->setValue(0);
+    strip()->repaint();
+    ASSERT_EQ(strip()->scrollBar()->value(), 0);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(strip()->mapToGlobal(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(strip(), &event);
+    };
+
+    // The cursor tool: the same drag draws a selection rectangle instead.
+    send(QEvent::MouseButtonPress, {500, 130}, Qt::LeftButton);
+    send(QEvent::MouseMove, {440, 130}, Qt::LeftButton);
+    EXPECT_FALSE(strip()->handDragging());
+    EXPECT_EQ(strip()->scrollBar()->value(), 0);
+    send(QEvent::MouseButtonRelease, {440, 130}, Qt::NoButton);
+
+    QTest::mouseClick(button("thumbnailHandToolButton"), Qt::LeftButton);
+    ASSERT_EQ(palette.thumbnailTool(), PanelTimelineToolHand);
+    send(QEvent::MouseButtonPress, {500, 50}, Qt::LeftButton);
+    EXPECT_TRUE(strip()->handDragging());
+    send(QEvent::MouseMove, {440, 50}, Qt::LeftButton);
+    EXPECT_EQ(strip()->scrollBar()->value(), 60);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    send(QEvent::MouseMove, {437, 50}, Qt::LeftButton);
+    EXPECT_EQ(strip()->scrollBar()->value(), 63);
+
+    // Released after 3 pixels: 65, 67, 69, 70 on its own timers, then a
+    // step that no longer moves a pixel.
+    send(QEvent::MouseButtonRelease, {437, 50}, Qt::NoButton);
+    EXPECT_FALSE(strip()->handDragging());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip()->inertialPosition() >= 70.5f; }, 10000));
+    EXPECT_FLOAT_EQ(strip()->inertialPosition(), 70.5f);
+    EXPECT_FLOAT_EQ(strip()->inertialVelocity(), 0.5f);
+    EXPECT_EQ(strip()->scrollBar()->value(), 70);
+
+    // Moved by the scroll bar meanwhile: the glide gives way.
+    send(QEvent::MouseButtonPress, {500, 50}, Qt::LeftButton);
+    send(QEvent::MouseMove, {480, 50}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {480, 50}, Qt::NoButton);
+    strip()->scrollBar()->setValue(20);
+    strip()->inertialScroll();
+    EXPECT_EQ(strip()->scrollBar()->value(), 20);
+    EXPECT_FLOAT_EQ(strip()->inertialPosition(), 90.0f);
+
+    // Hovering shows the open hand, and leaving the row takes it away.
+    send(QEvent::MouseMove, {300, 50}, Qt::NoButton);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(strip(), &leave);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(QPanelTimelinePaletteWidgetTest, AResizeKeepsTheFirstVisibleCellInPlace)
 {
     open(20);
@@ -264,6 +322,45 @@ TEST_F(QPanelTimelinePaletteWidgetTest, TimelineKeepsItsScrollWithinTheRangeAndS
     timeline()->repaint();
     EXPECT_EQ(timeline()->scrollX, 10);
     EXPECT_EQ(timeline()->horizontalScrollBar->maximum(), 0);
+}
+
+TEST_F(QPanelTimelinePaletteWidgetTest, TheGlideSlowsDownByItselfAndStopsWhenSomethingElseScrolls)
+{
+    open(4);
+    showTimeline();
+    setDurations({1000, 1000, 1000, 1000});
+    QPanelTimelineArea* view = timeline();
+    view->scrollX = -100;
+    view->repaint();
+    ASSERT_EQ(view->scrollX, -100);
+
+    // Released after a 3-pixel move to the left: -102.5, -104.5, -106,
+    // -107 on its own timers, then a step that no longer moves a pixel.
+    view->inertialPosition = -100.0f;
+    view->inertialVelocity = -3.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, -102);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->inertialPosition <= -107.5f; }, 10000));
+    EXPECT_FLOAT_EQ(view->inertialPosition, -107.5f);
+    EXPECT_FLOAT_EQ(view->inertialVelocity, -0.5f);
+    EXPECT_EQ(view->scrollX, -107);
+
+    // Scrolled by something else meanwhile: the step leaves everything.
+    view->scrollX = -50;
+    view->inertialVelocity = -3.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, -50);
+    EXPECT_FLOAT_EQ(view->inertialPosition, -107.5f);
+
+    // Towards the start it stops at 10, and the next step ends there.
+    view->scrollX = 8;
+    view->inertialPosition = 8.0f;
+    view->inertialVelocity = 5.0f;
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, 10);
+    view->inertialScroll();
+    EXPECT_EQ(view->scrollX, 10);
+    EXPECT_FLOAT_EQ(view->inertialPosition, 12.5f);
 }
 
 TEST_F(QPanelTimelinePaletteWidgetTest, APaintedFrameShowsTheCellsAtTheirDurationsAndThePlayhead)

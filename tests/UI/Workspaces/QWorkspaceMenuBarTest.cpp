@@ -315,7 +315,7 @@ const Entry kBar[] = {
     {"&Project/&Colour Tag Panels/&Red", "", "yyy"},
     {"&Project/&Colour Tag Panels/&Blue", "", "yyy"},
     {"&Project/&Colour Tag Panels/&Purple", "", "yyy"},
-    {"&Project/New Audio Track...", "", "nnn"},
+    {"&Project/New Audio Track...", "", "yyy"},
     {"&Project/Edit Audio Track Information/", "", "yyy"},
     {"&Project/Remove Audio Track/", "", "yyy"},
     {"&Project/Show 'Panel Organiser' Palette Window", "Ctrl+Alt+P", "yyy"},

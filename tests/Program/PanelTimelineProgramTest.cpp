@@ -1,0 +1,209 @@
+// The Panel Timeline palette in the real program, driven from outside: a
+// saved project of three panels opened from the command line, the
+// "Editing Timeline" layout chosen from the workspace box, where the palette
+// shows the timeline; its mode buttons switch between the strip and the
+// timeline, and Project > "New Audio Track..." adds a row to the timeline.
+// The palette's parts are found through the accessibility bus: the strip
+// has one scroll bar, the timeline two.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/SimpleImage.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+const int kWidgetTimeoutMs = 15000;
+
+// A project folder with three saved panels, written with the document model.
+std::string makeProject(const QString& folder)
+{
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/Story.zqz").toStdString();
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    SimpleImage white(320, 180, 4);
+    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
+    std::string errors;
+    for (const char* name : {"P1", "P2", "P3"}) {
+        auto panel = std::make_shared<Panel>(name, 320, 180, nullptr);
+        panel->setPreviewImageCompressed(white.compressJPEG(90));
+        EXPECT_TRUE(panel->saveAs(errors, name, (folder + "/Panels/" + name + ".zqn").toStdString(), false))
+            << errors;
+        project.panelPushBack(panel);
+    }
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+class Screen {
+public:
+    Screen(QuarvelProcess& quarvel, const AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
+
+    QList<AccessibleWidget> showing() const { return m_widgets.showing(m_quarvel.pid()); }
+    QString describe() const { return describeWidgets(showing()); }
+
+    // The first showing widget that matches, once it is on the screen.
+    AccessibleWidget waitFor(const std::function<bool(const AccessibleWidget&)>& matches,
+                             int timeoutMs = kWidgetTimeoutMs)
+    {
+        AccessibleWidget found;
+        m_quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = showing();
+                const int at = findWidget(all, matches);
+                if (at >= 0 && !all[at].extents.isEmpty())
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
+    // The Panel Timeline palette: the frame that holds its "Strip" mode
+    // button; -1 while it is not shown.
+    static int palette(const QList<AccessibleWidget>& all)
+    {
+        const int mode = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Strip"; });
+        for (int i = mode - 1; mode >= 0 && i >= 0; --i)
+            if (all[i].role == "frame" && all[i].depth < all[mode].depth && all[i].extents.contains(all[mode].extents))
+                return i;
+        return -1;
+    }
+    QRect paletteExtents() const
+    {
+        const QList<AccessibleWidget> all = showing();
+        const int at = palette(all);
+        return at < 0 ? QRect() : all[at].extents;
+    }
+    // The scroll bars shown inside the palette.
+    int paletteScrollBars() const
+    {
+        const QList<AccessibleWidget> all = showing();
+        const int at = palette(all);
+        if (at < 0)
+            return -1;
+        int bars = 0;
+        for (int i = at + 1; i < all.size() && all[i].depth > all[at].depth; ++i)
+            bars += all[i].role == "scroll bar" && all[at].extents.contains(all[i].extents);
+        return bars;
+    }
+    bool waitForScrollBars(int count)
+    {
+        return m_quarvel.pollUntil([&] { return paletteScrollBars() == count; }, kWidgetTimeoutMs);
+    }
+
+    bool waitForLog(const QString& line, int count)
+    {
+        return m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; }, kTimeoutMs);
+    }
+
+private:
+    QuarvelProcess& m_quarvel;
+    const AccessibleWidgets& m_widgets;
+};
+
+bool named(const AccessibleWidget& w, const QString& role, const QString& name)
+{
+    return w.role == role && w.name == name;
+}
+
+} // namespace
+
+TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANewTrackAddsARow)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Story");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    Screen screen(quarvel, widgets);
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Story.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
+    // The workspace box, then "Editing Timeline" in its list.
+    const AccessibleWidget box =
+        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
+    ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(box.extents.center());
+    const AccessibleWidget entry = screen.waitFor(
+        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
+    ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(entry.extents.center());
+    ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
+
+    // The mode buttons: the strip, then the timeline again.
+    const AccessibleWidget strip = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Strip"; });
+    ASSERT_FALSE(strip.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(strip.extents.center());
+    EXPECT_TRUE(screen.waitForScrollBars(1)) << screen.describe().toStdString();
+    const AccessibleWidget timeline = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Timeline"; });
+    ASSERT_FALSE(timeline.extents.isEmpty());
+    quarvel.click(timeline.extents.center());
+    ASSERT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
+
+    // Project > "New Audio Track...", accepted with its proposed label: the
+    // new track's row shows in the timeline's side bar.
+    const QRect palette = screen.paletteExtents();
+    ASSERT_FALSE(palette.isEmpty());
+    // The second track's row: below the header (25), the panel track (70 and
+    // a gap of 20) and the first track (45 and 10), 10 pixels scrolled in;
+    // its label box differs from the bare side bar along the same column.
+    const AccessibleWidget bars = screen.waitFor([&](const AccessibleWidget& w) {
+        return w.role == "scroll bar" && palette.contains(w.extents) && w.extents.height() > w.extents.width();
+    });
+    ASSERT_FALSE(bars.extents.isEmpty()) << screen.describe().toStdString();
+    const int row = bars.extents.top() + 10 + 25 + 70 + 20 + 55;
+    const int x = palette.left() + 40;
+    const auto secondRowShown = [&] {
+        const QList<quint32> labelBox = quarvel.screenRow(x, row + 5, 1);
+        const QList<quint32> below = quarvel.screenRow(x, row + 45 + 5, 1);
+        return !labelBox.isEmpty() && !below.isEmpty() && labelBox.first() != below.first();
+    };
+    ASSERT_FALSE(secondRowShown()) << "the project has one track";
+    const AccessibleWidget project = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Project"; });
+    ASSERT_FALSE(project.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(project.extents.center());
+    const AccessibleWidget add = screen.waitFor([](const AccessibleWidget& w) { return w.name == "New Audio Track..."; });
+    ASSERT_FALSE(add.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(add.extents.center());
+    QString dialog;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("New Audio Track:");
+            dialog = found.isEmpty() ? QString() : found.first();
+            return !dialog.isEmpty();
+        },
+        kTimeoutMs));
+    const AccessibleWidget ok = screen.waitFor([](const AccessibleWidget& w) { return named(w, "push button", "OK"); });
+    ASSERT_FALSE(ok.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(ok.extents.center());
+    ASSERT_TRUE(screen.waitForLog("Run Command: \"Add Audio Track\"", 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("New Audio Track:").isEmpty(); }, kTimeoutMs));
+    EXPECT_TRUE(quarvel.pollUntil(secondRowShown, kTimeoutMs));
+    quarvel.requestClose(window);
+    quarvel.waitForExit(1000);
+}
