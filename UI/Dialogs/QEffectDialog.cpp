@@ -84,10 +84,8 @@ WorkspaceGL* QEffectDialog::hub() const {
 }
 
 bool QEffectDialog::stopThread() {
-    if (m_thread && !m_thread->isFinished()) {
-        m_thread->requestInterruption();
-        m_thread->wait();
-    }
+    if (m_thread)
+        m_thread->stop();
     return !m_thread || m_thread->isFinished();
 }
 

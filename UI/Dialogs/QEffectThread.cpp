@@ -26,9 +26,13 @@ void updateEffectTileAsync(std::shared_ptr<Effect>& effect, EffectThreadTiles& t
 QEffectThread::QEffectThread(std::shared_ptr<Effect> effect, std::vector<EffectPreviewLayer> layers)
     : QThread(nullptr), m_effect(std::move(effect)), m_layers(std::move(layers)) {}
 
-QEffectThread::~QEffectThread() {
-    requestInterruption();
+QEffectThread::~QEffectThread() { stop(); }
+
+void QEffectThread::stop() {
+    if (!isFinished())
+        requestInterruption();
     wait();
+    std::lock_guard<std::mutex> done(m_runLock);
 }
 
 void QEffectThread::takeFinished(std::vector<FinishedTile>& out) {
@@ -39,6 +43,7 @@ void QEffectThread::takeFinished(std::vector<FinishedTile>& out) {
 }
 
 void QEffectThread::run() {
+    std::lock_guard<std::mutex> running(m_runLock);
     if (!m_effect)
         return;
     for (EffectPreviewLayer& layer : m_layers) {
