@@ -92,7 +92,8 @@ void QEffectThread::run() {
                 const int32_t key = record.keys[i];
                 {
                     std::lock_guard<std::mutex> guard(m_finishedLock);
-                    m_finished.push_back({layer.layerUuid, key, layer.target->getTile(Tile::keyX(key), Tile::keyY(key))});
+                    m_finished.push_back(
+                        {layer.layerUuid, key, layer.target->getTile(Tile::keyX(key), Tile::keyY(key))});
                 }
                 {
                     std::lock_guard<std::mutex> guard(record.mutex);

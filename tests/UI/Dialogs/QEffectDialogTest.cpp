@@ -120,8 +120,8 @@ protected:
 
 TEST_F(EffectPreview, InvertOfAnOpaqueLayerReadsBackAsItsNegative) {
     SET_UP_PANEL(filledLayer("Ink", 0, 0, 256, 256, 10, 20, 30, 255), 256);
-    ws->execAndAddUndoPoint(std::make_shared<EffectInvertCommand>(panel->uuid(), std::vector<std::string>{layer->uuid()}),
-                            "");
+    ws->execAndAddUndoPoint(
+        std::make_shared<EffectInvertCommand>(panel->uuid(), std::vector<std::string>{layer->uuid()}), "");
     EXPECT_TRUE(near(pixelAt(fullFrame(), 100, 100), {245, 235, 225}));
 }
 

@@ -72,7 +72,7 @@ TEST_F(QFillDialogTest, EveryCloseStoresTheOptionsUnderTheirOwnKeys) {
 TEST_F(QFillDialogTest, StoredValuesThatCannotBeShownFallBackOrAreClamped) {
     QSettings settings;
     settings.setValue("UI/SmartFill/gapSpinBox", 9999);
-    settings.setValue("UI/SmartFill/colourComboBox", 5);  // a separator
+    settings.setValue("UI/SmartFill/colourComboBox", 5); // a separator
     settings.setValue("UI/SmartFill/modeComboBox", 7);
     settings.setValue("UI/SmartFill/targetComboBox", "two");
     settings.setValue("UI/Fill/colourComboBox", -3);
@@ -93,10 +93,10 @@ TEST_F(QFillDialogTest, ColoursAndTheClassicGapHalving) {
         int index;
         G3D::Color3 expected;
     };
-    for (const Row& row : {Row{FillDialogColourCurrent, G3D::Color3(0.25f, 0.5f, 1.0f)},
-                           Row{FillDialogColourWhite, G3D::Color3(1, 1, 1)},
-                           Row{FillDialogColourGrey, G3D::Color3(0.5f, 0.5f, 0.5f)},
-                           Row{FillDialogColourBlack, G3D::Color3(0, 0, 0)}}) {
+    for (const Row& row :
+         {Row{FillDialogColourCurrent, G3D::Color3(0.25f, 0.5f, 1.0f)},
+          Row{FillDialogColourWhite, G3D::Color3(1, 1, 1)}, Row{FillDialogColourGrey, G3D::Color3(0.5f, 0.5f, 0.5f)},
+          Row{FillDialogColourBlack, G3D::Color3(0, 0, 0)}}) {
         colour->setCurrentIndex(row.index);
         EXPECT_FLOAT_EQ(smart.color().r, row.expected.r) << row.index;
         EXPECT_FLOAT_EQ(smart.color().g, row.expected.g) << row.index;

@@ -332,7 +332,8 @@ TEST_F(QWorkspaceCanvasMenuTest, QuickMatteFillOverSelectedPanelsWarnsOfEnclosed
         ASSERT_NE(added->uuid(), panels.back());
         panels.push_back(added->uuid());
         if (i == 0)
-            added->canvas(true)->addLayer(filledLayer(label, -1, -1, 34, 18, 0, 0, 0, 255), std::string(), false, false);
+            added->canvas(true)->addLayer(filledLayer(label, -1, -1, 34, 18, 0, 0, 0, 255), std::string(), false,
+                                          false);
     }
     workspace.setPanel(project->panel(firstPanel), false, false, false, false);
     ASSERT_EQ(workspace.panel()->uuid(), firstPanel);
