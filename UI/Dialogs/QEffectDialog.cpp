@@ -84,10 +84,8 @@ WorkspaceGL* QEffectDialog::hub() const {
 }
 
 bool QEffectDialog::stopThread() {
-    if (m_thread && !m_thread->isFinished()) {
-        m_thread->requestInterruption();
-        m_thread->wait();
-    }
+    if (m_thread)
+        m_thread->stop();
     return !m_thread || m_thread->isFinished();
 }
 
@@ -140,8 +138,7 @@ void QEffectDialog::updatePreview(std::shared_ptr<Effect> effect) {
 
     m_panelUuid = panel->uuid();
     m_thread = std::make_shared<QEffectThread>(std::move(effect), std::move(layers));
-    connect(m_thread.get(), &QEffectThread::updateGL, this, &QEffectDialog::takeFinishedTiles,
-            Qt::QueuedConnection);
+    connect(m_thread.get(), &QEffectThread::updateGL, this, &QEffectDialog::takeFinishedTiles, Qt::QueuedConnection);
     m_thread->start(QThread::InheritPriority);
 }
 

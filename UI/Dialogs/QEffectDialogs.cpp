@@ -284,6 +284,6 @@ void QEffectRadialBlurDialog::setLivePreviewCheckBox(bool on) {
 void QEffectRadialBlurDialog::updatePreview() {
     if (!m_ui->livePreviewCheckBox->isChecked())
         return;
-    QEffectDialog::updatePreview(std::make_shared<EffectRadialBlur>(zoom(), rotation(), offsetX(), offsetY(),
-                                                                    nullptr, nullptr, nullptr));
+    QEffectDialog::updatePreview(
+        std::make_shared<EffectRadialBlur>(zoom(), rotation(), offsetX(), offsetY(), nullptr, nullptr, nullptr));
 }

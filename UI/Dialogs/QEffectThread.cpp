@@ -4,6 +4,7 @@
 #include "Core/Effect.h"
 #include "Core/Layer.h"
 #include "Core/Tile.h"
+#include "Core/TileUtils.h"
 
 #include <chrono>
 #include <thread>
@@ -23,12 +24,32 @@ void updateEffectTileAsync(std::shared_ptr<Effect>& effect, EffectThreadTiles& t
     });
 }
 
+namespace {
+
+// Under a selection the effect's tile holds the selected part only; what the
+// view shows is the layer's own tile with that part mixed in by the mask, as
+// the command will leave the layer.
+std::shared_ptr<Tile> composedUnderMask(const EffectPreviewLayer& layer, int32_t key, std::shared_ptr<Tile> result) {
+    const int x = Tile::keyX(key);
+    const int y = Tile::keyY(key);
+    std::shared_ptr<Tile> base = layer.source->getTile(x, y);
+    auto composed = base ? std::make_shared<Tile>(*base) : std::make_shared<Tile>(Tile::kSize, x, y);
+    TileUtils::blend(composed, std::move(result), layer.mask->getTile(x, y));
+    return composed;
+}
+
+} // namespace
+
 QEffectThread::QEffectThread(std::shared_ptr<Effect> effect, std::vector<EffectPreviewLayer> layers)
     : QThread(nullptr), m_effect(std::move(effect)), m_layers(std::move(layers)) {}
 
-QEffectThread::~QEffectThread() {
-    requestInterruption();
+QEffectThread::~QEffectThread() { stop(); }
+
+void QEffectThread::stop() {
+    if (!isFinished())
+        requestInterruption();
     wait();
+    std::lock_guard<std::mutex> done(m_runLock);
 }
 
 void QEffectThread::takeFinished(std::vector<FinishedTile>& out) {
@@ -39,6 +60,7 @@ void QEffectThread::takeFinished(std::vector<FinishedTile>& out) {
 }
 
 void QEffectThread::run() {
+    std::lock_guard<std::mutex> running(m_runLock);
     if (!m_effect)
         return;
     for (EffectPreviewLayer& layer : m_layers) {
@@ -85,9 +107,12 @@ void QEffectThread::run() {
                 // The task of this tile has returned: the tile is no longer
                 // written and can go to the GUI thread.
                 const int32_t key = record.keys[i];
+                std::shared_ptr<Tile> tile = layer.target->getTile(Tile::keyX(key), Tile::keyY(key));
+                if (layer.mask)
+                    tile = composedUnderMask(layer, key, std::move(tile));
                 {
                     std::lock_guard<std::mutex> guard(m_finishedLock);
-                    m_finished.push_back({layer.layerUuid, key, layer.target->getTile(Tile::keyX(key), Tile::keyY(key))});
+                    m_finished.push_back({layer.layerUuid, key, std::move(tile)});
                 }
                 {
                     std::lock_guard<std::mutex> guard(record.mutex);

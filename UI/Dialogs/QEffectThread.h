@@ -66,6 +66,9 @@ public:
 
     // Moves the tiles finished since the last call into out, oldest first.
     void takeFinished(std::vector<FinishedTile>& out);
+    // Asks a running preview to stop and returns once run() has returned:
+    // after it, nothing of the preview runs or writes any more.
+    void stop();
 
 signals:
     // Emitted after newly finished tiles were handed over.
@@ -75,6 +78,10 @@ protected:
     void run() override;
 
 private:
+    // Held for the whole of run(). QThread's own end is signalled inside Qt,
+    // where the sanitizer cannot see it; taking this after wait() makes the
+    // order of run()'s last writes and what follows plain to every checker.
+    std::mutex m_runLock;
     std::shared_ptr<Effect> m_effect;
     std::vector<EffectPreviewLayer> m_layers;
     std::mutex m_finishedLock;

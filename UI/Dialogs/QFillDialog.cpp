@@ -69,17 +69,13 @@ void insertItems(QComboBox* combo) {
 
 G3D::Color3 colour(int index, const G3D::Color3& custom) {
     switch (index) {
-    case FillDialogColourWhite:
-        return G3D::Color3::white();
+    case FillDialogColourWhite: return G3D::Color3::white();
     case FillDialogColourGrey:
         // The entry says 50%; the engine's gray() is a lighter grey.
         return G3D::Color3(0.5f, 0.5f, 0.5f);
-    case FillDialogColourBlack:
-        return G3D::Color3::black();
-    case FillDialogColourCustom:
-        return custom;
-    default:
-        return toolColour();
+    case FillDialogColourBlack: return G3D::Color3::black();
+    case FillDialogColourCustom: return custom;
+    default: return toolColour();
     }
 }
 
@@ -142,8 +138,7 @@ void QFillDialog::done(int result) {
 
 // ---- Quick matte fill ---------------------------------------------------------------
 
-QSmartFillDialog::QSmartFillDialog(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui_SmartFillDialog>()) {
+QSmartFillDialog::QSmartFillDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui_SmartFillDialog>()) {
     m_ui->setupUi(this);
     const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
     setWindowTitle(app + tr(": Quick Matte Fill"));

@@ -93,7 +93,8 @@ QWorkspaceCanvasMenu::QWorkspaceCanvasMenu(QWidget* parent, QWorkspaceWidget* wo
     };
     const QString none;
 
-    m_selectCanvasArea = add(this, tr("Select Canvas Area"), tr("Ctrl+a"), &QWorkspaceCanvasMenu::setSelectCanvasAreaAction);
+    m_selectCanvasArea =
+        add(this, tr("Select Canvas Area"), tr("Ctrl+a"), &QWorkspaceCanvasMenu::setSelectCanvasAreaAction);
     m_selectLayersArea =
         add(this, tr("Select Layers Area"), tr("Ctrl+alt+a"), &QWorkspaceCanvasMenu::setSelectLayersAreaAction);
     m_selectLayersOpacity = add(this, tr("Select Layers Opacity"), tr("Ctrl+alt+shift+a"),
@@ -101,8 +102,8 @@ QWorkspaceCanvasMenu::QWorkspaceCanvasMenu(QWidget* parent, QWorkspaceWidget* wo
     addSeparator();
     m_inverseCanvasArea = add(this, tr("Selection Inverse Canvas Area"), none,
                               &QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction);
-    m_inverseLayerArea = add(this, tr("Selection Inverse Layer Area"), none,
-                             &QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction);
+    m_inverseLayerArea =
+        add(this, tr("Selection Inverse Layer Area"), none, &QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction);
     addSeparator();
     m_selectNone = add(this, tr("Deselect All"), tr("Ctrl+d"), &QWorkspaceCanvasMenu::setSelectNoneAction);
     addSeparator();
@@ -127,22 +128,25 @@ QWorkspaceCanvasMenu::QWorkspaceCanvasMenu(QWidget* parent, QWorkspaceWidget* wo
     addSeparator();
     m_mergeSelected =
         add(this, tr("&Merge Selected Layers"), tr("Ctrl+e"), &QWorkspaceCanvasMenu::setMergeLayerSelectedAction);
-    m_mergeDown = add(this, tr("Merge Layer Down"), tr("Ctrl+alt+e"), &QWorkspaceCanvasMenu::setMergeLayerWithBelowAction);
+    m_mergeDown =
+        add(this, tr("Merge Layer Down"), tr("Ctrl+alt+e"), &QWorkspaceCanvasMenu::setMergeLayerWithBelowAction);
     m_mergeVisible =
         add(this, tr("Merge Visible Layers"), tr("Ctrl+Shift+e"), &QWorkspaceCanvasMenu::setMergeLayerVisibleAction);
     m_flatten = add(this, tr("&Flatten Image"), none, &QWorkspaceCanvasMenu::setFlattenImageAction);
     addSeparator();
     m_groupLayers = add(this, tr("Group Layers"), tr("Ctrl+G"), &QWorkspaceCanvasMenu::setGroupLayersAction);
-    m_ungroupLayers = add(this, tr("Ungroup Layers"), tr("Ctrl+Shift+G"), &QWorkspaceCanvasMenu::setUngroupLayersAction);
+    m_ungroupLayers =
+        add(this, tr("Ungroup Layers"), tr("Ctrl+Shift+G"), &QWorkspaceCanvasMenu::setUngroupLayersAction);
     addSeparator();
     m_fill = add(this, tr("Fill..."), tr("Shift+F5"), &QWorkspaceCanvasMenu::setFillLayerAction);
     m_opacityFill = add(this, tr("Opactiy Fill"), none, &QWorkspaceCanvasMenu::setOpacityFillLayerAction);
-    m_smartFill = add(this, tr("Quick Matte Fill..."), tr("Ctrl+Shift+f"), &QWorkspaceCanvasMenu::setSmartFillLayerAction);
+    m_smartFill =
+        add(this, tr("Quick Matte Fill..."), tr("Ctrl+Shift+f"), &QWorkspaceCanvasMenu::setSmartFillLayerAction);
     addSeparator();
     m_effectsMenu = addMenu(tr("Effects"));
     m_invert = add(m_effectsMenu, tr("Invert"), none, &QWorkspaceCanvasMenu::setInvertAction);
-    m_brightnessContrast = add(m_effectsMenu, tr("Brightness && Contrast..."), none,
-                               &QWorkspaceCanvasMenu::setBrightnessContrastAction);
+    m_brightnessContrast =
+        add(m_effectsMenu, tr("Brightness && Contrast..."), none, &QWorkspaceCanvasMenu::setBrightnessContrastAction);
     m_hueSaturation =
         add(m_effectsMenu, tr("Hue && Saturation..."), none, &QWorkspaceCanvasMenu::setHueAndSaturationAction);
     m_effectsMenu->addSeparator();
@@ -200,13 +204,39 @@ void QWorkspaceCanvasMenu::updateMenuHide() {
     QWorkspaceWidget* w = workspace();
     const bool canvasMode = w && w->viewportMode() == ViewportModeCanvas;
     // "Via Copy" and "Via Cut" keep what the last opening decided.
-    for (QAction* action :
-         {m_selectCanvasArea, m_selectLayersArea, m_selectLayersOpacity, m_inverseCanvasArea, m_inverseLayerArea,
-          m_selectNone, m_newLayerMenu->menuAction(), m_newTextLayer, m_newGroupLayer, m_flatten, m_regenerateCurrent,
-          m_regenerateSelected, m_regenerateAll, m_duplicateLayers, m_groupLayers, m_deleteLayersMenu->menuAction(),
-          m_renameLayer, m_hideLayers, m_lockLayers, m_rasteriseLayers, m_mergeSelected, m_mergeDown, m_mergeVisible,
-          m_fill, m_opacityFill, m_smartFill, m_invert, m_brightnessContrast, m_hueSaturation, m_gaussianBlur,
-          m_motionBlur, m_radialBlur, m_ungroupLayers})
+    for (QAction* action : {m_selectCanvasArea,
+                            m_selectLayersArea,
+                            m_selectLayersOpacity,
+                            m_inverseCanvasArea,
+                            m_inverseLayerArea,
+                            m_selectNone,
+                            m_newLayerMenu->menuAction(),
+                            m_newTextLayer,
+                            m_newGroupLayer,
+                            m_flatten,
+                            m_regenerateCurrent,
+                            m_regenerateSelected,
+                            m_regenerateAll,
+                            m_duplicateLayers,
+                            m_groupLayers,
+                            m_deleteLayersMenu->menuAction(),
+                            m_renameLayer,
+                            m_hideLayers,
+                            m_lockLayers,
+                            m_rasteriseLayers,
+                            m_mergeSelected,
+                            m_mergeDown,
+                            m_mergeVisible,
+                            m_fill,
+                            m_opacityFill,
+                            m_smartFill,
+                            m_invert,
+                            m_brightnessContrast,
+                            m_hueSaturation,
+                            m_gaussianBlur,
+                            m_motionBlur,
+                            m_radialBlur,
+                            m_ungroupLayers})
         action->setEnabled(canvasMode);
 }
 
@@ -243,9 +273,9 @@ void QWorkspaceCanvasMenu::setSelectLayersAreaAction() {
         if (layer && selected.count(layer->uuid()))
             area.merge(layer->boundingBox());
     }
-    w->execAndAddUndoPoint(new RectangleSelectionCommand(w->panel()->uuid(), area.x0y0(), area.x1y1(),
-                                                         RectangleSelectionCommand::Replace),
-                           "");
+    w->execAndAddUndoPoint(
+        new RectangleSelectionCommand(w->panel()->uuid(), area.x0y0(), area.x1y1(), RectangleSelectionCommand::Replace),
+        "");
 }
 
 void QWorkspaceCanvasMenu::setSelectLayersOpacityAction() {
@@ -275,8 +305,7 @@ void QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction() {
     if (!c)
         return;
     w->execAndAddUndoPoint(
-        new InverseSelectionCommand(panel->uuid(), G3D::Rect2D::xyxy(0, 0, float(c->width()), float(c->height()))),
-        "");
+        new InverseSelectionCommand(panel->uuid(), G3D::Rect2D::xyxy(0, 0, float(c->width()), float(c->height()))), "");
 }
 
 void QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction() {
@@ -681,18 +710,18 @@ void QWorkspaceCanvasMenu::setHueAndSaturationAction() {
 
 void QWorkspaceCanvasMenu::setGaussianBlurAction() {
     recordUsage(kEvent, kEffects, "GaussianBlur");
-    runEffectDialog<QEffectGaussianBlurDialog>(
-        *this, tr("Effect: Gaussian Blur"), [](auto& d, const std::string& panel, const auto& list) {
-            return new EffectGaussianBlurCommand(panel, list, d.radius());
-        });
+    runEffectDialog<QEffectGaussianBlurDialog>(*this, tr("Effect: Gaussian Blur"),
+                                               [](auto& d, const std::string& panel, const auto& list) {
+                                                   return new EffectGaussianBlurCommand(panel, list, d.radius());
+                                               });
 }
 
 void QWorkspaceCanvasMenu::setMotionBlurAction() {
     recordUsage(kEvent, kEffects, "MotionBlur");
-    runEffectDialog<QEffectMotionBlurDialog>(
-        *this, tr("Effect: Motion Blur"), [](auto& d, const std::string& panel, const auto& list) {
-            return new EffectMotionBlurCommand(panel, list, d.radius(), d.angle());
-        });
+    runEffectDialog<QEffectMotionBlurDialog>(*this, tr("Effect: Motion Blur"),
+                                             [](auto& d, const std::string& panel, const auto& list) {
+                                                 return new EffectMotionBlurCommand(panel, list, d.radius(), d.angle());
+                                             });
 }
 
 void QWorkspaceCanvasMenu::setZoomBlurAction() {

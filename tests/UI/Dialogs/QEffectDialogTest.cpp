@@ -120,8 +120,8 @@ protected:
 
 TEST_F(EffectPreview, InvertOfAnOpaqueLayerReadsBackAsItsNegative) {
     SET_UP_PANEL(filledLayer("Ink", 0, 0, 256, 256, 10, 20, 30, 255), 256);
-    ws->execAndAddUndoPoint(std::make_shared<EffectInvertCommand>(panel->uuid(), std::vector<std::string>{layer->uuid()}),
-                            "");
+    ws->execAndAddUndoPoint(
+        std::make_shared<EffectInvertCommand>(panel->uuid(), std::vector<std::string>{layer->uuid()}), "");
     EXPECT_TRUE(near(pixelAt(fullFrame(), 100, 100), {245, 235, 225}));
 }
 
@@ -144,6 +144,26 @@ TEST_F(EffectPreview, TheLivePreviewShowsAndEscapeLeavesTheLayerAsItWas) {
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_TRUE(project->getTempReplaceLayers(panel->uuid(), true).empty());
     EXPECT_TRUE(near(pixelAt(paintAndRead(), 127, 100), before));
+}
+
+TEST_F(EffectPreview, UnderAQuickMaskThePreviewChangesOnlyTheSelectedPixels) {
+    SET_UP_PANEL(filledLayer("Ink", 0, 0, 256, 256, 100, 100, 100, 255), 256);
+    Canvas* canvas = panel->canvas();
+    canvas->setQuickMaskLayer(filledLayer("Mask", 0, 0, 64, 256, 255, 255, 255, 255));
+    canvas->setSelectionMode(CanvasSelectionMode::QuickMask);
+    const std::vector<uint8_t> frame = fullFrame();
+    const std::vector<int> inside = pixelAt(frame, 32, 32);
+    // In the same tile as the selected pixels, but not selected.
+    const std::vector<int> outside = pixelAt(frame, 96, 32);
+    QEffectBrightnessContrastDialog dialog(nullptr);
+    dialog.setPreviewView(hub.get());
+    dialog.show();
+    child<QCheckBox>(dialog, "livePreviewCheckBox")->setChecked(true);
+    child<QSlider>(dialog, "brightnessHorizontalSlider")->setValue(100);
+    ASSERT_TRUE(waitFor([&] { return !near(pixelAt(paintAndRead(), 32, 32), inside); }));
+    ASSERT_TRUE(waitFor([&] { return dialog.previewThread()->isFinished(); }));
+    EXPECT_TRUE(near(pixelAt(paintAndRead(), 96, 32), outside));
+    dialog.reject();
 }
 
 TEST_F(EffectPreview, DraggingTheBlurWhileTheViewRepaintsEndsLikeTheCommandAlone) {

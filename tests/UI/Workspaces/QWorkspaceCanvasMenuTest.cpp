@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Dialogs/QFillDialog.h"
+#include "UI/Workspaces/QWorkspaceProjectMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -315,4 +316,49 @@ TEST_F(QWorkspaceCanvasMenuTest, SelectedPanelsRegenerationAsksAndDoesNothingOnC
     // The current panel alone is not asked about.
     item("Force Stage Layer Regeneration/Current Panel")->trigger();
     EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(QWorkspaceCanvasMenuTest, QuickMatteFillOverSelectedPanelsWarnsOfEnclosedLayersAndFillsThemAll) {
+    // Two panels whose layers of the current layer's label reach past every
+    // canvas edge, and one panel without such a layer.
+    const std::string label = "Matte";
+    auto first = add(filledLayer(label, -2, -2, 36, 20, 0, 0, 0, 255));
+    Project* project = g_customApplication->project();
+    const std::string firstPanel = workspace.panel()->uuid();
+    std::vector<std::string> panels{firstPanel};
+    for (int i = 0; i < 2; ++i) {
+        bar()->projectMenu()->newPanelAction(PanelIncrementPanel)->trigger();
+        std::shared_ptr<Panel> added = project->currentPanel();
+        ASSERT_NE(added->uuid(), panels.back());
+        panels.push_back(added->uuid());
+        if (i == 0)
+            added->canvas(true)->addLayer(filledLayer(label, -1, -1, 34, 18, 0, 0, 0, 255), std::string(), false,
+                                          false);
+    }
+    workspace.setPanel(project->panel(firstPanel), false, false, false, false);
+    ASSERT_EQ(workspace.panel()->uuid(), firstPanel);
+    canvas = workspace.panel()->canvas(true);
+    canvas->setCurrentLayer(first, true);
+    project->currentSelectedPanelsUuids().clear();
+    for (const std::string& uuid : panels)
+        project->currentSelectedPanelsUuids()[uuid] = true;
+    menu()->setDialogRunner([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("targetComboBox")->setCurrentIndex(1);
+        dialog.findChild<QSpinBox*>("gapSpinBox")->setValue(4);
+        dialog.accept();
+        return dialog.result();
+    });
+    workspace.boxes.clear();
+    const size_t steps = workspace.undoQueue().size();
+    item("Quick Matte Fill...")->trigger();
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(workspace.boxes[0].text, "Unable to fill using 'Use Canvas Boundary' Option with '2' panels.\n"
+                                       "Layer overlaps all Canvas Boundaries Edges in Panel.");
+    ASSERT_EQ(workspace.undoQueue().size(), steps + 1);
+    EXPECT_EQ(newestLabel(), "Quick Matte Fill Layers");
+    EXPECT_TRUE(workspace.undoQueue().back()->showProgressIndicator());
+    auto* compound = dynamic_cast<CompoundCommand*>(workspace.undoQueue().back().get());
+    ASSERT_NE(compound, nullptr);
+    EXPECT_EQ(compound->children().size(), 2u);
 }
