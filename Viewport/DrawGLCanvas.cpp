@@ -149,6 +149,7 @@ void DrawGLCanvas::drawCanvasAreas(const CanvasGLSettings& settings, int canvasW
         program->bindStandardArgs(device, textureUnit);
         args.setAttributeArray("texCoords", m_texCoords);
         args.setAttributeArray("positions", m_positions);
+        args.setUniform("pageSize", G3D::Vector2(float(canvasWidth), float(canvasHeight)));
         for (const auto& [key, texture] : tiles) {
             if (texture == 0)
                 continue;

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace CanvasSizeLimits {
 
 bool acceptsSide(const QString& text, int* side) {
@@ -29,6 +32,13 @@ QString previewRefusal() {
     return QCoreApplication::translate("CanvasSizeLimits",
                                        "The Preview Resolution must give a preview from 1 to %1 pixels on its long side.")
         .arg(kMaximumSide);
+}
+
+double maximumPreviewSize(int canvasWidth, int canvasHeight, int unit, double formMaximum) {
+    const int longSide = std::max(canvasWidth, canvasHeight);
+    if (unit == 0 || longSide <= 0)
+        return std::min(formMaximum, double(kMaximumSide));
+    return std::min(formMaximum, std::floor(double(kMaximumSide) * 100.0 / double(longSide)));
 }
 
 } // namespace CanvasSizeLimits

@@ -23,5 +23,8 @@ QString refusal();
 // The long side of a panel preview, in pixels, that the same limit allows.
 bool acceptsPreviewSide(int previewLongSide);
 QString previewRefusal();
+// The largest preview size a project of that panel size may be given in the
+// unit (0 pixels, else percent of the long side), no more than `formMaximum`.
+double maximumPreviewSize(int canvasWidth, int canvasHeight, int unit, double formMaximum);
 
 } // namespace CanvasSizeLimits

@@ -1,4 +1,6 @@
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
+
+#include "UI/Dialogs/CanvasSizeLimits.h"
 #include "ui_QDocumentViewSettingsDialog.h"
 
 #include "Core/Panel.h"
@@ -193,8 +195,9 @@ void QDocumentViewSettingsDialog::updateUI() {
     const ProjectSettings& s = *project->settings();
     Ui_DocumentViewSettingsDialog& ui = *m_ui;
 
-    QtUtils::set(ui.canvasPreviewResolutionDoubleSpinBox, project->previewSize(), true);
     const int unit = int(project->previewUnits());
+    limitPreviewSize(unit);
+    QtUtils::set(ui.canvasPreviewResolutionDoubleSpinBox, project->previewSize(), true);
     if (unit == 0 || unit == 1)
         QtUtils::set(ui.canvasPreviewResolutionUnitTypeComboBox, unit, true);
 
@@ -249,8 +252,24 @@ void QDocumentViewSettingsDialog::setCanvasPreviewResolutionDoubleSpinBox(double
 }
 
 void QDocumentViewSettingsDialog::setCanvasPreviewResolutionUnitTypeComboBox(int index) {
-    if (Project* project = openProject())
+    if (Project* project = openProject()) {
         project->setPreviewUnits(PreviewUnit(index == 0 ? 0 : 1));
+        limitPreviewSize(index == 0 ? 0 : 1);
+    }
+}
+
+void QDocumentViewSettingsDialog::limitPreviewSize(int unit) {
+    Project* project = openProject();
+    if (!project)
+        return;
+    // A preview larger than the canvas road holds would take the whole
+    // memory when the panels' previews are made; the field stops there.
+    QDoubleSpinBox* box = m_ui->canvasPreviewResolutionDoubleSpinBox;
+    const double limit = CanvasSizeLimits::maximumPreviewSize(project->defaultCanvasWidth(),
+                                                              project->defaultCanvasheight(), unit, kPreviewFormMaximum);
+    box->setMaximum(limit);
+    if (project->previewSize() > float(limit))
+        project->setPreviewSize(float(limit));
 }
 
 void QDocumentViewSettingsDialog::setCanvasBackgroundColourToolButton() {

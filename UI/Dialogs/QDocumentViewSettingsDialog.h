@@ -76,6 +76,11 @@ public slots:
     void setStageLayerContrastHorizontalSlider(int value);
 
 private:
+    // The form's own maximum of the preview size, in either unit.
+    static constexpr double kPreviewFormMaximum = 10000.0;
+    // Holds the preview size field to what the canvas road can make for the
+    // project's panel size in the unit.
+    void limitPreviewSize(int unit);
     void connectControls();
     // The spin box side of a slider pair: mirror the slider (signals
     // blocked), then, with a workspace, record the undo point and write the

@@ -237,7 +237,7 @@ void QPaletteTabWidget::resizeEvent(QResizeEvent* event) {
     m_tabBar->setGeometry(20, 0, PaletteGeometry::tabBarWidth(W, docked()), 25);
     m_pageContainer->setGeometry(0, 23, W, H - 23);
     if (QPaletteWidget* page = curentPageWidget()) {
-        const QSize size = PaletteGeometry::pageSizeInGroup(QSize(W, H), page->minSize(), page->maxSize());
+        const QSize size = PaletteGeometry::pageSizeInGroup(QSize(W, H), page->fittedMinSize(), page->maxSize());
         page->setGeometry(0, 0, size.width(), size.height());
         page->updateUI();
     }

@@ -10,6 +10,8 @@
 #include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 
+#include <QLayout>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -150,4 +152,10 @@ void QPaletteWidget::closeEvent(QCloseEvent* event) {
     if (m_tabWidget)
         m_tabWidget->removePage(paletteName(), false, true);
     QWidget::closeEvent(event);
+}
+
+QSize QPaletteWidget::fittedMinSize() const {
+    const QSize declared = minSize();
+    const QSize needed = layout() ? layout()->minimumSize() : QSize();
+    return needed.isValid() ? declared.expandedTo(needed) : declared;
 }

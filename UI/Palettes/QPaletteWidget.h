@@ -30,6 +30,10 @@ public:
     virtual QSize minSize() const { return QSize(0, 0); }
     virtual QSize maxSize() const { return QSize(16777215, 16777215); }
     virtual QSize defaultSize() const { return QSize(250, 300); }
+    // The declared minimum, grown to what the page's own layout needs, so
+    // that no window or dock squeezes its buttons and labels below their
+    // text; a dock that cannot give that much scrolls.
+    QSize fittedMinSize() const;
     virtual QPoint defaultPosition() const { return QPoint(100, 100); }
     virtual bool dockable() const { return true; }
     // 0 the left and right docks, 1 the top and bottom docks, 2 all.

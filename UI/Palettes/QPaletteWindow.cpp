@@ -169,7 +169,7 @@ void QPaletteWindow::applyMinMaxSize() {
     if (!page)
         return;
     const PaletteGeometry::SizeLimits limits =
-        PaletteGeometry::floatingWindowLimits(page->minSize(), page->maxSize(), m_tabs->collapsed());
+        PaletteGeometry::floatingWindowLimits(page->fittedMinSize(), page->maxSize(), m_tabs->collapsed());
     setMinimumSize(limits.minimum);
     setMaximumSize(limits.maximum);
     MacQtUtils::setContentMinSize(this, limits.minimum);

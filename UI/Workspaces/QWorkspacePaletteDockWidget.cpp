@@ -119,9 +119,9 @@ void QWorkspacePaletteDockWidget::updateUI() {
         QPaletteWidget* page = window ? window->curentPageWidget() : nullptr;
         if (!page)
             continue;
-        entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->minSize().height(),
+        entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->fittedMinSize().height(),
                                page->maxSize().height(), window->height()};
-        mins.push_back(page->minSize());
+        mins.push_back(page->fittedMinSize());
         maxs.push_back(page->maxSize());
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight
                     << " " << page->height() << "\n";
@@ -420,7 +420,7 @@ void resizeWindow(QPaletteWindow* window, int height) {
     if (!window || !window->tabWidget() || window->tabWidget()->collapsed())
         return;
     if (QPaletteWidget* page = window->curentPageWidget())
-        height = limitWindowHeight(height, page->minSize().height(), page->maxSize().height());
+        height = limitWindowHeight(height, page->fittedMinSize().height(), page->maxSize().height());
     window->setGeometry(window->x(), window->y(), window->width(), height);
 }
 

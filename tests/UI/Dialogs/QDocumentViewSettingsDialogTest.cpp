@@ -455,3 +455,23 @@ TEST_F(DocumentViewSettingsTest, SwitchingTheWorkspaceLayoutRefreshesTheWindow) 
 
     g_customApplication->setCurrentWorkspaceUI(original);
 }
+
+TEST_F(DocumentViewSettingsTest, ThePreviewSizeStopsAtWhatTheCanvasRoadHolds) {
+    project()->setDefaultCanvasWidth(1920);
+    project()->setDefaultCanvasheight(1080);
+    project()->setPreviewUnits(PreviewUnit(1));
+    project()->setPreviewSize(50.0f);
+    QDocumentViewSettingsDialog dialog(nullptr);
+    dialog.updateUI();
+    auto* size = dialog.findChild<QDoubleSpinBox*>("canvasPreviewResolutionDoubleSpinBox");
+    auto* unit = dialog.findChild<QComboBox*>("canvasPreviewResolutionUnitTypeComboBox");
+    ASSERT_TRUE(size && unit);
+    // 8192 pixels on the long side: 426% of 1920, or 8192 pixels.
+    size->setValue(10000.0);
+    EXPECT_EQ(project()->previewSize(), 426.0f);
+    unit->setCurrentIndex(0);
+    size->setValue(10000.0);
+    EXPECT_EQ(project()->previewSize(), 8192.0f);
+    size->setValue(800.0);
+    EXPECT_EQ(project()->previewSize(), 800.0f);
+}

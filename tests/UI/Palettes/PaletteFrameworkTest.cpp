@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QMimeData>
+#include <QToolButton>
 #include <QPointer>
 #include <QSettings>
 #include <QSplitter>
@@ -388,4 +390,26 @@ TEST_F(PaletteFrameworkTest, SideDockFitsResizableWindowsToItsHeight) {
     dock->handles()[0]->dragBy(10);
     EXPECT_EQ(a->height(), 23 + 210);
     EXPECT_EQ(b->height(), 23 + 540);
+}
+
+TEST_F(PaletteFrameworkTest, APageIsNeverSqueezedBelowWhatItsButtonsAndLabelsNeed) {
+    // A page declaring less than its row of buttons needs, as Panel Control
+    // and Canvas Tools did: the window gives it the room its layout asks for.
+    TestPalette* control = palette("Panel Control", 0, QSize(40, 20), QSize(100000, 20));
+    auto* row = new QHBoxLayout(control);
+    std::vector<QToolButton*> buttons;
+    for (const char* text : {"Panels:", "Remove", "Duplicate  +PN", "New  +PN", "Timing"}) {
+        buttons.push_back(new QToolButton(control));
+        buttons.back()->setText(text);
+        row->addWidget(buttons.back());
+    }
+    EXPECT_TRUE(control->fittedMinSize().width() >= row->minimumSize().width());
+    EXPECT_TRUE(control->fittedMinSize().height() >= row->minimumSize().height());
+    QPaletteWindow* window = show(control);
+    ASSERT_NE(window, nullptr);
+    window->resize(10, 10);
+    QCoreApplication::processEvents();
+    for (QToolButton* button : buttons)
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+    EXPECT_GE(control->width(), row->minimumSize().width());
 }

@@ -9,6 +9,8 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "tests/UI/TestWorkspaceWidget.h"
 #include "Viewport/CanvasGLSettings.h"
+#include "Viewport/DrawGLCanvas.h"
+#include "Viewport/GenerateGLCanvasTileTextures.h"
 
 #include <QFile>
 #include <QImage>
@@ -450,4 +452,39 @@ TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
     const QString& text = workspace->boxes[0].text;
     EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
     EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
+}
+
+TEST_F(CanvasViewFixture, NothingOfTheLayersIsDrawnOutsideThePage) {
+    // A page 200 high ends inside its second tile row; the layer's pixels
+    // cover the page and go on to its left, as after a move.
+    auto ink = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+    for (int y = 0; y < 200; ++y)
+        for (int x = -40; x < 256; ++x) {
+            uint8_t* p = ink->getPixel(x, y, true, true);
+            p[0] = 200, p[1] = 30, p[2] = 10, p[3] = 255;
+        }
+    ink->generateBoundingBox();
+    addPanel("P1", {ink}, 256, 200);
+    if (!showView())
+        GTEST_SKIP() << skipReason;
+    int dx = 0, dy = 0;
+    viewAtZoomOne(dx, dy);
+    paintAndRead();
+    // A command changes the tiles at the page's edges and makes the panel
+    // preview at once, as a fill does: the preview composites the queued
+    // tiles with the page colour around the page, and the view then shows
+    // those tiles.
+    hub->generateGLCanvasTileTextures()->addToQueue(std::unordered_set<int>{Tile::key(0, 1), Tile::key(-1, 0)});
+    ASSERT_TRUE(hub->generatePanelPreview(project->currentPanel(), false));
+    hub->canvasGLRenderer()->setNeedsRefresh();
+    const std::vector<uint8_t> image = paintAndRead();
+    const int width = gl->viewWidth();
+    auto rgb = [&](int x, int y) {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return std::vector<int>{image[at], image[at + 1], image[at + 2]};
+    };
+    const std::vector<int> surround = rgb(2, 2);
+    EXPECT_EQ(rgb(dx + 100, dy + 100), (std::vector<int>{200, 30, 10})) << "inside the page";
+    for (const QPoint& outside : {QPoint(100, 205), QPoint(100, 240), QPoint(-20, 100)})
+        EXPECT_EQ(rgb(dx + outside.x(), dy + outside.y()), surround) << outside.x() << "," << outside.y();
 }
