@@ -129,7 +129,10 @@ int main(int argc, char** argv)
             g_customApplication->setOpenFileWithShowGUI(startFile);
         g_customApplication->showGUI();
         scheduleTestQuit();
-        QApplication::exec();
+        // A close accepted while the start file opened has already ended
+        // the session; the loop would wait for nothing.
+        if (!g_customApplication->quitAsked())
+            QApplication::exec();
     }
 
     if (g_customApplication) {

@@ -29,6 +29,7 @@
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/QVersionCheck.h"
+#include "UI/WindowCloseRequests.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "Core/Guid.h"

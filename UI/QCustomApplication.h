@@ -45,6 +45,7 @@ class QToolTipWindow;
 class QVersionCheck;
 class QWorkspaceWidget;
 class QWorkspaceWindow;
+class WindowCloseRequests;
 class ScriptBaseInterpreter;
 class ThreadPool;
 
@@ -161,6 +162,8 @@ public:
 
     // The interface was closed for good.
     bool isClosed() const { return m_closed; }
+    // The main window's close was accepted: the program is to end.
+    bool quitAsked() const { return m_quitAsked; }
 
     // 5 until the program's entry names the platform.
     GPUType gpuType = GPUTypeUnknown;
@@ -312,6 +315,11 @@ private:
     dlloader::DLLoader<ModelExportBase> m_alembicLoader;
     dlloader::DLLoader<ModelExportBase> m_usdLoader;
     bool m_closed = false;
+    // A close of the main window asked while the busy sheet ran, which Qt
+    // drops; honoured once the sheet has gone.
+    std::unique_ptr<WindowCloseRequests> m_closeRequests;
+    bool m_closePending = false;
+    bool m_quitAsked = false;
     std::string m_pendingOpenFile;
     QToolTipWindow* m_toolTipWindow = nullptr;
     QWorkspaceWindow* m_mainWindow = nullptr;

@@ -82,14 +82,23 @@ bool QCustomApplication::event(QEvent* e)
 
 bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
 {
+    if (m_closePending && m_mainWindow && watched == m_mainWindow && e->type() == QEvent::WindowUnblocked) {
+        // The sheet that blocked the close has gone: ask again, as the user did.
+        m_closePending = false;
+        QMetaObject::invokeMethod(m_mainWindow, &QWidget::close, Qt::QueuedConnection);
+    }
     if (!m_closed && m_mainWindow && watched == m_mainWindow && e->type() == QEvent::Close) {
         // The window never closes by itself: the project is closed first, and
         // quitting then tears the interface down through aboutToQuit.
         e->ignore();
         // Without a workspace there is no project to save, and a window that
         // cannot be closed would leave the user stuck.
-        if (!m_workspaceWidget || m_workspaceWidget->closeProject(true, true))
+        if (!m_workspaceWidget || m_workspaceWidget->closeProject(true, true)) {
+            // Before the main loop runs (a project named on the command line
+            // still opening) quit() does nothing; main() reads the flag.
+            m_quitAsked = true;
             QCoreApplication::quit();
+        }
         return true;
     }
     return QApplication::eventFilter(watched, e);

@@ -9,6 +9,7 @@
 #include "Base/MacUtils.h"
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
@@ -20,6 +21,7 @@
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
+#include "UI/WindowCloseRequests.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
@@ -103,6 +105,14 @@ void QCustomApplication::prepareGUI()
     }
 
     m_mainWindow->installEventFilter(this);
+    m_closeRequests = std::make_unique<WindowCloseRequests>([this](WId window) {
+        if (m_mainWindow && m_mainWindow->internalWinId() == window &&
+            qobject_cast<QProgressBarDialog*>(QApplication::activeModalWidget())) {
+            logStream() << "Close asked while busy: kept until the job ends\n";
+            m_closePending = true;
+        }
+    });
+    installNativeEventFilter(m_closeRequests.get());
 
     auto* central = new QWorkspaceWindowCentralWidget(m_mainWindow);
     central->setAcceptDrops(true);
@@ -170,6 +180,10 @@ void QCustomApplication::closeGUI()
         delete palette;
     m_paletteWidgets.clear();
 
+    if (m_closeRequests)
+        removeNativeEventFilter(m_closeRequests.get());
+    m_closeRequests.reset();
+    m_closePending = false;
     delete m_mainWindow;
     m_mainWindow = nullptr;
     m_workspaceWidget = nullptr;

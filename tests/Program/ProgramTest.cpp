@@ -9,7 +9,6 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -31,21 +30,27 @@ QString mainWindowLine(const QString& out)
     return at < 0 ? QString() : out.mid(at, out.indexOf('\n', at) - at);
 }
 
-// A project folder with one saved panel, written with the document model.
-std::string makeProject(const QString& folder, const std::string& name)
+// A project folder with saved panels, written with the document model.
+std::string makeProject(const QString& folder, const std::string& name, int panels = 1, int width = 320,
+                        int height = 180)
 {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/").toStdString() + name + ".zqz";
-    Project project(320, 180);
+    Project project(width, height);
     project.setCurrentFilePath(file);
-    auto panel = std::make_shared<Panel>("P1", 320, 180, nullptr);
     // A saved panel carries its preview; without one, opening reports it.
-    SimpleImage white(320, 180, 4);
-    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
-    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    SimpleImage white(width, height, 4);
+    std::fill(white.data, white.data + size_t(width) * size_t(height) * 4, static_cast<unsigned char>(255));
+    for (int i = 1; i <= panels; ++i) {
+        const std::string panelName = "P" + std::to_string(i);
+        auto panel = std::make_shared<Panel>(panelName, width, height, nullptr);
+        panel->setPreviewImageCompressed(white.compressJPEG(90));
+        std::string errors;
+        EXPECT_TRUE(panel->saveAs(errors, panelName, (folder + "/Panels/").toStdString() + panelName + ".zqn", false))
+            << errors;
+        project.panelPushBack(panel);
+    }
     std::string errors;
-    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
-    project.panelPushBack(panel);
     EXPECT_TRUE(project.save(errors, false, false)) << errors;
     return file;
 }
@@ -92,6 +97,43 @@ TEST(ProgramTest, ProjectNamedOnTheCommandLineOpensAndShowsInTheTitle)
         << quarvel.standardOutput().toStdString();
 }
 
+// The window's close button pressed once while a project named on the
+// command line is still opening (its busy sheet blocks the window, and Qt
+// drops a close for a blocked window): the program ends once it is open.
+TEST(ProgramTest, CloseAskedWhileTheProjectOpensEndsTheProgramOnceItIsOpen)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const QString folder = quarvel.home() + "/Documents/Big";
+    // Panels enough that opening takes a while on any machine.
+    const std::string file = makeProject(folder, "Big", 40, 1920, 1080);
+    quarvel.start({QString::fromStdString(file)});
+
+    QString sheet;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Processing...");
+            sheet = found.isEmpty() ? QString() : found.first();
+            return !sheet.isEmpty();
+        },
+        kRunTimeoutMs))
+        << quarvel.standardError().toStdString();
+    QString window;
+    for (const QString& id : quarvel.visibleWindows("Quarvel")) {
+        if (id != sheet)
+            window = id;
+    }
+    ASSERT_FALSE(window.isEmpty()) << "no main window behind the sheet";
+    ASSERT_TRUE(quarvel.requestClose(window));
+    const bool sheetStillShowing = quarvel.visibleWindows("Processing...").contains(sheet);
+    ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs)) << "the close was lost (asked while the sheet "
+                                                    << (sheetStillShowing ? "showed" : "had gone") << ")\n"
+                                                    << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"))
+        << "the project opened before the program ended";
+}
+
 // Mesa reports the versions it is told to; each row is a driver the canvas
 // cannot use. The box is answered from outside, and no other window opens.
 TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow)
@@ -126,27 +168,16 @@ TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow)
             kRunTimeoutMs))
             << quarvel.standardError().toStdString();
         if (!box.isEmpty()) {
-            // The box was just seen, so an empty list is a search that timed
-            // out on a busy display, not an answer.
             QStringList shown;
-            for (int attempt = 0; attempt < 5 && shown.isEmpty() && quarvel.running(); ++attempt)
-                shown = quarvel.visibleWindows();
-            EXPECT_EQ(shown, QStringList{box}) << "only the message is shown";
-            // A key that arrives before the box has the focus goes nowhere;
-            // the user presses Return again.
-            QElapsedTimer clock;
-            clock.start();
-            qint64 lastPressed = -2000;
-            // Ends when the program does.
-            quarvel.pollUntil(
+            EXPECT_TRUE(quarvel.pollUntil(
                 [&] {
-                    if (clock.elapsed() - lastPressed >= 2000) {
-                        quarvel.pressKey(box, "Return");
-                        lastPressed = clock.elapsed();
-                    }
-                    return false;
+                    shown = quarvel.visibleWindows();
+                    return !shown.isEmpty();
                 },
-                kRunTimeoutMs);
+                kRunTimeoutMs));
+            EXPECT_EQ(shown, QStringList{box}) << "only the message is shown";
+            // Return, once, answers the box and the program ends.
+            quarvel.pressKey(box, "Return");
         }
         ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
         EXPECT_EQ(quarvel.exitCode(), 0);

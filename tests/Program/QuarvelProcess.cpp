@@ -15,11 +15,14 @@ namespace {
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// A tool that has not finished by then is stuck, not slow: even on a loaded
+// machine xdotool answers within seconds. Killing one sooner could cut a key
+// press or a typed word short, which would look like input the program lost.
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(5000)) {
+    if (!tool.waitForFinished(60000)) {
         tool.kill();
         tool.waitForFinished(1000);
         return QString();
@@ -137,10 +140,16 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
 bool QuarvelProcess::dismissIntroduction()
 {
     // Not the whole title: an escaped quote is an anchor to xdotool's regex.
+    // Escape is pressed once in each introduction window; one still showing
+    // after that keeps the search from matching until it closes.
     const QStringList windows = visibleWindows("Welcome to ");
-    for (const QString& window : windows)
+    for (const QString& window : windows) {
+        if (m_dismissed.contains(window))
+            continue;
+        m_dismissed.insert(window);
         pressKey(window, "Escape");
-    m_introductionsDismissed += int(windows.size());
+        ++m_introductionsDismissed;
+    }
     return !windows.isEmpty();
 }
 

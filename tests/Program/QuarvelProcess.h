@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,8 +57,8 @@ public:
     // until it is accepted for good, is dismissed whenever it is seen, so
     // what found looks for is never the introduction.
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
-    // Presses Escape in every visible introduction window; true when there
-    // was one.
+    // Presses Escape in every visible introduction window not pressed in
+    // before; true when one is showing.
     bool dismissIntroduction();
     int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
@@ -90,4 +91,5 @@ private:
     QString m_stdout;
     QString m_stderr;
     int m_introductionsDismissed = 0;
+    QSet<QString> m_dismissed;
 };

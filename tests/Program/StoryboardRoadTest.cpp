@@ -129,18 +129,10 @@ public:
         return m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     }
 
-    // Redo until the log shows it count times. A key lost on a busy display
-    // is pressed again, as a user would; a redo with nothing left to redo
-    // does nothing, so pressing again cannot go too far.
+    // Presses Redo once and waits until the log has shown it count times.
     bool redo(const QString& window, const QString& label, int count) {
-        const QString line = "Redo: \"" + label + "\"";
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            m_quarvel.pressKey(window, "ctrl+shift+z");
-            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) >= count; },
-                                    attempt < 3 ? 8000 : kTimeoutMs))
-                return true;
-        }
-        return false;
+        m_quarvel.pressKey(window, "ctrl+shift+z");
+        return waitForLog("Redo: \"" + label + "\"", count);
     }
 
     // Waits until the log has shown the command run once more than before.
@@ -153,21 +145,12 @@ public:
         return true;
     }
 
-    // Strokes across the middle of the window, where the canvas view is;
-    // each stroke is one executed command, labelled after the tool. A drag
-    // sent while the view is still being laid out can be lost on a loaded
-    // machine, as a user's would: then the user strokes again.
+    // One stroke across the middle of the window, where the canvas view is;
+    // each stroke is one executed command, labelled after the tool.
     bool stroke(const QString& window, QPoint from, QPoint to, const QString& label = "Paint Brush Stroke") {
-        const QString line = "Run Command: \"" + label + "\"";
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const QPoint centre = m_quarvel.windowGeometry(window).center();
-            m_quarvel.drag(strokePoints(centre + from, centre + to));
-            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > m_commands[label]; }, 5000)) {
-                m_commands[label] = int(m_quarvel.standardError().count(line));
-                return true;
-            }
-        }
-        return false;
+        const QPoint centre = m_quarvel.windowGeometry(window).center();
+        m_quarvel.drag(strokePoints(centre + from, centre + to));
+        return waitForCommand(label);
     }
 
     // Waits until the widget that pick chooses among the showing ones is on
@@ -221,20 +204,16 @@ public:
         });
     }
 
-    // Shows the Panel Organiser (Ctrl+Alt+P) and waits until it shows count
-    // cells; gives the middle of each, left to right. A key pressed while
-    // the workspace is still busy can be lost, so the user presses it again
-    // until the palette is shown (the key toggles it). The cells stand out
-    // from the cell view's background, left of its scroll bar, on a row
-    // through their thumbnails.
+    // Shows the Panel Organiser (Ctrl+Alt+P, pressed once) and waits until
+    // it shows count cells; gives the middle of each, left to right. The
+    // cells stand out from the cell view's background, left of its scroll
+    // bar, on a row through their thumbnails.
     bool openOrganiser(const QString& window, int count, QList<QPoint>& middles) {
         const QString shown = "SHOW PALETTE! Canvas : Panel Organiser";
         const qsizetype before = m_quarvel.standardError().count(shown);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_quarvel.pressKey(window, "ctrl+alt+p");
-            if (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(shown) > before; }, 4000))
-                break;
-        }
+        m_quarvel.pressKey(window, "ctrl+alt+p");
+        if (!m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(shown) > before; }, kTimeoutMs))
+            return false;
         const QRect view = waitForWidget(organiserView);
         if (view.isEmpty())
             return false;
@@ -294,23 +273,12 @@ private:
     QList<std::pair<int, int>> m_cells;
 };
 
-// Closes the window as a user does, asking again every two seconds: a close
-// that arrives while a project is still being opened is refused. True when
-// the program then ended.
+// Closes the window once, as a user does with the window's close button.
+// True when the program then ended.
 bool closeWindow(QuarvelProcess& quarvel, const QString& window) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastAsked = -2000;
-    quarvel.pollUntil(
-        [&] {
-            if (clock.elapsed() - lastAsked >= 2000) {
-                quarvel.requestClose(window);
-                lastAsked = clock.elapsed();
-            }
-            return false;
-        },
-        kTimeoutMs);
-    return quarvel.waitForExit(1000);
+    if (!quarvel.requestClose(window))
+        return false;
+    return quarvel.waitForExit(kTimeoutMs);
 }
 
 } // namespace
@@ -355,33 +323,26 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
                 return !dialog.isEmpty();
             },
             kTimeoutMs));
-        // A click that arrives before the dialog has taken the focus, or
-        // while it is still being laid out, can go nowhere; the user looks
-        // at both fields and fills them again until they read right, then
-        // presses Return.
-        bool created = false;
-        for (int attempt = 0; attempt < 5 && !created; ++attempt) {
-            if (!quarvel.visibleWindows("New Project").isEmpty()) {
-                const QRect name = road.waitForField("Project Name:", "text");
-                const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
-                ASSERT_FALSE(name.isEmpty()) << "no project name field";
-                ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
-                quarvel.click(name.center());
-                quarvel.pressKey(dialog, "ctrl+a");
-                quarvel.typeText(dialog, "Story");
-                quarvel.click(framesPerSecond.center());
-                quarvel.pressKey(dialog, "ctrl+a");
-                quarvel.typeText(dialog, "24");
-                if (road.waitForField("Project Name:", "text", "Story").isEmpty() ||
-                    road.waitForField("Frames Per Second:", "spin box", "24").isEmpty())
-                    continue;
-                road.screenshot("02-new-project");
-                quarvel.pressKey(dialog, "Return");
-            }
-            created = quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"Story.zqz"); },
-                                        attempt < 4 ? 8000 : kTimeoutMs);
-        }
-        ASSERT_TRUE(created) << quarvel.windowName(window).toStdString();
+        // Each field clicked and typed into once; both must then read what
+        // was typed before Return.
+        const QRect name = road.waitForField("Project Name:", "text");
+        const QRect framesPerSecond = road.waitForField("Frames Per Second:", "spin box");
+        ASSERT_FALSE(name.isEmpty()) << "no project name field";
+        ASSERT_FALSE(framesPerSecond.isEmpty()) << "no frames per second field";
+        quarvel.click(name.center());
+        quarvel.pressKey(dialog, "ctrl+a");
+        quarvel.typeText(dialog, "Story");
+        quarvel.click(framesPerSecond.center());
+        quarvel.pressKey(dialog, "ctrl+a");
+        quarvel.typeText(dialog, "24");
+        ASSERT_FALSE(road.waitForField("Project Name:", "text", "Story").isEmpty())
+            << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        ASSERT_FALSE(road.waitForField("Frames Per Second:", "spin box", "24").isEmpty())
+            << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        road.screenshot("02-new-project");
+        quarvel.pressKey(dialog, "Return");
+        ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"Story.zqz"); }, kTimeoutMs))
+            << quarvel.windowName(window).toStdString();
         EXPECT_TRUE(quarvel.pollUntil([&] { return QFileInfo::exists(file); }, kTimeoutMs));
 
         // The first panel: a stroke from left to right, its middle erased
@@ -531,6 +492,7 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         kTimeoutMs))
         << again.standardError().toStdString();
     EXPECT_FALSE(again.windowName(window).contains('*')) << again.windowName(window).toStdString();
-    ASSERT_TRUE(closeWindow(again, window)) << "still running after the window was closed";
+    ASSERT_TRUE(closeWindow(again, window)) << "still running after the window was closed\n"
+                                            << again.standardError().toStdString();
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
 }
