@@ -32,7 +32,9 @@ public:
     void setUniform(const std::string& name, const Vector2& value) { m_uniforms[name] = value; }
     void setUniform(const std::string& name, const Vector3& value) { m_uniforms[name] = value; }
     void setUniform(const std::string& name, const Vector4& value) { m_uniforms[name] = value; }
-    void setUniform(const std::string& name, const Color3& value) { m_uniforms[name] = Vector3(value.r, value.g, value.b); }
+    void setUniform(const std::string& name, const Color3& value) {
+        m_uniforms[name] = Vector3(value.r, value.g, value.b);
+    }
     void setUniform(const std::string& name, const Color4& value) {
         m_uniforms[name] = Vector4(value.r, value.g, value.b, value.a);
     }

@@ -251,9 +251,7 @@ void RenderDevice::setProjectionMatrix(const Projection& projection, bool) {
     m_projection = projection.getProjectUnitMatrix(m_viewport);
 }
 
-void RenderDevice::beginIndexedPrimitives() {
-    m_inIndexed = true;
-}
+void RenderDevice::beginIndexedPrimitives() { m_inIndexed = true; }
 
 void RenderDevice::sendIndices(unsigned primitive, const IndexStream& indices) {
     if (!m_gl || !indices.valid())
@@ -264,9 +262,7 @@ void RenderDevice::sendIndices(unsigned primitive, const IndexStream& indices) {
     m_gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void RenderDevice::endIndexedPrimitives() {
-    m_inIndexed = false;
-}
+void RenderDevice::endIndexedPrimitives() { m_inIndexed = false; }
 
 bool RenderDevice::apply(const std::shared_ptr<Shader>& shader, Args& args) {
     if (!m_gl || !shader || !args.hasRect())

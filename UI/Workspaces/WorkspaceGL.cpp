@@ -530,14 +530,13 @@ void WorkspaceGL::softenStageAlpha(const uint8_t* coverage, int stride, int widt
             const int centre = row[x];
             const int left = x > 0 ? row[x - 1] : centre;
             const int right = x + 1 < width ? row[x + 1] : centre;
-            alpha[size_t(y) * size_t(width) + size_t(x)] =
-                uint8_t(((up[x] + left + right + down[x]) / 4 + centre) / 2);
+            alpha[size_t(y) * size_t(width) + size_t(x)] = uint8_t(((up[x] + left + right + down[x]) / 4 + centre) / 2);
         }
     }
 }
 
-bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width,
-                              int height, std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage) {
+bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height,
+                              std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage) {
     Stage* stage = panel->stage(false);
     WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
     if (!scope.current() || !m_stageRenderDevice || !m_stageRenderDevice->initGL()) {
@@ -555,9 +554,7 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     std::shared_ptr<StageEntryCamera> camera = stage->panelCamera();
     logStream() << "WorkspaceGL::generateStageGL \n";
 
-    auto created = [](const char* what) {
-        logStream() << what << "\n------------------------------ \n";
-    };
+    auto created = [](const char* what) { logStream() << what << "\n------------------------------ \n"; };
     if (!set.offscreenTextureBuffer)
         set.offscreenTextureBuffer = std::make_unique<OpenGLOffscreenTextureBuffer>();
     if (set.offscreenTextureBuffer->empty() || set.offscreenTextureBuffer->width() != width ||
@@ -580,10 +577,10 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
         created("Create AmbientOcclusion: ----- ");
     }
     if (!set.film) {
-        set.film = G3D::Film::create(G3D::GLCaps::firstSupportedTexture({G3D::ImageFormat::R11G11B10F,
-                                                                         G3D::ImageFormat::RGB16F,
-                                                                         G3D::ImageFormat::RGBA8}),
-                                     G3D::ImageFormat::RGBA8);
+        set.film =
+            G3D::Film::create(G3D::GLCaps::firstSupportedTexture(
+                                  {G3D::ImageFormat::R11G11B10F, G3D::ImageFormat::RGB16F, G3D::ImageFormat::RGBA8}),
+                              G3D::ImageFormat::RGBA8);
         created("Create film: ----- ");
     }
     if (!set.frameBuffer) {

@@ -136,7 +136,8 @@ public:
     // The layer's alpha from the coverage (one byte a pixel, rows of
     // stride bytes): ((up + left + right + down) / 4 + centre) / 2, a
     // missing neighbour at the border counting as the centre.
-    static void softenStageAlpha(const uint8_t* coverage, int stride, int width, int height, std::vector<uint8_t>& alpha);
+    static void softenStageAlpha(const uint8_t* coverage, int stride, int width, int height,
+                                 std::vector<uint8_t>& alpha);
     void updateStageBuffers() {}
 
     // Renders the canvas through the canvas pipeline at the project's

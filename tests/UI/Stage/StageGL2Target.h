@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -23,16 +24,33 @@
 
 namespace StageGL2 {
 
-inline bool makeCurrent(std::string& reason) {
-    struct State {
-        bool tried = false;
-        std::string reason;
-        std::unique_ptr<QOffscreenSurface> surface;
-        std::unique_ptr<QOpenGLContext> context;
-    };
+struct State {
+    bool tried = false;
+    std::string reason;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+};
+
+inline State& state() {
     static State* s = new State(); // lives to the end of the process
+    return *s;
+}
+
+// Mesa can hang closing the X display while a context of it is alive, so
+// the context goes first, as the application object is destroyed.
+inline void releaseContext() {
+    State& s = state();
+    if (s.context)
+        s.context->doneCurrent();
+    s.context.reset();
+    s.surface.reset();
+}
+
+inline bool makeCurrent(std::string& reason) {
+    State* s = &state();
     if (!s->tried) {
         s->tried = true;
+        qAddPostRoutine(releaseContext);
         if (QGuiApplication::platformName() == "offscreen") {
             s->reason = "the offscreen platform has no OpenGL";
         } else {

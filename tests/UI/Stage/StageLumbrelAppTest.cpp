@@ -379,6 +379,35 @@ TEST_F(StageLumbrelAppFrame, ADecalOverTheCubeGivesItsImageToTheLambertianField)
     stage->scene()->decalCollections().clear();
 }
 
+TEST(StageSurfaces, ModelsWithoutWholeTrianglesGiveNoSurfaces) {
+    QUARVEL_REQUIRE_GL2();
+    auto scene = G3D::Scene::create();
+    // No model, an empty model, and a mesh whose only triangle points past
+    // its vertices.
+    scene->insert(G3D::VisibleEntity::create("none", nullptr));
+    scene->insert(G3D::VisibleEntity::create("empty", G3D::ArticulatedModel::createEmpty("empty")));
+    auto broken = G3D::ArticulatedModel::createEmpty("broken");
+    auto geometry = broken->addGeometry("g");
+    geometry->vertexArray.resize(3);
+    auto* mesh = broken->addMesh("m", broken->addPart("p"), geometry);
+    for (int i : {0, 1, 7})
+        mesh->indexArray.append(i);
+    scene->insert(G3D::VisibleEntity::create("broken", broken));
+    G3D::Array<std::shared_ptr<G3D::Surface>> surfaces;
+    G3D::Surface::getSurfaces(*scene, surfaces);
+    EXPECT_TRUE(surfaces.empty());
+    // One good triangle beside the bad one is drawn alone.
+    for (int i : {0, 1, 2})
+        mesh->indexArray.append(i);
+    G3D::Surface::getSurfaces(*scene, surfaces);
+    ASSERT_EQ(surfaces.size(), 1);
+    auto u = std::dynamic_pointer_cast<G3D::UniversalSurface>(surfaces[0]);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->indices().size(), 3);
+    EXPECT_EQ(u->name(), "broken");
+    EXPECT_EQ(u->materialColor(), G3D::Color3::white()) << "no material draws white";
+}
+
 TEST(StageTexture, ACubeMapNeedsAllSixSquareFacesOfOneSize) {
     QUARVEL_REQUIRE_GL2();
     QTemporaryDir folder;
