@@ -94,10 +94,14 @@ bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
         // Without a workspace there is no project to save, and a window that
         // cannot be closed would leave the user stuck.
         if (!m_workspaceWidget || m_workspaceWidget->closeProject(true, true)) {
+            // exit(), not quit(): quit() first asks every window to close and
+            // gives up when one refuses, and this filter refuses the main
+            // window's close until the interface is torn down, so a quit
+            // could be dropped. The project is closed; nothing may veto now.
             // Before the main loop runs (a project named on the command line
-            // still opening) quit() does nothing; main() reads the flag.
+            // still opening) exit() does nothing; main() reads the flag.
             m_quitAsked = true;
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         }
         return true;
     }
