@@ -133,6 +133,7 @@ public slots:
     void menuShow();
     void setSubdivisionGridActiveAction();
     void setMeasuredGridActiveAction();
+    void setGridsSettingsAction();
 
 private:
     void build();

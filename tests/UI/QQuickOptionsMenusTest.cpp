@@ -190,7 +190,6 @@ TEST_F(QQuickOptionsMenusTest, GridTogglesNeverTurnBothGridsOff) {
         entry(menu, {}, "Measured Grid Active")->trigger();
         EXPECT_TRUE(grids.enableSubdivisions);
         EXPECT_FALSE(grids.enableMeasured);
-        EXPECT_FALSE(entry(menu, {}, "Grids View Settings...")->isEnabled());
     }
 }
 
