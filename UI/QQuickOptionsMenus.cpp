@@ -3,6 +3,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "App/App/Preferences/ViewGridsPreferences.h"
+#include "UI/Dialogs/QOnionSkinSettingsDialog.h"
 #include "UI/Dialogs/QProjectGridsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -100,10 +101,23 @@ void QOnionSkinOptionsMenu::build() {
     buildLayers(addMenu(tr("Previous Layers")), m_prev, false);
     buildLayers(addMenu(tr("Next Layers")), m_next, true);
     addSeparator();
-    // The onion-skin settings dialog is not in this program yet: the entry
-    // is shown, disabled.
     m_settings = addAction(tr("Onion Skin View Settings..."));
-    m_settings->setEnabled(false);
+    connect(m_settings, &QAction::triggered, this, &QOnionSkinOptionsMenu::setOnionskinSettingsAction);
+}
+
+void QOnionSkinOptionsMenu::setOnionskinSettingsAction() {
+    CanvasPreferences* canvas = canvasPrefs();
+    if (!canvas)
+        return;
+    QOnionSkinSettingsDialog dialog(nullptr);
+    dialog.setValues(*canvas);
+    QWorkspaceWidget* w = workspace();
+    if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    if (CanvasPreferences* live = canvasPrefs())
+        dialog.updatePrefs(*live);
+    if (QWorkspaceWidget* current = workspace())
+        current->updateViewport(false);
 }
 
 void QOnionSkinOptionsMenu::showDirection(const CanvasOnionskinPreferences& record, Direction& a,
