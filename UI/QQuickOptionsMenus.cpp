@@ -3,6 +3,8 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "App/App/Preferences/ViewGridsPreferences.h"
+#include "UI/Dialogs/QOnionSkinSettingsDialog.h"
+#include "UI/Dialogs/QProjectGridsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -99,10 +101,23 @@ void QOnionSkinOptionsMenu::build() {
     buildLayers(addMenu(tr("Previous Layers")), m_prev, false);
     buildLayers(addMenu(tr("Next Layers")), m_next, true);
     addSeparator();
-    // The onion-skin settings dialog is not in this program yet: the entry
-    // is shown, disabled.
     m_settings = addAction(tr("Onion Skin View Settings..."));
-    m_settings->setEnabled(false);
+    connect(m_settings, &QAction::triggered, this, &QOnionSkinOptionsMenu::setOnionskinSettingsAction);
+}
+
+void QOnionSkinOptionsMenu::setOnionskinSettingsAction() {
+    CanvasPreferences* canvas = canvasPrefs();
+    if (!canvas)
+        return;
+    QOnionSkinSettingsDialog dialog(nullptr);
+    dialog.setValues(*canvas);
+    QWorkspaceWidget* w = workspace();
+    if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    if (CanvasPreferences* live = canvasPrefs())
+        dialog.updatePrefs(*live);
+    if (QWorkspaceWidget* current = workspace())
+        current->updateViewport(false);
 }
 
 void QOnionSkinOptionsMenu::showDirection(const CanvasOnionskinPreferences& record, Direction& a,
@@ -305,10 +320,24 @@ void QGridsOptionsMenu::build() {
         addCheckable(this, tr("Subdivision Grid Active"), this, &QGridsOptionsMenu::setSubdivisionGridActiveAction);
     m_measured = addCheckable(this, tr("Measured Grid Active"), this, &QGridsOptionsMenu::setMeasuredGridActiveAction);
     addSeparator();
-    // The grids settings dialog is not in this program yet: the entry is
-    // shown, disabled.
     m_settings = addAction(tr("Grids View Settings..."));
-    m_settings->setEnabled(false);
+    connect(m_settings, &QAction::triggered, this, &QGridsOptionsMenu::setGridsSettingsAction);
+}
+
+void QGridsOptionsMenu::setGridsSettingsAction() {
+    ViewGridsPreferences* grids = gridPrefs();
+    if (!grids)
+        return;
+    QProjectGridsDialog dialog(nullptr);
+    dialog.setValues(*grids, m_viewport == Stage);
+    QWorkspaceWidget* w = workspace();
+    if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    // The dialog ran an event loop: fetch the record again.
+    if (ViewGridsPreferences* live = gridPrefs())
+        dialog.updatePrefs(*live);
+    if (QWorkspaceWidget* current = workspace())
+        current->updateViewport(false);
 }
 
 ViewGridsPreferences* QGridsOptionsMenu::gridPrefs() const {

@@ -46,6 +46,7 @@ public slots:
     void setOnionskinNextLayersSelectedAction() { setOnionskinType(CanvasOnionskinTypeSelectedLayers, true); }
     void setOnionskinNextLayersAllAction() { setOnionskinType(CanvasOnionskinTypeAllLayers, true); }
     void setOnionskinNextLayersExcludeStageAction() { toggleExcludeStage(true); }
+    void setOnionskinSettingsAction();
 
 private:
     // One direction's actions: the levels, the two filters, the three
@@ -133,6 +134,7 @@ public slots:
     void menuShow();
     void setSubdivisionGridActiveAction();
     void setMeasuredGridActiveAction();
+    void setGridsSettingsAction();
 
 private:
     void build();

@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/QQuickOptionsMenus.h"
@@ -213,7 +214,7 @@ void QCanvasViewToolbarWidget::buildMenus() {
 
     m_maskMenu = std::make_unique<QMenu>();
     m_maskMenu->setToolTipsVisible(true);
-    disableWithTip(add(m_maskMenu.get(), QT_TR_NOOP("Quick Mask Settings..."), false, nullptr));
+    add(m_maskMenu.get(), QT_TR_NOOP("Quick Mask Settings..."), false, &QCanvasViewToolbarWidget::setMaskSettingsAction);
     ui->maskMoreToolButton->setMenu(m_maskMenu.get());
 
     m_overlaysMenu = std::make_unique<QMenu>();
@@ -418,6 +419,22 @@ void QCanvasViewToolbarWidget::setQuickMaskToolButton() {
         return;
     w->completeTool(true);
     toggleViewFlag(&CanvasGLSettings::showQuickMask, &CanvasGLSettings::setShowQuickMask, false);
+}
+
+void QCanvasViewToolbarWidget::setMaskSettingsAction() {
+    recordEvent("MaskSettings");
+    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
+    if (!prefs || !prefs->canvas())
+        return;
+    QQuickMaskViewSettings dialog(nullptr);
+    dialog.setValues(*prefs->canvas());
+    QWorkspaceWidget* w = currentWorkspace();
+    if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    if (prefs->canvas())
+        dialog.updatePrefs(*prefs->canvas());
+    if (QWorkspaceWidget* current = currentWorkspace())
+        current->updateViewport(false);
 }
 
 void QCanvasViewToolbarWidget::changeProjectFlags(int first, int count, bool toggle, bool on) {

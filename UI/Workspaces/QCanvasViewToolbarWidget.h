@@ -98,6 +98,7 @@ public slots:
     void setGridsToolButton();
     void setClearMaskToolButton();
     void setQuickMaskToolButton();
+    void setMaskSettingsAction();
     void setShowAllGuidesAction();
     void setHideAllGuidesAction();
     void setShowActionSafeRegionAction();

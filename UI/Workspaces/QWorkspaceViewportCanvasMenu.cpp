@@ -9,6 +9,7 @@
 #include "Core/ColorSwatch.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -286,7 +287,7 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
             w->updateViewport(false);
         }
     });
-    addUnavailable(this, tr("Quick Mask View Settings..."));
+    add(this, tr("Quick Mask View Settings..."), QString(), false, [this] { setQuickMaskViewSettingsAction(); });
     addSeparator();
 
     m_scrollBars = addMenu(tr("Scroll Bars Settings"));
@@ -486,4 +487,19 @@ void QWorkspaceViewportCanvasMenu::rotate(int direction) {
     }
     workspace()->updateViewport(true);
     workspace()->updateViewportUI();
+}
+
+void QWorkspaceViewportCanvasMenu::setQuickMaskViewSettingsAction() {
+    recordUsage(kEvent, "CanvasSelect", "QuickMaskViewSettings");
+    CanvasPreferences* canvas = canvasPreferences();
+    if (!canvas)
+        return;
+    QQuickMaskViewSettings dialog(nullptr);
+    dialog.setValues(*canvas);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    if (CanvasPreferences* live = canvasPreferences())
+        dialog.updatePrefs(*live);
+    if (QWorkspaceWidget* w = workspace())
+        w->updateViewport(false);
 }

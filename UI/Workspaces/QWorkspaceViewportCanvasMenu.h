@@ -57,6 +57,7 @@ public slots:
 
     void setFavouriteColor(int index);
     void setFavouriteBrush(int index);
+    void setQuickMaskViewSettingsAction();
 
 private:
     // A tool, as the workspace's canvas tool road: finish the active tools,

@@ -102,7 +102,6 @@ TEST_F(QQuickOptionsMenusTest, OnionSkinLevelsNeedEnoughOpenPanels) {
     EXPECT_EQ(prefs->canvas()->onionskinNext().level, 2);
     EXPECT_FALSE(workspace->viewportUpdates.empty());
     EXPECT_GT(workspace->viewportUIUpdates, 0);
-    EXPECT_FALSE(entry(menu, {}, "Onion Skin View Settings...")->isEnabled()) << "its dialog is not built yet";
 }
 
 TEST_F(QQuickOptionsMenusTest, ShotAndSceneFiltersToggleAgainstEachOther) {
@@ -190,7 +189,6 @@ TEST_F(QQuickOptionsMenusTest, GridTogglesNeverTurnBothGridsOff) {
         entry(menu, {}, "Measured Grid Active")->trigger();
         EXPECT_TRUE(grids.enableSubdivisions);
         EXPECT_FALSE(grids.enableMeasured);
-        EXPECT_FALSE(entry(menu, {}, "Grids View Settings...")->isEnabled());
     }
 }
 

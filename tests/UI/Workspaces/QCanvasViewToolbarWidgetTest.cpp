@@ -146,7 +146,8 @@ TEST(QCanvasViewToolbarWidgetRules, ControlsWithoutTheirDialogsAreDisabledWithAT
     auto* grids = qobject_cast<QGridsOptionsMenu*>(control<QToolButton>(toolbar, "gridsMoreToolButton")->menu());
     ASSERT_TRUE(grids);
     EXPECT_EQ(grids->viewport(), QGridsOptionsMenu::Canvas);
-    for (QMenu* menu : {toolbar.maskMenu(), toolbar.overlaysMenu(), toolbar.guidesMenu()}) {
+    EXPECT_TRUE(toolbar.maskMenu()->actions().back()->isEnabled());
+    for (QMenu* menu : {toolbar.overlaysMenu(), toolbar.guidesMenu()}) {
         QAction* settings = menu->actions().back();
         EXPECT_TRUE(settings->text().endsWith("Settings...")) << settings->text().toStdString();
         EXPECT_FALSE(settings->isEnabled());

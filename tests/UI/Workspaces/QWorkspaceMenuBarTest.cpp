@@ -435,7 +435,7 @@ const Entry kBar[] = {
     {"&View/&Show Grids", "Ctrl+'", "nyn"},
     {"&View/Grids Settings/", "", "nnn"},
     {"&View/Edit Selection in Quick Mask Mode", "Q", "nyn"},
-    {"&View/Quick Mask View Settings...", "", "nnn"},
+    {"&View/Quick Mask View Settings...", "", "yyy"},
     {"&View/Scroll Bars Settings/", "", "nyn"},
     {"&View/Scroll Bars Settings/Show", "", "yyy"},
     {"&View/Scroll Bars Settings/Enable", "", "yyy"},
