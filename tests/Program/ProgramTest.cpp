@@ -118,11 +118,17 @@ TEST(ProgramTest, CloseAskedWhileTheProjectOpensEndsTheProgramOnceItIsOpen)
         },
         kRunTimeoutMs))
         << quarvel.standardError().toStdString();
+    // The main window and the sheet are mapped independently: wait for both.
     QString window;
-    for (const QString& id : quarvel.visibleWindows("Quarvel")) {
-        if (id != sheet)
-            window = id;
-    }
+    quarvel.pollUntil(
+        [&] {
+            for (const QString& id : quarvel.visibleWindows("Quarvel")) {
+                if (id != sheet)
+                    window = id;
+            }
+            return !window.isEmpty();
+        },
+        kRunTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << "no main window behind the sheet";
     ASSERT_TRUE(quarvel.requestClose(window));
     const bool sheetStillShowing = quarvel.visibleWindows("Processing...").contains(sheet);
