@@ -136,7 +136,16 @@ bool CanvasViewFixture::showView(int width, int height) {
         skipReason = "the canvas window was never exposed";
         return false;
     }
-    QCoreApplication::processEvents();
+    // The canvas window takes its size from the view's layout through the
+    // display server, whose configure events can come late and out of date on
+    // a busy machine: a round trip to the server delivers every event of the
+    // requests made so far, so the size seen after it is the final one.
+    QTest::qWaitFor(
+        [&] {
+            QGuiApplication::sync();
+            return gl->geometry().size() == QSize(width, height);
+        },
+        5000);
     gl->resizeGL(gl->geometry().width(), gl->geometry().height());
     return true;
 }
