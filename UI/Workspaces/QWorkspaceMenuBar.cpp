@@ -3,6 +3,7 @@
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
+#include "UI/Workspaces/QWorkspacePlaybackMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 
@@ -51,6 +52,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
     m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
     m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
+    m_playbackMenu = static_cast<QWorkspacePlaybackMenu*>(add(new QWorkspacePlaybackMenu(this, workspace), false));
     m_viewportNoneMenu =
         static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
     m_viewportCanvasMenu =
@@ -73,7 +75,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_viewportCanvasMenu};
+    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_viewportCanvasMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -114,6 +116,7 @@ void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_fileMenu);
     menus.push_back(m_editMenu);
     menus.push_back(m_projectMenu);
+    menus.push_back(m_playbackMenu);
     menus.push_back(m_viewportCanvasMenu);
 }
 
@@ -121,6 +124,7 @@ void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("File"));
     labels.push_back(tr("Edit"));
     labels.push_back(tr("Project"));
+    labels.push_back(tr("Playback"));
     labels.push_back(tr("Canvas View"));
 }
 

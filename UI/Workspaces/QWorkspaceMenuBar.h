@@ -21,6 +21,7 @@ class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
 class QWorkspaceMenu;
 class QWorkspaceProjectMenu;
+class QWorkspacePlaybackMenu;
 class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
 
@@ -71,6 +72,7 @@ public:
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
     QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
     QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
+    QWorkspacePlaybackMenu* playbackMenu() const { return m_playbackMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
 
@@ -84,6 +86,7 @@ private:
     QWorkspaceFileMenu* m_fileMenu = nullptr;
     QWorkspaceEditMenu* m_editMenu = nullptr;
     QWorkspaceProjectMenu* m_projectMenu = nullptr;
+    QWorkspacePlaybackMenu* m_playbackMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
