@@ -108,6 +108,7 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_fileMenu->setUsable(true);
     m_editMenu->setUsable(true);
     m_projectMenu->setUsable(!text);
+    m_playbackMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
 }

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QKeySequence>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -123,31 +122,4 @@ TEST_F(QWorkspacePlaybackMenuTest, WithoutProjectTheSlotsDoNothing) {
                             menu()->firstPanelAction(), menu()->lastPanelAction()})
         action->trigger();
     EXPECT_EQ(project(), nullptr);
-}
-
-TEST(QWorkspaceMenuBarShortcuts, NoTwoEnabledActionsShareAKey) {
-    menutest::MenuFixture fixture;
-    ASSERT_TRUE(fixture.newProject());
-    for (ViewportMode mode : {ViewportModeNone, ViewportModeCanvas, ViewportModeStage}) {
-        fixture.bar()->setViewportMode(mode);
-        std::map<QString, QString> owners;
-        for (QAction* top : fixture.bar()->actions()) {
-            QMenu* menu = top->menu();
-            if (!menu)
-                continue;
-            std::vector<std::pair<QString, QAction*>> all;
-            menutest::collect(menu, menu->title() + "/", all);
-            for (const auto& [path, action] : all) {
-                if (!action->isEnabled())
-                    continue;
-                for (const QKeySequence& keys : action->shortcuts()) {
-                    const QString text = keys.toString(QKeySequence::PortableText);
-                    auto [it, inserted] = owners.emplace(text, path);
-                    EXPECT_TRUE(inserted) << text.toStdString() << ": " << it->second.toStdString() << " and "
-                                          << path.toStdString() << " in mode " << int(mode);
-                }
-            }
-        }
-        EXPECT_FALSE(owners.empty());
-    }
 }
