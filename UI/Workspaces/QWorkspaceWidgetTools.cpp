@@ -11,12 +11,15 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/StageToolsSettings.h"
+#include "UI/Palettes/QPanelTimelineArea.h"
 #include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+
+#include <QApplication>
 
 // ---------------------------------------------------------------- tools
 
@@ -107,6 +110,11 @@ void QWorkspaceWidget::playbackFrameMoved(int frame) {
     QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
     if (view && view->playback())
         view->updateGL();
+    // The timeline's playhead: its palette may float in a window of its own.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QPanelTimelineArea* area : top->findChildren<QPanelTimelineArea*>())
+            if (area->isVisible())
+                area->update();
 }
 
 bool QWorkspaceWidget::playbackActive() const {
