@@ -82,9 +82,6 @@ QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::C
     m_gridsDrawer = std::make_unique<DrawGLCanvasGrids>();
     m_toolsOverlay = std::make_unique<DrawGLCanvasToolsOverlay>();
     setObjectName(QStringLiteral("QCanvasGLWidget"));
-    m_playbackTimer = new QTimer(this);
-    m_playbackTimer->setInterval(100);
-    connect(m_playbackTimer, &QTimer::timeout, this, &QCanvasGLWidget::setPlaybackTimer);
 }
 
 QCanvasGLWidget::~QCanvasGLWidget() = default;
@@ -303,18 +300,14 @@ void QCanvasGLWidget::setPlayback(bool on, bool selectShownPanel) {
         m_previewOn = m_playbackOn = false;
         logStream() << "Set playbackCurrentPanelIdx F " << -1 << "\n";
         m_playbackPanelIdx = -1;
-        m_playbackTimer->stop();
     } else if (on) {
+        // The workspace's clock moves the frame and asks for each repaint.
         m_previewOn = m_playbackOn = true;
-        const float fps = float(std::max(1, int(p->settings()->framesPerSecond())));
-        m_playbackTimer->setInterval(int(1.0f / fps * 1000.0f));
-        m_playbackTimer->start();
         if (workspace())
             workspace()->pauseAutoSaveTimer();
         return;
     } else {
         m_previewOn = m_playbackOn = false;
-        m_playbackTimer->stop();
         if (m_playbackPanelIdx != -1 && selectShownPanel) {
             std::shared_ptr<Panel> shown = p->panel(size_t(m_playbackPanelIdx));
             if (shown && shown->uuid() != p->currentPanelUuid()) {
@@ -350,12 +343,6 @@ void QCanvasGLWidget::refreshRenderer() {
 }
 
 // ---- Timers ---------------------------------------------------------------
-
-void QCanvasGLWidget::setPlaybackTimer() {
-    if (!project())
-        return;
-    updateGL();
-}
 
 void QCanvasGLWidget::setAntsTimer() {
     Canvas* canvas = workspaceCanvas();
@@ -708,7 +695,12 @@ void QCanvasGLWidget::paintPlaybackPreview(CanvasGLSettings& settings) {
     if (frame != ps.currentFrame())
         p->settings()->setCurrentFrame(frame);
     if (choice.stopPlayback) {
-        setPlayback(false, true);
+        // The clock must end with the view, or it would keep moving frames.
+        if (QWorkspaceWidget* w = panelWorkspace())
+            QMetaObject::invokeMethod(w, [w]() { if (w->playbackActive()) w->setPlaybackActive(false); },
+                                      Qt::QueuedConnection);
+        else
+            setPlayback(false, true);
         return;
     }
     logStream() << "Paint Panel Preview: " << m_previewOn << " " << m_loadingOn << " " << choice.paintIndex << "\n";

@@ -235,7 +235,6 @@ signals:
 public slots:
     void setAntsTimer();
     void setTextCursorTimer();
-    void setPlaybackTimer();
     void setBrushUpdateDelayTimer();
 
 protected:
@@ -317,7 +316,6 @@ private:
     CanvasGLWidgetLayoutMode m_layoutMode = CanvasGLWidgetLayoutSingle;
     int m_pressedSplitColumn = -1;
     int m_pressedSplitRow = -1;
-    QTimer* m_playbackTimer = nullptr;
     bool m_playbackOn = false;
     int m_playbackPanelIdx = -1;
     QTimer* m_antsTimer = nullptr;

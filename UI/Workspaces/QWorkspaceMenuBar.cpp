@@ -4,6 +4,7 @@
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
+#include "UI/Workspaces/QWorkspacePlaybackMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 
@@ -52,6 +53,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
     m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
     m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
+    m_playbackMenu = static_cast<QWorkspacePlaybackMenu*>(add(new QWorkspacePlaybackMenu(this, workspace), false));
     m_canvasMenu = static_cast<QWorkspaceCanvasMenu*>(add(new QWorkspaceCanvasMenu(this, workspace), false));
     m_viewportNoneMenu =
         static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
@@ -75,7 +77,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_canvasMenu, m_viewportCanvasMenu};
+    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -109,6 +111,7 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_fileMenu->setUsable(true);
     m_editMenu->setUsable(true);
     m_projectMenu->setUsable(!text);
+    m_playbackMenu->setUsable(!text);
     m_canvasMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
@@ -118,6 +121,7 @@ void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_fileMenu);
     menus.push_back(m_editMenu);
     menus.push_back(m_projectMenu);
+    menus.push_back(m_playbackMenu);
     menus.push_back(m_canvasMenu);
     menus.push_back(m_viewportCanvasMenu);
 }
@@ -126,6 +130,7 @@ void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("File"));
     labels.push_back(tr("Edit"));
     labels.push_back(tr("Project"));
+    labels.push_back(tr("Playback"));
     labels.push_back(tr("Canvas"));
     labels.push_back(tr("Canvas View"));
 }

@@ -22,6 +22,7 @@ class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
 class QWorkspaceMenu;
 class QWorkspaceProjectMenu;
+class QWorkspacePlaybackMenu;
 class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
 
@@ -72,6 +73,7 @@ public:
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
     QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
     QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
+    QWorkspacePlaybackMenu* playbackMenu() const { return m_playbackMenu; }
     QWorkspaceCanvasMenu* canvasMenu() const { return m_canvasMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
@@ -86,6 +88,7 @@ private:
     QWorkspaceFileMenu* m_fileMenu = nullptr;
     QWorkspaceEditMenu* m_editMenu = nullptr;
     QWorkspaceProjectMenu* m_projectMenu = nullptr;
+    QWorkspacePlaybackMenu* m_playbackMenu = nullptr;
     QWorkspaceCanvasMenu* m_canvasMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;

@@ -14,6 +14,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
+#include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
@@ -63,6 +64,11 @@ bool runGuarded(const std::function<void()>& work, ProgressIndicator* progress =
 
 QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
     setStyleSheet(workspaceStyleSheet());
+    m_timeLinePlayback = std::make_shared<TimeLinePlayback>();
+    // The clock runs on its own thread; the views follow on this one.
+    m_timeLinePlayback->setFrameListener([this](int frame) {
+        QMetaObject::invokeMethod(this, [this, frame]() { playbackFrameMoved(frame); }, Qt::QueuedConnection);
+    });
     setAcceptDrops(true);
     updateWindowTitle();
 
@@ -101,6 +107,7 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
 }
 
 QWorkspaceWidget::~QWorkspaceWidget() {
+    m_timeLinePlayback->stop();
     m_panel.reset();
 }
 

@@ -52,6 +52,7 @@ class Stage;
 class StageEntry;
 class StageEntryModel;
 class StageMaterial;
+class TimeLinePlayback;
 enum class LayerType : int32_t;
 enum PanelIncrement : int;
 enum PanelNumberingType : int;
@@ -239,6 +240,8 @@ public:
     // The times of the last playback start; a clock plays them.
     const PlaybackTimes& lastPlaybackTimes() const { return m_playbackTimes; }
     void updateTimeLinePlayback();
+    // The workspace's playback clock; never null.
+    TimeLinePlayback* timeLinePlayback() const { return m_timeLinePlayback.get(); }
 
     // Made on the first layout or mode switch; null before.
     QWelcomeWidget* welcomeWidget() const { return m_welcomeWidget; }
@@ -489,6 +492,10 @@ private:
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
     PlaybackTimes m_playbackTimes;
+    std::shared_ptr<TimeLinePlayback> m_timeLinePlayback;
+    // On the main thread after the clock moved the frame; -1 when the run
+    // ended by itself.
+    void playbackFrameMoved(int frame);
     // The limit box of the creating layer operations; true when refused.
     bool layerLimitReached(const Canvas* canvas);
 };

@@ -3,6 +3,7 @@
 // current with its canvas loads, the open-panel limit and the layer limit.
 
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include "App/App/FileAccessUtils.h"
@@ -423,6 +424,8 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;
+    // The clock holds the project it plays; it ends before the project goes.
+    m_timeLinePlayback->stop();
     ProjectPanelManager* manager = panelManager();
     g_customApplication->setProjectPanelManager(nullptr, false);
     setPanel(std::shared_ptr<Panel>(), true, false, false, hideWindow);

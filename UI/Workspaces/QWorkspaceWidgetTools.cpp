@@ -11,11 +11,15 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/StageToolsSettings.h"
+#include "UI/Palettes/QPanelTimelineArea.h"
+#include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+
+#include <QApplication>
 
 // ---------------------------------------------------------------- tools
 
@@ -89,6 +93,28 @@ void QWorkspaceWidget::updateTimeLinePlayback() {
         return;
     m_playbackTimes = playbackTimes(*project->settings(), project->panelCount());
     logStream() << "currentTime " << m_playbackTimes.currentTime << "\n";
+    m_timeLinePlayback->setCurrentTime(m_playbackTimes.currentTime);
+    m_timeLinePlayback->setEndTime(m_playbackTimes.endTime);
+    m_timeLinePlayback->setLoop(m_playbackTimes.loop);
+    m_timeLinePlayback->setPlayAudio(m_playbackTimes.audio);
+}
+
+void QWorkspaceWidget::playbackFrameMoved(int frame) {
+    if (frame < 0) {
+        // A run that reached its end: the views leave playback mode.
+        if (playbackActive() && !m_timeLinePlayback->playing())
+            setPlaybackActive(false);
+        return;
+    }
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (view && view->playback())
+        view->updateGL();
+    // The timeline's playhead: its palette may float in a window of its own.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QPanelTimelineArea* area : top->findChildren<QPanelTimelineArea*>())
+            if (area->isVisible())
+                area->update();
 }
 
 bool QWorkspaceWidget::playbackActive() const {
@@ -112,7 +138,9 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
         if (view)
             view->setPlayback(true, true);
         updateTimeLinePlayback();
+        m_timeLinePlayback->play();
     } else {
+        m_timeLinePlayback->stop();
         if (canvasView)
             canvasView->setMode(canvasView->modePrevious(), false);
         if (view)

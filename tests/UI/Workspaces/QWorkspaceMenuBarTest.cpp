@@ -1,4 +1,5 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QWorkspacePlaybackMenu.h"
 
 #include "MenuTestSupport.h"
 #include "../Palettes/StubPalette.h"
@@ -90,6 +91,7 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
     const std::vector<Row> rows = {{"&File", true, true},
                                    {"&Edit", true, true},
                                    {"&Project", false, true},
+                                   {"P&layback", false, true},
                                    {"&Canvas", false, true},
                                    {"&View", false, true},
                                    {"&View", false, false}};
@@ -133,7 +135,10 @@ TEST_F(QWorkspaceMenuBarTest, TextToolLocksTheViewMenuThroughRefreshes) {
     EXPECT_FALSE(view->isEnabled());
     EXPECT_TRUE(bar()->fileMenu()->usable() && bar()->fileMenu()->isEnabled());
     EXPECT_TRUE(bar()->editMenu()->usable() && bar()->editMenu()->isEnabled());
+    // Its keys (Ctrl+Left and Right) belong to the text while it is edited.
+    EXPECT_FALSE(bar()->playbackMenu()->usable() || bar()->playbackMenu()->isEnabled());
     bar()->setViewportToolContextMode(ViewportToolContextModeNone);
+    EXPECT_TRUE(bar()->playbackMenu()->usable());
     EXPECT_TRUE(view->usable());
     EXPECT_TRUE(view->isEnabled());
 }
@@ -320,6 +325,17 @@ const Entry kBar[] = {
     {"&Project/Remove Audio Track/", "", "yyy"},
     {"&Project/Show 'Panel Organiser' Palette Window", "Ctrl+Alt+P", "yyy"},
     {"&Project/Show 'Panel Waste Bin' Palette Window", "Ctrl+Shift+Backspace", "yyy"},
+    {"P&layback/&Play Preview", "Meta+Space", "yyy"},
+    {"P&layback/Mute Audio", "Ctrl+M", "yyy"},
+    {"P&layback/Loop Panels", "Ctrl+L", "yyy"},
+    {"P&layback/Skip Zero duration Panels", "", "yyy"},
+    {"P&layback/Panel Duration Mode/", "", "yyy"},
+    {"P&layback/Panel Duration Mode/Fixed", "", "yyy"},
+    {"P&layback/Panel Duration Mode/Custom", "", "yyy"},
+    {"P&layback/&Previous Panel", "Ctrl+Left", "yyy"},
+    {"P&layback/&Next Panel", "Ctrl+Right", "yyy"},
+    {"P&layback/&First Panel", "Ctrl+Shift+Left", "yyy"},
+    {"P&layback/&Last Panel", "Ctrl+Shift+Right", "yyy"},
     {"&Canvas/Select Canvas Area", "Ctrl+A", "nyn"},
     {"&Canvas/Select Layers Area", "Ctrl+Alt+A", "nyn"},
     {"&Canvas/Select Layers Opacity", "Ctrl+Alt+Shift+A", "nyn"},
@@ -493,6 +509,7 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
     const Top tops[] = {{"&File", "yyy", "yyy"},
                         {"&Edit", "yyy", "yyy"},
                         {"&Project", "yyy", "yyy"},
+                        {"P&layback", "yyy", "yyy"},
                         {"&Canvas", "yyy", "yyy"},
                         {"&View", "nnn", "ynn"},
                         {"&View", "yyy", "nyn"}};
