@@ -212,6 +212,19 @@ std::string QExportProgressBarThread::imageFileName(const ExportSettings& settin
     return head + G3D::FilePath::makeLegalFilename(panelName, kMaxFileNameBytes - fixed) + tail;
 }
 
+void QExportProgressBarThread::editXMLImageNames(std::map<std::string, std::string>& names) const {
+    names.clear();
+    if (!m_project)
+        return;
+    const std::string extension = m_settings.imageFileType == ExportSettings::ImageJPEG ? "jpg" : "png";
+    std::map<std::string, bool> wanted;
+    getExportPanels(wanted);
+    const std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] && wanted.count(panels[i]->uuid()))
+            names[panels[i]->uuid()] = imageFileName(m_settings, int(i), panels[i]->name(), ImageKind::Full, extension);
+}
+
 bool QExportProgressBarThread::waitForCanvas(const std::shared_ptr<Panel>& panel) {
     while (!panel->canvasLoaded() && !panel->canvasLoadFailed()) {
         if (!panel->canvasLoading()) {
