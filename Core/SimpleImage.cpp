@@ -406,9 +406,9 @@ std::unique_ptr<fipImage> SimpleImage::toFreeImage() const {
     return bitmap;
 }
 
-bool SimpleImage::saveImage(const std::string& path) const {
+bool SimpleImage::saveImage(const std::string& path, int flags) const {
     std::unique_ptr<fipImage> bitmap = toFreeImage();
-    return bitmap && G3D::Image::saveFile(*bitmap, path);
+    return bitmap && G3D::Image::saveFile(*bitmap, path, flags);
 }
 
 // --- Conversions ----------------------------------------------------------------------------

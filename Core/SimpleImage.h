@@ -87,7 +87,8 @@ public:
     // 3, 8-bit grey for 1; null for other layouts.
     std::unique_ptr<fipImage> toFreeImage() const;
     // Writes through the image library, the format chosen from the file name.
-    bool saveImage(const std::string& path) const;
+    // flags are the format's FreeImage save flags (a JPEG's quality).
+    bool saveImage(const std::string& path, int flags = 0) const;
 
     // --- Conversions (in place) ------------------------------------------------
 

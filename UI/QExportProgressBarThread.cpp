@@ -5,7 +5,6 @@
 #include "App/App/Workspace.h"
 #include "App/Drawing/DrawSkiaCanvasGuidesOverlays.h"
 #include "Base/FileSystem.h"
-#include "Base/Image.h"
 #include "Base/SaveFile.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -20,7 +19,7 @@
 #include "UI/QXmlStreamWriterPlus.h"
 #include "Viewport/CanvasBaseSettings.h"
 
-#include <FreeImagePlus.h>
+#include <FreeImage.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -212,6 +211,19 @@ std::string QExportProgressBarThread::imageFileName(const ExportSettings& settin
     return head + G3D::FilePath::makeLegalFilename(panelName, kMaxFileNameBytes - fixed) + tail;
 }
 
+void QExportProgressBarThread::editXMLImageNames(std::map<std::string, std::string>& names) const {
+    names.clear();
+    if (!m_project)
+        return;
+    const std::string extension = m_settings.imageFileType == ExportSettings::ImageJPEG ? "jpg" : "png";
+    std::map<std::string, bool> wanted;
+    getExportPanels(wanted);
+    const std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] && wanted.count(panels[i]->uuid()))
+            names[panels[i]->uuid()] = imageFileName(m_settings, int(i), panels[i]->name(), ImageKind::Full, extension);
+}
+
 bool QExportProgressBarThread::waitForCanvas(const std::shared_ptr<Panel>& panel) {
     while (!panel->canvasLoaded() && !panel->canvasLoadFailed()) {
         if (!panel->canvasLoading()) {
@@ -314,15 +326,14 @@ void QExportProgressBarThread::writeRasterImage(std::shared_ptr<Panel>& panel, I
 
     const std::string panelName = "'" + panel->name() + "'";
     std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(render, m_project, panel);
-    std::unique_ptr<fipImage> bitmap = image ? image->toFreeImage() : nullptr;
-    if (!bitmap) {
+    if (!image || !image->data) {
         fail(tr("Could not render the image of panel %1.").arg(QString::fromStdString(panelName)).toStdString());
         return;
     }
     const bool jpeg = m_settings.imageFileType == ExportSettings::ImageJPEG;
     const int flags = jpeg ? jpegFlags(m_settings.jpegQuality, m_settings.jpegHiQualityChroma) : 0;
     // Written to a ".temp" name first and moved into place when complete.
-    const bool saved = G3D::Image::saveFile(*bitmap, path, flags);
+    const bool saved = image->saveImage(path, flags);
     logStream() << "SAVE IMAGE: " << path << "\n  Done: " << (saved ? 1 : 0) << "\n";
     if (!saved)
         fail(tr("Could not save the image file \"%1\".").arg(QString::fromStdString(path)).toStdString());

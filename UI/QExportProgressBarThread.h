@@ -87,6 +87,11 @@ public:
     static std::string imageFileName(const ExportSettings& settings, int position, const std::string& panelName,
                                      ImageKind kind, const std::string& extension);
 
+    // The Edit XML's link from each exported panel's uuid to the name its
+    // full image gets from the image export with the same options ("png"
+    // for the PSD type: the edit links a flat image).
+    void editXMLImageNames(std::map<std::string, std::string>& names) const;
+
     // Copies the folder source into target, folders first, then files.
     // Symbolic links are skipped (a copy never leaves the source tree), so
     // are hidden entries and the folders excluded (an export folder or the

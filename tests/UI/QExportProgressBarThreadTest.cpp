@@ -132,6 +132,15 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
     EXPECT_EQ(files, expected);
     EXPECT_EQ(job->value(), 2) << "one step per written panel";
     EXPECT_EQ(job->max(), 3);
+
+    // The Edit XML links the same full-image names, flat for the PSD type.
+    settings.imageFileType = ExportSettings::ImagePSD;
+    QExportProgressBarThread edit(&workspace, settings);
+    std::map<std::string, std::string> names;
+    edit.editXMLImageNames(names);
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[uuid(0)], first + "_image.png");
+    EXPECT_EQ(names[uuid(2)], third + "_image.png");
 }
 
 TEST_F(QExportProgressBarThreadTest, PngAndJpegFilesReadBackAsTheRenderedPanel) {

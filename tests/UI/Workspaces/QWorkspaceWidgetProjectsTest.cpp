@@ -15,6 +15,7 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QExportDialog.h"
+#include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/QFileAccessUtils.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <array>
@@ -335,6 +338,20 @@ TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveThenRunsTheExportDialog)
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
     EXPECT_TRUE(fs::exists(folder.path().toStdString() + "/Out/Exported_projectXML.xml"));
     QSettings().remove(QExportDialog::kParentDirectoryKey);
+
+    // The canvas toolbar's export button takes the same road.
+    QCanvasToolbarWidget toolbar(nullptr);
+    auto* exportButton = toolbar.findChild<QToolButton*>("exportProjectToolButton");
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(exportButton->isEnabled());
+    title.clear();
+    workspace.setDialogRunner([&title](QDialog& dialog) {
+        title = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    toolbar.show();
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_EQ(title, "Quarvel: Export Panels");
 
     // Without a current panel only the save question comes.
     workspace.setPanel(nullptr, true, false, false, false);
