@@ -14,6 +14,9 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "UI/FinalCutPro7Export.h"
+#include "UI/MovieUtils.h"
+#include "UI/PDFUtils.h"
 #include "UI/ProjectXMLUtils.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QXmlStreamWriterPlus.h"
@@ -417,17 +420,53 @@ void QExportProgressBarThread::writePSD(std::shared_ptr<Panel>& panel, ImageKind
 }
 
 void QExportProgressBarThread::exportVideo() {
-    // The movie writer is not part of this build; the dialog hides the
-    // kind, so only a hand-made settings record gets here.
-    fail(tr("Movie export is not available in this build.").toStdString());
+    CanvasBaseSettings render;
+    render.resetSettings();
+    MovieUtils::applyRenderSettings(m_settings, render);
+    MovieUtils writer(m_project, m_manager, MovieUtils::settingsFor(m_settings));
+    std::string errors;
+    if (!writer.exportVideoFile(render, errors, this, MovieUtils::videoTypeFor(m_settings),
+                                MovieUtils::audioTypeFor(m_settings)))
+        setSucess(false);
+    if (!errors.empty())
+        appendError(errors.back() == '\n' ? errors : errors + "\n");
 }
 
 void QExportProgressBarThread::exportFinalCutProXML() {
-    fail(tr("Edit XML export is not available in this build.").toStdString());
+    setText(tr("Exporting Final Cut Pro 7 XML File...").toStdString());
+    // The edit links the full images the image export writes under the same
+    // names, beside the edit.
+    std::map<std::string, std::string> images;
+    editXMLImageNames(images);
+    const std::string path = m_exportFolder + "/" + m_settings.namePrefix() + m_settings.finalCutFileName + ".xml";
+    const ProjectPlaybackType timing = m_settings.finalCutEditAudio || m_settings.finalCutEditPlaybackType == 1
+                                           ? ProjectPlaybackTypeCustom
+                                           : ProjectPlaybackTypeFixed;
+    std::string errors;
+    if (!FinalCutPro7Export::exportXMLSequence(*m_project, path, images, timing,
+                                               m_settings.finalCutEditPanels, m_settings.finalCutEditAudio, errors))
+        setSucess(false);
+    if (!errors.empty())
+        appendError(errors.back() == '\n' ? errors : errors + "\n");
 }
 
 void QExportProgressBarThread::exportPDF() {
-    fail(tr("PDF export is not available in this build.").toStdString());
+    std::vector<std::string> uuids;
+    getExportPanels(uuids);
+    // The full-page layout draws each panel with the image export's guides
+    // and overlays; the other layouts draw the bare panel.
+    CanvasBaseSettings render;
+    render.resetSettings();
+    m_settings.imageOverlays.applyTo(render);
+    render.setIncludeCanvasLayers(true);
+    render.setIncludeStageLayer(true);
+    render.setTransparentBackground(false);
+    PDFUtils writer(m_project, m_manager, PDFUtils::settingsFor(m_settings, uuids));
+    std::string errors;
+    if (!writer.exportPDF(render, errors, this))
+        setSucess(false);
+    if (!errors.empty())
+        appendError(errors.back() == '\n' ? errors : errors + "\n");
 }
 
 void QExportProgressBarThread::exportProjectXML() {

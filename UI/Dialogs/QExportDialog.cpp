@@ -26,11 +26,11 @@
 
 namespace {
 
-// The movie, PDF and Edit XML writers are not part of this build yet: their
-// kinds stay hidden (and so unchecked) until they are.
-constexpr bool kMovieWriterBuilt = false;
-constexpr bool kPdfWriterBuilt = false;
-constexpr bool kEditXMLWriterBuilt = false;
+// Each kind's writer is built; a kind whose writer is left out of a build
+// stays hidden (and so unchecked).
+constexpr bool kMovieWriterBuilt = true;
+constexpr bool kPdfWriterBuilt = true;
+constexpr bool kEditXMLWriterBuilt = true;
 
 FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 

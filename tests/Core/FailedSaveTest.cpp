@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -106,7 +108,11 @@ const FormatCase kFormats[] = {
 class FailedSaveTest : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / (std::string("FailedSaveTest_") + GetParam().fileName);
+        // Each test of each format in a folder of its own: CTest runs them as
+        // separate processes at the same time.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("FailedSaveTest_") + test->name() + "_" +
+                                              GetParam().fileName + "_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

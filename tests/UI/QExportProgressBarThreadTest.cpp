@@ -295,3 +295,42 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyIntoTheProjectFolderItselfEnds) 
     EXPECT_TRUE(fs::exists(projectFolder + "/Copy/Story.zqz"));
     EXPECT_FALSE(fs::exists(projectFolder + "/Copy/Copy"));
 }
+
+TEST_F(QExportProgressBarThreadTest, MoviePdfAndEditXmlAreWrittenAndReadByOutsideReaders) {
+    ProjectSettings& timing = *project()->settings();
+    timing.setPlaybackType(ProjectPlaybackTypeCustom);
+    const int durations[] = {5, 3, 4};
+    for (size_t i = 0; i < 3; ++i)
+        timing.setCustomTimingPanelDuration(project()->panel(i)->uuid(), durations[i]);
+    timing.updateTimingPanelDurationsList();
+    settings.exportVideo = true;
+    settings.videoName = "Story_movie";
+    settings.videoFileType = ExportSettings::VideoAnimation;
+    settings.videoWidth = 64;
+    settings.videoHeight = 36;
+    settings.videoAudioExport = false;
+    settings.exportPDF = true;
+    settings.pdfFileName = "Story_pdf";
+    settings.exportFinalCutProXML = true;
+    settings.finalCutFileName = "Story_edit";
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+
+    std::map<std::string, std::string> files;  // by extension
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        files[entry.path().extension().string()] = entry.path().string();
+    ASSERT_TRUE(files.count(".mov")) << "no movie";
+    ASSERT_TRUE(files.count(".pdf")) << "no storyboard";
+    ASSERT_TRUE(files.count(".xml")) << "no edit";
+    // Custom timing of 5, 3 and 4 frames: each panel's frames, end to end.
+    const int frames = 5 + 3 + 4;
+    const std::string movie = files[".mov"], storyboard = files[".pdf"], edit = files[".xml"];
+    const std::string probe = run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                  "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
+                                  quoted(movie));
+    EXPECT_EQ(probe, "qtrle,64,36," + std::to_string(frames) + "\n");
+    const std::string info = run("pdfinfo " + quoted(storyboard) + " 2>&1");
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_EQ(std::system(("xmllint --noout " + quoted(edit) + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(run("cat " + quoted(edit)).find("<!DOCTYPE xmeml>"), std::string::npos);
+}

@@ -84,11 +84,11 @@ TEST_F(QExportDialogTest, FirstUseStartsFromTheDefaultsAndTheProjectName) {
     const ExportSettings s = dialog.settings();
     EXPECT_FALSE(s.anyKind());
     EXPECT_EQ(s.exportFolder(), parent.toStdString() + "/Story Export");
-    // The movie, PDF and Edit XML kinds have no writer yet: hidden.
-    EXPECT_TRUE(child<QGroupBox>(dialog, "videoGroupBox")->isHidden());
-    EXPECT_TRUE(child<QGroupBox>(dialog, "exportPDFGroupBox")->isHidden());
-    EXPECT_TRUE(child<QGroupBox>(dialog, "exportFinalCutProXMLGroupBox")->isHidden());
-    EXPECT_FALSE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_4"))));
+    // Every kind has its writer: none is hidden.
+    EXPECT_FALSE(child<QGroupBox>(dialog, "videoGroupBox")->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(dialog, "exportPDFGroupBox")->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(dialog, "exportFinalCutProXMLGroupBox")->isHidden());
+    EXPECT_TRUE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_4"))));
     EXPECT_TRUE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_2"))));
 }
 
