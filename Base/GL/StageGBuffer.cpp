@@ -22,12 +22,12 @@ const char* GBuffer::fieldName(Field field) {
     }
 }
 
-std::shared_ptr<GBuffer> GBuffer::create(const Specification& specification, const std::string& name) {
+std::shared_ptr<GBuffer> GBuffer::create(const Layout& layout, const std::string& name) {
     if (!gl2Functions())
         return nullptr;
     std::shared_ptr<GBuffer> g(new GBuffer());
     g->m_name = name;
-    g->m_specification = specification;
+    g->m_layout = layout;
     g->m_framebuffer = Framebuffer::create(name);
     return g;
 }
@@ -35,7 +35,7 @@ std::shared_ptr<GBuffer> GBuffer::create(const Specification& specification, con
 int GBuffer::attachmentIndex(Field field) const {
     int index = 0;
     for (int f = 0; f < NUM_FIELDS; ++f) {
-        if (f == DEPTH_AND_STENCIL || !m_specification.encoding[size_t(f)].format)
+        if (f == DEPTH_AND_STENCIL || !m_layout.encoding[size_t(f)].format)
             continue;
         if (f == field)
             return index;
@@ -52,7 +52,7 @@ void GBuffer::resize(int width, int height) {
     m_width = width;
     m_height = height;
     for (int f = 0; f < NUM_FIELDS; ++f) {
-        const auto& format = m_specification.encoding[size_t(f)].format;
+        const auto& format = m_layout.encoding[size_t(f)].format;
         if (!format) {
             m_textures[size_t(f)].reset();
             continue;
@@ -100,8 +100,8 @@ void GBuffer::bindReadUniforms(Args& args) const {
             continue;
         const std::string base = std::string("gbuffer_") + fieldName(Field(f));
         args.setUniform(base + "_buffer", m_textures[size_t(f)]);
-        args.setUniform(base + "_readScale", m_specification.encoding[size_t(f)].readScale);
-        args.setUniform(base + "_readBias", m_specification.encoding[size_t(f)].readBias);
+        args.setUniform(base + "_readScale", m_layout.encoding[size_t(f)].readScale);
+        args.setUniform(base + "_readBias", m_layout.encoding[size_t(f)].readBias);
     }
     args.setUniform("gbuffer_size", Vector2(float(m_width), float(m_height)));
 }

@@ -7,7 +7,7 @@
 // occlusion reads (stored as n * 0.5 + 0.5, read back by its scale 2 and
 // bias -1), 4 world-space position, 6 Lambertian colour (linear), 13 depth,
 // 16 coverage (1 where a surface was drawn, 0 elsewhere), 17 specular.
-// Fields without a format in the specification are absent.
+// Fields without a format in the layout are absent.
 
 #include "Base/CoordinateFrame.h"
 #include "Base/GL/StageTexture.h"
@@ -44,16 +44,16 @@ public:
         float readScale = 1.0f;
         float readBias = 0.0f;
     };
-    struct Specification {
+    struct Layout {
         std::array<Encoding, NUM_FIELDS> encoding;
         int depthEncoding = 0;
     };
 
     // Null without a current 2.1 context.
-    static std::shared_ptr<GBuffer> create(const Specification& specification, const std::string& name);
+    static std::shared_ptr<GBuffer> create(const Layout& layout, const std::string& name);
 
     const std::string& name() const { return m_name; }
-    const Specification& specification() const { return m_specification; }
+    const Layout& layout() const { return m_layout; }
     // Re-allocates every field at that size (at least 1 x 1).
     void resize(int width, int height);
     int width() const { return m_width; }
@@ -87,7 +87,7 @@ private:
     GBuffer() = default;
 
     std::string m_name;
-    Specification m_specification;
+    Layout m_layout;
     int m_width = 0;
     int m_height = 0;
     std::array<std::shared_ptr<Texture>, NUM_FIELDS> m_textures;

@@ -70,8 +70,8 @@ const std::vector<G3D::ImageFormat> kColourFormats = {G3D::ImageFormat::R11G11B1
 
 } // namespace
 
-G3D::GBuffer::Specification StageLumbrelApp::gbufferSpecification() {
-    G3D::GBuffer::Specification s;
+G3D::GBuffer::Layout StageLumbrelApp::gbufferLayout() {
+    G3D::GBuffer::Layout s;
     s.encoding[G3D::GBuffer::WS_NORMAL].format = G3D::ImageFormat::RGB8;
     s.encoding[G3D::GBuffer::CS_NORMAL].format = G3D::ImageFormat::RGB8;
     s.encoding[G3D::GBuffer::CS_NORMAL].readScale = 2.0f;
@@ -164,7 +164,7 @@ void StageLumbrelApp::makeGBuffer(G3D::RenderDevice* rd) {
     const int w = rd ? rd->width() : 0;
     const int h = rd ? rd->height() : 0;
     logStream() << "LumbrelApp::makeGBuffer " << w << " " << h << "\n";
-    m_gbuffer = G3D::GBuffer::create(gbufferSpecification(), "GBuffer");
+    m_gbuffer = G3D::GBuffer::create(gbufferLayout(), "GBuffer");
     if (!m_gbuffer)
         return;
     m_gbuffer->resize(w, h);
@@ -190,7 +190,7 @@ void StageLumbrelApp::resizeGBuffer(G3D::RenderDevice* rd, int width, int height
         rd->setWindowSize(w, h);
         rd->setViewport(G3D::Rect2D::xywh(0, 0, float(w), float(h)));
     }
-    m_gbuffer = G3D::GBuffer::create(gbufferSpecification(), "GBuffer");
+    m_gbuffer = G3D::GBuffer::create(gbufferLayout(), "GBuffer");
     if (m_gbuffer) {
         m_gbuffer->resize(w, h);
         m_depthTexture = m_gbuffer->texture(G3D::GBuffer::DEPTH_AND_STENCIL);

@@ -120,7 +120,7 @@ public:
     static G3D::Spline brightnessContrastToneCurve(float brightness, float contrast);
     // The fields of every G-buffer the renderer makes: 0, 3 (read with
     // scale 2 and bias -1), 4, 6, 13, 16 and 17.
-    static G3D::GBuffer::Specification gbufferSpecification();
+    static G3D::GBuffer::Layout gbufferLayout();
 
     void setScene(const std::shared_ptr<G3D::Scene>& scene) { m_scene = scene; }
     std::shared_ptr<G3D::Scene> scene() const { return m_scene; }

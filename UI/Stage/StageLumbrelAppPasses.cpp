@@ -205,8 +205,8 @@ void StageLumbrelApp::renderHighQuality(G3D::RenderDevice* rd, G3D::Array<std::s
     if (m_ambientOcclusion) {
         m_ambientOcclusion->update(rd, E.ambientOcclusionSettings, engine, m_depthTexture, nullptr,
                                    m_gbuffer->texture(G3D::GBuffer::CS_NORMAL),
-                                   m_gbuffer->specification().encoding[G3D::GBuffer::CS_NORMAL].readScale,
-                                   m_gbuffer->specification().encoding[G3D::GBuffer::CS_NORMAL].readBias,
+                                   m_gbuffer->layout().encoding[G3D::GBuffer::CS_NORMAL].readScale,
+                                   m_gbuffer->layout().encoding[G3D::GBuffer::CS_NORMAL].readBias,
                                    G3D::Rect2D());
         E.ambientOcclusion = m_ambientOcclusion;
     }

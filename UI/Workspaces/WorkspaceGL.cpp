@@ -562,7 +562,7 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
         set.offscreenTextureBuffer->create(width, height, OpenGLOffscreenBuffer::DefaultPixels,
                                            OpenGLOffscreenBuffer::RGBA8, true);
     if (!set.gbuffer || set.gbuffer->width() != width || set.gbuffer->height() != height) {
-        set.gbuffer = G3D::GBuffer::create(StageLumbrelApp::gbufferSpecification(), "GBuffer");
+        set.gbuffer = G3D::GBuffer::create(StageLumbrelApp::gbufferLayout(), "GBuffer");
         if (set.gbuffer)
             set.gbuffer->resize(width, height);
         created("Create gbuffer: ----- ");

@@ -54,9 +54,9 @@ std::shared_ptr<G3D::ArticulatedModel> bumpModel(int seed) {
     auto model = G3D::ArticulatedModel::createEmpty("bump" + std::to_string(seed));
     auto* part = model->addPart("root");
     auto geometry = model->addGeometry("bump");
-    G3D::UniversalMaterial::Specification spec;
-    spec.lambertianConstant = G3D::Color4(0.3f + 0.007f * float(seed % 100), 0.5f, 0.7f, 1.0f);
-    auto* mesh = model->addMesh("bump", part, geometry, G3D::UniversalMaterial::create("m", spec));
+    G3D::UniversalMaterial::Specification material;
+    material.lambertianConstant = G3D::Color4(0.3f + 0.007f * float(seed % 100), 0.5f, 0.7f, 1.0f);
+    auto* mesh = model->addMesh("bump", part, geometry, G3D::UniversalMaterial::create("m", material));
     const int nx = 25, ny = 20;
     for (int j = 0; j <= ny; ++j)
         for (int i = 0; i <= nx; ++i) {

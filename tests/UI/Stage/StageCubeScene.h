@@ -27,9 +27,9 @@ inline std::shared_ptr<G3D::ArticulatedModel> cubeModel(const G3D::Color3& colou
     auto model = G3D::ArticulatedModel::createEmpty("cube");
     auto* part = model->addPart("root");
     auto geometry = model->addGeometry("cube");
-    G3D::UniversalMaterial::Specification spec;
-    spec.lambertianConstant = G3D::Color4(colour, 1.0f);
-    auto* mesh = model->addMesh("cube", part, geometry, G3D::UniversalMaterial::create("cubeMaterial", spec));
+    G3D::UniversalMaterial::Specification material;
+    material.lambertianConstant = G3D::Color4(colour, 1.0f);
+    auto* mesh = model->addMesh("cube", part, geometry, G3D::UniversalMaterial::create("cubeMaterial", material));
     const G3D::Vector3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     for (const G3D::Vector3& n : normals) {
         // Any u across n with v = n x u gives u x v = n, so the corners
