@@ -11,7 +11,6 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -68,17 +67,18 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
         seen[label] = int(quarvel.standardError().count(line));
         return found;
     };
+    // The window shows while the project is still opening behind a modal
+    // progress dialog, which takes the keys; the user waits for it to go.
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
     // The user takes the hand tool and clicks into the canvas, which makes
-    // its view the active window; the first key is sent again only when it
-    // was not taken, as a user presses it again.
-    bool first = false;
-    for (int attempt = 0; attempt < 5 && !first; ++attempt) {
-        quarvel.pressKey(window, "h");
-        quarvel.click(quarvel.windowGeometry(window).center());
-        quarvel.pressKey(window, "ctrl+shift+n");
-        first = quarvel.pollUntil([&] { return quarvel.standardError().contains("Run Command: \"New Layer\""); },
-                                  attempt < 4 ? 5000 : kTimeoutMs);
-    }
+    // its view the active window, then asks for a new layer.
+    quarvel.pressKey(window, "h");
+    quarvel.click(quarvel.windowGeometry(window).center());
+    quarvel.pressKey(window, "ctrl+shift+n");
+    const bool first =
+        quarvel.pollUntil([&] { return quarvel.standardError().contains("Run Command: \"New Layer\""); }, kTimeoutMs);
     ASSERT_TRUE(first) << quarvel.standardError().toStdString();
     seen["New Layer"] = 1;
     quarvel.pressKey(window, "ctrl+a");
@@ -96,21 +96,13 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
     }
     quarvel.pressKey(window, "Escape");
 
-    // Saved, the window closes without a question, as often as the user
-    // has to ask while the save is still running.
+    // Saved, the window closes without a question; a close asked while the
+    // save still runs is kept until the save is done.
     quarvel.pressKey(window, "ctrl+s");
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastAsked = -2000;
-    quarvel.pollUntil(
-        [&] {
-            if (clock.elapsed() - lastAsked >= 2000) {
-                quarvel.requestClose(window);
-                lastAsked = clock.elapsed();
-            }
-            return false;
-        },
-        kTimeoutMs);
-    EXPECT_TRUE(quarvel.waitForExit(1000));
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.requestClose(window));
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);
 }
