@@ -83,24 +83,27 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
         kTimeoutMs))
         << quarvel.standardError().toStdString();
 
+    // The window shows while the project is still opening behind a modal
+    // progress dialog, which takes the clicks; the user waits for it to go.
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
     // File > Export...
     QString dialog;
-    for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt) {
-        const QRect fileMenu = waitForWidget(quarvel, widgets, named("menu item", "File"));
-        ASSERT_FALSE(fileMenu.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-        quarvel.click(fileMenu.center());
-        const QRect entry = waitForWidget(quarvel, widgets, named("menu item", "Export..."));
-        if (entry.isEmpty())
-            continue;
-        quarvel.click(entry.center());
-        quarvel.pollUntil(
-            [&] {
-                const QStringList found = quarvel.visibleWindows("Export Panels");
-                dialog = found.isEmpty() ? QString() : found.first();
-                return !dialog.isEmpty();
-            },
-            attempt < 4 ? 8000 : kTimeoutMs);
-    }
+    const QRect fileMenu = waitForWidget(quarvel, widgets, named("menu item", "File"));
+    ASSERT_FALSE(fileMenu.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(fileMenu.center());
+    const QRect entry = waitForWidget(quarvel, widgets, named("menu item", "Export..."));
+    ASSERT_FALSE(entry.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(entry.center());
+    quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Export Panels");
+            dialog = found.isEmpty() ? QString() : found.first();
+            return !dialog.isEmpty();
+        },
+        kTimeoutMs);
     ASSERT_FALSE(dialog.isEmpty()) << quarvel.standardError().toStdString();
 
     // Each kind: its tab, then the tick box in its group's title.
