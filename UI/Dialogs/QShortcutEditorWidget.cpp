@@ -79,6 +79,8 @@ void QShortcutEditorWidget::populateUI() {
         tree->setHeaderLabels({tr("Menu Item"), tr("Shortcut")});
         tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         tree->header()->setStretchLastSection(false);
+        // Long sequences (Ctrl+Alt+Shift+N) stay readable.
+        tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         layout->addWidget(tree);
         connect(tree, &QTreeWidget::itemDoubleClicked, this, &QShortcutEditorWidget::editShortcut);
         addRows(tree, nullptr, menu, excluded);
