@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -468,9 +469,14 @@ TEST_F(QPreferencesOpenerTest, ShortcutEditsAreStoredOnlyWhenTheDialogIsAccepted
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
                 if ((*it)->text(0) == "Copy")
                     tree->setCurrentItem(*it);
+            // The user presses the keys into the edit dialog and takes OK.
             workspace.setDialogRunner([&](QDialog& edit) {
-                edit.findChild<QKeySequenceEdit*>()->setKeySequence(chosen);
-                return int(QDialog::Accepted);
+                auto* keys = edit.findChild<QKeySequenceEdit*>();
+                keys->clear();
+                QTest::keyClick(keys, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+                EXPECT_EQ(keys->keySequence(), chosen);
+                QTest::mouseClick(edit.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                return edit.result();
             });
             editor->editShortcut();
             workspace.setDialogRunner(nullptr);

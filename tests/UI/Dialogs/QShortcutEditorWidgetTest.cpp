@@ -16,6 +16,7 @@
 #include <QKeySequenceEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -153,7 +154,7 @@ TEST_F(QShortcutEditorWidgetTest, ClearStoresAnEmptyStringThatAFreshMenuBarReads
     edit(*editor, "File", "Save", [](QDialog& dialog, QKeySequenceEdit&) {
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
             if (button->text() == "Clear")
-                button->click();
+                QTest::mouseClick(button, Qt::LeftButton);
         return dialog.result();
     });
     EXPECT_EQ(opened, save->shortcut()) << "the dialog starts from the current shortcut";
