@@ -6,6 +6,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -58,7 +59,7 @@ QList<QKeySequence> QShortcutEditorWidget::effectiveKeys(const QAction* action) 
 void QShortcutEditorWidget::populateUI() {
     // The recent files change with every opened project: no shortcut of
     // theirs would mean the same file twice.
-    const QStringList excluded{tr("Open Recent")};
+    const QStringList excluded{QCoreApplication::translate("QWorkspaceFileMenu", "Open Recent")};
     while (m_tabs->count() > 0) {
         QWidget* page = m_tabs->widget(0);
         m_tabs->removeTab(0);
