@@ -203,6 +203,10 @@ TEST_F(QShortcutEditorWidgetTest, ASequenceInUseIsRefusedNamingItsCommand) {
     record(*editor, "Edit", "Copy", pending);
     EXPECT_EQ(opened, pending);
     EXPECT_TRUE(workspace.boxes.empty()) << "a command's own sequence is no duplicate";
+    QAction* paste = bar()->editMenu()->pasteAction();
+    record(*editor, "Edit", "Paste", paste->shortcut());
+    EXPECT_TRUE(workspace.boxes.empty()) << "nor is its current shortcut";
+    EXPECT_EQ(editor->pendingEdits().at(paste), paste->shortcut());
 
     struct Case {
         const char* why;
