@@ -26,6 +26,7 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
+#include "UI/Dialogs/QPreferencesDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
@@ -33,6 +34,7 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -130,8 +132,8 @@ QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* worksp
     QMenu* find = addMenu(tr("Find"));
     m_findReplacePanelsName = add(find, tr("Find and Replace Panels Name..."), nativeKeys(tr("Ctrl+f")),
                                   &QWorkspaceEditMenu::setFindReplacePanelsNameMenuAction);
-    QAction* preferences = addUnavailable(this, tr("Preferences..."));
-    preferences->setMenuRole(QAction::PreferencesRole);
+    m_preferences = add(this, tr("Preferences..."), QKeySequence(), &QWorkspaceEditMenu::setPreferencesAction);
+    m_preferences->setMenuRole(QAction::PreferencesRole);
 }
 
 Canvas* QWorkspaceEditMenu::shownCanvas() const {
@@ -684,4 +686,24 @@ void QWorkspaceEditMenu::pasteText(const std::vector<std::string>& targets) {
         if (workspace())
             workspace()->updateGL();
     }
+}
+
+void QWorkspaceEditMenu::setPreferencesAction() {
+    recordUsage(kEvent, "Special", "Preferences");
+    ApplicationPreferences* preferences = g_customApplication ? g_customApplication->preferences() : nullptr;
+    if (!preferences)
+        return;
+    QPreferencesDialog dialog(nullptr);
+    dialog.setWindowTitle(g_customApplication->appName() + tr(": Preferences"));
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    dialog.setResults(*preferences);
+    if (workspace() && g_customApplication->project())
+        workspace()->startAutoSaveTimer();
+    preferences->save();
+    g_customApplication->updateUI_projectChanged();
+    g_customApplication->updateUI_toolsChanged();
 }

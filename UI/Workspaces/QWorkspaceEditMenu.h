@@ -7,8 +7,9 @@
 // command per target panel. In stage mode they cut, copy and paste the
 // selected stage entries (the stage-model record) and paste stage attribute
 // records onto the selected entry. Find and replace shows the application's
-// panel-name tool window. Copy Special and the preferences are present and
-// stay disabled until their operations exist in this program.
+// panel-name tool window; the preferences open the application's
+// preferences dialog. Copy Special is present and stays disabled until its
+// operations exist in this program.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
@@ -35,6 +36,7 @@ public:
     QAction* pasteToSelectedPanelsAction() const { return m_toSelectedPanels; }
     QMenu* pasteSpecialMenu() const { return m_pasteSpecial; }
     QAction* findReplacePanelsNameAction() const { return m_findReplacePanelsName; }
+    QAction* preferencesAction() const { return m_preferences; }
 
     // The pastes, each into the listed panels.
     void pasteImage(const std::vector<std::string>& targets);
@@ -56,6 +58,7 @@ public slots:
     void setPasteInPlaceMenuAction();
     void setPasteToSelectedPanelsMenuAction();
     void setFindReplacePanelsNameMenuAction();
+    void setPreferencesAction();
 
 private:
     // Cut without selected text: the selected layers, the masked area of
@@ -87,4 +90,5 @@ private:
     QAction* m_inPlace = nullptr;
     QAction* m_toSelectedPanels = nullptr;
     QAction* m_findReplacePanelsName = nullptr;
+    QAction* m_preferences = nullptr;
 };

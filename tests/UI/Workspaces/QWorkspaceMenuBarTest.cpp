@@ -286,7 +286,7 @@ const Entry kBar[] = {
     {"&Edit/Paste Special/To Selected Panels...", "Ctrl+Shift+P", "yyy"},
     {"&Edit/Find/", "", "yyy"},
     {"&Edit/Find/Find and Replace Panels Name...", "Ctrl+F", "yyy"},
-    {"&Edit/Preferences...", "", "nnn"},
+    {"&Edit/Preferences...", "", "yyy"},
     {"&Project/Project Information...", "", "nnn"},
     {"&Project/Project Notes...", "", "yyy"},
     {"&Project/&Project Settings/", "", "yyy"},
