@@ -64,7 +64,8 @@ QClipInformationPaletteWidget::QClipInformationPaletteWidget(QWidget* parent)
             &QClipInformationPaletteWidget::setVolumeDoubleSpinBox);
     connect(m_ui->volumeHorizontalSlider, &QSlider::valueChanged, this,
             &QClipInformationPaletteWidget::setVolumeHorizontalSlider);
-    connect(m_ui->volumeDoubleSpinBox, &QDoubleSpinBox::editingFinished, this, &QClipInformationPaletteWidget::setVolume);
+    connect(m_ui->volumeDoubleSpinBox, &QDoubleSpinBox::editingFinished, this,
+            &QClipInformationPaletteWidget::setVolume);
     connect(m_ui->volumeHorizontalSlider, &QSlider::sliderReleased, this, &QClipInformationPaletteWidget::setVolume);
     for (QSpinBox* box : {m_ui->timelineInMinsSpinBox, m_ui->timelineInSecSpinBox, m_ui->timelineInMilliSpinBox})
         connect(box, &QSpinBox::editingFinished, this, &QClipInformationPaletteWidget::setTimelineInSpinBox);

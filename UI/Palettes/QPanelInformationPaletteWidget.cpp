@@ -116,7 +116,8 @@ void QPanelInformationPaletteWidget::updateUI()
     const int type = m_ui->typeComboBox->currentIndex();
     {
         const QSignalBlocker blocker(m_ui->textPlainTextEdit);
-        const QString text = type >= 0 && type < 4 ? QString::fromStdString((*panel.*kTextTypes[type].read)()) : QString();
+        const QString text =
+            type >= 0 && type < 4 ? QString::fromStdString((*panel.*kTextTypes[type].read)()) : QString();
         // Setting the same text again would move the cursor to the start.
         if (m_ui->textPlainTextEdit->toPlainText() != text)
             m_ui->textPlainTextEdit->setPlainText(text);
@@ -145,18 +146,17 @@ void QPanelInformationPaletteWidget::setTextPlainTextEdit()
     Project* project = openProject();
     std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
     QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    if (!panel)
+    // Without a workspace the edit could not be undone: it is not made.
+    if (!panel || !workspace)
         return;
     const int type = m_ui->typeComboBox->currentIndex();
     if (type >= 0 && type < 4) {
         // The undo point records the texts before this change, once per run
         // of typing into one text.
-        if (workspace)
-            workspace->addPanelInfoTextEditUndoPoint(panel, kTextTypes[type].editType);
+        workspace->addPanelInfoTextEditUndoPoint(panel, kTextTypes[type].editType);
         (*panel.*kTextTypes[type].write)(m_ui->textPlainTextEdit->toPlainText().toStdString());
     }
-    if (workspace)
-        workspace->updateViewport(false);
+    workspace->updateViewport(false);
 }
 
 bool QPanelInformationPaletteWidget::eventFilter(QObject* watched, QEvent* event)

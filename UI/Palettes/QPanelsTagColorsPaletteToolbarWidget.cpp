@@ -63,9 +63,12 @@ void QPanelsTagColorsPaletteToolbarWidget::setUpColourButton(QToolButton* button
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const bool end = colour == PanelTagColorGreen || colour == PanelTagColorPurple;
     button->setFixedSize(end ? 24 : 22, 22);
-    button->setStyleSheet(colour == PanelTagColorGreen    ? "border-top-right-radius: 0px; border-bottom-right-radius: 0px;"
-                          : colour == PanelTagColorPurple ? "border-top-left-radius: 0px; border-bottom-left-radius: 0px;"
-                                                          : "border-radius : 0px;");
+    const char* segment = "border-radius : 0px;";
+    if (colour == PanelTagColorGreen)
+        segment = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
+    else if (colour == PanelTagColorPurple)
+        segment = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
+    button->setStyleSheet(segment);
 }
 
 QPanelsTagColorsPaletteToolbarWidget::QPanelsTagColorsPaletteToolbarWidget(QWidget* parent) : QWidget(parent)

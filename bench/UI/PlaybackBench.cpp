@@ -234,10 +234,13 @@ void BM_PlaybackSilentClock100Panels(benchmark::State& state)
                         std::max(worstTickDrift, std::abs(starts[size_t(f)] - (starts[1] + (f - 1) * period)));
         presented = (long long)presentations.size();
         if (std::getenv("PLAYBACK_BENCH_DUMP")) {
+            const auto ms = [&](Clock::time_point t) {
+                return std::chrono::duration<double, std::milli>(t - start).count();
+            };
             for (const Tick& t : ticks)
-                std::fprintf(stderr, "tick %d %.1f\n", t.frame, std::chrono::duration<double, std::milli>(t.time - start).count());
+                std::fprintf(stderr, "tick %d %.1f\n", t.frame, ms(t.time));
             for (const Presentation& s : presentations)
-                std::fprintf(stderr, "shown %d %.1f\n", s.panel, std::chrono::duration<double, std::milli>(s.time - start).count());
+                std::fprintf(stderr, "shown %d %.1f\n", s.panel, ms(s.time));
         }
         for (int f = 0; f < kFrames; ++f) {
             double s = starts[size_t(f)];
