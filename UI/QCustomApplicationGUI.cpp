@@ -13,11 +13,13 @@
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QClipInformationPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPanelControlPaletteWidget.h"
+#include "UI/Palettes/QPanelInformationPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
@@ -90,9 +92,11 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
+    addPaletteWidget(new QPanelInformationPaletteWidget(nullptr));
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
     addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
+    addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);

@@ -63,6 +63,7 @@ public:
     bool wasPlaying() const { return m_wasPlaying.load(); }
     // Set before play(); the listener must not call play or stop itself.
     void setFrameListener(FrameListener listener) { m_frameListener = std::move(listener); }
+    const FrameListener& frameListener() const { return m_frameListener; }
 
     const std::deque<ClipInfo>& clips() const { return m_clips; }
     long long mixPosition() const { return m_mixPosition.load(); }

@@ -40,8 +40,8 @@ const char* const kClipInformation = "Clip Information";
 // The timeline's tools and its track information come with the timeline
 // tools; until then their buttons stay hidden.
 constexpr bool kTimelineToolsAvailable = false;
-// The Clip Information palette that the info button toggles is not built yet.
-constexpr bool kClipInformationAvailable = false;
+// The info button toggles the Clip Information palette.
+constexpr bool kClipInformationAvailable = true;
 
 const char* const kToolNames[5] = {"Cursor", "Ripple", "Roll", "Razor", "Hand"};
 

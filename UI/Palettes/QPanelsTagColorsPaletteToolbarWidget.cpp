@@ -51,6 +51,26 @@ QIcon QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColor colour)
     return QIcon(pixmap);
 }
 
+void QPanelsTagColorsPaletteToolbarWidget::setUpColourButton(QToolButton* button, PanelTagColor colour)
+{
+    if (colour < PanelTagColorGreen || colour > PanelTagColorPurple)
+        return;
+    button->setObjectName(kColours[colour].objectName);
+    button->setText(tr(kColours[colour].text));
+    button->setCheckable(true);
+    button->setIcon(tagColorIcon(colour));
+    button->setIconSize(QSize(12, 12));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const bool end = colour == PanelTagColorGreen || colour == PanelTagColorPurple;
+    button->setFixedSize(end ? 24 : 22, 22);
+    const char* segment = "border-radius : 0px;";
+    if (colour == PanelTagColorGreen)
+        segment = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
+    else if (colour == PanelTagColorPurple)
+        segment = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
+    button->setStyleSheet(segment);
+}
+
 QPanelsTagColorsPaletteToolbarWidget::QPanelsTagColorsPaletteToolbarWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("PanelsTagColorsPaletteToolbarWidget");
@@ -69,16 +89,7 @@ QPanelsTagColorsPaletteToolbarWidget::QPanelsTagColorsPaletteToolbarWidget(QWidg
     layout->addWidget(m_menuButton);
     for (int c = 1; c <= 5; ++c) {
         auto* button = new QToolButton(this);
-        button->setObjectName(kColours[c].objectName);
-        button->setText(tr(kColours[c].text));
-        button->setCheckable(true);
-        button->setIcon(tagColorIcon(PanelTagColor(c)));
-        button->setIconSize(QSize(12, 12));
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        button->setFixedSize(c == 1 || c == 5 ? 24 : 22, 22);
-        button->setStyleSheet(c == 1   ? "border-top-right-radius: 0px; border-bottom-right-radius: 0px;"
-                              : c == 5 ? "border-top-left-radius: 0px; border-bottom-left-radius: 0px;"
-                                       : "border-radius : 0px;");
+        setUpColourButton(button, PanelTagColor(c));
         m_buttons[c - 1] = button;
         layout->addWidget(button);
     }

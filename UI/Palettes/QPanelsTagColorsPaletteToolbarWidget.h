@@ -29,6 +29,9 @@ public:
     // Shared with the Panel Information palette.
     static void setTagColorButton(bool checked, PanelTagColor colour);
     static void setTagColor(PanelTagColor colour);
+    // Gives a button the object name, text, size, icon and segment style of
+    // the colour's button here; colours outside green to purple are ignored.
+    static void setUpColourButton(QToolButton* button, PanelTagColor colour);
     // The icon of a tag colour: a rounded swatch, drawn here.
     static QIcon tagColorIcon(PanelTagColor colour);
 

@@ -65,13 +65,14 @@ Choice chooseCustom(const Timing& t, int currentFrame, int& shownIndex) {
         shownIndex = -1;
         return choice;
     }
-    // Past the shown panel: walk forward to the panel holding c. The next
-    // panel right after the old one is painted on the following tick.
+    // Past the shown panel: walk forward to the panel holding c and paint it
+    // on this tick. Holding the panel right after the old one back to the
+    // next tick would show every panel a frame late and never show a panel
+    // of one frame.
     for (int m = k; m + 1 < count; ++m) {
         shownIndex = m + 1;
         if (e[size_t(m)] <= c && c < e[size_t(m + 1)]) {
-            if (e[size_t(m)] != e[size_t(k)])
-                choice.paintIndex = m + 1;
+            choice.paintIndex = m + 1;
             return choice;
         }
     }

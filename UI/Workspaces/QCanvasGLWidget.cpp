@@ -704,6 +704,7 @@ void QCanvasGLWidget::paintPlaybackPreview(CanvasGLSettings& settings) {
         return;
     }
     logStream() << "Paint Panel Preview: " << m_previewOn << " " << m_loadingOn << " " << choice.paintIndex << "\n";
+    m_playbackPaintedPanelIdx = choice.paintIndex;
     if (choice.paintIndex < 0)
         return;
     clearToExterior();

@@ -81,6 +81,8 @@ public:
     void setLoading(bool on);
     bool playback() const { return m_playbackOn; }
     int playbackCurrentPanelIdx() const { return m_playbackPanelIdx; }
+    // The panel the newest playback frame painted, -1 when it painted none.
+    int playbackPaintedPanelIdx() const { return m_playbackPaintedPanelIdx; }
     void setPlayback(bool on, bool selectShownPanel);
 
     // Render device size, -1 without one.
@@ -318,6 +320,7 @@ private:
     int m_pressedSplitRow = -1;
     bool m_playbackOn = false;
     int m_playbackPanelIdx = -1;
+    int m_playbackPaintedPanelIdx = -1;
     QTimer* m_antsTimer = nullptr;
     float m_antsPhase = 0.0f;
     QTimer* m_brushUpdateDelayTimer = nullptr;

@@ -212,8 +212,9 @@ protected:
         writeWav(path, samples);
         auto data = std::make_shared<ClipData>(path);
         data->loadClip();
-        if (decode)
+        if (decode) {
             EXPECT_TRUE(data->bufferClipMaxBytes(0)) << path;
+        }
         auto clip = std::make_shared<Clip>("", path);
         clip->setFullFilepath(path);
         clip->setVolume(clipVolume);

@@ -58,11 +58,11 @@ TEST(CanvasPlaybackFrames, CustomTimingTable) {
              Row{ends, 65, 2, 0, 0},          // past the total: wraps to 5
              Row{ends, 5, -1, 0, 0},          // searched
              Row{ends, 29, 1, 1, 1},          // inside the shown panel: painted every tick
-             Row{ends, 30, 1, -1, 2},         // the next panel: stored, painted next tick
-             Row{ends, 30, 2, 2, 2},          // ... as here
+             Row{ends, 30, 1, 2, 2},          // the next panel: painted on its first frame
+             Row{ends, 30, 2, 2, 2},          // ... and on the next tick
              Row{ends, 45, 0, 2, 2},          // a jump past a panel paints at once
              Row{ends, 5, 2, -1, -1},         // behind the shown panel: searched next tick
-             Row{{10, 10, 30}, 15, 0, -1, 2}, // the empty panel is walked past
+             Row{{10, 10, 30}, 15, 0, 2, 2},  // the empty panel is walked past
              Row{{0, 0}, 0, -1, -1, -1},      // no length
              Row{{}, 0, -1, -1, -1},          // no panels
          }) {
@@ -86,9 +86,20 @@ TEST(CanvasPlaybackFrames, CustomTimingStepsFrameByFrameThroughEveryPanel) {
         if (c.paintIndex >= 0)
             ++painted[size_t(c.paintIndex)];
     }
-    // Every frame of a panel paints it, except the first frame of panels after
-    // the first.
-    EXPECT_EQ(painted, (std::vector<int>{10, 19, 29}));
+    // Every frame of a panel paints it, the first one too.
+    EXPECT_EQ(painted, (std::vector<int>{10, 20, 30}));
+}
+
+TEST(CanvasPlaybackFrames, PanelsOfOneFrameArePaintedOnTheirFrame) {
+    // Durations 2, 1, 1, 2: each frame paints the panel it belongs to.
+    const Timing t = customTiming({2, 3, 4, 6});
+    int shown = -1;
+    std::vector<int> painted;
+    for (int frame = 0; frame < 6; ++frame) {
+        int f = frame;
+        painted.push_back(choose(t, f, shown).paintIndex);
+    }
+    EXPECT_EQ(painted, (std::vector<int>{0, 0, 1, 2, 3, 3}));
 }
 
 TEST(CanvasPlaybackFrames, OtherTypesAndEmptyProjectsPaintNothing) {
