@@ -10,12 +10,16 @@
 #include "Core/ProjectOverlaysGuidesSettings.h"
 #include "Core/ProjectSettings.h"
 #include "UI/Dialogs/QDocumentViewOverlaySettingsDialog.h"
+#include "UI/Workspaces/QCanvasViewToolbarWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QWorkspaceProjectMenu.h"
 
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -266,4 +270,39 @@ TEST_F(OverlaysGuidesDialogTest, WithoutAProjectNothingIsWrittenAndCancelStaysOp
     EXPECT_TRUE(dialog.isVisible());
     dialog.setTab(1);
     EXPECT_EQ(child<QTabWidget>(dialog, "tabWidget")->currentIndex(), 1);
+}
+
+// The toolbar's guides entry opens the dialog on "Guides"; its overlays
+// entry and the Project menu open it on "Overlays".
+TEST_F(OverlaysGuidesDialogTest, OpenersPickTheTab) {
+    std::vector<int> tabs;
+    answerWith([&](QDialog& d) {
+        auto* dialog = qobject_cast<QProjectOverlaysGuidesDialog*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_EQ(dialog->parent(), nullptr);
+            tabs.push_back(dialog->findChild<QTabWidget*>("tabWidget")->currentIndex());
+        }
+        return int(QDialog::Accepted);
+    });
+    QCanvasViewToolbarWidget toolbar(nullptr);
+    toolbar.panelGuidesSettingsAction()->trigger();
+    toolbar.panelOverlaysSettingsAction()->trigger();
+    auto* bar = qobject_cast<QWorkspaceMenuBar*>(window.menuBar());
+    ASSERT_NE(bar, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : bar->projectMenu()->actions())
+        if (QMenu* sub = action->menu())
+            for (QAction* inner : sub->actions())
+                if (inner->text() == "Panel Overlays && Guides...")
+                    entry = inner;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    EXPECT_EQ(tabs, (std::vector<int>{1, 0, 0}));
+    EXPECT_FALSE(project()->changedSinceSave());
+    // Only with a project does the menu open it.
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    entry->trigger();
+    EXPECT_EQ(tabs.size(), 3u);
 }
