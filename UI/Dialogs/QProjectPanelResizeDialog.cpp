@@ -14,6 +14,7 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QDesktopServices>
@@ -168,8 +169,10 @@ void QProjectPanelResizeProgressBarThread::exec() {
             // One request at a time: the slot releases the unit taken here,
             // and the second acquire waits for that.
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
             emit generatePanelPreview(&panel);
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
             m_workspace->mainThreadSemaphore.release();
             std::string saveErrors;
             if (!manager->savePanel(panel, validate, true, saveErrors)) {

@@ -8,6 +8,7 @@
 #include "../TestFileAccessUtils.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 
 #include <memory>
 #include <string>
@@ -205,7 +205,17 @@ TEST_F(PanelResizeTest, TheJobScalesEveryLayerAndSavesPanelsAndProject) {
             EXPECT_TRUE(outside == nullptr || outside[3] == 0);
         }
     }
-    // What was saved is what a reopened project holds.
+}
+
+// What was saved is what a reopened project holds. (Opening a project is
+// apart from the job: under ThreadSanitizer the project-opening road has
+// reports of its own.)
+TEST_F(PanelResizeTest, AReopenedProjectHoldsTheResizedPanels) {
+    makeProject(2);
+    ASSERT_FALSE(HasFatalFailure());
+    paintBlocks();
+    ASSERT_FALSE(HasFatalFailure());
+    resizeThroughTheMenu("32", "8", QMessageBox::Yes);
     const std::string path = project()->currentFilePath();
     ASSERT_TRUE(workspace.closeProject(false, false));
     ASSERT_TRUE(workspace.openProject(path, true));
@@ -258,9 +268,11 @@ TEST_F(PanelResizeTest, TheJobReportsProgressPerPanelAndSkipsPanelsOfTheSize) {
     QObject receiver;
     QObject::connect(&job, &QProgressBarThread::updateProgress, &receiver,
                      [&progress](int value) { progress.push_back(value); }, Qt::QueuedConnection);
-    QSignalSpy finished(&job, &QThread::finished);
-    job.start();
-    ASSERT_TRUE(finished.wait(60000));
+    {
+        // The sheet starts the job and ends once it has finished.
+        QProgressBarDialog sheet(nullptr, &job, "Resize Panels...");
+        sheet.exec();
+    }
     QCoreApplication::processEvents();
     EXPECT_TRUE(job.success()) << job.errors();
     EXPECT_EQ(progress, (std::vector<int>{33, 66, 100}));
