@@ -140,6 +140,24 @@ TEST_F(OverlaysGuidesDialogTest, CancelAndResetTakeBackAnOverlayTextEdit) {
     }
 }
 
+// Reset writes the opening values back through the controls, into the
+// settings it installed; later edits go to those settings too.
+TEST_F(OverlaysGuidesDialogTest, ResetPutsControlEditsBackAndLaterEditsGoToTheInstalledSettings) {
+    QProjectOverlaysGuidesDialog dialog(nullptr);
+    child<QDoubleSpinBox>(dialog, "guidesTitleSafeRegionDoubleSpinBox")->setValue(55.0);
+    child<QDoubleSpinBox>(dialog, "overlaysTagColorOpacityDoubleSpinBox")->setValue(150.0);
+    press(dialog, QDialogButtonBox::Reset);
+    EXPECT_FLOAT_EQ(settings().titleSafeRegion(), 0.8f);
+    EXPECT_FLOAT_EQ(settings().tagColorOpacity(), 0.3f);
+    EXPECT_EQ(child<QSlider>(dialog, "guidesTitleSafeRegionHorizontalSlider")->value(), 80);
+    EXPECT_EQ(child<QSlider>(dialog, "overlaysTagColorOpacityHorizontalSlider")->value(), 30);
+
+    const std::shared_ptr<ProjectOverlaysGuidesSettings> installed = project()->settings()->overlaysGuidesSettings();
+    child<QDoubleSpinBox>(dialog, "guidesCanvasOriginDoubleSpinBox")->setValue(20.0);
+    EXPECT_EQ(project()->settings()->overlaysGuidesSettings(), installed);
+    EXPECT_FLOAT_EQ(installed->canvasOrigin(), 0.2f);
+}
+
 TEST_F(OverlaysGuidesDialogTest, RestoreDefaultsBringsBackEveryDefault) {
     ProjectOverlaysGuidesSettings& s = settings();
     s.setCanvasOrigin(0.5f);
