@@ -148,8 +148,7 @@ void QProjectPanelResizeProgressBarThread::exec() {
     const bool validate = preferences && preferences->validateSavedFiles();
     // Asked once before the first panel: a refusal halfway would leave some
     // panels resized and the default size as it was.
-    const std::string folder =
-        G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(m_project->currentFilePath()));
+    const std::string folder = G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(m_project->currentFilePath()));
     FileAccessUtils* access = g_customApplication->fileAccess();
     if (access && !access->allowFolder(folder, "", false)) {
         setSucess(false);

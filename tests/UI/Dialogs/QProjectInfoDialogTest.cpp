@@ -64,12 +64,16 @@ TEST_F(ProjectInfoDialogTest, ShotsAndScenesAreDistinctNumbersOfTheNames) {
         std::vector<std::string> names;
         int shots, scenes;
     } cases[] = {
-        {"three of one shot, one of another", "EP%ep_SC%sc_SH%sh_PN%pn",
+        {"three of one shot, one of another",
+         "EP%ep_SC%sc_SH%sh_PN%pn",
          {"EP010_SC010_SH010_PN010", "EP010_SC010_SH010_PN020", "EP010_SC010_SH010_PN030", "EP010_SC010_SH020_PN010"},
-         2, 1},
-        {"two scenes", "EP%ep_SC%sc_SH%sh_PN%pn",
+         2,
+         1},
+        {"two scenes",
+         "EP%ep_SC%sc_SH%sh_PN%pn",
          {"EP010_SC010_SH010_PN010", "EP010_SC020_SH010_PN010", "EP010_SC020_SH020_PN010", "EP020_SC020_SH020_PN010"},
-         4, 3},
+         4,
+         3},
         {"panel numbers only", "PN%pn", {"PN1", "PN2", "PN3", "PN4"}, 1, 1},
     };
     for (const auto& c : cases) {

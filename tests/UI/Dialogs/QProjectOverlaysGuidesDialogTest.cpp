@@ -80,8 +80,8 @@ TEST_F(OverlaysGuidesDialogTest, OpeningShowsTheProjectAndResetAtOnceWritesNothi
         double spin;
         int slider;
     } shown[] = {
-        {"guidesCanvasOrigin", 25.0, 25},        {"guidesTitleSafeRegion", 70.0, 70},
-        {"guidesActionSafeRegion", 85.0, 85},    {"overlaysTagColorWidth", 12.0, 12},
+        {"guidesCanvasOrigin", 25.0, 25},      {"guidesTitleSafeRegion", 70.0, 70},
+        {"guidesActionSafeRegion", 85.0, 85},  {"overlaysTagColorWidth", 12.0, 12},
         {"overlaysTagColorOpacity", 50.0, 50},
     };
     for (const auto& row : shown) {
@@ -215,11 +215,11 @@ TEST_F(OverlaysGuidesDialogTest, PairsStoreTheSpinBoxValueAndMirrorTheSlider) {
         Read read;
     } cases[] = {
         {"overlaysTagColorWidth", false, 150.0, 1.5f, 100, width},
-        {"overlaysTagColorWidth", false, 250.0, 2.0f, 100, width},  // clamped by the spin box
+        {"overlaysTagColorWidth", false, 250.0, 2.0f, 100, width}, // clamped by the spin box
         {"overlaysTagColorOpacity", false, 12.5, 0.125f, 12, opacity},
         {"guidesCanvasOrigin", true, 37.0, 0.37f, 37, origin},
         {"guidesCanvasOrigin", false, 37.3, 0.373f, 37, origin},
-        {"guidesActionSafeRegion", false, 140.0, 1.0f, 100, actionSafe},  // clamped to 100
+        {"guidesActionSafeRegion", false, 140.0, 1.0f, 100, actionSafe}, // clamped to 100
     };
     for (const auto& c : cases) {
         QProjectOverlaysGuidesDialog dialog(nullptr);

@@ -146,7 +146,7 @@ TEST_F(PanelResizeTest, ASizeThatIsNoWholeNumberWithinTheLimitsIsRefused) {
         const char* width;
         const char* height;
         bool accepted;
-    } cases[] = {{"abc", "16", false}, {"0", "16", false},  {"32", "", false},   {"-8", "16", false},
+    } cases[] = {{"abc", "16", false}, {"0", "16", false},    {"32", "", false},  {"-8", "16", false},
                  {"32", "1e3", false}, {"9000", "16", false}, {"64", "32", true}, {"8192", "4", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
@@ -176,8 +176,8 @@ TEST_F(PanelResizeTest, TheJobScalesEveryLayerAndSavesPanelsAndProject) {
     const struct {
         const char* width;
         const char* height;
-        int inX, inY;    // inside the scaled block
-        int outX, outY;  // outside it
+        int inX, inY;   // inside the scaled block
+        int outX, outY; // outside it
     } cases[] = {{"64", "32", 20, 14, 4, 14}, {"64", "16", 20, 7, 4, 7}, {"32", "8", 10, 3, 2, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
@@ -266,8 +266,9 @@ TEST_F(PanelResizeTest, TheJobReportsProgressPerPanelAndSkipsPanelsOfTheSize) {
                      &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);
     std::vector<int> progress;
     QObject receiver;
-    QObject::connect(&job, &QProgressBarThread::updateProgress, &receiver,
-                     [&progress](int value) { progress.push_back(value); }, Qt::QueuedConnection);
+    QObject::connect(
+        &job, &QProgressBarThread::updateProgress, &receiver, [&progress](int value) { progress.push_back(value); },
+        Qt::QueuedConnection);
     {
         // The sheet starts the job and ends once it has finished.
         QProgressBarDialog sheet(nullptr, &job, "Resize Panels...");
