@@ -4,6 +4,7 @@
 #include "App/App/ProjectPanelManager.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/FinalCutPro7Import.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -53,9 +54,11 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     addSeparator();
 
     m_importMenu = addMenu(tr("Import"));
-    addUnavailable(m_importMenu, tr("Edit XML Panel Track..."));
+    m_importXMLTrack = m_importMenu->addAction(tr("Edit XML Panel Track..."));
+    connect(m_importXMLTrack, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLSequenceAction);
     addUnavailable(m_importMenu, tr("Edit XML Panel Timing..."));
-    addUnavailable(m_importMenu, tr("Edit XML Audio Tracks..."));
+    m_importXMLAudio = m_importMenu->addAction(tr("Edit XML Audio Tracks..."));
+    connect(m_importXMLAudio, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLAudioAction);
     m_importMenu->addSeparator();
     addUnavailable(m_importMenu, tr("Project Panels (Merge Projects)..."));
     addUnavailable(m_importMenu, tr("Panel Files..."));
@@ -117,6 +120,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     m_saveAll->setEnabled(open);
     m_saveAllAs->setEnabled(open);
     m_export->setEnabled(open);
+    m_importXMLAudio->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -128,6 +132,7 @@ void QWorkspaceFileMenu::updateMenuHide() {
     m_saveAll->setEnabled(true);
     m_saveAllAs->setEnabled(true);
     m_export->setEnabled(true);
+    m_importXMLAudio->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -189,6 +194,18 @@ void QWorkspaceFileMenu::setFileExportAction() {
     recordUsage(kEvent, "File", "Export");
     if (workspace())
         workspace()->exportProject();
+}
+
+void QWorkspaceFileMenu::setFileImportXMLSequenceAction() {
+    recordUsage(kEvent, "File", "ImportXMLSequence");
+    if (workspace())
+        FinalCutPro7Import::importXMLPanelSequence(workspace());
+}
+
+void QWorkspaceFileMenu::setFileImportXMLAudioAction() {
+    recordUsage(kEvent, "File", "ImportXMLAudio");
+    if (workspace() && projectOpen())
+        FinalCutPro7Import::importXMLAudioTracks(workspace());
 }
 
 void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {

@@ -1,0 +1,102 @@
+#pragma once
+// The Edit XML imports of the File menu: a new project from a sequence's
+// still-image track, and the audio tracks of a sequence into the open
+// project. Static operations only, on the GUI thread; the sequence's panels
+// are made on a progress job.
+
+#include "UI/Dialogs/QProgressBarThread.h"
+#include "UI/FinalCutPro7Utils.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+class Panel;
+class QWorkspaceWidget;
+class fipImage;
+
+class FinalCutPro7Import {
+public:
+    static constexpr const char* kSequenceFolderKey = "UI/FileDialogPaths/importFinalCutPro7XMLSequence";
+
+    static void importXMLPanelSequence(QWorkspaceWidget* workspace);
+    static void importXMLAudioTracks(QWorkspaceWidget* workspace);
+
+    // Asks for an Edit XML file (its folder remembered under key) and reads
+    // it; false when none was chosen or it cannot be opened. xmlError is
+    // "XML error: ..." for a malformed file, else empty.
+    static bool openEditXML(const char* key, FinalCut7XML& xml, std::string& path, QString& xmlError);
+
+    // A clip's [start, end) in sequence frames. -1 marks a cut inside a
+    // transition: the end then comes from the next clip (its start, or the
+    // middle of the two clips), a start from position. end is never before
+    // start.
+    struct CutPoints {
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    static CutPoints resolveCutPoints(const FinalCut7XMLClip& clip, const FinalCut7XMLClip* next, int64_t position);
+    // A frame count as a panel duration: negative counts give 0, counts
+    // beyond int give its largest value.
+    static int clampFrames(int64_t frames);
+
+    // The clip name without its image extension (one of 3, then one of 4
+    // characters), "_copy" appended while used; recorded in used.
+    static std::string panelName(const std::string& clipName, std::set<std::string>& used);
+
+    // Puts the image, centred, on the panel's top layer, scaled about the
+    // canvas centre by scale percent when scale reads as a number other
+    // than 0.
+    static void placeImage(Panel& panel, fipImage& image, const QString& scale);
+
+    // Frames at timebase frames per second as microseconds; timebase > 0.
+    static int64_t microseconds(int64_t frames, int timebase);
+};
+
+// What the new-project dialog said, read on the GUI thread before the job.
+struct SequenceImportSettings {
+    std::string projectFolder;
+    std::string projectFile;
+    std::string panelFolder;
+    std::string localAssetsFolder;
+    int width = 0;
+    int height = 0;
+    int framesPerSecond = 0;
+    float previewSize = 0.0f;
+    bool previewUnits = false;
+};
+
+class QImportFinalCut7XMLSequenceProgressBarThread : public QProgressBarThread {
+    Q_OBJECT
+public:
+    QImportFinalCut7XMLSequenceProgressBarThread(QWorkspaceWidget* workspace, int track, FinalCut7XML* xml,
+                                                 const SequenceImportSettings& settings,
+                                                 const std::deque<std::string>& folders);
+
+    void exec() override;
+
+signals:
+    // Answered on the GUI thread (blocking); the sender holds a permit of
+    // the workspace's mainThreadSemaphore, which the slot gives back.
+    void generatePanelPreview(std::shared_ptr<Panel>* panel);
+    void mainThreadWork(std::function<void()>* work);
+
+private slots:
+    void mainThreadWorkSlot(std::function<void()>* work);
+
+private:
+    // Runs work on the GUI thread and waits for it.
+    void onMainThread(std::function<void()> work);
+    void requestPanelPreview(std::shared_ptr<Panel>& panel);
+
+    QWorkspaceWidget* m_workspace = nullptr;
+    int m_track = -1;
+    FinalCut7XML* m_xml = nullptr;
+    SequenceImportSettings m_settings;
+    std::deque<std::string> m_folders;
+};
