@@ -3,6 +3,7 @@
 // given by the test.
 
 #include "UI/FinalCutPro7Import.h"
+#include "UI/FinalCutPro7Export.h"
 
 #include "PanelProjectFixture.h"
 #include "TestFileAccessUtils.h"
@@ -24,6 +25,8 @@
 #include <QInputDialog>
 #include <QTextStream>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,4 +309,58 @@ TEST_F(FinalCutPro7ImportTest, audioTracksTakeTheirTimesInMicroseconds) {
     EXPECT_EQ(project()->tracks().size(), 1u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains("frame rate"));
+}
+
+TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint (libxml2-utils) is needed to read the edit";
+    // The project as the export leaves it: one image per panel beside the edit.
+    Project source(32, 16);
+    source.settings()->setFramesPerSecond(25);
+    const std::vector<std::pair<std::string, int>> expected = {{"Shot 1", 10}, {"Shot 2", 20}, {"Shot 3", 30}};
+    const QColor colours[] = {QColor(200, 10, 20), QColor(10, 200, 30), QColor(40, 50, 210)};
+    std::map<std::string, std::string> images;
+    std::vector<std::string> uuids;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        auto panel = std::make_shared<Panel>(expected[i].first, 32, 16, source.defaults());
+        source.panels().push_back(panel);
+        source.settings()->setCustomTimingPanelDuration(panel->uuid(), expected[i].second);
+        const std::string image = expected[i].first + ".png";
+        QImage pixels(32, 16, QImage::Format_ARGB32);
+        pixels.fill(colours[i]);
+        ASSERT_TRUE(pixels.save(QString::fromStdString(media + "/" + image)));
+        images[panel->uuid()] = image;
+        uuids.push_back(panel->uuid());
+    }
+    source.settings()->updateTimingPanelDurationsList();
+    const std::string path = media + "/Story.xml";
+    std::string errors;
+    ASSERT_TRUE(FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, false,
+                                                      errors))
+        << errors;
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+
+    access->answers.push_back(path);
+    projectName = "Story";
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+    EXPECT_EQ(timing(), expected);
+    ASSERT_EQ(project()->panelCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<Panel> panel = project()->panel(i);
+        // The exported uuid restores the panel's identity.
+        EXPECT_EQ(panel->uuid(), uuids[i]);
+        ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        std::shared_ptr<Layer> layer = panel->canvas()->getLayer(0);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 15}, std::pair{16, 8}}) {
+            const uint8_t* pixel = layer->getPixel(x, y);
+            ASSERT_NE(pixel, nullptr);
+            EXPECT_NEAR(pixel[0], colours[i].red(), 1);
+            EXPECT_NEAR(pixel[1], colours[i].green(), 1);
+            EXPECT_NEAR(pixel[2], colours[i].blue(), 1);
+            EXPECT_NEAR(pixel[3], 255, 1);
+        }
+    }
 }
