@@ -20,6 +20,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
+#include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
@@ -292,8 +293,6 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
     workspace->setPanel(placeholder, true, false, false, false);
 
     QImportFinalCut7XMLSequenceProgressBarThread job(workspace, trackIndex, &xml, settings, folders);
-    QObject::connect(&job, &QImportFinalCut7XMLSequenceProgressBarThread::generatePanelPreview, workspace,
-                     &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);
     {
         QProgressBarDialog dialog(workspace->workspaceWindow(), &job, QObject::tr("Importing Media..."));
         dialog.exec();
@@ -314,34 +313,50 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
     workspace->saveAll(false, true);
 }
 
-QImportFinalCut7XMLSequenceProgressBarThread::QImportFinalCut7XMLSequenceProgressBarThread(
-    QWorkspaceWidget* workspace, int track, FinalCut7XML* xml, const SequenceImportSettings& settings,
-    const std::deque<std::string>& folders)
-    : m_workspace(workspace), m_track(track), m_xml(xml), m_settings(settings), m_folders(folders) {
+QFinalCut7XMLImportProgressBarThread::QFinalCut7XMLImportProgressBarThread(QWorkspaceWidget* workspace)
+    : m_workspace(workspace) {
     // The thread object lives on the GUI thread, so its slot runs there.
-    connect(this, &QImportFinalCut7XMLSequenceProgressBarThread::mainThreadWork, this,
-            &QImportFinalCut7XMLSequenceProgressBarThread::mainThreadWorkSlot, Qt::BlockingQueuedConnection);
+    connect(this, &QFinalCut7XMLImportProgressBarThread::mainThreadWork, this,
+            &QFinalCut7XMLImportProgressBarThread::mainThreadWorkSlot, Qt::BlockingQueuedConnection);
+    if (workspace)
+        connect(this, &QFinalCut7XMLImportProgressBarThread::generatePanelPreview, workspace,
+                &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);
 }
 
-void QImportFinalCut7XMLSequenceProgressBarThread::mainThreadWorkSlot(std::function<void()>* work) {
+void QFinalCut7XMLImportProgressBarThread::mainThreadWorkSlot(std::function<void()>* work) {
     if (work && *work)
         (*work)();
     m_workspace->mainThreadSemaphore.release();
 }
 
-void QImportFinalCut7XMLSequenceProgressBarThread::onMainThread(std::function<void()> work) {
+void QFinalCut7XMLImportProgressBarThread::onMainThread(std::function<void()> work) {
     m_workspace->mainThreadSemaphore.acquire();
     emit mainThreadWork(&work);
     m_workspace->mainThreadSemaphore.acquire();
     m_workspace->mainThreadSemaphore.release();
 }
 
-void QImportFinalCut7XMLSequenceProgressBarThread::requestPanelPreview(std::shared_ptr<Panel>& panel) {
+void QFinalCut7XMLImportProgressBarThread::requestPanelPreview(std::shared_ptr<Panel>& panel) {
     m_workspace->mainThreadSemaphore.acquire();
     emit generatePanelPreview(&panel);
     m_workspace->mainThreadSemaphore.acquire();
     m_workspace->mainThreadSemaphore.release();
 }
+
+bool QFinalCut7XMLImportProgressBarThread::folderAllowed(const std::string& folder) {
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!access || access->allowFolder(folder, "", false))
+        return true;
+    appendError("Access to the folder \"" + folder + "\" was refused.\n");
+    setSucess(false);
+    return false;
+}
+
+QImportFinalCut7XMLSequenceProgressBarThread::QImportFinalCut7XMLSequenceProgressBarThread(
+    QWorkspaceWidget* workspace, int track, FinalCut7XML* xml, const SequenceImportSettings& settings,
+    const std::deque<std::string>& folders)
+    : QFinalCut7XMLImportProgressBarThread(workspace), m_track(track), m_xml(xml), m_settings(settings),
+      m_folders(folders) {}
 
 void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     logStream() << "QImportFinalCut7XMLSequenceProgressBarThread::exec\n";
@@ -353,15 +368,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         return;
     const float step = 100.0f / float(track.clipUuids.size());
     const bool validate = validateSaves();
-    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     const std::string projectParent = G3D::FilePath::parent(m_settings.projectFile);
-    auto allowed = [&]() {
-        if (!access || access->allowFolder(projectParent, "", false))
-            return true;
-        appendError("Access to the folder \"" + projectParent + "\" was refused.\n");
-        setSucess(false);
-        return false;
-    };
+    auto allowed = [&]() { return folderAllowed(projectParent); };
 
     QDir().mkpath(utf8(m_settings.projectFolder));
     if (!allowed())
@@ -680,4 +688,433 @@ void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
         workspace->runMessageBox(box);
     else
         box.exec();
+}
+
+// ---------------------------------------------------------------- timing
+
+namespace {
+
+// Substring either way; an empty text counts as found, as in the edit's
+// own matching.
+bool overlaps(const std::string& a, const std::string& b) {
+    return a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+// A panel whose name equals text, else the first in name order whose name
+// and text overlap.
+std::shared_ptr<Panel> panelNamed(const std::map<std::string, std::shared_ptr<Panel>>& panelsByName,
+                                  const std::string& text) {
+    const auto exact = panelsByName.find(text);
+    if (exact != panelsByName.end() && exact->second)
+        return exact->second;
+    for (const auto& [name, panel] : panelsByName)
+        if (panel && overlaps(name, text))
+            return panel;
+    return nullptr;
+}
+
+// Drops one extension of three or four characters.
+void stripExtension(QString& name) {
+    const int n = int(name.size());
+    if (n >= 4 && name[n - 4] == u'.')
+        name.chop(4);
+    else if (n >= 5 && name[n - 5] == u'.')
+        name.chop(5);
+}
+
+std::string temporaryPath(ProjectPanelManager& manager, const std::string& name) {
+    return manager.panelFilePathForName(name) + ".temp";
+}
+
+} // namespace
+
+void FinalCutPro7Import::matchClips(std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
+                                    const std::map<std::string, std::shared_ptr<Panel>>& panelsByUuid,
+                                    const std::map<std::string, std::shared_ptr<Panel>>& panelsByName) {
+    for (const auto& clip : clips) {
+        if (!clip)
+            continue;
+        for (const QString& text : clip->uuids) {
+            const std::string uuid = "{" + G3D::toLower(text.toStdString()) + "}";
+            if (panelsByUuid.count(uuid)) {
+                clip->targetType = 0;
+                clip->targetPanelUuid = uuid;
+                break;
+            }
+        }
+        if (clip->targetType == 5 && !clip->pathurl.isEmpty()) {
+            if (std::shared_ptr<Panel> panel =
+                    panelNamed(panelsByName, G3D::FilePath::base(clip->pathurl.toStdString()))) {
+                clip->targetType = 2;
+                clip->targetPanelUuid = panel->uuid();
+            }
+        }
+        if (clip->targetType == 5) {
+            if (std::shared_ptr<Panel> panel = panelNamed(panelsByName, clip->name.toStdString())) {
+                clip->targetType = 1;
+                clip->targetPanelUuid = panel->uuid();
+            }
+        }
+        if (clip->targetType == 5 && !clip->pathurl.isEmpty()) {
+            clip->targetType = 4;
+            clip->targetMediaPath = clip->pathurl.toStdString();
+        }
+    }
+}
+
+std::deque<std::shared_ptr<FinalCut7XMLClip>>
+FinalCutPro7Import::withBlankClips(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips) {
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> list;
+    int64_t position = 0;
+    int blank = 1;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const std::shared_ptr<FinalCut7XMLClip>& clip = clips[i];
+        if (!clip)
+            continue;
+        const FinalCut7XMLClip* next = i + 1 < clips.size() ? clips[i + 1].get() : nullptr;
+        const CutPoints cut = resolveCutPoints(*clip, next, position);
+        if (cut.start > position) {
+            auto gap = std::make_shared<FinalCut7XMLClip>();
+            gap->name = QString::fromStdString(G3D::format("Blank Panel %d", blank++));
+            gap->timeStart = QString::number(position);
+            gap->timeEnd = QString::number(cut.start);
+            gap->uuid = gap->name;
+            list.push_back(gap);
+        }
+        clip->timeStart = QString::number(cut.start);
+        clip->timeEnd = QString::number(cut.end);
+        list.push_back(clip);
+        position = cut.end;
+    }
+    return list;
+}
+
+void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
+    logStream() << "FinalCutPro7Import::importXMLPanelTiming\n";
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    auto* manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
+                                        : nullptr;
+    if (!workspace || !project || !manager)
+        return;
+    {
+        QMessageBox box(QMessageBox::Question, QString(),
+                        QObject::tr("The updating of a project timing is not undoable.\n\nDo you wish to continue?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (workspace->runMessageBox(box) != box.button(QMessageBox::Yes))
+            return;
+    }
+    FinalCut7XML xml;
+    std::string xmlPath;
+    QString xmlError;
+    if (!openEditXML(kTimingFolderKey, xml, xmlPath, xmlError))
+        return;
+    const int trackIndex = FinalCutPro7Utils::selectTrack(xml.tracks);
+    if (trackIndex < 0 || size_t(trackIndex) >= xml.tracks.size() || !xml.tracks[size_t(trackIndex)])
+        return;
+    const FinalCut7XMLTrack& track = *xml.tracks[size_t(trackIndex)];
+    if (track.clipUuids.empty()) {
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("No still image clips in edit's track. ") + xmlError);
+        return;
+    }
+    const int timebase = usableTimebase(workspace, xml);
+    if (timebase <= 0)
+        return;
+
+    const std::deque<std::shared_ptr<Panel>> startingOrder = project->panels();
+    std::map<std::string, std::shared_ptr<Panel>> panelsByUuid;
+    std::map<std::string, std::shared_ptr<Panel>> panelsByName;
+    for (const auto& panel : startingOrder) {
+        if (!panel)
+            continue;
+        panelsByUuid[panel->uuid()] = panel;
+        panelsByName[panel->name()] = panel;
+    }
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> collected;
+    for (const QString& uuid : track.clipUuids)
+        if (std::shared_ptr<FinalCut7XMLClip> clip = clipOf(xml, uuid))
+            collected.push_back(clip);
+    matchClips(collected, panelsByUuid, panelsByName);
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = withBlankClips(collected);
+
+    bool reincrement = false;
+    bool skipUnknownMedia = false;
+    {
+        QManageFinalCutPro7Dialog dialog(nullptr, clips);
+        dialog.setWindowTitle(QObject::tr("Manage Final Cut Pro 7 XML file Import"));
+        dialog.setStyle(QApplication::style());
+        dialog.setStyleSheet(QString());
+        if (workspace->runDialog(dialog) != QDialog::Accepted)
+            return;
+        dialog.updateClips();
+        clips = dialog.clips();
+        reincrement = dialog.reincrementPanelNames();
+        skipUnknownMedia = dialog.findUnkownMedia();
+    }
+    for (const auto& clip : clips)
+        if (clip)
+            stripExtension(clip->name);
+
+    std::deque<std::string> folders;
+    if (skipUnknownMedia) {
+        for (const auto& clip : clips)
+            if (clip && clip->targetType == 4)
+                clip->targetType = 5;
+    } else {
+        std::deque<std::shared_ptr<FinalCut7XMLClip>> imports;
+        for (const auto& clip : clips)
+            if (clip && clip->targetType == 4)
+                imports.push_back(clip);
+        if (!imports.empty()) {
+            // The media search starts where the edit is.
+            folders.push_back(G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(xmlPath)));
+            if (!FinalCutPro7Utils::getMediaPaths(imports, folders))
+                return;
+        }
+    }
+
+    std::map<std::shared_ptr<Panel>, bool> usedPanels;
+    std::deque<std::shared_ptr<Panel>> temporaryPanels;
+    project->panels().clear();
+    {
+        QImportFinalCut7XMLTimingProgressBarThread job(workspace, &clips, &panelsByUuid, &usedPanels,
+                                                       &temporaryPanels, &folders);
+        {
+            QProgressBarDialog dialog(workspace->workspaceWindow(), &job, QObject::tr("Processing Re-timing..."));
+            dialog.exec();
+        }
+        job.showErrorDialog(QObject::tr("The following issues occurred during media importing:"));
+    }
+
+    const std::vector<std::string> placed = project->allPanelsUuids();
+    std::deque<std::shared_ptr<Panel>> unused;
+    for (const auto& panel : startingOrder)
+        if (panel && !usedPanels.count(panel))
+            unused.push_back(panel);
+    std::string renameErrors;
+    if (!unused.empty()) {
+        std::string list;
+        for (const auto& panel : unused)
+            list += "\"" + panel->name() + "\".\n";
+        QMessageBox box(QMessageBox::Warning, QString(),
+                        QObject::tr("Unused Panels exist. Do you wish to retain the following unused panels:"),
+                        QMessageBox::Yes | QMessageBox::No);
+        if (unused.size() > 19) {
+            box.setInformativeText(QString::number(unused.size()) + QObject::tr(" unused panels."));
+            box.setDetailedText(utf8(list));
+        } else {
+            box.setInformativeText(utf8(list));
+        }
+        box.setDefaultButton(QMessageBox::Yes);
+        if (workspace->runMessageBox(box) == box.button(QMessageBox::Yes)) {
+            for (const auto& panel : unused) {
+                const std::string name = "unused_" + panel->name();
+                std::shared_ptr<Panel> kept = panel;
+                kept->rename(renameErrors, name, temporaryPath(*manager, name));
+                temporaryPanels.push_back(kept);
+                project->panels().push_front(kept);
+                project->settings()->setCustomTimingPanelDuration(kept->uuid(), 0);
+            }
+        } else {
+            for (const auto& panel : unused)
+                if (!panel->currentFilePath().empty())
+                    G3D::FileSystem::removeFile(panel->currentFilePath());
+        }
+    }
+    static const std::string kTemp = ".temp";
+    for (const auto& panel : temporaryPanels) {
+        const std::string path = panel ? panel->currentFilePath() : std::string();
+        if (path.size() > kTemp.size() && path.compare(path.size() - kTemp.size(), kTemp.size(), kTemp) == 0)
+            panel->rename(renameErrors, panel->name(), path.substr(0, path.size() - kTemp.size()));
+    }
+
+    if (std::shared_ptr<ProjectSettings> settings = project->settings()) {
+        settings->setPlaybackType(ProjectPlaybackTypeCustom);
+        settings->setFramesPerSecond(timebase);
+        settings->setFixedPlaybackFrameInterval(timebase * 2);
+        settings->setCustomTimingDefaultDuration(timebase * 2);
+        settings->updateTimingPanelDurationsList();
+    }
+    project->setChangedSinceSave(true);
+    if (!project->panels().empty() && project->panels().front()) {
+        std::shared_ptr<Panel> first = project->panels().front();
+        project->setCurrentPanelUuid(first->uuid(), true, true);
+        workspace->setPanel(first, true, false, false, false);
+    } else {
+        project->setCurrentPanelUuid(std::string(), true, true);
+        workspace->setPanel(nullptr, true, false, false, false);
+    }
+    workspace->saveAll(false, true);
+    if (reincrement) {
+        std::map<std::string, bool> selection;
+        for (const std::string& uuid : placed)
+            selection[uuid] = true;
+        workspace->setPanelsNameIncremental(selection, 10, true);
+        workspace->saveAll(false, true);
+    }
+    g_customApplication->updateUI_projectChanged();
+
+    if (!renameErrors.empty()) {
+        QMessageBox box(QMessageBox::Warning, QString(), QObject::tr("The Following issues occurred during import:"),
+                        QMessageBox::Ok);
+        const int lines = int(std::count(renameErrors.begin(), renameErrors.end(), '\n'));
+        if (lines > 19) {
+            box.setInformativeText(QString::number(lines) + QObject::tr(" issues occurred during import."));
+            box.setDetailedText(utf8(renameErrors));
+        } else {
+            box.setInformativeText(utf8(renameErrors));
+        }
+        workspace->runMessageBox(box);
+    } else {
+        showBox(workspace, QMessageBox::Information, QObject::tr("Message"), QObject::tr("Timing updated successfully."));
+    }
+}
+
+QImportFinalCut7XMLTimingProgressBarThread::QImportFinalCut7XMLTimingProgressBarThread(
+    QWorkspaceWidget* workspace, std::deque<std::shared_ptr<FinalCut7XMLClip>>* clips,
+    std::map<std::string, std::shared_ptr<Panel>>* panelsByUuid, std::map<std::shared_ptr<Panel>, bool>* usedPanels,
+    std::deque<std::shared_ptr<Panel>>* temporaryPanels, std::deque<std::string>* folders)
+    : QFinalCut7XMLImportProgressBarThread(workspace), m_clips(clips), m_panelsByUuid(panelsByUuid),
+      m_usedPanels(usedPanels), m_temporaryPanels(temporaryPanels), m_folders(folders) {}
+
+void QImportFinalCut7XMLTimingProgressBarThread::exec() {
+    logStream() << "QImportFinalCut7XMLTimingProgressBarThread::exec\n";
+    if (!m_workspace || !m_clips || !m_panelsByUuid || !m_usedPanels || !m_temporaryPanels || !m_folders)
+        return;
+    Project* project = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    std::shared_ptr<ProjectDefaults> defaults;
+    std::string projectParent;
+    onMainThread([&] {
+        project = Application::current() ? Application::current()->project() : nullptr;
+        manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
+                                      : nullptr;
+        if (!project)
+            return;
+        canvasWidth = project->defaultCanvasWidth();
+        canvasHeight = project->defaultCanvasheight();
+        defaults = project->defaults();
+        projectParent = G3D::FilePath::parent(project->currentFilePath());
+    });
+    if (!project || !manager) {
+        setSucess(false);
+        return;
+    }
+    const bool validate = validateSaves();
+    const float step = m_clips->empty() ? 0.0f : 100.0f / float(m_clips->size());
+    std::set<std::string> usedNames;
+    // Appends a placed panel with its clip's length, on the GUI thread.
+    auto place = [&](const std::shared_ptr<Panel>& panel, const FinalCut7XMLClip& clip) {
+        const int frames = FinalCutPro7Import::clampFrames(int64_t(FinalCutPro7Utils::toFrames(clip.timeEnd)) -
+                                                           FinalCutPro7Utils::toFrames(clip.timeStart));
+        onMainThread([&] {
+            project->panels().push_back(panel);
+            if (std::shared_ptr<ProjectSettings> settings = project->settings())
+                settings->setCustomTimingPanelDuration(panel->uuid(), frames);
+            (*m_usedPanels)[panel] = true;
+        });
+    };
+    int i = 1;
+    bool stopped = false;
+    for (const auto& clip : *m_clips) {
+        if (!clip) {
+            setValue(int(float(i++) * step));
+            continue;
+        }
+        std::string name = clip->name.toStdString();
+        while (usedNames.count(name))
+            name += "_copy";
+        usedNames.insert(name);
+        const std::string temporary = temporaryPath(*manager, name);
+
+        int type = clip->targetType;
+        if (type >= 0 && type <= 3) {
+            const auto found = m_panelsByUuid->find(clip->targetPanelUuid);
+            if (found == m_panelsByUuid->end()) {
+                type = 5;
+            } else if (!found->second) {
+                appendError("Clip Panel invalid \"" + name + "\".\n");
+                type = 5;
+            } else {
+                std::shared_ptr<Panel> panel = found->second;
+                bool taken = false;
+                onMainThread([&] { taken = m_usedPanels->count(panel) != 0; });
+                std::string errors;
+                if (taken) {
+                    // A panel used twice in the edit: the copy has its own
+                    // uuid and file.
+                    std::shared_ptr<Panel> copy;
+                    onMainThread([&] {
+                        copy = std::make_shared<Panel>(*panel, false);
+                        copy->loadCanvas();
+                        copy->loadStage();
+                        project->setChangedSinceSave(true);
+                        copy->setName(name);
+                        copy->setCurrentFilePath(temporary);
+                    });
+                    if (!folderAllowed(projectParent)) {
+                        stopped = true;
+                        break;
+                    }
+                    manager->savePanel(copy, validate, true, errors);
+                    appendError(errors);
+                    onMainThread([&] { m_temporaryPanels->push_back(copy); });
+                    panel = copy;
+                } else if (panel->name() != name) {
+                    panel->rename(errors, name, temporary);
+                    appendError(errors);
+                    onMainThread([&] { m_temporaryPanels->push_back(panel); });
+                }
+                place(panel, *clip);
+                setValue(int(float(i++) * step));
+                continue;
+            }
+        }
+        if (type == 4) {
+            const std::string imagePath = FinalCutPro7Utils::findMedia(*m_folders, QString::fromStdString(clip->targetMediaPath));
+            G3D::Image::initFreeImage();
+            fipImage image(FIT_BITMAP);
+            if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
+                appendError("Image file not found: \"" + imagePath + "\".\n");
+                type = 5;
+            } else if (!image.load(imagePath.c_str())) {
+                appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
+                type = 5;
+            } else {
+                auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
+                FinalCutPro7Import::placeImage(*panel, image, clip->scale);
+                image.clear();
+                onMainThread([&] {
+                    Canvas* canvas = panel->canvas();
+                    std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+                    if (layer)
+                        m_workspace->generateLayerPreview(layer);
+                });
+                requestPanelPreview(panel);
+                panel->setCurrentFilePath(temporary);
+                onMainThread([&] { m_temporaryPanels->push_back(panel); });
+                std::string errors;
+                panel->save(errors, validate);
+                appendError(errors);
+                place(panel, *clip);
+                setValue(int(float(i++) * step));
+                continue;
+            }
+        }
+        auto blank = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
+        blank->setCurrentFilePath(temporary);
+        std::string errors;
+        blank->save(errors, validate);
+        appendError(errors);
+        onMainThread([&] { m_temporaryPanels->push_back(blank); });
+        requestPanelPreview(blank);
+        place(blank, *clip);
+        setValue(int(float(i++) * step));
+    }
+    if (!stopped)
+        onMainThread([&] { manager->rebuildLoadedPanels(true); });
 }

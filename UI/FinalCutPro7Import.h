@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +25,11 @@ class FinalCutPro7Import {
 public:
     static constexpr const char* kSequenceFolderKey = "UI/FileDialogPaths/importFinalCutPro7XMLSequence";
 
+    static constexpr const char* kTimingFolderKey = "UI/FileDialogPaths/importFinalCutPro7UtilsXMLTiming";
+
     static void importXMLPanelSequence(QWorkspaceWidget* workspace);
+    // Not undoable; asks first.
+    static void importXMLPanelTiming(QWorkspaceWidget* workspace);
     static void importXMLAudioTracks(QWorkspaceWidget* workspace);
 
     // Asks for an Edit XML file (its folder remembered under key) and reads
@@ -49,6 +54,16 @@ public:
     // characters), "_copy" appended while used; recorded in used.
     static std::string panelName(const std::string& clipName, std::set<std::string>& used);
 
+    // The timing import's automatic matches (kinds 0, 2, 1, 4, in that
+    // order of rules) of each clip against the project's panels.
+    static void matchClips(std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
+                           const std::map<std::string, std::shared_ptr<Panel>>& panelsByUuid,
+                           const std::map<std::string, std::shared_ptr<Panel>>& panelsByName);
+    // The clips in timeline order with a blank clip for every gap, their
+    // cut points resolved and written back.
+    static std::deque<std::shared_ptr<FinalCut7XMLClip>>
+    withBlankClips(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips);
+
     // Puts the image, centred, on the panel's top layer, scaled about the
     // canvas centre by scale percent when scale reads as a number other
     // than 0.
@@ -71,14 +86,12 @@ struct SequenceImportSettings {
     bool previewUnits = false;
 };
 
-class QImportFinalCut7XMLSequenceProgressBarThread : public QProgressBarThread {
+// The jobs of the imports: the project and the views are the GUI thread's,
+// so every call on them is handed over there and waited for.
+class QFinalCut7XMLImportProgressBarThread : public QProgressBarThread {
     Q_OBJECT
 public:
-    QImportFinalCut7XMLSequenceProgressBarThread(QWorkspaceWidget* workspace, int track, FinalCut7XML* xml,
-                                                 const SequenceImportSettings& settings,
-                                                 const std::deque<std::string>& folders);
-
-    void exec() override;
+    explicit QFinalCut7XMLImportProgressBarThread(QWorkspaceWidget* workspace);
 
 signals:
     // Answered on the GUI thread (blocking); the sender holds a permit of
@@ -89,14 +102,53 @@ signals:
 private slots:
     void mainThreadWorkSlot(std::function<void()>* work);
 
-private:
+protected:
     // Runs work on the GUI thread and waits for it.
     void onMainThread(std::function<void()> work);
     void requestPanelPreview(std::shared_ptr<Panel>& panel);
+    // Reports a refused folder and answers false.
+    bool folderAllowed(const std::string& folder);
 
     QWorkspaceWidget* m_workspace = nullptr;
+};
+
+class QImportFinalCut7XMLSequenceProgressBarThread : public QFinalCut7XMLImportProgressBarThread {
+    Q_OBJECT
+public:
+    QImportFinalCut7XMLSequenceProgressBarThread(QWorkspaceWidget* workspace, int track, FinalCut7XML* xml,
+                                                 const SequenceImportSettings& settings,
+                                                 const std::deque<std::string>& folders);
+
+    void exec() override;
+
+private:
     int m_track = -1;
     FinalCut7XML* m_xml = nullptr;
     SequenceImportSettings m_settings;
     std::deque<std::string> m_folders;
+};
+
+// Rebuilds the open project's panel order from the clips of an edit (the
+// caller has emptied it): matched panels are renamed and re-used, a panel
+// taken twice is duplicated, clip images become new panels, the rest blank
+// panels; every panel takes its clip's length. Files renamed or made are
+// written under ".temp" names that the caller moves into place.
+class QImportFinalCut7XMLTimingProgressBarThread : public QFinalCut7XMLImportProgressBarThread {
+    Q_OBJECT
+public:
+    QImportFinalCut7XMLTimingProgressBarThread(QWorkspaceWidget* workspace,
+                                               std::deque<std::shared_ptr<FinalCut7XMLClip>>* clips,
+                                               std::map<std::string, std::shared_ptr<Panel>>* panelsByUuid,
+                                               std::map<std::shared_ptr<Panel>, bool>* usedPanels,
+                                               std::deque<std::shared_ptr<Panel>>* temporaryPanels,
+                                               std::deque<std::string>* folders);
+
+    void exec() override;
+
+private:
+    std::deque<std::shared_ptr<FinalCut7XMLClip>>* m_clips = nullptr;
+    std::map<std::string, std::shared_ptr<Panel>>* m_panelsByUuid = nullptr;
+    std::map<std::shared_ptr<Panel>, bool>* m_usedPanels = nullptr;
+    std::deque<std::shared_ptr<Panel>>* m_temporaryPanels = nullptr;
+    std::deque<std::string>* m_folders = nullptr;
 };

@@ -56,7 +56,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_importMenu = addMenu(tr("Import"));
     m_importXMLTrack = m_importMenu->addAction(tr("Edit XML Panel Track..."));
     connect(m_importXMLTrack, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLSequenceAction);
-    addUnavailable(m_importMenu, tr("Edit XML Panel Timing..."));
+    m_importXMLTiming = m_importMenu->addAction(tr("Edit XML Panel Timing..."));
+    connect(m_importXMLTiming, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLTimingAction);
     m_importXMLAudio = m_importMenu->addAction(tr("Edit XML Audio Tracks..."));
     connect(m_importXMLAudio, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLAudioAction);
     m_importMenu->addSeparator();
@@ -121,6 +122,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     m_saveAllAs->setEnabled(open);
     m_export->setEnabled(open);
     m_importXMLAudio->setEnabled(open);
+    m_importXMLTiming->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -133,6 +135,7 @@ void QWorkspaceFileMenu::updateMenuHide() {
     m_saveAllAs->setEnabled(true);
     m_export->setEnabled(true);
     m_importXMLAudio->setEnabled(true);
+    m_importXMLTiming->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -200,6 +203,12 @@ void QWorkspaceFileMenu::setFileImportXMLSequenceAction() {
     recordUsage(kEvent, "File", "ImportXMLSequence");
     if (workspace())
         FinalCutPro7Import::importXMLPanelSequence(workspace());
+}
+
+void QWorkspaceFileMenu::setFileImportXMLTimingAction() {
+    recordUsage(kEvent, "File", "ImportXMLTiming");
+    if (workspace() && projectOpen())
+        FinalCutPro7Import::importXMLPanelTiming(workspace());
 }
 
 void QWorkspaceFileMenu::setFileImportXMLAudioAction() {

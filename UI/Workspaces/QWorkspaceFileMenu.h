@@ -23,6 +23,7 @@ public:
     QAction* exportAction() const { return m_export; }
     QAction* importXMLSequenceAction() const { return m_importXMLTrack; }
     QAction* importXMLAudioAction() const { return m_importXMLAudio; }
+    QAction* importXMLTimingAction() const { return m_importXMLTiming; }
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
 
@@ -40,6 +41,7 @@ public slots:
     void setFileExportAction();
     void setFileImportXMLSequenceAction();
     void setFileImportXMLAudioAction();
+    void setFileImportXMLTimingAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
 
@@ -59,5 +61,6 @@ private:
     QAction* m_export = nullptr;
     QAction* m_importXMLTrack = nullptr;
     QAction* m_importXMLAudio = nullptr;
+    QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
 };

@@ -263,7 +263,7 @@ const Entry kBar[] = {
     {"&File/Save As...", "std:SaveAs", "yyy"},
     {"&File/Import/", "", "yyy"},
     {"&File/Import/Edit XML Panel Track...", "", "yyy"},
-    {"&File/Import/Edit XML Panel Timing...", "", "nnn"},
+    {"&File/Import/Edit XML Panel Timing...", "", "yyy"},
     {"&File/Import/Edit XML Audio Tracks...", "", "yyy"},
     {"&File/Import/Project Panels (Merge Projects)...", "", "nnn"},
     {"&File/Import/Panel Files...", "", "nnn"},
