@@ -16,6 +16,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
+#include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 
 #include <QCheckBox>
@@ -101,6 +102,13 @@ protected:
             newProject->accept();
             return newProject->result();
         }
+        if (auto* mapping = dynamic_cast<QManageFinalCutPro7Dialog*>(&dialog)) {
+            mappingTitle = mapping->windowTitle();
+            mappedKinds.clear();
+            for (const auto& clip : mapping->clips())
+                mappedKinds.push_back(clip ? clip->targetType : -1);
+            return int(QDialog::Accepted);
+        }
         if (auto* locations = dynamic_cast<QClipImportLocationsDialog*>(&dialog)) {
             locations->enternalCheckBox()->setChecked(searchExternal);
             return int(QDialog::Accepted);
@@ -163,6 +171,42 @@ protected:
     QString shownName;
     QString shownWidth;
     bool searchExternal = true;
+    QString mappingTitle;
+    std::vector<int> mappedKinds;
+
+    // The open project exported as an edit beside its panel images (one
+    // colour each), with its custom durations; the edit's path.
+    std::string exportOpenProject(const std::vector<int>& durations) {
+        std::map<std::string, std::string> images;
+        for (size_t i = 0; i < project()->panelCount(); ++i) {
+            std::shared_ptr<Panel> panel = project()->panel(i);
+            project()->settings()->setCustomTimingPanelDuration(panel->uuid(), durations[i]);
+            const std::string image = panel->name() + ".png";
+            QImage pixels(32, 16, QImage::Format_ARGB32);
+            pixels.fill(QColor(int(40 * i), 100, 200));
+            pixels.save(QString::fromStdString(media + "/" + image));
+            images[panel->uuid()] = image;
+        }
+        project()->settings()->setPlaybackType(ProjectPlaybackTypeCustom);
+        project()->settings()->updateTimingPanelDurationsList();
+        const std::string path = media + "/Retime.xml";
+        std::string errors;
+        EXPECT_TRUE(FinalCutPro7Export::exportXMLSequence(*project(), path, images, ProjectPlaybackTypeCustom, true,
+                                                          false, errors))
+            << errors;
+        workspace.saveAll(false, true);
+        return path;
+    }
+
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+
+    // The file names in the project's panel folder.
+    QStringList panelFiles() const {
+        return QDir(QString::fromStdString(manager()->panelFolder())).entryList(QDir::Files, QDir::Name);
+    }
 };
 
 TEST_F(FinalCutPro7ImportTest, sequenceCutPointsGiveThePanelDurations) {
@@ -363,4 +407,102 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
             EXPECT_NEAR(pixel[3], 255, 1);
         }
     }
+}
+
+TEST_F(FinalCutPro7ImportTest, anUnchangedEditKeepsTheTimingAndAnEditedOneChangesIt) {
+    makeProject(3);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::string path = exportOpenProject({10, 20, 30});
+    const std::vector<std::string> before = order();
+    const std::vector<std::string> panelNames = names();
+    boxes.clear();
+
+    access->answers.push_back(path);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(mappingTitle, "Manage Final Cut Pro 7 XML file Import");
+    EXPECT_EQ(mappedKinds, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{
+                            {panelNames[0], 10}, {panelNames[1], 20}, {panelNames[2], 30}}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text, "The updating of a project timing is not undoable.\n\nDo you wish to continue?");
+    EXPECT_EQ(boxes.back().text, "Timing updated successfully.");
+    for (const auto& box : boxes)
+        EXPECT_FALSE(box.text.startsWith("Unused Panels")) << box.informativeText.toStdString();
+
+    // The editor lengthened the first clip by 5 frames and shortened the
+    // last by as much.
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    file.close();
+    replaceAll(text, "<end>10</end>", "<end>15</end>");
+    replaceAll(text, "<start>10</start>", "<start>15</start>");
+    replaceAll(text, "<end>30</end>", "<end>35</end>");
+    replaceAll(text, "<start>30</start>", "<start>35</start>");
+    const std::string edited = media + "/Edited.xml";
+    QFile out(QString::fromStdString(edited));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.c_str());
+    out.close();
+    boxes.clear();
+    access->answers.push_back(edited);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{
+                            {panelNames[0], 15}, {panelNames[1], 20}, {panelNames[2], 25}}));
+    EXPECT_FALSE(project()->changedSinceSave());
+    for (const QString& name : panelFiles())
+        EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
+}
+
+TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused) {
+    makeProject(3);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::string path = exportOpenProject({10, 20, 30});
+    const std::vector<std::string> panelNames = names();
+    const std::vector<std::string> before = order();
+    // The edit: the first panel twice (a second clip of 5 frames), the
+    // second cut out.
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    file.close();
+    const size_t first = text.find("<clipitem");
+    const size_t second = text.find("<clipitem", first + 1);
+    const size_t third = text.find("<clipitem", second + 1);
+    ASSERT_NE(third, std::string::npos);
+    std::string repeat = text.substr(first, second - first);
+    replaceAll(repeat, "<start>0</start>", "<start>10</start>");
+    replaceAll(repeat, "<end>10</end>", "<end>15</end>");
+    std::string last = text.substr(third, text.find("</clipitem>", third) + 11 - third);
+    replaceAll(last, "<start>30</start>", "<start>15</start>");
+    replaceAll(last, "<end>60</end>", "<end>45</end>");
+    text = text.substr(0, second) + repeat + last + text.substr(text.find("</clipitem>", third) + 11);
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.c_str());
+    out.close();
+    boxes.clear();
+
+    access->answers.push_back(path);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"unused_" + panelNames[1], 0},
+                                                                    {panelNames[0], 10},
+                                                                    {panelNames[0] + "_copy", 5},
+                                                                    {panelNames[2], 30}}));
+    ASSERT_EQ(project()->panelCount(), 4u);
+    EXPECT_EQ(project()->panel(0)->uuid(), before[1]);
+    EXPECT_EQ(project()->panel(1)->uuid(), before[0]);
+    EXPECT_NE(project()->panel(2)->uuid(), before[0]);
+    bool asked = false;
+    for (const auto& box : boxes)
+        if (box.text == "Unused Panels exist. Do you wish to retain the following unused panels:") {
+            asked = true;
+            EXPECT_EQ(box.informativeText.toStdString(), "\"" + panelNames[1] + "\".\n");
+        }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(panelFiles().size(), 4);
+    for (const QString& name : panelFiles())
+        EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
 }
