@@ -454,6 +454,21 @@ TEST_F(FinalCutPro7ImportTest, anUnchangedEditKeepsTheTimingAndAnEditedOneChange
     EXPECT_FALSE(project()->changedSinceSave());
     for (const QString& name : panelFiles())
         EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
+
+    // A timebase of 0 is refused before anything changes.
+    replaceAll(text, "<timebase>24</timebase>", "<timebase>0</timebase>");
+    ASSERT_NE(text.find("<timebase>0</timebase>"), std::string::npos);
+    QFile zero(QString::fromStdString(edited));
+    ASSERT_TRUE(zero.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    zero.write(text.c_str());
+    zero.close();
+    boxes.clear();
+    access->answers.push_back(edited);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains("frame rate")) << boxes[1].text.toStdString();
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(project()->settings()->customTimingPanelDuration(before[0]), 15);
 }
 
 TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused) {
