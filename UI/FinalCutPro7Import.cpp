@@ -151,9 +151,7 @@ FinalCutPro7Import::CutPoints FinalCutPro7Import::resolveCutPoints(const FinalCu
     return {start, end};
 }
 
-int FinalCutPro7Import::clampFrames(int64_t frames) {
-    return int(std::clamp<int64_t>(frames, 0, INT_MAX));
-}
+int FinalCutPro7Import::clampFrames(int64_t frames) { return int(std::clamp<int64_t>(frames, 0, INT_MAX)); }
 
 std::string FinalCutPro7Import::panelName(const std::string& clipName, std::set<std::string>& used) {
     std::string name = clipName;
@@ -262,10 +260,12 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
                     QObject::tr("\"%1\" is not a usable project name: it must be one folder name.").arg(utf8(name)));
             return;
         }
-        const std::string parent = G3D::FilePath::removeTrailingSlash(lineEdit(dialog, "parentDirectoryLineEdit").toStdString());
+        const std::string parent =
+            G3D::FilePath::removeTrailingSlash(lineEdit(dialog, "parentDirectoryLineEdit").toStdString());
         settings.projectFolder = parent + "/" + name;
         settings.projectFile = settings.projectFolder + "/" + name + ".zqz";
-        settings.panelFolder = G3D::FilePath::makeLegalFilename(lineEdit(dialog, "panelDirectoryLineEdit").toStdString());
+        settings.panelFolder =
+            G3D::FilePath::makeLegalFilename(lineEdit(dialog, "panelDirectoryLineEdit").toStdString());
         settings.localAssetsFolder =
             G3D::FilePath::makeLegalFilename(lineEdit(dialog, "localAssetsDirectoryLineEdit").toStdString());
         settings.width = lineEdit(dialog, "resolutionXLineEdit").toInt();
@@ -584,12 +584,12 @@ void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
                 }
             }
             if (!found && libraries.count("local") &&
-                FinalCutPro7Utils::getLocalAssetPath(projectFolder + project->localAssetsFilePath() + "/", path, name)) {
+                FinalCutPro7Utils::getLocalAssetPath(projectFolder + project->localAssetsFilePath() + "/", path,
+                                                     name)) {
                 key = "local";
                 found = true;
             }
-            if (!found && libraries.count("primitive") &&
-                FinalCutPro7Utils::getLocalAssetPath(primitive, path, name)) {
+            if (!found && libraries.count("primitive") && FinalCutPro7Utils::getLocalAssetPath(primitive, path, name)) {
                 key = "primitive";
                 found = true;
             }
@@ -793,8 +793,8 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
     logStream() << "FinalCutPro7Import::importXMLPanelTiming\n";
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
-    auto* manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
-                                        : nullptr;
+    auto* manager =
+        g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager()) : nullptr;
     if (!workspace || !project || !manager)
         return;
     {
@@ -879,8 +879,8 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
     std::deque<std::shared_ptr<Panel>> temporaryPanels;
     project->panels().clear();
     {
-        QImportFinalCut7XMLTimingProgressBarThread job(workspace, &clips, &panelsByUuid, &usedPanels,
-                                                       &temporaryPanels, &folders);
+        QImportFinalCut7XMLTimingProgressBarThread job(workspace, &clips, &panelsByUuid, &usedPanels, &temporaryPanels,
+                                                       &folders);
         {
             QProgressBarDialog dialog(workspace->workspaceWindow(), &job, QObject::tr("Processing Re-timing..."));
             dialog.exec();
@@ -968,7 +968,8 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
         }
         workspace->runMessageBox(box);
     } else {
-        showBox(workspace, QMessageBox::Information, QObject::tr("Message"), QObject::tr("Timing updated successfully."));
+        showBox(workspace, QMessageBox::Information, QObject::tr("Message"),
+                QObject::tr("Timing updated successfully."));
     }
 }
 
@@ -1075,7 +1076,8 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             }
         }
         if (type == 4) {
-            const std::string imagePath = FinalCutPro7Utils::findMedia(*m_folders, QString::fromStdString(clip->targetMediaPath));
+            const std::string imagePath =
+                FinalCutPro7Utils::findMedia(*m_folders, QString::fromStdString(clip->targetMediaPath));
             G3D::Image::initFreeImage();
             fipImage image(FIT_BITMAP);
             if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {

@@ -181,9 +181,8 @@ bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7
             const std::string start = settings.value(kClipMediaKey, fallback).toString().toStdString();
             FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
             std::string chosen;
-            const std::string title = (QObject::tr("Select Directory containing Clip media \"") + name +
-                                       QObject::tr("\"."))
-                                          .toStdString();
+            const std::string title =
+                (QObject::tr("Select Directory containing Clip media \"") + name + QObject::tr("\".")).toStdString();
             if (!access || !access->openFolder(start, chosen, title, false))
                 break;
             if (QWorkspaceWidget* workspace = workspaceWidget()) {

@@ -102,22 +102,19 @@ QCheckBox* QManageFinalCutPro7Dialog::reincrementPanelNamesCheckBox() const {
 
 QCheckBox* QManageFinalCutPro7Dialog::findUnkownMediaCheckBox() const { return m_ui->findUnkownMediaCheckBox; }
 
-bool QManageFinalCutPro7Dialog::reincrementPanelNames() const { return m_ui->reincrementPanelNamesCheckBox->isChecked(); }
+bool QManageFinalCutPro7Dialog::reincrementPanelNames() const {
+    return m_ui->reincrementPanelNamesCheckBox->isChecked();
+}
 
 bool QManageFinalCutPro7Dialog::findUnkownMedia() const { return m_ui->findUnkownMediaCheckBox->isChecked(); }
 
 QColor QManageFinalCutPro7Dialog::kindColour(int targetType) {
     switch (targetType) {
-    case 0:
-        return QColor(114, 255, 109);
-    case 1:
-        return QColor(255, 232, 109);
-    case 2:
-        return QColor(205, 255, 109);
-    case 4:
-        return QColor(254, 178, 109);
-    default:
-        return QColor(253, 104, 109);
+    case 0: return QColor(114, 255, 109);
+    case 1: return QColor(255, 232, 109);
+    case 2: return QColor(205, 255, 109);
+    case 4: return QColor(254, 178, 109);
+    default: return QColor(253, 104, 109);
     }
 }
 

@@ -57,14 +57,16 @@ void writeEdit(const QString& path, const QString& media) {
         "<samplecharacteristics><width>32</width><height>16</height><rate><timebase>25</timebase></rate>"
         "</samplecharacteristics></format><track>"
         "<clipitem id=\"a\"><name>a.png</name><start>0</start><end>10</end><file id=\"fa\"><pathurl>file://localhost" +
-        media + "/a.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000001</uuid>"
-                "</itemhistory></clipitem>"
-                "<clipitem id=\"b\"><name>b.png</name><start>20</start><end>45</end><file id=\"fb\"><pathurl>"
-                "file://localhost" +
-        media + "/b.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000002</uuid>"
-                "</itemhistory></clipitem>"
-                "</track></video><audio><track><clipitem id=\"v\"><name>voice</name><start>0</start><end>25</end>"
-                "<in>0</in><duration>25</duration><file id=\"fv\"><pathurl>file://localhost" +
+        media +
+        "/a.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000001</uuid>"
+        "</itemhistory></clipitem>"
+        "<clipitem id=\"b\"><name>b.png</name><start>20</start><end>45</end><file id=\"fb\"><pathurl>"
+        "file://localhost" +
+        media +
+        "/b.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000002</uuid>"
+        "</itemhistory></clipitem>"
+        "</track></video><audio><track><clipitem id=\"v\"><name>voice</name><start>0</start><end>25</end>"
+        "<in>0</in><duration>25</duration><file id=\"fv\"><pathurl>file://localhost" +
         media + "/voice.wav</pathurl></file></clipitem></track></audio></media></sequence></xmeml>\n";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -147,9 +149,9 @@ TEST(EditXMLImportRoadTest, FileImportBuildsRetimesAndAddsAudioFromAnEdit) {
     ASSERT_TRUE(QDir().mkpath(media));
     ASSERT_EQ(QProcess::execute("convert", {"-size", "8x4", "xc:red", media + "/a.png"}), 0);
     ASSERT_EQ(QProcess::execute("convert", {"-size", "8x4", "xc:blue", media + "/b.png"}), 0);
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "48000", "-c", "2", media + "/voice.wav", "synth", "1", "sine",
-                                        "440"}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("sox", {"-n", "-r", "48000", "-c", "2", media + "/voice.wav", "synth", "1", "sine", "440"}),
+        0);
     const QString edit = media + "/edit.xml";
     writeEdit(edit, media);
 
@@ -163,7 +165,8 @@ TEST(EditXMLImportRoadTest, FileImportBuildsRetimesAndAddsAudioFromAnEdit) {
     ASSERT_TRUE(road.openImport("Edit XML Panel Track..."))
         << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-    ASSERT_TRUE(road.answer("Select Track To Import:")) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("Select Track To Import:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     ASSERT_TRUE(road.answer("New Project from 'Final Cut Pro 7' XML"))
         << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     const QString project = documents + "/Cut/Cut.zqz";

@@ -257,8 +257,10 @@ TEST_F(FinalCutPro7ImportTest, missingImageKeepsTheClipLength) {
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"gone", 30}, {"a", 10}}));
-    EXPECT_TRUE(errorText().contains("The following issues occurred during media importing:")) << errorText().toStdString();
-    EXPECT_TRUE(errorText().contains("Image not found: \"gone\"\n\"/elsewhere/gone.png\" -> \"\".")) << errorText().toStdString();
+    EXPECT_TRUE(errorText().contains("The following issues occurred during media importing:"))
+        << errorText().toStdString();
+    EXPECT_TRUE(errorText().contains("Image not found: \"gone\"\n\"/elsewhere/gone.png\" -> \"\"."))
+        << errorText().toStdString();
 }
 
 TEST_F(FinalCutPro7ImportTest, unreadableImageIsReported) {
@@ -379,8 +381,8 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
     source.settings()->updateTimingPanelDurationsList();
     const std::string path = media + "/Story.xml";
     std::string errors;
-    ASSERT_TRUE(FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, false,
-                                                      errors))
+    ASSERT_TRUE(
+        FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, false, errors))
         << errors;
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
 
@@ -502,10 +504,10 @@ TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused
 
     access->answers.push_back(path);
     FinalCutPro7Import::importXMLPanelTiming(&workspace);
-    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"unused_" + panelNames[1], 0},
-                                                                    {panelNames[0], 10},
-                                                                    {panelNames[0] + "_copy", 5},
-                                                                    {panelNames[2], 30}}));
+    EXPECT_EQ(
+        timing(),
+        (std::vector<std::pair<std::string, int>>{
+            {"unused_" + panelNames[1], 0}, {panelNames[0], 10}, {panelNames[0] + "_copy", 5}, {panelNames[2], 30}}));
     ASSERT_EQ(project()->panelCount(), 4u);
     EXPECT_EQ(project()->panel(0)->uuid(), before[1]);
     EXPECT_EQ(project()->panel(1)->uuid(), before[0]);

@@ -41,7 +41,9 @@ QString document(const QString& version, const QString& tracks) {
            tracks + "</video></media></sequence></xmeml>";
 }
 
-QString clipItem(const QString& id, const QString& inner) { return "<clipitem id=\"" + id + "\">" + inner + "</clipitem>"; }
+QString clipItem(const QString& id, const QString& inner) {
+    return "<clipitem id=\"" + id + "\">" + inner + "</clipitem>";
+}
 
 std::shared_ptr<FinalCut7XMLClip> clipAt(const FinalCut7XML& xml, size_t track, size_t index) {
     const QString uuid = xml.tracks.at(track)->clipUuids.at(index);
@@ -58,19 +60,21 @@ TEST(FinalCutPro7UtilsTest, versionsAskUnlessFourOrFive) {
         bool read;
     };
     const Case cases[] = {
-        {"<xmeml version=\"5\">", false, 0, true},  {"<xmeml version=\"4\">", false, 0, true},
-        {"<xmeml version=\"3\">", true, 1, true},   {"<xmeml version=\"5.0\">", false, 1, false},
-        {"<xmeml>", false, 1, false},               {"<other version=\"5\">", true, 0, false},
+        {"<xmeml version=\"5\">", false, 0, true},
+        {"<xmeml version=\"4\">", false, 0, true},
+        {"<xmeml version=\"3\">", true, 1, true},
+        {"<xmeml version=\"5.0\">", false, 1, false},
+        {"<xmeml>", false, 1, false},
+        {"<other version=\"5\">", true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root);
         const QString root = QString::fromLatin1(c.root);
         const QString close = root.startsWith("<other") ? "</other>" : "</xmeml>";
         int questions = 0;
-        const FinalCut7XML xml =
-            read(root + "<sequence><media><video><track>" + clipItem("a", "<start>0</start>") +
-                     "</track></video></media></sequence>" + close,
-                 c.accept, &questions);
+        const FinalCut7XML xml = read(root + "<sequence><media><video><track>" + clipItem("a", "<start>0</start>") +
+                                          "</track></video></media></sequence>" + close,
+                                      c.accept, &questions);
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(xml.project->accepted, c.read);
         EXPECT_EQ(xml.tracks.size(), c.read ? 1u : 0u);
@@ -257,7 +261,8 @@ TEST_F(FinalCutPro7UtilsDialogTest, mediaSearchAsksForMissingFilesAndAddsFolders
 TEST_F(FinalCutPro7UtilsDialogTest, findMediaJoinsOnlyAFileName) {
     touch(folder.path() + "/Shot 01.png");
     const std::deque<std::string> folders = {"/nonexistent", folder.path().toStdString()};
-    EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, "/else/Shot 01.png"), (folder.path() + "/Shot 01.png").toStdString());
+    EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, "/else/Shot 01.png"),
+              (folder.path() + "/Shot 01.png").toStdString());
     EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, ".."), "");
     EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, ""), "");
     std::string name;

@@ -40,9 +40,9 @@ class QEditXMLDialogsTest : public PanelProjectFixture {};
 
 TEST_F(QEditXMLDialogsTest, mappingRowsShowEachClipInTheColourOfItsMatch) {
     makeProject(2);
-    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = {
-        clip("a", 0, uuid(0)), nullptr, clip("b", 4, {}, "/m/b.png"), clip("c", 5), clip("d", 2, "{gone}"),
-        clip("e", 3, uuid(1))};
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = {clip("a", 0, uuid(0)),        nullptr,
+                                                           clip("b", 4, {}, "/m/b.png"), clip("c", 5),
+                                                           clip("d", 2, "{gone}"),       clip("e", 3, uuid(1))};
     QManageFinalCutPro7Dialog dialog(nullptr, clips);
     EXPECT_FALSE(dialog.reincrementPanelNames());
     EXPECT_FALSE(dialog.findUnkownMedia());
@@ -85,8 +85,8 @@ TEST_F(QEditXMLDialogsTest, mappingRowsShowEachClipInTheColourOfItsMatch) {
 
 TEST_F(QEditXMLDialogsTest, choicesInTheDropDownsAreWrittenBack) {
     makeProject(2);
-    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = {clip("a", 0, uuid(0)), clip("b", 2, "{gone}"),
-                                                           clip("c", 5), clip("d", 4, {}, "/m/d.png")};
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = {clip("a", 0, uuid(0)), clip("b", 2, "{gone}"), clip("c", 5),
+                                                           clip("d", 4, {}, "/m/d.png")};
     QManageFinalCutPro7Dialog dialog(nullptr, clips);
     dialog.show();
     const auto& boxes = dialog.targetComboBoxes();
@@ -95,7 +95,7 @@ TEST_F(QEditXMLDialogsTest, choicesInTheDropDownsAreWrittenBack) {
     boxes[0]->updateUI();
     EXPECT_EQ(boxes[0]->currentIndex(), 3);
     EXPECT_EQ(items(boxes[0]).mid(3), QStringList({QString::fromStdString(project()->panel(0)->name()),
-                                                  QString::fromStdString(project()->panel(1)->name())}));
+                                                   QString::fromStdString(project()->panel(1)->name())}));
     // A panel no longer in the project opens on Blank Panel.
     boxes[1]->updateUI();
     EXPECT_EQ(boxes[1]->currentIndex(), 0);
