@@ -26,6 +26,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/QXmlStreamReaderPlus.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
@@ -315,31 +316,21 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
 
 QFinalCut7XMLImportProgressBarThread::QFinalCut7XMLImportProgressBarThread(QWorkspaceWidget* workspace)
     : m_workspace(workspace) {
-    // The thread object lives on the GUI thread, so its slot runs there.
-    connect(this, &QFinalCut7XMLImportProgressBarThread::mainThreadWork, this,
-            &QFinalCut7XMLImportProgressBarThread::mainThreadWorkSlot, Qt::BlockingQueuedConnection);
     if (workspace)
         connect(this, &QFinalCut7XMLImportProgressBarThread::generatePanelPreview, workspace,
                 &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);
 }
 
-void QFinalCut7XMLImportProgressBarThread::mainThreadWorkSlot(std::function<void()>* work) {
-    if (work && *work)
-        (*work)();
-    m_workspace->mainThreadSemaphore.release();
-}
-
-void QFinalCut7XMLImportProgressBarThread::onMainThread(std::function<void()> work) {
-    m_workspace->mainThreadSemaphore.acquire();
-    emit mainThreadWork(&work);
-    m_workspace->mainThreadSemaphore.acquire();
-    m_workspace->mainThreadSemaphore.release();
+void QFinalCut7XMLImportProgressBarThread::onMainThread(const std::function<void()>& work) {
+    m_workspace->runOnMainThread(work);
 }
 
 void QFinalCut7XMLImportProgressBarThread::requestPanelPreview(std::shared_ptr<Panel>& panel) {
     m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
     emit generatePanelPreview(&panel);
     m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
     m_workspace->mainThreadSemaphore.release();
 }
 

@@ -97,14 +97,11 @@ signals:
     // Answered on the GUI thread (blocking); the sender holds a permit of
     // the workspace's mainThreadSemaphore, which the slot gives back.
     void generatePanelPreview(std::shared_ptr<Panel>* panel);
-    void mainThreadWork(std::function<void()>* work);
-
-private slots:
-    void mainThreadWorkSlot(std::function<void()>* work);
 
 protected:
-    // Runs work on the GUI thread and waits for it.
-    void onMainThread(std::function<void()> work);
+    // Runs work on the GUI thread and waits for it (the workspace's
+    // runOnMainThread, under the same semaphore).
+    void onMainThread(const std::function<void()>& work);
     void requestPanelPreview(std::shared_ptr<Panel>& panel);
     // Reports a refused folder and answers false.
     bool folderAllowed(const std::string& folder);
