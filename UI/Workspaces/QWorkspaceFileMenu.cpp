@@ -4,6 +4,7 @@
 #include "App/App/ProjectPanelManager.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/FinalCutPro7Import.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -53,9 +54,12 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     addSeparator();
 
     m_importMenu = addMenu(tr("Import"));
-    addUnavailable(m_importMenu, tr("Edit XML Panel Track..."));
-    addUnavailable(m_importMenu, tr("Edit XML Panel Timing..."));
-    addUnavailable(m_importMenu, tr("Edit XML Audio Tracks..."));
+    m_importXMLTrack = m_importMenu->addAction(tr("Edit XML Panel Track..."));
+    connect(m_importXMLTrack, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLSequenceAction);
+    m_importXMLTiming = m_importMenu->addAction(tr("Edit XML Panel Timing..."));
+    connect(m_importXMLTiming, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLTimingAction);
+    m_importXMLAudio = m_importMenu->addAction(tr("Edit XML Audio Tracks..."));
+    connect(m_importXMLAudio, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLAudioAction);
     m_importMenu->addSeparator();
     addUnavailable(m_importMenu, tr("Project Panels (Merge Projects)..."));
     addUnavailable(m_importMenu, tr("Panel Files..."));
@@ -117,6 +121,8 @@ void QWorkspaceFileMenu::updateMenuShow() {
     m_saveAll->setEnabled(open);
     m_saveAllAs->setEnabled(open);
     m_export->setEnabled(open);
+    m_importXMLAudio->setEnabled(open);
+    m_importXMLTiming->setEnabled(open);
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -128,6 +134,8 @@ void QWorkspaceFileMenu::updateMenuHide() {
     m_saveAll->setEnabled(true);
     m_saveAllAs->setEnabled(true);
     m_export->setEnabled(true);
+    m_importXMLAudio->setEnabled(true);
+    m_importXMLTiming->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -189,6 +197,24 @@ void QWorkspaceFileMenu::setFileExportAction() {
     recordUsage(kEvent, "File", "Export");
     if (workspace())
         workspace()->exportProject();
+}
+
+void QWorkspaceFileMenu::setFileImportXMLSequenceAction() {
+    recordUsage(kEvent, "File", "ImportXMLSequence");
+    if (workspace())
+        FinalCutPro7Import::importXMLPanelSequence(workspace());
+}
+
+void QWorkspaceFileMenu::setFileImportXMLTimingAction() {
+    recordUsage(kEvent, "File", "ImportXMLTiming");
+    if (workspace() && projectOpen())
+        FinalCutPro7Import::importXMLPanelTiming(workspace());
+}
+
+void QWorkspaceFileMenu::setFileImportXMLAudioAction() {
+    recordUsage(kEvent, "File", "ImportXMLAudio");
+    if (workspace() && projectOpen())
+        FinalCutPro7Import::importXMLAudioTracks(workspace());
 }
 
 void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {

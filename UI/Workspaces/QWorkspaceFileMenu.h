@@ -21,6 +21,9 @@ public:
     QAction* saveAllAction() const { return m_saveAll; }
     QAction* saveAllAsAction() const { return m_saveAllAs; }
     QAction* exportAction() const { return m_export; }
+    QAction* importXMLSequenceAction() const { return m_importXMLTrack; }
+    QAction* importXMLAudioAction() const { return m_importXMLAudio; }
+    QAction* importXMLTimingAction() const { return m_importXMLTiming; }
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
 
@@ -36,6 +39,9 @@ public slots:
     void setFileSaveAllMenuAction();
     void setFileSaveAllAsMenuAction();
     void setFileExportAction();
+    void setFileImportXMLSequenceAction();
+    void setFileImportXMLAudioAction();
+    void setFileImportXMLTimingAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
 
@@ -53,5 +59,8 @@ private:
     QAction* m_saveProject = nullptr;
     QAction* m_savePanel = nullptr;
     QAction* m_export = nullptr;
+    QAction* m_importXMLTrack = nullptr;
+    QAction* m_importXMLAudio = nullptr;
+    QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
 };

@@ -1,0 +1,1113 @@
+#include "UI/FinalCutPro7Import.h"
+
+#include "App/App/Application.h"
+#include "App/App/FileAccessUtils.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/FileSystem.h"
+#include "Base/Image.h"
+#include "Base/Matrix2.h"
+#include "Base/StringUtils.h"
+#include "Base/Vector2.h"
+#include "Core/AssetsDirectory.h"
+#include "Core/Canvas.h"
+#include "Core/Clip.h"
+#include "Core/ClipData.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/Matrix2D.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Track.h"
+#include "UI/Dialogs/QClipImportLocationsDialog.h"
+#include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
+#include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
+#include "UI/QXmlStreamReaderPlus.h"
+#include "UI/ThreadSanitizerHints.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <FreeImagePlus.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <mutex>
+
+namespace {
+
+QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
+
+bool validateSaves() {
+    const ApplicationPreferences* preferences = g_customApplication ? g_customApplication->preferences() : nullptr;
+    return preferences && preferences->validateSavedFiles();
+}
+
+void showBox(QWorkspaceWidget* workspace, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setStyle(QApplication::style());
+    if (workspace)
+        workspace->runMessageBox(box);
+    else
+        box.exec();
+}
+
+// Lets queued work (previews, repaints) run while the command lock is held
+// by the menu's command.
+void stepAside(QWorkspaceWidget* workspace) {
+    const bool paused = workspace->commandLock.pauseLock();
+    QCoreApplication::processEvents();
+    if (paused)
+        workspace->commandLock.continueLock();
+}
+
+// The timebase as frames per second; 0 with a message when it cannot be
+// used (every frame time is divided by it).
+int usableTimebase(QWorkspaceWidget* workspace, const FinalCut7XML& xml) {
+    const int timebase = xml.project ? FinalCutPro7Utils::toFrames(xml.project->timebase) : 0;
+    if (timebase > 0)
+        return timebase;
+    showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+            QObject::tr("The sequence has no usable frame rate (timebase \"%1\"); nothing was imported.")
+                .arg(xml.project ? xml.project->timebase : QString()));
+    return 0;
+}
+
+std::shared_ptr<FinalCut7XMLClip> clipOf(const FinalCut7XML& xml, const QString& uuid) {
+    const auto found = xml.clips.find(uuid);
+    return found == xml.clips.end() ? nullptr : found->second;
+}
+
+QString lineEdit(QDialog& dialog, const char* name) {
+    auto* edit = dialog.findChild<QLineEdit*>(name);
+    return edit ? edit->text() : QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::string& path, QString& xmlError) {
+    xmlError.clear();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!access)
+        return false;
+    QSettings settings;
+    const QString fallback = g_customApplication->defaultDocumentFilePath();
+    const std::string start = settings.value(key, fallback).toString().toStdString();
+    path.clear();
+    if (!access->openFile(start, path, "xml", QObject::tr("File Cut 7 XML").toStdString(),
+                          QObject::tr("Import Final Cut 7 XML Sequence:").toStdString()) ||
+        path.empty())
+        return false;
+    settings.setValue(key, utf8(G3D::FilePath::parent(path)));
+    QFile file(utf8(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        showBox(g_customApplication->currentWorkSpaceWidget(), QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("The file \"%1\" could not be opened.").arg(utf8(path)));
+        return false;
+    }
+    QXmlStreamReaderPlus reader(&file);
+    FinalCutPro7Utils::getFinalCut7XMLData(reader, xml);
+    FinalCutPro7Utils::printFinalCut7XMLData(xml);
+    if (reader.error() != QXmlStreamReader::NoError)
+        xmlError = QObject::tr("XML error: ") + reader.errorString();
+    return true;
+}
+
+FinalCutPro7Import::CutPoints FinalCutPro7Import::resolveCutPoints(const FinalCut7XMLClip& clip,
+                                                                   const FinalCut7XMLClip* next, int64_t position) {
+    int64_t start = FinalCutPro7Utils::toFrames(clip.timeStart);
+    int64_t end = FinalCutPro7Utils::toFrames(clip.timeEnd);
+    if (end == -1) {
+        const int64_t nextStart = next ? FinalCutPro7Utils::toFrames(next->timeStart) : -1;
+        const int64_t nextEnd = next ? FinalCutPro7Utils::toFrames(next->timeEnd) : -1;
+        if (next && nextStart != -1)
+            end = nextStart;
+        else if (next && nextEnd != -1 && start != -1)
+            end = (start + nextEnd) / 2;
+        else
+            end = start != -1 ? start : position;
+    }
+    if (start == -1)
+        start = position;
+    // A file may give an end before its start: the clip then lasts nothing.
+    if (end < start)
+        end = start;
+    return {start, end};
+}
+
+int FinalCutPro7Import::clampFrames(int64_t frames) { return int(std::clamp<int64_t>(frames, 0, INT_MAX)); }
+
+std::string FinalCutPro7Import::panelName(const std::string& clipName, std::set<std::string>& used) {
+    std::string name = clipName;
+    if (name.size() >= 4 && name[name.size() - 4] == '.')
+        name.resize(name.size() - 4);
+    if (name.size() >= 5 && name[name.size() - 5] == '.')
+        name.resize(name.size() - 5);
+    while (used.count(name))
+        name += "_copy";
+    used.insert(name);
+    return name;
+}
+
+void FinalCutPro7Import::placeImage(Panel& panel, fipImage& image, const QString& scale) {
+    image.convertTo32Bits();
+    Canvas* canvas = panel.canvas(true);
+    if (!canvas)
+        return;
+    std::shared_ptr<Layer> layer = canvas->getLayer(0);
+    if (!layer)
+        return;
+    layer->fromFreeImage(image);
+    const int cw = canvas->width();
+    const int ch = canvas->height();
+    const int dx = cw / 2 - int(image.getWidth() / 2);
+    const int dy = ch / 2 - int(image.getHeight() / 2);
+    layer->translate(G3D::Vector2(float(dx), float(dy)), false);
+    bool ok = false;
+    const float value = scale.toFloat(&ok);
+    if (scale.isEmpty() || !ok || value == 0.0f)
+        return;
+    const float factor = value / 100.0f;
+    const float cx = float(cw) * 0.5f;
+    const float cy = float(ch) * 0.5f;
+    const G3D::Matrix2D to(1, 0, cx, 0, 1, cy, 0, 0, 1);
+    const G3D::Matrix2D scaling(factor, 0, 0, 0, factor, 0, 0, 0, 1);
+    const G3D::Matrix2D from(1, 0, -cx, 0, 1, -cy, 0, 0, 1);
+    layer->transform(to * scaling * from);
+}
+
+int64_t FinalCutPro7Import::microseconds(int64_t frames, int timebase) {
+    return timebase > 0 ? frames * 1000000 / timebase : 0;
+}
+
+// ---------------------------------------------------------------- sequence
+
+void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
+    logStream() << "FinalCutPro7Import::importXMLPanelSequence\n";
+    if (!workspace || !g_customApplication || !workspace->closeProject(true, false))
+        return;
+
+    FinalCut7XML xml;
+    std::string xmlPath;
+    QString xmlError;
+    if (!openEditXML(kSequenceFolderKey, xml, xmlPath, xmlError))
+        return;
+    const int trackIndex = FinalCutPro7Utils::selectTrack(xml.tracks);
+    if (trackIndex < 0 || size_t(trackIndex) >= xml.tracks.size())
+        return;
+    const std::shared_ptr<FinalCut7XMLTrack> track = xml.tracks[size_t(trackIndex)];
+    if (!track || track->clipUuids.empty()) {
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("No still image clips in edit's track. ") + xmlError);
+        return;
+    }
+    if (usableTimebase(workspace, xml) <= 0)
+        return;
+    const int width = FinalCutPro7Utils::toFrames(xml.project->width);
+    const int height = FinalCutPro7Utils::toFrames(xml.project->height);
+    const int timebase = FinalCutPro7Utils::toFrames(xml.project->timebase);
+
+    auto* project = new Project(1920, 1080);
+    auto* manager = new QProjectPanelManager(workspace, project);
+    if (const ApplicationPreferences* preferences = g_customApplication->preferences())
+        manager->setMaximumLoadedPanels(preferences->maximumOpenPanels());
+    g_customApplication->setProjectPanelManager(manager, true);
+
+    SequenceImportSettings settings;
+    {
+        QNewProjectDialog dialog(nullptr, project);
+        dialog.setWindowTitle(QObject::tr("New Project from 'Final Cut Pro 7' XML"));
+        dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setStyle(QApplication::style());
+        dialog.setStyleSheet(QString());
+        if (auto* resolution = dialog.findChild<QComboBox*>("resolutionComboBox"))
+            resolution->setCurrentIndex(7);
+        for (const char* name : {"resolutionLabel", "resolutionXLineEdit", "resolutionYLineEdit"})
+            if (auto* widget = dialog.findChild<QWidget*>(name))
+                widget->setEnabled(true);
+        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionXLineEdit"))
+            edit->setText(QString::number(width));
+        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionYLineEdit"))
+            edit->setText(QString::number(height));
+        if (auto* edit = dialog.findChild<QLineEdit*>("projectNameLineEdit"))
+            edit->setText(xml.project->name);
+        if (auto* box = dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox"))
+            box->setValue(timebase);
+        if (workspace->runDialog(dialog) != QDialog::Accepted)
+            return;
+
+        // The sequence's name comes from the file: it must name one folder
+        // inside the chosen parent.
+        const std::string name = lineEdit(dialog, "projectNameLineEdit").toStdString();
+        if (!G3D::FilePath::isSingleName(name)) {
+            showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                    QObject::tr("\"%1\" is not a usable project name: it must be one folder name.").arg(utf8(name)));
+            return;
+        }
+        const std::string parent =
+            G3D::FilePath::removeTrailingSlash(lineEdit(dialog, "parentDirectoryLineEdit").toStdString());
+        settings.projectFolder = parent + "/" + name;
+        settings.projectFile = settings.projectFolder + "/" + name + ".zqz";
+        settings.panelFolder =
+            G3D::FilePath::makeLegalFilename(lineEdit(dialog, "panelDirectoryLineEdit").toStdString());
+        settings.localAssetsFolder =
+            G3D::FilePath::makeLegalFilename(lineEdit(dialog, "localAssetsDirectoryLineEdit").toStdString());
+        settings.width = lineEdit(dialog, "resolutionXLineEdit").toInt();
+        settings.height = lineEdit(dialog, "resolutionYLineEdit").toInt();
+        auto* fps = dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox");
+        settings.framesPerSecond = fps ? int(fps->value()) : timebase;
+        auto* preview = dialog.findChild<QDoubleSpinBox*>("previewResolutionDoubleSpinBox");
+        settings.previewSize = preview ? float(preview->value()) : project->previewSize();
+        auto* units = dialog.findChild<QComboBox*>("previewResolutionUnitTypeComboBox");
+        settings.previewUnits = units && units->currentIndex() != 0;
+    }
+    stepAside(workspace);
+
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips;
+    for (const QString& uuid : track->clipUuids)
+        if (std::shared_ptr<FinalCut7XMLClip> clip = clipOf(xml, uuid))
+            clips.push_back(clip);
+    std::deque<std::string> folders = {G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(xmlPath))};
+    if (!FinalCutPro7Utils::getMediaPaths(clips, folders))
+        return;
+
+    auto placeholder = std::make_shared<Panel>("Importing..", project->defaults());
+    project->panelPushBack(placeholder);
+    project->setCurrentPanelUuid(placeholder->uuid(), true, true);
+    workspace->setPanel(placeholder, true, false, false, false);
+
+    QImportFinalCut7XMLSequenceProgressBarThread job(workspace, trackIndex, &xml, settings, folders);
+    {
+        QProgressBarDialog dialog(workspace->workspaceWindow(), &job, QObject::tr("Importing Media..."));
+        dialog.exec();
+    }
+    job.showErrorDialog(QObject::tr("The following issues occurred during media importing:"));
+    stepAside(workspace);
+
+    if (project->panelCount() > 0) {
+        if (project->panelCount() >= 2)
+            manager->deletePanel(placeholder->uuid(), true);
+        std::shared_ptr<Panel> first = project->panels().front();
+        if (first) {
+            project->setCurrentPanelUuid(first->uuid(), true, true);
+            workspace->setPanel(first, true, false, false, false);
+        }
+    }
+    g_customApplication->updateUI_projectChanged();
+    workspace->saveAll(false, true);
+}
+
+QFinalCut7XMLImportProgressBarThread::QFinalCut7XMLImportProgressBarThread(QWorkspaceWidget* workspace)
+    : m_workspace(workspace) {
+    if (workspace)
+        connect(this, &QFinalCut7XMLImportProgressBarThread::generatePanelPreview, workspace,
+                &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);
+}
+
+void QFinalCut7XMLImportProgressBarThread::onMainThread(const std::function<void()>& work) {
+    m_workspace->runOnMainThread(work);
+}
+
+void QFinalCut7XMLImportProgressBarThread::requestPanelPreview(std::shared_ptr<Panel>& panel) {
+    m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
+    emit generatePanelPreview(&panel);
+    m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
+    m_workspace->mainThreadSemaphore.release();
+}
+
+bool QFinalCut7XMLImportProgressBarThread::folderAllowed(const std::string& folder) {
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!access || access->allowFolder(folder, "", false))
+        return true;
+    appendError("Access to the folder \"" + folder + "\" was refused.\n");
+    setSucess(false);
+    return false;
+}
+
+QImportFinalCut7XMLSequenceProgressBarThread::QImportFinalCut7XMLSequenceProgressBarThread(
+    QWorkspaceWidget* workspace, int track, FinalCut7XML* xml, const SequenceImportSettings& settings,
+    const std::deque<std::string>& folders)
+    : QFinalCut7XMLImportProgressBarThread(workspace), m_track(track), m_xml(xml), m_settings(settings),
+      m_folders(folders) {}
+
+void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
+    logStream() << "QImportFinalCut7XMLSequenceProgressBarThread::exec\n";
+    if (!m_xml || !m_workspace || m_track < 0 || size_t(m_track) >= m_xml->tracks.size() ||
+        !m_xml->tracks[size_t(m_track)])
+        return;
+    const FinalCut7XMLTrack& track = *m_xml->tracks[size_t(m_track)];
+    if (track.clipUuids.empty())
+        return;
+    const float step = 100.0f / float(track.clipUuids.size());
+    const bool validate = validateSaves();
+    const std::string projectParent = G3D::FilePath::parent(m_settings.projectFile);
+    auto allowed = [&]() { return folderAllowed(projectParent); };
+
+    QDir().mkpath(utf8(m_settings.projectFolder));
+    if (!allowed())
+        return;
+
+    // The project is the GUI thread's: its settings and file are written there.
+    bool saved = false;
+    std::string saveErrors;
+    Project* project = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    onMainThread([&] {
+        project = Application::current() ? Application::current()->project() : nullptr;
+        manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
+                                      : nullptr;
+        if (!project || !manager)
+            return;
+        project->setDefaultCanvasWidth(m_settings.width);
+        project->setDefaultCanvasheight(m_settings.height);
+        project->setCurrentFilePath(m_settings.projectFile);
+        project->setPanelFilePath(m_settings.panelFolder);
+        project->setLocalAssetsFilePath(m_settings.localAssetsFolder);
+        project->setPreviewSize(m_settings.previewSize);
+        project->setPreviewUnits(PreviewUnit(m_settings.previewUnits ? 1 : 0));
+        if (std::shared_ptr<ProjectSettings> settings = project->settings()) {
+            settings->setFramesPerSecond(m_settings.framesPerSecond);
+            settings->setFixedPlaybackFrameInterval(m_settings.framesPerSecond * 2);
+            settings->setCustomTimingDefaultDuration(m_settings.framesPerSecond * 2);
+        }
+        saved = project->save(saveErrors, validate, true);
+        if (saved) {
+            QDir().mkpath(utf8(m_settings.projectFolder + "/" + m_settings.panelFolder));
+            QDir().mkpath(utf8(m_settings.projectFolder + "/" + m_settings.localAssetsFolder));
+            if (std::shared_ptr<ProjectSettings> settings = project->settings()) {
+                settings->setPlaybackType(ProjectPlaybackTypeCustom);
+                settings->updateTimingPanelDurationsList();
+            }
+        }
+    });
+    if (!project || !manager) {
+        setSucess(false);
+        return;
+    }
+    if (!saved) {
+        setSucess(false);
+        appendError(saveErrors);
+        return;
+    }
+    appendError(saveErrors);
+
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    std::shared_ptr<ProjectDefaults> defaults;
+    onMainThread([&] {
+        canvasWidth = project->defaultCanvasWidth();
+        canvasHeight = project->defaultCanvasheight();
+        defaults = project->defaults();
+    });
+
+    // Appends a panel of the given duration (none: the default) and makes it
+    // current, on the GUI thread.
+    auto addPanel = [&](std::shared_ptr<Panel> panel, int frames, bool timed) {
+        onMainThread([&] {
+            if (timed)
+                if (std::shared_ptr<ProjectSettings> settings = project->settings())
+                    settings->setCustomTimingPanelDuration(panel->uuid(), frames);
+            project->panelPushBack(panel);
+            project->setCurrentPanelUuid(panel->uuid(), true, true);
+        });
+    };
+
+    int64_t position = 0;
+    int blankNumber = 1;
+    std::set<std::string> usedNames;
+    for (size_t i = 0; i < track.clipUuids.size(); ++i) {
+        setValue(int(float(i + 1) * step));
+        const std::shared_ptr<FinalCut7XMLClip> clip = clipOf(*m_xml, track.clipUuids[i]);
+        if (!clip)
+            continue;
+        const std::shared_ptr<FinalCut7XMLClip> next =
+            i + 1 < track.clipUuids.size() ? clipOf(*m_xml, track.clipUuids[i + 1]) : nullptr;
+        const FinalCutPro7Import::CutPoints cut = FinalCutPro7Import::resolveCutPoints(*clip, next.get(), position);
+
+        // Overlapping clips need no blank: only a gap does.
+        if (cut.start > position) {
+            auto blank = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
+                                                 defaults);
+            addPanel(blank, FinalCutPro7Import::clampFrames(cut.start - position), true);
+            ++blankNumber;
+        }
+        const int frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
+        position = cut.end;
+
+        const std::string imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
+        const std::string name = FinalCutPro7Import::panelName(clip->name.toStdString(), usedNames);
+        auto issue = [&](const char* what) {
+            setSucess(false);
+            appendError(std::string(what) + "\"" + name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
+                        imagePath + "\".\n");
+        };
+        // A clip without its image still holds its place in the edit: a
+        // plain panel of the clip's length.
+        auto plainPanel = [&]() {
+            addPanel(std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults), frames, true);
+        };
+        if (imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(imagePath)) {
+            issue("Image not found: ");
+            plainPanel();
+            continue;
+        }
+        G3D::Image::initFreeImage();
+        fipImage image(FIT_BITMAP);
+        if (!image.load(imagePath.c_str())) {
+            issue("Image not in recognisable format: ");
+            plainPanel();
+            continue;
+        }
+        auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
+        panel->setUuid("{" + G3D::toLower(clip->uuid.toStdString()) + "}");
+        FinalCutPro7Import::placeImage(*panel, image, clip->scale);
+        image.clear();
+        onMainThread([&] {
+            Canvas* canvas = panel->canvas();
+            std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+            if (layer)
+                m_workspace->generateLayerPreview(layer);
+        });
+        requestPanelPreview(panel);
+        addPanel(panel, frames, true);
+        if (!allowed())
+            break;
+        std::string path;
+        onMainThread([&] {
+            if (panel->currentFilePath().empty()) {
+                panel->setCurrentFilePath(manager->panelFilePathForName(name));
+                logStream() << "Generate new filename: " << panel->currentFilePath() << "\n";
+            }
+        });
+        std::string errors;
+        manager->savePanel(panel, validate, true, errors);
+        if (!errors.empty())
+            appendError("Save issue: \"" + errors + "\".\n");
+        onMainThread([&] {
+            panel->closeCanvas();
+            panel->closeStage();
+        });
+    }
+    onMainThread([&] {
+        if (std::shared_ptr<ProjectSettings> settings = project->settings())
+            settings->updateTimingPanelDurationsList();
+    });
+}
+
+// ---------------------------------------------------------------- audio
+
+void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
+    logStream() << "FinalCutPro7Import::importXMLAudioTracks\n";
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project || !g_customApplication)
+        return;
+    FinalCut7XML xml;
+    std::string xmlPath;
+    QString xmlError;
+    if (!openEditXML(kSequenceFolderKey, xml, xmlPath, xmlError))
+        return;
+
+    bool external = false;
+    std::set<std::string> libraries;
+    {
+        QClipImportLocationsDialog dialog(nullptr);
+        dialog.setStyle(QApplication::style());
+        dialog.setStyleSheet(QString());
+        const int result = workspace ? workspace->runDialog(dialog) : dialog.exec();
+        if (result != QDialog::Accepted)
+            return;
+        external = dialog.enternalCheckBox()->isChecked();
+        if (dialog.assetsCheckBox()->isChecked())
+            for (const auto& [key, box] : dialog.libraryCheckBoxes())
+                if (box && box->isChecked())
+                    libraries.insert(key);
+    }
+    // Every frame time is divided by the timebase: refuse before anything
+    // in the project changes.
+    const int timebase = usableTimebase(workspace, xml);
+    if (timebase <= 0)
+        return;
+
+    std::map<std::string, std::string> clipLibrary;
+    std::map<std::string, std::string> clipFile;
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> unresolved;
+    const std::string projectFolder = G3D::FilePath::parent(project->currentFilePath());
+    std::string primitive;
+    application->primitiveAssetsFilePath(primitive);
+    for (const auto& track : xml.tracks) {
+        if (!track || track->type != 2)
+            continue;
+        for (const QString& uuid : track->clipUuids) {
+            const std::shared_ptr<FinalCut7XMLClip> clip = clipOf(xml, uuid);
+            if (!clip)
+                continue;
+            const std::string path = clip->pathurl.toStdString();
+            std::string key;
+            std::string name;
+            bool found = false;
+            for (const auto& library : project->externalAssetsFilePathsConst()) {
+                if (!library || !libraries.count(library->uuid))
+                    continue;
+                if (FinalCutPro7Utils::getLocalAssetPath(library->path, path, name)) {
+                    key = library->uuid;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && libraries.count("local") &&
+                FinalCutPro7Utils::getLocalAssetPath(projectFolder + project->localAssetsFilePath() + "/", path,
+                                                     name)) {
+                key = "local";
+                found = true;
+            }
+            if (!found && libraries.count("primitive") && FinalCutPro7Utils::getLocalAssetPath(primitive, path, name)) {
+                key = "primitive";
+                found = true;
+            }
+            if (found) {
+                clipLibrary[clip->uuid.toStdString()] = key;
+                clipFile[clip->uuid.toStdString()] = name;
+            } else {
+                unresolved.push_back(clip);
+            }
+        }
+    }
+
+    int notFound = 0;
+    if (external) {
+        std::deque<std::string> folders = {G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(xmlPath))};
+        if (!FinalCutPro7Utils::getMediaPaths(unresolved, folders))
+            return;
+        for (const auto& clip : unresolved) {
+            const std::string path = FinalCutPro7Utils::findMedia(folders, clip->pathurl);
+            if (path.empty()) {
+                ++notFound;
+                continue;
+            }
+            clipLibrary[clip->uuid.toStdString()] = "";
+            clipFile[clip->uuid.toStdString()] = path;
+        }
+    }
+
+    if (project->tracks().size() == 1 && project->tracks().front() && project->tracks().front()->clips().empty())
+        project->removeTrack(project->tracks().front()->uuid());
+
+    int number = 1;
+    for (const auto& source : xml.tracks) {
+        if (!source || source->type != 2)
+            continue;
+        auto track = std::make_shared<Track>(G3D::format("FCP Audio Track %d", number++));
+        track->setEnabled(source->enable);
+        project->addTrack(track, -1);
+        for (const QString& uuid : source->clipUuids) {
+            const std::shared_ptr<FinalCut7XMLClip> item = clipOf(xml, uuid);
+            if (!item)
+                continue;
+            auto clip = std::make_shared<Clip>(std::string(), std::string());
+            clip->setLabel(item->name.toStdString());
+            clip->setTimelineIn(microseconds(FinalCutPro7Utils::toFrames(item->timeStart), timebase));
+            clip->setTimelineOut(microseconds(FinalCutPro7Utils::toFrames(item->timeEnd), timebase));
+            clip->setClipIn(microseconds(FinalCutPro7Utils::toFrames(item->clipIn), timebase));
+            clip->setDuration(microseconds(FinalCutPro7Utils::toFrames(item->duration), timebase));
+            track->addClip(clip->uuid());
+            project->addClip(clip);
+
+            const std::string key = item->uuid.toStdString();
+            const auto library = clipLibrary.find(key);
+            const auto file = clipFile.find(key);
+            if (library == clipLibrary.end() || file == clipFile.end())
+                continue;
+            logStream() << "Found: " << library->second << "  " << file->second << "\n";
+            clip->setReferenceLibraryUuid(library->second);
+            clip->setReferenceFilename(file->second);
+            std::string folder;
+            std::string fullPath = file->second;
+            if (!library->second.empty())
+                application->getAssetFilePath(library->second, file->second, folder, fullPath);
+            if (fullPath.empty())
+                continue;
+            clip->setFullFilepath(fullPath);
+            if (!G3D::FileSystem::exists(fullPath))
+                continue;
+            std::shared_ptr<ClipData> data = project->clipData(fullPath);
+            if (!data) {
+                data = std::make_shared<ClipData>(fullPath);
+                {
+                    std::mutex* lock = g_customApplication->libAVMutex();
+                    std::unique_lock<std::mutex> guard;
+                    if (lock)
+                        guard = std::unique_lock<std::mutex>(*lock);
+                    data->loadClip();
+                }
+                if (!data->isFailed())
+                    g_customApplication->asyncBufferClipData(data);
+                project->addClipData(data);
+            }
+            // Audio that could not be opened has no length of its own.
+            if (!data->isFailed())
+                clip->setDuration(data->duration());
+        }
+    }
+    g_customApplication->updateUI_projectChanged();
+
+    QMessageBox box(QMessageBox::Information, QString(),
+                    notFound ? QObject::tr("Import Complete, ") + QString::number(notFound) +
+                                   QObject::tr(" clips could not be found.")
+                             : QObject::tr("Import Successful."),
+                    QMessageBox::Ok);
+    if (workspace)
+        workspace->runMessageBox(box);
+    else
+        box.exec();
+}
+
+// ---------------------------------------------------------------- timing
+
+namespace {
+
+// Substring either way; an empty text counts as found, as in the edit's
+// own matching.
+bool overlaps(const std::string& a, const std::string& b) {
+    return a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+// A panel whose name equals text, else the first in name order whose name
+// and text overlap.
+std::shared_ptr<Panel> panelNamed(const std::map<std::string, std::shared_ptr<Panel>>& panelsByName,
+                                  const std::string& text) {
+    const auto exact = panelsByName.find(text);
+    if (exact != panelsByName.end() && exact->second)
+        return exact->second;
+    for (const auto& [name, panel] : panelsByName)
+        if (panel && overlaps(name, text))
+            return panel;
+    return nullptr;
+}
+
+// Drops one extension of three or four characters.
+void stripExtension(QString& name) {
+    const int n = int(name.size());
+    if (n >= 4 && name[n - 4] == u'.')
+        name.chop(4);
+    else if (n >= 5 && name[n - 5] == u'.')
+        name.chop(5);
+}
+
+std::string temporaryPath(ProjectPanelManager& manager, const std::string& name) {
+    return manager.panelFilePathForName(name) + ".temp";
+}
+
+} // namespace
+
+void FinalCutPro7Import::matchClips(std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
+                                    const std::map<std::string, std::shared_ptr<Panel>>& panelsByUuid,
+                                    const std::map<std::string, std::shared_ptr<Panel>>& panelsByName) {
+    for (const auto& clip : clips) {
+        if (!clip)
+            continue;
+        for (const QString& text : clip->uuids) {
+            const std::string uuid = "{" + G3D::toLower(text.toStdString()) + "}";
+            if (panelsByUuid.count(uuid)) {
+                clip->targetType = 0;
+                clip->targetPanelUuid = uuid;
+                break;
+            }
+        }
+        if (clip->targetType == 5 && !clip->pathurl.isEmpty()) {
+            if (std::shared_ptr<Panel> panel =
+                    panelNamed(panelsByName, G3D::FilePath::base(clip->pathurl.toStdString()))) {
+                clip->targetType = 2;
+                clip->targetPanelUuid = panel->uuid();
+            }
+        }
+        if (clip->targetType == 5) {
+            if (std::shared_ptr<Panel> panel = panelNamed(panelsByName, clip->name.toStdString())) {
+                clip->targetType = 1;
+                clip->targetPanelUuid = panel->uuid();
+            }
+        }
+        if (clip->targetType == 5 && !clip->pathurl.isEmpty()) {
+            clip->targetType = 4;
+            clip->targetMediaPath = clip->pathurl.toStdString();
+        }
+    }
+}
+
+std::deque<std::shared_ptr<FinalCut7XMLClip>>
+FinalCutPro7Import::withBlankClips(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips) {
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> list;
+    int64_t position = 0;
+    int blank = 1;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const std::shared_ptr<FinalCut7XMLClip>& clip = clips[i];
+        if (!clip)
+            continue;
+        const FinalCut7XMLClip* next = i + 1 < clips.size() ? clips[i + 1].get() : nullptr;
+        const CutPoints cut = resolveCutPoints(*clip, next, position);
+        if (cut.start > position) {
+            auto gap = std::make_shared<FinalCut7XMLClip>();
+            gap->name = QString::fromStdString(G3D::format("Blank Panel %d", blank++));
+            gap->timeStart = QString::number(position);
+            gap->timeEnd = QString::number(cut.start);
+            gap->uuid = gap->name;
+            list.push_back(gap);
+        }
+        clip->timeStart = QString::number(cut.start);
+        clip->timeEnd = QString::number(cut.end);
+        list.push_back(clip);
+        position = cut.end;
+    }
+    return list;
+}
+
+void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
+    logStream() << "FinalCutPro7Import::importXMLPanelTiming\n";
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    auto* manager =
+        g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager()) : nullptr;
+    if (!workspace || !project || !manager)
+        return;
+    {
+        QMessageBox box(QMessageBox::Question, QString(),
+                        QObject::tr("The updating of a project timing is not undoable.\n\nDo you wish to continue?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (workspace->runMessageBox(box) != box.button(QMessageBox::Yes))
+            return;
+    }
+    FinalCut7XML xml;
+    std::string xmlPath;
+    QString xmlError;
+    if (!openEditXML(kTimingFolderKey, xml, xmlPath, xmlError))
+        return;
+    const int trackIndex = FinalCutPro7Utils::selectTrack(xml.tracks);
+    if (trackIndex < 0 || size_t(trackIndex) >= xml.tracks.size() || !xml.tracks[size_t(trackIndex)])
+        return;
+    const FinalCut7XMLTrack& track = *xml.tracks[size_t(trackIndex)];
+    if (track.clipUuids.empty()) {
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("No still image clips in edit's track. ") + xmlError);
+        return;
+    }
+    const int timebase = usableTimebase(workspace, xml);
+    if (timebase <= 0)
+        return;
+
+    const std::deque<std::shared_ptr<Panel>> startingOrder = project->panels();
+    std::map<std::string, std::shared_ptr<Panel>> panelsByUuid;
+    std::map<std::string, std::shared_ptr<Panel>> panelsByName;
+    for (const auto& panel : startingOrder) {
+        if (!panel)
+            continue;
+        panelsByUuid[panel->uuid()] = panel;
+        panelsByName[panel->name()] = panel;
+    }
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> collected;
+    for (const QString& uuid : track.clipUuids)
+        if (std::shared_ptr<FinalCut7XMLClip> clip = clipOf(xml, uuid))
+            collected.push_back(clip);
+    matchClips(collected, panelsByUuid, panelsByName);
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = withBlankClips(collected);
+
+    bool reincrement = false;
+    bool skipUnknownMedia = false;
+    {
+        QManageFinalCutPro7Dialog dialog(nullptr, clips);
+        dialog.setWindowTitle(QObject::tr("Manage Final Cut Pro 7 XML file Import"));
+        dialog.setStyle(QApplication::style());
+        dialog.setStyleSheet(QString());
+        if (workspace->runDialog(dialog) != QDialog::Accepted)
+            return;
+        dialog.updateClips();
+        clips = dialog.clips();
+        reincrement = dialog.reincrementPanelNames();
+        skipUnknownMedia = dialog.findUnkownMedia();
+    }
+    for (const auto& clip : clips)
+        if (clip)
+            stripExtension(clip->name);
+
+    std::deque<std::string> folders;
+    if (skipUnknownMedia) {
+        for (const auto& clip : clips)
+            if (clip && clip->targetType == 4)
+                clip->targetType = 5;
+    } else {
+        std::deque<std::shared_ptr<FinalCut7XMLClip>> imports;
+        for (const auto& clip : clips)
+            if (clip && clip->targetType == 4)
+                imports.push_back(clip);
+        if (!imports.empty()) {
+            // The media search starts where the edit is.
+            folders.push_back(G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(xmlPath)));
+            if (!FinalCutPro7Utils::getMediaPaths(imports, folders))
+                return;
+        }
+    }
+
+    std::map<std::shared_ptr<Panel>, bool> usedPanels;
+    std::deque<std::shared_ptr<Panel>> temporaryPanels;
+    project->panels().clear();
+    {
+        QImportFinalCut7XMLTimingProgressBarThread job(workspace, &clips, &panelsByUuid, &usedPanels, &temporaryPanels,
+                                                       &folders);
+        {
+            QProgressBarDialog dialog(workspace->workspaceWindow(), &job, QObject::tr("Processing Re-timing..."));
+            dialog.exec();
+        }
+        job.showErrorDialog(QObject::tr("The following issues occurred during media importing:"));
+    }
+
+    const std::vector<std::string> placed = project->allPanelsUuids();
+    std::deque<std::shared_ptr<Panel>> unused;
+    for (const auto& panel : startingOrder)
+        if (panel && !usedPanels.count(panel))
+            unused.push_back(panel);
+    std::string renameErrors;
+    if (!unused.empty()) {
+        std::string list;
+        for (const auto& panel : unused)
+            list += "\"" + panel->name() + "\".\n";
+        QMessageBox box(QMessageBox::Warning, QString(),
+                        QObject::tr("Unused Panels exist. Do you wish to retain the following unused panels:"),
+                        QMessageBox::Yes | QMessageBox::No);
+        if (unused.size() > 19) {
+            box.setInformativeText(QString::number(unused.size()) + QObject::tr(" unused panels."));
+            box.setDetailedText(utf8(list));
+        } else {
+            box.setInformativeText(utf8(list));
+        }
+        box.setDefaultButton(QMessageBox::Yes);
+        if (workspace->runMessageBox(box) == box.button(QMessageBox::Yes)) {
+            for (const auto& panel : unused) {
+                const std::string name = "unused_" + panel->name();
+                std::shared_ptr<Panel> kept = panel;
+                kept->rename(renameErrors, name, temporaryPath(*manager, name));
+                temporaryPanels.push_back(kept);
+                project->panels().push_front(kept);
+                project->settings()->setCustomTimingPanelDuration(kept->uuid(), 0);
+            }
+        } else {
+            for (const auto& panel : unused)
+                if (!panel->currentFilePath().empty())
+                    G3D::FileSystem::removeFile(panel->currentFilePath());
+        }
+    }
+    static const std::string kTemp = ".temp";
+    for (const auto& panel : temporaryPanels) {
+        const std::string path = panel ? panel->currentFilePath() : std::string();
+        if (path.size() > kTemp.size() && path.compare(path.size() - kTemp.size(), kTemp.size(), kTemp) == 0)
+            panel->rename(renameErrors, panel->name(), path.substr(0, path.size() - kTemp.size()));
+    }
+
+    if (std::shared_ptr<ProjectSettings> settings = project->settings()) {
+        settings->setPlaybackType(ProjectPlaybackTypeCustom);
+        settings->setFramesPerSecond(timebase);
+        settings->setFixedPlaybackFrameInterval(timebase * 2);
+        settings->setCustomTimingDefaultDuration(timebase * 2);
+        settings->updateTimingPanelDurationsList();
+    }
+    project->setChangedSinceSave(true);
+    if (!project->panels().empty() && project->panels().front()) {
+        std::shared_ptr<Panel> first = project->panels().front();
+        project->setCurrentPanelUuid(first->uuid(), true, true);
+        workspace->setPanel(first, true, false, false, false);
+    } else {
+        project->setCurrentPanelUuid(std::string(), true, true);
+        workspace->setPanel(nullptr, true, false, false, false);
+    }
+    workspace->saveAll(false, true);
+    if (reincrement) {
+        std::map<std::string, bool> selection;
+        for (const std::string& uuid : placed)
+            selection[uuid] = true;
+        workspace->setPanelsNameIncremental(selection, 10, true);
+        workspace->saveAll(false, true);
+    }
+    g_customApplication->updateUI_projectChanged();
+
+    if (!renameErrors.empty()) {
+        QMessageBox box(QMessageBox::Warning, QString(), QObject::tr("The Following issues occurred during import:"),
+                        QMessageBox::Ok);
+        const int lines = int(std::count(renameErrors.begin(), renameErrors.end(), '\n'));
+        if (lines > 19) {
+            box.setInformativeText(QString::number(lines) + QObject::tr(" issues occurred during import."));
+            box.setDetailedText(utf8(renameErrors));
+        } else {
+            box.setInformativeText(utf8(renameErrors));
+        }
+        workspace->runMessageBox(box);
+    } else {
+        showBox(workspace, QMessageBox::Information, QObject::tr("Message"),
+                QObject::tr("Timing updated successfully."));
+    }
+}
+
+QImportFinalCut7XMLTimingProgressBarThread::QImportFinalCut7XMLTimingProgressBarThread(
+    QWorkspaceWidget* workspace, std::deque<std::shared_ptr<FinalCut7XMLClip>>* clips,
+    std::map<std::string, std::shared_ptr<Panel>>* panelsByUuid, std::map<std::shared_ptr<Panel>, bool>* usedPanels,
+    std::deque<std::shared_ptr<Panel>>* temporaryPanels, std::deque<std::string>* folders)
+    : QFinalCut7XMLImportProgressBarThread(workspace), m_clips(clips), m_panelsByUuid(panelsByUuid),
+      m_usedPanels(usedPanels), m_temporaryPanels(temporaryPanels), m_folders(folders) {}
+
+void QImportFinalCut7XMLTimingProgressBarThread::exec() {
+    logStream() << "QImportFinalCut7XMLTimingProgressBarThread::exec\n";
+    if (!m_workspace || !m_clips || !m_panelsByUuid || !m_usedPanels || !m_temporaryPanels || !m_folders)
+        return;
+    Project* project = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    std::shared_ptr<ProjectDefaults> defaults;
+    std::string projectParent;
+    onMainThread([&] {
+        project = Application::current() ? Application::current()->project() : nullptr;
+        manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
+                                      : nullptr;
+        if (!project)
+            return;
+        canvasWidth = project->defaultCanvasWidth();
+        canvasHeight = project->defaultCanvasheight();
+        defaults = project->defaults();
+        projectParent = G3D::FilePath::parent(project->currentFilePath());
+    });
+    if (!project || !manager) {
+        setSucess(false);
+        return;
+    }
+    const bool validate = validateSaves();
+    const float step = m_clips->empty() ? 0.0f : 100.0f / float(m_clips->size());
+    std::set<std::string> usedNames;
+    // Appends a placed panel with its clip's length, on the GUI thread.
+    auto place = [&](const std::shared_ptr<Panel>& panel, const FinalCut7XMLClip& clip) {
+        const int frames = FinalCutPro7Import::clampFrames(int64_t(FinalCutPro7Utils::toFrames(clip.timeEnd)) -
+                                                           FinalCutPro7Utils::toFrames(clip.timeStart));
+        onMainThread([&] {
+            project->panels().push_back(panel);
+            if (std::shared_ptr<ProjectSettings> settings = project->settings())
+                settings->setCustomTimingPanelDuration(panel->uuid(), frames);
+            (*m_usedPanels)[panel] = true;
+        });
+    };
+    int i = 1;
+    bool stopped = false;
+    for (const auto& clip : *m_clips) {
+        if (!clip) {
+            setValue(int(float(i++) * step));
+            continue;
+        }
+        std::string name = clip->name.toStdString();
+        while (usedNames.count(name))
+            name += "_copy";
+        usedNames.insert(name);
+        const std::string temporary = temporaryPath(*manager, name);
+
+        int type = clip->targetType;
+        if (type >= 0 && type <= 3) {
+            const auto found = m_panelsByUuid->find(clip->targetPanelUuid);
+            if (found == m_panelsByUuid->end()) {
+                type = 5;
+            } else if (!found->second) {
+                appendError("Clip Panel invalid \"" + name + "\".\n");
+                type = 5;
+            } else {
+                std::shared_ptr<Panel> panel = found->second;
+                bool taken = false;
+                onMainThread([&] { taken = m_usedPanels->count(panel) != 0; });
+                std::string errors;
+                if (taken) {
+                    // A panel used twice in the edit: the copy has its own
+                    // uuid and file.
+                    std::shared_ptr<Panel> copy;
+                    onMainThread([&] {
+                        copy = std::make_shared<Panel>(*panel, false);
+                        copy->loadCanvas();
+                        copy->loadStage();
+                        project->setChangedSinceSave(true);
+                        copy->setName(name);
+                        copy->setCurrentFilePath(temporary);
+                    });
+                    if (!folderAllowed(projectParent)) {
+                        stopped = true;
+                        break;
+                    }
+                    manager->savePanel(copy, validate, true, errors);
+                    appendError(errors);
+                    onMainThread([&] { m_temporaryPanels->push_back(copy); });
+                    panel = copy;
+                } else if (panel->name() != name) {
+                    panel->rename(errors, name, temporary);
+                    appendError(errors);
+                    onMainThread([&] { m_temporaryPanels->push_back(panel); });
+                }
+                place(panel, *clip);
+                setValue(int(float(i++) * step));
+                continue;
+            }
+        }
+        if (type == 4) {
+            const std::string imagePath =
+                FinalCutPro7Utils::findMedia(*m_folders, QString::fromStdString(clip->targetMediaPath));
+            G3D::Image::initFreeImage();
+            fipImage image(FIT_BITMAP);
+            if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
+                appendError("Image file not found: \"" + imagePath + "\".\n");
+                type = 5;
+            } else if (!image.load(imagePath.c_str())) {
+                appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
+                type = 5;
+            } else {
+                auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
+                FinalCutPro7Import::placeImage(*panel, image, clip->scale);
+                image.clear();
+                onMainThread([&] {
+                    Canvas* canvas = panel->canvas();
+                    std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+                    if (layer)
+                        m_workspace->generateLayerPreview(layer);
+                });
+                requestPanelPreview(panel);
+                panel->setCurrentFilePath(temporary);
+                onMainThread([&] { m_temporaryPanels->push_back(panel); });
+                std::string errors;
+                panel->save(errors, validate);
+                appendError(errors);
+                place(panel, *clip);
+                setValue(int(float(i++) * step));
+                continue;
+            }
+        }
+        auto blank = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
+        blank->setCurrentFilePath(temporary);
+        std::string errors;
+        blank->save(errors, validate);
+        appendError(errors);
+        onMainThread([&] { m_temporaryPanels->push_back(blank); });
+        requestPanelPreview(blank);
+        place(blank, *clip);
+        setValue(int(float(i++) * step));
+    }
+    if (!stopped)
+        onMainThread([&] { manager->rebuildLoadedPanels(true); });
+}

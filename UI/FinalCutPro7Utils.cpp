@@ -1,0 +1,213 @@
+#include "UI/FinalCutPro7Utils.h"
+
+#include "App/App/FileAccessUtils.h"
+#include "Base/FileSystem.h"
+#include "Core/Log.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QXmlStreamReaderPlus.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kClipMediaKey = "UI/FileDialogPaths/importFinalCutPro7XMLSequenceClipMedia";
+
+QWorkspaceWidget* workspaceWidget() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
+
+// Through the workspace, which tests answer, or modally.
+QAbstractButton* runBox(QMessageBox& box) {
+    if (QWorkspaceWidget* workspace = workspaceWidget())
+        return workspace->runMessageBox(box);
+    box.exec();
+    return box.clickedButton();
+}
+
+int runModal(QDialog& dialog) {
+    if (QWorkspaceWidget* workspace = workspaceWidget())
+        return workspace->runDialog(dialog);
+    return dialog.exec();
+}
+
+bool askOtherVersion() {
+    QMessageBox box(QMessageBox::Information, QString(),
+                    QObject::tr("Selected file is not a genuine 'Final Cut Pro 7 XML' File.\nCompatibility may vary, "
+                                "see documentation for more infomation."),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setInformativeText(QObject::tr("Are you sure you wish to continue?"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return runBox(box) == box.button(QMessageBox::Yes);
+}
+
+const char* flag(bool value) { return value ? "1" : "0"; }
+
+} // namespace
+
+void FinalCutPro7Utils::getFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml) {
+    readFinalCut7XMLData(reader, xml, askOtherVersion);
+}
+
+void FinalCutPro7Utils::printFinalCut7XMLData(const FinalCut7XML& xml) {
+    std::ostream& log = logStream();
+    const std::string rule(24, '-');
+    log << "Project:\n";
+    if (xml.project) {
+        const FinalCut7XMLProject& p = *xml.project;
+        for (const QString* value : {&p.id, &p.name, &p.uuid, &p.timebase, &p.width, &p.height})
+            log << value->toStdString() << "\n";
+    }
+    log << "Tracks:\n";
+    for (const auto& track : xml.tracks) {
+        if (!track)
+            continue;
+        log << "enable       " << flag(track->enable) << "\n";
+        log << "locked       " << flag(track->locked) << "\n";
+        log << "type         " << track->type << "\n";
+        for (size_t i = 0; i < track->clipUuids.size(); ++i)
+            log << i << "    " << track->clipUuids[i].toStdString() << "\n";
+        log << rule << "\n";
+    }
+    log << "Clips:\n";
+    for (const auto& [uuid, clip] : xml.clips) {
+        if (!clip)
+            continue;
+        log << "name       " << clip->name.toStdString() << "\n";
+        log << "timeStart  " << clip->timeStart.toStdString() << "\n";
+        log << "timeEnd    " << clip->timeEnd.toStdString() << "\n";
+        log << "clipIn     " << clip->clipIn.toStdString() << "\n";
+        log << "clipOut    " << clip->clipOut.toStdString() << "\n";
+        log << "duration   " << clip->duration.toStdString() << "\n";
+        log << "stillframe " << clip->stillframe.toStdString() << "\n";
+        log << "pathurl    " << clip->pathurl.toStdString() << "\n";
+        log << "uuid       " << clip->uuid.toStdString() << "\n";
+        log << "scale      " << clip->scale.toStdString() << "\n";
+        log << rule << "\n";
+    }
+}
+
+QStringList FinalCutPro7Utils::trackItems(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks,
+                                          std::deque<int>& positions, int& largestClipCount) {
+    QStringList items;
+    positions.clear();
+    largestClipCount = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto& track = tracks[i];
+        if (!track || track->type != 1)
+            continue;
+        const int n = int(i) + 1;
+        const int count = int(track->clipUuids.size());
+        largestClipCount = std::max(largestClipCount, count);
+        items << (count > 0 ? QObject::tr("Track %1 - %2 clips").arg(n).arg(count)
+                            : QObject::tr("Track %1 - EMPTY").arg(n));
+        positions.push_back(int(i));
+    }
+    return items;
+}
+
+int FinalCutPro7Utils::selectTrack(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks) {
+    std::deque<int> positions;
+    int largest = 0;
+    const QStringList items = trackItems(tracks, positions, largest);
+    QInputDialog dialog;
+    dialog.setWindowTitle(QObject::tr("Select Track To Import:"));
+    dialog.setLabelText(QObject::tr("Select Track To Import:"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    if (largest < items.size())
+        dialog.setTextValue(items.value(largest));
+    else if (!items.isEmpty())
+        dialog.setTextValue(items.front());
+    if (runModal(dialog) != QDialog::Accepted || largest == 0)
+        return -1;
+    const int row = int(items.indexOf(dialog.textValue()));
+    if (row < 0 || dialog.textValue().isEmpty())
+        return -1;
+    return positions[size_t(row)];
+}
+
+std::string FinalCutPro7Utils::findMedia(const std::deque<std::string>& folders, const QString& pathurl) {
+    const std::string name = G3D::FilePath::baseExt(pathurl.toStdString());
+    if (!G3D::FilePath::isSingleName(name))
+        return std::string();
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "/" + name;
+        if (G3D::FileSystem::exists(path))
+            return path;
+    }
+    return std::string();
+}
+
+bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
+                                      std::deque<std::string>& folders) {
+    auto missing = [&]() {
+        int count = 0;
+        for (const auto& clip : clips)
+            if (clip && findMedia(folders, clip->pathurl).empty())
+                ++count;
+        return count;
+    };
+    for (const auto& clip : clips) {
+        if (!clip)
+            continue;
+        const QString name = QString::fromStdString(G3D::FilePath::baseExt(clip->pathurl.toStdString()));
+        while (findMedia(folders, clip->pathurl).empty()) {
+            QMessageBox box(QMessageBox::Warning, QString(),
+                            QObject::tr("Source Image file \"") + name + QObject::tr("\" could not be found."));
+            QPushButton* add = box.addButton(QObject::tr("Add Location..."), QMessageBox::YesRole);
+            QPushButton* skip = box.addButton(QObject::tr("Skip"), QMessageBox::NoRole);
+            QPushButton* skipAll = box.addButton(QObject::tr("Skip All"), QMessageBox::NoRole);
+            QPushButton* cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+            box.setDefaultButton(add);
+            box.setInformativeText(QString::number(missing()) + QObject::tr(" Missing files remaining."));
+            QAbstractButton* answer = runBox(box);
+            if (answer == cancel || answer == nullptr)
+                return false;
+            if (answer == skipAll)
+                return true;
+            if (answer == skip)
+                break;
+            QSettings settings;
+            const QString fallback = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();
+            const std::string start = settings.value(kClipMediaKey, fallback).toString().toStdString();
+            FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+            std::string chosen;
+            const std::string title =
+                (QObject::tr("Select Directory containing Clip media \"") + name + QObject::tr("\".")).toStdString();
+            if (!access || !access->openFolder(start, chosen, title, false))
+                break;
+            if (QWorkspaceWidget* workspace = workspaceWidget()) {
+                const bool paused = workspace->commandLock.pauseLock();
+                QCoreApplication::processEvents();
+                if (paused)
+                    workspace->commandLock.continueLock();
+            }
+            if (chosen.empty())
+                break;
+            chosen = G3D::FilePath::removeTrailingSlash(chosen);
+            settings.setValue(kClipMediaKey, QString::fromStdString(chosen));
+            folders.push_back(chosen);
+        }
+    }
+    return true;
+}
+
+bool FinalCutPro7Utils::getLocalAssetPath(const std::string& folder, const std::string& path, std::string& name) {
+    const QString file = QString::fromStdString(G3D::FilePath::baseExt(path));
+    if (file.isEmpty())
+        return false;
+    const QStringList entries = QDir(QString::fromStdString(folder)).entryList({file}, QDir::Files, QDir::Unsorted);
+    if (entries.isEmpty())
+        return false;
+    name = entries.front().toStdString();
+    return true;
+}

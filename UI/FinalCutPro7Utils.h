@@ -1,0 +1,96 @@
+#pragma once
+// A parsed Final Cut Pro 7 XML ("xmeml") edit and the helpers the three Edit
+// XML imports share: reading a document, choosing a video track, and finding
+// the clips' media files. Values are kept as the text found in the file; the
+// importers convert and check them.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QXmlStreamReaderPlus;
+
+struct FinalCut7XMLProject {
+    QString id;
+    QString name;
+    QString uuid;
+    QString timebase;
+    QString width;
+    QString height;
+    // Set once the root element (or the user, for another version) let the
+    // scan go on.
+    bool accepted = false;
+};
+
+struct FinalCut7XMLTrack {
+    bool enable = true;
+    bool locked = true;
+    // 1 video, 2 audio, 0 neither.
+    int type = 0;
+    std::deque<QString> clipUuids;
+};
+
+struct FinalCut7XMLClip {
+    QString name;
+    QString timeStart;
+    QString timeEnd;
+    QString clipIn;
+    QString clipOut;
+    QString duration;
+    QString stillframe;
+    QString pathurl;
+    QString scale;
+    QString uuid;
+    std::deque<QString> uuids;
+    // Where the timing import puts the clip: 0 to 2 automatic matches, 3 a
+    // panel the user chose, 4 a new panel from the media, 5 a blank panel.
+    int targetType = 5;
+    std::string targetPanelUuid;
+    std::string targetMediaPath;
+};
+
+struct FinalCut7XML {
+    std::shared_ptr<FinalCut7XMLProject> project = std::make_shared<FinalCut7XMLProject>();
+    std::deque<std::shared_ptr<FinalCut7XMLTrack>> tracks;
+    std::map<QString, std::shared_ptr<FinalCut7XMLClip>> clips;
+};
+
+class FinalCutPro7Utils {
+public:
+    // Reads the reader to its end, filling xml. A root of another version
+    // than "5" or "4" is read only when the user agrees.
+    static void getFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml);
+    // The scan itself, without widgets: acceptOtherVersion answers for a
+    // root of another version (false ends the scan with an empty model).
+    static void readFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml,
+                                     const std::function<bool()>& acceptOtherVersion);
+    static void printFinalCut7XMLData(const FinalCut7XML& xml);
+
+    // Asks for a video track; its position in tracks, or -1.
+    static int selectTrack(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks);
+    // The track dialog's items: "Track %d - %d clips" or "Track %d - EMPTY"
+    // per video track, numbered by position in tracks; positions gets the
+    // track index of each item.
+    static QStringList trackItems(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks,
+                                  std::deque<int>& positions, int& largestClipCount);
+
+    // Makes sure each clip's media file is in one of folders, asking the user
+    // for more folders; false only when the user cancels.
+    static bool getMediaPaths(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
+                              std::deque<std::string>& folders);
+    // A file in folder named like path's file name (wildcards of Qt, any
+    // case): true and name set to its name as spelled in the folder.
+    static bool getLocalAssetPath(const std::string& folder, const std::string& path, std::string& name);
+
+    // The first folder + "/" + the file name of pathurl that exists, or "".
+    // Only a plain file name is ever joined to a folder.
+    static std::string findMedia(const std::deque<std::string>& folders, const QString& pathurl);
+
+    // A frame value of the file: base-10, anything else reads as 0.
+    static int toFrames(const QString& text);
+};

@@ -1,0 +1,221 @@
+// The Edit XML imports in the running program, driven from outside: File >
+// Import > Edit XML Panel Track... builds a project from an edit's stills,
+// Edit XML Panel Timing... re-times it from the same edit, and Edit XML
+// Audio Tracks... brings in its audio track.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
+    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
+}
+
+QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
+                    const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs = kTimeoutMs) {
+    QRect place;
+    quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
+            const int index = findWidget(showing, matches);
+            if (index >= 0 && !showing[index].extents.isEmpty())
+                place = showing[index].extents;
+            return !place.isEmpty();
+        },
+        timeoutMs);
+    return place;
+}
+
+QString waitForWindow(QuarvelProcess& quarvel, const QString& name, int timeoutMs = kTimeoutMs) {
+    QString window;
+    quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows(name);
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        timeoutMs);
+    return window;
+}
+
+// An edit of two stills (25 frames per second, 32 x 16) and one audio clip.
+void writeEdit(const QString& path, const QString& media) {
+    const QString xml =
+        "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut</name><media><video><format>"
+        "<samplecharacteristics><width>32</width><height>16</height><rate><timebase>25</timebase></rate>"
+        "</samplecharacteristics></format><track>"
+        "<clipitem id=\"a\"><name>a.png</name><start>0</start><end>10</end><file id=\"fa\"><pathurl>file://localhost" +
+        media +
+        "/a.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000001</uuid>"
+        "</itemhistory></clipitem>"
+        "<clipitem id=\"b\"><name>b.png</name><start>20</start><end>45</end><file id=\"fb\"><pathurl>"
+        "file://localhost" +
+        media +
+        "/b.png</pathurl></file><itemhistory><uuid>0A0A0A0A-0000-4000-8000-000000000002</uuid>"
+        "</itemhistory></clipitem>"
+        "</track></video><audio><track><clipitem id=\"v\"><name>voice</name><start>0</start><end>25</end>"
+        "<in>0</in><duration>25</duration><file id=\"fv\"><pathurl>file://localhost" +
+        media + "/voice.wav</pathurl></file></clipitem></track></audio></media></sequence></xmeml>\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+}
+
+class EditXMLImportRoad {
+public:
+    EditXMLImportRoad(QuarvelProcess& quarvel, AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
+
+    // File > Import > entry; true once the entry was clicked.
+    bool openImport(const QString& entry) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const QRect file = waitForWidget(m_quarvel, m_widgets, named("menu item", "File"));
+            if (file.isEmpty())
+                return false;
+            m_quarvel.click(file.center());
+            const QRect import = waitForWidget(m_quarvel, m_widgets, named("menu item", "Import"), 8000);
+            if (import.isEmpty())
+                continue;
+            m_quarvel.click(import.center());
+            const QRect item = waitForWidget(m_quarvel, m_widgets, named("menu item", entry), 8000);
+            if (item.isEmpty())
+                continue;
+            m_quarvel.click(item.center());
+            return true;
+        }
+        return false;
+    }
+
+    // Types the path into the file dialog the import opens.
+    bool chooseFile(const QString& path) {
+        const QString dialog = waitForWindow(m_quarvel, "Import Final Cut 7 XML Sequence:");
+        if (dialog.isEmpty())
+            return false;
+        m_quarvel.typeText(dialog, path);
+        m_quarvel.pressKey(dialog, "Return");
+        return true;
+    }
+
+    // Waits for the dialog titled title and clicks its button.
+    bool answer(const QString& title, const QString& button = "OK") {
+        if (waitForWidget(m_quarvel, m_widgets, named("dialog", title)).isEmpty())
+            return false;
+        return press(button);
+    }
+
+    // Clicks the box's button (its text with or without the mnemonic).
+    bool press(const QString& button) {
+        const QRect place = waitForWidget(m_quarvel, m_widgets, [&](const AccessibleWidget& w) {
+            return w.role == "push button" && QString(w.name).remove('&') == button;
+        });
+        if (place.isEmpty())
+            return false;
+        m_quarvel.click(place.center());
+        return true;
+    }
+
+    bool waitForLabel(const QString& text) {
+        return !waitForWidget(m_quarvel, m_widgets, named("label", text)).isEmpty();
+    }
+
+private:
+    QuarvelProcess& m_quarvel;
+    AccessibleWidgets& m_widgets;
+};
+
+} // namespace
+
+TEST(EditXMLImportRoadTest, FileImportBuildsRetimesAndAddsAudioFromAnEdit) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    if (QProcess::execute("sh", {"-c", "command -v convert >/dev/null && command -v sox >/dev/null"}) != 0)
+        GTEST_SKIP() << "ImageMagick and sox make the edit's media";
+    QuarvelProcess quarvel;
+    const QString documents = quarvel.home() + "/Documents";
+    const QString media = documents + "/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "8x4", "xc:red", media + "/a.png"}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "8x4", "xc:blue", media + "/b.png"}), 0);
+    ASSERT_EQ(
+        QProcess::execute("sox", {"-n", "-r", "48000", "-c", "2", media + "/voice.wav", "synth", "1", "sine", "440"}),
+        0);
+    const QString edit = media + "/edit.xml";
+    writeEdit(edit, media);
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({});
+    ASSERT_FALSE(waitForWindow(quarvel, "Welcome").isEmpty()) << quarvel.standardError().toStdString();
+    EditXMLImportRoad road(quarvel, widgets);
+
+    // A new project from the still-image track.
+    ASSERT_TRUE(road.openImport("Edit XML Panel Track..."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("Select Track To Import:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("New Project from 'Final Cut Pro 7' XML"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    const QString project = documents + "/Cut/Cut.zqz";
+    const QString panels = documents + "/Cut/Panels";
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] {
+            return QFileInfo::exists(project) && QFileInfo::exists(panels + "/a.zqn") &&
+                   QFileInfo::exists(panels + "/b.zqn") && QFileInfo::exists(panels + "/Blank Panel 1.zqn");
+        },
+        kTimeoutMs))
+        << QDir(panels).entryList().join(", ").toStdString() << "\n"
+        << quarvel.standardError().toStdString();
+    const QString window = waitForWindow(quarvel, "Cut.zqz");
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+
+    // The same edit as timing: the question, the file, the track, the
+    // mapping, and the closing message.
+    ASSERT_TRUE(road.openImport("Edit XML Panel Timing..."));
+    ASSERT_TRUE(road.waitForLabel("The updating of a project timing is not undoable.\n\nDo you wish to continue?"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.press("Yes"));
+    ASSERT_TRUE(road.chooseFile(edit));
+    ASSERT_TRUE(road.answer("Select Track To Import:"));
+    ASSERT_TRUE(road.answer("Manage Final Cut Pro 7 XML file Import"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    // The gap gets a blank panel of its own: the earlier one is unused and
+    // goes.
+    ASSERT_TRUE(road.waitForLabel("Unused Panels exist. Do you wish to retain the following unused panels:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.press("No"));
+    ASSERT_TRUE(road.waitForLabel("Timing updated successfully."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString() << quarvel.standardError().toStdString();
+    ASSERT_TRUE(road.press("OK"));
+
+    // The audio track.
+    ASSERT_TRUE(road.openImport("Edit XML Audio Tracks..."));
+    ASSERT_TRUE(road.chooseFile(edit));
+    ASSERT_TRUE(road.answer("Select Clip Import Locations:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    EXPECT_TRUE(road.waitForLabel("Import Successful."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString() << quarvel.standardError().toStdString();
+    EXPECT_TRUE(road.press("OK"));
+    EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
+
+    quarvel.requestClose(window);
+    // Closing asks to save the new audio track; the default saves.
+    quarvel.pollUntil([&] { return !quarvel.visibleWindows("Save changes").isEmpty() || !quarvel.running(); },
+                      kTimeoutMs);
+    if (quarvel.running())
+        road.answer("Save changes");
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
+}

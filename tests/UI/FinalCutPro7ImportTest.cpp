@@ -1,0 +1,525 @@
+// FinalCutPro7Import: new projects from an edit's still-image track and
+// audio tracks from an edit, driven through the real dialogs with answers
+// given by the test.
+
+#include "UI/FinalCutPro7Import.h"
+#include "UI/FinalCutPro7Export.h"
+
+#include "PanelProjectFixture.h"
+#include "TestFileAccessUtils.h"
+
+#include "Core/Canvas.h"
+#include "Core/Clip.h"
+#include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Track.h"
+#include "UI/Dialogs/QClipImportLocationsDialog.h"
+#include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
+#include "UI/Dialogs/QNewProjectDialog.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QTextStream>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct XmlClip {
+    std::string name;
+    int start;
+    int end;
+    std::string file;
+    std::string scale;
+};
+
+std::string clipXml(const XmlClip& clip, const std::string& folder, int index) {
+    std::string xml = "<clipitem id=\"c" + std::to_string(index) + "\"><name>" + clip.name + "</name><start>" +
+                      std::to_string(clip.start) + "</start><end>" + std::to_string(clip.end) + "</end>";
+    if (!clip.file.empty())
+        xml += "<file id=\"f" + std::to_string(index) + "\"><pathurl>file://localhost" + folder + "/" + clip.file +
+               "</pathurl></file>";
+    if (!clip.scale.empty())
+        xml += "<filter><effect><parameter>\n<name>Scale</name>\n<value>" + clip.scale +
+               "</value></parameter></effect></filter>";
+    return xml + "</clipitem>";
+}
+
+} // namespace
+
+// Allows the first refuseAfter folder requests, refuses the rest.
+class CountingFileAccess : public TestFileAccessUtils {
+public:
+    bool allowFolder(const std::string& path, const std::string& message, bool ask) override {
+        const bool allowed = TestFileAccessUtils::allowFolder(path, message, ask);
+        return allowed && (refuseAfter < 0 || folderRequests++ < refuseAfter);
+    }
+    int refuseAfter = -1;
+    int folderRequests = 0;
+};
+
+class FinalCutPro7ImportTest : public PanelProjectFixture {
+protected:
+    void SetUp() override {
+        PanelProjectFixture::SetUp();
+        access = std::make_shared<CountingFileAccess>();
+        g_customApplication->setFileAccess(access);
+        media = folder.path().toStdString() + "/media";
+        QDir().mkpath(QString::fromStdString(media));
+        workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+        // The dialog offers the remembered parent folder first.
+        QSettings().setValue(QNewProjectDialog::kParentDirectoryKey, folder.path());
+    }
+    void TearDown() override {
+        PanelProjectFixture::TearDown();
+        workspace.setDialogRunner({});
+        g_customApplication->setFileAccess(nullptr);
+    }
+
+    int runDialog(QDialog& dialog) {
+        if (auto* input = dynamic_cast<QInputDialog*>(&dialog)) {
+            if (input->comboBoxItems().isEmpty())
+                return int(QDialog::Rejected);
+            input->setTextValue(input->comboBoxItems().front());
+            return int(QDialog::Accepted);
+        }
+        if (auto* newProject = dynamic_cast<QNewProjectDialog*>(&dialog)) {
+            newProjectTitle = newProject->windowTitle();
+            shownName = newProject->findChild<QLineEdit*>("projectNameLineEdit")->text();
+            shownWidth = newProject->findChild<QLineEdit*>("resolutionXLineEdit")->text();
+            if (!projectName.isEmpty())
+                newProject->findChild<QLineEdit*>("projectNameLineEdit")->setText(projectName);
+            newProject->findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            newProject->accept();
+            return newProject->result();
+        }
+        if (auto* mapping = dynamic_cast<QManageFinalCutPro7Dialog*>(&dialog)) {
+            mappingTitle = mapping->windowTitle();
+            mappedKinds.clear();
+            for (const auto& clip : mapping->clips())
+                mappedKinds.push_back(clip ? clip->targetType : -1);
+            return int(QDialog::Accepted);
+        }
+        if (auto* locations = dynamic_cast<QClipImportLocationsDialog*>(&dialog)) {
+            locations->enternalCheckBox()->setChecked(searchExternal);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    }
+
+    // An edit at timebase with one video track of clips (and an audio track
+    // of audio clips), written to the media folder and queued as the file
+    // the import asks for.
+    void writeEdit(const std::vector<XmlClip>& clips, const std::string& timebase = "25",
+                   const std::vector<XmlClip>& audio = {}) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut</name><media>"
+                          "<video><format><samplecharacteristics><width>32</width><height>16</height><rate><timebase>" +
+                          timebase + "</timebase></rate></samplecharacteristics></format><track>";
+        int index = 0;
+        for (const XmlClip& clip : clips)
+            xml += clipXml(clip, "/elsewhere", index++);
+        xml += "</track></video><audio><track>";
+        for (const XmlClip& clip : audio)
+            xml += clipXml(clip, "/elsewhere", index++);
+        xml += "</track></audio></media></sequence></xmeml>\n";
+        const std::string path = media + "/edit.xml";
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml.c_str());
+        access->answers.push_back(path);
+    }
+
+    void writeImage(const std::string& name, int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        ASSERT_TRUE(image.save(QString::fromStdString(media + "/" + name)));
+    }
+
+    void touch(const std::string& name) {
+        QFile file(QString::fromStdString(media + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // Each panel's name and custom duration, in project order.
+    std::vector<std::pair<std::string, int>> timing() const {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& panel : project()->panels())
+            out.emplace_back(panel->name(), project()->settings()->customTimingPanelDuration(panel->uuid()));
+        return out;
+    }
+
+    QString errorText() const {
+        QString text;
+        for (const auto& box : boxes)
+            text += box.text + "|" + box.informativeText + "|" + box.detailedText + "\n";
+        return text;
+    }
+
+    std::shared_ptr<CountingFileAccess> access;
+    std::string media;
+    QString projectName;
+    QString newProjectTitle;
+    QString shownName;
+    QString shownWidth;
+    bool searchExternal = true;
+    QString mappingTitle;
+    std::vector<int> mappedKinds;
+
+    // The open project exported as an edit beside its panel images (one
+    // colour each), with its custom durations; the edit's path.
+    std::string exportOpenProject(const std::vector<int>& durations) {
+        std::map<std::string, std::string> images;
+        for (size_t i = 0; i < project()->panelCount(); ++i) {
+            std::shared_ptr<Panel> panel = project()->panel(i);
+            project()->settings()->setCustomTimingPanelDuration(panel->uuid(), durations[i]);
+            const std::string image = panel->name() + ".png";
+            QImage pixels(32, 16, QImage::Format_ARGB32);
+            pixels.fill(QColor(int(40 * i), 100, 200));
+            pixels.save(QString::fromStdString(media + "/" + image));
+            images[panel->uuid()] = image;
+        }
+        project()->settings()->setPlaybackType(ProjectPlaybackTypeCustom);
+        project()->settings()->updateTimingPanelDurationsList();
+        const std::string path = media + "/Retime.xml";
+        std::string errors;
+        EXPECT_TRUE(FinalCutPro7Export::exportXMLSequence(*project(), path, images, ProjectPlaybackTypeCustom, true,
+                                                          false, errors))
+            << errors;
+        workspace.saveAll(false, true);
+        return path;
+    }
+
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+
+    // The file names in the project's panel folder.
+    QStringList panelFiles() const {
+        return QDir(QString::fromStdString(manager()->panelFolder())).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(FinalCutPro7ImportTest, sequenceCutPointsGiveThePanelDurations) {
+    using Timing = std::vector<std::pair<std::string, int>>;
+    struct Case {
+        const char* what;
+        std::vector<XmlClip> clips;
+        Timing expected;
+    };
+    const std::vector<Case> cases = {
+        {"gap before the first clip", {{"a.png", 50, 80, "a.png", ""}}, {{"Blank Panel 1", 50}, {"a", 30}}},
+        {"end -1, next start 120",
+         {{"a.png", 0, -1, "a.png", ""}, {"b.png", 120, 150, "b.png", ""}},
+         {{"a", 120}, {"b", 30}}},
+        {"end -1, next start -1 and end 200",
+         {{"a.png", 100, -1, "a.png", ""}, {"b.png", -1, 200, "b.png", ""}},
+         {{"Blank Panel 1", 100}, {"a", 50}, {"b", 50}}},
+        {"same names and an end before the start",
+         {{"a.png", 0, 10, "a.png", ""}, {"a.png", 10, 5, "a.png", ""}, {"a.tiff", 10, 20, "a.png", ""}},
+         {{"a", 10}, {"a_copy", 0}, {"a_copy_copy", 10}}},
+    };
+    writeImage("a.png", 8, 4);
+    writeImage("b.png", 8, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        projectName = QString::fromLatin1(c.what).replace(' ', '_').replace(',', '_');
+        writeEdit(c.clips);
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(timing(), c.expected);
+        EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+        EXPECT_EQ(project()->settings()->playbackType(), ProjectPlaybackTypeCustom);
+        EXPECT_FALSE(project()->changedSinceSave());
+    }
+    EXPECT_EQ(newProjectTitle, "New Project from 'Final Cut Pro 7' XML");
+    EXPECT_EQ(shownName, "Cut");
+    EXPECT_EQ(shownWidth, "32");
+}
+
+TEST_F(FinalCutPro7ImportTest, missingImageKeepsTheClipLength) {
+    writeImage("a.png", 8, 4);
+    writeEdit({{"gone.png", 0, 30, "gone.png", ""}, {"a.png", 30, 40, "a.png", ""}});
+    // The media search's default, Add Location..., finds no folder chosen:
+    // the clip is skipped.
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"gone", 30}, {"a", 10}}));
+    EXPECT_TRUE(errorText().contains("The following issues occurred during media importing:"))
+        << errorText().toStdString();
+    EXPECT_TRUE(errorText().contains("Image not found: \"gone\"\n\"/elsewhere/gone.png\" -> \"\"."))
+        << errorText().toStdString();
+}
+
+TEST_F(FinalCutPro7ImportTest, unreadableImageIsReported) {
+    touch("bad.png");
+    writeEdit({{"bad.png", 0, 12, "bad.png", ""}});
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"bad", 12}}));
+    EXPECT_TRUE(errorText().contains("Image not in recognisable format: \"bad\"")) << errorText().toStdString();
+}
+
+TEST_F(FinalCutPro7ImportTest, scaleShrinksTheImageAboutTheCanvasCentre) {
+    writeImage("a.png", 16, 8);
+    writeEdit({{"full.png", 0, 5, "a.png", ""}, {"half.png", 5, 10, "a.png", "50"}});
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), 2u);
+    // On the 32 x 16 canvas the image covers x 8..23, y 4..11; at half size
+    // x 12..19, y 6..9.
+    auto alphaAt = [&](size_t index, int x, int y) {
+        std::shared_ptr<Panel> panel = project()->panel(index);
+        std::string errors;
+        EXPECT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        Canvas* canvas = panel->canvas();
+        std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+        const uint8_t* pixel = layer ? layer->getPixel(x, y) : nullptr;
+        return pixel ? int(pixel[3]) : 0;
+    };
+    EXPECT_NEAR(alphaAt(0, 16, 8), 255, 1);
+    EXPECT_NEAR(alphaAt(0, 9, 5), 255, 1);
+    EXPECT_NEAR(alphaAt(0, 5, 2), 0, 1);
+    EXPECT_NEAR(alphaAt(1, 16, 8), 255, 1);
+    EXPECT_NEAR(alphaAt(1, 13, 7), 255, 1);
+    EXPECT_NEAR(alphaAt(1, 9, 5), 0, 1);
+}
+
+TEST_F(FinalCutPro7ImportTest, refusesAZeroTimebaseAndANameThatIsNoFolderName) {
+    writeImage("a.png", 8, 4);
+    writeEdit({{"a.png", 0, 10, "a.png", ""}}, "0");
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    EXPECT_EQ(project(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("frame rate")) << boxes[0].text.toStdString();
+
+    // The sequence's name is the project folder's: one that leads out of
+    // the chosen folder is refused.
+    boxes.clear();
+    projectName = "../outside";
+    writeEdit({{"a.png", 0, 10, "a.png", ""}});
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    EXPECT_FALSE(boxes.empty());
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->panelCount(), 0u);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/../outside"));
+}
+
+TEST_F(FinalCutPro7ImportTest, refusedFolderAccessIsReported) {
+    writeImage("a.png", 8, 4);
+    writeEdit({{"a.png", 0, 10, "a.png", ""}});
+    // The dialog's own check passes; the job's is refused.
+    access->refuseAfter = 1;
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    EXPECT_TRUE(errorText().contains("was refused")) << errorText().toStdString();
+}
+
+TEST_F(FinalCutPro7ImportTest, audioTracksTakeTheirTimesInMicroseconds) {
+    makeProject(1);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    boxes.clear();
+    touch("voice.wav");
+    writeEdit({}, "25", {{"voice", 50, 125, "voice.wav", ""}, {"lost", 1, 2, "lost.wav", ""}});
+    FinalCutPro7Import::importXMLAudioTracks(&workspace);
+    ASSERT_EQ(project()->tracks().size(), 1u);
+    const std::shared_ptr<Track> track = project()->tracks().front();
+    EXPECT_EQ(track->label(), "FCP Audio Track 1");
+    ASSERT_EQ(track->clips().size(), 2u);
+    std::shared_ptr<const Clip> voice = project()->clip(track->clips()[0]);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->label(), "voice");
+    EXPECT_EQ(voice->timelineIn(), 2000000);
+    EXPECT_EQ(voice->timelineOut(), 5000000);
+    EXPECT_EQ(voice->fullFilepath(), media + "/voice.wav");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Import Complete, 1 clips could not be found.");
+
+    EXPECT_EQ(FinalCutPro7Import::microseconds(1, 24), 41666);
+    EXPECT_EQ(FinalCutPro7Import::microseconds(50, 25), 2000000);
+
+    boxes.clear();
+    writeEdit({}, "0", {{"voice", 50, 125, "voice.wav", ""}});
+    FinalCutPro7Import::importXMLAudioTracks(&workspace);
+    EXPECT_EQ(project()->tracks().size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("frame rate"));
+}
+
+TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint (libxml2-utils) is needed to read the edit";
+    // The project as the export leaves it: one image per panel beside the edit.
+    Project source(32, 16);
+    source.settings()->setFramesPerSecond(25);
+    const std::vector<std::pair<std::string, int>> expected = {{"Shot 1", 10}, {"Shot 2", 20}, {"Shot 3", 30}};
+    const QColor colours[] = {QColor(200, 10, 20), QColor(10, 200, 30), QColor(40, 50, 210)};
+    std::map<std::string, std::string> images;
+    std::vector<std::string> uuids;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        auto panel = std::make_shared<Panel>(expected[i].first, 32, 16, source.defaults());
+        source.panels().push_back(panel);
+        source.settings()->setCustomTimingPanelDuration(panel->uuid(), expected[i].second);
+        const std::string image = expected[i].first + ".png";
+        QImage pixels(32, 16, QImage::Format_ARGB32);
+        pixels.fill(colours[i]);
+        ASSERT_TRUE(pixels.save(QString::fromStdString(media + "/" + image)));
+        images[panel->uuid()] = image;
+        uuids.push_back(panel->uuid());
+    }
+    source.settings()->updateTimingPanelDurationsList();
+    const std::string path = media + "/Story.xml";
+    std::string errors;
+    ASSERT_TRUE(
+        FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, false, errors))
+        << errors;
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+
+    access->answers.push_back(path);
+    projectName = "Story";
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+    EXPECT_EQ(timing(), expected);
+    ASSERT_EQ(project()->panelCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<Panel> panel = project()->panel(i);
+        // The exported uuid restores the panel's identity.
+        EXPECT_EQ(panel->uuid(), uuids[i]);
+        ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        std::shared_ptr<Layer> layer = panel->canvas()->getLayer(0);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 15}, std::pair{16, 8}}) {
+            const uint8_t* pixel = layer->getPixel(x, y);
+            ASSERT_NE(pixel, nullptr);
+            EXPECT_NEAR(pixel[0], colours[i].red(), 1);
+            EXPECT_NEAR(pixel[1], colours[i].green(), 1);
+            EXPECT_NEAR(pixel[2], colours[i].blue(), 1);
+            EXPECT_NEAR(pixel[3], 255, 1);
+        }
+    }
+}
+
+TEST_F(FinalCutPro7ImportTest, anUnchangedEditKeepsTheTimingAndAnEditedOneChangesIt) {
+    makeProject(3);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::string path = exportOpenProject({10, 20, 30});
+    const std::vector<std::string> before = order();
+    const std::vector<std::string> panelNames = names();
+    boxes.clear();
+
+    access->answers.push_back(path);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(mappingTitle, "Manage Final Cut Pro 7 XML file Import");
+    EXPECT_EQ(mappedKinds, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{
+                            {panelNames[0], 10}, {panelNames[1], 20}, {panelNames[2], 30}}));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text, "The updating of a project timing is not undoable.\n\nDo you wish to continue?");
+    EXPECT_EQ(boxes.back().text, "Timing updated successfully.");
+    for (const auto& box : boxes)
+        EXPECT_FALSE(box.text.startsWith("Unused Panels")) << box.informativeText.toStdString();
+
+    // The editor lengthened the first clip by 5 frames and shortened the
+    // last by as much.
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    file.close();
+    replaceAll(text, "<end>10</end>", "<end>15</end>");
+    replaceAll(text, "<start>10</start>", "<start>15</start>");
+    replaceAll(text, "<end>30</end>", "<end>35</end>");
+    replaceAll(text, "<start>30</start>", "<start>35</start>");
+    const std::string edited = media + "/Edited.xml";
+    QFile out(QString::fromStdString(edited));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.c_str());
+    out.close();
+    boxes.clear();
+    access->answers.push_back(edited);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{
+                            {panelNames[0], 15}, {panelNames[1], 20}, {panelNames[2], 25}}));
+    EXPECT_FALSE(project()->changedSinceSave());
+    for (const QString& name : panelFiles())
+        EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
+
+    // A timebase of 0 is refused before anything changes.
+    replaceAll(text, "<timebase>24</timebase>", "<timebase>0</timebase>");
+    ASSERT_NE(text.find("<timebase>0</timebase>"), std::string::npos);
+    QFile zero(QString::fromStdString(edited));
+    ASSERT_TRUE(zero.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    zero.write(text.c_str());
+    zero.close();
+    boxes.clear();
+    access->answers.push_back(edited);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains("frame rate")) << boxes[1].text.toStdString();
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(project()->settings()->customTimingPanelDuration(before[0]), 15);
+}
+
+TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused) {
+    makeProject(3);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::string path = exportOpenProject({10, 20, 30});
+    const std::vector<std::string> panelNames = names();
+    const std::vector<std::string> before = order();
+    // The edit: the first panel twice (a second clip of 5 frames), the
+    // second cut out.
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string text = file.readAll().toStdString();
+    file.close();
+    const size_t first = text.find("<clipitem");
+    const size_t second = text.find("<clipitem", first + 1);
+    const size_t third = text.find("<clipitem", second + 1);
+    ASSERT_NE(third, std::string::npos);
+    std::string repeat = text.substr(first, second - first);
+    replaceAll(repeat, "<start>0</start>", "<start>10</start>");
+    replaceAll(repeat, "<end>10</end>", "<end>15</end>");
+    std::string last = text.substr(third, text.find("</clipitem>", third) + 11 - third);
+    replaceAll(last, "<start>30</start>", "<start>15</start>");
+    replaceAll(last, "<end>60</end>", "<end>45</end>");
+    text = text.substr(0, second) + repeat + last + text.substr(text.find("</clipitem>", third) + 11);
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.c_str());
+    out.close();
+    boxes.clear();
+
+    access->answers.push_back(path);
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(
+        timing(),
+        (std::vector<std::pair<std::string, int>>{
+            {"unused_" + panelNames[1], 0}, {panelNames[0], 10}, {panelNames[0] + "_copy", 5}, {panelNames[2], 30}}));
+    ASSERT_EQ(project()->panelCount(), 4u);
+    EXPECT_EQ(project()->panel(0)->uuid(), before[1]);
+    EXPECT_EQ(project()->panel(1)->uuid(), before[0]);
+    EXPECT_NE(project()->panel(2)->uuid(), before[0]);
+    bool asked = false;
+    for (const auto& box : boxes)
+        if (box.text == "Unused Panels exist. Do you wish to retain the following unused panels:") {
+            asked = true;
+            EXPECT_EQ(box.informativeText.toStdString(), "\"" + panelNames[1] + "\".\n");
+        }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(panelFiles().size(), 4);
+    for (const QString& name : panelFiles())
+        EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
+}

@@ -1,0 +1,272 @@
+// FinalCutPro7Utils: the Edit XML scan on small documents, the track
+// dialog's items and answers, and the media search's questions.
+
+#include "UI/FinalCutPro7Utils.h"
+
+#include "TestFileAccessUtils.h"
+#include "TestWorkspaceWidget.h"
+
+#include "UI/QXmlStreamReaderPlus.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Reads text, counting the compatibility questions and answering them.
+FinalCut7XML read(const QString& text, bool acceptOther = true, int* questions = nullptr) {
+    FinalCut7XML xml;
+    QXmlStreamReaderPlus reader(text);
+    FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [&] {
+        if (questions)
+            ++*questions;
+        return acceptOther;
+    });
+    return xml;
+}
+
+QString document(const QString& version, const QString& tracks) {
+    return "<?xml version=\"1.0\"?><xmeml version=\"" + version +
+           "\"><sequence id=\"seq\"><name>Edit</name><media><video><format><samplecharacteristics>"
+           "<width>640</width><height>360</height><rate><timebase>25</timebase></rate></samplecharacteristics>"
+           "</format>" +
+           tracks + "</video></media></sequence></xmeml>";
+}
+
+QString clipItem(const QString& id, const QString& inner) {
+    return "<clipitem id=\"" + id + "\">" + inner + "</clipitem>";
+}
+
+std::shared_ptr<FinalCut7XMLClip> clipAt(const FinalCut7XML& xml, size_t track, size_t index) {
+    const QString uuid = xml.tracks.at(track)->clipUuids.at(index);
+    return xml.clips.at(uuid);
+}
+
+} // namespace
+
+TEST(FinalCutPro7UtilsTest, versionsAskUnlessFourOrFive) {
+    struct Case {
+        const char* root;
+        bool accept;
+        int questions;
+        bool read;
+    };
+    const Case cases[] = {
+        {"<xmeml version=\"5\">", false, 0, true},
+        {"<xmeml version=\"4\">", false, 0, true},
+        {"<xmeml version=\"3\">", true, 1, true},
+        {"<xmeml version=\"5.0\">", false, 1, false},
+        {"<xmeml>", false, 1, false},
+        {"<other version=\"5\">", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        const QString root = QString::fromLatin1(c.root);
+        const QString close = root.startsWith("<other") ? "</other>" : "</xmeml>";
+        int questions = 0;
+        const FinalCut7XML xml = read(root + "<sequence><media><video><track>" + clipItem("a", "<start>0</start>") +
+                                          "</track></video></media></sequence>" + close,
+                                      c.accept, &questions);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(xml.project->accepted, c.read);
+        EXPECT_EQ(xml.tracks.size(), c.read ? 1u : 0u);
+        EXPECT_EQ(xml.clips.size(), c.read ? 1u : 0u);
+    }
+}
+
+TEST(FinalCutPro7UtilsTest, readsSequenceTracksAndClips) {
+    const QString clips =
+        "<track>" +
+        clipItem("a.png", "<name>Shot A</name><start>0</start><end>50</end><in>1</in><out>2</out>"
+                          "<duration>3</duration><file id=\"f1\"><name>x</name>"
+                          "<pathurl>file://localhost/tmp/media/Shot%2001.png</pathurl></file>"
+                          "<itemhistory><uuid>AAAA-1</uuid></itemhistory>"
+                          "<filter><effect><name>Basic Motion</name><parameter>\n      <name>Scale</name>"
+                          "\n      <value>50</value></parameter></effect></filter>") +
+        clipItem("b", "<name></name><start>50</start><end>75</end><file id=\"f1\"/>"
+                      "<itemhistory><uuid>AAAA-1</uuid><uuid>BBBB-2</uuid></itemhistory>") +
+        clipItem("c", "<file id=\"f2\"><pathurl>/m/Big.PNG</pathurl></file><itemhistory><uuid>AAAA-1</uuid>"
+                      "</itemhistory>") +
+        clipItem("d", "<file id=\"f3\"><pathurl>/m/movie.mov</pathurl><stillframe>TRUE</stillframe></file>") +
+        "</track><track/>";
+    const FinalCut7XML xml = read(document("5", clips));
+    EXPECT_EQ(xml.project->id, "seq");
+    EXPECT_EQ(xml.project->name, "Edit");
+    EXPECT_EQ(xml.project->width, "640");
+    EXPECT_EQ(xml.project->height, "360");
+    EXPECT_EQ(xml.project->timebase, "25");
+    ASSERT_EQ(xml.tracks.size(), 2u);
+    EXPECT_EQ(xml.tracks[0]->type, 1);
+    ASSERT_EQ(xml.tracks[0]->clipUuids.size(), 4u);
+    EXPECT_TRUE(xml.tracks[1]->clipUuids.empty());
+
+    const auto a = clipAt(xml, 0, 0);
+    EXPECT_EQ(a->name, "Shot A");
+    EXPECT_EQ(a->timeStart, "0");
+    EXPECT_EQ(a->timeEnd, "50");
+    EXPECT_EQ(a->clipIn, "1");
+    EXPECT_EQ(a->clipOut, "2");
+    EXPECT_EQ(a->duration, "3");
+    EXPECT_EQ(a->pathurl, "/tmp/media/Shot 01.png");
+    EXPECT_EQ(a->stillframe, "TRUE");
+    EXPECT_EQ(a->scale, "50");
+    EXPECT_EQ(a->uuid, "AAAA-1");
+
+    // An empty name keeps the id; a file reference takes the earlier path;
+    // a used uuid gives way to the next unused one.
+    const auto b = clipAt(xml, 0, 1);
+    EXPECT_EQ(b->name, "b");
+    EXPECT_EQ(b->pathurl, "/tmp/media/Shot 01.png");
+    EXPECT_EQ(b->uuid, "BBBB-2");
+    EXPECT_EQ(b->uuids, (std::deque<QString>{"AAAA-1", "BBBB-2"}));
+
+    // Only used uuids: a new one without braces. Upper-case extensions are
+    // no still unless the file says so.
+    const auto c = clipAt(xml, 0, 2);
+    EXPECT_NE(c->uuid, "AAAA-1");
+    EXPECT_EQ(c->uuid.size(), 36);
+    EXPECT_FALSE(c->uuid.startsWith('{'));
+    EXPECT_EQ(c->uuids, std::deque<QString>{"AAAA-1"});
+    EXPECT_TRUE(c->stillframe.isEmpty());
+    EXPECT_EQ(clipAt(xml, 0, 3)->stillframe, "TRUE");
+    EXPECT_EQ(xml.clips.size(), 4u);
+}
+
+TEST(FinalCutPro7UtilsTest, brokenInputKeepsWhatWasRead) {
+    const QString whole = document("5", "<track>" + clipItem("a", "<start>0</start><end>5</end>") +
+                                            clipItem("b", "<start>5</start><end>9</end>") + "</track>");
+    // Cut inside the second clip: the first is kept, the second dropped.
+    const QString cut = whole.left(whole.indexOf("<end>9"));
+    const FinalCut7XML xml = read(cut);
+    ASSERT_EQ(xml.tracks.size(), 1u);
+    ASSERT_EQ(xml.tracks[0]->clipUuids.size(), 1u);
+    EXPECT_EQ(clipAt(xml, 0, 0)->name, "a");
+    for (const QString& bad : {QString(), QString("<<<"), QString("<xmeml version=\"5\"><track><clipitem>"),
+                               QString("\xef\xbb\xbf<xmeml version='5'><name>&bad;</name></xmeml>")}) {
+        const FinalCut7XML broken = read(bad);
+        for (const auto& track : broken.tracks)
+            EXPECT_TRUE(track->clipUuids.empty());
+    }
+}
+
+TEST(FinalCutPro7UtilsTest, trackItemsNumberEveryTrack) {
+    const QString text = "<xmeml version=\"5\"><sequence><media><audio><track>" + clipItem("s", "") +
+                         "</track></audio></media></sequence><sequence><media><video><track>" + clipItem("v", "") +
+                         clipItem("w", "") + "</track><track/></video></media></sequence></xmeml>";
+    const FinalCut7XML xml = read(text);
+    std::deque<int> positions;
+    int largest = -1;
+    const QStringList items = FinalCutPro7Utils::trackItems(xml.tracks, positions, largest);
+    EXPECT_EQ(items, (QStringList{"Track 2 - 2 clips", "Track 3 - EMPTY"}));
+    EXPECT_EQ(positions, (std::deque<int>{1, 2}));
+    EXPECT_EQ(largest, 2);
+}
+
+class FinalCutPro7UtilsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        access = std::make_shared<TestFileAccessUtils>();
+        g_customApplication->setFileAccess(access);
+        workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
+            texts.push_back(box.text() + "|" + box.informativeText());
+            const QString wanted = answers.empty() ? QString() : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == wanted)
+                    return button;
+            return box.defaultButton();
+        });
+    }
+    void TearDown() override { g_customApplication->setFileAccess(nullptr); }
+
+    void touch(const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<TestFileAccessUtils> access;
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace{&window};
+    std::deque<QString> answers;
+    QStringList texts;
+};
+
+TEST_F(FinalCutPro7UtilsDialogTest, selectTrackAnswersThePositionOfTheChosenItem) {
+    const FinalCut7XML xml = read("<xmeml version=\"5\"><audio><track/></audio><video><track>" + clipItem("v", "") +
+                                  "</track><track>" + clipItem("w", "") + "</track></video></xmeml>");
+    QString pick = "Track 3 - 1 clips";
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        auto* input = dynamic_cast<QInputDialog*>(&dialog);
+        if (!input)
+            return int(QDialog::Rejected);
+        input->setTextValue(pick);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(FinalCutPro7Utils::selectTrack(xml.tracks), 2);
+    pick = "Track 2 - 1 clips";
+    EXPECT_EQ(FinalCutPro7Utils::selectTrack(xml.tracks), 1);
+    workspace.setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(FinalCutPro7Utils::selectTrack(xml.tracks), -1);
+    // All video tracks empty: -1 whatever is picked.
+    const FinalCut7XML empty = read("<xmeml version=\"5\"><video><track/></video></xmeml>");
+    workspace.setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    EXPECT_EQ(FinalCutPro7Utils::selectTrack(empty.tracks), -1);
+    workspace.setDialogRunner({});
+}
+
+TEST_F(FinalCutPro7UtilsDialogTest, mediaSearchAsksForMissingFilesAndAddsFolders) {
+    QDir(folder.path()).mkpath("a");
+    QDir(folder.path()).mkpath("b");
+    touch(folder.path() + "/a/one.png");
+    touch(folder.path() + "/b/two.png");
+    auto clip = [](const QString& path) {
+        auto c = std::make_shared<FinalCut7XMLClip>();
+        c->pathurl = path;
+        return c;
+    };
+    const std::deque<std::shared_ptr<FinalCut7XMLClip>> clips = {clip("/x/one.png"), clip("/x/two.png"),
+                                                                 clip("/x/three.png")};
+    std::deque<std::string> folders = {(folder.path() + "/a").toStdString()};
+    // two.png: a folder without it first (asked again), then the right one;
+    // three.png: skipped.
+    access->answers = {(folder.path() + "/a").toStdString(), (folder.path() + "/b").toStdString()};
+    answers = {"Add Location...", "Add Location...", "Skip"};
+    EXPECT_TRUE(FinalCutPro7Utils::getMediaPaths(clips, folders));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], "Source Image file \"two.png\" could not be found.|2 Missing files remaining.");
+    EXPECT_EQ(texts[1], "Source Image file \"two.png\" could not be found.|2 Missing files remaining.");
+    EXPECT_EQ(texts[2], "Source Image file \"three.png\" could not be found.|1 Missing files remaining.");
+    EXPECT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders.back(), (folder.path() + "/b").toStdString());
+
+    texts.clear();
+    answers = {"Cancel"};
+    EXPECT_FALSE(FinalCutPro7Utils::getMediaPaths(clips, folders));
+    answers = {"Skip All"};
+    EXPECT_TRUE(FinalCutPro7Utils::getMediaPaths(clips, folders));
+    EXPECT_EQ(texts.size(), 2);
+}
+
+TEST_F(FinalCutPro7UtilsDialogTest, findMediaJoinsOnlyAFileName) {
+    touch(folder.path() + "/Shot 01.png");
+    const std::deque<std::string> folders = {"/nonexistent", folder.path().toStdString()};
+    EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, "/else/Shot 01.png"),
+              (folder.path() + "/Shot 01.png").toStdString());
+    EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, ".."), "");
+    EXPECT_EQ(FinalCutPro7Utils::findMedia(folders, ""), "");
+    std::string name;
+    EXPECT_TRUE(FinalCutPro7Utils::getLocalAssetPath(folder.path().toStdString(), "/z/SHOT 01.PNG", name));
+    EXPECT_EQ(name, "Shot 01.png");
+    EXPECT_FALSE(FinalCutPro7Utils::getLocalAssetPath(folder.path().toStdString(), "/z/none.wav", name));
+}
