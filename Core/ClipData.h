@@ -56,8 +56,10 @@ public:
     const std::string& filePath() const { return m_filePath; }
     // Length of the audio stream in microseconds: as the file states it
     // after loadClip, and as decoded (matching the buffer) after buffering.
-    const long long& duration() const { return m_duration; }
-    void setDuration(const long long& duration) { m_duration = duration; }
+    // The buffering thread replaces the stated length with the decoded one
+    // while the interface reads it.
+    long long duration() const { return m_duration.load(); }
+    void setDuration(long long duration) { m_duration.store(duration); }
 
     bool isFailed() const { return m_failed.load(); }
     bool isLoaded() const { return m_loaded.load(); }
@@ -103,5 +105,5 @@ private:
     // is cleared. Touched only by bufferClip and, after it, freeBuffer.
     std::vector<int16_t*> m_retiredBuffers;
 
-    long long m_duration = 0;
+    std::atomic<long long> m_duration{0};
 };

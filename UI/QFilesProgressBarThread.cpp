@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QMutexPlus.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -334,9 +335,11 @@ void QOpenProjectProgressBarThread::exec()
     setValue(1);
     // The slot owns the project from here and releases the permit.
     m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
     QMetaObject::invokeMethod(
         m_workspace, [&]() { m_workspace->openProjectSlot(project, errors, ok); }, Qt::BlockingQueuedConnection);
     m_workspace->mainThreadSemaphore.acquire();
+    threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
     m_workspace->mainThreadSemaphore.release();
     m_loaded = ok;
     if (!ok)

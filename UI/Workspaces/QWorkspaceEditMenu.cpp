@@ -140,7 +140,10 @@ Canvas* QWorkspaceEditMenu::shownCanvas() const {
     QWorkspaceWidget* w = workspace();
     if (!w || w->viewportMode() != ViewportModeCanvas || !w->panel())
         return nullptr;
-    return w->panel()->canvas();
+    // A canvas still loading on the panel manager's threads is not shown
+    // yet: its pointer is only read once the load has published it.
+    const std::shared_ptr<Panel>& panel = w->panel();
+    return panel->canvasLoaded() ? panel->canvas() : nullptr;
 }
 
 bool QWorkspaceEditMenu::textSelected(const Canvas& canvas) const {

@@ -5,6 +5,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/SemaphoreRelease.h"
 
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
@@ -322,6 +323,8 @@ bool QWorkspaceWidget::openProjectFolder(bool ask)
 
 void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bool& ok)
 {
+    // The job waits for this permit on every path, and reads ok after it.
+    SemaphoreRelease release(mainThreadSemaphore);
     if (!ok) {
         delete project;
         const int n = lineBreaks(errors);
@@ -332,7 +335,6 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
             showMsgBox(WorkspaceMsgBoxCritical, appTitleText(": Open Project"),
                        "The Following issues occurred during loading:", errors,
                        std::to_string(n) + " errors were encountered.");
-        mainThreadSemaphore.release();
         return;
     }
     if (project->panelCount() == 0) {
@@ -340,7 +342,6 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
                    std::string("Quarvel Error:\n\n") + "This Project can not be loaded. \nIt contains no Panels.\n");
         delete project;
         ok = false;
-        mainThreadSemaphore.release();
         return;
     }
 
@@ -412,7 +413,6 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
     updateViewport(false);
     showProjectNotesOnOpen(*this, *project);
     ok = true;
-    mainThreadSemaphore.release();
 }
 
 // ---------------------------------------------------------------- closing
@@ -1123,10 +1123,10 @@ void QWorkspaceWidget::showAddLibraryNotice(const QString& text)
 void QWorkspaceWidget::mergeAssetLibrariesSlot(std::deque<std::shared_ptr<AssetsDirectory>>* libraries,
                                                std::deque<std::shared_ptr<Panel>>* panels)
 {
+    SemaphoreRelease release(mainThreadSemaphore);
     logStream() << "QWorkspaceWidget::mergeAssetLibrariesSlot \n";
     if (libraries && panels)
         mergeAssetLibraries(*libraries, *panels);
-    mainThreadSemaphore.release();
 }
 
 void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<AssetsDirectory>>& libraries,
