@@ -1,0 +1,59 @@
+#pragma once
+// Everything dragged onto the timeline view: while a drag hovers it works out
+// the target from the timeline geometry and leaves boxes and markers on the
+// view; on the drop it offers the payload to its handlers in order until one
+// takes it. Panels are reordered or restored from the waste bin onto the
+// panel track, layers copied onto a panel, tracks reordered in the sidebar,
+// and clips moved onto a track, trimming what they cover. Only drags that
+// started in this application are read. Main thread only.
+
+#include <QPoint>
+#include <Qt>
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+class QObject;
+class QPanelTimelineArea;
+
+class QPanelTimelineAreaDragAndDrop {
+public:
+    explicit QPanelTimelineAreaDragAndDrop(QPanelTimelineArea* view);
+    virtual ~QPanelTimelineAreaDragAndDrop() = default;
+
+    virtual void dragEnterEvent(QDragEnterEvent* event);
+    virtual void dragLeaveEvent(QDragLeaveEvent* event);
+    virtual void dragMoveEvent(QDragMoveEvent* event);
+    virtual void dropEvent(QDropEvent* event);
+
+    // A drag as the handlers see it: its data, where it started (null for
+    // another program), the pointer, and the action the handlers set.
+    struct Drop {
+        const QMimeData* data = nullptr;
+        const QObject* source = nullptr;
+        QPoint pos;
+        Qt::DropAction action = Qt::IgnoreAction;
+    };
+    // Whether the drag carries a type the timeline takes.
+    static bool accepts(const Drop& drop);
+    // The feedback of a hover; the action the drop would have.
+    Qt::DropAction dragMove(Drop& drop);
+    // The drop: the handlers in order, the warning when none takes it.
+    void drop(Drop& drop);
+
+    bool dropEventPanels(Drop& drop);
+    bool dropEventWastePanels(Drop& drop);
+    bool dropEventCanvasLayers(Drop& drop);
+    bool dropEventTrack(Drop& drop);
+    bool dropEventClipsAssetAudio(Drop& drop);
+
+private:
+    bool dragMoveTracks(Drop& drop);
+    bool dragMoveTrackRows(Drop& drop);
+    bool dragMovePanelInsertion(Drop& drop);
+    bool dragMovePanelBodies(Drop& drop);
+
+    QPanelTimelineArea* m_view;
+};
