@@ -2,8 +2,9 @@
 // Everything dragged onto the timeline view: while a drag hovers it works out
 // the target from the timeline geometry and leaves boxes and markers on the
 // view; on the drop it offers the payload to its handlers in order until one
-// takes it. Panels are reordered or restored from the waste bin onto the
-// panel track, layers copied onto a panel, tracks reordered in the sidebar,
+// takes it. Panels are reordered, restored from the waste bin or added from
+// the asset libraries onto the panel track, layers copied and image assets
+// imported onto a panel, tracks reordered in the sidebar,
 // and clips moved onto a track, trimming what they cover. Only drags that
 // started in this application are read. Main thread only.
 
@@ -45,7 +46,9 @@ public:
 
     bool dropEventPanels(Drop& drop);
     bool dropEventWastePanels(Drop& drop);
+    bool dropEventAssetPanels(Drop& drop);
     bool dropEventCanvasLayers(Drop& drop);
+    bool dropEventAssetImages(Drop& drop);
     bool dropEventTrack(Drop& drop);
     bool dropEventClipsAssetAudio(Drop& drop);
 

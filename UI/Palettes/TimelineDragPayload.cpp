@@ -48,6 +48,24 @@ bool readTrack(const QByteArray& payload, std::string& trackUuid)
     }
 }
 
+QByteArray writeAssetKey(const std::string& key)
+{
+    G3D::BinaryOutput out;
+    out.writeString(key);
+    return bytes(out);
+}
+
+bool readAssetKey(const QByteArray& payload, std::string& key)
+{
+    key.clear();
+    const qsizetype end = payload.indexOf('\0');
+    const qsizetype length = end < 0 ? payload.size() : end;
+    if (length == 0 || size_t(length) > kMaxAssetKeyLength || (end >= 0 && end + 1 != payload.size()))
+        return false;
+    key.assign(payload.constData(), size_t(length));
+    return true;
+}
+
 QByteArray writeClips(const std::vector<ClipEntry>& entries)
 {
     G3D::BinaryOutput out;

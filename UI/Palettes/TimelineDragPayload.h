@@ -31,6 +31,16 @@ QByteArray writeTrack(const std::string& trackUuid);
 // False, with the uuid emptied, for any malformed payload.
 bool readTrack(const QByteArray& payload, std::string& trackUuid);
 
+inline constexpr const char* kAssetPanelMimeType = "application/x-quarvel-asset-panel";
+inline constexpr const char* kAssetImageMimeType = "application/x-quarvel-asset-image";
+inline constexpr const char* kAssetLayeredImageMimeType = "application/x-quarvel-asset-layeredimage";
+// Asset keys are short; anything longer is not ours.
+inline constexpr size_t kMaxAssetKeyLength = 256;
+QByteArray writeAssetKey(const std::string& key);
+// The key before the NUL (a payload without one is taken whole); false, with
+// the key emptied, for an empty or overlong key or bytes after the NUL.
+bool readAssetKey(const QByteArray& payload, std::string& key);
+
 QByteArray writeClips(const std::vector<ClipEntry>& entries);
 // False, with entries emptied, for any malformed payload.
 bool readClips(const QByteArray& payload, std::vector<ClipEntry>& entries);

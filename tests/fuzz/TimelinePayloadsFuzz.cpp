@@ -1,5 +1,5 @@
-// libFuzzer target for the timeline's track and clips drag payloads
-// ("application/x-quarvel-track", "-clips"). Built by
+// libFuzzer target for the timeline's track, clips and single-asset drag
+// payloads ("application/x-quarvel-track", "-clips", "-asset-panel"). Built by
 // tests/fuzz/run-timeline-payloads-fuzz.
 
 #include "UI/Palettes/TimelineDragPayload.h"
@@ -24,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (TimelineDragPayload::writeTrack(track) != payload)
             std::abort();
     } else if (!track.empty()) {
+        std::abort();
+    }
+    std::string key;
+    if (TimelineDragPayload::readAssetKey(payload, key)) {
+        const QByteArray written = TimelineDragPayload::writeAssetKey(key);
+        if (written != payload && written.chopped(1) != payload)
+            std::abort();
+    } else if (!key.empty()) {
         std::abort();
     }
     return 0;

@@ -6,7 +6,9 @@
 #include "UI/Palettes/QPanelTimelineArea.h"
 
 #include "../PanelProjectFixture.h"
+#include "App/App/Application.h"
 #include "Commands/Command.h"
+#include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
 #include "Core/Layer.h"
@@ -19,10 +21,12 @@
 #include "UI/Palettes/QPanelTimelineAreaDragAndDrop.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/Palettes/TimelineDragPayload.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -738,4 +742,134 @@ TEST_F(QPanelTimelineAreaEditTest, DropsFromOutsideThisProgramAreRefusedWithAWar
     view()->dragAndDrop->drop(drop);
     EXPECT_EQ(times(*clip), (Times{0, 1000000, 0}));
     EXPECT_EQ(steps(), 0u);
+}
+
+namespace {
+
+// An entry of the application's asset table for a file, under a new key;
+// removed again when the test ends.
+class AssetTable {
+public:
+    ~AssetTable()
+    {
+        for (const std::string& key : m_keys)
+            Application::current()->assets().erase(key);
+    }
+    std::string add(AssetEntryType type, const std::string& path)
+    {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->type = type;
+        entry->relativePath = path;
+        const std::string key = "{timeline-asset-" + std::to_string(m_keys.size()) + "}";
+        entry->filePath = key;
+        Application::current()->assets()[key] = entry;
+        m_keys.push_back(key);
+        return key;
+    }
+
+private:
+    std::vector<std::string> m_keys;
+};
+
+} // namespace
+
+TEST_F(QPanelTimelineAreaEditTest, ImageAssetsBecomeLayersOfThePanelWithinTheLayerLimit)
+{
+    open({10, 10});
+    AssetTable assets;
+    std::vector<CanvasAssetsPayload::Entry> listed;
+    for (int i = 0; i < 3; ++i) {
+        const QString file = folder.path() + QString("/image%1.png").arg(i);
+        QImage image(8, 8, QImage::Format_RGBA8888);
+        image.fill(QColor(40 * i, 100, 200));
+        ASSERT_TRUE(image.save(file));
+        listed.push_back({"Image", assets.add(AssetEntryTypeImage, file.toStdString())});
+    }
+    QMimeData data;
+    data.setData(CanvasAssetsPayload::kMimeType, CanvasAssetsPayload::write(listed));
+    Canvas* target = project()->panel(1)->canvas(true);
+    std::shared_ptr<Layer> root = target->getRootLayerGroup();
+    const struct {
+        int layers;
+        bool accepted;
+    } rows[] = {{124, true}, {125, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.layers);
+        while (target->layerCount() < row.layers) {
+            root->children().push_front(std::make_shared<Layer>("Extra"));
+            Layer::updateParents(root);
+            target->updateLayersOrderFromHierarchy();
+        }
+        boxes.clear();
+        undoBase = workspace.undoQueue().size();
+        Drop over = dropOf(data, {140, 60});
+        ASSERT_EQ(view()->dragAndDrop->dragMove(over), Qt::MoveAction);
+        ASSERT_EQ(view()->panelDropIndex, 1);
+        view()->dragAndDrop->drop(over);
+        if (row.accepted) {
+            EXPECT_EQ(target->layerCount(), row.layers + 3);
+            ASSERT_EQ(steps(), 1u);
+            EXPECT_EQ(lastLabel(), "Import Image Assets");
+            undo();
+            EXPECT_EQ(target->layerCount(), row.layers);
+        } else {
+            EXPECT_EQ(target->layerCount(), row.layers);
+            ASSERT_GE(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Panel Maximum Total Layers 128.");
+            EXPECT_EQ(steps(), 0u);
+        }
+    }
+    // One image of its own payload type: a single step of its own.
+    QMimeData single;
+    single.setData(TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::writeAssetKey(listed[0].uuid));
+    Drop one = dropOf(single, {120, 60});
+    ASSERT_EQ(view()->dragAndDrop->dragMove(one), Qt::MoveAction);
+    EXPECT_EQ(view()->panelDropIndex, 0);
+    const int before = project()->panel(0)->canvas(true)->layerCount();
+    undoBase = workspace.undoQueue().size();
+    view()->dragAndDrop->drop(one);
+    EXPECT_EQ(project()->panel(0)->canvas(true)->layerCount(), before + 1);
+    EXPECT_EQ(steps(), 1u);
+}
+
+TEST_F(QPanelTimelineAreaEditTest, APanelAssetIsAddedAtTheDropAndAnAssetsListIgnoresOtherTypes)
+{
+    open({10, 10});
+    AssetTable assets;
+    const std::string stored = project()->panel(1)->currentFilePath();
+    ASSERT_FALSE(stored.empty());
+    const std::string panelKey = assets.add(AssetEntryTypePanel, stored);
+    const QString file = folder.path() + "/image.png";
+    QImage image(8, 8, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file));
+    const std::string imageKey = assets.add(AssetEntryTypeImage, file.toStdString());
+    QMimeData data;
+    data.setData(CanvasAssetsPayload::kMimeType,
+                 CanvasAssetsPayload::write({{"Panel", panelKey}, {"Image", imageKey}}));
+    // Before the first panel.
+    Drop over = dropOf(data, {108, 60});
+    ASSERT_EQ(view()->dragAndDrop->dragMove(over), Qt::MoveAction);
+    ASSERT_EQ(view()->panelDropIndex, 0);
+    boxes.clear();
+    const std::vector<std::string> first = {uuid(0), uuid(1)};
+    view()->dragAndDrop->drop(over);
+    ASSERT_EQ(project()->panelCount(), 3u);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "1 Assets ignored.\n\nUnsupported type for destination.");
+    // A copy with its own uuid after the first panel, made current; the
+    // image was not imported.
+    const std::string copy = uuid(1);
+    EXPECT_NE(copy, first[1]);
+    EXPECT_EQ(uuid(2), first[1]);
+    EXPECT_EQ(project()->currentPanelUuid(), copy);
+    EXPECT_EQ(project()->panel(0)->canvas(true)->layerCount(), project()->panel(2)->canvas(true)->layerCount());
+
+    // A malformed key is refused whole.
+    QMimeData bad;
+    bad.setData(TimelineDragPayload::kAssetPanelMimeType, QByteArray("{key}\0more", 10));
+    Drop refused = dropOf(bad, {108, 60});
+    view()->dragAndDrop->dragMove(refused);
+    view()->dragAndDrop->drop(refused);
+    EXPECT_EQ(project()->panelCount(), 3u);
 }

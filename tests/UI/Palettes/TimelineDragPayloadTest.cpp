@@ -52,3 +52,18 @@ TEST(TimelineDragPayloadTest, MalformedPayloadsAreRefusedWhole)
         EXPECT_TRUE(uuid.empty());
     }
 }
+
+TEST(TimelineDragPayloadTest, AnAssetKeyEndsAtItsNulAndNothingFollows)
+{
+    std::string key;
+    ASSERT_TRUE(readAssetKey(writeAssetKey("{asset}"), key));
+    EXPECT_EQ(key, "{asset}");
+    ASSERT_TRUE(readAssetKey(QByteArray("{asset}"), key));
+    EXPECT_EQ(key, "{asset}");
+    for (const QByteArray& payload : {QByteArray(), QByteArray("\0", 1), QByteArray("{a}\0{b}", 7),
+                                      QByteArray(257, 'k')}) {
+        key = "stale";
+        EXPECT_FALSE(readAssetKey(payload, key)) << payload.toHex().toStdString();
+        EXPECT_TRUE(key.empty());
+    }
+}
