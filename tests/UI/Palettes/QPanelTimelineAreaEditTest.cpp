@@ -873,3 +873,36 @@ TEST_F(QPanelTimelineAreaEditTest, APanelAssetIsAddedAtTheDropAndAnAssetsListIgn
     view()->dragAndDrop->drop(refused);
     EXPECT_EQ(project()->panelCount(), 3u);
 }
+
+TEST_F(QPanelTimelineAreaEditTest, AClickSelectsAClipAndAClickOnASelectedClipOrOnNothingClearsTheSelection)
+{
+    open({200});
+    std::shared_ptr<Clip> a = addClip(track(0), 1000000, 2000000, 0);
+    std::shared_ptr<Clip> b = addClip(track(0), 3000000, 4000000, 0);
+    tool(PanelTimelineToolCursor);
+    const auto selected = [&] {
+        std::vector<std::string> out;
+        for (const std::string& uuid : track(0)->selectedClips())
+            if (!uuid.empty())
+                out.push_back(uuid);
+        return out;
+    };
+    const auto click = [&](int x) {
+        send(QEvent::MouseButtonPress, {x, rowY(0)}, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {x, rowY(0)}, Qt::NoButton);
+    };
+    click(timeX(1000000) + 10);
+    EXPECT_EQ(selected(), std::vector<std::string>{a->uuid()});
+    click(timeX(3000000) + 10);
+    EXPECT_EQ(selected(), std::vector<std::string>{b->uuid()});
+    click(timeX(3000000) + 10);
+    EXPECT_TRUE(selected().empty());
+    click(timeX(1000000) + 10);
+    ASSERT_EQ(selected(), std::vector<std::string>{a->uuid()});
+    // Empty clip area with a selection somewhere: cleared.
+    click(timeX(2500000));
+    EXPECT_TRUE(selected().empty());
+    const size_t made = steps();
+    click(timeX(2500000));
+    EXPECT_EQ(steps(), made);
+}
