@@ -181,23 +181,22 @@ void QPanelTimelineAreaDragAndDrop::dragLeaveEvent(QDragLeaveEvent*)
 void QPanelTimelineAreaDragAndDrop::dragMoveEvent(QDragMoveEvent* event)
 {
     logStream() << "QPanelTimelineArea::dragMoveEvent " << firstFormat(event->mimeData()).toStdString() << "\n";
-    Drop drop{event->mimeData(), event->source(), rounded(event->position())};
-    const Qt::DropAction action = dragMove(drop);
-    if (action == Qt::IgnoreAction) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-    } else {
+    // Only what a section decides changes the event: a drag that found no
+    // target keeps its last action, so that a track or panels dropped after
+    // the pointer left every zone still go to the last place shown.
+    Drop drop{event->mimeData(), event->source(), rounded(event->position()), event->dropAction()};
+    const Qt::DropAction before = drop.action;
+    dragMove(drop);
+    if (has(drop, TimelineDragPayload::kClipsMimeType) && drop.action != Qt::IgnoreAction)
         event->acceptProposedAction();
-        event->setDropAction(action);
-        event->accept();
-    }
+    if (drop.action != before)
+        event->setDropAction(drop.action);
 }
 
 Qt::DropAction QPanelTimelineAreaDragAndDrop::dragMove(Drop& drop)
 {
     if (!openProject() || !accepts(drop))
-        return Qt::IgnoreAction;
-    drop.action = Qt::IgnoreAction;
+        return drop.action;
     bool accepted = false;
     if (has(drop, TimelineDragPayload::kTrackMimeType))
         accepted = dragMoveTracks(drop) || accepted;
@@ -213,7 +212,6 @@ Qt::DropAction QPanelTimelineAreaDragAndDrop::dragMove(Drop& drop)
         m_view->markerLineX = -1;
         m_view->dropIndicators.clear();
         m_view->trackDropMarker = QRect();
-        drop.action = Qt::IgnoreAction;
     }
     m_view->update();
     return drop.action;

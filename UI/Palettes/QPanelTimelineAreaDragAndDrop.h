@@ -39,7 +39,8 @@ public:
     };
     // Whether the drag carries a type the timeline takes.
     static bool accepts(const Drop& drop);
-    // The feedback of a hover; the action the drop would have.
+    // The feedback of a hover. Only a section that decides changes
+    // drop.action: Move over a target, Ignore for clips off every track row.
     Qt::DropAction dragMove(Drop& drop);
     // The drop: the handlers in order, the warning when none takes it.
     void drop(Drop& drop);

@@ -314,6 +314,15 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     ASSERT_TRUE(screen.waitForLog("Run Command: \"Select Panels\"", 1)) << quarvel.standardError().toStdString();
     undoFromTheEditMenu("Select Panels");
     ASSERT_TRUE(screen.waitForLog("undoCommand ", commands + 1)) << quarvel.standardError().toStdString();
+    // A real drag of the long third panel to the start of the timeline puts
+    // it first; Undo puts it back.
+    QList<QPoint> path;
+    for (int frame = 300; frame >= 0; frame -= 5)
+        path.append(at(frame));
+    quarvel.drag(path);
+    ASSERT_TRUE(screen.waitForLog("Run Command: \"Reorder Panels\"", 1)) << quarvel.standardError().toStdString();
+    undoFromTheEditMenu("Reorder Panels");
+    ASSERT_TRUE(screen.waitForLog("undoCommand ", commands + 2)) << quarvel.standardError().toStdString();
 
     // The hand pans the wide panel track: the ruler moves under the pointer.
     chooseTool("Hnd");
