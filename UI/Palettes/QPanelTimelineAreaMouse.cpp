@@ -1234,7 +1234,7 @@ void QPanelTimelineAreaMouse::mouseUpdateRazerClipTool()
     const long long u = (long long)(float(v.mouseX - v.scrollX - v.sideBarWidth) / float(fps) /
                                     v.pixelsPerFrame() * 1000000.0f);
     // Released away from the clip, the time lies outside it: a split there
-    // would give a piece that ends before it starts.
+    // would give a clip that ends before it starts.
     if (clip && TimelineEditRules::razorSplits(u, clip->timelineIn(), clip->timelineOut())) {
         std::string copy;
         Guid::create(copy, false);

@@ -69,7 +69,7 @@ std::vector<ClipTrim> resolveClipOverlaps(const std::vector<ClipSpan>& dropped, 
 {
     std::vector<ClipTrim> trims;
     for (const ClipSpan& d : dropped) {
-        // The list grows while it is walked: a piece split off for one
+        // The list grows while it is walked: a tail split off for one
         // dropped clip is met by the same clip's later checks too.
         for (size_t i = 0; i < existing.size(); ++i) {
             if (existing[i].uuid == d.uuid)
@@ -81,10 +81,10 @@ std::vector<ClipTrim> resolveClipOverlaps(const std::vector<ClipSpan>& dropped, 
             } else if (e.in < d.in && d.out < e.out) {
                 logStream() << "Full overlap Inside\n";
                 const long long shift = d.out + 1 - e.in;
-                ClipSpan piece{newUuid(), d.out + 1, e.out, e.clipIn + shift};
-                trims.push_back({ClipTrim::Split, e.uuid, piece.uuid, d.in - 1, piece.in, piece.clipIn});
+                ClipSpan tail{newUuid(), d.out + 1, e.out, e.clipIn + shift};
+                trims.push_back({ClipTrim::Split, e.uuid, tail.uuid, d.in - 1, tail.in, tail.clipIn});
                 e.out = d.in - 1;
-                existing.push_back(piece);
+                existing.push_back(tail);
             } else if (e.in < d.in && d.in <= e.out) {
                 logStream() << "End Overlap\n";
                 e.out = d.in - 1;

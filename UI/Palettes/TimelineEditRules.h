@@ -55,7 +55,7 @@ long long frameTime(int frame, int fps);
 int dropFrame(int x, int sideBar, int scrollX, float pixelsPerFrame);
 
 // Whether a razor at time u splits a clip from timelineIn to timelineOut
-// into two pieces that each hold time.
+// into two clips that each hold time.
 bool razorSplits(long long u, long long timelineIn, long long timelineOut);
 
 // A clip's times on its track.
@@ -69,17 +69,17 @@ struct ClipSpan {
 struct ClipTrim {
     enum Kind { Remove, Split, SetOut, SetIn } kind = Remove;
     std::string uuid;
-    // Split: the new piece after the dropped clip.
+    // Split: the new tail after the dropped clip.
     std::string newUuid;
     long long out = 0;     // Split and SetOut: the existing clip's new out
-    long long in = 0;      // Split: the piece's in; SetIn: the new in
-    long long clipIn = 0;  // Split: the piece's clip in; SetIn: the new clip in
+    long long in = 0;      // Split: the tail's in; SetIn: the new in
+    long long clipIn = 0;  // Split: the tail's clip in; SetIn: the new clip in
 };
 // Each dropped clip in turn removes the existing clips it covers, splits one
 // it lies inside, and trims the ones it overlaps at an end; the trimmed
-// times are what later dropped clips meet. A split whose piece would be
-// empty (the dropped clip sharing an end with the existing one) trims
-// instead. newUuid makes the uuid of each split piece.
+// times are what later dropped clips meet. A split that would leave an
+// empty clip (the dropped clip sharing an end with the existing one) trims
+// instead. newUuid makes the uuid of each split-off tail.
 std::vector<ClipTrim> resolveClipOverlaps(const std::vector<ClipSpan>& dropped, std::deque<ClipSpan> existing,
                                           const std::function<std::string()>& newUuid);
 

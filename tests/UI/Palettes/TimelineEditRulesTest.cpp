@@ -90,13 +90,13 @@ std::string kinds(const std::vector<ClipTrim>& trims)
 TEST(TimelineEditRulesTest, DroppedClipsRemoveSplitAndTrimWhatTheyCover)
 {
     int made = 0;
-    const auto newUuid = [&] { return "piece" + std::to_string(++made); };
+    const auto newUuid = [&] { return "tail" + std::to_string(++made); };
 
-    // Inside: the existing clip keeps its start, a piece takes its end.
+    // Inside: the existing clip keeps its start, a new tail clip takes its end.
     std::vector<ClipTrim> t = resolveClipOverlaps({{"d", 1000000, 2000000, 0}}, {{"e", 500000, 3000000, 0}}, newUuid);
     ASSERT_EQ(kinds(t), "X");
     EXPECT_EQ(t[0].uuid, "e");
-    EXPECT_EQ(t[0].newUuid, "piece1");
+    EXPECT_EQ(t[0].newUuid, "tail1");
     EXPECT_EQ(t[0].out, 999999);
     EXPECT_EQ(t[0].in, 2000001);
     EXPECT_EQ(t[0].clipIn, 1500001);
@@ -127,17 +127,17 @@ TEST(TimelineEditRulesTest, DroppedClipsRemoveSplitAndTrimWhatTheyCover)
     EXPECT_TRUE(resolveClipOverlaps({{"d", 0, 100}}, {{"e", 101, 200}}, newUuid).empty());
 }
 
-TEST(TimelineEditRulesTest, ADropSharingAnEndWithTheClipItLiesInLeavesNoEmptyPiece)
+TEST(TimelineEditRulesTest, ADropSharingAnEndWithTheClipItLiesInLeavesNoEmptyClip)
 {
     int made = 0;
-    const auto newUuid = [&] { return "piece" + std::to_string(++made); };
-    // Same start: the rest of the clip starts after the drop; no piece.
+    const auto newUuid = [&] { return "tail" + std::to_string(++made); };
+    // Same start: the rest of the clip starts after the drop; no new clip.
     std::vector<ClipTrim> t =
         resolveClipOverlaps({{"d", 1000000, 2000000, 0}}, {{"e", 1000000, 3000000, 250000}}, newUuid);
     ASSERT_EQ(kinds(t), "I");
     EXPECT_EQ(t[0].in, 2000001);
     EXPECT_EQ(t[0].clipIn, 1250001);
-    // Same end: the clip ends before the drop; no piece.
+    // Same end: the clip ends before the drop; no new clip.
     t = resolveClipOverlaps({{"d", 2000000, 3000000, 0}}, {{"e", 1000000, 3000000, 0}}, newUuid);
     ASSERT_EQ(kinds(t), "O");
     EXPECT_EQ(t[0].out, 1999999);
