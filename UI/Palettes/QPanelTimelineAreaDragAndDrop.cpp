@@ -9,11 +9,13 @@
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/ThreadPool.h"
 #include "Core/Track.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
@@ -27,6 +29,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QDragEnterEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -50,6 +53,7 @@ const char* const kTimelineTypes[] = {
     TimelineDragPayload::kAssetLayeredImageMimeType,
     TimelineDragPayload::kClipsMimeType,
     TimelineDragPayload::kTrackMimeType,
+    TimelineDragPayload::kAssetAudioMimeType,
 };
 
 std::shared_ptr<AssetEntry> assetEntry(const std::string& key)
@@ -187,7 +191,8 @@ void QPanelTimelineAreaDragAndDrop::dragMoveEvent(QDragMoveEvent* event)
     Drop drop{event->mimeData(), event->source(), rounded(event->position()), event->dropAction()};
     const Qt::DropAction before = drop.action;
     dragMove(drop);
-    if (has(drop, TimelineDragPayload::kClipsMimeType) && drop.action != Qt::IgnoreAction)
+    if ((has(drop, TimelineDragPayload::kClipsMimeType) || has(drop, TimelineDragPayload::kAssetAudioMimeType)) &&
+        drop.action != Qt::IgnoreAction)
         event->acceptProposedAction();
     if (drop.action != before)
         event->setDropAction(drop.action);
@@ -200,7 +205,7 @@ Qt::DropAction QPanelTimelineAreaDragAndDrop::dragMove(Drop& drop)
     bool accepted = false;
     if (has(drop, TimelineDragPayload::kTrackMimeType))
         accepted = dragMoveTracks(drop) || accepted;
-    if (has(drop, TimelineDragPayload::kClipsMimeType))
+    if (has(drop, TimelineDragPayload::kClipsMimeType) || has(drop, TimelineDragPayload::kAssetAudioMimeType))
         accepted = dragMoveTrackRows(drop) || accepted;
     if (has(drop, PanelDragPayload::kPanelsMimeType) || has(drop, PanelDragPayload::kWastePanelsMimeType) ||
         has(drop, TimelineDragPayload::kAssetPanelMimeType) || has(drop, CanvasAssetsPayload::kMimeType))
@@ -242,11 +247,27 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
     const float pixelsPerSecond = float(project->settings()->framesPerSecond()) * v.pixelsPerFrame();
     std::vector<TimelineDragPayload::ClipEntry> entries;
     TimelineDragPayload::readClips(drop.data->data(TimelineDragPayload::kClipsMimeType), entries);
+    std::string audioKey;
+    long long audioDuration = 0;
+    if (has(drop, TimelineDragPayload::kAssetAudioMimeType) &&
+        TimelineDragPayload::readAssetKey(drop.data->data(TimelineDragPayload::kAssetAudioMimeType), audioKey))
+        audioDuration = audioAssetDuration(audioKey);
     bool found = false;
     const auto& tracks = project->tracks();
     for (size_t k = 0; k < tracks.size(); ++k) {
         if (!tracks[k] || tracks[k]->locked() || !inTrackRow(v, k, drop.pos))
             continue;
+        if (audioDuration > 0) {
+            // The new clip's left edge sits 20 pixels left of the pointer.
+            const int x = drop.pos.x();
+            const int top = trackRowTop(v, k);
+            v.markerLineX = x - 20;
+            v.dropIndicators = {QRect(QPoint(x - 20, top),
+                                      QPoint(x - 21 + int(float(audioDuration) * pixelsPerSecond / 1000000.0f),
+                                             top + v.audioTrackHeight - 1))};
+            found = true;
+            continue;
+        }
         v.dropIndicators.clear();
         std::shared_ptr<Clip> grabbed = project->clip(v.draggedClipUuid);
         int x = drop.pos.x();
@@ -569,7 +590,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     QPanelTimelineArea& v = *m_view;
     Project* project = openProject();
     QWorkspaceWidget* workspace = workspaceWidget();
-    if (!has(drop, TimelineDragPayload::kClipsMimeType) || !project || !workspace)
+    const bool audio = has(drop, TimelineDragPayload::kAssetAudioMimeType);
+    if ((!has(drop, TimelineDragPayload::kClipsMimeType) && !audio) || !project || !workspace)
         return false;
     QCoreApplication::processEvents();
     std::shared_ptr<Track> target;
@@ -577,17 +599,41 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     for (size_t k = 0; k < tracks.size() && !target; ++k)
         if (tracks[k] && !tracks[k]->locked() && inTrackRow(v, k, drop.pos))
             target = tracks[k];
+    if (!target)
+        return false;
     std::vector<TimelineDragPayload::ClipEntry> entries;
-    if (!target || !TimelineDragPayload::readClips(drop.data->data(TimelineDragPayload::kClipsMimeType), entries))
+    std::string audioKey;
+    if (audio ? !TimelineDragPayload::readAssetKey(drop.data->data(TimelineDragPayload::kAssetAudioMimeType), audioKey)
+              : !TimelineDragPayload::readClips(drop.data->data(TimelineDragPayload::kClipsMimeType), entries))
         return false;
 
     int dropX = drop.pos.x();
-    if (v.pressedClipLeftX != -1)
+    if (audio)
+        dropX -= 20;
+    else if (v.pressedClipLeftX != -1)
         dropX = v.pressedClipLeftX + (g_customApplication->shiftModifier() ? 0 : drop.pos.x() - v.pressX);
     const int inFrame = TimelineEditRules::dropFrame(dropX, v.sideBarWidth, v.scrollX, v.pixelsPerFrame());
     logStream() << "inFrame " << inFrame << "\n";
     const long long inTime = TimelineEditRules::frameTime(inFrame, project->settings()->framesPerSecond());
 
+    std::deque<Command*> commands;
+    std::vector<TimelineEditRules::ClipSpan> dropped;
+    std::set<std::string> droppedUuids;
+    if (audio) {
+        std::shared_ptr<AssetEntry> entry = assetEntry(audioKey);
+        const long long duration = entry ? audioAssetDuration(audioKey) : -1;
+        if (entry)
+            drop.action = Qt::MoveAction;
+        if (duration <= 0)
+            return false;
+        std::string clip;
+        Guid::create(clip, false);
+        commands.push_back(new ImportClipTrackCommand(entry->libraryId, entry->relativePath, target->uuid(), clip));
+        commands.push_back(new SetTimingClipCommand(clip, inTime, ClipTimingTypeTimelineIn));
+        commands.push_back(new SetTimingClipCommand(clip, inTime + duration, ClipTimingTypeTimelineOut));
+        dropped.push_back({clip, inTime, inTime + duration, 0});
+        droppedUuids.insert(clip);
+    }
     // The move tool took the clips off their tracks when the drag began.
     for (const TimelineDragPayload::ClipEntry& entry : entries) {
         std::shared_ptr<Track> home = project->track(entry.trackUuid);
@@ -599,9 +645,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     }
     std::shared_ptr<Clip> grabbed = project->clip(v.draggedClipUuid);
     const long long delta = inTime - (grabbed ? grabbed->timelineIn() : 0);
-    std::deque<Command*> commands{new SelectClipCommand("", target->uuid(), true, true)};
-    std::vector<TimelineEditRules::ClipSpan> dropped;
-    std::set<std::string> droppedUuids;
+    if (!audio)
+        commands.push_back(new SelectClipCommand("", target->uuid(), true, true));
     for (const TimelineDragPayload::ClipEntry& entry : entries) {
         std::shared_ptr<Clip> clip = project->clip(entry.clipUuid);
         if (!clip || !droppedUuids.insert(entry.clipUuid).second)
@@ -647,6 +692,56 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
         }
     }
     drop.action = Qt::MoveAction;
-    workspace->execAndAddUndoPoint(new CompoundCommand(commands, "Move Timeline Clips", false), "");
+    workspace->execAndAddUndoPoint(
+        new CompoundCommand(commands, audio ? "Import Timeline Clip" : "Move Timeline Clips", false), "");
     return true;
+}
+
+long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)
+{
+    std::shared_ptr<AssetEntry> entry = assetEntry(key);
+    if (!entry || entry->type != AssetEntryTypeAudio)
+        return -1;
+    const std::string path = assetPath(*entry);
+    if (path.empty())
+        return -1;
+    if (auto known = m_audioDurations.find(path); known != m_audioDurations.end())
+        return known->second;
+    Project* project = openProject();
+    if (std::shared_ptr<ClipData> open = project ? project->clipData(path) : nullptr) {
+        const long long duration = open->isFailed() || open->duration() <= 0 ? -1 : open->duration();
+        m_audioDurations[path] = duration;
+        return duration;
+    }
+    if (!G3D::FileSystem::exists(path) || !g_customApplication || !g_customApplication->threadPool())
+        return m_audioDurations[path] = -1;
+    m_audioDurations[path] = 0;
+    // Opening the media reads its header with FFmpeg: on the pool, under the
+    // decoding lock; the result comes back to the interface thread, where
+    // the project keeps the opened media for the clip the drop makes.
+    auto data = std::make_shared<ClipData>(path);
+    std::shared_ptr<std::mutex> lock(g_customApplication->libAVMutex(), [](std::mutex*) {});
+    QPointer<QPanelTimelineArea> view(m_view);
+    g_customApplication->threadPool()->AddJob([data, lock, view, path, this] {
+        {
+            std::lock_guard<std::mutex> guard(*lock);
+            data->loadClip();
+        }
+        QMetaObject::invokeMethod(
+            view.data(),
+            [data, view, path, this] {
+                if (!view)
+                    return;
+                const bool readable = !data->isFailed() && data->duration() > 0;
+                m_audioDurations[path] = readable ? data->duration() : -1;
+                Project* project = openProject();
+                if (readable && project && !project->clipData(path)) {
+                    std::shared_ptr<ClipData> opened = data;
+                    project->addClipData(opened);
+                    g_customApplication->asyncBufferClipData(opened);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return 0;
 }

@@ -5,11 +5,16 @@
 // takes it. Panels are reordered, restored from the waste bin or added from
 // the asset libraries onto the panel track, layers copied and image assets
 // imported onto a panel, tracks reordered in the sidebar,
-// and clips moved onto a track, trimming what they cover. Only drags that
-// started in this application are read. Main thread only.
+// and clips moved or audio assets placed onto a track, trimming what they
+// cover. Only drags that started in this application are read. An audio
+// asset's length is learnt by opening its media on the thread pool, never
+// on the interface thread. Main thread only.
 
 #include <QPoint>
 #include <Qt>
+
+#include <map>
+#include <string>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -53,6 +58,11 @@ public:
     bool dropEventTrack(Drop& drop);
     bool dropEventClipsAssetAudio(Drop& drop);
 
+    // The length of an audio asset's media in microseconds once it is known;
+    // 0 while it is being opened (the first call starts that), -1 when it
+    // cannot be read or the key names no audio asset.
+    long long audioAssetDuration(const std::string& key);
+
 private:
     bool dragMoveTracks(Drop& drop);
     bool dragMoveTrackRows(Drop& drop);
@@ -60,4 +70,6 @@ private:
     bool dragMovePanelBodies(Drop& drop);
 
     QPanelTimelineArea* m_view;
+    // By media path: the length, 0 while opening, -1 for a file that failed.
+    std::map<std::string, long long> m_audioDurations;
 };

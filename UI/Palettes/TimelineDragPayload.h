@@ -34,6 +34,7 @@ bool readTrack(const QByteArray& payload, std::string& trackUuid);
 inline constexpr const char* kAssetPanelMimeType = "application/x-quarvel-asset-panel";
 inline constexpr const char* kAssetImageMimeType = "application/x-quarvel-asset-image";
 inline constexpr const char* kAssetLayeredImageMimeType = "application/x-quarvel-asset-layeredimage";
+inline constexpr const char* kAssetAudioMimeType = "application/x-quarvel-asset-audio";
 // Asset keys are short; anything longer is not ours.
 inline constexpr size_t kMaxAssetKeyLength = 256;
 QByteArray writeAssetKey(const std::string& key);

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
@@ -905,4 +906,87 @@ TEST_F(QPanelTimelineAreaEditTest, AClickSelectsAClipAndAClickOnASelectedClipOrO
     const size_t made = steps();
     click(timeX(2500000));
     EXPECT_EQ(steps(), made);
+}
+
+namespace {
+
+// A one-second 16-bit mono WAV file of a quiet tone.
+bool writeWav(const QString& path)
+{
+    const int rate = 44100, samples = rate;
+    QByteArray pcm;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 v = qint16((i % 100) * 40 - 2000);
+        pcm.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+    }
+    const auto u32 = [](quint32 v) {
+        const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+        return QByteArray(b, 4);
+    };
+    const auto u16 = [](quint16 v) {
+        const char b[2] = {char(v & 0xff), char(v >> 8)};
+        return QByteArray(b, 2);
+    };
+    QByteArray wav = QByteArray("RIFF") + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) +
+                     u32(rate * 2) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+} // namespace
+
+TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetBecomesAClipOnceItsLengthIsKnownAndTrimsWhatItCovers)
+{
+    open({300});
+    project()->settings()->setFramesPerSecond(25);
+    const QString file = folder.path() + "/tone.wav";
+    ASSERT_TRUE(writeWav(file));
+    AssetTable assets;
+    const std::string key = assets.add(AssetEntryTypeAudio, file.toStdString());
+    std::shared_ptr<Clip> existing = addClip(track(0), 500000, 3000000, 0);
+    QMimeData data;
+    data.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(key));
+    // 20 pixels left of the pointer is the clip's start: frame 25 at w = 2.
+    const QPoint at(110 + 50 + 20, rowY(0));
+    // The length is learnt on the pool; until then the row is no target.
+    Drop first = dropOf(data, at);
+    EXPECT_EQ(view()->dragAndDrop->dragMove(first), Qt::IgnoreAction);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Drop again = dropOf(data, at);
+            return view()->dragAndDrop->dragMove(again) == Qt::MoveAction;
+        },
+        20000));
+    const long long length = view()->dragAndDrop->audioAssetDuration(key);
+    EXPECT_NEAR(double(length), 1000000.0, 30000.0);
+    ASSERT_EQ(view()->dropIndicators.size(), 1u);
+    EXPECT_EQ(view()->dropIndicators[0].left(), at.x() - 20);
+    EXPECT_EQ(view()->markerLineX, at.x() - 20);
+
+    Drop drop = dropOf(data, at);
+    view()->dragAndDrop->drop(drop);
+    ASSERT_EQ(steps(), 1u);
+    EXPECT_EQ(lastLabel(), "Import Timeline Clip");
+    ASSERT_EQ(track(0)->clips().size(), 3u);
+    std::shared_ptr<Clip> made;
+    for (const std::string& uuid : track(0)->clips())
+        if (uuid != existing->uuid() && project()->clip(uuid)->timelineIn() == 1000000)
+            made = project()->clip(uuid);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->timelineOut(), 1000000 + length);
+    EXPECT_EQ(times(*existing), (Times{500000, 999999, 0}));
+    undo();
+    ASSERT_EQ(track(0)->clips().size(), 1u);
+    EXPECT_EQ(times(*existing), (Times{500000, 3000000, 0}));
+
+    // A key of no audio asset: no target, and the drop is refused.
+    QMimeData other;
+    other.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray("{not an asset}"));
+    Drop none = dropOf(other, at);
+    EXPECT_EQ(view()->dragAndDrop->dragMove(none), Qt::IgnoreAction);
+    boxes.clear();
+    view()->dragAndDrop->drop(none);
+    EXPECT_EQ(steps(), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Drag & Drop type was not compatible.");
 }
