@@ -125,12 +125,13 @@ std::shared_ptr<Panel> QProjectPanelManager::newPanel(const std::shared_ptr<Pane
 }
 
 std::shared_ptr<Panel> QProjectPanelManager::duplicatePanel(const std::shared_ptr<Panel>& panel,
-                                                            PanelIncrement increment, bool makeCurrent, bool)
+                                                            PanelIncrement increment, bool makeCurrent, bool,
+                                                            const DuplicateExtension& extend)
 {
     if (!panel)
         return nullptr;
     std::vector<std::string> newUuids;
-    if (!duplicatePanels(newUuids, {panel->uuid()}, increment, makeCurrent, true) || newUuids.empty())
+    if (!duplicatePanels(newUuids, {panel->uuid()}, increment, makeCurrent, true, extend) || newUuids.empty())
         return nullptr;
     return project() ? project()->panel(newUuids.front()) : nullptr;
 }
@@ -143,7 +144,8 @@ bool QProjectPanelManager::duplicatePanels(const std::vector<std::string>& uuids
 }
 
 bool QProjectPanelManager::duplicatePanels(std::vector<std::string>& newUuids, const std::vector<std::string>& uuids,
-                                           PanelIncrement increment, bool makeCurrent, bool saveAtOnce)
+                                           PanelIncrement increment, bool makeCurrent, bool saveAtOnce,
+                                           const DuplicateExtension& extend)
 {
     if (uuids.empty())
         return true;
@@ -175,6 +177,8 @@ bool QProjectPanelManager::duplicatePanels(std::vector<std::string>& newUuids, c
     std::deque<Command*> commands{duplicate};
     if (makeCurrent && !newUuids.empty())
         commands.push_back(new SetCurrentPanelCommand(newUuids, newUuids.front(), true, true, true, false));
+    if (extend)
+        extend(newUuids, commands);
     m_workspaceWidget->execAndAddUndoPoint(new CompoundCommand(commands, "Duplicate Panels", false), "");
     for (const std::string& uuid : newUuids) {
         if (std::shared_ptr<Panel> copy = project()->panel(uuid))

@@ -8,11 +8,14 @@
 
 #include "App/App/ProjectPanelManager.h"
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ApplicationPreferences;
+class Command;
 class Panel;
 class QWorkspaceWidget;
 
@@ -35,11 +38,16 @@ public:
     // ---- New, duplicate, save ----
     std::shared_ptr<Panel> newPanel(const std::shared_ptr<Panel>& anchor, PanelIncrement increment,
                                     bool generatePreview, bool makeCurrent, bool saveAtOnce);
+    // Adds further commands to the duplicate's undo step, given the copies'
+    // uuids before it runs.
+    using DuplicateExtension = std::function<void(const std::vector<std::string>& newUuids,
+                                                  std::deque<Command*>& commands)>;
     std::shared_ptr<Panel> duplicatePanel(const std::shared_ptr<Panel>& panel, PanelIncrement increment,
-                                          bool makeCurrent, bool unused);
+                                          bool makeCurrent, bool unused, const DuplicateExtension& extend = {});
     // The uuids must name consecutive panels in the given order.
     bool duplicatePanels(std::vector<std::string>& newUuids, const std::vector<std::string>& uuids,
-                         PanelIncrement increment, bool makeCurrent, bool saveAtOnce);
+                         PanelIncrement increment, bool makeCurrent, bool saveAtOnce,
+                         const DuplicateExtension& extend = {});
     bool duplicatePanels(const std::vector<std::string>& uuids, PanelIncrement increment, bool makeCurrent,
                          bool saveAtOnce);
     // True when the caller may go on: saved, nothing to save, or discarded.

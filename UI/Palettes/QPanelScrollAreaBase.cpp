@@ -840,40 +840,46 @@ bool QPanelScrollAreaBase::dropEventPanels(QDropEvent* event, bool selectOnOwnCe
     return dropPanels(data->data(PanelDragPayload::kPanelsMimeType), rounded(event->position()), selectOnOwnCell);
 }
 
+bool QPanelScrollAreaBase::reorderDroppedPanels(Project& project, QWorkspaceWidget& workspace,
+                                                const QByteArray& payload, int dropIndex)
+{
+    std::vector<std::string> moved;
+    for (const std::string& uuid : PanelDragPayload::flaggedUuids(payload)) {
+        const int index = project.panelIdx(uuid);
+        if (index != -1 && index != dropIndex)
+            moved.push_back(uuid);
+    }
+    const std::set<std::string> movedSet(moved.begin(), moved.end());
+    std::string target;
+    for (int i = std::min(dropIndex, int(project.panelCount())) - 1; i >= 0; --i) {
+        std::shared_ptr<::Panel> panel = project.panel(size_t(i));
+        if (panel && movedSet.count(panel->uuid()) == 0) {
+            target = panel->uuid();
+            break;
+        }
+    }
+    const ApplicationPreferences* prefs = g_customApplication->preferences();
+    bool renamed = true;
+    if (!moved.empty() && prefs && prefs->autoRenamingActive() && prefs->autoRenamingPanels() &&
+        prefs->autoRenamingActionsReorder()) {
+        QProjectPanelManager* manager = qManager();
+        renamed = manager && manager->reorderPanelsNames(target, moved, prefs->autoRenamingSettingsPrefixSuffix());
+    }
+    if (renamed && !moved.empty()) {
+        workspace.execAndAddUndoPoint(new ReorderPanelsCommand(target, moved, false), "");
+        return true;
+    }
+    return false;
+}
+
 bool QPanelScrollAreaBase::dropPanels(const QByteArray& payload, const QPoint& pos, bool selectOnOwnCell)
 {
     Project* project = openProject();
     QWorkspaceWidget* workspace = workspaceWidget();
     if (!project || !workspace)
         return false;
-    if (m_dropIndex != -1) {
-        std::vector<std::string> moved;
-        for (const std::string& uuid : PanelDragPayload::flaggedUuids(payload)) {
-            const int index = project->panelIdx(uuid);
-            if (index != -1 && index != m_dropIndex)
-                moved.push_back(uuid);
-        }
-        const std::set<std::string> movedSet(moved.begin(), moved.end());
-        std::string target;
-        for (int i = std::min(m_dropIndex, int(project->panelCount())) - 1; i >= 0; --i) {
-            std::shared_ptr<::Panel> panel = project->panel(size_t(i));
-            if (panel && movedSet.count(panel->uuid()) == 0) {
-                target = panel->uuid();
-                break;
-            }
-        }
-        const ApplicationPreferences* prefs = g_customApplication->preferences();
-        bool renamed = true;
-        if (!moved.empty() && prefs && prefs->autoRenamingActive() && prefs->autoRenamingPanels() &&
-            prefs->autoRenamingActionsReorder()) {
-            QProjectPanelManager* manager = qManager();
-            renamed = manager && manager->reorderPanelsNames(target, moved, prefs->autoRenamingSettingsPrefixSuffix());
-        }
-        if (renamed && !moved.empty()) {
-            workspace->execAndAddUndoPoint(new ReorderPanelsCommand(target, moved, false), "");
-            return true;
-        }
-    }
+    if (m_dropIndex != -1 && reorderDroppedPanels(*project, *workspace, payload, m_dropIndex))
+        return true;
     if (selectOnOwnCell) {
         const std::vector<std::string> all = PanelDragPayload::allUuids(payload);
         if (!all.empty()) {
@@ -935,14 +941,23 @@ bool QPanelScrollAreaBase::dropEventCanvasLayers(QDropEvent* event)
         if (entry.selected)
             layers.push_back(entry.layerUuid);
     }
+    return copyLayersToPanel(*workspace, layers, source, target);
+}
+
+bool QPanelScrollAreaBase::copyLayersToPanel(QWorkspaceWidget& workspace, const std::vector<std::string>& layers,
+                                             const std::shared_ptr<::Panel>& source,
+                                             const std::shared_ptr<::Panel>& target)
+{
+    // Every copied layer counts: several of them must not take the panel
+    // past its limit either.
     Canvas* canvas = target->canvas(true);
-    if (canvas && canvas->layerCount() < CanvasPreferences::kMaxLayers) {
-        workspace->execAndAddUndoPoint(new DuplicateLayerCommand(layers, source->uuid(), target->uuid()), "");
+    if (canvas && canvas->layerCount() + int(layers.size()) < CanvasPreferences::kMaxLayers) {
+        workspace.execAndAddUndoPoint(new DuplicateLayerCommand(layers, source->uuid(), target->uuid()), "");
         return true;
     }
     QMessageBox box(QMessageBox::Critical, tr("Error"),
                     tr("Panel Maximum Total Layers ") + QString::number(CanvasPreferences::kMaxLayers) + ".",
                     QMessageBox::Ok);
-    workspace->runMessageBox(box);
+    workspace.runMessageBox(box);
     return false;
 }

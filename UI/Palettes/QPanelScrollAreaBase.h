@@ -24,6 +24,7 @@ class QLineEdit;
 class QTextEdit;
 class QScrollBar;
 class QPanelPaletteWidgetBase;
+class QWorkspaceWidget;
 class QDropEvent;
 
 class QPanelScrollAreaBase : public QFrameSkiaSurface {
@@ -79,6 +80,14 @@ public:
     // means, IgnoreAction for none) and the panels drop of a payload.
     Qt::DropAction updateDropZone(const QPoint& pos, bool insert, bool into);
     bool dropPanels(const QByteArray& payload, const QPoint& pos, bool selectOnOwnCell);
+    // Shared with the timeline: the flagged panels of a panels payload moved
+    // to an insertion index (renamed first when the preferences say so), and
+    // layers copied onto a panel within its layer limit. True when a command
+    // ran.
+    static bool reorderDroppedPanels(Project& project, QWorkspaceWidget& workspace, const QByteArray& payload,
+                                     int dropIndex);
+    static bool copyLayersToPanel(QWorkspaceWidget& workspace, const std::vector<std::string>& layers,
+                                  const std::shared_ptr<::Panel>& source, const std::shared_ptr<::Panel>& target);
 
     // The payload a drag of the pressed panel carries: the selection in
     // project order when the pressed panel is one of two or more selected.

@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Palettes/QPanelTimelineAreaDragAndDrop.h"
 #include "UI/Palettes/QPanelTimelineAreaMouse.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomApplication.h"
@@ -15,6 +16,8 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,7 +95,40 @@ QPanelTimelineArea::QPanelTimelineArea(QPanelTimelinePaletteWidget* owner) : QFr
     connect(horizontalScrollBar, &QScrollBar::valueChanged, this, &QPanelTimelineArea::setHorizontalScrollBar);
     connect(verticalScrollBar, &QScrollBar::valueChanged, this, &QPanelTimelineArea::setVerticalScrollBar);
     drawTimeline = std::make_shared<DrawSkiaTimeline>();
+    dragAndDrop = std::make_shared<QPanelTimelineAreaDragAndDrop>(this);
     mouse = std::make_shared<QPanelTimelineAreaMouse>(this);
+}
+
+Qt::DropAction QPanelTimelineArea::runDrag(QDrag& drag)
+{
+    if (m_dragRunner)
+        return m_dragRunner(drag);
+    return drag.exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+float QPanelTimelineArea::pixelsPerFrame() const
+{
+    return basePixelsPerFrame * palette->timelineZoom();
+}
+
+void QPanelTimelineArea::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragAndDrop->dragEnterEvent(event);
+}
+
+void QPanelTimelineArea::dragMoveEvent(QDragMoveEvent* event)
+{
+    dragAndDrop->dragMoveEvent(event);
+}
+
+void QPanelTimelineArea::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    dragAndDrop->dragLeaveEvent(event);
+}
+
+void QPanelTimelineArea::dropEvent(QDropEvent* event)
+{
+    dragAndDrop->dropEvent(event);
 }
 
 QPanelTimelineArea::~QPanelTimelineArea() = default;

@@ -12,12 +12,15 @@
 
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class DrawSkiaTimeline;
+class QDrag;
+class QPanelTimelineAreaDragAndDrop;
 class QPanelTimelineAreaMouse;
 class QPanelTimelinePaletteWidget;
 class QScrollBar;
@@ -53,7 +56,15 @@ public:
     // The playhead's colour.
     static QColor playheadColor() { return QColor(255, 50, 50); }
 
+    // Runs a drag that the view starts; QDrag::exec unless replaced.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    Qt::DropAction runDrag(QDrag& drag);
+    // Pixels per frame at the palette's zoom.
+    float pixelsPerFrame() const;
+
     QPanelTimelinePaletteWidget* palette = nullptr;
+    std::shared_ptr<QPanelTimelineAreaDragAndDrop> dragAndDrop;
     std::shared_ptr<QPanelTimelineAreaMouse> mouse;
     std::shared_ptr<DrawSkiaTimeline> drawTimeline;
     int cursorType = 0;
@@ -64,6 +75,35 @@ public:
     QScrollBar* verticalScrollBar = nullptr;
     bool resumePlaybackAfterScrub = false;
     bool scrubbing = false;
+    bool sideBarResizeCursorShown = false;
+    bool panelTrackResizeCursorShown = false;
+    bool audioTrackResizeCursorShown = false;
+    bool resizingSideBar = false;
+    bool resizingPanelTrack = false;
+    bool resizingAudioTracks = false;
+    std::string pressedTrackUuid;
+    int trackDropIndex = -1;
+    std::string pressedPanelUuid;
+    int panelDropIndex = -1;
+    std::string retimeLeftPanelUuid;
+    std::string retimeRightPanelUuid;
+    int retimeEdgeX = -1;
+    int retimeLeftDuration = 0;
+    int retimeRightDuration = 0;
+    std::string pressedClipUuid;
+    std::string pressedClipTrackUuid;
+    std::string draggedClipUuid;
+    int pressedClipLeftX = -1;
+    bool pressedClipWasSelected = false;
+    int clipEditMode = 0;
+    std::string clipEditLeftUuid;
+    std::string clipEditRightUuid;
+    std::string clipEditTrackUuid;
+    int clipEditEdgeX = -1;
+    long long clipEditLeftTimelineOut = 0;
+    long long clipEditRightTimelineIn = 0;
+    long long clipEditLeftClipIn = 0;
+    long long clipEditRightClipIn = 0;
     std::map<std::string, AdjustedClipInfo> adjustedClips;
     float lastZoom = 1.0f;
     std::string lastCurrentPanelUuid;
@@ -106,7 +146,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool m_previewsPending = false;
+    DragRunner m_dragRunner;
 };

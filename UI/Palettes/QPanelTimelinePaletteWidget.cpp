@@ -37,9 +37,6 @@ const char* const kSegmentRight = "border-top-left-radius: 0px; border-bottom-le
 const char* const kHelpAnchor = "Panel_Timeline";
 const char* const kClipInformation = "Clip Information";
 
-// The timeline's tools and its track information come with the timeline
-// tools; until then their buttons stay hidden.
-constexpr bool kTimelineToolsAvailable = false;
 // The info button toggles the Clip Information palette.
 constexpr bool kClipInformationAvailable = true;
 
@@ -129,13 +126,6 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     m_ui->timelineRazorToolButton->setStyleSheet(kSegmentMiddle);
     m_ui->timelineHandToolButton->setStyleSheet(kSegmentRight);
 
-    if (!kTimelineToolsAvailable) {
-        for (QToolButton* button : {m_ui->timelineCursorToolButton, m_ui->timelineRippleToolButton,
-                                    m_ui->timelineRollToolButton, m_ui->timelineRazorToolButton,
-                                    m_ui->timelineHandToolButton, m_ui->timelineToolMenuButton})
-            button->hide();
-        m_ui->loopLabel_3->hide();
-    }
     if (!kClipInformationAvailable)
         m_ui->audioInfoToolButton->hide();
 
@@ -367,10 +357,8 @@ void QPanelTimelinePaletteWidget::applyToolbarSteps()
     m_panelsToolbar->setShowPaletteButtons(!steps.hidePaletteButtons);
     m_ui->speedSpinBox->setSuffix(steps.speedCompact ? QString() : tr(" frames"));
     m_ui->speedSpinBox->setFixedWidth(steps.speedCompact ? 30 : 60);
-    if (kTimelineToolsAvailable) {
-        m_ui->timelineToolMenuButton->setVisible(steps.toolMenuInsteadOfButtons);
-        m_ui->timelineToolWidget->setVisible(!steps.toolMenuInsteadOfButtons);
-    }
+    m_ui->timelineToolMenuButton->setVisible(steps.toolMenuInsteadOfButtons);
+    m_ui->timelineToolWidget->setVisible(!steps.toolMenuInsteadOfButtons);
     m_ui->audioDeleteToolButton->setToolButtonStyle(steps.deleteIconOnly ? Qt::ToolButtonIconOnly
                                                                          : Qt::ToolButtonTextBesideIcon);
 }

@@ -18,6 +18,7 @@
 #include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
+#include "UI/Dialogs/QTrackInformationDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -486,7 +487,8 @@ void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, con
 }
 
 void QWorkspaceProjectMenu::setEditInfoAudioTrackMenuShow() {
-    rebuildTrackMenu(m_editInfoAudioTrackMenu, "EditInfoAudioTrack", tr("Edit \""), QStringLiteral("\"..."));
+    rebuildTrackMenu(m_editInfoAudioTrackMenu, "EditInfoAudioTrack", tr("Edit \""), QStringLiteral("\"..."),
+                     &QWorkspaceProjectMenu::setEditInfoAudioTrackAction);
 }
 
 void QWorkspaceProjectMenu::setRemoveAudioTrackMenuShow() {
@@ -509,6 +511,16 @@ void QWorkspaceProjectMenu::setNewAudioTrackAction() {
     if (runDialog(dialog) != QDialog::Accepted || dialog.textValue().isEmpty())
         return;
     w->execAndAddUndoPoint(new AddTrackCommand(dialog.textValue().toStdString()), "");
+}
+
+void QWorkspaceProjectMenu::setEditInfoAudioTrackAction() {
+    Project* project = openProject();
+    QWorkspaceWidget* w = workspace();
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!project || !w || !action)
+        return;
+    if (std::shared_ptr<Track> track = project->track(action->data().toString().toStdString()))
+        QTrackInformationDialog::editTrack(*w, track);
 }
 
 void QWorkspaceProjectMenu::setRemoveAudioTrackAction() {

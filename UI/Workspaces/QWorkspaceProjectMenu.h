@@ -69,6 +69,7 @@ public slots:
     void setPanelTagColorBlueAction();
     void setPanelTagColorPurpleAction();
     void setEditInfoAudioTrackMenuShow();
+    void setEditInfoAudioTrackAction();
     void setRemoveAudioTrackMenuShow();
     void setNewAudioTrackAction();
     void setRemoveAudioTrackAction();

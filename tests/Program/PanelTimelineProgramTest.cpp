@@ -11,6 +11,7 @@
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
 
 #include <QDir>
@@ -20,14 +21,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 const int kTimeoutMs = 60000;
 const int kWidgetTimeoutMs = 15000;
 
-// A project folder with three saved panels, written with the document model.
-std::string makeProject(const QString& folder)
+// A project folder with three saved panels, written with the document model;
+// with durations, under custom timing with those frames.
+std::string makeProject(const QString& folder, const std::vector<int>& durations = {})
 {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/Story.zqz").toStdString();
@@ -41,8 +44,12 @@ std::string makeProject(const QString& folder)
         panel->setPreviewImageCompressed(white.compressJPEG(90));
         EXPECT_TRUE(panel->saveAs(errors, name, (folder + "/Panels/" + name + ".zqn").toStdString(), false))
             << errors;
+        if (durations.size() > project.panelCount())
+            project.settings()->setCustomTimingPanelDuration(panel->uuid(), durations[project.panelCount()]);
         project.panelPushBack(panel);
     }
+    if (!durations.empty())
+        project.settings()->setPlaybackType(ProjectPlaybackTypeCustom);
     EXPECT_TRUE(project.save(errors, false, false)) << errors;
     return file;
 }
@@ -204,6 +211,125 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     ASSERT_TRUE(screen.waitForLog("Run Command: \"Add Audio Track\"", 1)) << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("New Audio Track:").isEmpty(); }, kTimeoutMs));
     EXPECT_TRUE(quarvel.pollUntil(secondRowShown, kTimeoutMs));
+    quarvel.requestClose(window);
+    quarvel.waitForExit(1000);
+}
+
+TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPutsItBack)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    // At zoom 2 the cells are 40, 40 and 1200 pixels wide: wider than the view.
+    const std::string file = makeProject(quarvel.home() + "/Story", {20, 20, 600});
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    Screen screen(quarvel, widgets);
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Story.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    const AccessibleWidget box =
+        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
+    ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(box.extents.center());
+    const AccessibleWidget entry = screen.waitFor(
+        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
+    ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(entry.extents.center());
+    ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
+
+    // The view's corner: the left of its horizontal scroll bar, the top of
+    // its vertical one.
+    const QRect palette = screen.paletteExtents();
+    const AccessibleWidget vertical = screen.waitFor([&](const AccessibleWidget& w) {
+        return w.role == "scroll bar" && palette.contains(w.extents) && w.extents.height() > w.extents.width();
+    });
+    const AccessibleWidget horizontal = screen.waitFor([&](const AccessibleWidget& w) {
+        return w.role == "scroll bar" && palette.contains(w.extents) && w.extents.width() > w.extents.height();
+    });
+    ASSERT_FALSE(vertical.extents.isEmpty() || horizontal.extents.isEmpty()) << screen.describe().toStdString();
+    const QPoint origin(horizontal.extents.left(), vertical.extents.top());
+    // The panel track's middle row, and x of a frame: 110 + 2 × frame.
+    const auto at = [&](int frame) { return origin + QPoint(110 + 2 * frame, 60); };
+
+    const auto chooseTool = [&](const char* text) {
+        const AccessibleWidget button = screen.waitFor([&](const AccessibleWidget& w) { return w.name == text; });
+        EXPECT_FALSE(button.extents.isEmpty()) << text << screen.describe().toStdString();
+        quarvel.click(button.extents.center());
+    };
+    const auto undoFromTheEditMenu = [&](const QString& label) {
+        const AccessibleWidget edit = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Edit"; });
+        EXPECT_FALSE(edit.extents.isEmpty()) << screen.describe().toStdString();
+        quarvel.click(edit.extents.center());
+        const AccessibleWidget undo = screen.waitFor(
+            [&](const AccessibleWidget& w) { return w.name.startsWith("Undo") && w.name.contains(label); });
+        EXPECT_FALSE(undo.extents.isEmpty()) << screen.describe().toStdString();
+        quarvel.click(undo.extents.center());
+    };
+    // What the panel track shows, right of the playhead at frame 0; sampled
+    // after a click on the empty part of the sidebar, so that no marker
+    // line of a hovered edge is shown.
+    const QPoint away(origin.x() + 50, vertical.extents.bottom() - 10);
+    const auto panelTrack = [&] { return quarvel.screenRow(origin.x() + 115, origin.y() + 60, 600); };
+    const struct {
+        const char* tool;
+        QList<QPoint> drag;
+        const char* command;
+        int count;  // of that command so far
+    } rows[] = {
+        {"Rip", {at(20), at(22), at(26), at(30)}, "Panel Timeline Retiming", 1},
+        {"Rol", {at(20), at(18), at(14), at(10)}, "Panel Timeline Retiming", 2},
+        {"Raz", {at(100), at(110), at(120)}, "Duplicate Panels", 1},
+    };
+    int commands = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool);
+        chooseTool(row.tool);
+        quarvel.click(away);
+        const QList<quint32> before = panelTrack();
+        quarvel.drag(row.drag);
+        ++commands;
+        ASSERT_TRUE(screen.waitForLog("Run Command: \"" + QString(row.command) + "\"", row.count))
+            << quarvel.standardError().toStdString();
+        quarvel.click(away);
+        EXPECT_TRUE(quarvel.pollUntil([&] { return panelTrack() != before; }, kTimeoutMs));
+        undoFromTheEditMenu(row.command);
+        ASSERT_TRUE(screen.waitForLog("undoCommand ", commands)) << quarvel.standardError().toStdString();
+        EXPECT_TRUE(quarvel.pollUntil([&] { return panelTrack() == before; }, kTimeoutMs));
+    }
+    // The move tool: a click selects the panel under it, and Undo selects
+    // the first again.
+    chooseTool("Cur");
+    quarvel.click(at(30));
+    ASSERT_TRUE(screen.waitForLog("Run Command: \"Select Panels\"", 1)) << quarvel.standardError().toStdString();
+    undoFromTheEditMenu("Select Panels");
+    ASSERT_TRUE(screen.waitForLog("undoCommand ", commands + 1)) << quarvel.standardError().toStdString();
+    // A real drag of the long third panel to the start of the timeline puts
+    // it first; Undo puts it back.
+    QList<QPoint> path;
+    for (int frame = 300; frame >= 0; frame -= 5)
+        path.append(at(frame));
+    quarvel.drag(path);
+    ASSERT_TRUE(screen.waitForLog("Run Command: \"Reorder Panels\"", 1)) << quarvel.standardError().toStdString();
+    undoFromTheEditMenu("Reorder Panels");
+    ASSERT_TRUE(screen.waitForLog("undoCommand ", commands + 2)) << quarvel.standardError().toStdString();
+
+    // The hand pans the wide panel track: the ruler moves under the pointer.
+    chooseTool("Hnd");
+    const QList<quint32> before = quarvel.screenRow(origin.x() + 300, origin.y() + 20, 200);
+    quarvel.drag({at(300), at(290), at(270), at(250), at(230)});
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.screenRow(origin.x() + 300, origin.y() + 20, 200) != before; },
+                                  kTimeoutMs));
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }

@@ -499,11 +499,17 @@ TEST_F(QPanelTimelinePaletteWidgetTest, ModeButtonsShowOneViewAndItsControls)
     EXPECT_FALSE(widget("timingWidget")->isVisible());
     EXPECT_TRUE(widget("zoomWidget")->isVisible());
     EXPECT_TRUE(widget("audioWidget")->isVisible());
-    // Their tools and the clip palette are not in this program yet.
-    for (QToolButton* hidden : {button("timelineCursorToolButton"), button("timelineRippleToolButton"),
-                                button("timelineRollToolButton"), button("timelineRazorToolButton"),
-                                button("timelineHandToolButton"), button("audioInfoToolButton")})
-        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    // The timeline's five tools are usable, as buttons or, on a narrow
+    // palette, as the "Tools:" menu; the clip palette is not in this
+    // program yet.
+    EXPECT_NE(widget("timelineToolWidget")->isVisible(), button("timelineToolMenuButton")->isVisible());
+    for (QToolButton* tool : {button("timelineCursorToolButton"), button("timelineRippleToolButton"),
+                              button("timelineRollToolButton"), button("timelineRazorToolButton"),
+                              button("timelineHandToolButton")}) {
+        EXPECT_FALSE(tool->isHidden()) << tool->objectName().toStdString();
+        EXPECT_TRUE(tool->isEnabled()) << tool->objectName().toStdString();
+    }
+    EXPECT_TRUE(button("audioInfoToolButton")->isHidden());
 
     // The strip's tools act as radio buttons.
     QTest::mouseClick(button("thumbnailsToolButton"), Qt::LeftButton);

@@ -394,3 +394,35 @@ TEST_F(QWorkspaceProjectMenuTest, NewAudioTrackAddsATrackWhenAcceptedWithALabelA
     workspace.undoQueue().back()->label(label);
     EXPECT_EQ(label, "Remove Audio Track");
 }
+
+TEST_F(QWorkspaceProjectMenuTest, EditAudioTrackInformationEditsTheChosenTrackInOneStep) {
+    ASSERT_TRUE(newProject());
+    auto music = std::make_shared<Track>("Music");
+    project()->addTrack(music, -1);
+    emit menu()->aboutToShow();
+    QAction* edit = nullptr;
+    for (QAction* action : menu()->editInfoAudioTrackMenu()->actions())
+        if (action->text() == "Edit \"Music\"...")
+            edit = action;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled());
+    const size_t before = workspace.undoQueue().size();
+    QString title;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        auto* label = dialog.findChild<QLineEdit*>("labelLineEdit");
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            EXPECT_EQ(label->text(), "Music");
+            label->setText("Score");
+        }
+        return int(QDialog::Accepted);
+    });
+    edit->trigger();
+    EXPECT_EQ(title, "Edit Track Information:");
+    EXPECT_EQ(music->label(), "Score");
+    ASSERT_EQ(workspace.undoQueue().size(), before + 1);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Edit Track Information");
+}
