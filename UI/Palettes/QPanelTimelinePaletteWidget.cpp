@@ -37,9 +37,6 @@ const char* const kSegmentRight = "border-top-left-radius: 0px; border-bottom-le
 const char* const kHelpAnchor = "Panel_Timeline";
 const char* const kClipInformation = "Clip Information";
 
-// The info button toggles the Clip Information palette.
-constexpr bool kClipInformationAvailable = true;
-
 const char* const kToolNames[5] = {"Cursor", "Ripple", "Roll", "Razor", "Hand"};
 
 // The zoom box and the steps hold percentages; float products of a zoom and
@@ -125,9 +122,6 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     m_ui->timelineRollToolButton->setStyleSheet(kSegmentMiddle);
     m_ui->timelineRazorToolButton->setStyleSheet(kSegmentMiddle);
     m_ui->timelineHandToolButton->setStyleSheet(kSegmentRight);
-
-    if (!kClipInformationAvailable)
-        m_ui->audioInfoToolButton->hide();
 
     initTooltips();
     connect(m_ui->thumbnailsToolButton, &QToolButton::toggled, this,
@@ -353,7 +347,7 @@ void QPanelTimelinePaletteWidget::applyToolbarSteps()
     m_ui->ffrwWidgets->setVisible(!steps.hideRewindForward);
     m_tagColors->setShowAsButtonMenus(steps.tagColorsAsMenus);
     m_panelsToolbar->setShowAsButtonAbbreviations(steps.panelsAbbreviated);
-    m_ui->audioInfoToolButton->setVisible(kClipInformationAvailable && !steps.hidePaletteButtons);
+    m_ui->audioInfoToolButton->setVisible(!steps.hidePaletteButtons);
     m_panelsToolbar->setShowPaletteButtons(!steps.hidePaletteButtons);
     m_ui->speedSpinBox->setSuffix(steps.speedCompact ? QString() : tr(" frames"));
     m_ui->speedSpinBox->setFixedWidth(steps.speedCompact ? 30 : 60);

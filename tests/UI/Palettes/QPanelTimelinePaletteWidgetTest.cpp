@@ -500,8 +500,8 @@ TEST_F(QPanelTimelinePaletteWidgetTest, ModeButtonsShowOneViewAndItsControls)
     EXPECT_TRUE(widget("zoomWidget")->isVisible());
     EXPECT_TRUE(widget("audioWidget")->isVisible());
     // The timeline's five tools are usable, as buttons or, on a narrow
-    // palette, as the "Tools:" menu; the clip palette is not in this
-    // program yet.
+    // palette, as the "Tools:" menu; the clip information button goes with
+    // the other palette buttons, which a palette this narrow hides.
     EXPECT_NE(widget("timelineToolWidget")->isVisible(), button("timelineToolMenuButton")->isVisible());
     for (QToolButton* tool : {button("timelineCursorToolButton"), button("timelineRippleToolButton"),
                               button("timelineRollToolButton"), button("timelineRazorToolButton"),
