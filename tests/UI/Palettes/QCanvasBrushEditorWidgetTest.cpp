@@ -6,13 +6,19 @@
 
 #include "../TestFileAccessUtils.h"
 
+#include "Core/BrushFolder.h"
 #include "Core/BrushTextures.h"
 #include "Core/SimpleImage.h"
+#include "UI/Palettes/BrushesDragPayload.h"
+#include "UI/Palettes/QBrushPresetsPaletteWidget.h"
+#include "UI/Palettes/QBrushPresetsScrollArea.h"
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,6 +52,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
     void TearDown() override {
+        QCanvasBrushPreviewWidget::setDragRunner(nullptr);
         editor.reset();
         app->setFileAccess(nullptr);
         app->brushTextures() = previousTextures;
@@ -317,6 +324,52 @@ TEST_F(QCanvasBrushEditorWidgetTest, AFailedExportWriteIsReportedAndLeavesNoFile
     EXPECT_TRUE(workspace->boxes[0].text.contains(out));
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "only in.png and blocker";
+}
+
+TEST_F(QCanvasBrushEditorWidgetTest, DraggingThePreviewIntoTheLibraryKeepsTheBrushUnderANewUuid) {
+    auto kept = std::make_shared<BrushPreset>("Kept");
+    app->brushPresets()->append(kept);
+    tools->setPaintBrush(std::make_shared<BrushPreset>(*kept));
+    tools->paintBrush()->setRadius(33.0f);
+    editor->updateUI_toolsChanged();
+
+    QBrushPresetsPaletteWidget presets(nullptr);
+    app->addPaletteWidget(&presets);
+    presets.resize(270, 570);
+    presets.show();
+    QBrushPresetsScrollArea* list = presets.list();
+
+    int drags = 0;
+    QCanvasBrushPreviewWidget::setDragRunner([&](QDrag& drag) {
+        ++drags;
+        const auto entries = BrushesDragPayload::read(drag.mimeData(), editor->previewLabel());
+        EXPECT_EQ(entries.count(BrushesDragPayload::kCurrentBrush), 1u);
+        EXPECT_EQ(drag.hotSpot(), QPoint(5, 5));
+        EXPECT_TRUE(list->dragEnterWith(drag.mimeData(), editor->previewLabel()));
+        EXPECT_TRUE(list->dragMoveAt(drag.mimeData(), editor->previewLabel(), QPoint(30, list->height() - 5)));
+        list->dropWith(drag.mimeData(), editor->previewLabel());
+        return Qt::MoveAction;
+    });
+    QWidget* label = editor->previewLabel();
+    const QPoint press = label->rect().center();
+    QTest::mousePress(label, Qt::LeftButton, {}, press);
+    QTest::mouseMove(label, press + QPoint(6, 5));
+    EXPECT_EQ(drags, 0) << "8 pixels or less is no drag";
+    QTest::mouseMove(label, press + QPoint(7, 6));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, press + QPoint(7, 6));
+    ASSERT_EQ(drags, 1);
+
+    const auto& root = app->brushPresets()->rootFolder();
+    ASSERT_EQ(root->sizeBrushPresetBase(), 2);
+    std::shared_ptr<BrushPreset> added;
+    for (int i = 0; i < 2; ++i)
+        if (root->getBrushPresetBase(i) != kept)
+            added = std::dynamic_pointer_cast<BrushPreset>(root->getBrushPresetBase(i));
+    ASSERT_TRUE(added);
+    EXPECT_NE(added->uuid(), kept->uuid());
+    EXPECT_FLOAT_EQ(added->radius(), 33.0f);
+    EXPECT_TRUE(app->brushPresets()->needSave());
+    EXPECT_NE(std::find(workspace->heard.begin(), workspace->heard.end(), "workspace project"), workspace->heard.end());
 }
 
 } // namespace
