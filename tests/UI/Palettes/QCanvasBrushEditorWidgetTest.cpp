@@ -7,6 +7,7 @@
 #include "../TestFileAccessUtils.h"
 
 #include "Core/BrushFolder.h"
+#include "Core/BrushPreview.h"
 #include "Core/BrushTextures.h"
 #include "Core/SimpleImage.h"
 #include "UI/Palettes/BrushesDragPayload.h"
@@ -14,6 +15,7 @@
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
+#include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +175,35 @@ TEST_F(QCanvasBrushEditorWidgetTest, TheStrokePreviewArrivesAtTheLabelsSize) {
         for (int x = 0; x < image.width() && !inked; ++x)
             inked = qAlpha(image.pixel(x, y)) > 128;
     EXPECT_TRUE(inked);
+}
+
+TEST_F(QCanvasBrushEditorWidgetTest, ASliderDragEndsOnThePreviewOfItsLastValue) {
+    // Each step queues a job while earlier ones still run on the pool; only
+    // the last one's image may be shown.
+    QSlider* size = find<QSlider>("radiusHorizontalSlider");
+    size->setValue(1);
+    QTest::mousePress(size, Qt::LeftButton, {}, QPoint(2, size->height() / 2));
+    for (int x = 2; x < size->width() - 2; x += 4)
+        QTest::mouseMove(size, QPoint(x, size->height() / 2));
+    QTest::mouseRelease(size, Qt::LeftButton, {}, QPoint(size->width() - 3, size->height() / 2));
+    ASSERT_GT(size->value(), 60);
+    EXPECT_FLOAT_EQ(tools->paintBrush()->radius(), brushRadiusFromSlider(size->value()));
+
+    QElapsedTimer clock;
+    clock.start();
+    while ((editor->previewPending() || editor->previewLabel()->busy()) && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    ASSERT_FALSE(editor->previewLabel()->busy());
+    // The shown stroke is as thick as the last radius draws it, not a thin early one.
+    auto expected = std::make_shared<SimpleImage>();
+    const float ratio = QCustomApplication::devicePixelRatio(editor.get());
+    BrushPreview::strokePreview(expected, std::make_shared<BrushPreset>(*tools->paintBrush(), false),
+                                editor->previewLabel()->width(), editor->previewLabel()->height(), ratio,
+                                G3D::Color3::black(), ratio < 1.5f);
+    const QImage shown = editor->previewLabel()->pixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(shown.width(), expected->width);
+    ASSERT_EQ(shown.height(), expected->height);
+    EXPECT_EQ(std::memcmp(shown.constBits(), expected->data, size_t(expected->width) * expected->height * 4), 0);
 }
 
 TEST_F(QCanvasBrushEditorWidgetTest, AnActiveTipTextureGreysTheHardnessRows) {
