@@ -44,7 +44,6 @@ protected:
         ToolPalettesFixture::SetUp();
         previousTextures = app->brushTextures();
         app->brushTextures() = std::make_shared<BrushTextures>();
-        previousAccess = app->fileAccess() ? std::shared_ptr<FileAccessUtils>() : nullptr;
         access = std::make_shared<TestFileAccessUtils>();
         app->setFileAccess(access);
         tools->setCurrentTool(CanvasToolPaint);
@@ -74,7 +73,6 @@ protected:
 
     std::unique_ptr<QCanvasBrushEditorWidget> editor;
     std::shared_ptr<TestFileAccessUtils> access;
-    std::shared_ptr<FileAccessUtils> previousAccess;
     std::shared_ptr<BrushTextures> previousTextures;
     QTemporaryDir dir;
 };
