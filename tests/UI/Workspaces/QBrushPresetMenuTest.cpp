@@ -3,6 +3,7 @@
 // usage event that carries no user-typed label.
 
 #include "../Palettes/ToolPalettesFixture.h"
+#include "../TestFileAccessUtils.h"
 
 #include "Core/BrushFolder.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -107,6 +109,21 @@ TEST_F(QBrushPresetMenuTest, ClearEmptiesTheLibraryAndMarksItForSaving) {
     EXPECT_TRUE(app->brushPresets()->needSave());
     menu.menuShow();
     EXPECT_EQ(describe(&menu), QStringLiteral("&New Brush Preset...,-,Brush Presets:(off)"));
+}
+
+TEST_F(QBrushPresetMenuTest, ImportAndExportAskForTheirFilesOnlyOnceTheMenuHasClosed) {
+    auto access = std::make_shared<TestFileAccessUtils>();
+    app->setFileAccess(access);
+    app->brushPresets()->append(std::make_shared<BrushPreset>("Ink"));
+    menu.menuShow();
+    entry(&menu, QStringLiteral("&Import Brush Presets..."))->trigger();
+    entry(&menu, QStringLiteral("&Export Brush Presets..."))->trigger();
+    EXPECT_TRUE(access->requests.empty()) << "no dialog while the menu's trigger runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->requests.size() >= 2; }, 5000));
+    ASSERT_EQ(access->requests.size(), 2u) << "each runs once";
+    EXPECT_EQ(access->requests[0].kind, "openFile");
+    EXPECT_EQ(access->requests[1].kind, "saveFile");
+    app->setFileAccess(nullptr);
 }
 
 TEST_F(QBrushPresetMenuTest, TheBrushToolPagesOfferIt) {
