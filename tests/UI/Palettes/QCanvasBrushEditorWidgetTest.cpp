@@ -16,6 +16,8 @@
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
+#include "UI/Palettes/QCanvasToolsOptionPage.h"
+#include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +157,18 @@ TEST_F(QCanvasBrushEditorWidgetTest, EditsTheCurrentToolsPresetAndIsDisabledForO
     editor->updateUI_toolsChanged();
     EXPECT_FALSE(editor->isEnabled());
     EXPECT_EQ(editor->brushPreset(), nullptr);
+}
+
+TEST_F(QCanvasBrushEditorWidgetTest, AnEditShowsOnTheCanvasToolsPage) {
+    QCanvasToolsPaletteWidget toolsPalette(nullptr);
+    app->addPaletteWidget(&toolsPalette);
+    toolsPalette.resize(300, 500);
+    toolsPalette.show();
+    toolsPalette.updateUI_toolsChanged();
+    auto* pageFlow = child<QDoubleSpinBox>(toolsPalette.page(CanvasToolPaint), "flowDoubleSpinBox");
+    ASSERT_NE(pageFlow, nullptr);
+    find<QSlider>("flowHorizontalSlider")->setValue(37);
+    EXPECT_NEAR(pageFlow->value(), 37.0, 1e-4);
 }
 
 TEST_F(QCanvasBrushEditorWidgetTest, TheStrokePreviewArrivesAtTheLabelsSize) {
