@@ -12,6 +12,7 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
+#include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QClipInformationPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
@@ -91,6 +92,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
+    addPaletteWidget(new QCanvasBrushEditorWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());
     addPaletteWidget(new QPanelInformationPaletteWidget(nullptr));
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));

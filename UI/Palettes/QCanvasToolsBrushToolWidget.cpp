@@ -13,6 +13,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/Workspaces/QBrushPresetMenu.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QImage>
@@ -107,6 +108,8 @@ QCanvasToolsBrushToolWidget::QCanvasToolsBrushToolWidget(QPaletteWidget* palette
     PaletteIcons::setIcon(m_ui->brushEditorPushButton, this, QStringLiteral(":/WorkspaceIcons/workspaceMorePalette"));
     PaletteIcons::setIcon(m_ui->brushPresetsPushButton, this, QStringLiteral(":/WorkspaceIcons/workspaceBrushPalette"));
     m_ui->brushPresetsMenuToolButton->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconMore")));
+    m_ui->brushPresetsMenuToolButton->setMenu(new QBrushPresetMenu(this));
+    m_ui->brushPresetsMenuToolButton->setPopupMode(QToolButton::InstantPopup);
 
     // Every value a preset can hold has an entry, so a refresh always finds
     // the preset's level in the list.

@@ -4,6 +4,7 @@
 // points are also painted by its tiled surface, for comparison.
 
 #include "Core/BrushPreset.h"
+#include "Core/BrushPreview.h"
 #include "Core/BrushRendering.h"
 #include "Core/Layer.h"
 #include "Core/SimpleImage.h"
@@ -108,6 +109,32 @@ void BM_BrushStrokeProcedural(benchmark::State& state) {
     renderStroke(state, preset);
 }
 
+// The brush editor's sample stroke at its label's size (a 270-wide palette),
+// which the editor waits 21 ms for before it polls: range(0) is the device
+// pixel ratio in tenths (below 1.5 it is drawn at twice the size and halved),
+// range(1) 1 for the textured tip of BM_BrushStrokeTexturedTip, 0 for the
+// procedural dab of BM_BrushStrokeProcedural.
+void BM_BrushStrokePreview(benchmark::State& state) {
+    constexpr int kLabelWidth = 248;
+    constexpr int kLabelHeight = 100;
+    const float ratio = float(state.range(0)) / 10.0f;
+    auto preset = std::make_shared<BrushPreset>("bench");
+    preset->setRadius(kRadius);
+    preset->setFlowDynamics(BrushDynamicsPressure);
+    if (state.range(1)) {
+        preset->setRotationJitter(0.2f);
+        preset->setSampleTexture("tip", roundTip());
+    } else {
+        preset->setFallOff(1.0f - kHardness);
+    }
+    for (auto _ : state) {
+        auto image = std::make_shared<SimpleImage>();
+        BrushPreview::strokePreview(image, preset, kLabelWidth, kLabelHeight, ratio, G3D::Color3::black(),
+                                    ratio < 1.5f);
+        benchmark::DoNotOptimize(image->data);
+    }
+}
+
 #ifdef QUARVEL_BENCH_LIBMYPAINT
 // The same points, radius, hardness and pressure as opacity, painted into a
 // libmypaint surface of the same size in one atomic operation per stroke.
@@ -150,6 +177,11 @@ BENCHMARK(BM_BrushStrokeProcedural)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(allCores())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BrushStrokePreview)
+    ->ArgNames({"ratio10", "textured"})
+    ->ArgsProduct({{10, 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #ifdef QUARVEL_BENCH_LIBMYPAINT

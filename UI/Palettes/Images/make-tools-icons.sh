@@ -49,3 +49,6 @@ pal expandSymbolLarge 10 10 "polyline 1,3 5,7 9,3"
 pal collapseSymbolLarge 10 10 "polyline 3,1 7,5 3,9"
 pal paletteRefresh 16 16 "arc 3,3 13,13 30,330 polyline 11,2 13,5 10,6"
 pal paletteWWW 14 14 "circle 7,7 7,1 ellipse 7,7 3,6 0,360 line 1,7 13,7"
+# The brush stroke preview's busy icon and move symbol sit on a white preview.
+ink='#646464' pal BrushPreviewRefreshIcon 11 11 "arc 1,1 10,10 30,330 polyline 8,0 10,3 7,4"
+ink='#646464' pal moveSymbol 15 15 "line 7,2 7,13 line 2,7 13,7 polyline 5,4 7,2 9,4 polyline 5,11 7,13 9,11 polyline 4,5 2,7 4,9 polyline 11,5 13,7 11,9"
