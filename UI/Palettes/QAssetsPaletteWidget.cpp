@@ -7,12 +7,15 @@
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "UI/AssetLibraryScan.h"
+#include "UI/AssetEntryPreview.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QPreviewImageLabel.h"
+#include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "ui_QAssetsPaletteWidget.h"
@@ -68,6 +71,10 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     m_ui->generatePreviewToolButton->hide();
     m_ui->previewLabel->hide();
 
+    m_previewImageLabel = new QPreviewImageLabel(m_ui->previewFrame, this);
+    m_previewImageLabel->hide();
+    m_previewImageLabel->setAlignment(Qt::AlignCenter);
+    m_ui->verticalLayout_3->addWidget(m_previewImageLabel);
     m_ui->previewFrame->setStyleSheet(QStringLiteral("background: rgb(60, 60, 60);"));
     buildTree();
     buildInfoPane();
@@ -91,6 +98,12 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
 QAssetsPaletteWidget::~QAssetsPaletteWidget()
 {
     logStream() << "~QAssetsPaletteWidget " << paletteName().toStdString() << "\n";
+    // The thread works on entries this palette shows; it must not outlive it.
+    if (m_thumbnailsThread) {
+        m_thumbnailsThread->requestInterruption();
+        m_thumbnailsThread->wait();
+        delete m_thumbnailsThread;
+    }
     delete m_moreMenu;
 }
 
@@ -401,6 +414,17 @@ void QAssetsPaletteWidget::updateUI()
         updateAssetTree(g_customApplication->assetRoot());
         m_assetsProjectUuid = project->uuid();
     }
+    if (!m_thumbnailsThread) {
+        logStream() << "Update Asset Thumbnails.\n";
+        m_ui->progressBar->setRange(0, 0);
+        m_ui->progressBar->setValue(0);
+        m_ui->progressBar->show();
+        // The copy is taken here, on the thread that changes the map.
+        m_thumbnailsThread =
+            new QUpdateAssetThumbnailsThread(QCustomApplication::devicePixelRatio(this), assets);
+        connect(m_thumbnailsThread, &QThread::finished, this, &QAssetsPaletteWidget::finishProgressBarSlot);
+        m_thumbnailsThread->start(QThread::InheritPriority);
+    }
     updateButtonBarUI();
     updateInfoUI();
 }
@@ -509,6 +533,17 @@ void QAssetsPaletteWidget::updateAssetTree(std::shared_ptr<AssetEntry> entry)
     }
 }
 
+void QAssetsPaletteWidget::finishProgressBarSlot()
+{
+    m_ui->progressBar->hide();
+    if (m_thumbnailsThread) {
+        m_thumbnailsThread->wait();
+        delete m_thumbnailsThread;
+        m_thumbnailsThread = nullptr;
+    }
+    updateInfoUI();
+}
+
 // ---- current item
 
 void QAssetsPaletteWidget::setCurrentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)
@@ -530,20 +565,35 @@ void QAssetsPaletteWidget::updateInfoUI()
     std::lock_guard<std::mutex> lock(entry->mutex);
     m_ui->renameToolButton->show();
     m_ui->deleteToolButton->show();
-    m_ui->generatePreviewToolButton->setVisible(entry->type == AssetEntryTypeAudio);
-    if (entry->type == AssetEntryTypeAudio)
-        m_ui->generatePreviewToolButton->setText(tr("Play/Stop Audio Preview"));
-    m_ui->previewLabel->setVisible(entry->type != AssetEntryTypeAudio);
+    const AssetEntryPreview* preview = entry->preview.get();
+    if (preview && preview->image) {
+        m_ui->generatePreviewToolButton->hide();
+        m_ui->previewLabel->hide();
+        m_previewImageLabel->show();
+        m_previewImageLabel->setAsset(entry, keyOf(current));
+    } else {
+        m_ui->generatePreviewToolButton->setVisible(entry->type == AssetEntryTypeAudio);
+        if (entry->type == AssetEntryTypeAudio)
+            m_ui->generatePreviewToolButton->setText(tr("Play/Stop Audio Preview"));
+        m_ui->previewLabel->setVisible(entry->type != AssetEntryTypeAudio);
+        m_previewImageLabel->hide();
+    }
 
     const QString noValue = QString::fromLatin1(kNoValue);
     auto orNone = [&](const QString& text) { return text.isEmpty() ? noValue : text; };
     m_values[0]->setText(orNone(toQ(entry->name)));
     m_values[1]->setText(orNone(fileNameText(*entry)));
     m_values[2]->setText(orNone(libraryText(entry->libraryId)));
-    m_values[3]->setText(orNone(typeText(entry->type, entry->extension, std::string())));
+    m_values[3]->setText(orNone(typeText(entry->type, entry->extension,
+                                         preview ? preview->codecName : std::string())));
     m_values[4]->setText(timeText(entry->modifiedTime));
     m_values[5]->setText(timeText(entry->createdTime));
-    m_values[6]->setText(noValue);
+    if (preview && preview->image)
+        m_values[6]->setText(QStringLiteral("%1 x %2 pixels").arg(preview->width).arg(preview->height));
+    else if (preview && preview->duration != 0)
+        m_values[6]->setText(durationText(preview->duration));
+    else
+        m_values[6]->setText(noValue);
     m_values[7]->setText(sizeText(entry->type, entry->size));
     m_values[8]->setText(orNone(toQ(entry->filePath)));
 }

@@ -17,6 +17,8 @@ class QAction;
 class QAssetsTreeWidget;
 class QLabel;
 class QMenu;
+class QPreviewImageLabel;
+class QUpdateAssetThumbnailsThread;
 class QTreeWidgetItem;
 class Ui_AssetsPaletteWidget;
 
@@ -71,6 +73,9 @@ public:
     // Created, Dimensions, Size, Path.
     QLabel* valueLabel(int row) const { return m_values[row]; }
     QTreeWidgetItem* itemOf(const std::string& path) const;
+    QPreviewImageLabel* previewImageLabel() const { return m_previewImageLabel; }
+    // The running preview thread, null when none runs.
+    QUpdateAssetThumbnailsThread* thumbnailsThread() const { return m_thumbnailsThread; }
     // The entry of a tree item by its key; null when the key is unknown.
     std::shared_ptr<AssetEntry> entryOf(const QTreeWidgetItem* item) const;
 
@@ -92,6 +97,7 @@ public slots:
     void setShowSizeColumnAction();
     void setShowPathColumnAction();
     void setRebuildAction();
+    void finishProgressBarSlot();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,4 +141,6 @@ private:
     std::map<std::string, std::string> m_libraryLabels;
     std::string m_assetsProjectUuid;
     std::map<int, QIcon> m_icons;
+    QUpdateAssetThumbnailsThread* m_thumbnailsThread = nullptr;
+    QPreviewImageLabel* m_previewImageLabel = nullptr;
 };
