@@ -4,6 +4,9 @@
 #include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
+#include "UI/AssetEntryPreview.h"
+#include "UI/QPreviewImageLabel.h"
+#include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 
 #include <QAction>
@@ -11,7 +14,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QMimeData>
+#include <QProcess>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
@@ -88,6 +94,21 @@ protected:
         for (int row = 0; row < 9; ++row)
             out << palette.valueLabel(row)->text();
         return out;
+    }
+
+    // An image made with ImageMagick in the library.
+    void makeImage(const std::string& relative, const char* size)
+    {
+        const std::string target = library() + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+        QProcess convert;
+        convert.start("convert", {"-size", size, "xc:#ff0000", QString::fromStdString(target)});
+        ASSERT_TRUE(convert.waitForFinished(60000));
+        ASSERT_EQ(convert.exitCode(), 0);
+    }
+    bool waitForThumbnails(QAssetsPaletteWidget& target)
+    {
+        return QTest::qWaitFor([&] { return target.thumbnailsThread() == nullptr; }, 60000);
     }
 
     QAssetsPaletteWidget palette;
@@ -436,4 +457,65 @@ TEST_F(QAssetsPaletteWidgetTest, DragsCarryTheKeys)
     palette.assetTree()->clearSelection();
     libraryItem()->setSelected(true);
     EXPECT_EQ(palette.assetTree()->selectionMimeData(), nullptr);
+}
+
+TEST_F(QAssetsPaletteWidgetTest, PreviewsAppearOnceTheThreadHasMadeThem)
+{
+    makeProject(1);
+    makeImage("Pictures/red.png", "400x100");
+    // The project's own panel file, as a library panel.
+    const std::string panelFile = project()->panel(0)->currentFilePath();
+    ASSERT_TRUE(std::filesystem::exists(panelFile));
+    std::filesystem::copy_file(panelFile, library() + "/Pictures/shot.zqn");
+    palette.show();
+    palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
+    EXPECT_FALSE(button("refreshToolButton")->window()->findChild<QProgressBar*>("progressBar")->isVisible());
+
+    select(item("Pictures/red.png"));
+    EXPECT_TRUE(palette.previewImageLabel()->isVisible());
+    EXPECT_EQ(palette.previewImageLabel()->assetKey(), library() + "/Pictures/red.png");
+    ASSERT_FALSE(palette.previewImageLabel()->pixmap().isNull());
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().width(), 180);
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().height(), 45);
+    EXPECT_EQ(palette.valueLabel(6)->text(), "400 x 100 pixels");
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().toImage().pixelColor(5, 5), QColor(255, 0, 0));
+
+    ASSERT_TRUE(item("Pictures/shot.zqn"));
+    ASSERT_TRUE(palette.entryOf(item("Pictures/shot.zqn")));
+    select(item("Pictures/shot.zqn"));
+    EXPECT_EQ(palette.valueLabel(3)->text(), "Panel");
+    // The header gives the canvas size; the test workspace renders no JPEG
+    // preview into the file, so there is no picture and the placeholder shows.
+    const auto panelEntry = palette.entryOf(item("Pictures/shot.zqn"));
+    ASSERT_TRUE(panelEntry && panelEntry->preview);
+    EXPECT_EQ(panelEntry->preview->width, 32u);
+    EXPECT_EQ(panelEntry->preview->height, 16u);
+    EXPECT_EQ(palette.valueLabel(6)->text(), "---");
+    EXPECT_FALSE(palette.previewImageLabel()->isVisible());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)
+{
+    makeProject(1);
+    makeImage("one.png", "64x64");
+    for (int index = 0; index < 300; ++index)
+        std::filesystem::copy_file(library() + "/one.png", library() + "/copy" + std::to_string(index) + ".png");
+    auto doomed = std::make_unique<QAssetsPaletteWidget>();
+    doomed->show();
+    doomed->updateUI();
+    QUpdateAssetThumbnailsThread* thread = doomed->thumbnailsThread();
+    ASSERT_TRUE(thread);
+    // Every entry waits 2 ms after its preview: 300 of them outlast this check.
+    ASSERT_TRUE(thread->isRunning());
+    doomed.reset();
+    // The palette waited for its thread: no entry is being made any more, and
+    // at least one was left without a preview.
+    int without = 0;
+    for (const auto& [path, entry] : g_customApplication->assets()) {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        if (entry->type == AssetEntryTypeImage && !entry->preview)
+            ++without;
+    }
+    EXPECT_GT(without, 0);
 }
