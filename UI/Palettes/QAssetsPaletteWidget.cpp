@@ -4,10 +4,12 @@
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 #include "Core/AssetsDirectory.h"
+#include "Core/ClipData.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "UI/AssetLibraryScan.h"
 #include "UI/AssetEntryPreview.h"
+#include "UI/AudioPreview.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
@@ -93,6 +95,8 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     connect(m_assetTree, &QTreeWidget::currentItemChanged, this, &QAssetsPaletteWidget::setCurrentItemChanged);
     connect(m_assetTree, &QTreeWidget::itemExpanded, this, &QAssetsPaletteWidget::setItemExpanded);
     connect(m_assetTree, &QTreeWidget::itemCollapsed, this, &QAssetsPaletteWidget::setItemCollapsed);
+    connect(m_ui->generatePreviewToolButton, &QToolButton::released, this,
+            &QAssetsPaletteWidget::setGeneratePreviewToolButton);
 }
 
 QAssetsPaletteWidget::~QAssetsPaletteWidget()
@@ -540,6 +544,38 @@ void QAssetsPaletteWidget::finishProgressBarSlot()
         m_thumbnailsThread->wait();
         delete m_thumbnailsThread;
         m_thumbnailsThread = nullptr;
+    }
+    updateInfoUI();
+}
+
+void QAssetsPaletteWidget::setGeneratePreviewToolButton()
+{
+    QTreeWidgetItem* current = m_assetTree->currentItem();
+    m_ui->infoFrame->setEnabled(current != nullptr);
+    const std::shared_ptr<AssetEntry> entry = entryOf(current);
+    if (!entry)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        if (!m_audioPreview || !m_audioPreview->clipData() ||
+            m_audioPreview->clipData()->filePath() != entry->filePath) {
+            if (m_audioPreview && m_audioPreview->isAudioPlaying())
+                m_audioPreview->stopAudio();
+            auto clip = std::make_shared<ClipData>(entry->filePath);
+            m_audioPreview = std::make_shared<AudioPreview>(clip);
+            std::mutex* libAV = g_customApplication->libAVMutex();
+            std::unique_lock<std::mutex> decoding;
+            if (libAV)
+                decoding = std::unique_lock<std::mutex>(*libAV);
+            clip->loadClip();
+            // 15 seconds of 44.1 kHz stereo 16-bit audio.
+            if (!clip->isFailed())
+                clip->bufferClipMaxBytes(2646000);
+        }
+        if (m_audioPreview->isAudioPlaying())
+            m_audioPreview->stopAudio();
+        else
+            m_audioPreview->playAudio();
     }
     updateInfoUI();
 }

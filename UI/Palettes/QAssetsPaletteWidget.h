@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class AudioPreview;
 class QAction;
 class QAssetsTreeWidget;
 class QLabel;
@@ -76,6 +77,8 @@ public:
     QPreviewImageLabel* previewImageLabel() const { return m_previewImageLabel; }
     // The running preview thread, null when none runs.
     QUpdateAssetThumbnailsThread* thumbnailsThread() const { return m_thumbnailsThread; }
+    // The player of the audio asset last previewed; empty before one.
+    std::shared_ptr<AudioPreview> audioPreview() const { return m_audioPreview; }
     // The entry of a tree item by its key; null when the key is unknown.
     std::shared_ptr<AssetEntry> entryOf(const QTreeWidgetItem* item) const;
 
@@ -98,6 +101,7 @@ public slots:
     void setShowPathColumnAction();
     void setRebuildAction();
     void finishProgressBarSlot();
+    void setGeneratePreviewToolButton();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -143,4 +147,5 @@ private:
     std::map<int, QIcon> m_icons;
     QUpdateAssetThumbnailsThread* m_thumbnailsThread = nullptr;
     QPreviewImageLabel* m_previewImageLabel = nullptr;
+    std::shared_ptr<AudioPreview> m_audioPreview;
 };
