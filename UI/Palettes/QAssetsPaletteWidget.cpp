@@ -70,6 +70,10 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     m_ui->deleteToolButton->setEnabled(false);
     m_ui->renameToolButton->setEnabled(false);
     m_ui->addInPlaceToolButton->hide();
+    // Placing assets is not built yet: the button stays out of sight so that
+    // no enabled button does nothing; its enabling below already follows
+    // the entry and the viewport.
+    m_ui->addToolButton->hide();
     m_ui->generatePreviewToolButton->hide();
     m_ui->previewLabel->hide();
 
@@ -656,7 +660,8 @@ void QAssetsPaletteWidget::updateButtonBarUI()
                                     (stageAsset && mode == ViewportModeStage));
     const bool inPlace = stageAsset && mode == ViewportModeStage && workspace && workspace->selectedStageEntry();
     m_ui->addInPlaceToolButton->setEnabled(inPlace);
-    m_ui->addInPlaceToolButton->setVisible(inPlace);
+    // Hidden like the Add button until placing is built.
+    m_ui->addInPlaceToolButton->setVisible(false);
 }
 
 void QAssetsPaletteWidget::setItemExpanded(QTreeWidgetItem* item)

@@ -237,7 +237,7 @@ TEST_F(QAssetsPaletteWidgetTest, AddButtonFollowsTheViewportMode)
         select(item(c.file));
         EXPECT_EQ(button("addToolButton")->isEnabled(), c.enabled) << c.file << " " << c.mode;
         // No stage entry is selected: no placing in place.
-        EXPECT_FALSE(button("addInPlaceToolButton")->isVisibleTo(&palette));
+        EXPECT_FALSE(button("addInPlaceToolButton")->isEnabled());
     }
 }
 
