@@ -141,6 +141,24 @@ TEST_F(AssetEntryPreviewTest, ImageFilesGiveAFittedOpaquePicture)
     EXPECT_EQ(modelPreview->height, 20u);
 }
 
+TEST_F(AssetEntryPreviewTest, LayeredImagesAreFlattenedOverWhite)
+{
+    auto layered = std::make_shared<AssetEntry>();
+    layered->filePath = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/psd/imagemagick-layers.psd";
+    layered->name = "imagemagick-layers";
+    layered->extension = "psd";
+    layered->type = AssetEntryTypeLayeredImage;
+    const auto made = preview(layered, 2.0f);
+    ASSERT_TRUE(made->image);
+    ASSERT_GT(made->width, 0u);
+    int w = 0;
+    int h = 0;
+    AssetEntryPreview::fitSize(made->width, made->height, 2.0f, w, h);
+    EXPECT_EQ(made->image->width, w);
+    EXPECT_EQ(made->image->height, h);
+    EXPECT_EQ(made->pixelRatio, 2.0f);
+}
+
 TEST_F(AssetEntryPreviewTest, DamagedFilesLeaveNoPicture)
 {
     run("convert", {"-size", "300x200", "plasma:", QString::fromStdString(path("full.png"))});
