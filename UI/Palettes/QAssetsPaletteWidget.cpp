@@ -775,35 +775,38 @@ void QAssetsPaletteWidget::setRenameToolButton()
     const std::shared_ptr<AssetEntry> entry = entryOf(m_assetTree->currentItem());
     if (!entry)
         return;
-    QString refusal;
+    std::string oldPath;
     {
-        std::unique_lock<std::mutex> lock(entry->mutex);
+        std::lock_guard<std::mutex> lock(entry->mutex);
         if (entry->type == AssetEntryTypeLibrary)
             return;
-        const std::string oldPath = entry->filePath;
-        QString name;
-        if (!askName(tr("New File/Group Name:  "), toQ(G3D::FilePath::baseExt(oldPath)), name) || name.isEmpty())
-            return;
-        const std::string newPath = G3D::FilePath::parent(oldPath) + name.toStdString();
-        if (!G3D::FilePath::isSingleName(name.toStdString())) {
-            refusal = tr("\"%1\" is not a file or folder name.").arg(name);
-        } else if (newPath != oldPath && QFileInfo(toQ(newPath)).exists()) {
-            // A move over an existing name would lose that file.
-            refusal = tr("\"%1\" already exists.").arg(name);
-        } else {
-            logStream() << "MV " << oldPath << "  ->  " << newPath << "\n";
-            if (G3D::FileSystem::isDirectory(oldPath)) {
-                QDir().rename(toQ(oldPath), toQ(newPath));
-                g_customApplication->assets().clear();
-            } else {
-                G3D::FileSystem::moveFile(oldPath, newPath);
-                G3D::FileSystem::exists(newPath);
-            }
-        }
+        oldPath = entry->filePath;
     }
-    if (!refusal.isEmpty()) {
-        refuseName(tr("Rename File/Group"), refusal);
+    // The lock is not held across the dialog: its event loop may deliver the
+    // thumbnails thread's end, whose pane refresh takes this entry's lock.
+    QString name;
+    if (!askName(tr("New File/Group Name:  "), toQ(G3D::FilePath::baseExt(oldPath)), name) || name.isEmpty())
         return;
+    const std::string newPath = G3D::FilePath::parent(oldPath) + name.toStdString();
+    if (!G3D::FilePath::isSingleName(name.toStdString())) {
+        refuseName(tr("Rename File/Group"), tr("\"%1\" is not a file or folder name.").arg(name));
+        return;
+    }
+    if (newPath != oldPath && QFileInfo(toQ(newPath)).exists()) {
+        // A move over an existing name would lose that file.
+        refuseName(tr("Rename File/Group"), tr("\"%1\" already exists.").arg(name));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        logStream() << "MV " << oldPath << "  ->  " << newPath << "\n";
+        if (G3D::FileSystem::isDirectory(oldPath)) {
+            QDir().rename(toQ(oldPath), toQ(newPath));
+            g_customApplication->assets().clear();
+        } else {
+            G3D::FileSystem::moveFile(oldPath, newPath);
+            G3D::FileSystem::exists(newPath);
+        }
     }
     updateUI();
 }

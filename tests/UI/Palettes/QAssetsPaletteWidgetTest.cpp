@@ -330,6 +330,22 @@ TEST_F(QAssetsPaletteWidgetTest, RenameMovesOnDiskAndNeverOverAnotherFile)
     EXPECT_FALSE(item("chair.obj"));
     EXPECT_TRUE(item("stool.obj"));
 
+    // While the dialog is up the entry stays free: the dialog's event loop may
+    // run the pane's refresh when the thumbnails thread ends.
+    const auto stool = palette.entryOf(item("stool.obj"));
+    ASSERT_TRUE(stool);
+    select(item("stool.obj"));
+    bool lockFree = false;
+    workspace.setDialogRunner([&](QDialog&) {
+        lockFree = stool->mutex.try_lock();
+        if (lockFree)
+            stool->mutex.unlock();
+        return int(QDialog::Rejected);
+    });
+    palette.setRenameToolButton();
+    EXPECT_TRUE(lockFree);
+    EXPECT_TRUE(exists("stool.obj"));
+
     // A folder rename rebuilds the list.
     touch("Props/lamp.obj");
     palette.updateUI();
