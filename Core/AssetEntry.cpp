@@ -13,6 +13,7 @@ AssetEntry::AssetEntry(const AssetEntry& source) {
     name = source.name;
     extension = source.extension;
     removed = source.removed;
+    hidden = source.hidden;
     relativePath = source.relativePath;
     previewPath = source.previewPath;
     filePath = source.filePath;

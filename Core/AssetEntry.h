@@ -44,6 +44,10 @@ public:
     std::string extension;
     // Marked by a rescan for dropping; the palette skips such entries.
     bool removed = false;
+    // Consumed by another entry of its folder (a model's preview image, a
+    // model replaced by its Alembic file): kept among the parent's children
+    // but neither in the asset map nor in the tree.
+    bool hidden = false;
     // Below the library's folder, without a leading "/".
     std::string relativePath;
     // An image standing for the preview; empty when it is generated.

@@ -11,6 +11,7 @@
 #include "Core/Log.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/QAssetsPaletteWidget.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
@@ -99,6 +100,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
     addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
+    addPaletteWidget(new QAssetsPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);

@@ -1,0 +1,263 @@
+#include "UI/AssetEntryPreview.h"
+
+#include "Base/Color3.h"
+#include "Base/Image.h"
+#include "Core/AssetEntry.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Log.h"
+#include "Core/PSD.h"
+#include "Core/Panel.h"
+#include "Core/SimpleImage.h"
+#include "UI/QCustomApplication.h"
+
+#include <FreeImage.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <fstream>
+#include <mutex>
+
+namespace {
+
+// Copies width x height RGBA pixels laid over white into a new picture.
+std::shared_ptr<SimpleImage> opaqueCopy(const unsigned char* rgba, int width, int height)
+{
+    auto out = std::make_shared<SimpleImage>(width, height, 4);
+    const size_t pixels = size_t(width) * size_t(height);
+    for (size_t index = 0; index < pixels; ++index)
+        AssetEntryPreview::overWhite(rgba + index * 4, out->data + index * 4);
+    return out;
+}
+
+bool withinCap(uint64_t width, uint64_t height)
+{
+    return width > 0 && height > 0 && width * height <= AssetEntryPreview::kMaxSourcePixels;
+}
+
+// The size a PSD file declares, read from its 26-byte header.
+bool psdSize(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[26] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    if (header[0] != '8' || header[1] != 'B' || header[2] != 'P' || header[3] != 'S')
+        return false;
+    auto be32 = [&](int at) {
+        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
+               uint32_t(header[at + 3]);
+    };
+    height = be32(14);
+    width = be32(18);
+    return true;
+}
+
+} // namespace
+
+void AssetEntryPreview::fitSize(uint32_t width, uint32_t height, float pixelRatio, int& outWidth, int& outHeight)
+{
+    const float w = float(width);
+    const float h = float(height);
+    float fittedWidth = w;
+    float fittedHeight = h;
+    if (h > 0.0f && w / h > 1.8f) {
+        if (w > 180.0f) {
+            fittedWidth = 180.0f;
+            fittedHeight = float(int(180.0f / w * h));
+        }
+    } else if (h > 100.0f) {
+        fittedHeight = 100.0f;
+        fittedWidth = float(int(100.0f / h * w));
+    }
+    outWidth = int(fittedWidth * pixelRatio);
+    outHeight = int(fittedHeight * pixelRatio);
+}
+
+void AssetEntryPreview::overWhite(const unsigned char* rgba, unsigned char* out)
+{
+    const float a = float(rgba[3]) * 0.003921569f;
+    for (int channel = 0; channel < 3; ++channel)
+        out[channel] = static_cast<unsigned char>(float(rgba[channel]) * a + (1.0f - a) * 255.0f);
+    out[3] = 255;
+}
+
+void AssetEntryPreview::generateAssetPreview(std::shared_ptr<AssetEntry> entry, float pixelRatio)
+{
+    if (!entry)
+        return;
+    if (!entry->preview)
+        entry->preview = std::make_shared<AssetEntryPreview>();
+    AssetEntryPreview& preview = *entry->preview;
+    logStream() << "generateAssetPreview: " << entry->name << " " << entry->extension << "\n";
+    if (entry->type == AssetEntryTypeImage || !entry->previewPath.empty())
+        preview.makeImagePreview(entry->previewPath.empty() ? entry->filePath : entry->previewPath, pixelRatio);
+    else if (entry->type == AssetEntryTypePanel)
+        preview.makePanelPreview(entry->filePath, pixelRatio);
+    else if (entry->type == AssetEntryTypeAudio)
+        preview.makeAudioPreview(entry->filePath);
+    else if (entry->type == AssetEntryTypeLayeredImage)
+        preview.makeLayeredImagePreview(entry->filePath, pixelRatio);
+}
+
+bool AssetEntryPreview::makeImagePreview(const std::string& path, float ratio)
+{
+    G3D::Image::initFreeImage();
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        return false;
+    // The declared size first, without pixels, where the format allows.
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+        if (!header)
+            return false;
+        const bool fits = withinCap(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+        FreeImage_Unload(header);
+        if (!fits)
+            return false;
+    }
+    FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
+    if (!loaded)
+        return false;
+    FIBITMAP* bitmap = FreeImage_ConvertTo32Bits(loaded);
+    FreeImage_Unload(loaded);
+    if (!bitmap)
+        return false;
+    const unsigned w = FreeImage_GetWidth(bitmap);
+    const unsigned h = FreeImage_GetHeight(bitmap);
+    if (!withinCap(w, h)) {
+        FreeImage_Unload(bitmap);
+        return false;
+    }
+    width = w;
+    height = h;
+    // FreeImage's scan lines run bottom first, its bytes in its own order.
+    auto full = std::make_shared<SimpleImage>(int(w), int(h), 4);
+    for (unsigned row = 0; row < h; ++row) {
+        const BYTE* line = FreeImage_GetScanLine(bitmap, int(h - 1 - row));
+        unsigned char* out = full->data + size_t(row) * w * 4;
+        for (unsigned x = 0; x < w; ++x) {
+            const BYTE* pixel = line + x * 4;
+            const unsigned char rgba[4] = {pixel[FI_RGBA_RED], pixel[FI_RGBA_GREEN], pixel[FI_RGBA_BLUE],
+                                           pixel[FI_RGBA_ALPHA]};
+            overWhite(rgba, out + x * 4);
+        }
+    }
+    FreeImage_Unload(bitmap);
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    fitSize(width, height, ratio, deviceWidth, deviceHeight);
+    if (deviceWidth <= 0 || deviceHeight <= 0)
+        return false;
+    image = full->resampleImage(deviceWidth, deviceHeight, true, true, true);
+    pixelRatio = ratio;
+    return image != nullptr;
+}
+
+bool AssetEntryPreview::makePanelPreview(const std::string& path, float ratio)
+{
+    Panel panel;
+    panel.setCurrentFilePath(path);
+    std::string errors;
+    if (!panel.loadHeader(errors))
+        return false;
+    if (panel.canvasWidth() <= 0 || panel.canvasHeight() <= 0)
+        return false;
+    width = uint32_t(panel.canvasWidth());
+    height = uint32_t(panel.canvasHeight());
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    fitSize(width, height, ratio, deviceWidth, deviceHeight);
+    if (deviceWidth <= 0 || deviceHeight <= 0)
+        return false;
+    std::shared_ptr<SimpleImage> thumbnail =
+        panel.thumbnailRawImage(deviceWidth, deviceHeight, PanelThumbnailTypeUncached, true);
+    if (!thumbnail || !thumbnail->data || thumbnail->width != deviceWidth || thumbnail->height != deviceHeight ||
+        thumbnail->channels() != 4)
+        return false;
+    image = opaqueCopy(thumbnail->data, deviceWidth, deviceHeight);
+    pixelRatio = ratio;
+    return true;
+}
+
+bool AssetEntryPreview::makeLayeredImagePreview(const std::string& path, float ratio)
+{
+    uint32_t declaredWidth = 0;
+    uint32_t declaredHeight = 0;
+    if (!psdSize(path, declaredWidth, declaredHeight) || !withinCap(declaredWidth, declaredHeight))
+        return false;
+    std::string errors;
+    PSD reader;
+    std::unique_ptr<Canvas> canvas(reader.load(path, errors));
+    if (!canvas || canvas->layerCount() == 0)
+        return false;
+    std::shared_ptr<Layer> flat = canvas->compositedImage(false, G3D::Color3::white(), true, true, true);
+    if (!flat)
+        return false;
+    SimpleImage full;
+    flat->copyToImage(&full);
+    if (full.width <= 0 || full.height <= 0)
+        return false;
+    width = uint32_t(full.width);
+    height = uint32_t(full.height);
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    fitSize(width, height, ratio, deviceWidth, deviceHeight);
+    if (deviceWidth <= 0 || deviceHeight <= 0)
+        return false;
+    image = full.resampleImage(deviceWidth, deviceHeight, true, true, true);
+    pixelRatio = ratio;
+    return image != nullptr;
+}
+
+bool AssetEntryPreview::makeAudioPreview(const std::string& path)
+{
+    std::mutex* libAV = g_customApplication ? g_customApplication->libAVMutex() : nullptr;
+    std::unique_lock<std::mutex> lock;
+    if (libAV)
+        lock = std::unique_lock<std::mutex>(*libAV);
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        logStream() << "Could not open input file." << path << "\n";
+        return false;
+    }
+    bool done = false;
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        logStream() << "Could not find file info." << path << "\n";
+    } else {
+        AVStream* audio = nullptr;
+        for (unsigned index = 0; index < format->nb_streams && !audio; ++index)
+            if (format->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                audio = format->streams[index];
+        const AVCodec* codec = audio ? avcodec_find_decoder(audio->codecpar->codec_id) : nullptr;
+        if (!audio) {
+            logStream() << "Expected audio input stream in " << path << "\n";
+        } else if (!codec) {
+            logStream() << "Could not find input codec." << path << "\n";
+        } else {
+            AVCodecContext* context = avcodec_alloc_context3(codec);
+            if (!context || avcodec_parameters_to_context(context, audio->codecpar) < 0 ||
+                avcodec_open2(context, codec, nullptr) < 0) {
+                logStream() << "Could not open input codec." << path << "\n";
+            } else {
+                const double scale = double(audio->time_base.num) / double(audio->time_base.den) * 1000000.0;
+                // Some containers leave the stream's length to the file.
+                if (audio->duration != AV_NOPTS_VALUE)
+                    duration = int64_t(double(audio->duration) * scale);
+                else if (format->duration != AV_NOPTS_VALUE)
+                    duration = int64_t(format->duration);
+                codecName = codec->name ? codec->name : "";
+                logStream() << "  Info: " << path << " " << codecName << " " << duration << "\n";
+                done = true;
+            }
+            avcodec_free_context(&context);
+        }
+    }
+    avformat_close_input(&format);
+    return done;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Turns library folders into the application's tree of asset entries: one
+// listing per folder, one QFileInfo per name, no file opened. Files that
+// another entry consumes (a model's preview image, a model replaced by its
+// Alembic file) stay among their parent's children, hidden. Paths already in
+// the map are skipped with everything below them, so a second run over the
+// same map only adds what is new at the known folders' level.
+
+#include "Core/AssetEntry.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Application;
+
+struct AssetLibrary {
+    std::string id;
+    // The library entry's name.
+    std::string label;
+    // As configured: the key of the library entry in grouped mode.
+    std::string folder;
+    // The folder scanned and cut off the entries' relative paths.
+    std::string scanFolder;
+    // Saved expansion by relative path; the empty key is the library's own.
+    std::map<std::string, bool> expanded;
+};
+
+class AssetLibraryScan {
+public:
+    using AssetMap = std::map<std::string, std::shared_ptr<AssetEntry>>;
+
+    struct Options {
+        bool grouped = true;
+        bool useAlembic = false;
+        bool imagePreviews = false;
+    };
+
+    AssetLibraryScan(AssetMap& assets, std::shared_ptr<AssetEntry> root, const Options& options);
+
+    // Told of every new entry's path, so that a stale tree item recorded
+    // under it is forgotten.
+    std::function<void(const std::string&)> forgetItem;
+
+    // The libraries of the open project in scan order: primitive, DAZ (only
+    // when its folder exists), the project's own, then the external ones.
+    static std::vector<AssetLibrary> librariesOf(Application& application);
+
+    void scanLibraries(const std::vector<AssetLibrary>& libraries);
+    void scanLibrary(const AssetLibrary& library);
+    void scanFolder(const std::string& libraryId, const std::string& libraryFolder,
+                    const std::map<std::string, bool>& expanded, const std::string& folder,
+                    std::shared_ptr<AssetEntry> parent);
+
+    // By the lower-cased extension; 0 for anything unknown.
+    static AssetEntryType typeForExtension(const std::string& extension);
+    // The top-level DAZ folders the scan admits.
+    static bool isAdmittedDazFolder(const std::string& relativePath);
+
+private:
+    // Marks the folder visited; false when it was already, so that a link
+    // back to an ancestor (or to a sibling already walked) is not descended.
+    bool visit(const std::string& folder);
+
+    AssetMap& m_assets;
+    std::shared_ptr<AssetEntry> m_root;
+    Options m_options;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+};

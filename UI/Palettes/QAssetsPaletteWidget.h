@@ -1,0 +1,151 @@
+#pragma once
+// The "Asset Libraries" palette: the tree of the asset libraries' folders and
+// files (primitive, DAZ, the project's own, the external ones), a pane of
+// information about the current entry, and tool buttons that make, rename,
+// delete and reveal folders and files on disk. The entries themselves are
+// the application's (Application::assets(), assetRoot()); the palette keeps
+// only its tree items, keyed by the entries' full paths.
+
+#include "Core/AssetEntry.h"
+#include "UI/Palettes/QPaletteWidget.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class AudioPreview;
+class QAction;
+class QAssetsTreeWidget;
+class QLabel;
+class QMenu;
+class QPreviewImageLabel;
+class QUpdateAssetThumbnailsThread;
+class QTreeWidgetItem;
+class Ui_AssetsPaletteWidget;
+
+class QAssetsPaletteWidget : public QPaletteWidget {
+    Q_OBJECT
+public:
+    explicit QAssetsPaletteWidget(QWidget* parent = nullptr);
+    ~QAssetsPaletteWidget() override;
+
+    QString paletteName() const override;
+    QString paletteInfo() const override;
+    QSize minSize() const override;
+    QSize maxSize() const override;
+    QSize defaultSize() const override;
+    QPoint defaultPosition() const override;
+    bool dockable() const override;
+    int orientationType() const override;
+    void selectWidget() override;
+    void updateUI_projectChanged() override;
+    void updateUI_assetsChanged() override;
+    void updateUI_panelChanged() override;
+    void updateUI_canvasChanged() override;
+    void updateUI_stageChanged() override;
+    void updateUI_stageSelectionChanged() override;
+    void updateUI_toolsChanged() override;
+    // Updates the list when it belongs to the open project, else rebuilds it.
+    void updateUI() override;
+    void initTooltips() override;
+
+    void updateLibraryPaths();
+    void updateAssetTree(std::shared_ptr<AssetEntry> entry);
+    void updateInfoUI();
+    void updateButtonBarUI();
+
+    // "5 Items" for a library or folder; bytes as "1.0 MB", "1024.0 KB" or
+    // "512.0 Bytes" otherwise.
+    static QString sizeText(AssetEntryType type, int64_t size);
+    // Microseconds as minutes:seconds:milliseconds, hours dropped.
+    static QString durationText(int64_t duration);
+    // The pane's type text; codec is an audio preview's codec name.
+    static QString typeText(AssetEntryType type, const std::string& extension, const std::string& codec);
+    // "hh:mm  dd/MM/yyyy" in local time.
+    static QString timeText(int64_t seconds);
+
+    Ui_AssetsPaletteWidget* ui() const { return m_ui.get(); }
+    QAssetsTreeWidget* assetTree() const { return m_assetTree; }
+    QMenu* moreMenu() const { return m_moreMenu; }
+    QAction* groupLibrariesAction() const { return m_groupLibrariesAction; }
+    QAction* showColumnAction(int column) const;
+    QAction* rebuildAction() const { return m_rebuildAction; }
+    // The nine values of the pane: Label, Filename, Library, Type, Modified,
+    // Created, Dimensions, Size, Path.
+    QLabel* valueLabel(int row) const { return m_values[row]; }
+    QTreeWidgetItem* itemOf(const std::string& path) const;
+    QPreviewImageLabel* previewImageLabel() const { return m_previewImageLabel; }
+    // The running preview thread, null when none runs.
+    QUpdateAssetThumbnailsThread* thumbnailsThread() const { return m_thumbnailsThread; }
+    // The player of the audio asset last previewed; empty before one.
+    std::shared_ptr<AudioPreview> audioPreview() const { return m_audioPreview; }
+    // The entry of a tree item by its key; null when the key is unknown.
+    std::shared_ptr<AssetEntry> entryOf(const QTreeWidgetItem* item) const;
+
+public slots:
+    void setRefreshToolButton();
+    void setManageToolButton();
+    void setAddGroupToolButton();
+    void setRenameToolButton();
+    void setDeleteToolButton();
+    void setShowInFinderToolButton();
+    void setCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void setItemExpanded(QTreeWidgetItem* item);
+    void setItemCollapsed(QTreeWidgetItem* item);
+    void showMoreButtonMenu();
+    void setGroupLibrariesAction();
+    void setShowLibraryColumnAction();
+    void setShowTypeColumnAction();
+    void setShowModifiedColumnAction();
+    void setShowSizeColumnAction();
+    void setShowPathColumnAction();
+    void setRebuildAction();
+    void finishProgressBarSlot();
+    void setGeneratePreviewToolButton();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildTree();
+    void buildInfoPane();
+    void buildMoreMenu();
+    void applyRetinaIcons();
+    void clearTree();
+    void removeVanishedEntries();
+    void setWidgetExpanded(QTreeWidgetItem* item, bool expanded);
+    void toggleColumn(bool& flag);
+    QString libraryText(const std::string& libraryId) const;
+    QIcon typeIcon(AssetEntryType type);
+    // The project's own library folder, ending in "/"; empty without a project.
+    std::string projectLibraryFolder() const;
+    // Asks for a name through the workspace's dialog runner; false when
+    // cancelled.
+    bool askName(const QString& label, const QString& initial, QString& text);
+    void refuseName(const QString& title, const QString& text);
+
+    std::unique_ptr<Ui_AssetsPaletteWidget> m_ui;
+    QAssetsTreeWidget* m_assetTree = nullptr;
+    std::map<std::string, QTreeWidgetItem*> m_assetItems;
+    QMenu* m_moreMenu = nullptr;
+    QAction* m_groupLibrariesAction = nullptr;
+    QMenu* m_showColumnsMenu = nullptr;
+    QAction* m_showLibraryColumnAction = nullptr;
+    QAction* m_showTypeColumnAction = nullptr;
+    QAction* m_showModifiedColumnAction = nullptr;
+    QAction* m_showSizeColumnAction = nullptr;
+    QAction* m_showPathColumnAction = nullptr;
+    QAction* m_rebuildAction = nullptr;
+    QLabel* m_values[9] = {};
+    bool m_showLibraryColumn = false;
+    bool m_showTypeColumn = true;
+    bool m_showModifiedColumn = true;
+    bool m_showSizeColumn = true;
+    bool m_showPathColumn = false;
+    std::map<std::string, std::string> m_libraryLabels;
+    std::string m_assetsProjectUuid;
+    std::map<int, QIcon> m_icons;
+    QUpdateAssetThumbnailsThread* m_thumbnailsThread = nullptr;
+    QPreviewImageLabel* m_previewImageLabel = nullptr;
+    std::shared_ptr<AudioPreview> m_audioPreview;
+};

@@ -1,0 +1,537 @@
+#include "UI/Palettes/QAssetsPaletteWidget.h"
+
+#include "../PanelProjectFixture.h"
+#include "Base/FileSystem.h"
+#include "Core/AssetsDirectory.h"
+#include "UI/Palettes/QAssetsTreeWidget.h"
+#include "UI/AssetEntryPreview.h"
+#include "UI/QPreviewImageLabel.h"
+#include "UI/QUpdateAssetThumbnailsThread.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
+
+#include <QAction>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+class QAssetsPaletteWidgetTest : public PanelProjectFixture {
+protected:
+    void SetUp() override
+    {
+        PanelProjectFixture::SetUp();
+        ApplicationPreferences* prefs = g_customApplication->preferences();
+        savedGrouped = prefs->viewAssetLibrariesGroupedSettings();
+        savedDaz = prefs->dazLibraryDirectory();
+        prefs->setViewAssetLibrariesGroupedSettings(true);
+        prefs->setDazLibraryDirectory(std::string());
+        g_customApplication->assets().clear();
+    }
+    void TearDown() override
+    {
+        ApplicationPreferences* prefs = g_customApplication->preferences();
+        prefs->setViewAssetLibrariesGroupedSettings(savedGrouped);
+        prefs->setDazLibraryDirectory(savedDaz);
+        PanelProjectFixture::TearDown();
+        g_customApplication->assets().clear();
+    }
+
+    // The project's own library folder, without a trailing "/".
+    std::string library() const
+    {
+        return G3D::FilePath::parent(project()->currentFilePath()) + project()->localAssetsFilePath();
+    }
+    void touch(const std::string& relative, int bytes = 0)
+    {
+        const std::string path = library() + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    }
+    bool exists(const std::string& relative) const
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(library() + "/" + relative));
+    }
+    void open()
+    {
+        makeProject(1);
+        palette.show();
+        palette.updateUI();
+    }
+    QTreeWidgetItem* item(const std::string& relative) const { return palette.itemOf(library() + "/" + relative); }
+    QTreeWidgetItem* libraryItem() const { return palette.itemOf(library()); }
+    void select(QTreeWidgetItem* target) { palette.assetTree()->setCurrentItem(target); }
+    // Answers the next name dialog with the text.
+    void answerName(const QString& text)
+    {
+        workspace.setDialogRunner([text, this](QDialog& dialog) {
+            auto& input = dynamic_cast<QInputDialog&>(dialog);
+            asked.push_back({input.labelText(), input.textValue()});
+            input.setTextValue(text);
+            return int(QDialog::Accepted);
+        });
+    }
+    QToolButton* button(const char* name) const
+    {
+        auto* found = palette.findChild<QToolButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QStringList values() const
+    {
+        QStringList out;
+        for (int row = 0; row < 9; ++row)
+            out << palette.valueLabel(row)->text();
+        return out;
+    }
+
+    // An image made with ImageMagick in the library.
+    void makeImage(const std::string& relative, const char* size)
+    {
+        const std::string target = library() + "/" + relative;
+        std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+        QProcess convert;
+        convert.start("convert", {"-size", size, "xc:#ff0000", QString::fromStdString(target)});
+        ASSERT_TRUE(convert.waitForFinished(60000));
+        ASSERT_EQ(convert.exitCode(), 0);
+    }
+    bool waitForThumbnails(QAssetsPaletteWidget& target)
+    {
+        return QTest::qWaitFor([&] { return target.thumbnailsThread() == nullptr; }, 60000);
+    }
+
+    QAssetsPaletteWidget palette;
+    std::vector<std::pair<QString, QString>> asked;
+    bool savedGrouped = true;
+    std::string savedDaz;
+};
+
+} // namespace
+
+TEST(QAssetsPaletteTexts, SizesDurationsAndTypes)
+{
+    struct SizeCase {
+        AssetEntryType type;
+        int64_t size;
+        const char* text;
+    };
+    const SizeCase sizes[] = {{AssetEntryTypeImage, 1048576, "1024.0 KB"}, {AssetEntryTypeImage, 1048577, "1.0 MB"},
+                              {AssetEntryTypeAudio, 1024, "1024.0 Bytes"}, {AssetEntryTypeImage, 512, "512.0 Bytes"},
+                              {AssetEntryTypeGroup, 5, "5 Items"},         {AssetEntryTypeLibrary, 0, "0 Items"}};
+    for (const SizeCase& c : sizes)
+        EXPECT_EQ(QAssetsPaletteWidget::sizeText(c.type, c.size).toStdString(), c.text) << c.size;
+
+    // 1 h 2 min 5.25 s in microseconds; the hour is dropped.
+    EXPECT_EQ(QAssetsPaletteWidget::durationText(3725250000LL).toStdString(), "02:05:250");
+    EXPECT_EQ(QAssetsPaletteWidget::durationText(185250000LL).toStdString(), "03:05:250");
+
+    struct TypeCase {
+        AssetEntryType type;
+        const char* extension;
+        const char* codec;
+        const char* text;
+    };
+    const TypeCase types[] = {{AssetEntryTypeImage, "jpg", "", "JPEG Image"},
+                              {AssetEntryTypeImage, "png", "", "PNG Image"},
+                              {AssetEntryTypeLayeredImage, "psd", "", "PSD Layered Image"},
+                              {AssetEntryTypeGeometry, "abc", "", "Alembic Geometry"},
+                              {AssetEntryTypeGeometry, "zqe", "", "Quarvel Geometry"},
+                              {AssetEntryTypeGeometry, "obj", "", "OBJ Geometry"},
+                              {AssetEntryTypeAudio, "mp3", "mp3", "MP3 Audio"},
+                              {AssetEntryTypeAudio, "wav", "", "Audio"},
+                              {AssetEntryTypeGroup, "", "", "Group"}};
+    for (const TypeCase& c : types)
+        EXPECT_EQ(QAssetsPaletteWidget::typeText(c.type, c.extension, c.codec).toStdString(), c.text) << c.text;
+}
+
+TEST_F(QAssetsPaletteWidgetTest, WithoutAProjectThePaletteIsDisabledAndRebuildGreyed)
+{
+    palette.show();
+    palette.updateUI();
+    EXPECT_FALSE(palette.isEnabled());
+    palette.moreMenu()->aboutToShow();
+    EXPECT_FALSE(palette.rebuildAction()->isEnabled());
+    // Add Folder has no folder to fall back on: nothing is asked.
+    answerName("New");
+    palette.setAddGroupToolButton();
+    EXPECT_TRUE(asked.empty());
+
+    open();
+    palette.moreMenu()->aboutToShow();
+    EXPECT_TRUE(palette.rebuildAction()->isEnabled());
+    EXPECT_TRUE(palette.groupLibrariesAction()->isChecked());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, TreeAndPaneShowTheProjectLibrary)
+{
+    makeProject(1);
+    touch("Props/chair.obj", 1048577);
+    touch("Props/photo.JPG", 1024);
+    touch("Props/notes.txt");
+    palette.show();
+    palette.updateUI();
+    ASSERT_TRUE(palette.isEnabled());
+    ASSERT_TRUE(libraryItem());
+    EXPECT_EQ(libraryItem()->text(0), "Current Project's Asset Library");
+    QTreeWidgetItem* props = item("Props");
+    ASSERT_TRUE(props);
+    EXPECT_EQ(props->parent(), libraryItem());
+    EXPECT_EQ(props->text(4), "5 Items");
+    // Unknown files are in the map but get no item.
+    EXPECT_TRUE(g_customApplication->assets().count(library() + "/Props/notes.txt"));
+    EXPECT_FALSE(item("Props/notes.txt"));
+    QTreeWidgetItem* chair = item("Props/chair.obj");
+    ASSERT_TRUE(chair);
+    EXPECT_EQ(chair->data(0, Qt::UserRole).toString().toStdString(), library() + "/Props/chair.obj");
+    EXPECT_EQ(chair->text(0), "chair.obj");
+    EXPECT_EQ(chair->text(2), "Geometry");
+
+    EXPECT_EQ(values(), QStringList(9, "---"));
+    select(item("Props/photo.JPG"));
+    const QStringList shown = values();
+    EXPECT_EQ(shown[0], "photo");
+    EXPECT_EQ(shown[1], "photo.jpg");
+    EXPECT_EQ(shown[2], "Local");
+    EXPECT_EQ(shown[3], "JPEG Image");
+    EXPECT_EQ(shown[7], "1024.0 Bytes");
+    EXPECT_EQ(shown[8].toStdString(), library() + "/Props/photo.JPG");
+    EXPECT_TRUE(button("renameToolButton")->isEnabled());
+    EXPECT_TRUE(button("showInFinderToolButton")->isEnabled());
+
+    // A library enables Show in Finder but not rename and delete.
+    select(libraryItem());
+    EXPECT_FALSE(button("renameToolButton")->isEnabled());
+    EXPECT_FALSE(button("deleteToolButton")->isEnabled());
+    EXPECT_TRUE(button("showInFinderToolButton")->isEnabled());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddButtonFollowsTheViewportMode)
+{
+    open();
+    touch("chair.obj");
+    touch("photo.png");
+    palette.updateUI();
+    struct Case {
+        const char* file;
+        ViewportMode mode;
+        bool enabled;
+    };
+    const Case cases[] = {{"chair.obj", ViewportModeCanvas, false},
+                          {"chair.obj", ViewportModeStage, true},
+                          {"photo.png", ViewportModeCanvas, true},
+                          {"photo.png", ViewportModeStage, false}};
+    for (const Case& c : cases) {
+        workspace.setViewportMode(c.mode);
+        select(nullptr);
+        select(item(c.file));
+        EXPECT_EQ(button("addToolButton")->isEnabled(), c.enabled) << c.file << " " << c.mode;
+        // No stage entry is selected: no placing in place.
+        EXPECT_FALSE(button("addInPlaceToolButton")->isEnabled());
+    }
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ColumnTogglesRebuildTheList)
+{
+    open();
+    touch("chair.obj");
+    palette.updateUI();
+    EXPECT_TRUE(palette.assetTree()->isColumnHidden(5));
+    EXPECT_FALSE(palette.assetTree()->isColumnHidden(2));
+    palette.showColumnAction(5)->trigger();
+    EXPECT_FALSE(palette.assetTree()->isColumnHidden(5));
+    ASSERT_TRUE(item("chair.obj"));
+    EXPECT_EQ(item("chair.obj")->text(5).toStdString(), library() + "/chair.obj");
+    palette.moreMenu()->aboutToShow();
+    EXPECT_TRUE(palette.showColumnAction(5)->isChecked());
+    palette.showColumnAction(2)->trigger();
+    EXPECT_TRUE(palette.assetTree()->isColumnHidden(2));
+
+    // Ungrouped: no library items, the library's contents at the top.
+    palette.groupLibrariesAction()->setChecked(false);
+    palette.groupLibrariesAction()->triggered(false);
+    EXPECT_FALSE(g_customApplication->preferences()->viewAssetLibrariesGroupedSettings());
+    EXPECT_FALSE(libraryItem());
+    ASSERT_TRUE(item("chair.obj"));
+    EXPECT_EQ(item("chair.obj")->parent(), nullptr);
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddFolderMakesTheFolderWhereTheCurrentItemIs)
+{
+    open();
+    touch("Props/photo.png");
+    palette.updateUI();
+    select(libraryItem());
+    answerName("Sets");
+    palette.setAddGroupToolButton();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "New Group Name: ");
+    EXPECT_EQ(asked[0].second, "Untitled Group");
+    EXPECT_TRUE(std::filesystem::is_directory(library() + "/Sets"));
+    EXPECT_TRUE(item("Sets"));
+
+    // Beside a file: a sibling of it.
+    select(item("Props/photo.png"));
+    answerName("Chairs");
+    palette.setAddGroupToolButton();
+    EXPECT_TRUE(std::filesystem::is_directory(library() + "/Props/Chairs"));
+
+    // Names that would leave the folder or name no file are refused aloud;
+    // an empty one silently.
+    for (const char* bad : {".", "..", "a/b", "../escape"}) {
+        boxes.clear();
+        select(libraryItem());
+        answerName(bad);
+        palette.setAddGroupToolButton();
+        ASSERT_EQ(boxes.size(), 1u) << bad;
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    }
+    EXPECT_FALSE(exists("a"));
+    EXPECT_FALSE(std::filesystem::exists(G3D::FilePath::parent(library()) + "escape"));
+    boxes.clear();
+    answerName("");
+    palette.setAddGroupToolButton();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, RenameMovesOnDiskAndNeverOverAnotherFile)
+{
+    open();
+    touch("chair.obj", 3);
+    touch("table.obj", 5);
+    palette.updateUI();
+    select(item("chair.obj"));
+    answerName("table.obj");
+    palette.setRenameToolButton();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "New File/Group Name:  ");
+    EXPECT_EQ(asked[0].second, "chair.obj");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(library() + "/table.obj"), 5u);
+    EXPECT_TRUE(exists("chair.obj"));
+
+    boxes.clear();
+    select(item("chair.obj"));
+    answerName("stool.obj");
+    palette.setRenameToolButton();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(exists("chair.obj"));
+    EXPECT_EQ(std::filesystem::file_size(library() + "/stool.obj"), 3u);
+    EXPECT_FALSE(item("chair.obj"));
+    EXPECT_TRUE(item("stool.obj"));
+
+    // While the dialog is up the entry stays free: the dialog's event loop may
+    // run the pane's refresh when the thumbnails thread ends.
+    const auto stool = palette.entryOf(item("stool.obj"));
+    ASSERT_TRUE(stool);
+    select(item("stool.obj"));
+    bool lockFree = false;
+    workspace.setDialogRunner([&](QDialog&) {
+        lockFree = stool->mutex.try_lock();
+        if (lockFree)
+            stool->mutex.unlock();
+        return int(QDialog::Rejected);
+    });
+    palette.setRenameToolButton();
+    EXPECT_TRUE(lockFree);
+    EXPECT_TRUE(exists("stool.obj"));
+
+    // A folder rename rebuilds the list.
+    touch("Props/lamp.obj");
+    palette.updateUI();
+    select(item("Props"));
+    answerName("Furniture");
+    palette.setRenameToolButton();
+    EXPECT_TRUE(item("Furniture/lamp.obj"));
+    EXPECT_FALSE(item("Props"));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, DeleteAsksByNameAndRemovesALinkNotItsTarget)
+{
+    open();
+    touch("chair.obj");
+    touch("Deep/Inner/model.obj");
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const std::string kept = outside.path().toStdString() + "/kept.obj";
+    QFile(QString::fromStdString(kept)).open(QIODevice::WriteOnly);
+    std::filesystem::create_directory_symlink(outside.path().toStdString(), library() + "/Linked");
+    palette.updateUI();
+    ASSERT_TRUE(item("Linked/kept.obj"));
+
+    select(item("chair.obj"));
+    answers = {QMessageBox::No};
+    palette.setDeleteToolButton();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Delete File/Group");
+    EXPECT_EQ(boxes[0].text, "Are you sure you wish to permently delete \"chair\"?");
+    EXPECT_TRUE(exists("chair.obj"));
+
+    answers = {QMessageBox::Yes};
+    palette.setDeleteToolButton();
+    EXPECT_FALSE(exists("chair.obj"));
+    EXPECT_FALSE(item("chair.obj"));
+
+    select(item("Linked"));
+    answers = {QMessageBox::Yes};
+    palette.setDeleteToolButton();
+    EXPECT_FALSE(exists("Linked"));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_FALSE(item("Linked/kept.obj"));
+
+    // A folder goes with everything below it, items deepest first.
+    select(item("Deep"));
+    answers = {QMessageBox::Yes};
+    palette.setDeleteToolButton();
+    EXPECT_FALSE(exists("Deep"));
+    EXPECT_FALSE(item("Deep"));
+    EXPECT_FALSE(item("Deep/Inner/model.obj"));
+    EXPECT_FALSE(g_customApplication->assets().count(library() + "/Deep/Inner"));
+
+    // A library is never deleted.
+    boxes.clear();
+    select(libraryItem());
+    palette.setDeleteToolButton();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ExpansionIsRememberedPerLibrary)
+{
+    makeProject(1);
+    touch("Props/chair.obj");
+    QTemporaryDir external;
+    ASSERT_TRUE(external.isValid());
+    std::filesystem::create_directories(external.path().toStdString() + "/Trees");
+    auto directory = std::make_shared<AssetsDirectory>();
+    directory->uuid = "{ext}";
+    directory->label = "Forest";
+    directory->path = external.path().toStdString();
+    project()->externalAssetsFilePaths().push_back(directory);
+    QTemporaryDir daz;
+    ASSERT_TRUE(daz.isValid());
+    std::filesystem::create_directories(daz.path().toStdString() + "/People");
+    g_customApplication->preferences()->setDazLibraryDirectory(daz.path().toStdString() + "/");
+    project()->setChangedSinceSave(false);
+    palette.show();
+    palette.updateUI();
+
+    ASSERT_TRUE(item("Props"));
+    item("Props")->setExpanded(true);
+    EXPECT_TRUE(project()->localAssetsExpandedDirectories()["Props"]);
+    EXPECT_FALSE(project()->changedSinceSave());
+
+    QTreeWidgetItem* trees = palette.itemOf(external.path().toStdString() + "/Trees");
+    ASSERT_TRUE(trees);
+    trees->setExpanded(true);
+    EXPECT_TRUE(directory->expandedFolders["Trees"]);
+    EXPECT_TRUE(project()->changedSinceSave());
+
+    QTreeWidgetItem* people = palette.itemOf(daz.path().toStdString() + "/People");
+    ASSERT_TRUE(people);
+    people->setExpanded(true);
+    // Kept on the entry for this session, never saved.
+    EXPECT_TRUE(palette.entryOf(people)->expanded);
+
+    // A rebuild opens the saved folders again.
+    palette.setRebuildAction();
+    ASSERT_TRUE(item("Props"));
+    EXPECT_TRUE(item("Props")->isExpanded());
+    EXPECT_FALSE(palette.itemOf(daz.path().toStdString() + "/People")->isExpanded());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, DragsCarryTheKeys)
+{
+    open();
+    touch("chair.obj");
+    touch("photo.png");
+    palette.updateUI();
+    item("chair.obj")->setSelected(true);
+    std::unique_ptr<QMimeData> one(palette.assetTree()->selectionMimeData());
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->data("application/x-quarvel-asset-geometry").toStdString(), library() + "/chair.obj");
+
+    item("photo.png")->setSelected(true);
+    std::unique_ptr<QMimeData> both(palette.assetTree()->selectionMimeData());
+    ASSERT_TRUE(both);
+    std::vector<CanvasAssetsPayload::Entry> entries;
+    ASSERT_TRUE(CanvasAssetsPayload::read(both->data(CanvasAssetsPayload::kMimeType), entries));
+    ASSERT_EQ(entries.size(), 2u);
+    std::set<std::string> names{entries[0].typeName, entries[1].typeName};
+    EXPECT_EQ(names, (std::set<std::string>{"Geometry", "Image"}));
+
+    // A library alone is never dragged.
+    palette.assetTree()->clearSelection();
+    libraryItem()->setSelected(true);
+    EXPECT_EQ(palette.assetTree()->selectionMimeData(), nullptr);
+}
+
+TEST_F(QAssetsPaletteWidgetTest, PreviewsAppearOnceTheThreadHasMadeThem)
+{
+    makeProject(1);
+    makeImage("Pictures/red.png", "400x100");
+    // The project's own panel file, as a library panel.
+    const std::string panelFile = project()->panel(0)->currentFilePath();
+    ASSERT_TRUE(std::filesystem::exists(panelFile));
+    std::filesystem::copy_file(panelFile, library() + "/Pictures/shot.zqn");
+    palette.show();
+    palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
+    EXPECT_FALSE(button("refreshToolButton")->window()->findChild<QProgressBar*>("progressBar")->isVisible());
+
+    select(item("Pictures/red.png"));
+    EXPECT_TRUE(palette.previewImageLabel()->isVisible());
+    EXPECT_EQ(palette.previewImageLabel()->assetKey(), library() + "/Pictures/red.png");
+    ASSERT_FALSE(palette.previewImageLabel()->pixmap().isNull());
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().width(), 180);
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().height(), 45);
+    EXPECT_EQ(palette.valueLabel(6)->text(), "400 x 100 pixels");
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().toImage().pixelColor(5, 5), QColor(255, 0, 0));
+
+    ASSERT_TRUE(item("Pictures/shot.zqn"));
+    ASSERT_TRUE(palette.entryOf(item("Pictures/shot.zqn")));
+    select(item("Pictures/shot.zqn"));
+    EXPECT_EQ(palette.valueLabel(3)->text(), "Panel");
+    // The header gives the canvas size; the test workspace renders no JPEG
+    // preview into the file, so there is no picture and the placeholder shows.
+    const auto panelEntry = palette.entryOf(item("Pictures/shot.zqn"));
+    ASSERT_TRUE(panelEntry && panelEntry->preview);
+    EXPECT_EQ(panelEntry->preview->width, 32u);
+    EXPECT_EQ(panelEntry->preview->height, 16u);
+    EXPECT_EQ(palette.valueLabel(6)->text(), "---");
+    EXPECT_FALSE(palette.previewImageLabel()->isVisible());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)
+{
+    makeProject(1);
+    makeImage("one.png", "64x64");
+    for (int index = 0; index < 300; ++index)
+        std::filesystem::copy_file(library() + "/one.png", library() + "/copy" + std::to_string(index) + ".png");
+    auto doomed = std::make_unique<QAssetsPaletteWidget>();
+    doomed->show();
+    doomed->updateUI();
+    QUpdateAssetThumbnailsThread* thread = doomed->thumbnailsThread();
+    ASSERT_TRUE(thread);
+    // Every entry waits 2 ms after its preview: 300 of them outlast this check.
+    ASSERT_TRUE(thread->isRunning());
+    doomed.reset();
+    // The palette waited for its thread: no entry is being made any more, and
+    // at least one was left without a preview.
+    int without = 0;
+    for (const auto& [path, entry] : g_customApplication->assets()) {
+        std::lock_guard<std::mutex> lock(entry->mutex);
+        if (entry->type == AssetEntryTypeImage && !entry->preview)
+            ++without;
+    }
+    EXPECT_GT(without, 0);
+}
