@@ -24,6 +24,7 @@
 class DrawGL2FastRect2D;
 class Layer;
 class SimpleImage;
+class StageEntryCamera;
 class StageLumbrelApp;
 class DrawGLCanvas;
 class DrawGLLayer;
@@ -32,6 +33,7 @@ class Panel;
 class QCanvasViewWidget;
 class QOffscreenSurface;
 class QOpenGLContext;
+class QStageGLWidget;
 class QStageViewWidget;
 class QSurface;
 class QWidget;
@@ -83,8 +85,8 @@ public:
     QOpenGLContext* canvasGLContext() const { return m_canvasContext.get(); }
     QOpenGLContext* stageGLContext() const { return m_stageContext.get(); }
     QCanvasViewWidget* canvasViewWidget() const { return m_canvasViewWidget; }
-    // The stage views come with the stage viewport; null until then.
-    QStageViewWidget* stageViewWidget() const { return nullptr; }
+    // The stage views of the workspace, made with the hub.
+    QStageViewWidget* stageViewWidget() const { return m_stageViewWidget; }
 
     std::shared_ptr<G3D::RenderDevice>& stageRenderDevice() { return m_stageRenderDevice; }
     std::shared_ptr<DrawGLCanvas>& canvasGLRenderer() { return m_canvasRenderer; }
@@ -121,7 +123,8 @@ public:
         void cleanup();
     };
 
-    // The one stage renderer until the stage views come (made on first use).
+    // The one stage renderer: the stage views' (made on first use without
+    // them).
     std::shared_ptr<StageLumbrelApp> stageRenderer();
     // Renders the panel camera's view of the panel's loaded stage, in the
     // camera's render mode, into the stage layer; false (the layer left
@@ -139,6 +142,10 @@ public:
     static void softenStageAlpha(const uint8_t* coverage, int stride, int width, int height,
                                  std::vector<uint8_t>& alpha);
     void updateStageBuffers() {}
+    // Picks the stage entries between the view's press and current
+    // positions through the camera and applies the selection; the view's
+    // stage context is current and its projection set up.
+    void performStageSelection(QStageGLWidget* view, std::shared_ptr<StageEntryCamera> camera);
 
     // Renders the canvas through the canvas pipeline at the project's
     // preview size and stores it in the panel as JPEG of quality 90; true
@@ -152,6 +159,9 @@ public:
 
     // The canvas context made current on a live surface of it.
     bool makeCanvasCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
+    // The stage context made current on the primary stage view's window,
+    // or on the hub's own surface while that has none.
+    bool makeStageCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
 
 private:
     class StageLayerView;
@@ -171,6 +181,7 @@ private:
     std::unique_ptr<QOffscreenSurface> m_canvasOffscreen;
     std::unique_ptr<QOffscreenSurface> m_stageOffscreen;
     QCanvasViewWidget* m_canvasViewWidget = nullptr;
+    QStageViewWidget* m_stageViewWidget = nullptr;
     std::shared_ptr<DrawGLCanvas> m_canvasRenderer;
     std::map<std::string, std::shared_ptr<DrawGLCanvas>> m_splitRenderers;
     std::shared_ptr<GenerateGLCanvasTileTextures> m_tileTextures;
