@@ -28,6 +28,8 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QGuiApplication>
+
 #include <cmath>
 #include <deque>
 #include <set>
@@ -80,6 +82,10 @@ void previewDescendants(const std::shared_ptr<StageEntry>& entry, const G3D::Mat
     }
 }
 
+// The left button as the window system last reported it to any window of
+// the application: a release that went elsewhere clears it too.
+bool leftButtonHeld() { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+
 void setGroupsForTool(TransformManipulator& m, int tool) {
     m.setTranslationEnabled(tool == StageToolModeMove || tool == StageToolModeMovePivot ||
                             tool == StageToolModeMoveLookAt);
@@ -121,7 +127,7 @@ void QStageGLWidget::updateTransformMaipulator() {
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     // A drag whose release never reached this view (the grab was lost)
     // ends as a release does, so the entries match what was drawn.
-    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !input()->mouseLeft())
+    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !leftButtonHeld())
         objectManipUpdate(true);
     updateContextMode();
     StageToolsSettings* t = tools();
@@ -235,7 +241,7 @@ bool QStageGLWidget::objectManipPress() {
 bool QStageGLWidget::objectManipMove() {
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     // A drag whose button came up outside this view ends here as a release.
-    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !input()->mouseLeft())
+    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !leftButtonHeld())
         return objectManipUpdate(true);
     return objectManipUpdate(false);
 }
@@ -659,4 +665,12 @@ bool QStageGLWidget::objectMagicPress() {
             "");
     }
     return true;
+}
+
+void QStageGLWidget::beginOverlayDrag(bool rotate, int button) {
+    if (button < 0 || button > 5)
+        return;
+    std::array<bool, 6>& buttons = rotate ? m_rotateOverlayButtons : m_translateOverlayButtons;
+    buttons.fill(false);
+    buttons[size_t(button)] = true;
 }
