@@ -334,4 +334,33 @@ TEST_F(StageEditingTest, AClickSelectsTheCubeAndAClickOnNothingClearsButNotWithS
     EXPECT_EQ(workspace.undoQueue().size(), 2u);
 }
 
+TEST_F(StageEditingTest, AMagicClickPlacesTheSelectionOnTheSurfaceOnceAndAClickOnNothingDeselects) {
+    auto marker = std::make_shared<StageEntryNull>("marker");
+    marker->setTranslation(G3D::Vector3(3, 3, 0));
+    stage->addEntryToRoot(marker);
+    stage->stageEntriesSelected() = {marker->uuid()};
+    tools->setCurrentTool(StageToolModeMagicTransform);
+    tools->setMagicTransformActive(true);
+    tools->setMagicTransformLock(false);
+    tools->setMagicTransformTranslate(true);
+    tools->setMagicTransformRotate(false);
+    QTest::mouseClick(view, Qt::LeftButton, {}, windowPoint(G3D::Vector3(0, 0, 0.5f)));
+    EXPECT_LT((marker->translation() - G3D::Vector3(0, 0, 0.5f)).length(), 0.05f);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    EXPECT_FALSE(tools->magicTransformActive());
+
+    // The placement empties the selection; choose the marker again.
+    stage->stageEntriesSelected() = {marker->uuid()};
+    tools->setMagicTransformActive(true);
+    tools->setMagicTransformLock(true);
+    QTest::mouseClick(view, Qt::LeftButton, {}, windowPoint(G3D::Vector3(0.2f, 0, 0.5f)));
+    EXPECT_EQ(workspace.undoQueue().size(), 2u);
+    EXPECT_TRUE(tools->magicTransformActive());
+
+    stage->stageEntriesSelected() = {marker->uuid()};
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(stage->stageEntriesSelected().empty());
+    EXPECT_EQ(workspace.undoQueue().size(), 3u);
+}
+
 } // namespace
