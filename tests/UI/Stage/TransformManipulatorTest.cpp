@@ -1,5 +1,7 @@
 #include "UI/Stage/TransformManipulator.h"
 
+#include "StageGL2Target.h"
+
 #include "Base/Camera.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/Matrix4.h"
@@ -232,6 +234,38 @@ TEST(TransformManipulator, UniformScaleInAViewLookingTowardsPlusZGrowsTowardsWor
     EXPECT_GT(m.controlScale().x, 1.0f);
     EXPECT_FLOAT_EQ(m.controlScale().x, m.controlScale().y);
     EXPECT_FLOAT_EQ(m.controlScale().x, m.controlScale().z);
+}
+
+TEST(TransformManipulatorGL, TheArrowsAreDrawnInTheirAxisColoursAndADisabledOneDrawsNothing) {
+    QUARVEL_REQUIRE_GL2();
+    for (bool enabled : {true, false}) {
+        View view(true);
+        ASSERT_TRUE(view.device.initGL());
+        StageGL2::Target target(kSize, kSize);
+        target.bind();
+        view.device.setViewport(G3D::Rect2D::xywh(0, 0, kSize, kSize));
+        view.device.setColorClearValue(G3D::Color4(0, 0, 0, 1));
+        view.device.clear(true, true, true);
+        TransformManipulator m;
+        onlyGroup(m, 0);
+        m.setEnabled(enabled);
+        m.render(&view.device, view.camera, 1.0f, 1.0f, true);
+        target.read();
+        // The arrows are 120 pixels long with 60-pixel heads.
+        const uint8_t* x = target.at(290, 200);
+        const uint8_t* y = target.at(200, 110);
+        if (enabled) {
+            EXPECT_NEAR(x[0], 230, 2);
+            EXPECT_NEAR(x[1], 0, 2);
+            EXPECT_NEAR(y[0], 0, 2);
+            EXPECT_NEAR(y[1], 230, 2);
+        } else {
+            EXPECT_EQ(x[0] + x[1] + x[2], 0);
+            EXPECT_EQ(y[0] + y[1] + y[2], 0);
+        }
+        EXPECT_EQ(view.device.gl()->glGetError(), GLenum(GL_NO_ERROR));
+        QOpenGLContext::currentContext()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 } // namespace
