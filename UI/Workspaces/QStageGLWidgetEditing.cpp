@@ -274,8 +274,11 @@ bool QStageGLWidget::objectManipUpdate(bool release) {
     doneContextCurrent();
     if (!changed)
         return false;
-    if (!manipulator->dragging() && !release)
-        return true; // a hover change: only the highlight moved
+    if (!manipulator->dragging() && !release) {
+        // A hover change: only the highlight moves.
+        updateGLViews();
+        return true;
+    }
 
     const G3D::CoordinateFrame C0 = manipulator->startControlFrame();
     const G3D::CoordinateFrame C = manipulator->controlFrame();
