@@ -136,17 +136,22 @@ void TransformManipulator::computeHandleScale(G3D::RenderDevice* rd, const Stage
     m_handleScale = s * pixelScale;
 }
 
-void TransformManipulator::computeCentre(const StageEntryCamera& camera) {
+void TransformManipulator::computeCentre(G3D::RenderDevice* rd, const StageEntryCamera& camera) {
     const G3D::Vector3 o = m_controlFrame.translation;
     auto engine = camera.camera();
     if (!engine)
         return;
     if (camera.cameraType == StageEntryCameraTypeOrthographic) {
+        // x and y through the device's matrices, as the handle geometry is
+        // projected, so the centre square and the screen ring sit where the
+        // handles are drawn whichever way the orthographic projection turns
+        // y; z is the depth in camera space.
         const G3D::Vector3 c = G3D::Matrix4(engine->frame()).inverse().transformPoint(o);
-        const float vw = m_viewport.width() > 0.0f ? m_viewport.width() : 1.0f;
-        const float vh = m_viewport.height();
-        const float ow = camera.cameraOrthographicWidth != 0.0f ? camera.cameraOrthographicWidth : 1.0f;
-        m_centre = G3D::Vector3(vw * c.x / ow + vw * 0.5f, vh * 0.5f - vh * c.y / ((vh / vw) * ow), c.z);
+        G3D::Matrix4 saved = rd->objectToWorldMatrix();
+        rd->setObjectToWorldMatrix(G3D::Matrix4::identity());
+        const G3D::Vector4 p = rd->project(o);
+        rd->setObjectToWorldMatrix(saved);
+        m_centre = G3D::Vector3(p.x, p.y, c.z);
     } else {
         m_centre = engine->project(o, viewportOr(m_viewport));
     }
@@ -170,7 +175,7 @@ void TransformManipulator::render(G3D::RenderDevice* rd, std::shared_ptr<StageEn
     computeHandleScale(rd, *camera, pixelScale);
     const float s = m_sizeFactor * m_handleScale;
     scaleGeometry(s);
-    computeCentre(*camera);
+    computeCentre(rd, *camera);
     if (draw)
         drawHandles(rd, colourExponent, pixelScale);
     rd->setObjectToWorldMatrix(G3D::Matrix4(m_controlFrame));

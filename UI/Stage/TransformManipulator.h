@@ -117,7 +117,7 @@ private:
     float axisStep(int axis, const G3D::Vector2& delta) const;
     void scaleGeometry(float s);
     void computeHandleScale(G3D::RenderDevice* rd, const StageEntryCamera& camera, float pixelScale);
-    void computeCentre(const StageEntryCamera& camera);
+    void computeCentre(G3D::RenderDevice* rd, const StageEntryCamera& camera);
     void drawHandles(G3D::RenderDevice* rd, float colourExponent, float pixelScale);
     bool scaleStep(const G3D::Vector3& s);
 

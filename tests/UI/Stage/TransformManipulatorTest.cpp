@@ -236,6 +236,26 @@ TEST(TransformManipulator, UniformScaleInAViewLookingTowardsPlusZGrowsTowardsWor
     EXPECT_FLOAT_EQ(m.controlScale().x, m.controlScale().z);
 }
 
+TEST(TransformManipulator, TheOrthographicCentreFollowsTheProjectionLikeTheHandles) {
+    // The stage renderer's orthographic matrix turns y over; the centre
+    // square must stay on the drawn handles.
+    for (float up : {1.0f, -1.0f}) {
+        View view(true);
+        view.device.setProjectionMatrix(G3D::Matrix4::orthogonalProjection(-10, 10, -10, 10, 1, 100, up));
+        TransformManipulator m;
+        onlyGroup(m, 0);
+        const G3D::CoordinateFrame at(G3D::Vector3(0, 3, 0));
+        m.setFrame(at);
+        m.setControlFrame(at);
+        view.render(m);
+        const G3D::Vector2 start = m.geometry(TransformManipulator::MoveX).screenPolyLines()[0].segment(0).point(0);
+        EXPECT_NEAR(m.projectedCentre().y, start.y, 1e-3f) << up;
+        EXPECT_NEAR(m.projectedCentre().y, up > 0 ? 140.0f : 260.0f, 1e-3f);
+        EXPECT_TRUE(m.mousePressEvent(view.camera, 200, int(start.y), 1.0f));
+        EXPECT_EQ(m.dragHandle(), TransformManipulator::FreeMove);
+    }
+}
+
 TEST(TransformManipulatorGL, TheArrowsAreDrawnInTheirAxisColoursAndADisabledOneDrawsNothing) {
     QUARVEL_REQUIRE_GL2();
     for (bool enabled : {true, false}) {
