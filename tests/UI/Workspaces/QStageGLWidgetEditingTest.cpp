@@ -12,6 +12,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageToolsSettings.h"
@@ -361,6 +362,57 @@ TEST_F(StageEditingTest, AMagicClickPlacesTheSelectionOnTheSurfaceOnceAndAClickO
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(stage->stageEntriesSelected().empty());
     EXPECT_EQ(workspace.undoQueue().size(), 3u);
+}
+
+TEST_F(StageEditingTest, AScaleHandleClickRecordsNoEntriesAndADragScalesAlongItsAxis) {
+    stage->stageEntriesSelected() = {cube->uuid()};
+    tools->setCurrentTool(StageToolModeScale);
+    tools->setScaleAxisMode(StageToolAxisModeObject);
+    tools->setScaleManipTransformMode(StageToolTransformModeAsObjects);
+    projectManipulator();
+    const QPoint press = handlePoint(TransformManipulator::ScaleX);
+    QTest::mousePress(view, Qt::LeftButton, {}, press);
+    ASSERT_EQ(manipulator().dragHandle(), TransformManipulator::ScaleX);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, press);
+    ASSERT_NE(recordedUuids(), nullptr);
+    EXPECT_TRUE(recordedUuids()->empty());
+
+    projectManipulator();
+    QTest::mousePress(view, Qt::LeftButton, {}, press);
+    QTest::mouseMove(view, press + QPoint(30, 0));
+    const float shownScale = manipulator().controlScale().x;
+    EXPECT_GT(shownScale, 1.0f);
+    EXPECT_EQ(cube->scale(), G3D::Vector3::one());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, press + QPoint(30, 0));
+    EXPECT_NEAR(cube->scale().x, shownScale, 1e-5f);
+    EXPECT_FLOAT_EQ(cube->scale().y, 1.0f);
+    EXPECT_EQ(workspace.undoQueue().size(), 2u);
+}
+
+TEST_F(StageEditingTest, TheLookAtToolInLookAtModeMovesTheCamerasLookAtPointByTheDrag) {
+    std::shared_ptr<StageEntryCamera> other = stage->editCamera();
+    other->setTranslation(G3D::Vector3(0, 0, 20));
+    other->setCameraLookAtPos(G3D::Vector3(0, 0, 0), true, true, G3D::Vector3::unitY());
+    other->updateEntryFrame();
+    stage->stageEntriesSelected() = {other->uuid()};
+    tools->setCurrentTool(StageToolModeMoveLookAt);
+    tools->setMoveLookAtMode(StageToolMoveLookAtModeLookAtPoint);
+    tools->setLookAtAxisMode(StageToolAxisModeWorld);
+    projectManipulator();
+    ASSERT_TRUE(manipulator().enabled());
+    EXPECT_LT(manipulator().controlFrame().translation.length(), 1e-5f);
+    const QPoint press = handlePoint(TransformManipulator::MoveX);
+    QTest::mousePress(view, Qt::LeftButton, {}, press);
+    QTest::mouseMove(view, press + QPoint(50, 0));
+    const float dx = manipulator().controlFrame().translation.x;
+    ASSERT_GT(dx, 0.1f);
+    EXPECT_NEAR(other->lookAtPoint().x, 0.0f, 1e-6f);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, press + QPoint(50, 0));
+    EXPECT_NEAR(other->lookAtPoint().x, dx, 1e-4f);
+    EXPECT_NEAR(other->translation().z, 20.0f, 1e-4f);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    workspace.undoCommand();
+    EXPECT_NEAR(other->lookAtPoint().x, 0.0f, 1e-5f);
 }
 
 } // namespace
