@@ -257,4 +257,9 @@ public:
     // button (Euler X, Y, Z, camera X, Y, Z), as a press on that overlay
     // button does; the next moves preview it and the release records it.
     void beginOverlayDrag(bool rotate, int button);
+
+private:
+    // A manipulator drag whose mouse release went elsewhere (the grab was
+    // lost): the window system reports the left button up.
+    bool releaseLost() const;
 };

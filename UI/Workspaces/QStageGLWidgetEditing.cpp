@@ -116,6 +116,13 @@ void WorkspaceGL::performStageSelection(QStageGLWidget* view, std::shared_ptr<St
     performStageSelection(&pickView, camera);
 }
 
+bool QStageGLWidget::releaseLost() const {
+    // A pen drives the view through tablet events, which leave the mouse
+    // buttons alone: only a mouse drag can tell its release was lost.
+    const bool penDriven = enableTablet() && tabletEventsAllowed();
+    return !penDriven && !leftButtonHeld();
+}
+
 void QStageGLWidget::updateContextMode() {
     StageToolsSettings* t = tools();
     const int tool = t ? int(t->currentTool()) : 0;
@@ -127,7 +134,7 @@ void QStageGLWidget::updateTransformMaipulator() {
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     // A drag whose release never reached this view (the grab was lost)
     // ends as a release does, so the entries match what was drawn.
-    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !leftButtonHeld())
+    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && releaseLost())
         objectManipUpdate(true);
     updateContextMode();
     StageToolsSettings* t = tools();
@@ -241,7 +248,7 @@ bool QStageGLWidget::objectManipPress() {
 bool QStageGLWidget::objectManipMove() {
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     // A drag whose button came up outside this view ends here as a release.
-    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && !leftButtonHeld())
+    if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && releaseLost())
         return objectManipUpdate(true);
     return objectManipUpdate(false);
 }
