@@ -66,7 +66,7 @@ void TransformObjectCommand::exec()
         G3D::Matrix3 r0;
         entry->rotation(r0);
         translations_[uuid] = entry->translation();
-        rotations_[uuid] = r0;
+        rotations_[uuid] = entry->rotation();
         scales_[uuid] = entry->scale();
         if (carryLookAt_ && camera) {
             auto cameraEntry = std::static_pointer_cast<StageEntryCamera>(entry);

@@ -42,13 +42,17 @@ public:
     void captureUndo(QWorkspaceWidget*) override {}
     void captureRedo() override {}
 
+    const std::deque<std::string>& entryUuids() const { return entryUuids_; }
+
 private:
     std::deque<std::string> entryUuids_;
     std::deque<Frame> frames_;
     bool ignoreWorldLock_;
     bool carryLookAt_;
     std::map<std::string, G3D::Vector3> translations_;
-    std::map<std::string, G3D::Matrix3> rotations_;
+    // The stored Euler angles, so undo gives back the very values (a matrix
+    // turned back into angles may differ in sign of zero or branch).
+    std::map<std::string, G3D::Vector3> rotations_;
     std::map<std::string, G3D::Vector3> scales_;
     std::map<std::string, G3D::Vector3> lookAts_;
 };

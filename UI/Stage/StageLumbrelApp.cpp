@@ -523,6 +523,11 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         rd->popState();
     }
 
+    // The editing overlays: the transform manipulator over a selection that
+    // does not hold the camera itself, and the magic transform's target.
+    if (overlays && m_camera)
+        renderEditingOverlays(rd, stage, cw, ch, M == StageEntryCameraRenderModeHigh ? gamma : 1.0f, p);
+
     rd->pushState();
     rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
     rebindView();

@@ -105,6 +105,10 @@ public:
                                 int renderMode, const G3D::Color4& selectedColour, const G3D::Color4& descendantColour,
                                 float width);
     void renderInformationOverlay(G3D::RenderDevice* rd, const float& pixelScale);
+    // The parent view's transform manipulator and magic transform target
+    // (StageEditingOverlays.cpp).
+    void renderEditingOverlays(G3D::RenderDevice* rd, Stage* stage, int canvasWidth, int canvasHeight,
+                               float colourExponent, float pixelScale);
     virtual void renderDebugInfo() {}
 
     // The point lists the glyphs draw (independent segments, or for a spot

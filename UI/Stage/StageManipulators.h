@@ -2,8 +2,8 @@
 // The one set of manipulators that every stage view of a workspace edits
 // with, so a manipulator placed from one view (after a selection change, say)
 // is the one every view draws and hits. A plain holder: the views reach the
-// two objects through it. Either member may be null while the tool it serves
-// is not available; every user checks.
+// two objects through it. Both are made with the holder; users still check
+// for null, since a caller may clear one.
 
 #include <memory>
 
@@ -11,6 +11,7 @@ class MagicTransformUtils;
 class TransformManipulator;
 
 struct StageManipulators {
+    StageManipulators();
     std::shared_ptr<TransformManipulator> transformManipulator;
     std::shared_ptr<MagicTransformUtils> magicTransformUtils;
 };

@@ -9,6 +9,8 @@
 #include <memory>
 
 class CanvasBaseSettings;
+class MagicTransformUtils;
+class TransformManipulator;
 
 namespace G3D {
 class Texture;
@@ -34,4 +36,8 @@ public:
     virtual int marqueeState() const = 0;
     virtual G3D::Vector2 mousePressPosition() const = 0;
     virtual G3D::Vector2 mouseCurrentPosition() const = 0;
+
+    // The editing overlays drawn over the frame; null draws none.
+    virtual std::shared_ptr<TransformManipulator> transformManipulator() const { return nullptr; }
+    virtual std::shared_ptr<MagicTransformUtils> magicTransformUtils() const { return nullptr; }
 };

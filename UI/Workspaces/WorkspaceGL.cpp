@@ -35,6 +35,8 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "UI/Stage/StageLumbrelApp.h"
+#include "UI/Stage/SelectionManipulator.h"
+#include "UI/Stage/StageEditView.h"
 #include "UI/Stage/StageRenderView.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -771,4 +773,57 @@ std::shared_ptr<SimpleImage> WorkspaceGL::generateStageImage(std::shared_ptr<Pan
     if (!renderStage(m_stageImageBuffers, panel, W4, H4, rgba, coverage))
         return nullptr;
     return std::make_shared<SimpleImage>(rgba.data(), rgba.size(), W4, H4);
+}
+
+// Stage picking.
+
+bool WorkspaceGL::performStageSelection(StageEditView* view, const std::shared_ptr<StageEntryCamera>& camera) {
+    Application* app = Application::current();
+    Project* project = app ? app->project() : nullptr;
+    std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
+    Stage* stage = panel && panel->stageLoaded() ? panel->stage(false) : nullptr;
+    if (!view || !camera || !camera->camera() || !stage || !stage->scene() || !m_stageRenderDevice)
+        return false;
+    const int width = view->stageRenderWidth();
+    const int height = view->stageRenderHeight();
+    if (width <= 0 || height <= 0)
+        return false;
+    WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
+    G3D::RenderDevice* rd = m_stageRenderDevice.get();
+    if (!scope.current() || !rd->initGL())
+        return false;
+    logStream() << "performStageSelection \n";
+    G3D::Array<std::shared_ptr<G3D::Surface>> surfaces;
+    G3D::Surface::getSurfaces(*stage->scene(), surfaces);
+    G3D::Surface::sortFrontToBack(surfaces, camera->camera()->frame().lookVector());
+
+    std::shared_ptr<StageLumbrelApp> renderer = stageRenderer();
+    rd->pushState();
+    rd->setFramebufferSize(width, height);
+    rd->setViewport(G3D::Rect2D::xywh(0, 0, float(width), float(height)));
+    renderer->initializeGL(rd);
+    // The view's own camera draws no glyph, so it cannot be picked.
+    const std::shared_ptr<StageEntryCamera> rendererCamera = renderer->camera();
+    renderer->setCamera(camera);
+    renderer->setupCameraProjection(rd, camera, panel->canvasWidth(), panel->canvasHeight(), false);
+    SelectionManipulator manipulator(project, stage, surfaces,
+                                     camera->cameraRenderMode == StageEntryCameraRenderModeWireframe
+                                         ? G3D::RenderDevice::RENDER_WIREFRAME
+                                         : G3D::RenderDevice::RENDER_SOLID,
+                                     view->mousePressPosition(), view->mouseCurrentPosition());
+    manipulator.setRenderer(renderer.get());
+    if (!m_selectionBuffer)
+        m_selectionBuffer = std::make_unique<OpenGLOffscreenTextureBuffer>();
+    if (m_selectionBuffer->empty() || m_selectionBuffer->width() != width || m_selectionBuffer->height() != height)
+        m_selectionBuffer->create(width, height, OpenGLOffscreenBuffer::DefaultPixels, OpenGLOffscreenBuffer::RGBA8,
+                                  true);
+    m_selectionBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
+    std::deque<std::string> uuids;
+    manipulator.renderSelectionQuery(rd, camera);
+    manipulator.selectionQuery(m_selectionBuffer->colorTexture(), uuids);
+    m_selectionBuffer->unbind();
+    renderer->setCamera(rendererCamera);
+    rd->popState();
+    manipulator.performSelection(uuids, stage);
+    return true;
 }

@@ -35,6 +35,8 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QStageGLWidget;
 class QStageViewWidget;
+class StageEditView;
+class StageEntryCamera;
 class QSurface;
 class QWidget;
 class QWorkspaceWidget;
@@ -163,6 +165,12 @@ public:
     // or on the hub's own surface while that has none.
     bool makeStageCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
 
+    // Stage picking: turns the view's click or rubber band, seen through
+    // camera, into one selection command on the current panel's stage.
+    // False (nothing started) without a loaded stage with a scene, a camera
+    // or a stage context.
+    bool performStageSelection(StageEditView* view, const std::shared_ptr<StageEntryCamera>& camera);
+
 private:
     class StageLayerView;
     // Renders into set at width x height; rgba (rows top first) and
@@ -200,4 +208,6 @@ private:
     std::unique_ptr<StageLayerView> m_stageLayerView;
     StageOffscreenBuffers m_stageLayerBuffers;
     StageOffscreenBuffers m_stageImageBuffers;
+    // The identification image of stage picks, the render device's size.
+    std::unique_ptr<OpenGLOffscreenTextureBuffer> m_selectionBuffer;
 };
