@@ -153,8 +153,9 @@ QToolButton* QStageToolsPaletteWidget::toolButton(int mode) const {
 
 void QStageToolsPaletteWidget::setToolButton(StageToolMode mode, bool on) {
     if (currentTool() == mode) {
-        // The current tool stays chosen: a click on its button only re-checks it.
-        m_buttons[mode - 1]->setChecked(true);
+        // The current tool stays chosen: a click on its button only re-checks
+        // it, quietly, so that the click asks for one rebuild, not two.
+        QtUtils::set(m_buttons[mode - 1], true, true);
         if (mode == StageToolModeSelect)
             return;
     } else if (on) {
