@@ -435,3 +435,19 @@ TEST_F(QStageToolsPaletteWidgetTest, AHiddenPageDoesNotFollowTheSettings) {
     EXPECT_FALSE(control(4, "transformSpaceObjectToolButton")->isChecked());
     EXPECT_TRUE(control(4, "manipPlaceMultiCenterToolButton")->isChecked());
 }
+
+TEST_F(QStageToolsPaletteWidgetTest, EveryButtonShowsItsIcon) {
+    for (int mode = 1; mode <= QStageToolsPaletteWidget::kToolCount; ++mode)
+        EXPECT_FALSE(button(mode)->icon().isNull()) << mode;
+    const struct {
+        int mode;
+        const char* name;
+    } buttons[] = {
+        {2, "transformSpaceObjectToolButton"}, {2, "transformSpaceWorldToolButton"}, {2, "modeAsGroupToolButton"},
+        {2, "manipPlaceMultiLastToolButton"},  {2, "manipPlaceMultiCenterToolButton"}, {2, "nudgeModeXYToolButton"},
+        {2, "nudgeModeXZToolButton"},          {2, "nudgeModeYZToolButton"},         {6, "modeObjectToolButton"},
+        {7, "activatePushButton"},             {7, "lockPushButton"},                {7, "rotateToolButton"},
+    };
+    for (const auto& b : buttons)
+        EXPECT_FALSE(control<QAbstractButton>(b.mode, b.name)->icon().isNull()) << b.mode << " " << b.name;
+}
