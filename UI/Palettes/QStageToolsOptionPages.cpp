@@ -97,7 +97,8 @@ QStageToolsMoveToolWidget::QStageToolsMoveToolWidget(QWidget* parent)
     setSegment(m_ui->nudgeModeYZToolButton, kRightSegment);
 
     using Page = QStageToolsMoveToolWidget;
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceObjectToolButton);
+    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
+            &Page::setTransformSpaceObjectToolButton);
     connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
     connect(m_ui->modeAsGroupToolButton, &QToolButton::toggled, this, &Page::setModeAsGroupToolButton);
     connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
@@ -136,7 +137,8 @@ void QStageToolsMoveToolWidget::initTooltips() {
     setHelp(m_ui->nudgeModeYZToolButton, "YZ Nudge",
             "Right/Left keys will move the selected stage objects in the Y axis, Up/Down keys in the Z axis.",
             "Stage_Tools#YZ_Nudge");
-    for (QWidget* control : {static_cast<QWidget*>(m_ui->label_19), static_cast<QWidget*>(m_ui->moveToolNudgeValueDoubleSpinBox)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_ui->label_19), static_cast<QWidget*>(m_ui->moveToolNudgeValueDoubleSpinBox)})
         setHelp(control, "Nudge Amount Value", "Value each press of an arrow key will Nudge/Move the selected object.",
                 "Stage_Tools#Nudge_Value");
 }
@@ -251,7 +253,8 @@ QStageToolsRotateToolWidget::QStageToolsRotateToolWidget(QWidget* parent)
     setSegment(m_ui->manipPlaceMultiCenterToolButton, kRightSegment);
 
     using Page = QStageToolsRotateToolWidget;
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceObjectToolButton);
+    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
+            &Page::setTransformSpaceObjectToolButton);
     connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
     connect(m_ui->modeAsGroupToolButton, &QToolButton::toggled, this, &Page::setModeAsGroupToolButton);
     connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
@@ -354,15 +357,16 @@ void QStageToolsRotateToolWidget::setManipPlaceMultiCenterToolButton(bool on) {
 QStageToolsScaleToolWidget::QStageToolsScaleToolWidget(QWidget* parent)
     : QStageToolsOptionPage(parent), m_ui(std::make_unique<Ui_StageToolsScaleToolWidget>()) {
     m_ui->setupUi(this);
-    m_ui->transformSpaceObjectToolButton->setStyleSheet(QStringLiteral(
-        "border-top-left-radius: 0px; border-top-right-radius: 0px; border-bottom-left-radius: 0px; "
-        "border-bottom-right-radius: 0px;"));
+    m_ui->transformSpaceObjectToolButton->setStyleSheet(
+        QStringLiteral("border-top-left-radius: 0px; border-top-right-radius: 0px; border-bottom-left-radius: 0px; "
+                       "border-bottom-right-radius: 0px;"));
     setSegment(m_ui->manipPlaceMultiLastToolButton, kLeftSegment);
     setSegment(m_ui->manipPlaceMultiCenterToolButton, kRightSegment);
 
     // World and group have no button of their own: their partners reach them.
     using Page = QStageToolsScaleToolWidget;
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceObjectToolButton);
+    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
+            &Page::setTransformSpaceObjectToolButton);
     connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
     connect(m_ui->manipPlaceMultiLastToolButton, &QToolButton::toggled, this, &Page::setManipPlaceMultiLastToolButton);
     connect(m_ui->manipPlaceMultiCenterToolButton, &QToolButton::toggled, this,
@@ -465,7 +469,8 @@ QStageToolsMoveLookAtToolWidget::QStageToolsMoveLookAtToolWidget(QWidget* parent
     using Page = QStageToolsMoveLookAtToolWidget;
     connect(m_ui->modeObjectToolButton, &QToolButton::toggled, this, &Page::setModeObjectToolButton);
     connect(m_ui->modeLookAtToolButton, &QToolButton::toggled, this, &Page::setModeLookAtToolButton);
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceObjectToolButton);
+    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
+            &Page::setTransformSpaceObjectToolButton);
     connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
 }
 
@@ -559,8 +564,8 @@ void QStageToolsMagicTransformToolWidget::initTooltips() {
     setHelp(m_ui->activatePushButton, "Activate Tool", "Toggle the Tool On & Off.", "Stage_Tools#");
     setHelp(m_ui->lockPushButton, "Lock Activate Tool State",
             "When toggled the tool will remain in 'Activate' mode until manually deactived.", "Stage_Tools#");
-    setHelp(m_ui->translateToolButton, "Move/Translate",
-            "Adjust the position of the currently selected Stage Objects.", "Stage_Tools#");
+    setHelp(m_ui->translateToolButton, "Move/Translate", "Adjust the position of the currently selected Stage Objects.",
+            "Stage_Tools#");
     setHelp(m_ui->rotateToolButton, "Rotate", "Adjust the rotation of the currently selected Stage Objects.",
             "Stage_Tools#");
     setHelp(m_ui->previewLineToolButton, "Preview Placement Line",

@@ -84,12 +84,12 @@ QStageToolsPaletteWidget::QStageToolsPaletteWidget(QWidget* parent) : QPaletteWi
     m_ui->setupUi(this);
     m_showSettings = true;
 
-    m_buttons = {m_ui->selectToolButton,    m_ui->translateToolButton,  m_ui->rotationToolButton,
-                 m_ui->scaleToolButton,     m_ui->movePivotToolButton,  m_ui->moveLookAtToolButton,
+    m_buttons = {m_ui->selectToolButton,        m_ui->translateToolButton, m_ui->rotationToolButton,
+                 m_ui->scaleToolButton,         m_ui->movePivotToolButton, m_ui->moveLookAtToolButton,
                  m_ui->magicTransformToolButton};
-    m_pages = {new QStageToolsSelectToolWidget(this),    new QStageToolsMoveToolWidget(this),
-               new QStageToolsRotateToolWidget(this),    new QStageToolsScaleToolWidget(this),
-               new QStageToolsMovePivotToolWidget(this), new QStageToolsMoveLookAtToolWidget(this),
+    m_pages = {new QStageToolsSelectToolWidget(this),        new QStageToolsMoveToolWidget(this),
+               new QStageToolsRotateToolWidget(this),        new QStageToolsScaleToolWidget(this),
+               new QStageToolsMovePivotToolWidget(this),     new QStageToolsMoveLookAtToolWidget(this),
                new QStageToolsMagicTransformToolWidget(this)};
 
     for (QToolButton* button : m_buttons)
@@ -208,9 +208,9 @@ void QStageToolsPaletteWidget::updateUI() {
         m_pages[tool - 1]->updateUI();
     }
     m_ui->toolSettingsVisibilityToolButton->setIconSize(QSize(10, 10));
-    m_ui->toolSettingsVisibilityToolButton->setIcon(PaletteIcons::icon(
-        this, m_showSettings ? QStringLiteral(":/PaletteIcons/expandSymbolLarge")
-                             : QStringLiteral(":/PaletteIcons/collapseSymbolLarge")));
+    m_ui->toolSettingsVisibilityToolButton->setIcon(
+        PaletteIcons::icon(this, m_showSettings ? QStringLiteral(":/PaletteIcons/expandSymbolLarge")
+                                                : QStringLiteral(":/PaletteIcons/collapseSymbolLarge")));
     m_ui->toolSettingsFrame->setVisible(m_showSettings);
 }
 
@@ -230,7 +230,8 @@ void QStageToolsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     // Straight into the settings: no workspace call, event or notification.
     // A value outside 1 to 7 stays as it is and shows no tool.
     if (StageToolsSettings* tools = toolSettings())
-        tools->setCurrentTool(StageToolMode(settings.value(QStringLiteral("currentTool"), int(tools->currentTool())).toInt()));
+        tools->setCurrentTool(
+            StageToolMode(settings.value(QStringLiteral("currentTool"), int(tools->currentTool())).toInt()));
     settings.endGroup();
 }
 

@@ -81,9 +81,8 @@ TEST(QStageToolsPaletteSizeTest, SizesFollowTheToolAndTheFoldedSettings) {
         bool shown;
         int height;
     } cases[] = {
-        {1, true, 100}, {2, true, 255}, {3, true, 190}, {4, true, 190}, {5, true, 100}, {6, true, 150},
-        {7, true, 185}, {4, false, 56}, {2, false, 56}, {7, false, 56}, {9, true, 56},  {0, true, 56},
-        {-1, true, 56}, {8, true, 56},
+        {1, true, 100}, {2, true, 255}, {3, true, 190}, {4, true, 190}, {5, true, 100}, {6, true, 150}, {7, true, 185},
+        {4, false, 56}, {2, false, 56}, {7, false, 56}, {9, true, 56},  {0, true, 56},  {-1, true, 56}, {8, true, 56},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QStageToolsPaletteWidget::minSizeFor(c.tool, c.shown), QSize(220, c.height))
@@ -234,19 +233,32 @@ TEST_F(QStageToolsPaletteWidgetTest, EveryPageCarriesItsHelpFromConstruction) {
         int mode;
         const char* name;
     } controls[] = {
-        {2, "transformSpaceObjectToolButton"}, {2, "transformSpaceWorldToolButton"},
-        {2, "manipPlaceMultiLastToolButton"},  {2, "manipPlaceMultiCenterToolButton"},
-        {2, "nudgeModeXYToolButton"},          {2, "nudgeModeXZToolButton"},
-        {2, "nudgeModeYZToolButton"},          {2, "moveToolNudgeValueDoubleSpinBox"},
-        {2, "label_19"},                       {3, "transformSpaceObjectToolButton"},
-        {3, "transformSpaceWorldToolButton"},  {3, "manipPlaceMultiLastToolButton"},
-        {3, "manipPlaceMultiCenterToolButton"}, {4, "transformSpaceObjectToolButton"},
-        {4, "manipPlaceMultiLastToolButton"},  {4, "manipPlaceMultiCenterToolButton"},
-        {6, "modeObjectToolButton"},           {6, "modeLookAtToolButton"},
-        {6, "transformSpaceObjectToolButton"}, {6, "transformSpaceWorldToolButton"},
-        {7, "activatePushButton"},             {7, "lockPushButton"},
-        {7, "translateToolButton"},            {7, "rotateToolButton"},
-        {7, "previewLineToolButton"},          {7, "previewObjectToolButton"},
+        {2, "transformSpaceObjectToolButton"},
+        {2, "transformSpaceWorldToolButton"},
+        {2, "manipPlaceMultiLastToolButton"},
+        {2, "manipPlaceMultiCenterToolButton"},
+        {2, "nudgeModeXYToolButton"},
+        {2, "nudgeModeXZToolButton"},
+        {2, "nudgeModeYZToolButton"},
+        {2, "moveToolNudgeValueDoubleSpinBox"},
+        {2, "label_19"},
+        {3, "transformSpaceObjectToolButton"},
+        {3, "transformSpaceWorldToolButton"},
+        {3, "manipPlaceMultiLastToolButton"},
+        {3, "manipPlaceMultiCenterToolButton"},
+        {4, "transformSpaceObjectToolButton"},
+        {4, "manipPlaceMultiLastToolButton"},
+        {4, "manipPlaceMultiCenterToolButton"},
+        {6, "modeObjectToolButton"},
+        {6, "modeLookAtToolButton"},
+        {6, "transformSpaceObjectToolButton"},
+        {6, "transformSpaceWorldToolButton"},
+        {7, "activatePushButton"},
+        {7, "lockPushButton"},
+        {7, "translateToolButton"},
+        {7, "rotateToolButton"},
+        {7, "previewLineToolButton"},
+        {7, "previewObjectToolButton"},
     };
     for (const auto& c : controls) {
         auto* widget = child<QWidget>(fresh.page(c.mode), c.name);
@@ -267,19 +279,32 @@ TEST_F(QStageToolsPaletteWidgetTest, PagesShowTheDefaultsAfterAFreshStart) {
         const char* name;
         bool checked;
     } states[] = {
-        {2, "transformSpaceObjectToolButton", true}, {2, "transformSpaceWorldToolButton", false},
-        {2, "modeAsGroupToolButton", true},          {2, "modeAsObjectToolButton", false},
-        {2, "manipPlaceMultiLastToolButton", true},  {2, "manipPlaceMultiCenterToolButton", false},
-        {2, "nudgeModeXYToolButton", false},         {2, "nudgeModeXZToolButton", true},
-        {2, "nudgeModeYZToolButton", false},         {3, "transformSpaceObjectToolButton", true},
-        {3, "modeAsGroupToolButton", true},          {3, "manipPlaceMultiLastToolButton", true},
-        {4, "transformSpaceObjectToolButton", true}, {4, "modeAsObjectToolButton", true},
-        {4, "manipPlaceMultiLastToolButton", true},  {4, "manipPlaceMultiCenterToolButton", false},
-        {6, "modeObjectToolButton", false},          {6, "modeLookAtToolButton", true},
-        {6, "transformSpaceObjectToolButton", false}, {6, "transformSpaceWorldToolButton", true},
-        {7, "activatePushButton", false},            {7, "lockPushButton", false},
-        {7, "translateToolButton", true},            {7, "rotateToolButton", false},
-        {7, "previewLineToolButton", true},          {7, "previewObjectToolButton", true},
+        {2, "transformSpaceObjectToolButton", true},
+        {2, "transformSpaceWorldToolButton", false},
+        {2, "modeAsGroupToolButton", true},
+        {2, "modeAsObjectToolButton", false},
+        {2, "manipPlaceMultiLastToolButton", true},
+        {2, "manipPlaceMultiCenterToolButton", false},
+        {2, "nudgeModeXYToolButton", false},
+        {2, "nudgeModeXZToolButton", true},
+        {2, "nudgeModeYZToolButton", false},
+        {3, "transformSpaceObjectToolButton", true},
+        {3, "modeAsGroupToolButton", true},
+        {3, "manipPlaceMultiLastToolButton", true},
+        {4, "transformSpaceObjectToolButton", true},
+        {4, "modeAsObjectToolButton", true},
+        {4, "manipPlaceMultiLastToolButton", true},
+        {4, "manipPlaceMultiCenterToolButton", false},
+        {6, "modeObjectToolButton", false},
+        {6, "modeLookAtToolButton", true},
+        {6, "transformSpaceObjectToolButton", false},
+        {6, "transformSpaceWorldToolButton", true},
+        {7, "activatePushButton", false},
+        {7, "lockPushButton", false},
+        {7, "translateToolButton", true},
+        {7, "rotateToolButton", false},
+        {7, "previewLineToolButton", true},
+        {7, "previewObjectToolButton", true},
     };
     for (const auto& s : states) {
         if (stage->currentTool() != s.mode)
@@ -443,10 +468,18 @@ TEST_F(QStageToolsPaletteWidgetTest, EveryButtonShowsItsIcon) {
         int mode;
         const char* name;
     } buttons[] = {
-        {2, "transformSpaceObjectToolButton"}, {2, "transformSpaceWorldToolButton"}, {2, "modeAsGroupToolButton"},
-        {2, "manipPlaceMultiLastToolButton"},  {2, "manipPlaceMultiCenterToolButton"}, {2, "nudgeModeXYToolButton"},
-        {2, "nudgeModeXZToolButton"},          {2, "nudgeModeYZToolButton"},         {6, "modeObjectToolButton"},
-        {7, "activatePushButton"},             {7, "lockPushButton"},                {7, "rotateToolButton"},
+        {2, "transformSpaceObjectToolButton"},
+        {2, "transformSpaceWorldToolButton"},
+        {2, "modeAsGroupToolButton"},
+        {2, "manipPlaceMultiLastToolButton"},
+        {2, "manipPlaceMultiCenterToolButton"},
+        {2, "nudgeModeXYToolButton"},
+        {2, "nudgeModeXZToolButton"},
+        {2, "nudgeModeYZToolButton"},
+        {6, "modeObjectToolButton"},
+        {7, "activatePushButton"},
+        {7, "lockPushButton"},
+        {7, "rotateToolButton"},
     };
     for (const auto& b : buttons)
         EXPECT_FALSE(control<QAbstractButton>(b.mode, b.name)->icon().isNull()) << b.mode << " " << b.name;
