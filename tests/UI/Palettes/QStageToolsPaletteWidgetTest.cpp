@@ -11,7 +11,9 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -483,4 +485,20 @@ TEST_F(QStageToolsPaletteWidgetTest, EveryButtonShowsItsIcon) {
     };
     for (const auto& b : buttons)
         EXPECT_FALSE(control<QAbstractButton>(b.mode, b.name)->icon().isNull()) << b.mode << " " << b.name;
+}
+
+// The application makes the palette when it prepares its interface, in
+// each of two cycles in one process.
+TEST(QStageToolsPaletteRegistrationTest, TheApplicationPreparesTheStageToolsPalette) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gui-cycles")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QRegularExpression made("QStageToolsPaletteWidget::initTooltips\\n(.*\\n)*cycle 1 done\\n(.*\\n)*"
+                                  "QStageToolsPaletteWidget::initTooltips\\n(.*\\n)*cycle 2 done\\n");
+    EXPECT_TRUE(made.match(log).hasMatch()) << log.toStdString();
 }
