@@ -24,6 +24,7 @@
 #include "UI/Palettes/QPanelInformationPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
+#include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -99,8 +100,9 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
     addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
-    addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
+    addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
+    addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
