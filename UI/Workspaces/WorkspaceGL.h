@@ -24,6 +24,7 @@
 class DrawGL2FastRect2D;
 class Layer;
 class SimpleImage;
+class StageEntryCamera;
 class StageLumbrelApp;
 class DrawGLCanvas;
 class DrawGLLayer;
@@ -32,6 +33,7 @@ class Panel;
 class QCanvasViewWidget;
 class QOffscreenSurface;
 class QOpenGLContext;
+class QStageGLWidget;
 class QStageViewWidget;
 class QSurface;
 class QWidget;
@@ -139,6 +141,10 @@ public:
     static void softenStageAlpha(const uint8_t* coverage, int stride, int width, int height,
                                  std::vector<uint8_t>& alpha);
     void updateStageBuffers() {}
+    // Picks the stage entries between the view's press and current
+    // positions through the camera and applies the selection; the view's
+    // stage context is current and its projection set up.
+    void performStageSelection(QStageGLWidget* view, std::shared_ptr<StageEntryCamera> camera);
 
     // Renders the canvas through the canvas pipeline at the project's
     // preview size and stores it in the panel as JPEG of quality 90; true
