@@ -20,6 +20,7 @@ public:
     OverlayText() = default;
     OverlayText(const OverlayText&) = default;
     OverlayText& operator=(const OverlayText&) = default;
+    bool operator==(const OverlayText&) const = default;
 
     // The 16-bit fields are written from the low 16 bits and read back
     // sign-extended. A truncated record appends a line to errors, answers

@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/Dialogs/QProjectOverlaysGuidesDialog.h"
 #include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -236,7 +237,8 @@ void QCanvasViewToolbarWidget::buildMenus() {
     for (const auto& [index, text, slot] : overlays)
         m_flagActions[size_t(index)] = add(m_overlaysMenu.get(), text, true, slot);
     m_overlaysMenu->addSeparator();
-    disableWithTip(add(m_overlaysMenu.get(), QT_TR_NOOP("Panel Overlays Settings..."), false, nullptr));
+    m_panelOverlaysSettings = add(m_overlaysMenu.get(), QT_TR_NOOP("Panel Overlays Settings..."), false,
+                                  &QCanvasViewToolbarWidget::setPanelOverlaysSettingsAction);
     ui->showOverlaysToolButton->setMenu(m_overlaysMenu.get());
 
     m_guidesMenu = std::make_unique<QMenu>();
@@ -253,7 +255,8 @@ void QCanvasViewToolbarWidget::buildMenus() {
     m_flagActions[kTitleSafe] = add(m_guidesMenu.get(), QT_TR_NOOP("Title Safe Region"), true,
                                     &QCanvasViewToolbarWidget::setShowTitleSafeRegionAction);
     m_guidesMenu->addSeparator();
-    disableWithTip(add(m_guidesMenu.get(), QT_TR_NOOP("Panel Guides Settings..."), false, nullptr));
+    m_panelGuidesSettings = add(m_guidesMenu.get(), QT_TR_NOOP("Panel Guides Settings..."), false,
+                                &QCanvasViewToolbarWidget::setPanelGuidesSettingsAction);
     ui->showGuidesToolButton->setMenu(m_guidesMenu.get());
 
     m_exteriorMenu = std::make_unique<QMenu>();
@@ -435,6 +438,27 @@ void QCanvasViewToolbarWidget::setMaskSettingsAction() {
         dialog.updatePrefs(*prefs->canvas());
     if (QWorkspaceWidget* current = currentWorkspace())
         current->updateViewport(false);
+}
+
+void QCanvasViewToolbarWidget::setPanelOverlaysSettingsAction() {
+    recordEvent("PanelOverlaysSettings");
+    runOverlaysGuidesDialog(0);
+}
+
+void QCanvasViewToolbarWidget::setPanelGuidesSettingsAction() {
+    recordEvent("PanelGuidesSettings");
+    runOverlaysGuidesDialog(1);
+}
+
+void QCanvasViewToolbarWidget::runOverlaysGuidesDialog(int tab) {
+    // Without a project the dialog itself writes nothing.
+    QProjectOverlaysGuidesDialog dialog(nullptr);
+    dialog.setTab(tab);
+    QWorkspaceWidget* w = currentWorkspace();
+    if (w)
+        w->runDialog(dialog);
+    else
+        dialog.exec();
 }
 
 void QCanvasViewToolbarWidget::changeProjectFlags(int first, int count, bool toggle, bool on) {

@@ -83,6 +83,8 @@ public:
     QAction* hideAllOverlaysAction() const { return m_hideAllOverlays; }
     QAction* layerBoundariesAction() const { return m_layerBoundaries; }
     QAction* rulersAction() const { return m_rulers; }
+    QAction* panelOverlaysSettingsAction() const { return m_panelOverlaysSettings; }
+    QAction* panelGuidesSettingsAction() const { return m_panelGuidesSettings; }
 
     // Tool tips of the controls whose dialogs and menus are not in this
     // program yet; those controls are disabled.
@@ -99,6 +101,10 @@ public slots:
     void setClearMaskToolButton();
     void setQuickMaskToolButton();
     void setMaskSettingsAction();
+    // The project's overlays and guides dialog on its "Overlays" (0) or
+    // "Guides" (1) tab.
+    void setPanelOverlaysSettingsAction();
+    void setPanelGuidesSettingsAction();
     void setShowAllGuidesAction();
     void setHideAllGuidesAction();
     void setShowActionSafeRegionAction();
@@ -133,6 +139,7 @@ protected:
 
 private:
     void buildMenus();
+    void runOverlaysGuidesDialog(int tab);
     void fitToWidth();
     // One view-settings toggle: flips the flag, then rebuilds and re-lays out.
     void toggleViewFlag(bool (CanvasGLSettings::*get)() const, void (CanvasGLSettings::*set)(bool), bool reloadPanel);
@@ -161,4 +168,6 @@ private:
     QAction* m_hideAllOverlays = nullptr;
     QAction* m_layerBoundaries = nullptr;
     QAction* m_rulers = nullptr;
+    QAction* m_panelOverlaysSettings = nullptr;
+    QAction* m_panelGuidesSettings = nullptr;
 };

@@ -10,7 +10,11 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Dialogs/QDocumentSettingsDialog.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
+#include "UI/Dialogs/QProjectInfoDialog.h"
+#include "UI/Dialogs/QProjectOverlaysGuidesDialog.h"
+#include "UI/Dialogs/QProjectPanelResizeDialog.h"
 #include "UI/Dialogs/QProjectNotesDialog.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QVariant>
 
 #include <memory>
@@ -74,19 +79,18 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
         return action;
     };
 
-    // Its dialog is not in this program yet.
-    addUnavailable(this, tr("Project Information..."));
+    add(this, tr("Project Information..."), &QWorkspaceProjectMenu::setProjectInfoAction);
     add(this, tr("Project Notes..."), &QWorkspaceProjectMenu::setProjectNotesAction);
     addSeparator();
 
     QMenu* settings = addMenu(tr("&Project Settings"));
     add(settings, tr("Panel &View..."), &QWorkspaceProjectMenu::setProjectViewSettingsAction);
-    addUnavailable(settings, tr("Panel Overlays && Guides..."));
-    addUnavailable(settings, tr("Panel &Naming..."));
+    add(settings, tr("Panel Overlays && Guides..."), &QWorkspaceProjectMenu::setProjectOverlaysGuidesAction);
+    add(settings, tr("Panel &Naming..."), &QWorkspaceProjectMenu::setProjectPanelNamingAction);
     m_framesPerSecond =
         add(settings, tr("Panel &Frames Per Second..."), &QWorkspaceProjectMenu::setProjectFramesPerSecondAction);
     settings->addSeparator();
-    addUnavailable(settings, tr("Panel Resolution &Resize..."));
+    add(settings, tr("Panel Resolution &Resize..."), &QWorkspaceProjectMenu::setProjectPanelResizeAction);
 
     QMenu* defaults = addMenu(tr("Project Panel &Defaults"));
     m_copyToDefaultPanel = add(defaults, tr("Copy 'Current Panel' to 'Default Panel'..."),
@@ -177,6 +181,80 @@ void QWorkspaceProjectMenu::setProjectViewSettingsAction() {
         dialog->raise();
         dialog->show();
     }
+}
+
+void QWorkspaceProjectMenu::setProjectInfoAction() {
+    recordUsage(kEvent, "Windows", "Info");
+    if (!openProject())
+        return;
+    QProjectInfoDialog dialog(nullptr);
+    dialog.setWindowTitle(g_customApplication->appName() + ": Project Information");
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    runMenuDialog(dialog);
+}
+
+void QWorkspaceProjectMenu::setProjectOverlaysGuidesAction() {
+    recordUsage(kEvent, "ProjectSettings", "OverlaysGuides");
+    if (!openProject())
+        return;
+    QProjectOverlaysGuidesDialog dialog(nullptr);
+    runMenuDialog(dialog);
+}
+
+void QWorkspaceProjectMenu::setProjectPanelNamingAction() {
+    recordUsage(kEvent, "ProjectSettings", "Naming");
+    Project* project = openProject();
+    if (!project)
+        return;
+    QDocumentSettingsDialog dialog(nullptr);
+    dialog.setWindowTitle(g_customApplication->appName() + ": Project Settings");
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    if (runMenuDialog(dialog) != QDialog::Accepted)
+        return;
+    QMessageBox question(QMessageBox::Question, tr("Rename Panels."),
+                         tr("Existing Panels will NOT be renamed.\n\nDo you wish to continue?"),
+                         QMessageBox::Ok | QMessageBox::Cancel);
+    question.setDefaultButton(QMessageBox::Ok);
+    QAbstractButton* answer = nullptr;
+    if (workspace()) {
+        answer = workspace()->runMessageBox(question);
+    } else {
+        question.exec();
+        answer = question.clickedButton();
+    }
+    if (answer != question.button(QMessageBox::Ok))
+        return;
+    if (workspace())
+        workspace()->addProjectPanelNamingSettingsUndoPoint("");
+    std::string scheme;
+    dialog.nameingScheme(scheme);
+    project->setNamingScheme(scheme);
+    project->setNumSchemeStart(dialog.numSchemeStart());
+    project->setNumSchemeIncreament(dialog.numSchemeIncreament());
+    project->setNumSchemePadding(dialog.numSchemePadding());
+    if (project->numSchemePadding() >= 2)
+        project->setNumSchemeInbetweenIncreament(dialog.numSchemeInbetweenIncreament());
+}
+
+void QWorkspaceProjectMenu::setProjectPanelResizeAction() {
+    recordUsage(kEvent, "ProjectSettings", "Resize");
+    Project* project = openProject();
+    if (!project)
+        return;
+    QProjectPanelResizeDialog dialog(nullptr, project);
+    dialog.setWindowTitle(g_customApplication->appName() + ": Set Project Panel Resolution");
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (runMenuDialog(dialog) == QDialog::Accepted)
+        dialog.resizeProject();
+}
+
+int QWorkspaceProjectMenu::runMenuDialog(QDialog& dialog) {
+    return workspace() ? workspace()->runDialog(dialog) : dialog.exec();
 }
 
 void QWorkspaceProjectMenu::setProjectFramesPerSecondAction() {

@@ -41,6 +41,12 @@ public slots:
     void updateMenuHide() override {}
 
     void setProjectViewSettingsAction();
+    void setProjectInfoAction();
+    void setProjectOverlaysGuidesAction();
+    // Stores the naming scheme after the "Rename Panels." question, as one
+    // undo step.
+    void setProjectPanelNamingAction();
+    void setProjectPanelResizeAction();
     void setProjectFramesPerSecondAction();
     void setCopyToDefaultPanel();
     void setClearDefaultPanel();
@@ -70,6 +76,8 @@ public slots:
     void setShowPanelWasteBinWindowAction();
 
 private:
+    // Through the workspace's dialog seam when there is one.
+    int runMenuDialog(QDialog& dialog);
     void setPanelTagColor(PanelTagColor color);
     void newPanel(PanelIncrement increment, const char* event);
     void duplicatePanels(PanelIncrement increment, const char* event);

@@ -147,10 +147,13 @@ TEST(QCanvasViewToolbarWidgetRules, ControlsWithoutTheirDialogsAreDisabledWithAT
     ASSERT_TRUE(grids);
     EXPECT_EQ(grids->viewport(), QGridsOptionsMenu::Canvas);
     EXPECT_TRUE(toolbar.maskMenu()->actions().back()->isEnabled());
-    for (QMenu* menu : {toolbar.overlaysMenu(), toolbar.guidesMenu()}) {
-        QAction* settings = menu->actions().back();
+    // The overlays and guides entries open their dialog.
+    EXPECT_EQ(toolbar.overlaysMenu()->actions().back(), toolbar.panelOverlaysSettingsAction());
+    EXPECT_EQ(toolbar.guidesMenu()->actions().back(), toolbar.panelGuidesSettingsAction());
+    for (QAction* settings : {toolbar.panelOverlaysSettingsAction(), toolbar.panelGuidesSettingsAction()}) {
         EXPECT_TRUE(settings->text().endsWith("Settings...")) << settings->text().toStdString();
-        EXPECT_FALSE(settings->isEnabled());
+        EXPECT_TRUE(settings->isEnabled());
+        EXPECT_NE(settings->toolTip(), Toolbar::kNotAvailable);
     }
 }
 
