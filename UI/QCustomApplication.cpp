@@ -200,20 +200,28 @@ QColor QCustomApplication::highlightColor() const {
     return colour;
 }
 
+namespace {
+
+Qt::KeyboardModifiers modifiersOrKeyboard(const std::optional<Qt::KeyboardModifiers>& override) {
+    return override ? *override : QGuiApplication::queryKeyboardModifiers();
+}
+
+} // namespace
+
 bool QCustomApplication::shiftModifier() const {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    return modifiersOrKeyboard(m_modifiersOverride) & Qt::ShiftModifier;
 }
 
 bool QCustomApplication::controlModifier() const {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    return modifiersOrKeyboard(m_modifiersOverride) & Qt::ControlModifier;
 }
 
 bool QCustomApplication::altModifier() const {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+    return modifiersOrKeyboard(m_modifiersOverride) & Qt::AltModifier;
 }
 
 bool QCustomApplication::metaModifier() const {
-    return QGuiApplication::queryKeyboardModifiers() & Qt::MetaModifier;
+    return modifiersOrKeyboard(m_modifiersOverride) & Qt::MetaModifier;
 }
 
 void QCustomApplication::asyncBufferClipData(std::shared_ptr<ClipData>& clip) {

@@ -23,6 +23,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -97,6 +98,12 @@ public:
     bool controlModifier() const;
     bool altModifier() const;
     bool metaModifier() const;
+    // The modifiers the four queries above answer instead of the keyboard's
+    // (QGuiApplication::queryKeyboardModifiers, which Qt Test cannot set);
+    // nullopt asks the keyboard again. For tests of modifier-dependent modes.
+    void setKeyboardModifiersOverride(std::optional<Qt::KeyboardModifiers> modifiers) {
+        m_modifiersOverride = modifiers;
+    }
 
     CustomCursors& cursors() { return m_cursors; }
     QToolTipWindow* toolTipWindow() const { return m_toolTipWindow; }
@@ -324,6 +331,7 @@ private:
     QToolTipWindow* m_toolTipWindow = nullptr;
     QWorkspaceWindow* m_mainWindow = nullptr;
     QWorkspaceWidget* m_workspaceWidget = nullptr;
+    std::optional<Qt::KeyboardModifiers> m_modifiersOverride;
     std::map<QString, QPaletteWindow*> m_paletteWindows;
     std::map<QString, QPaletteWidget*> m_paletteWidgets;
     QDocumentViewSettingsDialog* m_documentViewSettingsDialog = nullptr;
