@@ -83,12 +83,14 @@ QBaseGLWidget::TabletSample QBaseGLWidget::tabletSample(const QPointF& position,
 
 // There is no native tablet source on this platform: every value but 0
 // ("none") lets Qt's tablet events drive the pen, so the default (2) works.
+// While the tablet event handler runs (preference 2) it drives the view
+// from the window's events, and these handlers leave the input alone.
 bool QBaseGLWidget::mouseEventsAllowed() const {
-    return true;
+    return !tabletEventHandlerRunning();
 }
 
 bool QBaseGLWidget::tabletEventsAllowed() const {
-    return preferenceDriverSupport() != int(TabletDriverSupportNone);
+    return !tabletEventHandlerRunning() && preferenceDriverSupport() != int(TabletDriverSupportNone);
 }
 
 bool QBaseGLWidget::makeContextCurrent() {
@@ -299,13 +301,8 @@ void QBaseGLWidget::mousePressEvent(QMouseEvent* event) {
     // A pen in proximity drives the view through its tablet events.
     if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
         return;
-    m_moveTimer.reset();
     m_moveHeldBack = false;
-    if (m_minInterval != 0) {
-        m_moveTimer = std::make_unique<QElapsedTimer>();
-        m_moveTimer->start();
-        m_lastMoveTime = 0;
-    }
+    moveThrottle().press();
     setButtons(event->buttons(), true);
     const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
     setCurentMousePos(float(p.x()), float(p.y()), true);
@@ -329,16 +326,12 @@ void QBaseGLWidget::mouseMoveEvent(QMouseEvent* event) {
     setButtons(event->buttons(), false);
     const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
     setCurentMousePos(float(p.x()), float(p.y()), true);
-    if (m_moveTimer) {
-        const int elapsed = int(m_moveTimer->elapsed());
-        m_moveHeldBack = elapsed - m_lastMoveTime < m_minInterval;
-        if (!m_moveHeldBack) {
-            mouseMoveEvent();
-            m_lastMoveTime = elapsed;
-        }
-    } else {
+    const bool timing = moveThrottle().timing();
+    m_moveHeldBack = !moveThrottle().deliverMove();
+    if (!m_moveHeldBack)
         mouseMoveEvent();
-    }
+    else if (!timing)
+        m_moveHeldBack = false;
     event->accept();
 }
 
@@ -346,7 +339,7 @@ void QBaseGLWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!mouseEventsAllowed() || (enableTablet() && tabletEventsAllowed()))
         return;
     const QPointF p = mouseDevicePosition(event->position(), pixelRatio());
-    if (m_moveTimer && m_moveHeldBack) {
+    if (moveThrottle().timing() && m_moveHeldBack) {
         // With the buttons still down, as the move that was held back had them.
         setCurentMousePos(float(p.x()), float(p.y()), true);
         mouseMoveEvent();
@@ -357,11 +350,12 @@ void QBaseGLWidget::mouseReleaseEvent(QMouseEvent* event) {
     setTabletPressure(0.0f);
     setTabletPressure(0.0f);
     mouseReleaseEvent();
-    m_moveTimer.reset();
+    moveThrottle().release();
     event->accept();
 }
 
 void QBaseGLWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+
     mouseDoubleClickEvent();
     event->accept();
 }

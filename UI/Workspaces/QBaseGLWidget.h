@@ -9,10 +9,9 @@
 //
 // Main thread only.
 
-#include "App/Viewport/ViewportBase.h"
+#include "UI/Workspaces/BaseTabletWidget.h"
 #include "UI/Workspaces/QGLWindow.h"
 
-#include <QElapsedTimer>
 #include <QPointF>
 
 #include <memory>
@@ -30,12 +29,9 @@ namespace G3D {
 class RenderDevice;
 } // namespace G3D
 
-class QBaseGLWidget : public QGLWindow, public ViewportBase {
+class QBaseGLWidget : public QGLWindow, public BaseTabletWidget {
     Q_OBJECT
 public:
-    // Pen end reported by the tablet: 0 pen, 1 eraser.
-    enum StylusType { StylusPen = 0, StylusEraser = 1 };
-
     QBaseGLWidget(QOpenGLContext* context, QWidget* parent, QWorkspaceWidget* workspace,
                   std::shared_ptr<G3D::RenderDevice> stageDevice);
     ~QBaseGLWidget() override;
@@ -52,10 +48,6 @@ public:
     float pixelRatio() const;
     bool pixelDoublingActive() const;
 
-    // Throttling of mouse moves during a press (0: every move is handled).
-    void setMinInterval(int ms) { m_minInterval = ms; }
-    int minInterval() const { return m_minInterval; }
-
     void resizeGL(int width, int height) override;
 
     // The argument-less handlers of the viewport; empty here.
@@ -63,9 +55,6 @@ public:
     void mouseMoveEvent() override {}
     void mouseReleaseEvent() override {}
     void mouseDoubleClickEvent() override {}
-    virtual void enterEvent() = 0;
-    virtual void leaveEvent() = 0;
-    virtual void setStylusType(StylusType type) = 0;
 
     virtual void initializeGLCore();
     virtual void deleteGLCore();
@@ -143,10 +132,6 @@ private:
     std::shared_ptr<G3D::RenderDevice> m_stageDevice;
     std::shared_ptr<DrawGLFastRect2D> m_rect;
     std::shared_ptr<DrawGL2FastRect2D> m_rect2;
-    int m_minInterval = 0;
-    int m_lastMoveTime = 0;
-    // Exists from a press (when a minimum interval is set) to the release.
-    std::unique_ptr<QElapsedTimer> m_moveTimer;
     // The last move came too soon after the one before and was not handed
     // on; the release hands its position on first, so a stroke whose moves
     // all arrived in one burst (a busy main thread) still reaches its end.

@@ -388,6 +388,16 @@ void QCanvasViewWidget::setMiniMapSize(QCanvasViewWidgetMiniMapSize size) {
     updateUI();
 }
 
+void QCanvasViewWidget::startTabletEventHandler() {
+    if (m_canvasGLWidget)
+        m_canvasGLWidget->startTabletEventHandler(nullptr, m_canvasGLWidget);
+}
+
+void QCanvasViewWidget::stopTabletEventHandler() {
+    if (m_canvasGLWidget)
+        m_canvasGLWidget->stopTabletEventHandler();
+}
+
 bool QCanvasViewWidget::closeAll() {
     const bool window = m_canvasGLWidget ? m_canvasGLWidget->close() : true;
     const bool view = close();

@@ -82,8 +82,8 @@ public:
     void setPaintEmpty(bool on);
     void setEnableTablet(bool on);
     void setSwapInterval(QGLWindowSwapInterval interval);
-    void startTabletEventHandler() {}
-    void stopTabletEventHandler() {}
+    void startTabletEventHandler();
+    void stopTabletEventHandler();
     void setMiniMapMode(QCanvasViewWidgetMiniMapMode mode);
     void setMiniMapSize(QCanvasViewWidgetMiniMapSize size);
     QCanvasViewWidgetMiniMapMode miniMapMode() const { return m_miniMapMode; }

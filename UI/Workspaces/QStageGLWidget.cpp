@@ -59,10 +59,6 @@ bool magicTransformActive() {
     return tools && tools->magicTransformActive();
 }
 
-int roundUp4(int v) {
-    return (v + 3) / 4 * 4;
-}
-
 } // namespace
 
 QStageGLWidget::QStageGLWidget(QOpenGLContext* context, std::shared_ptr<StageLumbrelApp> renderer,
@@ -87,14 +83,17 @@ void QStageGLWidget::initialize() {
         create();
 }
 
+int QStageGLWidget::renderSize(int logical, float ratio, bool pixelDoubling) {
+    const int device = int(float(logical) * ratio);
+    return pixelDoubling ? device / 2 : device;
+}
+
 int QStageGLWidget::width() const {
-    const int w = int(float(QWindow::width()) * stagePixelRatio());
-    return pixelDoublingActive() ? w / 2 : w;
+    return renderSize(QWindow::width(), stagePixelRatio(), pixelDoublingActive());
 }
 
 int QStageGLWidget::height() const {
-    const int h = int(float(QWindow::height()) * stagePixelRatio());
-    return pixelDoublingActive() ? h / 2 : h;
+    return renderSize(QWindow::height(), stagePixelRatio(), pixelDoublingActive());
 }
 
 float QStageGLWidget::stagePixelRatio() const {
@@ -400,7 +399,7 @@ void QStageGLWidget::paintCompatibilityGL() {
             rd->setWindowSize(w, h);
             m_renderer->resizeGBuffer(rd, w, h, false);
             if (doubling) {
-                ensureExposureTarget(roundUp4(w), roundUp4(h));
+                ensureExposureTarget(exposureSize(w), exposureSize(h));
                 if (camera->cameraRenderMode != StageEntryCameraRenderModeHigh && m_exposureFramebuffer)
                     context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, m_exposureFramebuffer);
             }

@@ -83,6 +83,13 @@ public:
     bool isInitialized() const { return m_initialized; }
     bool glInitialized() const { return m_glInitialized; }
 
+    // One side of the render size: the logical size times the device pixel
+    // ratio, truncated, halved (integer division) under pixel doubling.
+    static int renderSize(int logical, float ratio, bool pixelDoubling);
+    // One side of the exposure target of pixel doubling: the render size
+    // rounded up to a multiple of 4.
+    static int exposureSize(int renderSize) { return (renderSize + 3) / 4 * 4; }
+
     // Render size in stage-render pixels.
     virtual int width() const;
     virtual int height() const;

@@ -371,6 +371,18 @@ void QStageViewWidget::setSwapInterval(QGLWindowSwapInterval interval) {
             view->setSwapInterval(interval);
 }
 
+void QStageViewWidget::startTabletEventHandler() {
+    for (QStageGLWidget* view : m_glWidgets)
+        if (view)
+            view->startTabletEventHandler(nullptr, view);
+}
+
+void QStageViewWidget::stopTabletEventHandler() {
+    for (QStageGLWidget* view : m_glWidgets)
+        if (view)
+            view->stopTabletEventHandler();
+}
+
 bool QStageViewWidget::closeAll() {
     bool all = true;
     for (QStageGLWidget* view : m_glWidgets)

@@ -92,6 +92,8 @@ public:
     void deleteGL();
     void setEnableTablet(bool on);
     void setSwapInterval(QGLWindowSwapInterval interval);
+    void startTabletEventHandler();
+    void stopTabletEventHandler();
     bool closeAll();
     void showAll();
     void hideAll();

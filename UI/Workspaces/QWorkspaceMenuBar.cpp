@@ -7,6 +7,7 @@
 #include "UI/Workspaces/QWorkspacePlaybackMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
+#include "UI/Workspaces/QWorkspaceWindowMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -59,6 +60,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
         static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
     m_viewportCanvasMenu =
         static_cast<QWorkspaceViewportCanvasMenu*>(add(new QWorkspaceViewportCanvasMenu(this, workspace), false));
+    m_windowMenu = static_cast<QWorkspaceWindowMenu*>(add(new QWorkspaceWindowMenu(this, workspace), true));
 
     // The canvas view's single keys: the tools but the text tool, the quick
     // mask, the favourite colours and brushes.
@@ -77,7 +79,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu};
+    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu, m_windowMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {

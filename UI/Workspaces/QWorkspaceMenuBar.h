@@ -25,6 +25,7 @@ class QWorkspaceProjectMenu;
 class QWorkspacePlaybackMenu;
 class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
+class QWorkspaceWindowMenu;
 
 enum ViewportToolContextMode : int {
     ViewportToolContextModeNone = 0,
@@ -77,6 +78,7 @@ public:
     QWorkspaceCanvasMenu* canvasMenu() const { return m_canvasMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
+    QWorkspaceWindowMenu* windowMenu() const { return m_windowMenu; }
 
     static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
 
@@ -92,5 +94,6 @@ private:
     QWorkspaceCanvasMenu* m_canvasMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
+    QWorkspaceWindowMenu* m_windowMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
 };

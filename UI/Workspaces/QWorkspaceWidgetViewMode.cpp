@@ -15,6 +15,8 @@
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageToolbarWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
 #include "UI/Workspaces/QWindowContainerWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
@@ -48,6 +50,7 @@ void QWorkspaceWidget::ensureViewModeWidgets() {
         m_toolbarWidget = new QWorkspaceToolbarWidget(this);
         m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
         m_toolbarWidget->setCanvasToolbarWidget(new QCanvasToolbarWidget(m_toolbarWidget));
+        m_toolbarWidget->setStageToolbarWidget(new QStageToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->hide();
     }
     if (!m_welcomeWidget) {
@@ -83,6 +86,9 @@ void QWorkspaceWidget::showViewportMode() {
     QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
     if (canvasView)
         canvasView->stopTabletEventHandler();
+    QStageViewWidget* stageView = m_gl ? m_gl->stageViewWidget() : nullptr;
+    if (stageView)
+        stageView->stopTabletEventHandler();
 
     if (m_viewportMode == ViewportModeNone) {
         updateWindowTitle();
@@ -92,6 +98,8 @@ void QWorkspaceWidget::showViewportMode() {
         m_welcomeWidget->raise();
         if (canvasView)
             canvasView->hideAll();
+        if (stageView)
+            stageView->hideAll();
         setSplittersVisible(false);
         showToolbars(false, false, false);
         // Leaving a viewport keeps its palette windows and docks for the
@@ -123,6 +131,8 @@ void QWorkspaceWidget::showViewportMode() {
     layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
+        if (stageView)
+            stageView->hideAll();
         if (canvasView) {
             if (withPanel) {
                 layoutViewsInCentralWidget();
@@ -132,9 +142,19 @@ void QWorkspaceWidget::showViewportMode() {
                 canvasView->hideAll();
             }
         }
-    } else if (canvasView) {
-        // Stage views come with the stage viewport; the canvas stays hidden.
-        canvasView->hideAll();
+    } else {
+        if (canvasView)
+            canvasView->hideAll();
+        if (stageView) {
+            if (withPanel) {
+                layoutViewsInCentralWidget();
+                stageView->showAll();
+                stageView->updateUI();
+                stageView->startTabletEventHandler();
+            } else {
+                stageView->hideAll();
+            }
+        }
     }
 }
 
@@ -176,10 +196,15 @@ void QWorkspaceWidget::layoutSplitters() {
 }
 
 void QWorkspaceWidget::layoutViewsInCentralWidget() {
-    if (!m_gl || m_viewportMode != ViewportModeCanvas)
+    if (!m_gl)
         return;
-    if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
-        canvasView->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
+    if (m_viewportMode == ViewportModeCanvas) {
+        if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
+            canvasView->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
+    } else if (m_viewportMode == ViewportModeStage) {
+        if (QStageViewWidget* stageView = m_gl->stageViewWidget())
+            stageView->setGeometry(0, 0, centralWidget()->width(), centralWidget()->height());
+    }
 }
 
 void QWorkspaceWidget::updateViewportUI() {
@@ -209,6 +234,14 @@ void QWorkspaceWidget::updateViewportUI() {
             layoutViewsInCentralWidget();
             canvasView->updateUI();
         }
+    } else if (m_viewportMode == ViewportModeStage) {
+        if (QStageViewWidget* stageView = m_gl->stageViewWidget()) {
+            m_toolbarWidget->updateUI();
+            layoutViewsInCentralWidget();
+            if (m_panel && !stageView->isVisible())
+                stageView->showAll();
+            stageView->updateUI();
+        }
     }
     // Without a panel the mode switch hid the docks; a refresh does not
     // bring them back over an empty area.
@@ -222,6 +255,9 @@ void QWorkspaceWidget::updateGL() {
     if (m_viewportMode == ViewportModeCanvas) {
         if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
             canvasView->updateGL();
+    } else if (m_viewportMode == ViewportModeStage) {
+        if (QStageViewWidget* stageView = m_gl->stageViewWidget())
+            stageView->updateGL();
     }
 }
 
@@ -366,6 +402,8 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
     }
     if (canvasView)
         canvasView->completeTool();
+    if (QStageViewWidget* stageView = m_gl->stageViewWidget())
+        stageView->completeTool();
     if (stopPlayback && active)
         active->setPlayback(false, true);
 }

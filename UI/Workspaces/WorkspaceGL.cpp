@@ -17,6 +17,7 @@
 #include "Core/SimpleImage.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGL2FastRect2D.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -207,6 +208,12 @@ WorkspaceGL::WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspa
     m_canvasViewWidget->activeGLWidget()->setHub(this);
     m_canvasViewWidget->setSwapInterval(vsync ? VerticalSyncronization : NoVerticalSyncronization);
     m_canvasViewWidget->hide();
+
+    m_stageViewWidget = new QStageViewWidget(workspace, m_stageContext.get(), m_stageRenderDevice, parent);
+    m_stageViewWidget->setObjectName(QStringLiteral("stageViewWidget"));
+    m_stageViewWidget->setSwapInterval(vsync ? VerticalSyncronization : NoVerticalSyncronization);
+    m_stageViewWidget->hide();
+    m_stageRenderer = m_stageViewWidget->lumbrelApp();
 }
 
 WorkspaceGL::~WorkspaceGL() {
@@ -217,6 +224,12 @@ WorkspaceGL::~WorkspaceGL() {
         delete m_canvasViewWidget;
         m_canvasViewWidget = nullptr;
     }
+    if (m_stageViewWidget) {
+        m_stageViewWidget->closeAll();
+        delete m_stageViewWidget;
+        m_stageViewWidget = nullptr;
+    }
+    m_stageRenderer.reset();
     m_stageLayerView.reset();
     m_stageRenderDevice.reset();
 }
@@ -462,10 +475,15 @@ void WorkspaceGL::cleanup() {
         if (stageScope.current()) {
             m_stageLayerBuffers.cleanup();
             m_stageImageBuffers.cleanup();
-            if (m_stageRenderer)
-                m_stageRenderer->deleteGL();
-            // The renderer's GL objects go with it while the context is current.
-            m_stageRenderer.reset();
+            if (m_stageViewWidget) {
+                // The views' renderer stays theirs; its GL objects go now.
+                m_stageViewWidget->deleteGL();
+            } else {
+                if (m_stageRenderer)
+                    m_stageRenderer->deleteGL();
+                // The renderer's GL objects go with it while the context is current.
+                m_stageRenderer.reset();
+            }
         }
     }
     clearCanvasStageOverlays();

@@ -85,8 +85,8 @@ public:
     QOpenGLContext* canvasGLContext() const { return m_canvasContext.get(); }
     QOpenGLContext* stageGLContext() const { return m_stageContext.get(); }
     QCanvasViewWidget* canvasViewWidget() const { return m_canvasViewWidget; }
-    // The stage views come with the stage viewport; null until then.
-    QStageViewWidget* stageViewWidget() const { return nullptr; }
+    // The stage views of the workspace, made with the hub.
+    QStageViewWidget* stageViewWidget() const { return m_stageViewWidget; }
 
     std::shared_ptr<G3D::RenderDevice>& stageRenderDevice() { return m_stageRenderDevice; }
     std::shared_ptr<DrawGLCanvas>& canvasGLRenderer() { return m_canvasRenderer; }
@@ -123,7 +123,8 @@ public:
         void cleanup();
     };
 
-    // The one stage renderer until the stage views come (made on first use).
+    // The one stage renderer: the stage views' (made on first use without
+    // them).
     std::shared_ptr<StageLumbrelApp> stageRenderer();
     // Renders the panel camera's view of the panel's loaded stage, in the
     // camera's render mode, into the stage layer; false (the layer left
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<QOffscreenSurface> m_canvasOffscreen;
     std::unique_ptr<QOffscreenSurface> m_stageOffscreen;
     QCanvasViewWidget* m_canvasViewWidget = nullptr;
+    QStageViewWidget* m_stageViewWidget = nullptr;
     std::shared_ptr<DrawGLCanvas> m_canvasRenderer;
     std::map<std::string, std::shared_ptr<DrawGLCanvas>> m_splitRenderers;
     std::shared_ptr<GenerateGLCanvasTileTextures> m_tileTextures;

@@ -94,7 +94,8 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
                                    {"P&layback", false, true},
                                    {"&Canvas", false, true},
                                    {"&View", false, true},
-                                   {"&View", false, false}};
+                                   {"&View", false, false},
+                                   {"&Window", true, true}};
     const QList<QAction*> entries = bar()->actions();
     ASSERT_EQ(entries.size(), qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -456,6 +457,9 @@ const Entry kBar[] = {
     {"&View/Scroll Bars Settings/Show", "", "yyy"},
     {"&View/Scroll Bars Settings/Enable", "", "yyy"},
     {"&View/Scroll Bars Settings/Exterior Scroll", "", "yyy"},
+    {"&Window/View Mode/", "", "yyy"},
+    {"&Window/View Mode/Canvas", "", "yyy"},
+    {"&Window/View Mode/Stage", "", "yyy"},
 };
 
 // Every entry of every menu on the bar: path to action.
@@ -512,7 +516,8 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
                         {"P&layback", "yyy", "yyy"},
                         {"&Canvas", "yyy", "yyy"},
                         {"&View", "nnn", "ynn"},
-                        {"&View", "yyy", "nyn"}};
+                        {"&View", "yyy", "nyn"},
+                        {"&Window", "yyy", "yyy"}};
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         other.workspace.setViewportMode(ViewportMode(mode));

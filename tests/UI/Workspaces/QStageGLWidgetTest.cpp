@@ -1,0 +1,370 @@
+// The stage views in a real workspace: the mode switch commands and the
+// Window menu's "View Mode" entries, the pixel-doubled paint filling the
+// whole view, the keys (nudges and Delete) and the asset drops.
+
+#include "UI/Workspaces/QStageGLWidget.h"
+
+#include "../Stage/StageCubeScene.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
+#include "Base/GL/StageTexture.h"
+#include "Commands-Qt/WorkspaceModeCommands.h"
+#include "Core/AssetEntry.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageToolsSettings.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Stage/StageLumbrelApp.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "UI/Workspaces/QStageViewWidget.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/QWorkspaceWindowMenu.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+namespace {
+
+class StageViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
+        ASSERT_TRUE(folder.isValid());
+        g_customApplication->setWorkspace(&window, &workspace);
+        workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
+            boxes.push_back(box.windowTitle() + "|" + box.text());
+            return box.defaultButton();
+        });
+        window.resize(900, 700);
+        window.setCentralWidget(&workspace);
+        window.show();
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Stage");
+            dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("64");
+            dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("32");
+            dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox")->setValue(24.0);
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(workspace.newProject());
+        ASSERT_TRUE(workspace.panel());
+        stage = workspace.panel()->stage(true);
+        ASSERT_TRUE(stage);
+        tools = g_customApplication->stageToolsSettings().get();
+        savedTool = tools->currentTool();
+        stagePrefs = g_customApplication->preferences()->stage().get();
+        savedDoubling = stagePrefs->pixelDoubling();
+    }
+    void TearDown() override {
+        if (stagePrefs)
+            stagePrefs->setPixelDoubling(savedDoubling);
+        if (tools)
+            tools->setCurrentTool(savedTool);
+        g_customApplication->assets().erase("{cube-asset}");
+        g_customApplication->assets().erase("{image-asset}");
+        if (g_customApplication->projectPanelManager()) {
+            if (Project* open = g_customApplication->project()) {
+                for (const auto& panel : open->panels())
+                    if (panel)
+                        panel->setChangedSinceSave(false);
+                open->setChangedSinceSave(false);
+            }
+            workspace.closeProject(false, false);
+        }
+        g_customApplication->setWorkspace(nullptr, nullptr);
+        window.takeCentralWidget();
+    }
+
+    std::shared_ptr<StageEntryModel> addCube() {
+        auto cube = std::make_shared<StageEntryModel>("cube");
+        cube->setArticulatedModel(StageCube::cubeModel(G3D::Color3(1, 1, 1)));
+        stage->addEntryToRoot(cube);
+        stage->addStagetoLumbrelScene();
+        StageCube::placeCamera(*stage->panelCamera());
+        stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeFast;
+        return cube;
+    }
+    void switchMode(bool toStage) {
+        if (toStage)
+            workspace.execAndAddUndoPoint(new SwitchToStageModeCommand(), "");
+        else
+            workspace.execAndAddUndoPoint(new SwitchToCanvasModeCommand(), "");
+    }
+    std::string newestUndoLabel() {
+        if (workspace.undoQueue().empty())
+            return {};
+        std::string label;
+        workspace.undoQueue().back()->label(label);
+        return label;
+    }
+    QStageViewWidget* stageView() const { return workspace.gl() ? workspace.gl()->stageViewWidget() : nullptr; }
+    void addAsset(const std::string& key, AssetEntryType type, const std::string& path) {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->libraryId = "primitive";
+        entry->relativePath = path;
+        entry->filePath = key;
+        entry->type = type;
+        g_customApplication->assets()[key] = entry;
+    }
+    int modelCount() const {
+        int n = 0;
+        for (const auto& [uuid, entry] : stage->stageEntries())
+            n += std::dynamic_pointer_cast<StageEntryModel>(entry) ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir folder;
+    QWorkspaceWindow window;
+    QWorkspaceWidget workspace{&window};
+    Stage* stage = nullptr;
+    StageToolsSettings* tools = nullptr;
+    StageToolMode savedTool = StageToolModeMove;
+    StagePreferences* stagePrefs = nullptr;
+    PixelDoubling savedDoubling = PixelDoublingOff;
+    std::vector<QString> boxes;
+};
+
+TEST_F(StageViewsTest, TheStageSwitchShowsTheViewsAndUndoReturnsToTheWelcomePage) {
+    workspace.setViewportMode(ViewportModeNone);
+    ASSERT_EQ(workspace.viewportMode(), ViewportModeNone);
+    switchMode(true);
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeStage);
+    EXPECT_EQ(newestUndoLabel(), "Stage Workspace Mode");
+    ASSERT_TRUE(stageView());
+    EXPECT_TRUE(stageView()->isVisible());
+    EXPECT_TRUE(stageView()->primaryGLWidget()->isVisible());
+    // The hub draws stage layers through the views' renderer.
+    EXPECT_EQ(workspace.gl()->stageRenderer(), stageView()->lumbrelApp());
+
+    workspace.undoCommand();
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeNone);
+    EXPECT_FALSE(stageView()->isVisible());
+    workspace.redoCommand();
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeStage);
+
+    switchMode(false);
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeCanvas);
+    EXPECT_EQ(newestUndoLabel(), "Canvas Workspace Mode");
+    EXPECT_FALSE(stageView()->isVisible());
+    workspace.undoCommand();
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeStage);
+}
+
+TEST_F(StageViewsTest, LeavingTheStageAfterAChangeDrawsTheStageLayerAndCopiesTheFocalLength) {
+    switchMode(true);
+    addCube();
+    stage->panelCamera()->cameraFocalLength = 50.0f;
+    std::shared_ptr<Panel> panel = workspace.panel();
+    std::shared_ptr<Layer> layer = panel->canvas(true)->getStageLayer();
+    ASSERT_TRUE(layer);
+    panel->setStagePreviewChanged(true);
+    switchMode(false);
+    EXPECT_FLOAT_EQ(panel->stageCameraFocalLength(), 50.0f);
+    const uint8_t* centre = layer->getPixel(32, 16);
+    ASSERT_TRUE(centre) << "the stage layer was not drawn";
+    EXPECT_EQ(centre[3], 255);
+
+    // Without a stage change the layer is left as it is.
+    layer->clearLayer();
+    panel->setStagePreviewChanged(false);
+    switchMode(true);
+    switchMode(false);
+    const uint8_t* untouched = layer->getPixel(32, 16);
+    EXPECT_TRUE(!untouched || untouched[3] == 0);
+}
+
+TEST_F(StageViewsTest, TheViewModeEntriesSwitchAndNeedACurrentPanel) {
+    QWorkspaceWindowMenu* menu = workspace.workspaceMenuBar()->windowMenu();
+    ASSERT_TRUE(menu);
+    menu->updateMenuShow();
+    EXPECT_TRUE(menu->viewportModeStageAction()->isEnabled());
+    EXPECT_TRUE(menu->viewportModeCanvasAction()->isChecked());
+    menu->viewportModeStageAction()->trigger();
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeStage);
+    menu->updateMenuShow();
+    EXPECT_TRUE(menu->viewportModeStageAction()->isChecked());
+    EXPECT_FALSE(menu->viewportModeCanvasAction()->isChecked());
+    // Choosing the checked entry runs the switch again.
+    const size_t steps = workspace.undoQueue().size();
+    menu->viewportModeStageAction()->trigger();
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    EXPECT_EQ(workspace.viewportMode(), ViewportModeStage);
+
+    workspace.closeProject(false, false);
+    menu->updateMenuShow();
+    EXPECT_FALSE(menu->viewportModeCanvasAction()->isEnabled());
+    EXPECT_FALSE(menu->viewportModeStageAction()->isEnabled());
+}
+
+// The window's pixels after one paint of the view, rows bottom first.
+std::vector<uint8_t> paintAndRead(QStageGLWidget* view, int& W, int& H) {
+    QOpenGLContext* ctx = view->context();
+    if (!ctx->makeCurrent(view))
+        return {};
+    view->paintCompatibilityGL();
+    const float ratio = view->stagePixelRatio();
+    W = int(float(view->QWindow::width()) * ratio);
+    H = int(float(view->QWindow::height()) * ratio);
+    std::vector<uint8_t> pixels(size_t(W) * size_t(H) * 4);
+    QOpenGLFunctions* f = ctx->functions();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ctx->extraFunctions()->glReadBuffer(GL_BACK);
+    f->glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ctx->doneCurrent();
+    return pixels;
+}
+
+TEST_F(StageViewsTest, APixelDoubledViewFillsItsWholeWindow) {
+    addCube();
+    switchMode(true);
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 5000));
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    int W = 0, H = 0;
+    const std::vector<uint8_t> full = paintAndRead(view, W, H);
+    ASSERT_GT(W, 40);
+    ASSERT_GT(H, 40);
+    stagePrefs->setPixelDoubling(PixelDoublingOn);
+    int w2 = 0, h2 = 0;
+    const std::vector<uint8_t> doubled = paintAndRead(view, w2, h2);
+    ASSERT_EQ(w2, W);
+    ASSERT_EQ(h2, H);
+
+    // Render size is half the window; the target is that rounded up to 4.
+    EXPECT_EQ(view->width(), W / 2);
+    EXPECT_EQ(view->height(), H / 2);
+    ASSERT_TRUE(view->exposureTexture());
+    EXPECT_EQ(view->exposureTexture()->width(), QStageGLWidget::exposureSize(W / 2));
+    EXPECT_EQ(view->exposureTexture()->height(), QStageGLWidget::exposureSize(H / 2));
+    // The renderer's buffers are the render size, not a quarter of the window.
+    ASSERT_TRUE(stageView()->lumbrelApp()->colorBuffer());
+    EXPECT_EQ(stageView()->lumbrelApp()->colorBuffer()->width(), W / 2);
+    EXPECT_EQ(stageView()->lumbrelApp()->colorBuffer()->height(), H / 2);
+
+    // The doubled picture covers the window as the full-size one does: the
+    // same colours near every corner and the lit cube in the middle. A
+    // picture drawn into part of the target leaves the far corners black.
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return &p[(size_t(y) * size_t(W) + size_t(x)) * 4]; };
+    for (auto [x, y] : {std::pair{4, 4}, {W - 5, 4}, {4, H - 5}, {W - 5, H - 5}}) {
+        const uint8_t* a = at(full, x, y);
+        const uint8_t* b = at(doubled, x, y);
+        EXPECT_GT(int(a[0]) + a[1] + a[2], 30) << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(b[c], a[c], 2) << x << "," << y << " channel " << c;
+    }
+    // Off the grid's axis line, which crosses the middle edge-on.
+    for (const auto* p : {&full, &doubled})
+        for (int y : {H / 2 - H / 10, H / 2 + H / 10}) {
+            const uint8_t* face = at(*p, W / 2, y);
+            EXPECT_GT(int(face[0]) + face[1] + face[2], 3 * 120) << (p == &full ? "full " : "doubled ") << y;
+        }
+}
+
+TEST_F(StageViewsTest, ArrowKeysNudgeTheSelectionAndDeleteRemovesIt) {
+    switchMode(true);
+    auto cube = addCube();
+    stage->stageEntriesSelected() = {cube->uuid()};
+    tools->setCurrentTool(StageToolModeMove);
+    tools->setTranslateNudgeMode(StageToolNudgeModeXZ);
+    tools->setTranslateNudgeValue(0.5f);
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    view->handleKeyPress(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_NEAR(cube->translation().z, 0.5f, 1e-6);
+    EXPECT_NEAR(cube->translation().x, 0.0f, 1e-6);
+    view->handleKeyPress(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_NEAR(cube->translation().x, -0.5f, 1e-6);
+    workspace.undoCommand();
+    EXPECT_NEAR(cube->translation().x, 0.0f, 1e-6);
+
+    // Other tools do not nudge.
+    tools->setCurrentTool(StageToolModeSelect);
+    view->handleKeyPress(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_NEAR(cube->translation().z, 0.5f, 1e-6);
+
+    view->handleKeyPress(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_FALSE(stage->stageEntry(cube->uuid(), false));
+    workspace.undoCommand();
+    EXPECT_TRUE(stage->stageEntry(cube->uuid(), false));
+    view->handleKeyPress(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_FALSE(stage->stageEntry(cube->uuid(), false));
+}
+
+TEST_F(StageViewsTest, DroppedGeometryAssetsImportAsOneStepAndOtherTypesAreReported) {
+    switchMode(true);
+    addAsset("{cube-asset}", AssetEntryTypeGeometry, "Cube.obj");
+    addAsset("{image-asset}", AssetEntryTypeImage, "Cube.png");
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+
+    QMimeData list;
+    list.setData(QStageGLWidget::kAssetsMimeType,
+                 CanvasAssetsPayload::write({{"Geometry", "{cube-asset}"}, {"Image", "{image-asset}"},
+                                             {"Geometry", "{cube-asset}"}}));
+    ASSERT_TRUE(view->importDroppedAssets(&list));
+    EXPECT_EQ(modelCount(), 2);
+    EXPECT_EQ(newestUndoLabel(), "Import Geometry Assets");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Warning|1 Assets ignored.\n\nUnsupported type for destination.");
+    workspace.undoCommand();
+    EXPECT_EQ(modelCount(), 0);
+
+    // One asset is the import command itself.
+    QMimeData single;
+    single.setData(QStageGLWidget::kGeometryAssetMimeType, QByteArray("{cube-asset}\0", 13));
+    ASSERT_TRUE(view->importDroppedAssets(&single));
+    EXPECT_EQ(modelCount(), 1);
+    EXPECT_NE(newestUndoLabel(), "Import Geometry Assets");
+    EXPECT_FALSE(newestUndoLabel().empty());
+
+    // A list claiming more entries than its bytes hold imports nothing, and
+    // unknown keys are skipped silently.
+    const size_t steps = workspace.undoQueue().size();
+    QMimeData damaged;
+    QByteArray bytes = CanvasAssetsPayload::write({{"Geometry", "{cube-asset}"}});
+    bytes[0] = char(9);
+    damaged.setData(QStageGLWidget::kAssetsMimeType, bytes);
+    EXPECT_TRUE(view->importDroppedAssets(&damaged));
+    QMimeData unknown;
+    unknown.setData(QStageGLWidget::kGeometryAssetMimeType, QByteArray("{gone}"));
+    EXPECT_TRUE(view->importDroppedAssets(&unknown));
+    EXPECT_EQ(modelCount(), 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Neither format: not a drop for the stage.
+    QMimeData text;
+    text.setText("Cube.obj");
+    EXPECT_FALSE(view->importDroppedAssets(&text));
+
+    // A drop from outside this application is refused whatever it carries.
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &single, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_EQ(modelCount(), 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps);
+}
+
+} // namespace
