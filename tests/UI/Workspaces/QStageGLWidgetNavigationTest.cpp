@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/ProjectDefaults.h"
 #include "Core/StageEntryNull.h"
+#include "UI/Stage/StageViewOverlayHighlights.h"
 
 namespace {
 
@@ -277,4 +278,28 @@ TEST_F(QStageGLWidgetNavigationTest, FitAllRecordsOneStepForThePanelCamera)
     view->cameraLookSelectedView(QStageGLWidget::CameraFrame);
     EXPECT_EQ(camera->cameraLookAtPos(), G3D::Vector3(6, 1, 1));
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Panel Camera Transform"});
+}
+
+TEST_F(QStageGLWidgetNavigationTest, HoverLightsThePadsAndTransformPadPressesAreTakenWhenShown)
+{
+    StageLumbrelApp* renderer = view->lumbrelApp().get();
+    moveTo(QPoint(viewSize().width() - 39, 100));
+    EXPECT_EQ(StageViewOverlayHighlights::navigation(renderer), 8);
+    moveTo(centre());
+    EXPECT_EQ(StageViewOverlayHighlights::navigation(renderer), 0);
+    const QPoint translateRow(viewSize().width() - 22, 250); // row X, right of the diagonal: screen x
+    moveTo(translateRow);
+    EXPECT_TRUE(StageViewOverlayHighlights::translate(renderer));
+
+    // Hidden, the transform pad takes no press; shown, it does.
+    press(translateRow);
+    EXPECT_FALSE(view->translateOverlayActive());
+    release(translateRow);
+    g_customApplication->preferences()->stage()->setShowTransformOverlay(true);
+    press(translateRow);
+    EXPECT_TRUE(view->translateOverlayActive());
+    EXPECT_TRUE(view->translateOverlayButtons()[3]);
+    release(translateRow);
+    EXPECT_FALSE(view->translateOverlayActive());
+    EXPECT_TRUE(workspace.undoQueue().empty());
 }
