@@ -37,8 +37,7 @@ QDocumentViewOverlaySettingsDialog::QDocumentViewOverlaySettingsDialog(QWidget* 
     connect(ui.textColourToolButton, &QAbstractButton::released, this, &D::setTextColourToolButton);
     connect(ui.textTransparencyDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &D::setTextTransparencyDoubleSpinBox);
-    connect(ui.textTransparencyHorizontalSlider, &QSlider::valueChanged, this,
-            &D::setTextTransparencyHorizontalSlider);
+    connect(ui.textTransparencyHorizontalSlider, &QSlider::valueChanged, this, &D::setTextTransparencyHorizontalSlider);
     connect(ui.backgroundColorToolButton, &QAbstractButton::released, this, &D::setBackgroundColourToolButton);
     connect(ui.backgroundTransparencyDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &D::setBackgroundTransparencyDoubleSpinBox);
@@ -50,20 +49,19 @@ QDocumentViewOverlaySettingsDialog::QDocumentViewOverlaySettingsDialog(QWidget* 
             &D::setTextVerticalAlignmentComboBox);
     connect(ui.horizontalOffsetDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &D::setHorizontalOffsetDoubleSpinBox);
-    connect(ui.horizontalOffsetHorizontalSlider, &QSlider::valueChanged, this,
-            &D::setHorizontalOffsetHorizontalSlider);
+    connect(ui.horizontalOffsetHorizontalSlider, &QSlider::valueChanged, this, &D::setHorizontalOffsetHorizontalSlider);
     connect(ui.horizontalOffsetUnitsComboBox, &QComboBox::currentIndexChanged, this,
             &D::setHorizontalOffsetUnitsComboBox);
     connect(ui.verticalOffsetDoubleSpinBox, &QDoubleSpinBox::valueChanged, this, &D::setVerticalOffsetDoubleSpinBox);
     connect(ui.verticalOffsetHorizontalSlider, &QSlider::valueChanged, this, &D::setVerticalOffsetHorizontalSlider);
-    connect(ui.verticalOffsetUnitsComboBox, &QComboBox::currentIndexChanged, this,
-            &D::setVerticalOffsetUnitsComboBox);
+    connect(ui.verticalOffsetUnitsComboBox, &QComboBox::currentIndexChanged, this, &D::setVerticalOffsetUnitsComboBox);
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
 QDocumentViewOverlaySettingsDialog::~QDocumentViewOverlaySettingsDialog() = default;
 
-void QDocumentViewOverlaySettingsDialog::setSettings(OverlayTextSettingsType type, std::shared_ptr<OverlayText> record) {
+void QDocumentViewOverlaySettingsDialog::setSettings(OverlayTextSettingsType type,
+                                                     std::shared_ptr<OverlayText> record) {
     m_type = type;
     m_record = std::move(record);
 }
@@ -145,9 +143,7 @@ void QDocumentViewOverlaySettingsDialog::chooseColour(bool text) {
         if (SettingsSwatch::pick(this, colour)) {
             // The opacity is the transparency pair's: the alpha stays.
             const float alpha = stored.a;
-            writeRecord([&](OverlayText& r) {
-                (text ? r.textColor : r.backgroundColor) = G3D::Color4(colour, alpha);
-            });
+            writeRecord([&](OverlayText& r) { (text ? r.textColor : r.backgroundColor) = G3D::Color4(colour, alpha); });
             SettingsSwatch::paint(text ? m_ui->textColourToolButton : m_ui->backgroundColorToolButton, colour);
             return;
         }

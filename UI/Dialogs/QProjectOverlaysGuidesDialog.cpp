@@ -278,8 +278,7 @@ void QProjectOverlaysGuidesDialog::setGuidesCanvasOriginDoubleSpinBox(double val
 }
 
 void QProjectOverlaysGuidesDialog::setGuidesTitleSafeRegionToolButton() {
-    chooseGuideColour(this, m_ui->guidesTitleSafeRegionToolButton,
-                      &ProjectOverlaysGuidesSettings::titleSafeRegionColor,
+    chooseGuideColour(this, m_ui->guidesTitleSafeRegionToolButton, &ProjectOverlaysGuidesSettings::titleSafeRegionColor,
                       &ProjectOverlaysGuidesSettings::setTitleSafeRegionColor, current());
 }
 
@@ -288,8 +287,8 @@ void QProjectOverlaysGuidesDialog::setGuidesTitleSafeHorizontalSlider(int value)
 }
 
 void QProjectOverlaysGuidesDialog::setGuidesTitleSafeDoubleSpinBox(double value) {
-    writeGuide(m_ui->guidesTitleSafeRegionHorizontalSlider, value,
-               &ProjectOverlaysGuidesSettings::setTitleSafeRegion, current());
+    writeGuide(m_ui->guidesTitleSafeRegionHorizontalSlider, value, &ProjectOverlaysGuidesSettings::setTitleSafeRegion,
+               current());
 }
 
 void QProjectOverlaysGuidesDialog::setGuidesActionSafeRegionToolButton() {
@@ -303,8 +302,8 @@ void QProjectOverlaysGuidesDialog::setGuidesActionSafeHorizontalSlider(int value
 }
 
 void QProjectOverlaysGuidesDialog::setGuidesActionSafeDoubleSpinBox(double value) {
-    writeGuide(m_ui->guidesActionSafeRegionHorizontalSlider, value,
-               &ProjectOverlaysGuidesSettings::setActionSafeRegion, current());
+    writeGuide(m_ui->guidesActionSafeRegionHorizontalSlider, value, &ProjectOverlaysGuidesSettings::setActionSafeRegion,
+               current());
 }
 
 void QProjectOverlaysGuidesDialog::setButtonBox(QAbstractButton* button) {
@@ -342,7 +341,6 @@ void QProjectOverlaysGuidesDialog::setButtonBox(QAbstractButton* button) {
         QDesktopServices::openUrl(
             QUrl(QLatin1String(QtUtils::documentationBaseAddress) + QStringLiteral("ProjectOverlaysGuides")));
         return;
-    default:
-        return;
+    default: return;
     }
 }

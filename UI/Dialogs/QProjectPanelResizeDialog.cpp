@@ -14,6 +14,7 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QDesktopServices>
@@ -147,8 +148,7 @@ void QProjectPanelResizeProgressBarThread::exec() {
     const bool validate = preferences && preferences->validateSavedFiles();
     // Asked once before the first panel: a refusal halfway would leave some
     // panels resized and the default size as it was.
-    const std::string folder =
-        G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(m_project->currentFilePath()));
+    const std::string folder = G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(m_project->currentFilePath()));
     FileAccessUtils* access = g_customApplication->fileAccess();
     if (access && !access->allowFolder(folder, "", false)) {
         setSucess(false);
@@ -168,8 +168,10 @@ void QProjectPanelResizeProgressBarThread::exec() {
             // One request at a time: the slot releases the unit taken here,
             // and the second acquire waits for that.
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
             emit generatePanelPreview(&panel);
             m_workspace->mainThreadSemaphore.acquire();
+            threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
             m_workspace->mainThreadSemaphore.release();
             std::string saveErrors;
             if (!manager->savePanel(panel, validate, true, saveErrors)) {

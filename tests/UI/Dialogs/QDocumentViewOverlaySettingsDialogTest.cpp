@@ -76,7 +76,8 @@ TEST_F(OverlayTextDialogTest, RefreshShowsTheRecordAndWritesNothing) {
     EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(*dialog, "textTransparencyDoubleSpinBox")->value(), 35.0);
     EXPECT_EQ(child<QSlider>(*dialog, "textTransparencyHorizontalSlider")->value(), 35);
     EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(*dialog, "backgroundTransparencyDoubleSpinBox")->value(), 60.0);
-    EXPECT_TRUE(child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #ff0000;"));
+    EXPECT_TRUE(
+        child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #ff0000;"));
     EXPECT_TRUE(
         child<QToolButton>(*dialog, "backgroundColorToolButton")->styleSheet().contains("background-color : #0000ff;"));
     EXPECT_EQ(child<QComboBox>(*dialog, "textHorizontalAlignmentComboBox")->currentIndex(), 2);
@@ -97,7 +98,8 @@ TEST_F(OverlayTextDialogTest, AnUnknownUnitKeepsTheFormRowAndIsNotRewritten) {
     EXPECT_EQ(record->verticalOffsetUnits, 1);
     EXPECT_FALSE(project()->changedSinceSave());
     // A component outside 0..1 shows black.
-    EXPECT_TRUE(child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #000000;"));
+    EXPECT_TRUE(
+        child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #000000;"));
 }
 
 TEST_F(OverlayTextDialogTest, EachControlStoresItsFieldMarksTheProjectAndRepaints) {
@@ -135,9 +137,8 @@ TEST_F(OverlayTextDialogTest, EachControlStoresItsFieldMarksTheProjectAndRepaint
              EXPECT_EQ(r.textSizeUnits, 0);
              EXPECT_FLOAT_EQ(r.textSize, 3.0f);
          }},
-        {"vertical pixels", row("verticalOffsetUnitsComboBox", 0), [](const OverlayText& r) {
-             EXPECT_EQ(r.verticalOffsetUnits, 0);
-         }},
+        {"vertical pixels", row("verticalOffsetUnitsComboBox", 0),
+         [](const OverlayText& r) { EXPECT_EQ(r.verticalOffsetUnits, 0); }},
         {"horizontal pixels", row("horizontalOffsetUnitsComboBox", 0),
          [](const OverlayText& r) { EXPECT_EQ(r.horizontalOffsetUnits, 0); }},
         {"vertical offset 33.3", spin("verticalOffsetDoubleSpinBox", 33.3),
@@ -185,7 +186,8 @@ TEST_F(OverlayTextDialogTest, ANewColourKeepsTheAlphaAndACancelWritesNothing) {
     EXPECT_FLOAT_EQ(record->textColor.g, 1.0f);
     EXPECT_FLOAT_EQ(record->textColor.b, 0.2f);
     EXPECT_FLOAT_EQ(record->textColor.a, 0.35f);
-    EXPECT_TRUE(child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #00ff33;"));
+    EXPECT_TRUE(
+        child<QToolButton>(*dialog, "textColourToolButton")->styleSheet().contains("background-color : #00ff33;"));
     EXPECT_TRUE(project()->changedSinceSave());
 
     project()->setChangedSinceSave(false);
@@ -212,7 +214,8 @@ TEST_F(OverlayTextDialogTest, EditsSurviveSaveAndReopen) {
     workspace.setDialogRunner({});
     ASSERT_TRUE(workspace.openProject(path, true));
     ASSERT_NE(project(), nullptr);
-    const std::shared_ptr<OverlayText> reopened = project()->settings()->overlaysGuidesSettings()->panelActionSettings();
+    const std::shared_ptr<OverlayText> reopened =
+        project()->settings()->overlaysGuidesSettings()->panelActionSettings();
     EXPECT_EQ(reopened->prefix, "Note: ");
     EXPECT_FLOAT_EQ(reopened->textColor.a, 0.4f);
 }

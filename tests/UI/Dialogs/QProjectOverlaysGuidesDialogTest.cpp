@@ -80,8 +80,8 @@ TEST_F(OverlaysGuidesDialogTest, OpeningShowsTheProjectAndResetAtOnceWritesNothi
         double spin;
         int slider;
     } shown[] = {
-        {"guidesCanvasOrigin", 25.0, 25},        {"guidesTitleSafeRegion", 70.0, 70},
-        {"guidesActionSafeRegion", 85.0, 85},    {"overlaysTagColorWidth", 12.0, 12},
+        {"guidesCanvasOrigin", 25.0, 25},      {"guidesTitleSafeRegion", 70.0, 70},
+        {"guidesActionSafeRegion", 85.0, 85},  {"overlaysTagColorWidth", 12.0, 12},
         {"overlaysTagColorOpacity", 50.0, 50},
     };
     for (const auto& row : shown) {
@@ -138,6 +138,24 @@ TEST_F(OverlaysGuidesDialogTest, CancelAndResetTakeBackAnOverlayTextEdit) {
         EXPECT_EQ(dialog.isVisible(), c.staysOpen);
         project()->setChangedSinceSave(false);
     }
+}
+
+// Reset writes the opening values back through the controls, into the
+// settings it installed; later edits go to those settings too.
+TEST_F(OverlaysGuidesDialogTest, ResetPutsControlEditsBackAndLaterEditsGoToTheInstalledSettings) {
+    QProjectOverlaysGuidesDialog dialog(nullptr);
+    child<QDoubleSpinBox>(dialog, "guidesTitleSafeRegionDoubleSpinBox")->setValue(55.0);
+    child<QDoubleSpinBox>(dialog, "overlaysTagColorOpacityDoubleSpinBox")->setValue(150.0);
+    press(dialog, QDialogButtonBox::Reset);
+    EXPECT_FLOAT_EQ(settings().titleSafeRegion(), 0.8f);
+    EXPECT_FLOAT_EQ(settings().tagColorOpacity(), 0.3f);
+    EXPECT_EQ(child<QSlider>(dialog, "guidesTitleSafeRegionHorizontalSlider")->value(), 80);
+    EXPECT_EQ(child<QSlider>(dialog, "overlaysTagColorOpacityHorizontalSlider")->value(), 30);
+
+    const std::shared_ptr<ProjectOverlaysGuidesSettings> installed = project()->settings()->overlaysGuidesSettings();
+    child<QDoubleSpinBox>(dialog, "guidesCanvasOriginDoubleSpinBox")->setValue(20.0);
+    EXPECT_EQ(project()->settings()->overlaysGuidesSettings(), installed);
+    EXPECT_FLOAT_EQ(installed->canvasOrigin(), 0.2f);
 }
 
 TEST_F(OverlaysGuidesDialogTest, RestoreDefaultsBringsBackEveryDefault) {
@@ -197,11 +215,11 @@ TEST_F(OverlaysGuidesDialogTest, PairsStoreTheSpinBoxValueAndMirrorTheSlider) {
         Read read;
     } cases[] = {
         {"overlaysTagColorWidth", false, 150.0, 1.5f, 100, width},
-        {"overlaysTagColorWidth", false, 250.0, 2.0f, 100, width},  // clamped by the spin box
+        {"overlaysTagColorWidth", false, 250.0, 2.0f, 100, width}, // clamped by the spin box
         {"overlaysTagColorOpacity", false, 12.5, 0.125f, 12, opacity},
         {"guidesCanvasOrigin", true, 37.0, 0.37f, 37, origin},
         {"guidesCanvasOrigin", false, 37.3, 0.373f, 37, origin},
-        {"guidesActionSafeRegion", false, 140.0, 1.0f, 100, actionSafe},  // clamped to 100
+        {"guidesActionSafeRegion", false, 140.0, 1.0f, 100, actionSafe}, // clamped to 100
     };
     for (const auto& c : cases) {
         QProjectOverlaysGuidesDialog dialog(nullptr);
