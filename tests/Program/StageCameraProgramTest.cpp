@@ -1,0 +1,124 @@
+// The panel camera in the running program, driven from outside as a user
+// does: the stage views from Window > View Mode, an Alt drag that orbits
+// the camera, a wheel notch that zooms, and each undone with Ctrl+Z. Each
+// step is seen in the program's log.
+
+#include "QuarvelProcess.h"
+
+#include "Core/Canvas.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/SimpleImage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+// A project folder with one saved panel.
+std::string makeProject(const QString& folder, const std::string& name) {
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/").toStdString() + name + ".zqz";
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    auto panel = std::make_shared<Panel>("P1", 320, 180, nullptr);
+    SimpleImage white(320, 180, 4);
+    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    std::string errors;
+    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
+    project.panelPushBack(panel);
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
+
+} // namespace
+
+TEST(StageCameraProgramTest, AltDragOrbitsAndTheWheelZoomsThePanelCameraEachUndone) {
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
+    quarvel.start({QString::fromStdString(file)});
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Story.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    const auto logged = [&](const QString& line, int count) {
+        return quarvel.pollUntil([&] { return quarvel.standardError().count(line) >= count; }, kTimeoutMs);
+    };
+
+    // The project is open once the canvas view is built and the progress
+    // sheet is gone.
+    ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
+
+    // Window > View Mode > Stage, from the keyboard.
+    quarvel.pressKey(window, "alt+w");
+    quarvel.pressKey(window, "Right");
+    quarvel.pressKey(window, "Down");
+    quarvel.pressKey(window, "Return");
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/stage-mode.png"});
+    ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
+    const QPoint centre = quarvel.windowGeometry(window).center();
+
+    // Alt with the left button orbits the panel camera: one step.
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    xdotool({"keydown", "alt"});
+    xdotool({"mousedown", "1"});
+    for (int i = 1; i <= 6; ++i)
+        xdotool({"mousemove", QString::number(centre.x() + 10 * i), QString::number(centre.y())});
+    xdotool({"mouseup", "1"});
+    xdotool({"keyup", "alt"});
+    EXPECT_TRUE(logged("QStageGLWidget::mousePressOverlay modifier mode 2", 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(logged("Run Command: \"Panel Camera Transform\"", 1));
+
+    // One wheel notch: a scroll step.
+    xdotool({"click", "4"});
+    EXPECT_TRUE(logged("addSetStagePanelCameraScrollValueUndoPoint wheelEvent", 1));
+
+    // Edit > Undo, its first entry, for each step: the queue holds the mode
+    // switch, the camera transform and the scroll.
+    quarvel.pressKey(window, "alt+e");
+    quarvel.pressKey(window, "Return");
+    EXPECT_TRUE(logged("undoCommand 3", 1)) << quarvel.standardError().toStdString();
+    quarvel.pressKey(window, "alt+e");
+    quarvel.pressKey(window, "Return");
+    EXPECT_TRUE(logged("undoCommand 2", 1));
+
+    const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QProcess::execute("import", {"-window", "root", folder + "/stage-camera.png"});
+
+    // Saved, the window closes without a question.
+    quarvel.pressKey(window, "ctrl+s");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastAsked = -2000;
+    quarvel.pollUntil(
+        [&] {
+            if (clock.elapsed() - lastAsked >= 2000) {
+                quarvel.requestClose(window);
+                lastAsked = clock.elapsed();
+            }
+            return !quarvel.running();
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(quarvel.waitForExit(1000));
+}
