@@ -1,8 +1,10 @@
 // The panel camera in the running program, driven from outside as a user
 // does: the stage views from Window > View Mode, an Alt drag that orbits
-// the camera, a wheel notch that zooms, and each undone with Ctrl+Z. Each
-// step is seen in the program's log.
+// the camera, a wheel notch that zooms, each undone from the Edit menu, and
+// a view switched to the top camera from its toolbar's chooser (found on
+// the accessibility bus). Each step is seen in the program's log.
 
+#include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
 
 #include "Core/Canvas.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,10 +48,15 @@ void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", argume
 
 } // namespace
 
-TEST(StageCameraProgramTest, AltDragOrbitsAndTheWheelZoomsThePanelCameraEachUndone) {
+TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSwitchesToTheTopCamera) {
     SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
     const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
     QString window;
     ASSERT_TRUE(quarvel.pollUntil(
@@ -101,6 +109,29 @@ TEST(StageCameraProgramTest, AltDragOrbitsAndTheWheelZoomsThePanelCameraEachUndo
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
     EXPECT_TRUE(logged("undoCommand 2", 1));
+
+    // A view's camera chooser, then "Top Camera" in its list.
+    const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
+        AccessibleWidget found;
+        quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+                const int at = findWidget(all, matches);
+                if (at >= 0 && !all[at].extents.isEmpty())
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            kTimeoutMs);
+        return found;
+    };
+    const AccessibleWidget chooser =
+        waitFor([](const AccessibleWidget& w) { return w.role == "combo box" && w.name == "Panel Camera"; });
+    ASSERT_FALSE(chooser.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(chooser.extents.center());
+    const AccessibleWidget top = waitFor([](const AccessibleWidget& w) { return w.name == "Top Camera"; });
+    ASSERT_FALSE(top.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(top.extents.center());
+    EXPECT_TRUE(logged("QStageViewToolbarWidget::setStageCameraComboBox 4", 1));
 
     const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
     if (!folder.isEmpty())
