@@ -284,3 +284,30 @@ TEST_F(QStageViewToolbarWidgetTest, CameraButtonsHomeLookFrameAndFit)
     EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Panel Camera Transform", "Panel Camera Transform"}));
     EXPECT_EQ(camera->cameraLookAtPos(), G3D::Vector3(0, 1, 1.5f));
 }
+
+TEST_F(QStageViewToolbarWidgetTest, WithoutAViewTheToolbarActsOnThePrimaryViewOfTheWorkspacesContainer)
+{
+    QStageViewWidget* own = workspace.gl()->stageViewWidget();
+    ASSERT_NE(own, nullptr);
+    QStageViewToolbarWidget loose(nullptr, nullptr);
+    loose.setActiveCameraType(StageCameraTop);
+    EXPECT_EQ(own->primaryGLWidget()->activeCameraType(), StageCameraTop);
+    EXPECT_EQ(loose.activeCamera(), stage->topCamera());
+}
+
+TEST_F(QStageViewToolbarWidgetTest, WithoutAProjectTheProjectItemsAreUncheckedAndDoNothing)
+{
+    settings().setShowStagePanelName(true);
+    toolbar->updateUI();
+    QAction* name = item(toolbar->overlaysMenu(), "Panel Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isChecked());
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    ASSERT_EQ(g_customApplication->project(), nullptr);
+    toolbar->updateUI();
+    EXPECT_FALSE(name->isChecked());
+    const size_t refreshes = workspace.viewportUpdates.size();
+    name->trigger();
+    item(toolbar->overlaysMenu(), "Show All 'Panel Camera' Overlays")->trigger();
+    EXPECT_EQ(workspace.viewportUpdates.size(), refreshes);
+}
