@@ -6,6 +6,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/WorkspaceLayouts.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
@@ -40,6 +41,10 @@ bool paletteDocksVisible() {
 
 QCanvasViewWidget* canvasView(QWorkspaceWidget& workspace) {
     return workspace.gl() ? workspace.gl()->canvasViewWidget() : nullptr;
+}
+
+QStageViewWidget* stageView(QWorkspaceWidget& workspace) {
+    return workspace.gl() ? workspace.gl()->stageViewWidget() : nullptr;
 }
 
 void loadSplitter(QSettings& settings, QWorkspaceSplitter* splitter, const char* prefix) {
@@ -85,6 +90,8 @@ void reset(QWorkspaceWidget& workspace, const std::string& id) {
         toolbar->resetUISettings(id);
     if (QCanvasViewWidget* view = canvasView(workspace))
         view->resetUISettings(id);
+    if (QStageViewWidget* views = stageView(workspace))
+        views->resetUISettings(id);
 }
 
 void load(QWorkspaceWidget& workspace, const std::string& id) {
@@ -144,6 +151,13 @@ void load(QWorkspaceWidget& workspace, const std::string& id) {
         toolbar->loadUISettings(id);
     if (QCanvasViewWidget* view = canvasView(workspace); view && workspace.viewportMode() == ViewportModeCanvas)
         view->loadUISettings(id);
+    // The stage views' layout and cameras; a shown container takes the
+    // layout at once.
+    if (QStageViewWidget* views = stageView(workspace)) {
+        views->loadUISettings(id);
+        if (views->isVisible())
+            views->updateUI();
+    }
 
     if (QWorkspaceMenuBar* menuBar = workspace.workspaceMenuBar()) {
         const CanvasToolsSettings* tools =
@@ -188,6 +202,8 @@ void save(QWorkspaceWidget& workspace, const std::string& id) {
         toolbar->saveUISettings(id);
     if (QCanvasViewWidget* view = canvasView(workspace); view && workspace.viewportMode() == ViewportModeCanvas)
         view->saveUISettings(id);
+    if (QStageViewWidget* views = stageView(workspace))
+        views->saveUISettings(id);
     settings.sync();
 }
 

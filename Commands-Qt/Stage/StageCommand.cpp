@@ -2,6 +2,7 @@
 
 #include "Core/Stage.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
@@ -28,10 +29,11 @@ bool hasStageViews(QWorkspaceWidget* workspace)
     return gl && gl->stageViewWidget();
 }
 
-void refreshManipulators(QWorkspaceWidget*)
+void refreshManipulators(QWorkspaceWidget* workspace)
 {
-    // The stage views come with the stage viewport, which the hub does not
-    // build yet: there are no manipulators to refresh until it does.
+    WorkspaceGL* gl = workspace ? workspace->gl() : nullptr;
+    if (QStageViewWidget* views = gl ? gl->stageViewWidget() : nullptr)
+        views->updateTransformMaipulator(true);
 }
 
 void notifyStageChanged()

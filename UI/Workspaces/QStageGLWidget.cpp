@@ -122,6 +122,10 @@ G3D::Vector2 QStageGLWidget::mousePrevoiusPosition() const {
 void QStageGLWidget::setActiveView() {
     if (auto* container = qobject_cast<QStageViewWidget*>(parentWidget()))
         container->setActiveView(this);
+    // The view pressed takes the keyboard: arrow keys nudge in it, Delete
+    // deletes. An embedded window is not activated by a click of its own.
+    if (QGuiApplication::focusWindow() != this)
+        requestActivate();
 }
 
 void QStageGLWidget::updateUI_stageSelectionChanged() {
@@ -605,6 +609,7 @@ void QStageGLWidget::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void QStageGLWidget::keyPressEvent(QKeyEvent* event) {
+    logStream() << "QStageGLWidget::keyPressEvent " << objectName().toStdString() << " " << event->key() << "\n";
     handleKeyPress(event->key(), event->modifiers());
     QWindow::keyPressEvent(event);
 }

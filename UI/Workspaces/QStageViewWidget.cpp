@@ -128,6 +128,7 @@ QStageViewWidget::QStageViewWidget(QWorkspaceWidget* workspace, QOpenGLContext* 
         m_glWidgets[size_t(i)] = view;
         auto* container = new QWindowContainerWidget(view, this);
         container->setObjectName(QStringLiteral("GLContainerWidgets[%1]").arg(i));
+        container->setAccessibleName(tr("Stage view %1").arg(i + 1));
         container->setFocusPolicy(Qt::WheelFocus);
         m_glContainerWidgets[size_t(i)] = container;
         m_toolbarWidgets[size_t(i)] = new QStageViewToolbarWidget(this, view);

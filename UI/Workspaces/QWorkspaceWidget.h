@@ -224,7 +224,8 @@ public:
                                                   const std::set<std::string>& cachedPaths);
     // Loads the plan of the stage (files in parallel, shared ones after
     // the join) and returns every entry it loaded, for the engine scene.
-    std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage);
+    // With withProgress the parallel reads run behind a progress sheet.
+    std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage, bool withProgress = false);
     void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
     // The unit scale a model file is read with: the preference of its
     // format ("obj", "3ds"), 1 for every other file.

@@ -9,6 +9,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
@@ -40,6 +41,7 @@
 #include "UI/Workspaces/OnionskinNeighbours.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
@@ -970,6 +972,23 @@ bool QWorkspaceWidget::loadPanelStage(std::shared_ptr<Panel>& panel)
         std::string remarks;
         manager->loadPanel(panel->uuid(), false, true, PanelLoadPriorityUrgent, remarks);
     }
+    QStageViewWidget* views = m_gl ? m_gl->stageViewWidget() : nullptr;
+    Stage* stage = panel && panel->stageLoaded() ? panel->stage() : nullptr;
+    Project* project = Application::current() ? Application::current()->project() : nullptr;
+    if (!views || !stage)
+        return true;
+    const ProjectSettings* settings = project ? project->settings().get() : nullptr;
+    if (settings && (settings->showStageCanvasForgroundOverlay() || settings->showStageCanvasBackgroundOverlay()))
+        m_gl->generateCanvasStageOverlays(panel, panel->canvasWidth(), panel->canvasHeight());
+    else
+        m_gl->clearCanvasStageOverlays();
+    updateStageElements(panel, true);
+    views->updateTransformMaipulator(false);
+    const ApplicationPreferences* prefs = Application::current() ? Application::current()->preferences() : nullptr;
+    if (prefs && prefs->stage() && prefs->stage()->highQualityRenderingOverride())
+        for (const auto& camera : {stage->panelCamera(), stage->editCamera()})
+            if (camera && camera->cameraRenderMode == StageEntryCameraRenderModeHigh)
+                camera->cameraRenderMode = StageEntryCameraRenderModeFast;
     return true;
 }
 

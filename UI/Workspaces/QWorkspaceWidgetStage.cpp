@@ -20,6 +20,9 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
@@ -160,7 +163,8 @@ float QWorkspaceWidget::stageModelUnitScale(const std::string& filePath) {
     return 1.0f;
 }
 
-std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage) {
+std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage,
+                                                                                         bool withProgress) {
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
     if (!project)
@@ -184,7 +188,14 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
                 << plan.all.size() << "\n";
     // Files are read in parallel, one task per distinct file; the entries
     // sharing a file then take it from the project's cache.
-    Dispatch::apply(plan.unique.size(), [&](size_t i) { loadStageModelReference(project, plan.unique[i]); });
+    if (withProgress && !plan.unique.empty()) {
+        std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
+        QLoadStageModelReferencesProgressBarThread job(&unique);
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
+        dialog.exec();
+    } else {
+        Dispatch::apply(plan.unique.size(), [&](size_t i) { loadStageModelReference(project, plan.unique[i]); });
+    }
     for (const auto& model : plan.waiting)
         loadStageModelReference(project, model);
     return plan.all;
@@ -196,7 +207,44 @@ void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool wi
     if (!target || !m_gl)
         return;
     logStream() << "QWorkspaceWidget::updateStageElements " << panel->name() << " " << withProgress << "\n";
+    // Textures and the engine scene's GPU side are made with the stage
+    // context current; only the model files are read on other threads.
+    std::unique_ptr<WorkspaceGLContextScope> scope;
+    m_gl->makeStageCurrent(scope);
     target->addStagetoLumbrelScene();
+    int textureLoads = 0;
+    for (const auto& [uuid, material] : target->stageMaterials()) {
+        if (!material)
+            continue;
+        struct Map {
+            const std::string& library;
+            const std::string& file;
+            bool (StageMaterial::*loaded)(const std::string&) const;
+            void (StageMaterial::*load)(const std::string&);
+            const char* name;
+        };
+        const Map maps[] = {
+            {material->diffuseLibrary(), material->diffuseFilename(), &StageMaterial::loadedDiffuse,
+             &StageMaterial::loadDiffuse, " loadDiffuse"},
+            {material->specularLibrary(), material->specularFilename(), &StageMaterial::loadedSpecular,
+             &StageMaterial::loadSpecular, " loadedSpecular"},
+            {material->normalLibrary(), material->normalFilename(), &StageMaterial::loadedNormal,
+             &StageMaterial::loadNormal, " loadedNormal"},
+        };
+        for (const Map& map : maps) {
+            if (map.file.empty())
+                continue;
+            std::string libraryPath, path;
+            if (Application::current())
+                Application::current()->getAssetFilePath(map.library, map.file, libraryPath, path);
+            if (path.empty() || ((*material).*map.loaded)(path))
+                continue;
+            logStream() << "   " << material->label() << map.name << "\n";
+            ((*material).*map.load)(path);
+            ++textureLoads;
+        }
+    }
+    logStream() << "materialTextureToLoadCount " << textureLoads << "\n";
     for (const auto& [uuid, entry] : target->stageEntries())
         if (auto light = std::dynamic_pointer_cast<StageEntryLight>(entry)) {
             light->updateLight();
@@ -204,7 +252,7 @@ void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool wi
         }
     // The engine scene takes the models on this thread, after every read
     // has finished.
-    for (const auto& model : loadStageModelReferences(*target))
+    for (const auto& model : loadStageModelReferences(*target, withProgress))
         target->addStageEntrytoLumbrelScene(model);
 }
 

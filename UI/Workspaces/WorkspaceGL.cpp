@@ -17,6 +17,7 @@
 #include "Core/SimpleImage.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGL2FastRect2D.h"
@@ -246,6 +247,14 @@ QSurface* WorkspaceGL::stageSurface() const {
 
 bool WorkspaceGL::makeCanvasCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope) {
     scope = std::make_unique<WorkspaceGLContextScope>(m_canvasContext.get(), canvasSurface());
+    return scope->current();
+}
+
+bool WorkspaceGL::makeStageCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope) {
+    QSurface* surface = stageSurface();
+    if (m_stageViewWidget && m_stageViewWidget->primaryGLWidget() && m_stageViewWidget->primaryGLWidget()->handle())
+        surface = m_stageViewWidget->primaryGLWidget();
+    scope = std::make_unique<WorkspaceGLContextScope>(m_stageContext.get(), surface);
     return scope->current();
 }
 

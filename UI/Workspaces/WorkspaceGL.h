@@ -159,6 +159,9 @@ public:
 
     // The canvas context made current on a live surface of it.
     bool makeCanvasCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
+    // The stage context made current on the primary stage view's window,
+    // or on the hub's own surface while that has none.
+    bool makeStageCurrent(std::unique_ptr<WorkspaceGLContextScope>& scope);
 
 private:
     class StageLayerView;

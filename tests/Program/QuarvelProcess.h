@@ -79,9 +79,12 @@ public:
     // (WM_DELETE_WINDOW), so the program runs its own close road.
     bool requestClose(const QString& windowId) const;
 
-private:
-    // Presses the key in, or types the text into, whatever has the keyboard.
+    // Presses the key in whatever has the keyboard, as a user typing does
+    // (a view the program activated inside its window keeps it).
     void pressKey(const QString& key) const;
+
+private:
+    // Types the text into whatever has the keyboard.
     void typeText(const QString& text) const;
     void readOutput();
 

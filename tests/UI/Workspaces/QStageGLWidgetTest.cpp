@@ -20,7 +20,10 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
+#include "UI/Workspaces/QStageToolbarWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -41,9 +44,12 @@
 #include <QOpenGLExtraFunctions>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QLabel>
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -365,6 +371,77 @@ TEST_F(StageViewsTest, DroppedGeometryAssetsImportAsOneStepAndOtherTypesAreRepor
     QCoreApplication::sendEvent(view, &drop);
     EXPECT_EQ(modelCount(), 1);
     EXPECT_EQ(workspace.undoQueue().size(), steps);
+}
+
+TEST_F(StageViewsTest, ShowingAPanelsStageReadsEachModelFileOnceBehindTheProgressSheet) {
+    switchMode(true);
+    const std::string shared = folder.path().toStdString() + "/shared.obj";
+    const std::string single = folder.path().toStdString() + "/single.obj";
+    for (const std::string& path : {shared, single})
+        std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::vector<std::shared_ptr<StageEntryModel>> models;
+    for (const std::string& path : {shared, shared, single}) {
+        auto model = std::make_shared<StageEntryModel>("model");
+        model->referenceLibrary.clear();
+        model->referenceFilename = path;
+        stage->addEntryToRoot(model);
+        models.push_back(model);
+    }
+    g_QLoadStageModelReferencesProgressBarThreadProgress = -1;
+    workspace.updateStageElements(workspace.panel(), true);
+    // Two files, two parallel reads; the second entry of the shared file
+    // takes it from the cache.
+    EXPECT_EQ(g_QLoadStageModelReferencesProgressBarThreadProgress.load(), 2);
+    for (const auto& model : models)
+        EXPECT_TRUE(model->referenceLoaded());
+    Project* project = g_customApplication->project();
+    ASSERT_EQ(project->cachedStageModels().count(shared), 1u);
+    EXPECT_EQ(project->cachedStageModels().at(shared).first, 2);
+}
+
+TEST_F(StageViewsTest, TheStageToolbarShowsInStageModeAndSetsTheLayout) {
+    auto* toolbar = qobject_cast<QStageToolbarWidget*>(workspace.toolbarWidget()->stageToolbarWidget());
+    ASSERT_TRUE(toolbar);
+    EXPECT_FALSE(toolbar->isVisible());
+    switchMode(true);
+    EXPECT_TRUE(toolbar->isVisible());
+    auto button = [&](const char* name) { return toolbar->findChild<QToolButton*>(name); };
+    const struct {
+        const char* name;
+        QStageViewWidget::LayoutMode mode;
+    } rows[] = {{"layoutVerticalToolButton", QStageViewWidget::LayoutVertical},
+                {"layoutHorizontalToolButton", QStageViewWidget::LayoutHorizontal},
+                {"layoutQuadToolButton", QStageViewWidget::LayoutQuad},
+                {"layoutSingleToolButton", QStageViewWidget::LayoutSingle}};
+    for (const auto& r : rows) {
+        QTest::mouseClick(button(r.name), Qt::LeftButton);
+        EXPECT_EQ(stageView()->layoutMode(), r.mode) << r.name;
+        for (const auto& other : rows)
+            EXPECT_EQ(button(other.name)->isChecked(), other.mode == r.mode) << r.name << " " << other.name;
+    }
+    // The views of the layout are the ones shown.
+    QTest::mouseClick(button("layoutQuadToolButton"), Qt::LeftButton);
+    EXPECT_TRUE(stageView()->quaternaryGLWidget()->isVisible());
+    EXPECT_EQ(stageView()->quaternaryGLWidget()->activeCameraType(), StageCameraTop);
+
+    toolbar->setShowLabels(false);
+    toolbar->updateUI();
+    EXPECT_FALSE(toolbar->findChild<QLabel*>("label_24")->isVisible());
+    EXPECT_FALSE(toolbar->findChild<QLabel*>("fileLabel")->isVisible());
+
+    // After an edit undo is on; after its undo redo is.
+    workspace.undoQueue().clear();
+    workspace.redoQueue().clear();
+    auto cube = addCube();
+    stage->stageEntriesSelected() = {cube->uuid()};
+    stageView()->primaryGLWidget()->handleKeyPress(Qt::Key_Delete, Qt::NoModifier);
+    toolbar->updateUI();
+    EXPECT_TRUE(button("undoToolButton")->isEnabled());
+    EXPECT_FALSE(button("redoToolButton")->isEnabled());
+    QTest::mouseClick(button("undoToolButton"), Qt::LeftButton);
+    toolbar->updateUI();
+    EXPECT_FALSE(button("undoToolButton")->isEnabled());
+    EXPECT_TRUE(button("redoToolButton")->isEnabled());
 }
 
 } // namespace

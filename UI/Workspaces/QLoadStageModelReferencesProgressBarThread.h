@@ -1,0 +1,27 @@
+#pragma once
+// The job that reads the model files of a stage behind a progress sheet:
+// one parallel task per model, each reading its file into CPU data; the
+// engine scene takes the models on the GUI thread afterwards. The count of
+// models done is the process-wide g_QLoadStageModelReferencesProgressBarThreadProgress.
+
+#include "UI/Dialogs/QProgressBarThread.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class StageEntryModel;
+
+extern std::atomic<int> g_QLoadStageModelReferencesProgressBarThreadProgress;
+
+class QLoadStageModelReferencesProgressBarThread : public QProgressBarThread {
+    Q_OBJECT
+public:
+    // The list is the caller's and must outlive the job.
+    explicit QLoadStageModelReferencesProgressBarThread(std::vector<std::shared_ptr<StageEntryModel>>* models);
+
+    void exec() override;
+
+private:
+    std::vector<std::shared_ptr<StageEntryModel>>* m_models = nullptr;
+};

@@ -1,0 +1,251 @@
+// The stage views in the running program, driven from outside as a user
+// would: a project whose panel has a cube on its stage opens in the canvas,
+// Window > View Mode > Stage shows the stage, the stage toolbar's layout
+// buttons split it into two and four views that each draw it, an arrow key
+// in the view pressed nudges the selected cube, and Window > View Mode >
+// Canvas brings the canvas back with the shot drawn into its "Stage" layer.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include "Core/Canvas.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+// A project of one panel whose stage holds the primitive library's cube,
+// scaled up and selected, on a background of its own colour.
+std::string makeProject(const QString& folder) {
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/").toStdString() + "Staged.zqz";
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    project.settings()->setStageBackgroundColor(G3D::Color3(0.1f, 0.12f, 0.2f));
+    auto panel = std::make_shared<Panel>("P1", 320, 180, project.defaults());
+    Stage* stage = panel->stage(false);
+    EXPECT_TRUE(stage);
+    auto cube = std::make_shared<StageEntryModel>("Cube");
+    cube->referenceLibrary = "primitive";
+    cube->referenceFilename = "Cube.obj";
+    cube->setScale(G3D::Vector3(8, 8, 8));
+    stage->addEntryToRoot(cube);
+    stage->stageEntriesSelected() = {cube->uuid()};
+    SimpleImage white(320, 180, 4);
+    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    std::string errors;
+    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
+    project.panelPushBack(panel);
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+// The screen as the user sees it, kept beside the other road screenshots
+// when a folder for them is given.
+bool screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
+    const QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + "/stage-views-" + name + ".png";
+    QProcess import;
+    import.start("import", {"-window", "root", path});
+    import.waitForFinished(30000);
+    return QFileInfo(path).size() > 0;
+}
+
+// Pixels of the stage background (0.1, 0.12, 0.2) along a screen row.
+int backgroundPixels(const QList<quint32>& row) {
+    return int(std::count_if(row.begin(), row.end(), [](quint32 c) {
+        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+        return std::abs(r - 26) <= 3 && std::abs(g - 31) <= 3 && std::abs(b - 51) <= 3;
+    }));
+}
+
+// The stage toolbar's buttons are checkable: "check box" to the reader.
+bool isButton(const AccessibleWidget& w) { return w.role.contains("button") || w.role == "check box"; }
+
+} // namespace
+
+TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Staged");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Staged.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
+    const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
+        AccessibleWidget found;
+        quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+                const int at = findWidget(all, matches);
+                if (at >= 0 && !all[at].extents.isEmpty())
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            kTimeoutMs);
+        return found;
+    };
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
+    const auto waitForLog = [&](const QString& line, int count) {
+        return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
+    };
+    // Window > View Mode > the entry, by the mouse.
+    const auto chooseViewMode = [&](const QString& entry) {
+        const AccessibleWidget menu =
+            waitFor([](const AccessibleWidget& w) { return w.name == "Window" && w.role.contains("menu"); });
+        if (menu.extents.isEmpty())
+            return false;
+        quarvel.click(menu.extents.center());
+        const AccessibleWidget sub = waitFor([](const AccessibleWidget& w) { return w.name == "View Mode"; });
+        if (sub.extents.isEmpty())
+            return false;
+        quarvel.click(sub.extents.center());
+        const AccessibleWidget item = waitFor([&](const AccessibleWidget& w) {
+            return w.name == entry && w.role.contains("menu item") && w.extents.left() >= sub.extents.right() - 4;
+        });
+        if (item.extents.isEmpty())
+            return false;
+        quarvel.click(item.extents.center());
+        return true;
+    };
+
+    const QRect frame = quarvel.windowGeometry(window);
+    ASSERT_FALSE(frame.isEmpty());
+    const int middle = frame.center().y();
+
+    ASSERT_TRUE(chooseViewMode("Stage")) << describe();
+    ASSERT_TRUE(waitForLog("Run Command: \"Stage Workspace Mode\"", 1)) << quarvel.standardError().toStdString();
+    // The stage fills the single view: its background colour along the
+    // middle row.
+    const bool stageDrawn = quarvel.pollUntil(
+        [&] { return backgroundPixels(quarvel.screenRow(frame.left(), middle - 60, frame.width())) > 100; },
+        kTimeoutMs);
+    EXPECT_TRUE(screenshot("single"));
+    ASSERT_TRUE(stageDrawn) << describe();
+
+    // The stage views showing, by their accessible names, once exactly
+    // `count` of them are on the screen.
+    const auto waitForViews = [&](int count) {
+        QList<QRect> views;
+        quarvel.pollUntil(
+            [&] {
+                views.clear();
+                for (const AccessibleWidget& w : widgets.showing(quarvel.pid()))
+                    if (w.name.startsWith("Stage view ") && !w.extents.isEmpty())
+                        views << w.extents;
+                return views.size() == count;
+            },
+            kTimeoutMs);
+        return views;
+    };
+    // Every view draws the stage: its background along the view's middle row.
+    const auto everyViewDrawn = [&](const QList<QRect>& views) {
+        return std::all_of(views.begin(), views.end(), [&](const QRect& v) {
+            return backgroundPixels(quarvel.screenRow(v.left(), v.center().y(), v.width())) > v.width() / 4;
+        });
+    };
+    ASSERT_EQ(waitForViews(1).size(), 1) << describe();
+    // A button of the stage toolbar, after its "Layout:" label (a palette
+    // has buttons of the same short names).
+    const auto layoutButton = [&](const QString& name) {
+        AccessibleWidget found;
+        quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+                const int label = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Layout:"; });
+                const int at =
+                    label < 0
+                        ? -1
+                        : findWidget(
+                              all, [&](const AccessibleWidget& w) { return w.name == name && isButton(w); }, label);
+                if (at >= 0)
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            kTimeoutMs);
+        return found;
+    };
+
+    // The layouts of the stage toolbar: V two views side by side, H one
+    // above the other, Q four, S back to one.
+    const struct {
+        const char* button;
+        const char* shot;
+        int layout;
+        int views;
+        int columns;
+        int rows;
+    } layouts[] = {{"V", "vertical", 1, 2, 2, 1},
+                   {"H", "horizontal", 2, 2, 1, 2},
+                   {"Q", "quad", 3, 4, 2, 2},
+                   {"S", "single-again", 0, 1, 1, 1}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.shot);
+        const AccessibleWidget button = layoutButton(l.button);
+        ASSERT_FALSE(button.extents.isEmpty()) << describe();
+        const QString applied = "QStageViewWidget::updateUI " + QString::number(l.layout) + " ";
+        const int before = logCount(applied);
+        quarvel.click(button.extents.center());
+        ASSERT_TRUE(waitForLog(applied, before + 1)) << describe();
+        const QList<QRect> views = waitForViews(l.views);
+        ASSERT_EQ(views.size(), l.views) << describe();
+        QSet<int> lefts, tops;
+        for (const QRect& v : views) {
+            lefts << v.left();
+            tops << v.top();
+        }
+        EXPECT_EQ(lefts.size(), l.columns);
+        EXPECT_EQ(tops.size(), l.rows);
+        const bool drawn = quarvel.pollUntil([&] { return everyViewDrawn(views); }, kTimeoutMs);
+        EXPECT_TRUE(screenshot(l.shot));
+        EXPECT_TRUE(drawn) << "a view shows no stage";
+    }
+
+    // An arrow key nudges the selected cube (the Move tool is current): the
+    // stage changed, so leaving it draws the shot into the "Stage" layer.
+    // The press in the view gives it the keyboard.
+    quarvel.click(QPoint(frame.center().x(), middle + 40));
+    ASSERT_TRUE(waitForLog("QStageGLWidget::mousePressEvent GLWidgets[0]", 1));
+    quarvel.pressKey("Up");
+    ASSERT_TRUE(waitForLog("Run Command: \"Translate Stage Entrys\"", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(chooseViewMode("Canvas")) << describe();
+    ASSERT_TRUE(waitForLog("Run Command: \"Canvas Workspace Mode\"", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(waitForLog("generateStageLayer P1 ", 1)) << quarvel.standardError().toStdString();
+    // The canvas takes the stage's place on the screen.
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return backgroundPixels(quarvel.screenRow(frame.left(), middle - 60, frame.width())) < 20; },
+        kTimeoutMs));
+    EXPECT_TRUE(screenshot("canvas"));
+    ASSERT_TRUE(quarvel.requestClose(window));
+}
