@@ -86,6 +86,17 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
     const QPoint centre = quarvel.windowGeometry(window).center();
 
+    // A click into the view gives it the keyboard, as a user's first click
+    // does; whatever it records is counted before the gesture.
+    quarvel.click(centre);
+    ASSERT_TRUE(logged("QStageGLWidget::mouseReleaseEvent", 1)) << quarvel.standardError().toStdString();
+    const auto undoCount = [&] {
+        const QString log = quarvel.standardError();
+        const int at = log.lastIndexOf("Undo Count ");
+        return at < 0 ? 0 : log.mid(at + 11).section(' ', 0, 0).toInt();
+    };
+    const int before = undoCount();
+
     // Alt with the left button orbits the panel camera: one step.
     xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
     xdotool({"keydown", "alt"});
@@ -101,14 +112,14 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     xdotool({"click", "4"});
     EXPECT_TRUE(logged("addSetStagePanelCameraScrollValueUndoPoint wheelEvent", 1));
 
-    // Edit > Undo, its first entry, for each step: the queue holds the mode
-    // switch, the camera transform and the scroll.
+    // Edit > Undo, its first entry, for each step: the scroll, then the
+    // camera transform.
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
-    EXPECT_TRUE(logged("undoCommand 3", 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 2), 1)) << quarvel.standardError().toStdString();
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
-    EXPECT_TRUE(logged("undoCommand 2", 1));
+    EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 1), 1));
 
     // A view's camera chooser, then "Top Camera" in its list.
     const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
