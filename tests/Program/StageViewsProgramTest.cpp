@@ -247,5 +247,8 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
         [&] { return backgroundPixels(quarvel.screenRow(frame.left(), middle - 60, frame.width())) < 20; },
         kTimeoutMs));
     EXPECT_TRUE(screenshot("canvas"));
+    // The keyboard has left the hidden stage view: a canvas key works.
+    quarvel.pressKey("ctrl+shift+n");
+    EXPECT_TRUE(waitForLog("Run Command: \"New Layer\"", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.requestClose(window));
 }
