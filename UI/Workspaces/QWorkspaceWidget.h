@@ -51,6 +51,7 @@ class QApplicationPreferences;
 class Stage;
 class StageEntry;
 class StageEntryModel;
+class StageEntryCamera;
 class StageMaterial;
 class TimeLinePlayback;
 enum class LayerType : int32_t;
@@ -118,6 +119,9 @@ public:
     void addProjectCanvasViewSettingsUndoPoint(std::string editType);
     void addProjectReorderPanelUndoUndoPoint(std::shared_ptr<Panel> panel, std::string editType);
     void addPanelInfoTextEditUndoPoint(std::shared_ptr<Panel> panel, std::string editType);
+    // Before a wheel notch changes the panel camera
+    // (Commands-Qt/Stage/SetStagePanelCameraScrollValuCommand.cpp).
+    void addSetStagePanelCameraScrollValueUndoPoint(std::shared_ptr<StageEntryCamera> camera, std::string editType);
 
     // Change notifications, sent by the application object before the
     // palettes. The views' refresh is added where the views are built.
