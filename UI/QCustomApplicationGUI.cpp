@@ -14,6 +14,7 @@
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
+#include "UI/Palettes/QColorSwatchPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -86,6 +87,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QColorSwatchPaletteWidget(nullptr));
     addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
