@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -201,12 +202,19 @@ void QColorSwatchesScrollArea::dragLeaveEvent(QDragLeaveEvent*) {
 void QColorSwatchesScrollArea::dropEvent(QDropEvent* event) {
     if (m_overlay)
         m_overlay->hide();
-    ColorDragPayload::Swatch dropped;
-    if (!ColorDragPayload::read(event->mimeData(), event->source(), dropped))
+    if (!ColorDragPayload::accepts(event->mimeData(), event->source()))
         return;
     event->accept();
     QCoreApplication::processEvents();
+    dropColor(event->mimeData(), event->source());
+}
+
+bool QColorSwatchesScrollArea::dropColor(const QMimeData* data, const QObject* source) {
+    ColorDragPayload::Swatch dropped;
+    if (!ColorDragPayload::read(data, source, dropped))
+        return false;
     m_palette->appendDropped(dropped.name, dropped.color);
+    return true;
 }
 
 // ------------------------------------------------------------------ more menu
@@ -540,6 +548,7 @@ std::shared_ptr<ColorSwatch> QColorSwatchPaletteWidget::findInLibrary(const std:
 }
 
 void QColorSwatchPaletteWidget::beginLibraryDrag() {
+    m_libraryDrag = true;
     for (QToolButton* button : {m_ui->deleteToolButton, m_ui->addToolButton}) {
         button->setAcceptDrops(true);
         button->installEventFilter(this);
@@ -548,11 +557,31 @@ void QColorSwatchPaletteWidget::beginLibraryDrag() {
 }
 
 void QColorSwatchPaletteWidget::endLibraryDrag() {
+    m_libraryDrag = false;
     for (QToolButton* button : {m_ui->deleteToolButton, m_ui->addToolButton}) {
         button->setAcceptDrops(false);
         button->removeEventFilter(this);
     }
     m_ui->deleteToolButton->setEnabled(false);
+}
+
+bool QColorSwatchPaletteWidget::dropOnButton(QToolButton* button, const QMimeData* data, const QObject* source) {
+    ColorDragPayload::Swatch dropped;
+    ColorSwatches* swatches = library();
+    if (!m_libraryDrag || !swatches || (button != m_ui->deleteToolButton && button != m_ui->addToolButton) ||
+        !ColorDragPayload::read(data, source, dropped))
+        return false;
+    auto found = std::find_if(swatches->begin(), swatches->end(), [&](const std::shared_ptr<ColorSwatch>& s) {
+        return s && s->uuid() == dropped.uuid;
+    });
+    if (found == swatches->end())
+        return false;
+    if (button == m_ui->deleteToolButton)
+        swatches->erase(found);
+    else
+        swatches->push_back(std::make_shared<ColorSwatch>(**found));
+    notifyToolsChanged();
+    return true;
 }
 
 bool QColorSwatchPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -575,22 +604,11 @@ bool QColorSwatchPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        ColorDragPayload::Swatch dropped;
-        if (!ColorDragPayload::read(drop->mimeData(), drop->source(), dropped))
+        if (!ColorDragPayload::accepts(drop->mimeData(), drop->source()))
             return true;
-        ColorSwatches* swatches = library();
-        if (swatches) {
-            auto found = std::find_if(swatches->begin(), swatches->end(),
-                                      [&](const std::shared_ptr<ColorSwatch>& s) { return s && s->uuid() == dropped.uuid; });
-            if (found != swatches->end()) {
-                if (button == m_ui->deleteToolButton)
-                    swatches->erase(found);
-                else
-                    swatches->push_back(std::make_shared<ColorSwatch>(**found));
-                drop->setDropAction(Qt::MoveAction);
-                drop->accept();
-                notifyToolsChanged();
-            }
+        if (dropOnButton(button, drop->mimeData(), drop->source())) {
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
         }
         button->setChecked(false);
         button->setCheckable(false);

@@ -25,6 +25,7 @@ class ColorSwatches;
 class QColorSwatchHighlightOverlay;
 class QColorSwatchPaletteWidget;
 class QColorSwatchWidget;
+class QMimeData;
 class QQuickColorSwatchesWidget;
 class QScrollBar;
 class QToolButton;
@@ -66,6 +67,10 @@ public:
     QSwatchGridWidget* grid() const { return m_grid; }
     QScrollBar* scrollBar() const { return m_scrollBar; }
     QColorSwatchHighlightOverlay* overlay() const { return m_overlay; }
+
+    // A drop of data from source: a colour drag appends a copy of its
+    // swatch. True when it did.
+    bool dropColor(const QMimeData* data, const QObject* source);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -150,6 +155,11 @@ public:
     // button is enabled, both take drops through this palette's filter.
     void beginLibraryDrag();
     void endLibraryDrag();
+    bool libraryDragRunning() const { return m_libraryDrag; }
+    // A drop on the delete or the add button, taken only while a library
+    // drag runs: removes the first library swatch with the dropped uuid, or
+    // appends a copy of it (uuid included). True when the library changed.
+    bool dropOnButton(QToolButton* button, const QMimeData* data, const QObject* source);
 
     // Appends a swatch of the dropped name and colour under a new uuid.
     void appendDropped(const std::string& name, const G3D::Color3& color);
@@ -184,6 +194,7 @@ private:
     QColorSwatchPaletteMoreMenu* m_moreMenu = nullptr;
     QColorSwatchesScrollArea* m_library = nullptr;
     QQuickColorSwatchesWidget* m_favourites = nullptr;
+    bool m_libraryDrag = false;
     bool m_pressed = false;
     bool m_dragging = false;
     QPoint m_pressPosition;
