@@ -21,6 +21,7 @@
 #include "UI/Palettes/QPanelControlPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
+#include "UI/Palettes/QScriptEditorPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -95,6 +96,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
     addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
+    addPaletteWidget(new QScriptEditorPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);
