@@ -23,6 +23,7 @@ public:
     QAction* exportAction() const { return m_export; }
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
+    QAction* runPythonScriptAction() const { return m_runPythonScript; }
 
 public slots:
     void updateMenuShow() override;
@@ -38,6 +39,9 @@ public slots:
     void setFileExportAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
+    // Runs a Python script file the user chooses in the application's
+    // interpreter; says so when the plug-in is not there.
+    void setRunPythonScriptAction();
 
 private:
     void rebuildOpenRecent();
