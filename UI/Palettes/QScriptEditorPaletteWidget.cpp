@@ -10,6 +10,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -447,6 +448,9 @@ void QScriptEditorPaletteWidget::saveUISettings(const std::string& workspaceUi) 
             continue;
         const std::string path = tabFilePath(i);
         logStream() << "Save Script Editor Text: " << path << std::endl;
+        // On a first start the settings file, and so its folder, may not be
+        // written yet.
+        QDir().mkpath(QString::fromStdString(G3D::FilePath::parent(path)));
         writeText(path, editor->toPlainText());
     }
 }

@@ -8,10 +8,12 @@
 
 #include "../TestWorkspaceWidget.h"
 #include "App/App/ScriptBaseInterpreter.h"
+#include "Base/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -103,7 +105,9 @@ TEST_F(ScriptEditorPaletteTest, TabsComeBackFromTheSettingsAndRunNothing) {
 
     // A tab file's text is shown, never run.
     {
-        QFile file(QString::fromStdString(QScriptEditorPaletteWidget::tabFilePath(0)));
+        const std::string path = QScriptEditorPaletteWidget::tabFilePath(0);
+        QDir().mkpath(QString::fromStdString(G3D::FilePath::parent(path)));
+        QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("import os\nos.remove('x')");
     }
