@@ -6,6 +6,7 @@
 
 #include "Core/Log.h"
 
+#include <functional>
 #include <string>
 
 class ScriptBaseInterpreter {
@@ -22,4 +23,9 @@ public:
     virtual void runSimpleString(const std::string&) {
         logStream() << "ScriptBaseInterpreter::runSimpleString: UNDEFINED" << std::endl;
     }
+    // Called on the running thread about every 100 ms while code runs; when
+    // it answers false the code is interrupted (a KeyboardInterrupt in
+    // Python). The host keeps its window alive from here. The base ignores it.
+    using KeepGoing = std::function<bool()>;
+    virtual void setKeepGoing(KeepGoing) {}
 };

@@ -14,7 +14,12 @@
 #include "Core/Log.h"
 #include "Core/ScriptBaseInterpreter.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <memory>
 #include <string>
 
 namespace {
@@ -104,10 +109,64 @@ void reportError() {
     PyErr_Print();
 }
 
-void runCode(const std::string& code) {
+// The keep-going hook of the handle whose code runs now; read only by the
+// pending call, which runs on the thread running the code.
+ScriptBaseInterpreter::KeepGoing g_keepGoing;
+
+int askKeepGoing(void*) {
+    if (g_keepGoing && !g_keepGoing()) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        return -1;
+    }
+    return 0;
+}
+
+// While code runs, a timer thread asks the interpreter about every 100 ms
+// to call askKeepGoing between two bytecodes of the running code. It takes
+// the GIL to do so: a pending call added from another thread alone does not
+// wake the running code, but the hand-over of the GIL makes it look.
+// Made and destroyed by the thread that runs the code, with the GIL held.
+class KeepGoingTimer {
+public:
+    KeepGoingTimer() : m_thread([this] { run(); }) {}
+    ~KeepGoingTimer() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        // The timer may be waiting for the GIL this thread holds.
+        PyThreadState* state = PyEval_SaveThread();
+        m_thread.join();
+        PyEval_RestoreThread(state);
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; })) {
+            lock.unlock();
+            const PyGILState_STATE gil = PyGILState_Ensure();
+            Py_AddPendingCall(&askKeepGoing, nullptr);
+            PyGILState_Release(gil);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex; // guards m_done
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+void runCode(const std::string& code, const ScriptBaseInterpreter::KeepGoing& keepGoing) {
     if (!startInterpreter())
         return;
     const PyGILState_STATE gil = PyGILState_Ensure();
+    g_keepGoing = keepGoing;
+    std::unique_ptr<KeepGoingTimer> timer;
+    if (keepGoing)
+        timer = std::make_unique<KeepGoingTimer>();
     PyObject* main = PyImport_AddModule("__main__");
     PyObject* globals = main ? PyModule_GetDict(main) : nullptr;
     if (globals) {
@@ -119,6 +178,8 @@ void runCode(const std::string& code) {
     } else {
         reportError();
     }
+    timer.reset();
+    g_keepGoing = nullptr;
     PyGILState_Release(gil);
 }
 
@@ -142,10 +203,10 @@ public:
         }
         // The start-up script the user set in the preferences.
         if (!initScript.empty())
-            runCode(initScript);
+            runCode(initScript, m_keepGoing);
     }
 
-    void exec(const std::string& code) override { runCode(code); }
+    void exec(const std::string& code) override { runCode(code, m_keepGoing); }
 
     void flush(std::string& out) override {
         std::lock_guard<std::mutex> lock(g_outputMutex);
@@ -153,7 +214,11 @@ public:
         g_output.clear();
     }
 
-    void runSimpleString(const std::string& code) override { runCode(code); }
+    void runSimpleString(const std::string& code) override { runCode(code, m_keepGoing); }
+    void setKeepGoing(KeepGoing keepGoing) override { m_keepGoing = std::move(keepGoing); }
+
+private:
+    KeepGoing m_keepGoing;
 };
 
 } // namespace

@@ -73,3 +73,18 @@ TEST(PythonPlugin, TheExtraModulePathIsAddedAsData) {
     python->exec("import sys\nprint(sys.path[-1] == " "'/tmp/it\\'s\\'); print(\\'injected')");
     EXPECT_EQ(flushed(*python), "True\n");
 }
+
+TEST(PythonPlugin, AnEndlessLoopStopsWhenTheHostSaysSo) {
+    std::shared_ptr<ScriptBaseInterpreter> python = loader().DLGetInstance();
+    ASSERT_TRUE(python);
+    int asked = 0;
+    python->setKeepGoing([&asked] { return ++asked < 3; });
+    python->exec("print('looping')\nwhile True:\n    pass\n");
+    EXPECT_EQ(asked, 3);
+    const std::string out = flushed(*python);
+    EXPECT_EQ(out.rfind("looping\n", 0), 0u) << out;
+    EXPECT_NE(out.find("KeyboardInterrupt"), std::string::npos) << out;
+    // The interpreter goes on afterwards.
+    python->exec("print('after')");
+    EXPECT_EQ(flushed(*python), "after\n");
+}
