@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "PythonSyntaxHighlighter/pythonsyntaxhighlighter.h"
 #include "UI/Palettes/PaletteIcons.h"
+#include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -251,7 +252,10 @@ void QScriptEditorPaletteWidget::execPy(const std::string& code) {
     std::shared_ptr<ScriptBaseInterpreter> python = interpreter();
     if (!python)
         return;
-    python->exec(code);
+    if (!QScriptEditorRunGuard::run(*python, [&] { python->exec(code); })) {
+        appendOutput(tr("Another Python script is still running: this one was not run.\n"), QColor(255, 120, 120));
+        return;
+    }
     execFlush();
 }
 

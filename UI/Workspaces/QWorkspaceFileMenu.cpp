@@ -9,6 +9,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/ScriptBaseInterpreter.h"
+#include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "Base/FileSystem.h"
 #include <QFile>
 #include <QMessageBox>
@@ -241,7 +242,14 @@ void QWorkspaceFileMenu::setRunPythonScriptAction() {
     if (!file.open(QIODevice::ReadOnly))
         return;
     QTextStream stream(&file);
-    python->exec(stream.readAll().toUtf8().toStdString());
+    const std::string code = stream.readAll().toUtf8().toStdString();
+    if (!QScriptEditorRunGuard::run(*python, [&] { python->exec(code); })) {
+        QMessageBox busy(QMessageBox::Warning, tr("Run Python Script"),
+                         tr("Another Python script is still running: this one was not run."), QMessageBox::Ok,
+                         nullptr);
+        g_customApplication->runMessageBox(busy);
+        return;
+    }
     QMessageBox done(QMessageBox::Information, tr("Run Python Script"),
                      tr("Python Script Execution Complete.\n\nCheck the 'Script Editor' Palette for error and output "
                         "messages.\n"),

@@ -9,10 +9,14 @@
 #include "../TestWorkspaceWidget.h"
 #include "App/App/ScriptBaseInterpreter.h"
 #include "Base/FileSystem.h"
+#include "UI/Palettes/QScriptEditorRunGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -221,4 +225,52 @@ TEST_F(ScriptEditorPaletteTest, NewTabsAreNumberedByCountAndTheGutterGrowsAtTenL
     const int nine = code->lineNumberAreaWidth();
     code->appendPlainText("10");
     EXPECT_EQ(code->lineNumberAreaWidth() - nine, code->fontMetrics().horizontalAdvance(QLatin1Char('9')));
+}
+
+namespace {
+
+// Runs "forever": asks the host's keep-going hook until it says stop. While
+// it runs it tries a second run and, once the host's window is up, presses
+// Stop as the user would.
+class EndlessInterpreter : public ScriptBaseInterpreter {
+public:
+    void exec(const std::string&) override {
+        ++runs;
+        QElapsedTimer bound;
+        bound.start();
+        while (keepGoing && bound.elapsed() < 10000) {
+            if (runs == 1 && palette)
+                palette->execPy("second");
+            if (!keepGoing())
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == "Running Python Script")
+                    if (auto* stop = w->findChild<QPushButton*>()) {
+                        sawWindow = true;
+                        stop->click();
+                    }
+        }
+    }
+    void flush(std::string& out) override { out.clear(); }
+    void setKeepGoing(KeepGoing hook) override { keepGoing = std::move(hook); }
+
+    QScriptEditorPaletteWidget* palette = nullptr;
+    KeepGoing keepGoing;
+    int runs = 0;
+    bool sawWindow = false;
+};
+
+} // namespace
+
+TEST_F(ScriptEditorPaletteTest, ALongScriptShowsAStopWindowAndASecondRunIsRefused) {
+    auto endless = std::make_shared<EndlessInterpreter>();
+    endless->palette = &palette;
+    g_customApplication->setScriptPythonInterpreter(endless);
+    palette.resetUISettings("Canvas");
+    palette.execPy("while True: pass");
+    EXPECT_TRUE(endless->sawWindow);
+    EXPECT_EQ(endless->runs, 1);
+    EXPECT_FALSE(endless->keepGoing);
+    EXPECT_TRUE(output()->toPlainText().contains("this one was not run"));
+    EXPECT_FALSE(QScriptEditorRunGuard::running());
 }
