@@ -247,6 +247,8 @@ std::string QCustomApplication::pluginLibraryPath(const std::string& folder, con
 }
 
 std::shared_ptr<ScriptBaseInterpreter> QCustomApplication::scriptPythonInterpreter() {
+    if (m_scriptInterpreterOverride)
+        return m_scriptInterpreterOverride;
     return m_pythonLoader.DLGetInstance();
 }
 

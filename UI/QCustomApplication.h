@@ -127,6 +127,11 @@ public:
 
     // A new instance on every call; empty when the plug-in is missing.
     std::shared_ptr<ScriptBaseInterpreter> scriptPythonInterpreter();
+    // An interpreter handed out instead of the plug-in's (tests bring their
+    // own); null goes back to the plug-in.
+    void setScriptPythonInterpreter(std::shared_ptr<ScriptBaseInterpreter> interpreter) {
+        m_scriptInterpreterOverride = std::move(interpreter);
+    }
     std::shared_ptr<ModelExportBase> modelAlembicExport();
     std::shared_ptr<ModelExportBase> modelUSDExport();
     // "<folder>/lib<name>.so" when folder is absolute; empty (refused) for an
@@ -316,6 +321,7 @@ private:
     QSize m_expectedImageDimensions{-1, -1};
     QPoint m_imageOffset{0, 0};
     std::shared_ptr<FileAccessUtils> m_fileAccess;
+    std::shared_ptr<ScriptBaseInterpreter> m_scriptInterpreterOverride;
     std::shared_ptr<std::mutex> m_libAVMutex;
     std::shared_ptr<ThreadPool> m_threadPool;
     dlloader::DLLoader<ScriptBaseInterpreter> m_pythonLoader;

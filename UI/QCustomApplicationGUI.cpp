@@ -17,6 +17,7 @@
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QClipInformationPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
+#include "UI/Palettes/QColorSwatchPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -24,6 +25,7 @@
 #include "UI/Palettes/QPanelInformationPaletteWidget.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
+#include "UI/Palettes/QScriptEditorPaletteWidget.h"
 #include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
@@ -91,6 +93,7 @@ void QCustomApplication::prepareGUI()
     // thumbnails, waste bin, assets, stage tools, outliner, object
     // attributes, materials, material attributes, clip information, script
     // editor. Each palette joins this list when it is built.
+    addPaletteWidget(new QColorSwatchPaletteWidget(nullptr));
     addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QColorPickerPaletteWidget());
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
@@ -103,6 +106,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
     addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
     addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
+    addPaletteWidget(new QScriptEditorPaletteWidget(nullptr));
 
     m_mainWindow = new QWorkspaceWindow();
     MacQtUtils::setWindowApperance(m_mainWindow, MacQtUtils::DarkAqua);

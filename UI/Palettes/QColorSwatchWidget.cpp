@@ -4,7 +4,9 @@
 #include "Core/CanvasToolsSettings.h"
 #include "Core/ColorSwatch.h"
 #include "Core/Log.h"
+#include "UI/Dialogs/QEditColorDialog.h"
 #include "UI/Palettes/ColorDragPayload.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/QCustomApplication.h"
 
 #include <QColorDialog>
@@ -87,6 +89,32 @@ void QColorSwatchWidget::updateUI() {
 }
 
 QRect QColorSwatchWidget::highlightGeometry() const { return m_patch->geometry(); }
+
+bool QColorSwatchWidget::edit() {
+    if (!m_swatch)
+        return false;
+    QEditColorDialog dialog(nullptr);
+    dialog.setWindowTitle((g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel")) +
+                          tr(": Edit Colour Swatch"));
+    dialog.setLabel(m_swatch->name());
+    dialog.setColor(m_swatch->color());
+    dialog.updateUI();
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if ((workspace ? workspace->runDialog(dialog) : dialog.exec()) == 0)
+        return false;
+    // The list holding the swatch shares it, so it sees the change.
+    m_swatch->setName(dialog.label());
+    m_swatch->setColor(dialog.color());
+    updateUI();
+    notifyToolsChanged();
+    return true;
+}
+
+void QColorSwatchWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (isVisible())
+        edit();
+    event->accept();
+}
 
 void QColorSwatchWidget::closeEvent(QCloseEvent*) {
     // Closing only hides the swatch; the event stays accepted.

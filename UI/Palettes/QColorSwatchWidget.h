@@ -39,7 +39,12 @@ public:
     // significant digits: 0.5 is "127.5".
     static QString patchStyleSheet(const G3D::Color3& color, int radius);
 
+    // Edits the swatch's name and colour in place in the edit colour
+    // dialog; true when the dialog was accepted.
+    bool edit();
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

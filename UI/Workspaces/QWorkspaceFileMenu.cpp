@@ -8,6 +8,14 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "App/App/FileAccessUtils.h"
+#include "App/App/ScriptBaseInterpreter.h"
+#include "UI/Palettes/QScriptEditorRunGuard.h"
+#include "Base/FileSystem.h"
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTextStream>
 
 #include <QAction>
 #include <QKeySequence>
@@ -80,7 +88,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
         addUnavailable(this, tr("Current Panel Stage As Lumbrel Scene Dump..."));
     }
     addSeparator();
-    m_runPythonScript = addUnavailable(this, tr("Run Python Script..."));
+    m_runPythonScript = addAction(tr("Run Python Script..."));
+    connect(m_runPythonScript, &QAction::triggered, this, &QWorkspaceFileMenu::setRunPythonScriptAction);
 
     rebuildOpenRecent();
 }
@@ -231,4 +240,45 @@ void QWorkspaceFileMenu::setFileSavePanelMenuAction() {
     if (!w || !project || !manager || !w->panel() || !w->panel()->stage() || !project->currentPanel())
         return;
     manager->savePanel(project->currentPanel()->uuid(), false);
+}
+
+void QWorkspaceFileMenu::setRunPythonScriptAction() {
+    if (!g_customApplication)
+        return;
+    std::shared_ptr<ScriptBaseInterpreter> python = g_customApplication->scriptPythonInterpreter();
+    if (!python) {
+        // Nothing can run the script: say why instead of claiming it ran.
+        QMessageBox box(QMessageBox::Warning, tr("Run Python Script"),
+                        tr("Python scripting is not available: the plug-in QuarvelPluginPython could not be loaded."),
+                        QMessageBox::Ok, nullptr);
+        g_customApplication->runMessageBox(box);
+        return;
+    }
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    const char* const key = "UI/FileDialogPaths/runPythonScript";
+    const std::string folder =
+        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!access || !access->openFile(folder, path, "py", tr("Python Script").toStdString(),
+                                     tr("Open Python Script:").toStdString()) ||
+        path.empty())
+        return;
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream stream(&file);
+    const std::string code = stream.readAll().toUtf8().toStdString();
+    if (!QScriptEditorRunGuard::run(*python, [&] { python->exec(code); })) {
+        QMessageBox busy(QMessageBox::Warning, tr("Run Python Script"),
+                         tr("Another Python script is still running: this one was not run."), QMessageBox::Ok,
+                         nullptr);
+        g_customApplication->runMessageBox(busy);
+        return;
+    }
+    QMessageBox done(QMessageBox::Information, tr("Run Python Script"),
+                     tr("Python Script Execution Complete.\n\nCheck the 'Script Editor' Palette for error and output "
+                        "messages.\n"),
+                     QMessageBox::Ok, nullptr);
+    g_customApplication->runMessageBox(done);
 }

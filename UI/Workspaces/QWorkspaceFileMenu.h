@@ -26,6 +26,7 @@ public:
     QAction* importXMLTimingAction() const { return m_importXMLTiming; }
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
+    QAction* runPythonScriptAction() const { return m_runPythonScript; }
 
 public slots:
     void updateMenuShow() override;
@@ -44,6 +45,9 @@ public slots:
     void setFileImportXMLTimingAction();
     void setFileSaveProjectMenuAction();
     void setFileSavePanelMenuAction();
+    // Runs a Python script file the user chooses in the application's
+    // interpreter; says so when the plug-in is not there.
+    void setRunPythonScriptAction();
 
 private:
     void rebuildOpenRecent();

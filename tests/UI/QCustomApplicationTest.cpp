@@ -130,7 +130,9 @@ TEST(QCustomApplicationTest, LoaderRefusesRelativeFolderAndLoadsByAbsolutePath) 
 }
 
 TEST(QCustomApplicationTest, MissingPluginsGiveEmptyInstances) {
-    EXPECT_EQ(g_customApplication->scriptPythonInterpreter(), nullptr);
+    // The Python plug-in is built beside the libraries; the exporters are
+    // not part of this tree.
+    EXPECT_NE(g_customApplication->scriptPythonInterpreter(), nullptr);
     EXPECT_EQ(g_customApplication->modelAlembicExport(), nullptr);
     EXPECT_EQ(g_customApplication->modelUSDExport(), nullptr);
 }

@@ -271,7 +271,7 @@ const Entry kBar[] = {
     {"&File/Import/Image Files As Panels...", "", "nnn"},
     {"&File/Import/Image Files As Layers...", "", "nnn"},
     {"&File/Export...", "", "yyy"},
-    {"&File/Run Python Script...", "", "nnn"},
+    {"&File/Run Python Script...", "", "yyy"},
     {"&Edit/&Undo", "std:Undo", "yyy"},
     {"&Edit/&Redo", "Ctrl+Shift+Z", "yyy"},
     {"&Edit/Cut", "std:Cut", "yyy"},
