@@ -13,6 +13,7 @@
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
@@ -253,9 +254,16 @@ void QPreferencesDialog::setResults(ApplicationPreferences& preferences) {
 
     stage.setExteriorColor(m_stageExteriorColour);
     stage.setExteriorOpacity(float(ui.stageExteriorOpacityDoubleSpinBox->value() / 100.0));
-    // The stage views rebuild their render data for a new pixel doubling;
-    // this program has no stage view widget yet, so there is none to rebuild.
+    // The stage views showing rebuild their render targets at the new size.
+    const PixelDoubling previousDoubling = stage.pixelDoubling();
     stage.setPixelDoubling(PixelDoubling(valueOf(ui.stagePixelDoublingComboBox, kPixelDoubling, PixelDoublingOff)));
+    if (stage.pixelDoubling() != previousDoubling) {
+        QWorkspaceWidget* current = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+        WorkspaceGL* gl = current ? current->gl() : nullptr;
+        if (QStageViewWidget* views = gl ? gl->stageViewWidget() : nullptr)
+            if (current->viewportMode() == ViewportModeStage)
+                views->forceRebuild();
+    }
     stage.setHighQualityRenderingOverride(flagOf(ui.stageHighQualityRenderingComboBox, kOffOn));
     stage.setCameraMovementOverlayMult(float(ui.stageCameraMovementOverlayMultDoubleSpinBox->value()));
     stage.setCameraMovementCursorMult(float(ui.stageCameraMovementCursorMultDoubleSpinBox->value()));
@@ -281,6 +289,11 @@ void QPreferencesDialog::setResults(ApplicationPreferences& preferences) {
             view->stopTabletEventHandler();
             if (workspace->viewportMode() == ViewportModeCanvas)
                 view->startTabletEventHandler();
+        }
+        if (QStageViewWidget* views = gl->stageViewWidget()) {
+            views->stopTabletEventHandler();
+            if (workspace->viewportMode() == ViewportModeStage)
+                views->startTabletEventHandler();
         }
     }
 

@@ -251,14 +251,6 @@ private:
 
     uint64_t m_paintedFrames = 0;
 
-public:
-    // Object editing (QStageGLWidgetEditing.cpp): arms the overlay drag of
-    // one translate button (world X, Y, Z, screen x, y, depth) or rotate
-    // button (Euler X, Y, Z, camera X, Y, Z), as a press on that overlay
-    // button does; the next moves preview it and the release records it.
-    void beginOverlayDrag(bool rotate, int button);
-
-private:
     // A manipulator drag whose mouse release went elsewhere (the grab was
     // lost): the window system reports the left button up.
     bool releaseLost() const;

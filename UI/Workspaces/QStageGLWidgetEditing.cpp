@@ -676,11 +676,3 @@ bool QStageGLWidget::objectMagicPress() {
     }
     return true;
 }
-
-void QStageGLWidget::beginOverlayDrag(bool rotate, int button) {
-    if (button < 0 || button > 5)
-        return;
-    std::array<bool, 6>& buttons = rotate ? m_rotateOverlayButtons : m_translateOverlayButtons;
-    buttons.fill(false);
-    buttons[size_t(button)] = true;
-}

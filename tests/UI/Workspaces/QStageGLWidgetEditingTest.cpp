@@ -16,8 +16,11 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageToolsSettings.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Stage/MagicTransformUtils.h"
+#include "UI/Stage/StageCameraNavigation.h"
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Stage/TransformManipulator.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -184,7 +187,9 @@ TEST_F(StageEditingTest, ADragMovesOnlyTheEngineFrameUntilReleaseRecordsOneUndoa
     QTest::mousePress(view, Qt::LeftButton, {}, press);
     ASSERT_TRUE(manipulator().dragging());
     ASSERT_EQ(view->contextMode(), int(StageToolModeMove));
-    QTest::mouseMove(view, press + QPoint(60, 0));
+    // An eighth of the view's width, whatever size the layout gives it.
+    const QPoint to = press + QPoint(view->width() / 8, 0);
+    QTest::mouseMove(view, to);
     const float moved = cube->entity()->frame().translation.x;
     ASSERT_GT(moved, 0.2f);
     EXPECT_EQ(cube->translation(), G3D::Vector3::zero());
@@ -194,7 +199,7 @@ TEST_F(StageEditingTest, ADragMovesOnlyTheEngineFrameUntilReleaseRecordsOneUndoa
     EXPECT_TRUE(litAt(beyond));
     EXPECT_TRUE(workspace.undoQueue().empty());
 
-    QTest::mouseRelease(view, Qt::LeftButton, {}, press + QPoint(60, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     EXPECT_FALSE(manipulator().dragging());
     EXPECT_NEAR(cube->translation().x, moved, 1e-4f);
     EXPECT_NEAR(cube->translation().y, 0.0f, 1e-5f);
@@ -306,9 +311,17 @@ TEST_F(StageEditingTest, TheRotateToolsCentrePlacementIsTheMeanOfThePivotsAndSca
 TEST_F(StageEditingTest, ATenPixelWorldXOverlayDragMovesTheSelectionOneUnit) {
     stage->stageEntriesSelected() = {cube->uuid()};
     tools->setCurrentTool(StageToolModeSelect);
-    view->beginOverlayDrag(false, 0);
-    const QPoint start(20, 20);
+    // The translate pad is shown, and the press lands on its world X button.
+    g_customApplication->preferences()->stage()->setShowTransformOverlay(true);
+    const float s = view->stagePixelRatio() * (view->pixelDoublingActive() ? 0.5f : 1.0f);
+    QPoint start(-1, -1);
+    for (int y = 0; y < view->height() && start.x() < 0; ++y)
+        for (int x = view->width() - 1; x >= 0 && start.x() < 0; --x)
+            if (StageCameraNavigation::translateButtonAt(view->width(), s, G3D::Vector2(float(x), float(y))) == 0)
+                start = QPoint(x, y);
+    ASSERT_GE(start.x(), 0);
     QTest::mousePress(view, Qt::LeftButton, {}, start);
+    ASSERT_TRUE(view->translateOverlayButtons()[0]);
     QTest::mouseMove(view, start + QPoint(10, 0));
     EXPECT_NEAR(cube->entity()->frame().translation.x, 1.0f, 1e-5f);
     EXPECT_EQ(cube->translation(), G3D::Vector3::zero());
