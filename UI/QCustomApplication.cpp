@@ -249,6 +249,8 @@ std::string QCustomApplication::pluginLibraryPath(const std::string& folder, con
 std::shared_ptr<ScriptBaseInterpreter> QCustomApplication::scriptPythonInterpreter() {
     if (m_scriptInterpreterOverride)
         return m_scriptInterpreterOverride;
+    if (m_scriptPluginHidden)
+        return nullptr;
     return m_pythonLoader.DLGetInstance();
 }
 

@@ -132,6 +132,9 @@ public:
     void setScriptPythonInterpreter(std::shared_ptr<ScriptBaseInterpreter> interpreter) {
         m_scriptInterpreterOverride = std::move(interpreter);
     }
+    // True hands out no interpreter at all, as when the plug-in is missing
+    // (tests of that road, in a tree that builds the plug-in).
+    void setScriptPythonPluginHidden(bool hidden) { m_scriptPluginHidden = hidden; }
     std::shared_ptr<ModelExportBase> modelAlembicExport();
     std::shared_ptr<ModelExportBase> modelUSDExport();
     // "<folder>/lib<name>.so" when folder is absolute; empty (refused) for an
@@ -322,6 +325,7 @@ private:
     QPoint m_imageOffset{0, 0};
     std::shared_ptr<FileAccessUtils> m_fileAccess;
     std::shared_ptr<ScriptBaseInterpreter> m_scriptInterpreterOverride;
+    bool m_scriptPluginHidden = false;
     std::shared_ptr<std::mutex> m_libAVMutex;
     std::shared_ptr<ThreadPool> m_threadPool;
     dlloader::DLLoader<ScriptBaseInterpreter> m_pythonLoader;

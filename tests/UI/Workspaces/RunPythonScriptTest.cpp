@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         g_customApplication->setFileAccess(nullptr);
         g_customApplication->setScriptPythonInterpreter(nullptr);
+        g_customApplication->setScriptPythonPluginHidden(false);
     }
 
     std::shared_ptr<TestFileAccessUtils> access = std::make_shared<TestFileAccessUtils>();
@@ -68,8 +69,7 @@ TEST_F(RunPythonScriptTest, AnEmptyScriptIsHandedOverAndEndsWithTheCompletionBox
 }
 
 TEST_F(RunPythonScriptTest, WithoutThePlugInTheEntrySaysSoAndRunsNothing) {
-    if (g_customApplication->scriptPythonInterpreter())
-        GTEST_SKIP() << "the Python plug-in is loaded here";
+    g_customApplication->setScriptPythonPluginHidden(true);
     access->answers.push_back("/nonexistent/script.py");
     menu.runPythonScriptAction()->trigger();
     ASSERT_EQ(workspace.boxes.size(), 1u);
