@@ -1,0 +1,127 @@
+// The "Stage Tools" palette in the running program, driven from outside as
+// a user would: a project with a staged panel opens, Window > View Mode >
+// Stage shows the stage workspace with the palette on the move tool, a
+// click on the scale button shows the scale tool's settings in its place,
+// and the program keeps the scale tool as the stage workspace's tool when
+// it closes.
+
+#include "StageProgram.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+// The palette's tool buttons are checkable: "check box" to the reader.
+bool isButton(const AccessibleWidget& w) { return w.role.contains("button") || w.role == "check box"; }
+
+bool showingNamed(const QList<AccessibleWidget>& all, const QString& name) {
+    return findWidget(all, [&](const AccessibleWidget& w) { return w.name == name && !w.extents.isEmpty(); }) >= 0;
+}
+
+} // namespace
+
+TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    QString window;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QStringList found = quarvel.visibleWindows("Staged.zqz");
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError().toStdString(); };
+
+    ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("Run Command: \"Stage Workspace Mode\""); }, kTimeoutMs))
+        << log();
+
+    // The stage's own workspace layout docks the palette, from the
+    // toolbar's Workspace chooser.
+    const AccessibleWidget chooser = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "combo box" && w.name == "Canvas Drawing"; },
+        kTimeoutMs);
+    ASSERT_FALSE(chooser.extents.isEmpty()) << describe();
+    quarvel.click(chooser.extents.center());
+    const AccessibleWidget stageLayout = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; },
+        kTimeoutMs);
+    ASSERT_FALSE(stageLayout.extents.isEmpty()) << describe();
+    quarvel.click(stageLayout.extents.center());
+
+    // The palette opens on the move tool, whose settings name the World
+    // space.
+    const AccessibleWidget moveHeader = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Move Tool Settings:"; }, kTimeoutMs);
+    StageProgram::screenshot("stage-tools-move");
+    ASSERT_FALSE(moveHeader.extents.isEmpty()) << describe();
+    EXPECT_TRUE(showingNamed(widgets.showing(quarvel.pid()), "World")) << describe();
+
+    // The scale button: the "S" beside the palette's "MP" (the stage
+    // toolbar has an "S" of its own).
+    AccessibleWidget scale;
+    {
+        const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+        const int pivot = findWidget(all, [](const AccessibleWidget& w) { return w.name == "MP" && isButton(w); });
+        ASSERT_GE(pivot, 0) << describe();
+        const int at = findWidget(all, [&](const AccessibleWidget& w) {
+            return w.name == "S" && isButton(w) && w.extents.top() == all[pivot].extents.top() &&
+                   w.extents.right() < all[pivot].extents.left();
+        });
+        ASSERT_GE(at, 0) << describe();
+        scale = all[at];
+    }
+    quarvel.click(scale.extents.center());
+
+    // The scale page takes the move page's place: its single space and
+    // multiple-object buttons, no World and no nudge plane.
+    const AccessibleWidget scaleHeader = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Scale Tool Settings:"; }, kTimeoutMs);
+    ASSERT_FALSE(scaleHeader.extents.isEmpty()) << describe();
+    const bool moveGone = quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+            return !showingNamed(all, "World") && !showingNamed(all, "XZ") && !showingNamed(all, "Move Tool Settings:");
+        },
+        kTimeoutMs);
+    StageProgram::screenshot("stage-tools-scale");
+    EXPECT_TRUE(moveGone) << describe();
+    {
+        const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+        const int header = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Scale Tool Settings:"; });
+        ASSERT_GE(header, 0);
+        for (const char* name : {"Object", "As Objects", "Last Selected", "Selection Centre "}) {
+            const int at = findWidget(all, [&](const AccessibleWidget& w) { return w.name == name && isButton(w); }, header);
+            EXPECT_GE(at, 0) << name << "\n" << describe();
+            if (at >= 0)
+                EXPECT_GT(all[at].extents.top(), all[header].extents.top()) << name;
+        }
+    }
+
+    // The scale tool is the stage layout's tool: the program keeps it when
+    // it closes.
+    ASSERT_TRUE(quarvel.requestClose(window));
+    ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
+    EXPECT_EQ(quarvel.exitCode(), 0) << log();
+    const QSettings settings(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                             QSettings::IniFormat);
+    EXPECT_EQ(settings.value("UI/Stage/Stage Tools/currentTool").toInt(), 4) << log();
+}
