@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -23,6 +25,17 @@ bool isButton(const AccessibleWidget& w) { return w.role.contains("button") || w
 
 bool showingNamed(const QList<AccessibleWidget>& all, const QString& name) {
     return findWidget(all, [&](const AccessibleWidget& w) { return w.name == name && !w.extents.isEmpty(); }) >= 0;
+}
+
+// A checked tool button is drawn with a grey (#7a7a7a) border; an
+// unchecked one with none: most of its top row is that grey.
+bool drawnChecked(const QuarvelProcess& quarvel, const AccessibleWidget& button) {
+    const QList<quint32> row = quarvel.screenRow(button.extents.left(), button.extents.top(), button.extents.width());
+    const auto grey = std::count_if(row.begin(), row.end(), [](quint32 c) {
+        return std::abs(int(c >> 16 & 255) - 0x7a) <= 3 && std::abs(int(c >> 8 & 255) - 0x7a) <= 3 &&
+               std::abs(int(c & 255) - 0x7a) <= 3;
+    });
+    return grey > button.extents.width() / 2;
 }
 
 } // namespace
@@ -71,24 +84,33 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
     // space.
     const AccessibleWidget moveHeader = StageProgram::waitFor(
         quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Move Tool Settings:"; }, kTimeoutMs);
-    StageProgram::screenshot("stage-tools-move");
     ASSERT_FALSE(moveHeader.extents.isEmpty()) << describe();
     EXPECT_TRUE(showingNamed(widgets.showing(quarvel.pid()), "World")) << describe();
 
-    // The scale button: the "S" beside the palette's "MP" (the stage
-    // toolbar has an "S" of its own).
-    AccessibleWidget scale;
+    // The move and scale buttons: the "T" and "S" beside the palette's "MP"
+    // (the stage toolbar has an "S" of its own).
+    AccessibleWidget move, scale;
     {
         const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
         const int pivot = findWidget(all, [](const AccessibleWidget& w) { return w.name == "MP" && isButton(w); });
         ASSERT_GE(pivot, 0) << describe();
-        const int at = findWidget(all, [&](const AccessibleWidget& w) {
-            return w.name == "S" && isButton(w) && w.extents.top() == all[pivot].extents.top() &&
-                   w.extents.right() < all[pivot].extents.left();
-        });
-        ASSERT_GE(at, 0) << describe();
-        scale = all[at];
+        const auto besidePivot = [&](const QString& name) {
+            return findWidget(all, [&](const AccessibleWidget& w) {
+                return w.name == name && isButton(w) && w.extents.top() == all[pivot].extents.top() &&
+                       w.extents.right() < all[pivot].extents.left();
+            });
+        };
+        ASSERT_GE(besidePivot("T"), 0) << describe();
+        ASSERT_GE(besidePivot("S"), 0) << describe();
+        move = all[besidePivot("T")];
+        scale = all[besidePivot("S")];
     }
+    // On the screen, not only on the bus: the move button drawn checked.
+    const bool moveDrawn =
+        quarvel.pollUntil([&] { return drawnChecked(quarvel, move) && !drawnChecked(quarvel, scale); }, kTimeoutMs);
+    StageProgram::screenshot("stage-tools-move");
+    ASSERT_TRUE(moveDrawn);
+
     quarvel.click(scale.extents.center());
 
     // The scale page takes the move page's place: its single space and
@@ -99,7 +121,8 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
     const bool moveGone = quarvel.pollUntil(
         [&] {
             const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-            return !showingNamed(all, "World") && !showingNamed(all, "XZ") && !showingNamed(all, "Move Tool Settings:");
+            return !showingNamed(all, "World") && !showingNamed(all, "XZ") && !showingNamed(all, "Move Tool Settings:") &&
+                   drawnChecked(quarvel, scale) && !drawnChecked(quarvel, move);
         },
         kTimeoutMs);
     StageProgram::screenshot("stage-tools-scale");
@@ -111,8 +134,9 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
         for (const char* name : {"Object", "As Objects", "Last Selected", "Selection Centre "}) {
             const int at = findWidget(all, [&](const AccessibleWidget& w) { return w.name == name && isButton(w); }, header);
             EXPECT_GE(at, 0) << name << "\n" << describe();
-            if (at >= 0)
+            if (at >= 0) {
                 EXPECT_GT(all[at].extents.top(), all[header].extents.top()) << name;
+            }
         }
     }
 
