@@ -66,8 +66,8 @@ bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, c
     if (menu.extents.isEmpty())
         return false;
     quarvel.click(menu.extents.center());
-    const AccessibleWidget sub =
-        waitFor(quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, timeoutMs);
+    const AccessibleWidget sub = waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, timeoutMs);
     if (sub.extents.isEmpty())
         return false;
     quarvel.click(sub.extents.center());

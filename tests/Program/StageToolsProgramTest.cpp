@@ -75,8 +75,8 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
     ASSERT_FALSE(chooser.extents.isEmpty()) << describe();
     quarvel.click(chooser.extents.center());
     const AccessibleWidget stageLayout = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; },
-        kTimeoutMs);
+        quarvel, widgets,
+        [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }, kTimeoutMs);
     ASSERT_FALSE(stageLayout.extents.isEmpty()) << describe();
     quarvel.click(stageLayout.extents.center());
 
@@ -121,8 +121,9 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
     const bool moveGone = quarvel.pollUntil(
         [&] {
             const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-            return !showingNamed(all, "World") && !showingNamed(all, "XZ") && !showingNamed(all, "Move Tool Settings:") &&
-                   drawnChecked(quarvel, scale) && !drawnChecked(quarvel, move);
+            return !showingNamed(all, "World") && !showingNamed(all, "XZ") &&
+                   !showingNamed(all, "Move Tool Settings:") && drawnChecked(quarvel, scale) &&
+                   !drawnChecked(quarvel, move);
         },
         kTimeoutMs);
     StageProgram::screenshot("stage-tools-scale");
@@ -132,7 +133,8 @@ TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
         const int header = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Scale Tool Settings:"; });
         ASSERT_GE(header, 0);
         for (const char* name : {"Object", "As Objects", "Last Selected", "Selection Centre "}) {
-            const int at = findWidget(all, [&](const AccessibleWidget& w) { return w.name == name && isButton(w); }, header);
+            const int at = findWidget(
+                all, [&](const AccessibleWidget& w) { return w.name == name && isButton(w); }, header);
             EXPECT_GE(at, 0) << name << "\n" << describe();
             if (at >= 0) {
                 EXPECT_GT(all[at].extents.top(), all[header].extents.top()) << name;
