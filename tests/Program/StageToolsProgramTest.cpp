@@ -1,13 +1,12 @@
 // The "Stage Tools" palette in the running program, driven from outside as
 // a user would: a project with a staged panel opens, Window > View Mode >
-// Stage shows the stage workspace with the palette on the move tool, a
-// click on the scale button shows the scale tool's settings in its place,
-// and the program keeps the scale tool as the stage workspace's tool when
-// it closes.
+// Stage shows the stage, the Workspace chooser's "Stage 3D Layout" docks
+// the palette on the move tool, a click on the scale button shows the scale
+// tool's settings in its place, and the program keeps the scale tool as
+// that layout's tool when it closes.
 
 #include "StageProgram.h"
 
-#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
