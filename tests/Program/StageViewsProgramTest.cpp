@@ -5,69 +5,20 @@
 // in the view pressed nudges the selected cube, and Window > View Mode >
 // Canvas brings the canvas back with the shot drawn into its "Stage" layer.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "StageProgram.h"
 
-#include "Core/Canvas.h"
-#include "Core/Panel.h"
-#include "Core/Project.h"
-#include "Core/ProjectSettings.h"
-#include "Core/SimpleImage.h"
-#include "Core/Stage.h"
-#include "Core/StageEntryModel.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace {
 
 const int kTimeoutMs = 60000;
 
-// A project of one panel whose stage holds the primitive library's cube,
-// scaled up and selected, on a background of its own colour.
-std::string makeProject(const QString& folder) {
-    QDir().mkpath(folder + "/Panels");
-    const std::string file = (folder + "/").toStdString() + "Staged.zqz";
-    Project project(320, 180);
-    project.setCurrentFilePath(file);
-    project.settings()->setStageBackgroundColor(G3D::Color3(0.1f, 0.12f, 0.2f));
-    auto panel = std::make_shared<Panel>("P1", 320, 180, project.defaults());
-    Stage* stage = panel->stage(false);
-    EXPECT_TRUE(stage);
-    auto cube = std::make_shared<StageEntryModel>("Cube");
-    cube->referenceLibrary = "primitive";
-    cube->referenceFilename = "Cube.obj";
-    cube->setScale(G3D::Vector3(8, 8, 8));
-    stage->addEntryToRoot(cube);
-    stage->stageEntriesSelected() = {cube->uuid()};
-    SimpleImage white(320, 180, 4);
-    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
-    panel->setPreviewImageCompressed(white.compressJPEG(90));
-    std::string errors;
-    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
-    project.panelPushBack(panel);
-    EXPECT_TRUE(project.save(errors, false, false)) << errors;
-    return file;
-}
-
-// The screen as the user sees it, kept beside the other road screenshots
-// when a folder for them is given.
-bool screenshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
-    const QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + "/stage-views-" + name + ".png";
-    QProcess import;
-    import.start("import", {"-window", "root", path});
-    import.waitForFinished(30000);
-    return QFileInfo(path).size() > 0;
-}
+bool screenshot(const QString& name) { return StageProgram::screenshot("stage-views-" + name); }
 
 // Pixels of the stage background (0.1, 0.12, 0.2) along a screen row.
 int backgroundPixels(const QList<quint32>& row) {
@@ -88,7 +39,7 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    const std::string file = makeProject(quarvel.home() + "/Staged");
+    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
@@ -102,42 +53,13 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
         kTimeoutMs))
         << quarvel.standardError().toStdString();
 
-    const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
-        AccessibleWidget found;
-        quarvel.pollUntil(
-            [&] {
-                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-                const int at = findWidget(all, matches);
-                if (at >= 0 && !all[at].extents.isEmpty())
-                    found = all[at];
-                return !found.extents.isEmpty();
-            },
-            kTimeoutMs);
-        return found;
-    };
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
     const auto waitForLog = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
     };
-    // Window > View Mode > the entry, by the mouse.
     const auto chooseViewMode = [&](const QString& entry) {
-        const AccessibleWidget menu =
-            waitFor([](const AccessibleWidget& w) { return w.name == "Window" && w.role.contains("menu"); });
-        if (menu.extents.isEmpty())
-            return false;
-        quarvel.click(menu.extents.center());
-        const AccessibleWidget sub = waitFor([](const AccessibleWidget& w) { return w.name == "View Mode"; });
-        if (sub.extents.isEmpty())
-            return false;
-        quarvel.click(sub.extents.center());
-        const AccessibleWidget item = waitFor([&](const AccessibleWidget& w) {
-            return w.name == entry && w.role.contains("menu item") && w.extents.left() >= sub.extents.right() - 4;
-        });
-        if (item.extents.isEmpty())
-            return false;
-        quarvel.click(item.extents.center());
-        return true;
+        return StageProgram::chooseViewMode(quarvel, widgets, entry, kTimeoutMs);
     };
 
     const QRect frame = quarvel.windowGeometry(window);

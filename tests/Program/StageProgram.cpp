@@ -1,0 +1,97 @@
+#include "StageProgram.h"
+
+#include "Core/Canvas.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace StageProgram {
+
+std::string makeProject(const QString& folder) {
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/").toStdString() + "Staged.zqz";
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    project.settings()->setStageBackgroundColor(G3D::Color3(0.1f, 0.12f, 0.2f));
+    auto panel = std::make_shared<Panel>("P1", 320, 180, project.defaults());
+    Stage* stage = panel->stage(false);
+    EXPECT_TRUE(stage);
+    auto cube = std::make_shared<StageEntryModel>("Cube");
+    cube->referenceLibrary = "primitive";
+    cube->referenceFilename = "Cube.obj";
+    cube->setScale(G3D::Vector3(8, 8, 8));
+    stage->addEntryToRoot(cube);
+    stage->stageEntriesSelected() = {cube->uuid()};
+    SimpleImage white(320, 180, 4);
+    std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    std::string errors;
+    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
+    project.panelPushBack(panel);
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+AccessibleWidget waitFor(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
+                         const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs) {
+    AccessibleWidget found;
+    quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+            const int at = findWidget(all, matches);
+            if (at >= 0 && !all[at].extents.isEmpty())
+                found = all[at];
+            return !found.extents.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
+bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& entry, int timeoutMs) {
+    const AccessibleWidget menu = waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Window" && w.role.contains("menu"); },
+        timeoutMs);
+    if (menu.extents.isEmpty())
+        return false;
+    quarvel.click(menu.extents.center());
+    const AccessibleWidget sub = waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, timeoutMs);
+    if (sub.extents.isEmpty())
+        return false;
+    quarvel.click(sub.extents.center());
+    // The entry of the submenu, right of "View Mode" (the menu bar has
+    // entries of the same names elsewhere).
+    const AccessibleWidget item = waitFor(
+        quarvel, widgets,
+        [&](const AccessibleWidget& w) {
+            return w.name == entry && w.role.contains("menu item") && w.extents.left() >= sub.extents.right() - 4;
+        },
+        timeoutMs);
+    if (item.extents.isEmpty())
+        return false;
+    quarvel.click(item.extents.center());
+    return true;
+}
+
+bool screenshot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
+    const QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + "/" + name + ".png";
+    QProcess import;
+    import.start("import", {"-window", "root", path});
+    import.waitForFinished(30000);
+    return QFileInfo(path).size() > 0;
+}
+
+} // namespace StageProgram

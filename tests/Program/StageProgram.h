@@ -1,0 +1,35 @@
+#pragma once
+// What the program tests of the stage share: a project whose panel has a
+// selected cube on its stage, widgets waited for on the accessibility bus,
+// Window > View Mode chosen by the mouse, and screenshots of the screen.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace StageProgram {
+
+// A project of one panel whose stage holds the primitive library's cube,
+// scaled up and selected, on a background of (0.1, 0.12, 0.2); returns the
+// project file's path.
+std::string makeProject(const QString& folder);
+
+// The first showing widget that matches and has a place on the screen;
+// one with empty extents when none shows before the timeout.
+AccessibleWidget waitFor(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
+                         const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs);
+
+// Window > View Mode > the entry, by the mouse; false when a menu or the
+// entry never showed.
+bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& entry, int timeoutMs);
+
+// The screen as the user sees it, saved as "<name>.png" beside the other
+// road screenshots when a folder for them is given, else in the temporary
+// folder; false when nothing was written.
+bool screenshot(const QString& name);
+
+} // namespace StageProgram
