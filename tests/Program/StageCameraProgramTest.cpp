@@ -13,7 +13,6 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -148,19 +147,13 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     if (!folder.isEmpty())
         QProcess::execute("import", {"-window", "root", folder + "/stage-camera.png"});
 
-    // Saved, the window closes without a question.
+    // Saved, the window closes without a question; a close asked while the
+    // save still runs is kept until the save is done.
     quarvel.pressKey(window, "ctrl+s");
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastAsked = -2000;
-    quarvel.pollUntil(
-        [&] {
-            if (clock.elapsed() - lastAsked >= 2000) {
-                quarvel.requestClose(window);
-                lastAsked = clock.elapsed();
-            }
-            return !quarvel.running();
-        },
-        kTimeoutMs);
-    EXPECT_TRUE(quarvel.waitForExit(1000));
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.requestClose(window));
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.exitCode(), 0);
 }
