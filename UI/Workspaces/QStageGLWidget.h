@@ -122,7 +122,7 @@ public:
     std::shared_ptr<G3D::Texture> exposureTexture() const override { return m_exposureTexture; }
     CanvasBaseSettings* stageCanvasSettings() const override;
     int marqueeState() const override { return m_marqueeShown; }
-    bool dropHover() const { return m_dropHover; }
+    bool dropHover() const override { return m_dropHover; }
     unsigned exposureFramebuffer() const { return m_exposureFramebuffer; }
     unsigned exposureDepthBuffer() const { return m_exposureDepthBuffer; }
     bool painting() const { return m_painting; }
