@@ -182,6 +182,10 @@ public:
     // Turns a drop's data into import commands (see the drop handling);
     // true when the data had an importable type.
     bool importDroppedAssets(const QMimeData* mime);
+    // A drag over the view: the highlight shows while it carries an asset
+    // from a drag of this application (source set); true when it does.
+    bool assetDragMove(const QMimeData* mime, const QObject* source);
+    void assetDragLeave();
 
     void resetUISettings(const std::string&) override {}
     void loadUISettings(const std::string&) override {}

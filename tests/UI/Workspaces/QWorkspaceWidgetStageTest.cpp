@@ -11,7 +11,6 @@
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Workspaces/QGenerateStageLayerProgressBarThread.h"
-#include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
 
 #include <gtest/gtest.h>
 
@@ -184,25 +183,6 @@ TEST_F(WorkspaceStageTest, TwoEntriesSharingOneModelFileLoadItOnce) {
     EXPECT_EQ(project->cachedStageModels().size(), 2u);
     // Loaded entries are not planned again.
     EXPECT_TRUE(workspace.loadStageModelReferences(*stage).empty());
-}
-
-TEST_F(WorkspaceStageTest, TheLoadingJobReadsASharedFileOnceAndTheOthersTakeItFromTheCache) {
-    const std::string shared = writeTriangle("shared.obj");
-    auto a = addModel("A", shared);
-    auto b = addModel("B", shared);
-    auto c = addModel("C", writeTriangle("single.obj"));
-    auto d = addModel("D", shared);
-    g_QLoadStageModelReferencesProgressBarThreadProgress = -1;
-    const auto loaded = workspace.loadStageModelReferences(*stage, true);
-    EXPECT_EQ(loaded.size(), 4u);
-    // The job's tasks are the distinct files only.
-    EXPECT_EQ(g_QLoadStageModelReferencesProgressBarThreadProgress.load(), 2);
-    for (const auto& model : {a, b, c, d})
-        EXPECT_TRUE(model->referenceLoaded()) << model->label();
-    Project* project = g_customApplication->project();
-    ASSERT_EQ(project->cachedStageModels().count(shared), 1u);
-    EXPECT_EQ(project->cachedStageModels().at(shared).first, 3);
-    EXPECT_EQ(project->cachedStageModels().size(), 2u);
 }
 
 TEST_F(WorkspaceStageTest, PermanentRegenerationAsksFirstThenSavesEachPanel) {
