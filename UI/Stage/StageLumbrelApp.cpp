@@ -561,6 +561,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
             renderInformationOverlay(rd, p);
         if (m_parentWidget->marqueeState() == 1)
             renderSelectionMarquee(rd, m_parentWidget->mousePressPosition(), m_parentWidget->mouseCurrentPosition());
+        if (m_parentWidget->dropHover())
+            renderDropHighlight(rd);
     }
     rd->popState();
 }

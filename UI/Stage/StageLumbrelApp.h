@@ -99,6 +99,8 @@ public:
     void renderNull(G3D::RenderDevice* rd, std::shared_ptr<StageEntryNull> null, const G3D::Color3& colour);
     void renderGrid(G3D::RenderDevice* rd, const G3D::Color4& lineColour, const G3D::Color4& axisColour);
     void renderSelectionMarquee(G3D::RenderDevice* rd, const G3D::Vector2& press, const G3D::Vector2& current);
+    // Tells the artist a dragged asset will land in this view.
+    void renderDropHighlight(G3D::RenderDevice* rd);
     // Draws the surfaces of the selected entries (and, in the second colour,
     // of their descendants) over what is drawn, in the render mode given.
     void renderSelectionOverlay(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces,

@@ -21,7 +21,9 @@
 #include "Core/StageEntryDecal.h"
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryNull.h"
+#include "UI/QCustomApplication.h"
 #include "UI/Stage/StageRenderView.h"
+#include "Viewport/CanvasBaseSettings.h"
 #include "Viewport/DrawGL2FastLine.h"
 #include "Viewport/DrawGL2FastLineBox.h"
 #include "Viewport/DrawGL2FastRect2D.h"
@@ -477,6 +479,24 @@ void StageLumbrelApp::renderSelectionMarquee(G3D::RenderDevice* rd, const G3D::V
     const G3D::Rect2D rect = G3D::Rect2D::xyxy(p0.min(p1), p0.max(p1));
     m_rectFill->drawFill(rd, rect, 0.0f, G3D::Color4(1, 1, 1, 0.1f), nullptr, false);
     m_rectStipple->drawPoly(rd, rect, 0.0f, G3D::Color4(1, 1, 1, 0.7f), lineWidth());
+    rd->pop2D();
+}
+
+void StageLumbrelApp::renderDropHighlight(G3D::RenderDevice* rd) {
+    if (!rd || !m_rectFill)
+        return;
+    // The canvas settings were sized to the device at the start of the frame.
+    const CanvasBaseSettings* canvas = m_parentWidget ? m_parentWidget->stageCanvasSettings() : nullptr;
+    const float w = canvas ? float(canvas->width()) : float(rd->width());
+    const float h = canvas ? float(canvas->height()) : float(rd->height());
+    if (w <= 20.0f || h <= 20.0f)
+        return;
+    const QColor highlight = g_customApplication ? g_customApplication->highlightColor() : QColor(255, 157, 0);
+    rd->push2D(G3D::Rect2D::xywh(0, 0, float(rd->width()), float(rd->height())), true);
+    m_rectFill->drawFill(rd, G3D::Rect2D::xyxy(10.0f, 10.0f, w - 10.0f, h - 10.0f), 0.0f,
+                         G3D::Color4(highlight.red() / 255.0f, highlight.green() / 255.0f, highlight.blue() / 255.0f,
+                                     0.7f),
+                         nullptr, false);
     rd->pop2D();
 }
 

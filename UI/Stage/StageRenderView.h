@@ -36,6 +36,8 @@ public:
     virtual int marqueeState() const = 0;
     virtual G3D::Vector2 mousePressPosition() const = 0;
     virtual G3D::Vector2 mouseCurrentPosition() const = 0;
+    // True while an importable asset is dragged over the view.
+    virtual bool dropHover() const { return false; }
 
     // The editing overlays drawn over the frame; null draws none.
     virtual std::shared_ptr<TransformManipulator> transformManipulator() const { return nullptr; }

@@ -678,6 +678,21 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
     return true;
 }
 
+bool QStageGLWidget::assetDragMove(const QMimeData* mime, const QObject* source) {
+    // The library formats are taken only from drags this application started.
+    if (!source || !mime ||
+        !(mime->hasFormat(QLatin1String(kGeometryAssetMimeType)) || mime->hasFormat(QLatin1String(kAssetsMimeType))))
+        return false;
+    m_dropHover = true;
+    repaint();
+    return true;
+}
+
+void QStageGLWidget::assetDragLeave() {
+    m_dropHover = false;
+    repaint();
+}
+
 bool QStageGLWidget::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::DragEnter: {
@@ -693,12 +708,7 @@ bool QStageGLWidget::event(QEvent* e) {
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(e);
         logStream() << "QStageGLWidget::dragMoveEvent\n";
-        const QMimeData* mime = drag->mimeData();
-        if (drag->source() && mime &&
-            (mime->hasFormat(QLatin1String(kGeometryAssetMimeType)) ||
-             mime->hasFormat(QLatin1String(kAssetsMimeType)))) {
-            m_dropHover = true;
-            repaint();
+        if (assetDragMove(drag->mimeData(), drag->source())) {
             drag->setDropAction(Qt::MoveAction);
             drag->accept();
         }
@@ -706,8 +716,7 @@ bool QStageGLWidget::event(QEvent* e) {
     }
     case QEvent::DragLeave:
         logStream() << "QStageGLWidget::dragLeaveEvent\n";
-        m_dropHover = false;
-        repaint();
+        assetDragLeave();
         break;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(e);

@@ -122,7 +122,7 @@ public:
     std::shared_ptr<G3D::Texture> exposureTexture() const override { return m_exposureTexture; }
     CanvasBaseSettings* stageCanvasSettings() const override;
     int marqueeState() const override { return m_marqueeShown; }
-    bool dropHover() const { return m_dropHover; }
+    bool dropHover() const override { return m_dropHover; }
     unsigned exposureFramebuffer() const { return m_exposureFramebuffer; }
     unsigned exposureDepthBuffer() const { return m_exposureDepthBuffer; }
     bool painting() const { return m_painting; }
@@ -182,6 +182,10 @@ public:
     // Turns a drop's data into import commands (see the drop handling);
     // true when the data had an importable type.
     bool importDroppedAssets(const QMimeData* mime);
+    // A drag over the view: the highlight shows while it carries an asset
+    // from a drag of this application (source set); true when it does.
+    bool assetDragMove(const QMimeData* mime, const QObject* source);
+    void assetDragLeave();
 
     void resetUISettings(const std::string&) override {}
     void loadUISettings(const std::string&) override {}

@@ -24,7 +24,9 @@
 
 #include <QOpenGLFunctions_2_1>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -41,6 +43,8 @@ struct PlainView : StageRenderView {
     int marqueeState() const override { return 0; }
     G3D::Vector2 mousePressPosition() const override { return {}; }
     G3D::Vector2 mouseCurrentPosition() const override { return {}; }
+    bool dropHover() const override { return hover; }
+    bool hover = false;
 };
 
 // Points the log at a string for one test.
@@ -243,6 +247,34 @@ TEST_F(StageLumbrelAppFrame, HighQualityDebugPassNineFillsTheViewWithWhite) {
     for (int y = 0; y < 64; y += 7)
         for (int x = 0; x < 64; x += 7)
             expectColour(target->at(x, y), 255, 255, 255, std::to_string(x) + ", " + std::to_string(y));
+}
+
+TEST_F(StageLumbrelAppFrame, DropHoverFillsTheViewInsetByTenPixelsWithTheHighlightAtSevenTenths) {
+    const QPalette previous = QGuiApplication::palette();
+    QPalette blue = previous;
+    blue.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 255));
+    QGuiApplication::setPalette(blue);
+    // Debug pass nine clears to white, so the blend is known: 0.7 blue over white.
+    project->settings()->setShowStageHighQualityPass(StageHighQualityPass(9));
+    view.hover = true;
+    frame(StageEntryCameraRenderModeHigh);
+    QGuiApplication::setPalette(previous);
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {{10, 10, true}, {53, 53, true}, {10, 53, true}, {32, 32, true}, {9, 32, false},
+                          {32, 9, false}, {54, 32, false}, {32, 54, false}, {0, 0, false}, {63, 63, false}};
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.x) + ", " + std::to_string(c.y);
+        if (c.inside)
+            expectColour(target->at(c.x, c.y), 77, 77, 255, where);
+        else
+            expectColour(target->at(c.x, c.y), 255, 255, 255, where);
+    }
+    view.hover = false;
+    frame(StageEntryCameraRenderModeHigh);
+    expectColour(target->at(32, 32), 255, 255, 255, "no hover");
 }
 
 TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {

@@ -42,6 +42,7 @@
 #include <QMimeData>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QPalette>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -289,6 +290,60 @@ TEST_F(StageViewsTest, APixelDoubledViewFillsItsWholeWindow) {
             const uint8_t* face = at(*p, W / 2, y);
             EXPECT_GT(int(face[0]) + face[1] + face[2], 3 * 120) << (p == &full ? "full " : "doubled ") << y;
         }
+}
+
+TEST_F(StageViewsTest, AnAssetDraggedFromThisApplicationHighlightsTheViewInsetByTenPixels) {
+    addCube();
+    switchMode(true);
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 5000));
+    const QPalette previous = QGuiApplication::palette();
+    QPalette blue = previous;
+    blue.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 255));
+    QGuiApplication::setPalette(blue);
+    int W = 0, H = 0;
+    const std::vector<uint8_t> plain = paintAndRead(view, W, H);
+    ASSERT_GT(W, 40);
+    ASSERT_GT(H, 40);
+
+    QMimeData asset;
+    asset.setData(QStageGLWidget::kAssetsMimeType, CanvasAssetsPayload::write({{"Geometry", "{cube-asset}"}}));
+    QMimeData text;
+    text.setText("Cube.obj");
+    // From outside the application, or not an asset: no highlight.
+    EXPECT_FALSE(view->assetDragMove(&asset, nullptr));
+    EXPECT_FALSE(view->assetDragMove(&text, view));
+    EXPECT_FALSE(view->dropHover());
+    ASSERT_TRUE(view->assetDragMove(&asset, view));
+    EXPECT_TRUE(view->dropHover());
+    int w = 0, h = 0;
+    const std::vector<uint8_t> hovered = paintAndRead(view, w, h);
+    view->assetDragLeave();
+    EXPECT_FALSE(view->dropHover());
+    const std::vector<uint8_t> left = paintAndRead(view, w, h);
+    QGuiApplication::setPalette(previous);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return &p[(size_t(y) * size_t(W) + size_t(x)) * 4]; };
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {{10, 10, true}, {W - 11, H - 11, true}, {W / 2, H / 2, true}, {9, H / 2, false},
+                          {W / 2, 9, false}, {W - 10, H / 2, false}, {W / 2, H - 10, false}};
+    for (const Case& c : cases) {
+        const uint8_t* before = at(plain, c.x, c.y);
+        const uint8_t* during = at(hovered, c.x, c.y);
+        const std::string where = std::to_string(c.x) + ", " + std::to_string(c.y);
+        // 0.7 of the highlight over the stage as drawn without it.
+        const int blend[3] = {int(0.3f * before[0] + 0.5f), int(0.3f * before[1] + 0.5f),
+                              int(0.3f * before[2] + 0.7f * 255.0f + 0.5f)};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(during[k], c.inside ? blend[k] : before[k], 2) << where << " channel " << k;
+            EXPECT_NEAR(at(left, c.x, c.y)[k], before[k], 2) << where << " after leaving, channel " << k;
+        }
+    }
 }
 
 TEST_F(StageViewsTest, ArrowKeysNudgeTheSelectionAndDeleteRemovesIt) {

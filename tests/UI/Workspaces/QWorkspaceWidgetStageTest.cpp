@@ -130,6 +130,13 @@ TEST_F(WorkspaceStageTest, MissingFilesAreListedOrCountedAndTheAnswerDecides) {
     EXPECT_EQ(asked[0].detailed.count('\n'), 20);
 }
 
+TEST_F(WorkspaceStageTest, NoPanelIsAnErrorThatStops) {
+    answerWith({"OK"});
+    EXPECT_FALSE(workspace.checkStageAssetReferences(nullptr));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Panel stage failed to load:\n");
+}
+
 TEST_F(WorkspaceStageTest, PresentFilesAskNothing) {
     addModel("Tree", writeTriangle("tree.obj"));
     answerWith({"Cancel"});
