@@ -358,9 +358,9 @@ TEST_F(StageLumbrelAppFrame, AnOrthographicCameraIgnoresFlipY) {
 }
 
 TEST_F(StageLumbrelAppFrame, AnEmptyDecalCullLogsEveryTile) {
-    G3D::UniversalMaterial::Specification spec;
-    spec.lambertianTexture = G3D::Texture::createGLWrapper("decal", 0, 1, 1);
-    auto material = G3D::UniversalMaterial::create("decal", spec);
+    G3D::UniversalMaterial::Specification settings;
+    settings.lambertianTexture = G3D::Texture::createGLWrapper("decal", 0, 1, 1);
+    auto material = G3D::UniversalMaterial::create("decal", settings);
     auto collection = G3D::DecalCollectionNew::create(material, 4);
     auto decal = G3D::Decal::create("away");
     // Far to the side of the view: no tile sees it.
@@ -384,11 +384,11 @@ TEST_F(StageLumbrelAppFrame, ADecalOverTheCubeGivesItsImageToTheLambertianField)
     QImage red(2, 2, QImage::Format_RGBA8888);
     red.fill(QColor(255, 0, 0, 255));
     ASSERT_TRUE(red.save(file));
-    G3D::UniversalMaterial::Specification spec;
-    spec.lambertianFilename = file.toStdString();
-    spec.lambertianTexture = spec.loadLambertian();
-    ASSERT_TRUE(spec.lambertianTexture) << "the renderer's texture loader";
-    auto material = G3D::UniversalMaterial::create("decal", spec);
+    G3D::UniversalMaterial::Specification settings;
+    settings.lambertianFilename = file.toStdString();
+    settings.lambertianTexture = settings.loadLambertian();
+    ASSERT_TRUE(settings.lambertianTexture) << "the renderer's texture loader";
+    auto material = G3D::UniversalMaterial::create("decal", settings);
     auto collection = G3D::DecalCollectionNew::create(material, 4);
     auto decal = G3D::Decal::create("over");
     decal->setScale(G3D::Vector3(2, 2, 2));
