@@ -48,15 +48,8 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
     QuarvelProcess quarvel;
     const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
     quarvel.start({QString::fromStdString(file)});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
     std::map<QString, int> seen;

@@ -73,15 +73,8 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     // The window shows while the project is still opening behind a modal
     // progress dialog, which takes the clicks; the user waits for it to go.

@@ -140,15 +140,8 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
     Screen screen(quarvel, widgets);
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     // The workspace box, then "Editing Timeline" in its list.
     const AccessibleWidget box =
@@ -228,15 +221,8 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
     Screen screen(quarvel, widgets);
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
     const AccessibleWidget box =
         screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
     ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();

@@ -75,15 +75,8 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     const auto waitFor = [&](const QString& name) {
         AccessibleWidget found;

@@ -44,15 +44,8 @@ TEST(PreferencesProgramTest, EditPreferencesStoresTheChosenMaximumOfOpenPanels) 
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Quarvel");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Quarvel", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     const QRect editMenu = waitForWidget(quarvel, widgets, named("menu item", "Edit"));
     ASSERT_FALSE(editMenu.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
@@ -60,15 +53,8 @@ TEST(PreferencesProgramTest, EditPreferencesStoresTheChosenMaximumOfOpenPanels) 
     const QRect entry = waitForWidget(quarvel, widgets, named("menu item", "Preferences..."));
     ASSERT_FALSE(entry.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     quarvel.click(entry.center());
-    QString dialog;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Quarvel: Preferences");
-            dialog = found.isEmpty() ? QString() : found.first();
-            return !dialog.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString dialog = quarvel.waitForWindow("Quarvel: Preferences", kTimeoutMs);
+    ASSERT_FALSE(dialog.isEmpty()) << quarvel.standardError().toStdString();
 
     // The first box showing "20" is the maximum of open panels.
     const QRect box = waitForWidget(quarvel, widgets, [](const AccessibleWidget& w) {

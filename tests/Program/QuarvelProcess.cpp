@@ -240,3 +240,16 @@ bool QuarvelProcess::requestClose(const QString& windowId) const
     XCloseDisplay(display);
     return sent;
 }
+
+QString QuarvelProcess::waitForWindow(const QString& name, int timeoutMs)
+{
+    QString window;
+    pollUntil(
+        [&] {
+            const QStringList found = visibleWindows(name);
+            window = found.isEmpty() ? QString() : found.first();
+            return !window.isEmpty();
+        },
+        timeoutMs);
+    return window;
+}

@@ -51,6 +51,9 @@ public:
     // The ids of the visible windows of this process whose name contains
     // the text (every visible window with a name for an empty text).
     QStringList visibleWindows(const QString& name = QString()) const;
+    // The first visible window whose name contains name, waited for up to
+    // timeoutMs; empty when none showed.
+    QString waitForWindow(const QString& name, int timeoutMs);
     QString windowName(const QString& id) const;
     // Polls every 50 ms until found returns true or the process ends or
     // the timeout passes. The introduction window, which every start shows

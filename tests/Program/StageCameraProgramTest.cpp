@@ -57,15 +57,8 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Story.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
     const auto logged = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     };

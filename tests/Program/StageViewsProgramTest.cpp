@@ -43,15 +43,8 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
-    QString window;
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows("Staged.zqz");
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        kTimeoutMs))
-        << quarvel.standardError().toStdString();
+    QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
