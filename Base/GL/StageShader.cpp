@@ -74,6 +74,13 @@ bool Shader::compileAndBindProgram(const Args& args, bool logErrors) {
     m_bound.reset();
     if (!gl)
         return false;
+    // Program names belong to one share group: made for another context, or
+    // for one since destroyed, they name nothing here, so compile again.
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (!m_programs.empty() && (!m_context || !current || !QOpenGLContext::areSharing(current, m_context))) {
+        m_programs.clear();
+        m_context = nullptr;
+    }
     const std::string preamble = args.preamble();
     auto it = m_programs.find(preamble);
     if (it == m_programs.end()) {
@@ -90,7 +97,6 @@ bool Shader::compileAndBindProgram(const Args& args, bool logErrors) {
             if (ok == GL_TRUE) {
                 program = std::make_shared<Program>();
                 program->name = name;
-                m_context = QOpenGLContext::currentContext();
             } else {
                 if (logErrors) {
                     GLint length = 0;
@@ -107,6 +113,7 @@ bool Shader::compileAndBindProgram(const Args& args, bool logErrors) {
             if (s)
                 gl->glDeleteShader(s);
         it = m_programs.emplace(preamble, program).first;
+        m_context = current;
     }
     m_bound = it->second;
     if (!m_bound)

@@ -10,6 +10,7 @@
 
 #include "Base/GL/StageArgs.h"
 
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,7 +75,8 @@ private:
     // it is not retried every frame.
     std::map<std::string, std::shared_ptr<Program>> m_programs;
     std::shared_ptr<Program> m_bound;
-    QOpenGLContext* m_context = nullptr; // the programs' context; not owned
+    // The context the programs were made in; null once it is destroyed.
+    QPointer<QOpenGLContext> m_context;
 };
 
 } // namespace G3D
