@@ -9,7 +9,9 @@
 #include "UI/Dialogs/QCommandProgressBarThread.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QToolTipWindow.h"
@@ -433,6 +435,20 @@ void QWorkspaceWidget::addUndoPoint(std::shared_ptr<Command> command, std::strin
     pushUndo(command);
 }
 
+namespace {
+
+// Stage commands leave the manipulators to the view that made them, but an
+// undo or redo comes from a menu or a key: the handles must follow the
+// entries they stand on.
+void refreshStageManipulators(QWorkspaceWidget& workspace) {
+    if (workspace.viewportMode() != ViewportModeStage || !workspace.gl())
+        return;
+    if (QStageViewWidget* views = workspace.gl()->stageViewWidget())
+        views->updateTransformMaipulator(true);
+}
+
+} // namespace
+
 void QWorkspaceWidget::undoCommand() {
     logStream() << "undoCommand " << undoQueue().size() << "\n";
     cancelTool();
@@ -461,6 +477,7 @@ void QWorkspaceWidget::undoCommand() {
         reportCommandResult(label, command->successUndo(), message, "Quarvel Undo Command: \"", "\" Undo:", "\" Undo.");
     }
     updateViewportUI();
+    refreshStageManipulators(*this);
     refreshUndoHistory();
 }
 
@@ -484,6 +501,7 @@ void QWorkspaceWidget::redoCommand() {
         reportCommandResult(label, command->successRedo(), message, "Quarvel Redo Command: \"", "\" Redo:", "\" Redo.");
     }
     updateViewportUI();
+    refreshStageManipulators(*this);
     refreshUndoHistory();
 }
 

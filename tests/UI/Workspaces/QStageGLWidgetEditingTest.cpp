@@ -208,6 +208,11 @@ TEST_F(StageEditingTest, ADragMovesOnlyTheEngineFrameUntilReleaseRecordsOneUndoa
     EXPECT_NEAR(manipulator().controlFrame().translation.x, moved, 1e-4f);
 
     workspace.undoCommand();
+    // The handles follow the undo, with the pointer still over the view.
+    EXPECT_NEAR(manipulator().controlFrame().translation.x, 0.0f, 1e-5f);
+    workspace.redoCommand();
+    EXPECT_NEAR(manipulator().controlFrame().translation.x, moved, 1e-4f);
+    workspace.undoCommand();
     const std::vector<uint8_t> after = streamBytes();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
