@@ -1,5 +1,7 @@
 #include "UI/Stage/MagicTransformUtils.h"
 
+#include "UI/Stage/StageLumbrelApp.h"
+
 #include "App/App/Application.h"
 #include "Base/AABox.h"
 #include "Base/Camera.h"
@@ -144,10 +146,7 @@ void MagicTransformUtils::performMagicTransformLookup(G3D::RenderDevice* rd, con
     if (camera->cameraType == StageEntryCameraTypePerspective) {
         projection = engine->projection().getProjectUnitMatrix(rd->viewport());
     } else if (camera->cameraType == StageEntryCameraTypeOrthographic) {
-        const float w = camera->cameraOrthographicWidth;
-        const float r = W > 0 ? float(H) / float(W) : 1.0f;
-        projection = G3D::Matrix4::orthogonalProjection(-w / 2, w / 2, -r * w / 2, r * w / 2, camera->cameraNearClip,
-                                                        camera->cameraFarClip, -1.0f);
+        projection = StageLumbrelApp::orthographicProjection(*camera, float(W), float(H));
     }
     rd->setProjectionMatrix(narrow * projection);
     rd->setCameraToWorldMatrix(engine->frame());

@@ -137,11 +137,7 @@ void SelectionManipulator::renderSelectionQuery(G3D::RenderDevice* rd, const std
     if (camera->cameraType == StageEntryCameraTypePerspective) {
         projection = engine->projection().getProjectUnitMatrix(deviceViewport);
     } else if (camera->cameraType == StageEntryCameraTypeOrthographic) {
-        // As the renderer projects an orthographic view.
-        const float s = camera->cameraOrthographicWidth;
-        const float r = W > 0 ? float(H) / float(W) : 1.0f;
-        projection = G3D::Matrix4::orthogonalProjection(-s / 2, s / 2, -r * s / 2, r * s / 2, camera->cameraNearClip,
-                                                        camera->cameraFarClip, -1.0f);
+        projection = StageLumbrelApp::orthographicProjection(*camera, float(W), float(H));
     }
     rd->setProjectionMatrix(narrow * projection);
     rd->setCameraToWorldMatrix(engine->frame());

@@ -351,13 +351,20 @@ void StageLumbrelApp::setupCameraProjection(G3D::RenderDevice* rd, std::shared_p
         rd->setCameraToWorldMatrix(frame);
         m_projectionFlipped = flipY;
     } else if (camera->cameraType == StageEntryCameraTypeOrthographic) {
-        const float s = camera->cameraOrthographicWidth;
-        const float r = deviceWidth > 0.0f ? deviceHeight / deviceWidth : 1.0f;
-        rd->setProjectionMatrix(G3D::Matrix4::orthogonalProjection(
-            -s / 2, s / 2, -r * s / 2, r * s / 2, camera->cameraNearClip, camera->cameraFarClip, -1.0f));
+        rd->setProjectionMatrix(orthographicProjection(*camera, deviceWidth, deviceHeight));
         rd->setCameraToWorldMatrix(engine->frame());
         m_projectionFlipped = false;
     }
+}
+
+G3D::Matrix4 StageLumbrelApp::orthographicProjection(const StageEntryCamera& camera, float deviceWidth,
+                                                     float deviceHeight) {
+    const float s = camera.cameraOrthographicWidth;
+    const float r = deviceWidth > 0.0f ? deviceHeight / deviceWidth : 1.0f;
+    // Our device keeps GL's bottom-up rows, as the perspective matrix does:
+    // an up direction of -1 drew the orthographic views upside down.
+    return G3D::Matrix4::orthogonalProjection(-s / 2, s / 2, -r * s / 2, r * s / 2, camera.cameraNearClip,
+                                              camera.cameraFarClip, 1.0f);
 }
 
 void StageLumbrelApp::setDrawOverlaysDirty(bool dirty) {

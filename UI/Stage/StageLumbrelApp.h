@@ -41,6 +41,7 @@ class StageEntryNull;
 class StageRenderView;
 
 namespace G3D {
+class Matrix4;
 class AmbientOcclusion;
 class Film;
 class Framebuffer;
@@ -74,6 +75,10 @@ public:
     void setBrightnessContrastToneCurve(std::shared_ptr<StageEntryCamera> camera);
     void setupCameraProjection(G3D::RenderDevice* rd, std::shared_ptr<StageEntryCamera> camera, int canvasWidth,
                                int canvasHeight, bool flipY);
+    // An orthographic camera's projection for a device of that size, upright
+    // as the perspective one is; the views, picking and the magic lookup
+    // share it.
+    static G3D::Matrix4 orthographicProjection(const StageEntryCamera& camera, float deviceWidth, float deviceHeight);
     void paintGL(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces);
     void renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces, bool overlays);
     void deferredShade(G3D::RenderDevice* rd, const G3D::LocalLightingEnvironment& environment,

@@ -564,3 +564,31 @@ TEST(StageLumbrelAppTable, SpotLightBaseCircleHasTheConeRadiusAtItsSize) {
 }
 
 } // namespace
+
+namespace {
+
+// A cube above the view's centre is drawn in the upper half of the image,
+// through a perspective and an orthographic camera alike (the orthographic
+// views were drawn upside down).
+TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjections) {
+    model->setTranslation(G3D::Vector3(0, 0.7f, 0));
+    frameSurfaces.clear();
+    G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    for (auto type : {StageEntryCameraTypePerspective, StageEntryCameraTypeOrthographic}) {
+        frameCamera->cameraType = type;
+        frameCamera->cameraOrthographicWidth = 4.0f;
+        frame(StageEntryCameraRenderModeFast);
+        const uint8_t* background = target->at(0, 0);
+        int top = 0, bottom = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = target->at(x, y);
+                if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 30)
+                    ++(y < 32 ? top : bottom);
+            }
+        EXPECT_GT(top, 100) << "camera type " << int(type);
+        EXPECT_EQ(bottom, 0) << "camera type " << int(type);
+    }
+}
+
+} // namespace
