@@ -21,6 +21,24 @@ bool Image::isReadableImageFile(const std::string& path) {
     return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
 }
 
+bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
+    initFreeImage();
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        return false;
+    if (!FreeImage_FIFSupportsNoPixels(format))
+        return true;
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header)
+        return false;
+    const unsigned long long pixels =
+        static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return pixels > 0 && pixels <= maxPixels;
+}
+
 bool Image::saveFile(fipImage& image, const std::string& path, int flags) {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
     if (!image.isValid() || format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))

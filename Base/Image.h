@@ -19,6 +19,11 @@ public:
     // Whether the file's first bytes are those of an image format the
     // library reads, whatever its name says; nothing is decoded.
     static bool isReadableImageFile(const std::string& path);
+    // Whether a picture file declares at most maxPixels pixels, read from its
+    // header without decoding where its format allows; a format that cannot
+    // say counts as fitting, so the caller checks the decoded size as well.
+    // False for a file no decoder reads.
+    static bool declaredSizeWithin(const std::string& path, unsigned long long maxPixels);
 };
 
 } // namespace G3D

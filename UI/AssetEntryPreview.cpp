@@ -112,15 +112,8 @@ bool AssetEntryPreview::makeImagePreview(const std::string& path, float ratio)
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return false;
     // The declared size first, without pixels, where the format allows.
-    if (FreeImage_FIFSupportsNoPixels(format)) {
-        FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
-        if (!header)
-            return false;
-        const bool fits = withinCap(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
-        FreeImage_Unload(header);
-        if (!fits)
-            return false;
-    }
+    if (!G3D::Image::declaredSizeWithin(path, kMaxSourcePixels))
+        return false;
     FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
     if (!loaded)
         return false;

@@ -16,7 +16,8 @@ bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture) {
         return false;
     const unsigned width = image.getWidth();
     const unsigned height = image.getHeight();
-    if (width == 0 || height == 0 || width > static_cast<unsigned>(INT32_MAX) || height > static_cast<unsigned>(INT32_MAX))
+    if (width == 0 || height == 0 || width > static_cast<unsigned>(INT32_MAX) ||
+        height > static_cast<unsigned>(INT32_MAX) || static_cast<unsigned long long>(width) * height > kMaxPixels)
         return false;
 
     if (image.getBitsPerPixel() == 32) {

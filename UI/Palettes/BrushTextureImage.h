@@ -11,10 +11,15 @@ class fipImage;
 
 namespace BrushTextureImage {
 
+// The largest picture taken as a texture, as large as the largest canvas:
+// beyond it a small file could make the decoder ask for gigabytes.
+constexpr unsigned long long kMaxPixels = 8192ull * 8192ull;
+
 // Turns a loaded picture into a grey texture: 32-bit pixels are premultiplied
 // by their alpha (transparent areas become black), other depths but 8 bits are
 // converted to grey, and an 8-bit picture's bytes are taken as grey levels.
-// Changes image. False, texture unchanged, when a step fails.
+// Changes image. False, texture unchanged, when a step fails or the picture
+// has more than kMaxPixels pixels.
 bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture);
 
 // Writes the grey texture as an upright 24-bit RGB picture in the format the

@@ -506,7 +506,13 @@ std::shared_ptr<SimpleImage> QCanvasBrushEditorWidget::importTextureDialog(std::
         return fallback;
     rememberFolder(kImportFolderKey, path);
 
-    G3D::Image::initFreeImage();
+    // The header's size first: a small file can declare more pixels than
+    // memory holds.
+    if (G3D::Image::isReadableImageFile(path) &&
+        !G3D::Image::declaredSizeWithin(path, BrushTextureImage::kMaxPixels)) {
+        showCritical(tr("Error"), tr("Image larger than 8192 x 8192 pixels: ") + QString::fromStdString(path));
+        return fallback;
+    }
     fipImage image;
     std::shared_ptr<SimpleImage> texture;
     if (!image.load(path.c_str(), 0) || !BrushTextureImage::textureFromImage(image, texture)) {

@@ -322,6 +322,20 @@ TEST_F(QCanvasBrushEditorWidgetTest, AnUnreadableFileIsReportedAndKeepsTheOldTex
     EXPECT_EQ(workspace->boxes.size(), 1u);
 }
 
+TEST_F(QCanvasBrushEditorWidgetTest, APictureLargerThanTheLargestCanvasIsRefusedBeforeItIsDecoded) {
+    const auto before = tools->paintBrush()->sampleTexture();
+    // A one-bit picture of a few kilobytes that declares 67 million pixels.
+    QImage huge(8193, 8192, QImage::Format_Mono);
+    huge.fill(0);
+    const QString path = dir.filePath("huge.png");
+    ASSERT_TRUE(huge.save(path));
+    importTip(path);
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    EXPECT_EQ(workspace->boxes[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(workspace->boxes[0].text, QStringLiteral("Image larger than 8192 x 8192 pixels: ") + path);
+    EXPECT_EQ(tools->paintBrush()->sampleTexture(), before);
+}
+
 TEST_F(QCanvasBrushEditorWidgetTest, ExportWritesTheTextureUpright) {
     QImage grey(3, 2, QImage::Format_Grayscale8);
     const unsigned char rows[2][3] = {{10, 20, 30}, {200, 210, 220}};
