@@ -1,12 +1,16 @@
 // The Brush Editor palette in the running program, driven from outside as a
 // user would: the Canvas Tools palette's " Editor..." button opens it, a
-// flow typed into the editor becomes the brush's flow that the tool page
-// shows, and the same button closes the editor again.
+// size typed on its Shape page becomes the brush's size that the tool page
+// shows, the same button closes the editor, a stroke is painted that wide,
+// and the program started again keeps the size.
 
 #include "StageProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <QList>
+
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -27,9 +31,21 @@ int spinBoxBeside(const QList<AccessibleWidget>& all, const QRect& area, const Q
     });
 }
 
+// The painted rows of the screen column at x from top to bottom: those that
+// differ from the white page.
+int paintedRows(const QuarvelProcess& quarvel, int x, int top, int bottom) {
+    int rows = 0;
+    for (int y = top; y <= bottom; ++y) {
+        const QList<quint32> pixel = quarvel.screenRow(x, y, 1);
+        if (!pixel.isEmpty() && ((pixel[0] >> 16 & 255) + (pixel[0] >> 8 & 255) + (pixel[0] & 255)) < 3 * 200)
+            ++rows;
+    }
+    return rows;
+}
+
 } // namespace
 
-TEST(BrushEditorProgramTest, TheEditorButtonOpensTheEditorWhoseFlowReachesTheToolPage) {
+TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestart) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
     if (!AccessibleWidgets::canRun(reason))
@@ -38,60 +54,106 @@ TEST(BrushEditorProgramTest, TheEditorButtonOpensTheEditorWhoseFlowReachesTheToo
     const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
-        << quarvel.standardError().toStdString();
-
-    const auto isEditorButton = [](const AccessibleWidget& w) { return w.name.trimmed() == "Editor..."; };
-    const AccessibleWidget button = StageProgram::waitFor(quarvel, widgets, isEditorButton, kTimeoutMs);
-    ASSERT_FALSE(button.extents.isEmpty()) << describe();
-    quarvel.click(button.extents.center());
-    const AccessibleWidget editor = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Brush Editor"; },
-        kTimeoutMs);
-    ASSERT_FALSE(editor.extents.isEmpty()) << describe();
-
-    // Flow 30 typed into the editor's box.
-    QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-    const int flow = spinBoxBeside(all, editor.extents, "Flow:");
-    ASSERT_GE(flow, 0) << describe();
-    quarvel.click(all[flow].extents.center());
-    // The floating editor has the keyboard, not the main window.
-    quarvel.pressKey("ctrl+a");
-    quarvel.pressKey("3");
-    quarvel.pressKey("0");
-    quarvel.pressKey("Return");
-
-    // The tool page, outside the editor, shows the brush's new flow.
-    const auto toolPageFlow = [&] {
+    const auto log = [&] { return quarvel.standardError().toStdString(); };
+    const auto opened = [&](int count) {
+        return quarvel.pollUntil(
+            [&] { return quarvel.standardError().count("QOpenProjectProgressBarThread::exec DONE!") >= count; },
+            kTimeoutMs);
+    };
+    // The size box of the tool page, outside the editor.
+    const auto toolPageSize = [&] {
         const QList<AccessibleWidget> now = widgets.showing(quarvel.pid());
         const int page = findWidget(now, [](const AccessibleWidget& w) { return w.name == "Paint Brush Tool Settings:"; });
         if (page < 0)
             return QString();
         const QRect column(now[page].extents.left() - 20, now[page].extents.top(), 400, 200);
-        const int box = spinBoxBeside(now, column, "Flow:");
+        const int box = spinBoxBeside(now, column, "Size:");
         return box >= 0 ? now[box].text : QString();
     };
+    const auto isEditorButton = [](const AccessibleWidget& w) { return w.name.trimmed() == "Editor..."; };
+    const auto isEditor = [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Brush Editor"; };
+
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << log();
+    ASSERT_TRUE(opened(1)) << log();
     QString shown;
-    EXPECT_TRUE(quarvel.pollUntil([&] { return (shown = toolPageFlow()).startsWith("30.0"); }, kTimeoutMs))
+    ASSERT_TRUE(quarvel.pollUntil([&] { return (shown = toolPageSize()).startsWith("6.0"); }, kTimeoutMs))
         << "the tool page shows \"" << shown.toStdString() << "\"\n"
         << describe();
-    StageProgram::screenshot("brush-editor-flow");
+
+    const AccessibleWidget button = StageProgram::waitFor(quarvel, widgets, isEditorButton, kTimeoutMs);
+    ASSERT_FALSE(button.extents.isEmpty()) << describe();
+    quarvel.click(button.extents.center());
+    const AccessibleWidget editor = StageProgram::waitFor(quarvel, widgets, isEditor, kTimeoutMs);
+    ASSERT_FALSE(editor.extents.isEmpty()) << describe();
+    const AccessibleWidget shapeTab = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "page tab" && w.name.trimmed() == "Shape"; },
+        kTimeoutMs);
+    ASSERT_FALSE(shapeTab.extents.isEmpty()) << describe();
+    quarvel.click(shapeTab.extents.center());
+
+    // Size 40 typed into the editor's box; the floating editor has the
+    // keyboard, not the main window.
+    int size = -1;
+    QList<AccessibleWidget> all;
+    quarvel.pollUntil(
+        [&] {
+            all = widgets.showing(quarvel.pid());
+            return (size = spinBoxBeside(all, editor.extents, "Size:")) >= 0;
+        },
+        kTimeoutMs);
+    ASSERT_GE(size, 0) << describe();
+    quarvel.click(all[size].extents.center());
+    quarvel.pressKey("ctrl+a");
+    quarvel.pressKey("4");
+    quarvel.pressKey("0");
+    quarvel.pressKey("Return");
+    EXPECT_TRUE(quarvel.pollUntil([&] { return (shown = toolPageSize()).startsWith("40.0"); }, kTimeoutMs))
+        << "the tool page shows \"" << shown.toStdString() << "\"\n"
+        << describe();
 
     // The button closes the editor again.
-    const AccessibleWidget again = StageProgram::waitFor(quarvel, widgets, isEditorButton, kTimeoutMs);
-    quarvel.click(again.extents.center());
-    EXPECT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> now = widgets.showing(quarvel.pid());
-            return findWidget(now, [](const AccessibleWidget& w) { return w.role == "frame" && w.name == "Brush Editor"; }) < 0;
-        },
-        kTimeoutMs))
+    quarvel.click(StageProgram::waitFor(quarvel, widgets, isEditorButton, kTimeoutMs).extents.center());
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return findWidget(widgets.showing(quarvel.pid()), isEditor) < 0; }, kTimeoutMs))
         << describe();
+
+    // A stroke across the page is as wide as the new size: at the view's
+    // zoom of about 2.6, some 100 rows of a column through it (the default
+    // size gives about 15).
+    const QPoint centre = quarvel.windowGeometry(window).center() + QPoint(-120, -60);
+    QList<QPoint> points;
+    for (int dx = -150; dx <= 150; dx += 6)
+        points << centre + QPoint(dx, 0);
+    quarvel.drag(points);
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("Run Command: \"Paint Brush Stroke\""); }, kTimeoutMs))
+        << log();
+    int rows = 0;
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return (rows = paintedRows(quarvel, centre.x(), centre.y() - 120, centre.y() + 120)) > 60; },
+        kTimeoutMs))
+        << rows << " painted rows";
+    StageProgram::screenshot("brush-editor-stroke");
+
+    quarvel.pressKey(window, "ctrl+s");
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); }, kTimeoutMs))
+        << log();
     ASSERT_TRUE(quarvel.requestClose(window));
-    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
+    EXPECT_EQ(quarvel.exitCode(), 0) << log();
+
+    // Started again, the brush keeps its size.
+    quarvel.start({QString::fromStdString(file)});
+    const QString again = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(again.isEmpty()) << log();
+    ASSERT_TRUE(opened(2)) << log();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return (shown = toolPageSize()).startsWith("40.0"); }, kTimeoutMs))
+        << "after the restart the tool page shows \"" << shown.toStdString() << "\"\n"
+        << describe();
+    ASSERT_TRUE(quarvel.requestClose(again));
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
 }
