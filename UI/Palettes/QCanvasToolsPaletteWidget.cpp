@@ -6,6 +6,8 @@
 #include "Core/Project.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
+#include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsMoveToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -113,6 +115,10 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsPaintBrushToolWidget(this);
         else if (mode == CanvasToolEraser)
             m_pages[i] = new QCanvasToolsEraserToolWidget(this);
+        else if (mode == CanvasToolTranslate)
+            m_pages[i] = new QCanvasToolsMoveToolWidget(this);
+        else if (mode == CanvasToolTransform)
+            m_pages[i] = new QCanvasToolsFreeTransformToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
