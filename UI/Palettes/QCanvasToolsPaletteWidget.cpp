@@ -6,7 +6,9 @@
 #include "Core/Project.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
+#include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
 #include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsMagicWandSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMoveToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
 #include "UI/QCustomApplication.h"
@@ -119,6 +121,10 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsMoveToolWidget(this);
         else if (mode == CanvasToolTransform)
             m_pages[i] = new QCanvasToolsFreeTransformToolWidget(this);
+        else if (mode == CanvasToolFill)
+            m_pages[i] = new QCanvasToolsBucketFillToolWidget(this);
+        else if (mode == CanvasToolSelectMagicWand)
+            m_pages[i] = new QCanvasToolsMagicWandSelectionToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
