@@ -8,6 +8,7 @@
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
 #include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsGradientToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMagicWandSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMoveToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
@@ -125,6 +126,8 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsBucketFillToolWidget(this);
         else if (mode == CanvasToolSelectMagicWand)
             m_pages[i] = new QCanvasToolsMagicWandSelectionToolWidget(this);
+        else if (mode == CanvasToolGradient)
+            m_pages[i] = new QCanvasToolsGradientToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
