@@ -7,6 +7,7 @@
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
+#include "UI/Palettes/QCanvasToolsDistortTransformToolWidget.h"
 #include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
 #include "UI/Palettes/QCanvasToolsGradientToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMagicWandSelectionToolWidget.h"
@@ -128,6 +129,8 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsMagicWandSelectionToolWidget(this);
         else if (mode == CanvasToolGradient)
             m_pages[i] = new QCanvasToolsGradientToolWidget(this);
+        else if (mode == CanvasToolDistort)
+            m_pages[i] = new QCanvasToolsDistortTransformToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
