@@ -145,7 +145,8 @@ void QCanvasToolsDistortTransformToolWidget::initTooltips() {
     logStream() << "QCanvasToolsDistortTransformToolWidget::initTooltips" << std::endl;
     m_targetPanelWidget->initTooltips();
     QString help;
-    QtUtils::composeToolTip(help, tr("Target Panels"), tr("Which Panels will be simultaneously affected by 'Distort' Tool."),
+    QtUtils::composeToolTip(help, tr("Target Panels"),
+                            tr("Which Panels will be simultaneously affected by 'Distort' Tool."),
                             QStringLiteral("Canvas_Tools"));
     m_ui->targetPanelVisibilityToolButton->setWhatsThis(help);
 }

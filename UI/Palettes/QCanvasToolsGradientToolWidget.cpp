@@ -34,7 +34,8 @@ QCanvasToolsGradientToolWidget::QCanvasToolsGradientToolWidget(QWidget* parent) 
     m_colorBSwatch = addSwatch(this, m_ui->colorBSwatchViewFrame,
                                tools ? tools->gradientColorBPtr() : std::make_shared<G3D::Color3>(0, 1, 0));
 
-    connect(m_ui->livePreviewCheckBox, &QCheckBox::toggled, this, &QCanvasToolsGradientToolWidget::setLivePreviewCheckBox);
+    connect(m_ui->livePreviewCheckBox, &QCheckBox::toggled, this,
+            &QCanvasToolsGradientToolWidget::setLivePreviewCheckBox);
     connect(m_ui->fromCurrentColorAToolButton, &QToolButton::released, this,
             &QCanvasToolsGradientToolWidget::setFromCurrentColorAToolButton);
     connect(m_ui->fromCurrentColorBToolButton, &QToolButton::released, this,
@@ -132,20 +133,27 @@ void QCanvasToolsGradientToolWidget::initTooltips() {
         const char* title;
         const char* text;
     } tips[] = {
-        {{m_ui->livePreviewLabel, m_ui->livePreviewCheckBox}, "Interactive Preview",
+        {{m_ui->livePreviewLabel, m_ui->livePreviewCheckBox},
+         "Interactive Preview",
          "Display a preview of the tool result when dragging in the Canvas Viewport."},
-        {{m_ui->colorALabel, m_ui->colorASwatchViewFrame, m_ui->fromCurrentColorAToolButton}, "Colour A",
+        {{m_ui->colorALabel, m_ui->colorASwatchViewFrame, m_ui->fromCurrentColorAToolButton},
+         "Colour A",
          "The Colour used at the 'Start' point of the gradient blending."},
-        {{m_ui->opacityALabel, m_ui->opacityAHorizontalSlider, m_ui->opacityADoubleSpinBox}, "Opacity A",
+        {{m_ui->opacityALabel, m_ui->opacityAHorizontalSlider, m_ui->opacityADoubleSpinBox},
+         "Opacity A",
          "The Opacity used at the 'Start' point of the gradient blending."},
-        {{m_ui->colorBLabel, m_ui->colorBSwatchViewFrame, m_ui->fromCurrentColorBToolButton}, "Colour B",
+        {{m_ui->colorBLabel, m_ui->colorBSwatchViewFrame, m_ui->fromCurrentColorBToolButton},
+         "Colour B",
          "The Colour used at the 'End' point of the gradient blending."},
-        {{m_ui->opacityBLabel, m_ui->opacityBHorizontalSlider, m_ui->opacityBDoubleSpinBox}, "Opacity B",
+        {{m_ui->opacityBLabel, m_ui->opacityBHorizontalSlider, m_ui->opacityBDoubleSpinBox},
+         "Opacity B",
          "The Opacity used at the 'End' point of the gradient blending."},
-        {{m_ui->behindLabel, m_ui->behindCheckBox}, "Behind",
+        {{m_ui->behindLabel, m_ui->behindCheckBox},
+         "Behind",
          "Draw Gradient in transparent area behind existing layer content.\nWhen 'New Layer' option is selected "
          "create the layer behind the current instead of Above."},
-        {{m_ui->newLayerLabel, m_ui->newLayerCheckBox}, "New Layer",
+        {{m_ui->newLayerLabel, m_ui->newLayerCheckBox},
+         "New Layer",
          "Draw Gradient in a Newly Created Layer instead of the Current Layer."},
     };
     QString help;

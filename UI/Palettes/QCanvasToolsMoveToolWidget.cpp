@@ -109,16 +109,21 @@ void QCanvasToolsMoveToolWidget::initTooltips() {
         const char* title;
         const char* text;
     } tips[] = {
-        {{m_ui->showBoundsCheckBox}, "Show Bounds",
+        {{m_ui->showBoundsCheckBox},
+         "Show Bounds",
          "Dashed box will encircle the boundary of the currently selected layers."},
-        {{m_ui->selectLayerCheckBox}, "Auto Select Layer",
+        {{m_ui->selectLayerCheckBox},
+         "Auto Select Layer",
          "The Layer containing the image element where the cursor is pressed is selected and moved."},
-        {{m_ui->toolModeMoveToolButton, m_ui->toolModeCloneToolButton}, "Move Mode",
+        {{m_ui->toolModeMoveToolButton, m_ui->toolModeCloneToolButton},
+         "Move Mode",
          "Normal 'Move' mode will change the position of the selected image area/layer from cursor press position to "
          "release position."},
-        {{m_ui->cloneModeCurrentLayerToolButton, m_ui->cloneModeNewLayerToolButton}, "Clone Mode",
+        {{m_ui->cloneModeCurrentLayerToolButton, m_ui->cloneModeNewLayerToolButton},
+         "Clone Mode",
          "When 'Clone' is selected a copy of the 'Moved' image element will be created."},
-        {{m_ui->targetPanelVisibilityToolButton}, "Target Panels",
+        {{m_ui->targetPanelVisibilityToolButton},
+         "Target Panels",
          "Which Panels will be simultaneously affected by 'Move' Tool."},
     };
     QString help;

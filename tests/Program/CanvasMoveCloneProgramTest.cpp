@@ -96,8 +96,8 @@ TEST(CanvasMoveCloneProgramTest, TheMovePageClonesTheLayerOntoItself) {
     for (int dx = -40; dx <= 40; dx += 5)
         path << centre + QPoint(dx, 0);
     quarvel.drag(path);
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("Run Command: \"Translate Layers\""); }, kTimeoutMs))
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.standardError().contains("Run Command: \"Translate Layers\""); },
+                                  kTimeoutMs))
         << log();
     EXPECT_FALSE(quarvel.standardError().contains("Run Command: \"Clone Layer\"")) << "no new layer";
     StageProgram::screenshot("canvas-move-clone-done");

@@ -46,7 +46,9 @@ protected:
     }
     // Chooses a tool through the palette's button, as the user does.
     void choose(CanvasToolMode mode) { QTest::mouseClick(palette->toolButton(mode), Qt::LeftButton); }
-    QVariant stored() const { return QSettings().value(QCanvasToolsDistortTransformToolWidget::kDontShowTextLayerWarningKey); }
+    QVariant stored() const {
+        return QSettings().value(QCanvasToolsDistortTransformToolWidget::kDontShowTextLayerWarningKey);
+    }
 
     std::unique_ptr<QCanvasToolsPaletteWidget> palette;
     QCanvasToolsDistortTransformToolWidget* page = nullptr;

@@ -106,7 +106,7 @@ protected:
 #define SHOW_CANVAS()                                                                                                  \
     do {                                                                                                               \
         if (!showCanvas())                                                                                             \
-            GTEST_SKIP() << "needs the workspace's canvas view on the X display (run under xvfb-run -a)";            \
+            GTEST_SKIP() << "needs the workspace's canvas view on the X display (run under xvfb-run -a)";              \
     } while (0)
 
 const uint8_t kClear[4] = {0, 0, 0, 0};

@@ -45,8 +45,9 @@ TEST_F(QCanvasToolsGradientToolWidgetTest, OpacityPairsStoreFractionsAndShowEach
         const char* spin;
         const float& (CanvasToolsSettings::*get)() const;
     };
-    const Pair pairs[] = {{"opacityAHorizontalSlider", "opacityADoubleSpinBox", &CanvasToolsSettings::gradientOpacityA},
-                          {"opacityBHorizontalSlider", "opacityBDoubleSpinBox", &CanvasToolsSettings::gradientOpacityB}};
+    const Pair pairs[] = {
+        {"opacityAHorizontalSlider", "opacityADoubleSpinBox", &CanvasToolsSettings::gradientOpacityA},
+        {"opacityBHorizontalSlider", "opacityBDoubleSpinBox", &CanvasToolsSettings::gradientOpacityB}};
     for (const Pair& p : pairs) {
         auto* slider = child<QSlider>(page, p.slider);
         auto* spin = child<QDoubleSpinBox>(page, p.spin);

@@ -68,7 +68,8 @@ TEST_F(QCanvasToolsMoveToolWidgetTest, EachClickWritesItsOptionShowsItAndRedraws
         {"the checked Move selects clone", "toolModeMoveToolButton",
          [&] { return tools->moveMode() == CanvasToolMoveClone; }, "toolModeCloneToolButton", "toolModeMoveToolButton"},
         {"the checked Clone selects move", "toolModeCloneToolButton",
-         [&] { return tools->moveMode() == CanvasToolMoveTranslate; }, "toolModeMoveToolButton", "toolModeCloneToolButton"},
+         [&] { return tools->moveMode() == CanvasToolMoveTranslate; }, "toolModeMoveToolButton",
+         "toolModeCloneToolButton"},
         {"the unchecked Clone selects clone", "toolModeCloneToolButton",
          [&] { return tools->moveMode() == CanvasToolMoveClone; }, "toolModeCloneToolButton", "toolModeMoveToolButton"},
         {"the checked New Layer selects the current layer", "cloneModeNewLayerToolButton",
@@ -124,7 +125,8 @@ TEST_F(QCanvasToolsMoveToolWidgetTest, TheTargetSectionFoldsAndItsFlagComesBackF
 
     const std::string ui = app->currentWorkspaceUI();
     palette->saveUISettings(ui);
-    EXPECT_TRUE(QSettings().value(QString::fromStdString("UI/" + ui + "/Canvas Tools/showTargetPanelSettings")).toBool());
+    EXPECT_TRUE(
+        QSettings().value(QString::fromStdString("UI/" + ui + "/Canvas Tools/showTargetPanelSettings")).toBool());
     makePalette();
     EXPECT_TRUE(page->showTargetPanel()) << "loaded with the palette";
     EXPECT_TRUE(child<QWidget>(page, "targetPanelVisibilityFrame")->isVisible());
