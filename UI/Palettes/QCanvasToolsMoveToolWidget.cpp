@@ -90,11 +90,16 @@ void QCanvasToolsMoveToolWidget::updateUI() {
     if (const CanvasToolsSettings* tools = toolSettings()) {
         QtUtils::set(m_ui->showBoundsCheckBox, tools->showBoundaries(), true);
         QtUtils::set(m_ui->selectLayerCheckBox, tools->autoSelectMode() == CanvasToolAutoSelectLayerUnderCursor, true);
-        // A stored value outside either pair leaves both of its buttons unchecked.
-        QtUtils::set(m_ui->toolModeMoveToolButton, tools->moveMode() == CanvasToolMoveTranslate, true);
-        QtUtils::set(m_ui->toolModeCloneToolButton, tools->moveMode() == CanvasToolMoveClone, true);
-        QtUtils::set(m_ui->cloneModeCurrentLayerToolButton, tools->cloneMode() == CanvasToolCloneCurrentLayer, true);
-        QtUtils::set(m_ui->cloneModeNewLayerToolButton, tools->cloneMode() == CanvasToolCloneNewLayer, true);
+        // A stored value outside either pair leaves both of its buttons as they are.
+        if (tools->moveMode() == CanvasToolMoveTranslate || tools->moveMode() == CanvasToolMoveClone) {
+            QtUtils::set(m_ui->toolModeMoveToolButton, tools->moveMode() == CanvasToolMoveTranslate, true);
+            QtUtils::set(m_ui->toolModeCloneToolButton, tools->moveMode() == CanvasToolMoveClone, true);
+        }
+        if (tools->cloneMode() == CanvasToolCloneCurrentLayer || tools->cloneMode() == CanvasToolCloneNewLayer) {
+            QtUtils::set(m_ui->cloneModeCurrentLayerToolButton, tools->cloneMode() == CanvasToolCloneCurrentLayer,
+                         true);
+            QtUtils::set(m_ui->cloneModeNewLayerToolButton, tools->cloneMode() == CanvasToolCloneNewLayer, true);
+        }
     }
     QtUtils::toggleVisibilityToolButton(this, m_showTargetPanel, m_ui->targetPanelVisibilityToolButton);
     m_ui->targetPanelVisibilityFrame->setVisible(m_showTargetPanel);

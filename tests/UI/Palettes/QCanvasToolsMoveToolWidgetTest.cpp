@@ -100,18 +100,22 @@ TEST_F(QCanvasToolsMoveToolWidgetTest, EachClickWritesItsOptionShowsItAndRedraws
     }
 }
 
-TEST_F(QCanvasToolsMoveToolWidgetTest, StoredModesOutsideTheKnownValuesCheckNeitherButton) {
+TEST_F(QCanvasToolsMoveToolWidgetTest, StoredModesOutsideTheKnownValuesLeaveTheModeButtonsAsTheyAre) {
+    QTest::mouseClick(button("toolModeMoveToolButton"), Qt::LeftButton); // clone is now checked
     tools->setAutoSelectMode(CanvasToolAutoSelectMode(5));
     tools->setMoveMode(CanvasToolMoveMode(7));
     tools->setCloneMode(CanvasToolCloneMode(-1));
     page->updateUI();
-    for (const char* name : {"selectLayerCheckBox", "toolModeMoveToolButton", "toolModeCloneToolButton",
-                             "cloneModeCurrentLayerToolButton", "cloneModeNewLayerToolButton"})
-        EXPECT_FALSE(child<QAbstractButton>(page, name)->isChecked()) << name;
+    EXPECT_FALSE(box("selectLayerCheckBox")->isChecked()) << "auto select is on only for 1";
+    EXPECT_FALSE(button("toolModeMoveToolButton")->isChecked());
+    EXPECT_TRUE(button("toolModeCloneToolButton")->isChecked());
+    EXPECT_FALSE(button("cloneModeCurrentLayerToolButton")->isChecked());
+    EXPECT_TRUE(button("cloneModeNewLayerToolButton")->isChecked());
     EXPECT_EQ(tools->moveMode(), 7) << "showing a value does not write it";
+    EXPECT_EQ(tools->cloneMode(), -1);
     // A click then writes a known value again.
-    QTest::mouseClick(button("toolModeCloneToolButton"), Qt::LeftButton);
-    EXPECT_EQ(tools->moveMode(), CanvasToolMoveClone);
+    QTest::mouseClick(button("toolModeMoveToolButton"), Qt::LeftButton);
+    EXPECT_EQ(tools->moveMode(), CanvasToolMoveTranslate);
     QTest::mouseClick(box("selectLayerCheckBox"), Qt::LeftButton);
     EXPECT_EQ(tools->autoSelectMode(), CanvasToolAutoSelectLayerUnderCursor);
 }
