@@ -14,6 +14,7 @@
 #include <string>
 
 class Canvas;
+class Command;
 class Panel;
 class QPaletteWidget;
 class Ui_CanvasToolsFillForm;
@@ -82,7 +83,7 @@ protected:
     };
     static bool applyTarget(ApplyTarget& out);
     // Runs the command as one undo step of the current workspace.
-    static void run(std::shared_ptr<class Command> command);
+    static void run(std::shared_ptr<Command> command);
     static CanvasToolsSettings* toolSettings();
 
     void initFormTooltips(const char* className, const char* modeTitle, const char* const bodies[8],

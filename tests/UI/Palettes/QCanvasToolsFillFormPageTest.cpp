@@ -57,7 +57,7 @@ std::shared_ptr<Layer> inkLayer(const std::string& label, int x0, int y0, int x1
     return layer;
 }
 
-class FillFormPagesTest : public ToolPalettesFixture {
+class QCanvasToolsFillFormPageTest : public ToolPalettesFixture {
 protected:
     void SetUp() override {
         ToolPalettesFixture::SetUp();
@@ -159,7 +159,7 @@ std::string named(const char* prefix, const char* rest) { return std::string(pre
 
 } // namespace
 
-TEST_F(FillFormPagesTest, AResetPageShowsTheBucketModeAndTheResetValues) {
+TEST_F(QCanvasToolsFillFormPageTest, AResetPageShowsTheBucketModeAndTheResetValues) {
     for (const Twin& twin : kTwins) {
         choose(twin.tool);
         QWidget* page = palette->page(twin.tool);
@@ -193,7 +193,7 @@ TEST_F(FillFormPagesTest, AResetPageShowsTheBucketModeAndTheResetValues) {
     EXPECT_EQ(child<QToolButton>(wand, "modeBucketButton")->text(), "Magic Wand");
 }
 
-TEST_F(FillFormPagesTest, ControlsStoreTheirScaledValuesIntoTheirOwnColumn) {
+TEST_F(QCanvasToolsFillFormPageTest, ControlsStoreTheirScaledValuesIntoTheirOwnColumn) {
     for (const Twin& twin : kTwins) {
         tools->reset();
         choose(twin.tool);
@@ -254,7 +254,7 @@ TEST_F(FillFormPagesTest, ControlsStoreTheirScaledValuesIntoTheirOwnColumn) {
     EXPECT_EQ(tools->fillMode(), CanvasToolFillPaintBucket) << "reset before the magic wand's turn";
 }
 
-TEST_F(FillFormPagesTest, StoredModesOutsideTheKnownValuesLeaveTheButtonsAsTheyAre) {
+TEST_F(QCanvasToolsFillFormPageTest, StoredModesOutsideTheKnownValuesLeaveTheButtonsAsTheyAre) {
     for (const Twin& twin : kTwins) {
         tools->reset();
         choose(twin.tool);
@@ -273,7 +273,7 @@ TEST_F(FillFormPagesTest, StoredModesOutsideTheKnownValuesLeaveTheButtonsAsTheyA
     }
 }
 
-TEST_F(FillFormPagesTest, QuickMatteIntoNewLayersIsOneStepForSeveralLayersAndACompoundForOne) {
+TEST_F(QCanvasToolsFillFormPageTest, QuickMatteIntoNewLayersIsOneStepForSeveralLayersAndACompoundForOne) {
     Canvas* canvas = loadLayers(outlines(3));
     tools->setFillMode(CanvasToolFillQuickMatte);
     tools->setSmartFillExpandAmount(4);
@@ -298,7 +298,7 @@ TEST_F(FillFormPagesTest, QuickMatteIntoNewLayersIsOneStepForSeveralLayersAndACo
     EXPECT_TRUE(workspace->boxes.empty());
 }
 
-TEST_F(FillFormPagesTest, QuickMatteSkipsWithAWarningALayerPastAllFourEdges) {
+TEST_F(QCanvasToolsFillFormPageTest, QuickMatteSkipsWithAWarningALayerPastAllFourEdges) {
     auto covering = inkLayer("Cover", -5, -5, 70, 70, true);
     auto outline = outlines(1).front();
     Canvas* canvas = loadLayers({covering, outline});
@@ -324,7 +324,7 @@ TEST_F(FillFormPagesTest, QuickMatteSkipsWithAWarningALayerPastAllFourEdges) {
     EXPECT_GT(inside[3], 0);
 }
 
-TEST_F(FillFormPagesTest, OpacityFillShowsAProgressSheetFromSixLayers) {
+TEST_F(QCanvasToolsFillFormPageTest, OpacityFillShowsAProgressSheetFromSixLayers) {
     std::vector<std::shared_ptr<Layer>> layers;
     for (int i = 0; i < 6; ++i)
         layers.push_back(inkLayer("Block " + std::to_string(i), 2 * i, 0, 2 * i + 2, 10, true));
@@ -350,7 +350,7 @@ TEST_F(FillFormPagesTest, OpacityFillShowsAProgressSheetFromSixLayers) {
     EXPECT_EQ(workspace->undoQueue().size(), 2u);
 }
 
-TEST_F(FillFormPagesTest, MagicWandOpacityTakesOnlyTheVisibleLayers) {
+TEST_F(QCanvasToolsFillFormPageTest, MagicWandOpacityTakesOnlyTheVisibleLayers) {
     auto shown = inkLayer("Shown", 0, 0, 10, 10, true);
     auto hidden = inkLayer("Hidden", 30, 30, 40, 40, true);
     hidden->setVisible(false);
@@ -370,7 +370,7 @@ TEST_F(FillFormPagesTest, MagicWandOpacityTakesOnlyTheVisibleLayers) {
     EXPECT_EQ(shown->getPixel(5, 5)[0], 0) << "no layer is recoloured";
 }
 
-TEST_F(FillFormPagesTest, MagicWandQuickMatteIsOneSelectionOverAllLayers) {
+TEST_F(QCanvasToolsFillFormPageTest, MagicWandQuickMatteIsOneSelectionOverAllLayers) {
     Canvas* canvas = loadLayers(outlines(2));
     tools->setSelectionFillMode(CanvasToolFillQuickMatte);
     tools->setSmartSelectionFillExpandAmount(4);
@@ -384,7 +384,7 @@ TEST_F(FillFormPagesTest, MagicWandQuickMatteIsOneSelectionOverAllLayers) {
     EXPECT_NE(canvas->selectionMode(), CanvasSelectionMode::None);
 }
 
-TEST_F(FillFormPagesTest, WithoutALoadedCanvasOrSelectedLayersTheButtonsDoNothing) {
+TEST_F(QCanvasToolsFillFormPageTest, WithoutALoadedCanvasOrSelectedLayersTheButtonsDoNothing) {
     tools->setFillMode(CanvasToolFillOpacity);
     tools->setSelectionFillMode(CanvasToolFillOpacity);
     const std::string first = project->currentPanel()->uuid();
