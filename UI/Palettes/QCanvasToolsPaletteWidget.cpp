@@ -6,6 +6,12 @@
 #include "Core/Project.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
+#include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
+#include "UI/Palettes/QCanvasToolsDistortTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsGradientToolWidget.h"
+#include "UI/Palettes/QCanvasToolsMagicWandSelectionToolWidget.h"
+#include "UI/Palettes/QCanvasToolsMoveToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -113,6 +119,18 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsPaintBrushToolWidget(this);
         else if (mode == CanvasToolEraser)
             m_pages[i] = new QCanvasToolsEraserToolWidget(this);
+        else if (mode == CanvasToolTranslate)
+            m_pages[i] = new QCanvasToolsMoveToolWidget(this);
+        else if (mode == CanvasToolTransform)
+            m_pages[i] = new QCanvasToolsFreeTransformToolWidget(this);
+        else if (mode == CanvasToolFill)
+            m_pages[i] = new QCanvasToolsBucketFillToolWidget(this);
+        else if (mode == CanvasToolSelectMagicWand)
+            m_pages[i] = new QCanvasToolsMagicWandSelectionToolWidget(this);
+        else if (mode == CanvasToolGradient)
+            m_pages[i] = new QCanvasToolsGradientToolWidget(this);
+        else if (mode == CanvasToolDistort)
+            m_pages[i] = new QCanvasToolsDistortTransformToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }

@@ -52,3 +52,15 @@ pal paletteWWW 14 14 "circle 7,7 7,1 ellipse 7,7 3,6 0,360 line 1,7 13,7"
 # The brush stroke preview's busy icon and move symbol sit on a white preview.
 ink='#646464' pal BrushPreviewRefreshIcon 11 11 "arc 1,1 10,10 30,330 polyline 8,0 10,3 7,4"
 ink='#646464' pal moveSymbol 15 15 "line 7,2 7,13 line 2,7 13,7 polyline 5,4 7,2 9,4 polyline 5,11 7,13 9,11 polyline 4,5 2,7 4,9 polyline 11,5 13,7 11,9"
+
+# The option pages of the fill, move, free transform and distort tools.
+tool ToolFillAreaCanvas 16 16 "rectangle 2,3 14,13 line 2,8 14,8 line 8,3 8,13"
+tool ToolFillAreaRange 16 16 "rectangle 2,3 14,13 rectangle 5,6 11,10"
+tool ToolDistortModeDistort 16 16 "polygon 3,4 13,2 14,14 2,12"
+tool ToolDistortModeSkew 16 16 "polygon 5,3 15,3 11,13 1,13"
+pal paletteClone 16 16 "rectangle 2,2 10,10 rectangle 6,6 14,14"
+workspace() { icon ToolIcons "$@"; }
+workspace workspaceFlipHorizontal 16 16 "line 8,2 8,14 polygon 6,4 2,8 6,12 polygon 10,4 14,8 10,12"
+workspace workspaceFlipVertical 16 16 "line 2,8 14,8 polygon 4,6 8,2 12,6 polygon 4,10 8,14 12,10"
+workspace workspaceTransformRotateLeft 16 16 "arc 3,3 13,13 180,450 polyline 1,6 3,8 5,6"
+workspace workspaceTransformRotateRight 16 16 "arc 3,3 13,13 90,360 polyline 11,6 13,8 15,6"
