@@ -188,3 +188,107 @@ TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondVa
     ASSERT_NE(reopened->stageMaterial(redUuid), nullptr);
     EXPECT_FLOAT_EQ(reopened->stageMaterial(redUuid)->diffuseAmount(), 0.25f);
 }
+
+// Undo and redo bring the maps back through the stage views' texture
+// loading: a real workspace with its GL views on the X display.
+
+#include "Commands-Qt/WorkspaceModeCommands.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+
+namespace {
+
+class SetStageMaterialValueMapsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
+        ASSERT_TRUE(folder.isValid());
+        g_customApplication->setWorkspace(&window, &workspace);
+        workspace.setMessageBoxAnswerer([](QMessageBox& box) { return box.defaultButton(); });
+        window.resize(900, 700);
+        window.setCentralWidget(&workspace);
+        window.show();
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Maps");
+            dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("64");
+            dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("32");
+            dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox")->setValue(24.0);
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(workspace.newProject());
+        workspace.execAndAddUndoPoint(new SwitchToStageModeCommand(), "");
+        stage = workspace.panel()->stage(true);
+        ASSERT_TRUE(stage);
+        for (const char* name : {"a.png", "b.png"}) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(name[0] == 'a' ? Qt::red : Qt::blue);
+            ASSERT_TRUE(picture.save(path(name)));
+        }
+        wood = std::make_shared<StageMaterial>("Wood");
+        wood->setDiffuseLibrary("");
+        wood->setDiffuseFilename(path("a.png").toStdString());
+        stage->addStageMaterial(wood);
+        stage->setStageMaterialSelected(wood->uuid());
+        workspace.updateStageElements(workspace.panel(), true);
+        ASSERT_NE(wood->diffuseTexture(), nullptr);
+        workspace.undoQueue().clear();
+    }
+    void TearDown() override
+    {
+        if (Project* open = g_customApplication->project()) {
+            for (const auto& panel : open->panels())
+                if (panel)
+                    panel->setChangedSinceSave(false);
+            open->setChangedSinceSave(false);
+            workspace.closeProject(false, false);
+        }
+        g_customApplication->setWorkspace(nullptr, nullptr);
+        window.takeCentralWidget();
+    }
+    QString path(const char* name) const { return folder.filePath(QLatin1String(name)); }
+
+    QTemporaryDir folder;
+    QWorkspaceWindow window;
+    QWorkspaceWidget workspace{&window};
+    Stage* stage = nullptr;
+    std::shared_ptr<StageMaterial> wood;
+};
+
+} // namespace
+
+TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedOneIsRestoredAndLoaded)
+{
+    const std::shared_ptr<G3D::Texture> first = wood->diffuseTexture();
+    workspace.addSetStageMaterialValueUndoPoint("setDiffuseAmount");
+    wood->setDiffuseAmount(0.5f);
+    workspace.undoCommand();
+    EXPECT_FLOAT_EQ(wood->diffuseAmount(), 1.0f);
+    EXPECT_EQ(wood->diffuseTexture(), first);
+    workspace.redoCommand();
+    EXPECT_EQ(wood->diffuseTexture(), first);
+
+    // What the path field does.
+    workspace.addSetStageMaterialValueUndoPoint("setDiffuseFilename");
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    const std::shared_ptr<G3D::Texture> second = wood->diffuseTexture();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+
+    workspace.undoCommand();
+    EXPECT_EQ(wood->diffuseLibrary(), "");
+    EXPECT_EQ(wood->diffuseFilename(), path("a.png").toStdString());
+    EXPECT_NE(wood->diffuseTexture(), nullptr);
+    EXPECT_NE(wood->diffuseTexture(), second);
+    EXPECT_EQ(wood->specularTexture(), nullptr);
+    workspace.redoCommand();
+    EXPECT_EQ(wood->diffuseFilename(), path("b.png").toStdString());
+    EXPECT_NE(wood->diffuseTexture(), nullptr);
+    EXPECT_NE(wood->diffuseTexture(), second);
+}

@@ -298,3 +298,19 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, CanvasModeDisablesAndKeepsTheV
     EXPECT_EQ(field<QLineEdit>("labelLineEdit")->text(),
               QString::fromStdString(stage->stageMaterial(Stage::defaultMaterialUuid)->label()));
 }
+
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, AssignAndGetRunTheSharedMaterialCommands)
+{
+    // A (a model) is selected: Assign gives it Red.
+    field<QToolButton>("assignToolButton")->click();
+    EXPECT_EQ(A->material, red->uuid());
+    EXPECT_EQ(labels(), std::vector<std::string>{"Assign Stage Material"});
+
+    // Get with the decal selected picks up its material.
+    stage->stageEntriesSelected() = {D->uuid()};
+    field<QToolButton>("getToolButton")->click();
+    EXPECT_EQ(stage->stageMaterialSelected(), D->decalMaterial);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Assign Stage Material", "Select Stage Material"}));
+    EXPECT_EQ(field<QLineEdit>("labelLineEdit")->text(),
+              QString::fromStdString(stage->stageMaterial(D->decalMaterial)->label()));
+}
