@@ -48,8 +48,12 @@ TEST_F(SetStageNullValueCommandTest, SizeStepsAndATypeChangeAreTwoSteps)
 {
     ASSERT_FLOAT_EQ(B->nullDisplaySize, 1.0f);
     ASSERT_EQ(B->nullType, StageEntryNullTypeGroup);
-    for (float size : {2.0f, 3.0f, 4.0f, 5.0f})
+    setSize(2.0f);
+    // A save between two changes of one run: the second marks the panel again.
+    project()->panel(size_t(0))->setChangedSinceSave(false);
+    for (float size : {3.0f, 4.0f, 5.0f})
         setSize(size);
+    EXPECT_TRUE(project()->panel(size_t(0))->changedSinceSave());
     setType(StageEntryNullTypeLocator);
     ASSERT_EQ(steps(), 2u);
     for (const auto& command : workspace.undoQueue()) {
