@@ -9,12 +9,9 @@
 
 #include <iostream>
 
-SetStageMaterialValueCommand::SetStageMaterialValueCommand(StageValueUndoTarget target) : target_(std::move(target))
-{
-}
+SetStageMaterialValueCommand::SetStageMaterialValueCommand(StageValueUndoTarget target) : target_(std::move(target)) {}
 
-std::shared_ptr<StageMaterial> SetStageMaterialValueCommand::findMaterial(std::shared_ptr<Panel>& panel) const
-{
+std::shared_ptr<StageMaterial> SetStageMaterialValueCommand::findMaterial(std::shared_ptr<Panel>& panel) const {
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
     panel = project && !target_.panelUuid.empty() ? project->panel(target_.panelUuid) : nullptr;
     if (!panel || !panel->stageLoaded() || target_.objectUuid.empty())
@@ -22,8 +19,7 @@ std::shared_ptr<StageMaterial> SetStageMaterialValueCommand::findMaterial(std::s
     return panel->stage()->stageMaterial(target_.objectUuid);
 }
 
-bool SetStageMaterialValueCommand::capture(Snapshot& s) const
-{
+bool SetStageMaterialValueCommand::capture(Snapshot& s) const {
     std::shared_ptr<Panel> panel;
     std::shared_ptr<StageMaterial> m = findMaterial(panel);
     if (!m)
@@ -42,14 +38,12 @@ bool SetStageMaterialValueCommand::capture(Snapshot& s) const
     return true;
 }
 
-void SetStageMaterialValueCommand::captureUndo(QWorkspaceWidget* workspace)
-{
+void SetStageMaterialValueCommand::captureUndo(QWorkspaceWidget* workspace) {
     workspace_ = workspace;
     undoCaptured_ = capture(undo_);
 }
 
-void SetStageMaterialValueCommand::captureRedo()
-{
+void SetStageMaterialValueCommand::captureRedo() {
     Snapshot now;
     if (capture(now)) {
         redo_ = std::move(now);
@@ -57,8 +51,7 @@ void SetStageMaterialValueCommand::captureRedo()
     }
 }
 
-void SetStageMaterialValueCommand::restore(const Snapshot& s, bool normalMapFirst)
-{
+void SetStageMaterialValueCommand::restore(const Snapshot& s, bool normalMapFirst) {
     std::shared_ptr<Panel> panel;
     std::shared_ptr<StageMaterial> m = findMaterial(panel);
     if (panel)
@@ -98,16 +91,14 @@ void SetStageMaterialValueCommand::restore(const Snapshot& s, bool normalMapFirs
     g_customApplication->updateUI_stageChanged();
 }
 
-void SetStageMaterialValueCommand::undo()
-{
+void SetStageMaterialValueCommand::undo() {
     // The edits of the run left the material as redo must bring it back.
     captureRedo();
     if (undoCaptured_)
         restore(undo_, false);
 }
 
-void SetStageMaterialValueCommand::redo()
-{
+void SetStageMaterialValueCommand::redo() {
     if (redoCaptured_)
         restore(redo_, true);
 }
@@ -115,8 +106,7 @@ void SetStageMaterialValueCommand::redo()
 // The workspace widget's recording function lives beside the point it
 // records.
 
-void QWorkspaceWidget::addSetStageMaterialValueUndoPoint(std::string editType)
-{
+void QWorkspaceWidget::addSetStageMaterialValueUndoPoint(std::string editType) {
     // Every edit marks the panel, also one that joins the newest step: a save
     // may have come between the two.
     if (m_panel)

@@ -10,8 +10,7 @@
 
 SetStageNullValueCommand::SetStageNullValueCommand(StageValueUndoTarget target) : target_(std::move(target)) {}
 
-std::shared_ptr<StageEntryNull> SetStageNullValueCommand::findNull(std::shared_ptr<Panel>& panel) const
-{
+std::shared_ptr<StageEntryNull> SetStageNullValueCommand::findNull(std::shared_ptr<Panel>& panel) const {
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
     panel = project && !target_.panelUuid.empty() ? project->panel(target_.panelUuid) : nullptr;
     if (!panel || !panel->stageLoaded() || target_.objectUuid.empty())
@@ -19,8 +18,7 @@ std::shared_ptr<StageEntryNull> SetStageNullValueCommand::findNull(std::shared_p
     return std::dynamic_pointer_cast<StageEntryNull>(panel->stage()->stageEntry(target_.objectUuid, false));
 }
 
-bool SetStageNullValueCommand::capture(Snapshot& snapshot) const
-{
+bool SetStageNullValueCommand::capture(Snapshot& snapshot) const {
     std::shared_ptr<Panel> panel;
     std::shared_ptr<StageEntryNull> null = findNull(panel);
     if (!null)
@@ -29,13 +27,9 @@ bool SetStageNullValueCommand::capture(Snapshot& snapshot) const
     return true;
 }
 
-void SetStageNullValueCommand::captureUndo(QWorkspaceWidget*)
-{
-    undoCaptured_ = capture(undo_);
-}
+void SetStageNullValueCommand::captureUndo(QWorkspaceWidget*) { undoCaptured_ = capture(undo_); }
 
-void SetStageNullValueCommand::captureRedo()
-{
+void SetStageNullValueCommand::captureRedo() {
     Snapshot now;
     if (capture(now)) {
         redo_ = now;
@@ -43,8 +37,7 @@ void SetStageNullValueCommand::captureRedo()
     }
 }
 
-void SetStageNullValueCommand::restore(const Snapshot& snapshot)
-{
+void SetStageNullValueCommand::restore(const Snapshot& snapshot) {
     std::shared_ptr<Panel> panel;
     std::shared_ptr<StageEntryNull> null = findNull(panel);
     if (panel)
@@ -56,15 +49,13 @@ void SetStageNullValueCommand::restore(const Snapshot& snapshot)
     g_customApplication->updateUI_stageChanged();
 }
 
-void SetStageNullValueCommand::undo()
-{
+void SetStageNullValueCommand::undo() {
     captureRedo();
     if (undoCaptured_)
         restore(undo_);
 }
 
-void SetStageNullValueCommand::redo()
-{
+void SetStageNullValueCommand::redo() {
     if (redoCaptured_)
         restore(redo_);
 }
@@ -72,8 +63,7 @@ void SetStageNullValueCommand::redo()
 // The workspace widget's recording function lives beside the point it
 // records.
 
-void QWorkspaceWidget::addSetStageNullValueUndoPoint(std::string editType)
-{
+void QWorkspaceWidget::addSetStageNullValueUndoPoint(std::string editType) {
     // Every edit marks the panel, also one that joins the newest step: a save
     // may have come between the two.
     if (m_panel)

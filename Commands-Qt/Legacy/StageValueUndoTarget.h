@@ -18,8 +18,7 @@ struct StageValueUndoTarget {
     // True when the newest undo entry is a Point of this edit type and target.
     template <class Point>
     static bool continuesNewestStep(Workspace& workspace, const std::string& editType,
-                                    const StageValueUndoTarget& target)
-    {
+                                    const StageValueUndoTarget& target) {
         if (!LegacyUndoPoints::continuesNewestStep(workspace, editType))
             return false;
         const auto* newest = dynamic_cast<const Point*>(workspace.undoQueue().back().get());

@@ -22,19 +22,16 @@ constexpr int kWidth = 220;
 constexpr int kMaterialHeight = 355;
 constexpr int kEmptyHeight = 80;
 
-QWorkspaceWidget* workspaceWidget()
-{
+QWorkspaceWidget* workspaceWidget() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
-std::shared_ptr<StageMaterial> selectedMaterial()
-{
+std::shared_ptr<StageMaterial> selectedMaterial() {
     QWorkspaceWidget* workspace = workspaceWidget();
     return workspace ? workspace->selectedStageMaterial() : nullptr;
 }
 
-void notifyStageChanged()
-{
+void notifyStageChanged() {
     if (g_customApplication)
         g_customApplication->updateUI_stageChanged();
 }
@@ -63,8 +60,7 @@ const char* const kHelpTopic = "Colour_Swatches#Quick_Colour_Swatches";
 } // namespace
 
 QStageMaterialAttributesPaletteWidget::QStageMaterialAttributesPaletteWidget(QWidget* parent)
-    : QPaletteWidget(parent), m_ui(std::make_unique<Ui_StageMaterialAttributesPaletteWidget>())
-{
+    : QPaletteWidget(parent), m_ui(std::make_unique<Ui_StageMaterialAttributesPaletteWidget>()) {
     m_editGuard = false;
     m_ui->setupUi(this);
     setEnabled(false);
@@ -106,13 +102,11 @@ QStageMaterialAttributesPaletteWidget::QStageMaterialAttributesPaletteWidget(QWi
 
 QStageMaterialAttributesPaletteWidget::~QStageMaterialAttributesPaletteWidget() = default;
 
-QSize QStageMaterialAttributesPaletteWidget::minSize() const
-{
+QSize QStageMaterialAttributesPaletteWidget::minSize() const {
     return QSize(kWidth, selectedMaterial() ? kMaterialHeight : kEmptyHeight);
 }
 
-void QStageMaterialAttributesPaletteWidget::fillSourceComboBox(QComboBox* combo, const std::string& library)
-{
+void QStageMaterialAttributesPaletteWidget::fillSourceComboBox(QComboBox* combo, const std::string& library) {
     const QSignalBlocker blocker(combo);
     combo->clear();
     combo->addItem(tr("Absolute Path"), QString());
@@ -137,8 +131,7 @@ void QStageMaterialAttributesPaletteWidget::fillSourceComboBox(QComboBox* combo,
     }
 }
 
-void QStageMaterialAttributesPaletteWidget::updateUI()
-{
+void QStageMaterialAttributesPaletteWidget::updateUI() {
     if (m_editGuard || !isVisible())
         return;
     QWorkspaceWidget* workspace = workspaceWidget();
@@ -159,8 +152,7 @@ void QStageMaterialAttributesPaletteWidget::updateUI()
     updateParentUI();
 }
 
-void QStageMaterialAttributesPaletteWidget::showMaterial(const StageMaterial& m)
-{
+void QStageMaterialAttributesPaletteWidget::showMaterial(const StageMaterial& m) {
     Ui_StageMaterialAttributesPaletteWidget& ui = *m_ui;
     QtUtils::set(ui.labelLineEdit, QString::fromStdString(m.label()), true);
     ui.labelLineEdit->setEnabled(m.uuid() != Stage::defaultMaterialUuid);
@@ -181,8 +173,7 @@ void QStageMaterialAttributesPaletteWidget::showMaterial(const StageMaterial& m)
 
 // ---------------------------------------------------------------- edits
 
-void QStageMaterialAttributesPaletteWidget::setLabelLineEdit()
-{
+void QStageMaterialAttributesPaletteWidget::setLabelLineEdit() {
     QWorkspaceWidget* workspace = workspaceWidget();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
@@ -196,8 +187,7 @@ void QStageMaterialAttributesPaletteWidget::setLabelLineEdit()
 }
 
 void QStageMaterialAttributesPaletteWidget::setAmount(const char* editType, void (StageMaterial::*setter)(float),
-                                                      double value)
-{
+                                                      double value) {
     QWorkspaceWidget* workspace = workspaceWidget();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
@@ -209,38 +199,31 @@ void QStageMaterialAttributesPaletteWidget::setAmount(const char* editType, void
     m_editGuard = false;
 }
 
-void QStageMaterialAttributesPaletteWidget::setDiffuseAmountDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setDiffuseAmountDoubleSpinBox(double value) {
     setAmount("setDiffuseAmount", &StageMaterial::setDiffuseAmount, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setSpecularAmountDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setSpecularAmountDoubleSpinBox(double value) {
     setAmount("setSpecularAmount", &StageMaterial::setSpecularAmount, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setSpecularRoughnessDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setSpecularRoughnessDoubleSpinBox(double value) {
     setAmount("setSpecularRoughness", &StageMaterial::setSpecularRoughness, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setSpecularSharpnessDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setSpecularSharpnessDoubleSpinBox(double value) {
     setAmount("setSpecularSharpness", &StageMaterial::setSpecularSharpness, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setReflectAmountDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setReflectAmountDoubleSpinBox(double value) {
     setAmount("setReflectAmount", &StageMaterial::setReflectAmount, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setNormalAmountDoubleSpinBox(double value)
-{
+void QStageMaterialAttributesPaletteWidget::setNormalAmountDoubleSpinBox(double value) {
     setAmount("setNormalAmount", &StageMaterial::setNormalAmount, value);
 }
 
-void QStageMaterialAttributesPaletteWidget::setDiffuseColorToolButton()
-{
+void QStageMaterialAttributesPaletteWidget::setDiffuseColorToolButton() {
     QWorkspaceWidget* workspace = workspaceWidget();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
@@ -256,14 +239,12 @@ void QStageMaterialAttributesPaletteWidget::setDiffuseColorToolButton()
     notifyStageChanged();
 }
 
-void QStageMaterialAttributesPaletteWidget::setMapSource(MapKind kind)
-{
+void QStageMaterialAttributesPaletteWidget::setMapSource(MapKind kind) {
     QWorkspaceWidget* workspace = workspaceWidget();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
         return;
-    QComboBox* const combos[] = {m_ui->diffuseSourceComboBox, m_ui->specularSourceComboBox,
-                                 m_ui->normalSourceComboBox};
+    QComboBox* const combos[] = {m_ui->diffuseSourceComboBox, m_ui->specularSourceComboBox, m_ui->normalSourceComboBox};
     const MapAccess& map = kMaps[int(kind)];
     const std::string library = combos[int(kind)]->currentData().toString().toStdString();
     if (library == ((*material).*map.library)())
@@ -274,8 +255,7 @@ void QStageMaterialAttributesPaletteWidget::setMapSource(MapKind kind)
     notifyStageChanged();
 }
 
-void QStageMaterialAttributesPaletteWidget::setMapPath(MapKind kind)
-{
+void QStageMaterialAttributesPaletteWidget::setMapPath(MapKind kind) {
     QWorkspaceWidget* workspace = workspaceWidget();
     if (!g_customApplication || !g_customApplication->project() || !workspace || !workspace->panel())
         return;
@@ -301,26 +281,22 @@ void QStageMaterialAttributesPaletteWidget::setDiffusePathLineEdit() { setMapPat
 void QStageMaterialAttributesPaletteWidget::setSpecularPathLineEdit() { setMapPath(MapKind::Specular); }
 void QStageMaterialAttributesPaletteWidget::setNormalPathLineEdit() { setMapPath(MapKind::Normal); }
 
-void QStageMaterialAttributesPaletteWidget::setAssignToolButton()
-{
+void QStageMaterialAttributesPaletteWidget::setAssignToolButton() {
     StageMaterialActions::assignSelectedMaterial(workspaceWidget());
 }
 
-void QStageMaterialAttributesPaletteWidget::setGetToolButton()
-{
+void QStageMaterialAttributesPaletteWidget::setGetToolButton() {
     StageMaterialActions::getSelectedEntryMaterial(workspaceWidget());
 }
 
 // ---------------------------------------------------------------- show, help
 
-void QStageMaterialAttributesPaletteWidget::showEvent(QShowEvent* event)
-{
+void QStageMaterialAttributesPaletteWidget::showEvent(QShowEvent* event) {
     QPaletteWidget::showEvent(event);
     updateUI();
 }
 
-void QStageMaterialAttributesPaletteWidget::initTooltips()
-{
+void QStageMaterialAttributesPaletteWidget::initTooltips() {
     logStream() << "QStageMaterialAttributesPaletteWidget::initTooltips\n";
     const QString link = QStringLiteral("<br><br> <a href=\"") + QLatin1String(QtUtils::documentationBaseAddress) +
                          QLatin1String(kHelpTopic) + QStringLiteral("\">More Info</a>");

@@ -25,8 +25,7 @@ public:
     QString paletteName() const override { return QStringLiteral("Stage Material Attributes"); }
     QString paletteNameShort() const override { return QStringLiteral("Stage Mat Attr"); }
     QString paletteNameTiny() const override { return QStringLiteral("St Mat Attr"); }
-    QString paletteInfo() const override
-    {
+    QString paletteInfo() const override {
         return QStringLiteral("Adjust the attribute properties of the currently selected Stage Material.");
     }
     // 220 x 355 while the current panel's stage has its selected material,

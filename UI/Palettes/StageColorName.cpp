@@ -8,8 +8,7 @@ namespace {
 
 // False when the truncated channel would fall outside 0 to 255; compared
 // before the conversion so that NaN and huge values never reach the cast.
-bool channelByte(float channel, int& out)
-{
+bool channelByte(float channel, int& out) {
     const float scaled = channel * 255.0f;
     if (!(scaled > -1.0f && scaled < 256.0f))
         return false;
@@ -17,13 +16,11 @@ bool channelByte(float channel, int& out)
     return out >= 0 && out <= 255;
 }
 
-bool colorBytes(const G3D::Color3& color, int& r, int& g, int& b)
-{
+bool colorBytes(const G3D::Color3& color, int& r, int& g, int& b) {
     return channelByte(color.r, r) && channelByte(color.g, g) && channelByte(color.b, b);
 }
 
-StageColorName::ColorChooser& chooser()
-{
+StageColorName::ColorChooser& chooser() {
     static StageColorName::ColorChooser current;
     return current;
 }
@@ -32,8 +29,7 @@ StageColorName::ColorChooser& chooser()
 
 namespace StageColorName {
 
-QString name(const G3D::Color3& color)
-{
+QString name(const G3D::Color3& color) {
     int r = 0, g = 0, b = 0;
     if (!colorBytes(color, r, g, b))
         return QStringLiteral("#000000");
@@ -43,27 +39,21 @@ QString name(const G3D::Color3& color)
         .arg(b, 2, 16, QLatin1Char('0'));
 }
 
-QColor initialColor(const G3D::Color3& color)
-{
+QColor initialColor(const G3D::Color3& color) {
     int r = 0, g = 0, b = 0;
     if (!colorBytes(color, r, g, b))
         return QColor();
     return QColor(r, g, b);
 }
 
-QString buttonStyleSheet(const QString& colorName)
-{
+QString buttonStyleSheet(const QString& colorName) {
     return QStringLiteral("QToolButton { border: 1px solid #444; border-radius: 1px; background-color : %1; }")
         .arg(colorName);
 }
 
-void setColorChooser(ColorChooser replacement)
-{
-    chooser() = std::move(replacement);
-}
+void setColorChooser(ColorChooser replacement) { chooser() = std::move(replacement); }
 
-bool choose(QWidget* parent, const QColor& initial, QColor& chosen)
-{
+bool choose(QWidget* parent, const QColor& initial, QColor& chosen) {
     if (chooser())
         return chooser()(initial, chosen);
     QColorDialog dialog(initial, parent);

@@ -26,8 +26,7 @@ namespace {
 const int kTimeoutMs = 60000;
 
 // One panel whose stage holds a cube and a selected white material "Paint".
-std::string makeProject(const QString& folder, std::string& materialUuid)
-{
+std::string makeProject(const QString& folder, std::string& materialUuid) {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/").toStdString() + "Painted.zqz";
     Project project(320, 180);
@@ -56,8 +55,7 @@ std::string makeProject(const QString& folder, std::string& materialUuid)
 
 } // namespace
 
-TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSavedWithTheMaterial)
-{
+TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSavedWithTheMaterial) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
     if (!AccessibleWidgets::canRun(reason))
@@ -118,8 +116,8 @@ TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSave
     StageProgram::screenshot("stage-material-colour");
 
     quarvel.pressKey(window, "ctrl+s");
-    ASSERT_TRUE(
-        quarvel.pollUntil([&] { return quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); }, kTimeoutMs))
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); },
+                                  kTimeoutMs))
         << log();
     ASSERT_TRUE(quarvel.requestClose(window));
     ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();

@@ -10,8 +10,7 @@ namespace {
 
 class SetStageMaterialValueCommandTest : public StageCommandFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StageCommandFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         workspace.setPanel(project()->panel(size_t(0)), true, false, false, false);
@@ -23,8 +22,7 @@ protected:
     }
 
     // What the palette's amount slot does.
-    void setDiffuseAmount(float value)
-    {
+    void setDiffuseAmount(float value) {
         workspace.addSetStageMaterialValueUndoPoint("setDiffuseAmount");
         workspace.selectedStageMaterial()->setDiffuseAmount(value);
     }
@@ -33,15 +31,13 @@ protected:
     size_t steps() { return workspace.undoQueue().size(); }
 
     // All fourteen values.
-    static std::string values(const StageMaterial& m)
-    {
+    static std::string values(const StageMaterial& m) {
         const G3D::Color3& c = m.diffuseColor();
         return m.label() + " d " + number(m.diffuseAmount()) + " " + number(c.r) + "," + number(c.g) + "," +
-               number(c.b) + " " + m.diffuseLibrary() + ":" + m.diffuseFilename() + " s " +
-               number(m.specularAmount()) + " " + number(m.specularRoughness()) + " " +
-               number(m.specularSharpness()) + " " + m.specularLibrary() + ":" + m.specularFilename() + " n " +
-               number(m.normalAmount()) + " " + m.normalLibrary() + ":" + m.normalFilename() + " r " +
-               number(m.reflectAmount());
+               number(c.b) + " " + m.diffuseLibrary() + ":" + m.diffuseFilename() + " s " + number(m.specularAmount()) +
+               " " + number(m.specularRoughness()) + " " + number(m.specularSharpness()) + " " + m.specularLibrary() +
+               ":" + m.specularFilename() + " n " + number(m.normalAmount()) + " " + m.normalLibrary() + ":" +
+               m.normalFilename() + " r " + number(m.reflectAmount());
     }
 
     std::shared_ptr<StageMaterial> blue;
@@ -49,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(SetStageMaterialValueCommandTest, ARunOfOneKindIsOneStep)
-{
+TEST_F(SetStageMaterialValueCommandTest, ARunOfOneKindIsOneStep) {
     red->setDiffuseAmount(1.0f);
     // Typing 0.75: three changes.
     for (float v : {0.0f, 0.7f, 0.75f})
@@ -65,8 +60,7 @@ TEST_F(SetStageMaterialValueCommandTest, ARunOfOneKindIsOneStep)
     EXPECT_FLOAT_EQ(red->diffuseAmount(), 0.75f);
 }
 
-TEST_F(SetStageMaterialValueCommandTest, AnotherKindInBetweenStartsANewStep)
-{
+TEST_F(SetStageMaterialValueCommandTest, AnotherKindInBetweenStartsANewStep) {
     setDiffuseAmount(0.5f);
     workspace.addSetStageMaterialValueUndoPoint("setSpecularAmount");
     red->setSpecularAmount(0.25f);
@@ -77,8 +71,7 @@ TEST_F(SetStageMaterialValueCommandTest, AnotherKindInBetweenStartsANewStep)
     EXPECT_FLOAT_EQ(red->specularAmount(), 0.25f);
 }
 
-TEST_F(SetStageMaterialValueCommandTest, UndoAndRedoSwapAllFourteenValues)
-{
+TEST_F(SetStageMaterialValueCommandTest, UndoAndRedoSwapAllFourteenValues) {
     red->setLabel("Red");
     red->setDiffuseAmount(1.0f);
     red->setDiffuseColor(G3D::Color3(1, 0, 0));
@@ -119,8 +112,7 @@ TEST_F(SetStageMaterialValueCommandTest, UndoAndRedoSwapAllFourteenValues)
     EXPECT_EQ(values(*red), after);
 }
 
-TEST_F(SetStageMaterialValueCommandTest, EachStepStaysWithTheMaterialItWasRecordedFor)
-{
+TEST_F(SetStageMaterialValueCommandTest, EachStepStaysWithTheMaterialItWasRecordedFor) {
     red->setDiffuseAmount(1.0f);
     blue->setDiffuseAmount(2.0f);
     setDiffuseAmount(0.5f);
@@ -144,8 +136,7 @@ TEST_F(SetStageMaterialValueCommandTest, EachStepStaysWithTheMaterialItWasRecord
     EXPECT_FLOAT_EQ(blue->diffuseAmount(), 0.25f);
 }
 
-TEST_F(SetStageMaterialValueCommandTest, AStepWhoseMaterialIsGoneChangesNothing)
-{
+TEST_F(SetStageMaterialValueCommandTest, AStepWhoseMaterialIsGoneChangesNothing) {
     setDiffuseAmount(0.5f);
     const std::string others = values(*blue) + values(*stage->stageMaterial(Stage::defaultMaterialUuid));
     ASSERT_TRUE(stage->removeStageMaterial(red->uuid()));
@@ -163,8 +154,7 @@ TEST_F(SetStageMaterialValueCommandTest, AStepWhoseMaterialIsGoneChangesNothing)
     EXPECT_EQ(values(*blue) + values(*stage->stageMaterial(Stage::defaultMaterialUuid)), others);
 }
 
-TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondValueIsKept)
-{
+TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondValueIsKept) {
     const std::string path = project()->currentFilePath();
     const std::string redUuid = red->uuid();
     setDiffuseAmount(0.5f);
@@ -203,8 +193,7 @@ namespace {
 
 class SetStageMaterialValueMapsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
         ASSERT_TRUE(folder.isValid());
@@ -239,8 +228,7 @@ protected:
         ASSERT_NE(wood->diffuseTexture(), nullptr);
         workspace.undoQueue().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (Project* open = g_customApplication->project()) {
             for (const auto& panel : open->panels())
                 if (panel)
@@ -262,8 +250,7 @@ protected:
 
 } // namespace
 
-TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedOneIsRestoredAndLoaded)
-{
+TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedOneIsRestoredAndLoaded) {
     const std::shared_ptr<G3D::Texture> first = wood->diffuseTexture();
     workspace.addSetStageMaterialValueUndoPoint("setDiffuseAmount");
     wood->setDiffuseAmount(0.5f);

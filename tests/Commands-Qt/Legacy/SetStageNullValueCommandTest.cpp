@@ -9,8 +9,7 @@ namespace {
 
 class SetStageNullValueCommandTest : public StageCommandFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StageCommandFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         workspace.setPanel(project()->panel(size_t(0)), true, false, false, false);
@@ -20,21 +19,18 @@ protected:
     }
 
     // What the null page's slots do.
-    void setSize(float size)
-    {
+    void setSize(float size) {
         workspace.addSetStageNullValueUndoPoint("setNullDisplaySize");
         if (auto null = std::dynamic_pointer_cast<StageEntryNull>(workspace.selectedStageEntry()))
             null->nullDisplaySize = size;
     }
-    void setType(int type)
-    {
+    void setType(int type) {
         workspace.addSetStageNullValueUndoPoint("setNullType");
         if (auto null = std::dynamic_pointer_cast<StageEntryNull>(workspace.selectedStageEntry()))
             null->nullType = type;
     }
     size_t steps() { return workspace.undoQueue().size(); }
-    std::string nulls() const
-    {
+    std::string nulls() const {
         std::string text;
         for (const auto& null : {G, B})
             text += null->label() + " " + number(null->nullDisplaySize) + " " + std::to_string(null->nullType) + " ";
@@ -44,8 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(SetStageNullValueCommandTest, SizeStepsAndATypeChangeAreTwoSteps)
-{
+TEST_F(SetStageNullValueCommandTest, SizeStepsAndATypeChangeAreTwoSteps) {
     ASSERT_FLOAT_EQ(B->nullDisplaySize, 1.0f);
     ASSERT_EQ(B->nullType, StageEntryNullTypeGroup);
     setSize(2.0f);
@@ -74,8 +69,7 @@ TEST_F(SetStageNullValueCommandTest, SizeStepsAndATypeChangeAreTwoSteps)
     EXPECT_EQ(B->nullType, StageEntryNullTypeLocator);
 }
 
-TEST_F(SetStageNullValueCommandTest, EachStepStaysWithTheNullItWasRecordedFor)
-{
+TEST_F(SetStageNullValueCommandTest, EachStepStaysWithTheNullItWasRecordedFor) {
     setSize(3.0f);
     stage->stageEntriesSelected() = {G->uuid()};
     setSize(4.0f);
@@ -90,8 +84,7 @@ TEST_F(SetStageNullValueCommandTest, EachStepStaysWithTheNullItWasRecordedFor)
     EXPECT_FLOAT_EQ(G->nullDisplaySize, 1.0f);
 }
 
-TEST_F(SetStageNullValueCommandTest, AStepWithoutANullChangesNothing)
-{
+TEST_F(SetStageNullValueCommandTest, AStepWithoutANullChangesNothing) {
     // Recorded while a model is selected: there is no null to restore.
     stage->stageEntriesSelected() = {A->uuid()};
     const std::string before = describe() + nulls();

@@ -19,8 +19,7 @@
 namespace {
 
 template <class T>
-T* control(const QObject* parent, const char* name)
-{
+T* control(const QObject* parent, const char* name) {
     T* found = parent->findChild<T*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
@@ -28,8 +27,7 @@ T* control(const QObject* parent, const char* name)
 
 class QStageMaterialAttributesPaletteWidgetTest : public StageCommandFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StageCommandFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         workspace.setPanel(project()->panel(size_t(0)), true, false, false, false);
@@ -43,8 +41,7 @@ protected:
         palette->updateUI();
         workspace.undoQueue().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         auto& registry = const_cast<std::map<QString, QPaletteWidget*>&>(g_customApplication->paletteWidgets());
         registry.erase(palette->paletteName());
         palette.reset();
@@ -52,25 +49,21 @@ protected:
         StageCommandFixture::TearDown();
     }
     template <class T = QDoubleSpinBox>
-    T* field(const char* name) const
-    {
+    T* field(const char* name) const {
         return control<T>(palette.get(), name);
     }
     // Replaces the field's text by typing, as the user does.
-    void type(QWidget* widget, const QString& text)
-    {
+    void type(QWidget* widget, const QString& text) {
         widget->setFocus();
         QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(widget, text);
     }
-    void typeLine(const char* name, const QString& text)
-    {
+    void typeLine(const char* name, const QString& text) {
         QLineEdit* line = field<QLineEdit>(name);
         type(line, text);
         QTest::keyClick(line, Qt::Key_Return);
     }
-    std::vector<std::string> labels()
-    {
+    std::vector<std::string> labels() {
         std::vector<std::string> out;
         for (const auto& command : workspace.undoQueue()) {
             std::string label;
@@ -79,8 +72,7 @@ protected:
         }
         return out;
     }
-    QStringList comboTexts(const char* name) const
-    {
+    QStringList comboTexts(const char* name) const {
         QStringList texts;
         QComboBox* combo = field<QComboBox>(name);
         for (int i = 0; i < combo->count(); ++i)
@@ -95,8 +87,7 @@ protected:
 
 } // namespace
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, ShowsTheSelectedMaterialOrTheEmptyPage)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, ShowsTheSelectedMaterialOrTheEmptyPage) {
     red->setDiffuseColor(G3D::Color3(1, 0.5f, 0));
     red->setSpecularRoughness(0.125f);
     red->setDiffuseFilename("wood.png");
@@ -128,8 +119,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, ShowsTheSelectedMaterialOrTheE
     }
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, TypingIntoAnAmountIsOneStepAndTheFieldIsNotRewritten)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, TypingIntoAnAmountIsOneStepAndTheFieldIsNotRewritten) {
     QDoubleSpinBox* amount = field("diffuseAmountDoubleSpinBox");
     std::vector<float> seen;
     QObject::connect(amount, &QDoubleSpinBox::valueChanged, [&](double) { seen.push_back(red->diffuseAmount()); });
@@ -150,8 +140,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, TypingIntoAnAmountIsOneStepAnd
     EXPECT_DOUBLE_EQ(amount->value(), 0.75);
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, EachAmountFieldEditsItsOwnValueAsItsOwnStep)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, EachAmountFieldEditsItsOwnValueAsItsOwnStep) {
     const struct {
         const char* field;
         float (*read)(const StageMaterial&);
@@ -174,8 +163,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, EachAmountFieldEditsItsOwnValu
     EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, AnAmountAboveTheRangeShowsClampedAndStaysInTheModel)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, AnAmountAboveTheRangeShowsClampedAndStaysInTheModel) {
     red->setDiffuseAmount(12000.0f);
     palette->updateUI();
     EXPECT_DOUBLE_EQ(field("diffuseAmountDoubleSpinBox")->value(), 10000.0);
@@ -183,8 +171,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, AnAmountAboveTheRangeShowsClam
     EXPECT_TRUE(workspace.undoQueue().empty());
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheLabelRenamesAnyMaterialButTheDefault)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheLabelRenamesAnyMaterialButTheDefault) {
     typeLine("labelLineEdit", "Crimson");
     EXPECT_EQ(red->label(), "Crimson");
     EXPECT_EQ(labels(), std::vector<std::string>{"Set Stage Material Value"});
@@ -201,8 +188,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheLabelRenamesAnyMaterialButT
     EXPECT_TRUE(workspace.undoQueue().empty());
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, SourceCombosListTheLibrariesAndChooseOnlyANewOne)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, SourceCombosListTheLibrariesAndChooseOnlyANewOne) {
     auto library = [](const char* uuid, const char* label) {
         auto directory = std::make_shared<AssetsDirectory>();
         directory->uuid = uuid;
@@ -216,8 +202,8 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, SourceCombosListTheLibrariesAn
     red->setSpecularLibrary("{removed}");
     red->setNormalLibrary("local");
     palette->updateUI();
-    const QStringList expected = {"Absolute Path=", "-", "Primitive=primitive", "-", "Local=local",
-                                  "Props={lib-a}", "Sets={lib-b}"};
+    const QStringList expected = {"Absolute Path=", "-",           "Primitive=primitive", "-", "Local=local",
+                                  "Props={lib-a}",  "Sets={lib-b}"};
     for (const char* name : {"diffuseSourceComboBox", "specularSourceComboBox", "normalSourceComboBox"})
         EXPECT_EQ(comboTexts(name), expected) << name;
     EXPECT_EQ(field<QComboBox>("diffuseSourceComboBox")->currentText(), "Sets");
@@ -238,8 +224,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, SourceCombosListTheLibrariesAn
     EXPECT_EQ(diffuse->currentText(), "Sets");
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, APathIsTakenAsTypedAndTheSameNameRecordsNothing)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, APathIsTakenAsTypedAndTheSameNameRecordsNothing) {
     red->setNormalFilename("bump.png");
     palette->updateUI();
     typeLine("normalPathLineEdit", "bump.png");
@@ -250,8 +235,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, APathIsTakenAsTypedAndTheSameN
     EXPECT_EQ(red->normalTexture(), nullptr);
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheColourComesFromTheChooserAndACancelChangesNothing)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheColourComesFromTheChooserAndACancelChangesNothing) {
     red->setDiffuseColor(G3D::Color3(1, 0.5f, 0));
     palette->updateUI();
     QToolButton* button = field<QToolButton>("diffuseColorToolButton");
@@ -279,8 +263,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, TheColourComesFromTheChooserAn
     EXPECT_TRUE(button->styleSheet().contains("#ff7f00"));
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, CanvasModeDisablesAndKeepsTheValuesAndAHiddenPaletteWaitsForShow)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, CanvasModeDisablesAndKeepsTheValuesAndAHiddenPaletteWaitsForShow) {
     workspace.setViewportMode(ViewportModeCanvas);
     red->setLabel("Changed");
     palette->updateUI();
@@ -299,8 +282,7 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, CanvasModeDisablesAndKeepsTheV
               QString::fromStdString(stage->stageMaterial(Stage::defaultMaterialUuid)->label()));
 }
 
-TEST_F(QStageMaterialAttributesPaletteWidgetTest, AssignAndGetRunTheSharedMaterialCommands)
-{
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, AssignAndGetRunTheSharedMaterialCommands) {
     // A (a model) is selected: Assign gives it Red.
     field<QToolButton>("assignToolButton")->click();
     EXPECT_EQ(A->material, red->uuid());

@@ -12,19 +12,17 @@ TEST(StageColorName, NameTruncatesChannelsAndFallsBackToBlackOutsideTheRange) {
         G3D::Color3 color;
         const char* name;
     } cases[] = {
-        {{1, 0.5f, 0}, "#ff7f00"},
-        {{0, 0, 0}, "#000000"},
+        {{1, 0.5f, 0}, "#ff7f00"},          {{0, 0, 0}, "#000000"},
         {{0.0627f, 0.6f, 0.9f}, "#0f99e5"}, // 15.99 truncates to 15, lower-case hex
-        {{1.002f, 0, 0}, "#ff0000"},         // 255.51 still counts as 255
-        {{-0.001f, 1, 1}, "#00ffff"},        // -0.26 truncates toward zero
-        {{2, 0.5f, 0.5f}, "#000000"},
-        {{0.5f, -1, 0.5f}, "#000000"},
+        {{1.002f, 0, 0}, "#ff0000"},        // 255.51 still counts as 255
+        {{-0.001f, 1, 1}, "#00ffff"},       // -0.26 truncates toward zero
+        {{2, 0.5f, 0.5f}, "#000000"},       {{0.5f, -1, 0.5f}, "#000000"},
         {{0.5f, 0.5f, 1.004f}, "#000000"}, // 256.02
-        {{nan, 0.5f, 0.5f}, "#000000"},
-        {{0.5f, 0.5f, std::numeric_limits<float>::infinity()}, "#000000"},
+        {{nan, 0.5f, 0.5f}, "#000000"},     {{0.5f, 0.5f, std::numeric_limits<float>::infinity()}, "#000000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StageColorName::name(c.color).toStdString(), c.name) << c.color.r << " " << c.color.g << " " << c.color.b;
+        EXPECT_EQ(StageColorName::name(c.color).toStdString(), c.name)
+            << c.color.r << " " << c.color.g << " " << c.color.b;
 }
 
 TEST(StageColorName, InitialColorIsInvalidOutsideTheRange) {
