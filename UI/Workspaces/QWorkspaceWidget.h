@@ -122,6 +122,11 @@ public:
     // Before a wheel notch changes the panel camera
     // (Commands-Qt/Stage/SetStagePanelCameraScrollValuCommand.cpp).
     void addSetStagePanelCameraScrollValueUndoPoint(std::shared_ptr<StageEntryCamera> camera, std::string editType);
+    // Before an edit of the selected stage material's or null's values
+    // (Commands-Qt/Legacy/SetStageMaterialValueCommand.cpp and
+    // SetStageNullValueCommand.cpp).
+    void addSetStageMaterialValueUndoPoint(std::string editType);
+    void addSetStageNullValueUndoPoint(std::string editType);
 
     // Change notifications, sent by the application object before the
     // palettes. The views' refresh is added where the views are built.
