@@ -108,7 +108,11 @@ G3D::Matrix4 parentWorldMatrix(const StageEntry& entry) {
 }
 
 void applyWorldChange(StageEntry& entry, const G3D::Matrix4& change) {
-    entry.transform(parentWorldMatrix(entry).inverse() * change);
+    // The entry's world matrix is P * L; the change M on the world side is
+    // (P^-1 * M * P) on the local side. Without the last P a child of a
+    // moved or turned parent would land in the wrong place.
+    const G3D::Matrix4 parent = parentWorldMatrix(entry);
+    entry.transform(parent.inverse() * change * parent);
 }
 
 bool removeRoll(StageEntry& entry) {

@@ -55,8 +55,9 @@ std::string notFoundLine(const std::string& label, const std::string& panelName)
 // The world matrix of the entry's parent, the identity at the top.
 G3D::Matrix4 parentWorldMatrix(const StageEntry& entry);
 
-// Applies a change given in world space: P^-1 * change goes to the entry's
-// transform, P being its parent's world matrix.
+// Applies a change given in world space, so that the entry's world matrix
+// becomes change * world: P^-1 * change * P goes to the entry's transform,
+// P being its parent's world matrix.
 void applyWorldChange(StageEntry& entry, const G3D::Matrix4& change);
 
 // Turns the entry about its own world position so that its x axis lies

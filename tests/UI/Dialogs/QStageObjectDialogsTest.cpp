@@ -44,6 +44,17 @@ void expectNear(const G3D::Vector3& actual, const G3D::Vector3& expected, float 
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+// The entry of that label; a test that asks for one that is not there fails
+// here rather than crash.
+const StageEntry& named(Stage* stage, const std::string& label) {
+    static const StageEntryNull missing("missing");
+    std::shared_ptr<StageEntry> found = stage ? stage->stageEntryFromlabel(label, true) : nullptr;
+    EXPECT_TRUE(found) << label;
+    if (found)
+        return *found;
+    return missing;
+}
+
 G3D::Vector3 worldPosition(const StageEntry& entry) { return entry.worldMatrix().column(3).xyz(); }
 G3D::Matrix3 worldRotation(const StageEntry& entry) { return entry.worldMatrix().approxCoordinateFrame().rotation; }
 // A frame looks along its -z axis.
@@ -80,6 +91,7 @@ protected:
     void saveAndSelect(std::initializer_list<size_t> selected) {
         for (size_t i = 0; i < project()->panelCount(); ++i) {
             std::string errors;
+            project()->panel(i)->setChangedSinceSave(true);
             ASSERT_TRUE(manager()->savePanel(uuid(i), false, errors)) << errors;
         }
         project()->currentSelectedPanelsUuids().clear();
@@ -175,6 +187,152 @@ TEST_F(StageObjectDialogsTest, OnlyPanelsSelectedTrueAreGatheredAndNoneGiveEmpty
     EXPECT_TRUE(none.selectedPanels().empty());
     EXPECT_EQ(child<QComboBox>(none, "objectComboBox")->count(), 0);
     EXPECT_EQ(child<QComboBox>(none, "targetObjectComboBox")->count(), 0);
+}
+
+// Mode 2 carries a child of a moved group by the target's displacement; the
+// box asks about one panel; the second panel's file holds the new place and
+// the first panel is marked changed but left as it was.
+TEST_F(StageObjectDialogsTest, TrackTranslateMovesTheObjectByTheTargetsDisplacement) {
+    makeProject(2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 2; ++i) {
+        std::shared_ptr<StageEntry> rig = add(i, "rig", G3D::Vector3(5, 0, 0));
+        rig->setRotation(G3D::Vector3(0, 90 * kDegree, 0));
+        add(i, "ball", G3D::Vector3(1, 0, 0), rig);
+        add(i, "car", i == 0 ? G3D::Vector3(1, 0, 0) : G3D::Vector3(2, 4, 6));
+    }
+    saveAndSelect({0, 1});
+    QStageObjectTrackDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    choose(child<QComboBox>(dialog, "targetObjectComboBox"), "car");
+    child<QRadioButton>(dialog, "translateRadioButton")->setChecked(true);
+    const G3D::Vector3 before = worldPosition(named(&stage(1), "ball"));
+    dialog.trackObject(&workspace, true);
+
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, g_customApplication->appName() + ": Track Objects:");
+    EXPECT_EQ(boxes.front().text, "Track will modify 1 Panels permanently.\nDo you wish to continue.");
+    EXPECT_EQ(boxes.front().informativeText, "These actions are not undoable.\n");
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text.toStdString();
+    EXPECT_FALSE(access->requests.empty());
+    EXPECT_TRUE(project()->panel(0)->changedSinceSave());
+    EXPECT_FALSE(project()->panel(1)->changedSinceSave());
+    Stage* saved = reread(1);
+    ASSERT_TRUE(saved);
+    expectNear(worldPosition(named(saved, "ball")), before + G3D::Vector3(1, 4, 6));
+    // Turned by nothing.
+    expectNear(lookVector(named(saved, "ball")), G3D::Vector3(-1, 0, 0));
+    Stage* first = reread(0);
+    ASSERT_TRUE(first);
+    expectNear(worldPosition(named(first, "ball")), G3D::Vector3(5, 0, -1));
+}
+
+// Mode 1: the direction the object had towards the target's first place
+// now points at the target's place in this panel; the object stays put.
+TEST_F(StageObjectDialogsTest, TrackRotateTurnsTheObjectTowardsTheTarget) {
+    makeProject(2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 2; ++i) {
+        add(i, "ball", G3D::Vector3(0, 0, 0));
+        add(i, "car", i == 0 ? G3D::Vector3(0, 0, -10) : G3D::Vector3(10, 0, 0));
+    }
+    saveAndSelect({0, 1});
+    QStageObjectTrackDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    choose(child<QComboBox>(dialog, "targetObjectComboBox"), "car");
+    dialog.trackObject(&workspace, false);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    Stage* saved = reread(1);
+    ASSERT_TRUE(saved);
+    const StageEntry& ball = named(saved, "ball");
+    expectNear(lookVector(ball), G3D::Vector3(1, 0, 0));
+    expectNear(worldPosition(ball), G3D::Vector3::zero());
+    expectNear(ball.scale(), G3D::Vector3(1, 1, 1));
+}
+
+// Mode 3 with a camera pitched down at the target: the camera is carried to
+// the target's new place and turn, and its look-at point goes with it (the
+// target again), without the camera being aimed anew.
+TEST_F(StageObjectDialogsTest, TrackRotateAndTranslateCarriesACameraAndItsLookAtPoint) {
+    makeProject(2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 2; ++i) {
+        std::shared_ptr<StageEntry> car = add(i, "car", i == 0 ? G3D::Vector3::zero() : G3D::Vector3(10, 0, 0));
+        if (i == 1)
+            car->setRotation(G3D::Vector3(0, 90 * kDegree, 0));
+        StageEntryCamera& camera = *stage(i).panelCamera();
+        camera.setTranslation(G3D::Vector3(0, 10, 10), false);
+        camera.setCameraLookAtPos(G3D::Vector3::zero(), true, false, G3D::Vector3::unitY());
+    }
+    saveAndSelect({0, 1});
+    QStageObjectTrackDialog dialog(nullptr);
+    EXPECT_EQ(child<QComboBox>(dialog, "objectComboBox")->currentText(), "panelCamera");
+    choose(child<QComboBox>(dialog, "targetObjectComboBox"), "car");
+    child<QRadioButton>(dialog, "rotateTranslateRadioButton")->setChecked(true);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "removeRollCheckBox")->isChecked());
+    dialog.trackObject(&workspace, true);
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text.toStdString();
+    Stage* saved = reread(1);
+    ASSERT_TRUE(saved);
+    const StageEntryCamera& camera = *saved->panelCamera();
+    expectNear(worldPosition(camera), G3D::Vector3(20, 10, 0));
+    const float s = std::sqrt(0.5f);
+    expectNear(lookVector(camera), G3D::Vector3(-s, -s, 0));
+    expectNear(camera.cameraLookAtPos(), G3D::Vector3(10, 0, 0), 1e-4f);
+}
+
+// An object that one panel lacks skips that panel with a line in the error
+// box; the others are tracked and saved.
+TEST_F(StageObjectDialogsTest, APanelWithoutTheObjectIsSkippedWithItsErrorLine) {
+    makeProject(3);
+    ASSERT_FALSE(HasFatalFailure());
+    std::shared_ptr<StageEntry> gone;
+    for (size_t i = 0; i < 3; ++i) {
+        std::shared_ptr<StageEntry> ball = add(i, "ball", G3D::Vector3::zero());
+        add(i, "car", G3D::Vector3(0, 0, i == 0 ? 0 : 3));
+        if (i == 1)
+            gone = ball;
+    }
+    saveAndSelect({0, 1, 2});
+    QStageObjectTrackDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    choose(child<QComboBox>(dialog, "targetObjectComboBox"), "car");
+    child<QRadioButton>(dialog, "translateRadioButton")->setChecked(true);
+    stage(1).removeEntry(gone, true, true);
+
+    dialog.trackObject(&workspace, true);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.toStdString(), "The following issues occurred during Stage Object Track:");
+    const std::string line = "Object \"ball\" not found in panel \"" + project()->panel(1)->name() + "\".";
+    EXPECT_NE((boxes[1].informativeText + boxes[1].detailedText).toStdString().find(line), std::string::npos)
+        << boxes[1].informativeText.toStdString();
+    Stage* saved = reread(2);
+    ASSERT_TRUE(saved);
+    expectNear(worldPosition(named(saved, "ball")), G3D::Vector3(0, 0, 3));
+}
+
+// A refused project folder stops the job before the first save: the file
+// keeps its old place, the changed panel keeps the new one in memory.
+TEST_F(StageObjectDialogsTest, ARefusedFolderStopsTheJobBeforeSaving) {
+    makeProject(2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 2; ++i) {
+        add(i, "ball", G3D::Vector3::zero());
+        add(i, "car", G3D::Vector3(0, i == 0 ? 0 : 2, 0));
+    }
+    saveAndSelect({0, 1});
+    access->allow = false;
+    QStageObjectTrackDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    choose(child<QComboBox>(dialog, "targetObjectComboBox"), "car");
+    child<QRadioButton>(dialog, "translateRadioButton")->setChecked(true);
+    dialog.trackObject(&workspace, true);
+    EXPECT_EQ(access->requests.size(), 1u);
+    EXPECT_TRUE(project()->panel(1)->changedSinceSave());
+    expectNear(named(&stage(1), "ball").translation(), G3D::Vector3(0, 2, 0));
+    Stage* saved = reread(1);
+    ASSERT_TRUE(saved);
+    expectNear(named(saved, "ball").translation(), G3D::Vector3::zero());
 }
 
 } // namespace
