@@ -335,4 +335,139 @@ TEST_F(StageObjectDialogsTest, ARefusedFolderStopsTheJobBeforeSaving) {
     expectNear(named(saved, "ball").translation(), G3D::Vector3::zero());
 }
 
+// Three panels: the middle one gets the blend at t = 0.5, the last one is
+// written again with its own key; a turn from 10 to 300 degrees about y
+// goes the short way, through 335 degrees.
+TEST_F(StageObjectDialogsTest, TweenBlendsTheMiddlePanelAndRewritesTheLast) {
+    makeProject(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const float angles[3] = {10, 100, 300};
+    for (size_t i = 0; i < 3; ++i) {
+        std::shared_ptr<StageEntry> ball = add(i, "ball", i == 2 ? G3D::Vector3(10, 20, 30) : G3D::Vector3::zero());
+        ball->setRotation(G3D::Vector3(0, angles[i] * kDegree, 0));
+        ball->setScale(i == 2 ? G3D::Vector3(3, 3, 3) : G3D::Vector3(1, 1, 1));
+    }
+    saveAndSelect({0, 1, 2});
+    QStageObjectTweenDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    dialog.tweenObject(&workspace, true);
+
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, g_customApplication->appName() + ": Tween Objects:");
+    EXPECT_EQ(boxes.front().text, "Tween will modify 1 Panels permanently.\nDo you wish to continue.");
+    EXPECT_EQ(boxes.front().informativeText, "These actions are not undoable.\n");
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().text.toStdString();
+    EXPECT_TRUE(project()->panel(0)->changedSinceSave());
+    Stage* middle = reread(1);
+    ASSERT_TRUE(middle);
+    const StageEntry& ball = named(middle, "ball");
+    expectNear(ball.translation(), G3D::Vector3(5, 10, 15));
+    expectNear(ball.scale(), G3D::Vector3(2, 2, 2));
+    const float a = 335 * kDegree;
+    expectNear(lookVector(ball), -G3D::Vector3(std::sin(a), 0, std::cos(a)));
+    Stage* last = reread(2);
+    ASSERT_TRUE(last);
+    expectNear(named(last, "ball").translation(), G3D::Vector3(10, 20, 30), 1e-4f);
+    expectNear(named(last, "ball").scale(), G3D::Vector3(3, 3, 3), 1e-5f);
+    expectNear(lookVector(named(last, "ball")), -G3D::Vector3(std::sin(300 * kDegree), 0, std::cos(300 * kDegree)));
+}
+
+// Legacy blends the Euler angles one by one: 10 and 300 degrees meet at 155.
+TEST_F(StageObjectDialogsTest, TweenLegacyBlendsTheEulerAngles) {
+    makeProject(3);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 3; ++i)
+        add(i, "ball", G3D::Vector3::zero())->setRotation(G3D::Vector3(0, (i == 2 ? 300 : 10) * kDegree, 0));
+    saveAndSelect({0, 1, 2});
+    QStageObjectTweenDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    child<QComboBox>(dialog, "rotationModeComboBox")->setCurrentIndex(1);
+    dialog.tweenObject(&workspace, false);
+    Stage* middle = reread(1);
+    ASSERT_TRUE(middle);
+    EXPECT_NEAR(named(middle, "ball").rotation().y, 155 * kDegree, 1e-5f);
+}
+
+// Retain LookAtPoint Offset puts the camera on its own viewing axis at the
+// blended distance (10 and 20 give 15) from the blended look-at point.
+TEST_F(StageObjectDialogsTest, TweenKeepsACameraOnItsAxisAtTheBlendedDistance) {
+    makeProject(3);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t i = 0; i < 3; ++i) {
+        StageEntryCamera& camera = *stage(i).panelCamera();
+        camera.setTranslation(i == 2 ? G3D::Vector3(0, 0, 20) : G3D::Vector3(10, 0, 0), false);
+        camera.setCameraLookAtPos(i == 2 ? G3D::Vector3(0, 0, 0) : G3D::Vector3(0, 0, 0), true, false,
+                                  G3D::Vector3::unitY());
+        camera.cameraFocalLength = i == 2 ? 50.0f : 30.0f;
+    }
+    saveAndSelect({0, 1, 2});
+    QStageObjectTweenDialog dialog(nullptr);
+    EXPECT_EQ(child<QComboBox>(dialog, "objectComboBox")->currentText(), "panelCamera");
+    dialog.tweenObject(&workspace, false);
+    Stage* middle = reread(1);
+    ASSERT_TRUE(middle);
+    const StageEntryCamera& camera = *middle->panelCamera();
+    const G3D::Vector3 offset = worldPosition(camera) - camera.cameraLookAtPos();
+    EXPECT_NEAR(offset.length(), 15.0f, 1e-4f);
+    expectNear(offset.direction(), worldRotation(camera).column(2));
+    const float s = std::sqrt(0.5f);
+    expectNear(lookVector(camera), G3D::Vector3(-s, 0, -s));
+    EXPECT_NEAR(camera.cameraFocalLength, 40.0f, 1e-5f);
+}
+
+// A camera looking straight down has no level direction to straighten to:
+// Remove Roll leaves it as it is instead of scaling it to nothing or
+// spinning it after rounding noise.
+TEST_F(StageObjectDialogsTest, TweenWithRemoveRollKeepsAStraightDownCameraWhole) {
+    makeProject(3);
+    ASSERT_FALSE(HasFatalFailure());
+    const G3D::Matrix3 down = G3D::Matrix3::fromColumns(G3D::Vector3(1, 0, 0), G3D::Vector3(0, 0, -1),
+                                                        G3D::Vector3(0, 1, 0));
+    for (size_t i = 0; i < 3; ++i) {
+        StageEntryCamera& camera = *stage(i).panelCamera();
+        camera.setTranslation(G3D::Vector3(0, i == 2 ? 20.0f : 10.0f, 0), false);
+        camera.setRotation(down, false);
+        camera.setCameraLookAtPos(G3D::Vector3::zero(), false, true, G3D::Vector3::unitY());
+    }
+    saveAndSelect({0, 1, 2});
+    QStageObjectTweenDialog dialog(nullptr);
+    ASSERT_TRUE(child<QCheckBox>(dialog, "removeRollCheckBox")->isChecked());
+    dialog.tweenObject(&workspace, false);
+    EXPECT_EQ(boxes.size(), 0u) << boxes.back().text.toStdString();
+    Stage* middle = reread(1);
+    ASSERT_TRUE(middle);
+    const StageEntryCamera& camera = *middle->panelCamera();
+    expectNear(camera.scale(), G3D::Vector3(1, 1, 1));
+    expectNear(lookVector(camera), G3D::Vector3(0, -1, 0));
+    // Not turned about the vertical either.
+    expectNear(worldRotation(camera).column(0), G3D::Vector3(1, 0, 0));
+    expectNear(worldPosition(camera), G3D::Vector3(0, 15, 0), 1e-4f);
+}
+
+// Straightening a rolled object levels its x axis about its own place and
+// keeps its view axis and scale; a vertical view axis is left alone.
+TEST(StageObjectRoll, RemovingRollLevelsTheObjectInPlace) {
+    StageEntryNull entry("ball");
+    entry.setTranslation(G3D::Vector3(5, 1, 0));
+    const G3D::Matrix3 turned = G3D::Matrix3::rotationY(40 * kDegree) * G3D::Matrix3::rotationX(-20 * kDegree);
+    entry.setRotation(turned * G3D::Matrix3::rotationZ(30 * kDegree));
+    ASSERT_TRUE(StageObjectPanels::removeRoll(entry));
+    const G3D::Matrix3 r = worldRotation(entry);
+    EXPECT_NEAR(r.column(0).y, 0.0f, kTolerance);
+    expectNear(r.column(2), turned.column(2));
+    expectNear(r.column(0), turned.column(0));
+    expectNear(worldPosition(entry), G3D::Vector3(5, 1, 0));
+    expectNear(entry.scale(), G3D::Vector3(1, 1, 1));
+
+    for (float sign : {1.0f, -1.0f}) {
+        StageEntryNull vertical("top");
+        const G3D::Matrix3 up = G3D::Matrix3::fromColumns(G3D::Vector3(1, 0, 0), G3D::Vector3(0, 0, -sign),
+                                                          G3D::Vector3(0, sign, 0));
+        vertical.setRotation(up);
+        EXPECT_FALSE(StageObjectPanels::removeRoll(vertical));
+        expectNear(vertical.scale(), G3D::Vector3(1, 1, 1));
+        expectNear(worldRotation(vertical).column(2), G3D::Vector3(0, sign, 0));
+    }
+}
+
 } // namespace
