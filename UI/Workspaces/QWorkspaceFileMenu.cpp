@@ -8,6 +8,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/SceneDumpImport.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/ScriptBaseInterpreter.h"
 #include "UI/Palettes/QScriptEditorRunGuard.h"
@@ -79,7 +80,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
         addUnavailable(m_importMenu, tr("Model Geometry File..."));
         addUnavailable(m_importMenu, tr("Audio Clip File..."));
         m_importMenu->addSeparator();
-        addUnavailable(m_importMenu, tr("Lumbrel Scene Dump..."));
+        m_importLumbrelScene = m_importMenu->addAction(tr("Lumbrel Scene Dump..."));
+        connect(m_importLumbrelScene, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportLumbrelSceneAction);
     }
     m_export = addAction(tr("Export..."));
     connect(m_export, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportAction);
@@ -281,4 +283,33 @@ void QWorkspaceFileMenu::setRunPythonScriptAction() {
                         "messages.\n"),
                      QMessageBox::Ok, nullptr);
     g_customApplication->runMessageBox(done);
+}
+
+void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
+    recordUsage(kEvent, "File", "ImportLumbrelScene");
+    QWorkspaceWidget* w = workspace();
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
+    Stage* stage = panel ? panel->stage() : nullptr;
+    if (!project || !stage)
+        return;
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    const char* const key = "UI/FileDialogPaths/importLumbrelScene";
+    const std::string folder =
+        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!access || !access->openFile(folder, path, "any", tr("Lumbrel File").toStdString(),
+                                     tr("Lumbrel 'Any' File:").toStdString()) ||
+        path.empty())
+        return;
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    std::string errors;
+    const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors);
+    if (!errors.empty())
+        w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
+                      errors);
+    if (imported)
+        w->updateStageElements(panel, true);
+    g_customApplication->updateUI_projectChanged();
+    g_customApplication->updateUI_assetsChanged();
 }

@@ -6,6 +6,8 @@
 #include "UI/Workspaces/SceneDumpImport.h"
 
 #include "../PanelProjectFixture.h"
+#include "../TestFileAccessUtils.h"
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Stage.h"
@@ -219,6 +221,31 @@ TEST_F(SceneDumpImportTest, ADumpThatDoesNotReadLeavesStageAndProjectAsTheyWere)
     std::string errors;
     EXPECT_FALSE(SceneDumpImport::importInto(*project(), *panel, stage(), data + "/vanished.any", errors));
     EXPECT_NE(log.str().find("File Don't exist " + data + "/vanished.any"), std::string::npos);
+}
+
+// The File menu's entry imports the chosen dump into the current panel's
+// stage and shows why a dump that does not read was refused.
+TEST_F(SceneDumpImportTest, TheFileMenuEntryImportsTheChosenDump) {
+    auto access = std::make_shared<TestFileAccessUtils>();
+    g_customApplication->setFileAccess(access);
+    workspace.setPanel(panel, false, false, false, false);
+    ASSERT_EQ(workspace.panel(), panel);
+    QWorkspaceFileMenu menu(nullptr, &workspace);
+    write(dump, "Scene { entities = { n = Entity { sceneLabel = \"imported\" } } }");
+    access->answers = {dump};
+    menu.setFileImportLumbrelSceneAction();
+    EXPECT_TRUE(entry("imported"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    write(dump, "Scene { entities = ( }");
+    access->answers = {dump};
+    menu.setFileImportLumbrelSceneAction();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString().rfind("Scene dump failed to load:\n" + dump + ":1: ", 0), 0u)
+        << boxes[0].text.toStdString();
+    // Nothing chosen: nothing happens.
+    menu.setFileImportLumbrelSceneAction();
+    EXPECT_EQ(boxes.size(), 1u);
+    g_customApplication->setFileAccess(nullptr);
 }
 
 } // namespace
