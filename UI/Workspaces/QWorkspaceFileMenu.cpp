@@ -8,6 +8,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/SceneDumpExport.h"
 #include "UI/Workspaces/SceneDumpImport.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/ScriptBaseInterpreter.h"
@@ -87,7 +88,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     connect(m_export, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportAction);
     if (dev) {
         addSeparator();
-        addUnavailable(this, tr("Current Panel Stage As Lumbrel Scene Dump..."));
+        m_exportLumbrelScene = addAction(tr("Current Panel Stage As Lumbrel Scene Dump..."));
+        connect(m_exportLumbrelScene, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportLumbrelSceneAction);
     }
     addSeparator();
     m_runPythonScript = addAction(tr("Run Python Script..."));
@@ -312,4 +314,27 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
         w->updateStageElements(panel, true);
     g_customApplication->updateUI_projectChanged();
     g_customApplication->updateUI_assetsChanged();
+}
+
+void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
+    recordUsage(kEvent, "File", "ExportLumbrelScene");
+    QWorkspaceWidget* w = workspace();
+    std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
+    Stage* stage = panel ? panel->stage() : nullptr;
+    if (!stage || !g_customApplication)
+        return;
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    const char* const key = "UI/FileDialogPaths/exportLumbrelScene";
+    const std::string folder =
+        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!access || !access->saveFile(folder, path, "any", tr("Lumbrel").toStdString(),
+                                     tr("Save Lumbrel Scene Dump:").toStdString()) ||
+        path.empty())
+        return;
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    std::string errors;
+    if (!SceneDumpExport::exportStage(*stage, path, errors))
+        w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
+                      "The scene dump could not be written:\n" + errors);
 }

@@ -52,6 +52,8 @@ public slots:
     // current panel's stage; a dump that does not read changes nothing and
     // says why.
     void setFileImportLumbrelSceneAction();
+    // Development feature: writes the current panel's stage as a scene dump.
+    void setFileExportLumbrelSceneAction();
 
 private:
     void rebuildOpenRecent();
@@ -72,4 +74,5 @@ private:
     QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
     QAction* m_importLumbrelScene = nullptr;
+    QAction* m_exportLumbrelScene = nullptr;
 };

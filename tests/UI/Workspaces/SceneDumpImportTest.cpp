@@ -8,6 +8,10 @@
 #include "../PanelProjectFixture.h"
 #include "../TestFileAccessUtils.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
+#include "UI/Workspaces/SceneDumpExport.h"
+#include "../Stage/StageCubeScene.h"
+#include "Core/StageEntryNull.h"
+#include "Base/Any.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Stage.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <fstream>
 #include <sstream>
@@ -223,9 +228,9 @@ TEST_F(SceneDumpImportTest, ADumpThatDoesNotReadLeavesStageAndProjectAsTheyWere)
     EXPECT_NE(log.str().find("File Don't exist " + data + "/vanished.any"), std::string::npos);
 }
 
-// The File menu's entry imports the chosen dump into the current panel's
-// stage and shows why a dump that does not read was refused.
-TEST_F(SceneDumpImportTest, TheFileMenuEntryImportsTheChosenDump) {
+// The File menu's entries import the chosen dump into the current panel's
+// stage (showing why a dump that does not read was refused) and write it.
+TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
     auto access = std::make_shared<TestFileAccessUtils>();
     g_customApplication->setFileAccess(access);
     workspace.setPanel(panel, false, false, false, false);
@@ -245,7 +250,112 @@ TEST_F(SceneDumpImportTest, TheFileMenuEntryImportsTheChosenDump) {
     // Nothing chosen: nothing happens.
     menu.setFileImportLumbrelSceneAction();
     EXPECT_EQ(boxes.size(), 1u);
+    // The export entry writes the stage, which reads again.
+    const std::string written = folder.path().toStdString() + "/written.any";
+    access->answers = {written};
+    menu.setFileExportLumbrelSceneAction();
+    EXPECT_EQ(boxes.size(), 1u);
+    G3D::Any scene;
+    std::string errors;
+    ASSERT_TRUE(G3D::Any::load(written, scene, errors)) << errors;
+    EXPECT_TRUE(scene.containsKey("entities"));
+    EXPECT_TRUE(QFile::exists(folder.path() + "/written"));
     g_customApplication->setFileAccess(nullptr);
+}
+
+// A stage with a cube under a group, a textured material, a light and a
+// decal, written as a dump and read into another panel, gives the same
+// labels, transforms, values and a copy of the texture. A model named to
+// climb out of the data folder is written inside it.
+TEST_F(SceneDumpImportTest, AnExportedStageImportsAgain) {
+    const std::string texture = folder.path().toStdString() + "/wood.png";
+    write(texture, "picture bytes");
+    auto red = std::make_shared<StageMaterial>("red wood");
+    red->setDiffuseColor(G3D::Color3(0.8f, 0.1f, 0.2f));
+    red->setSpecularAmount(0.3f);
+    red->setReflectAmount(0.25f);
+    red->setDiffuseLibrary("");
+    red->setDiffuseFilename(texture);
+    stage().addStageMaterial(red);
+    auto group = std::make_shared<StageEntryNull>("group");
+    group->setTranslation(G3D::Vector3(1, 0, 0));
+    stage().addEntryToRoot(group);
+    auto cube = std::make_shared<StageEntryModel>("cube");
+    cube->setArticulatedModel(StageCube::cubeModel(G3D::Color3(1, 1, 1)));
+    cube->articulatedModel()->setName("../x");
+    cube->setTranslation(G3D::Vector3(0.5f, 2, -3));
+    cube->setRotation(G3D::Vector3(0.1f, 0.2f, 0.3f));
+    cube->material = red->uuid();
+    stage().addEntryToParent(group, cube);
+    auto light = std::make_shared<StageEntryLight>("lamp");
+    light->lightAngle = 1.2f;
+    light->lightColor = G3D::Color3(0.5f, 0.5f, 1);
+    light->lightShadow = true;
+    light->lightShadowResolution = 512;
+    light->setTranslation(G3D::Vector3(0, 10, 0));
+    stage().addEntryToRoot(light);
+    auto sticker = std::make_shared<StageEntryDecal>("sticker");
+    sticker->setScale(G3D::Vector3(2, 3, 4));
+    sticker->setUvOffsetEnd(G3D::Vector2(0.5f, 0.75f));
+    stage().addEntryToRoot(sticker);
+
+    const std::string out = folder.path().toStdString() + "/out/stage.any";
+    QDir().mkpath(folder.path() + "/out");
+    std::string errors;
+    ASSERT_TRUE(SceneDumpExport::exportStage(stage(), out, errors)) << errors;
+    const std::string outData = folder.path().toStdString() + "/out/stage";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(outData + "/.._x.obj")));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/out/x.obj"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(outData + "/wood.png")));
+
+    ASSERT_TRUE(manager()->newPanel(project()->panel(0), PanelIncrementPanel, false, false, true));
+    std::string loadErrors;
+    std::shared_ptr<Panel> other = manager()->loadPanel(uuid(1), true, true, loadErrors);
+    ASSERT_TRUE(other && other->stage(true)) << loadErrors;
+    Stage& into = *other->stage();
+    ASSERT_TRUE(SceneDumpImport::importInto(*project(), *other, into, out, errors)) << errors;
+
+    const auto near = [](const G3D::Vector3& a, const G3D::Vector3& b) {
+        return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f && std::abs(a.z - b.z) < 1e-5f;
+    };
+    auto cube2 = std::dynamic_pointer_cast<StageEntryModel>(into.stageEntryFromlabel("cube", false));
+    ASSERT_TRUE(cube2);
+    EXPECT_TRUE(near(cube2->worldMatrix().column(3).xyz(), cube->worldMatrix().column(3).xyz()));
+    G3D::Matrix3 r1, r2;
+    cube->rotation(r1);
+    cube2->rotation(r2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(near(r1.column(c), r2.column(c))) << c;
+    ASSERT_TRUE(cube2->parent());
+    EXPECT_EQ(cube2->parent()->label(), "group");
+    EXPECT_EQ(cube2->referenceFilename, ".._x.obj");
+    EXPECT_EQ(cube2->loadedReferencePath(), outData + "/.._x.obj");
+    ASSERT_TRUE(cube2->articulatedModel());
+    EXPECT_EQ(cube2->articulatedModel()->triangleCount(), 12);
+    const std::shared_ptr<StageMaterial> red2 = into.stageMaterialFromlabel("red wood");
+    ASSERT_TRUE(red2);
+    EXPECT_EQ(cube2->material, red2->uuid());
+    EXPECT_FLOAT_EQ(red2->diffuseColor().r, 0.8f);
+    EXPECT_FLOAT_EQ(red2->specularAmount(), 0.3f);
+    EXPECT_FLOAT_EQ(red2->reflectAmount(), 0.25f);
+    EXPECT_EQ(red2->diffuseFilename(), "wood.png");
+    EXPECT_EQ(red2->diffuseLibrary(), project()->externalAssetsFilePaths().back()->uuid);
+    auto light2 = std::dynamic_pointer_cast<StageEntryLight>(into.stageEntryFromlabel("lamp", false));
+    ASSERT_TRUE(light2);
+    EXPECT_FLOAT_EQ(light2->lightAngle, 1.2f);
+    EXPECT_FLOAT_EQ(light2->lightColor.b, 1.0f);
+    EXPECT_TRUE(light2->lightShadow);
+    EXPECT_EQ(light2->lightShadowResolution, 512);
+    EXPECT_TRUE(near(light2->translation(), G3D::Vector3(0, 10, 0)));
+    auto sticker2 = std::dynamic_pointer_cast<StageEntryDecal>(into.stageEntryFromlabel("sticker", false));
+    ASSERT_TRUE(sticker2);
+    EXPECT_TRUE(near(sticker2->scale(), G3D::Vector3(2, 3, 4)));
+    EXPECT_FLOAT_EQ(sticker2->decalUvOffsetEnd().y, 0.75f);
+    // One default decal material, not a second one from the dump.
+    int decalMaterials = 0;
+    for (const auto& [id, material] : into.stageMaterials())
+        decalMaterials += material && material->label() == "Default Decal Material";
+    EXPECT_EQ(decalMaterials, 1);
 }
 
 } // namespace
