@@ -2,6 +2,7 @@
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
+#include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/FinalCutPro7Import.h"
@@ -289,12 +290,15 @@ void QWorkspaceFileMenu::setRunPythonScriptAction() {
 
 void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
     recordUsage(kEvent, "File", "ImportLumbrelScene");
+    logStream() << "QWorkspaceFileMenu::setFileImportLumbrelSceneAction\n";
     QWorkspaceWidget* w = workspace();
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
     std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
     Stage* stage = panel ? panel->stage() : nullptr;
-    if (!project || !stage)
+    if (!project || !stage) {
+        logStream() << "  no open project or loaded stage\n";
         return;
+    }
     FileAccessUtils* access = g_customApplication->fileAccess();
     const char* const key = "UI/FileDialogPaths/importLumbrelScene";
     const std::string folder =
@@ -318,6 +322,7 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
 
 void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
     recordUsage(kEvent, "File", "ExportLumbrelScene");
+    logStream() << "QWorkspaceFileMenu::setFileExportLumbrelSceneAction\n";
     QWorkspaceWidget* w = workspace();
     std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
     Stage* stage = panel ? panel->stage() : nullptr;
