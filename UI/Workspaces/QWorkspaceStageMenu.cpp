@@ -17,11 +17,15 @@
 #include "Core/StageEntryDecal.h"
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
+#include "UI/Dialogs/QStageObjectTrackDialog.h"
+#include "UI/Dialogs/QStageObjectTweenDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QExportProgressBarThread.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -209,16 +213,33 @@ bool QWorkspaceStageMenu::panelsForDialog(size_t needed, const QString& message)
     return true;
 }
 
+void QWorkspaceStageMenu::prepareDialog(QDialog& dialog, const QString& subject) {
+    dialog.setWindowTitle(g_customApplication->appName() + subject);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+}
+
 void QWorkspaceStageMenu::setTweenMenuAction() {
     if (!panelsForDialog(3, tr("At least three Panels are required to be selected.")))
         return;
     recordUsage(kEvent, "StageObject", "Tween");
+    // The result rewrites the selected panels for good: the dialog asks once
+    // more before its job runs.
+    auto dialog = std::make_unique<QStageObjectTweenDialog>(nullptr);
+    prepareDialog(*dialog, tr(": Tween Object"));
+    if (runDialog(*dialog) == QDialog::Accepted)
+        dialog->tweenObject(currentWorkspace(), true);
 }
 
 void QWorkspaceStageMenu::setTrackMenuAction() {
     if (!panelsForDialog(2, tr("At least two Panels are required to be selected.")))
         return;
     recordUsage(kEvent, "StageObject", "Track");
+    auto dialog = std::make_unique<QStageObjectTrackDialog>(nullptr);
+    prepareDialog(*dialog, tr(": Track Object"));
+    if (runDialog(*dialog) == QDialog::Accepted)
+        dialog->trackObject(currentWorkspace(), true);
 }
 
 void QWorkspaceStageMenu::setDuplicateMenuAction() {

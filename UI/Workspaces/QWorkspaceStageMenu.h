@@ -9,6 +9,7 @@
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
 class QAction;
+class QDialog;
 class QMenu;
 class Stage;
 
@@ -79,6 +80,8 @@ private:
     std::vector<QAction*> selectionEntries() const;
     // Tween and track: stage mode, a loaded stage and enough selected panels.
     bool panelsForDialog(size_t needed, const QString& message);
+    // Title, decorations and look of the tween and track dialogs.
+    static void prepareDialog(QDialog& dialog, const QString& subject);
     // A critical box with an OK button and no parent.
     void showError(const QString& text);
 

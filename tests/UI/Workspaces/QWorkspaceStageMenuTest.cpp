@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -315,16 +316,25 @@ TEST_F(QWorkspaceStageMenuTest, TweenAndTrackCountTheSelectedPanelsFirst) {
     UsageCapture usage;
     Project* project = g_customApplication->project();
     ASSERT_EQ(project->panelCount(), 2u);
+    // The dialog is answered Cancel: nothing is tracked.
+    std::vector<QString> dialogs;
+    menu()->setDialogRunner([&dialogs](QDialog& dialog) {
+        dialogs.push_back(dialog.windowTitle());
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        return int(QDialog::Rejected);
+    });
     struct Row {
         QAction* action;
         size_t panels;
         const char* box;
         const char* event;
+        const char* dialog;
     };
     const Row rows[] = {
-        {menu()->tweenAction(), 2, "At least three Panels are required to be selected.", ""},
-        {menu()->trackAction(), 1, "At least two Panels are required to be selected.", ""},
-        {menu()->trackAction(), 2, nullptr, "Usage event: MenuStage {StageObject=Track} x1\n"},
+        {menu()->tweenAction(), 2, "At least three Panels are required to be selected.", "", nullptr},
+        {menu()->trackAction(), 1, "At least two Panels are required to be selected.", "", nullptr},
+        {menu()->trackAction(), 2, nullptr, "Usage event: MenuStage {StageObject=Track} x1\n", "Quarvel: Track Object"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action->text().toStdString() + " " + std::to_string(row.panels));
@@ -332,8 +342,10 @@ TEST_F(QWorkspaceStageMenuTest, TweenAndTrackCountTheSelectedPanelsFirst) {
         for (size_t i = 0; i < row.panels; ++i)
             project->currentSelectedPanelsUuids()[project->panel(i)->uuid()] = true;
         workspace.boxes.clear();
+        dialogs.clear();
         usage.take();
         run(row.action);
+        EXPECT_EQ(dialogs, row.dialog ? std::vector<QString>{row.dialog} : std::vector<QString>{});
         if (row.box) {
             ASSERT_EQ(workspace.boxes.size(), 1u);
             EXPECT_EQ(workspace.boxes[0].title, "Error");
