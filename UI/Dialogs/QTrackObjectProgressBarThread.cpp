@@ -65,7 +65,7 @@ void QTrackObjectProgressBarThread::exec() {
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
     ProjectPanelManager* manager = application ? application->projectPanelManager() : nullptr;
-    if (!project || !manager || !m_workspace || selectedPanels.empty()) {
+    if (!project || !manager || !m_workspace || selectedPanels.empty() || !selectedPanels.front()) {
         setSucess(false);
         return;
     }

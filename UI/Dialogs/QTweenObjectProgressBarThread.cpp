@@ -78,7 +78,8 @@ void QTweenObjectProgressBarThread::exec() {
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
     ProjectPanelManager* manager = application ? application->projectPanelManager() : nullptr;
-    if (!project || !manager || !m_workspace || selectedPanels.size() < 2) {
+    if (!project || !manager || !m_workspace || selectedPanels.size() < 2 || !selectedPanels.front() ||
+        !selectedPanels.back()) {
         setSucess(false);
         return;
     }

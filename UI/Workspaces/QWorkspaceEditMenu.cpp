@@ -31,6 +31,7 @@
 #include "Core/StageMaterial.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
+#include "UI/Dialogs/QStageObjectPasteAttributesDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
@@ -308,6 +309,7 @@ void QWorkspaceEditMenu::pasteSpecialMenuShowAction() {
     const QMimeData* data = clipboardData();
     bool inPlace = false;
     bool layers = false;
+    bool attributes = false;
     if (shownCanvas()) {
         m_inPlace->setVisible(true);
         inPlace = data && data->hasImage() && g_customApplication->clipboardLastCopyIsImage() &&
@@ -317,9 +319,11 @@ void QWorkspaceEditMenu::pasteSpecialMenuShowAction() {
     } else {
         m_inPlace->setVisible(false);
         m_toSelectedPanels->setText(tr("To Selected Panels..."));
+        // The stage pastes a copied attribute record to the selected panels.
+        attributes = shownStage() && data && hasOwnFormat(data, kStageAttributesMime);
     }
     m_inPlace->setEnabled(inPlace);
-    m_toSelectedPanels->setEnabled(inPlace || layers);
+    m_toSelectedPanels->setEnabled(inPlace || layers || attributes);
 }
 
 void QWorkspaceEditMenu::setUndoMenuAction() {
@@ -488,7 +492,16 @@ void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
     QWorkspaceWidget* w = workspace();
     Project* project = openProject();
     const QMimeData* data = clipboardData();
-    // The stage's attribute paste is not in this program yet.
+    if (w && project && w->viewportMode() == ViewportModeStage && w->panel()) {
+        QStageObjectPasteAttributesDialog dialog(nullptr);
+        dialog.setWindowTitle(g_customApplication->appName() + ": Paste Attribute/Transform to Object");
+        dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        dialog.setStyle(QApplication::style());
+        dialog.setStyleSheet(QString());
+        if (runDialog(dialog) == QDialog::Accepted)
+            dialog.applyAttributes(w);
+        return;
+    }
     if (!w || w->viewportMode() != ViewportModeCanvas || !project || !data)
         return;
     std::vector<std::shared_ptr<Panel>> panels;

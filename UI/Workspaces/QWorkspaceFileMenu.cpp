@@ -2,12 +2,15 @@
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ProjectPanelManager.h"
+#include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/FinalCutPro7Import.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/SceneDumpExport.h"
+#include "UI/Workspaces/SceneDumpImport.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/ScriptBaseInterpreter.h"
 #include "UI/Palettes/QScriptEditorRunGuard.h"
@@ -79,13 +82,15 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
         addUnavailable(m_importMenu, tr("Model Geometry File..."));
         addUnavailable(m_importMenu, tr("Audio Clip File..."));
         m_importMenu->addSeparator();
-        addUnavailable(m_importMenu, tr("Lumbrel Scene Dump..."));
+        m_importLumbrelScene = m_importMenu->addAction(tr("Lumbrel Scene Dump..."));
+        connect(m_importLumbrelScene, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportLumbrelSceneAction);
     }
     m_export = addAction(tr("Export..."));
     connect(m_export, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportAction);
     if (dev) {
         addSeparator();
-        addUnavailable(this, tr("Current Panel Stage As Lumbrel Scene Dump..."));
+        m_exportLumbrelScene = addAction(tr("Current Panel Stage As Lumbrel Scene Dump..."));
+        connect(m_exportLumbrelScene, &QAction::triggered, this, &QWorkspaceFileMenu::setFileExportLumbrelSceneAction);
     }
     addSeparator();
     m_runPythonScript = addAction(tr("Run Python Script..."));
@@ -281,4 +286,60 @@ void QWorkspaceFileMenu::setRunPythonScriptAction() {
                         "messages.\n"),
                      QMessageBox::Ok, nullptr);
     g_customApplication->runMessageBox(done);
+}
+
+void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
+    recordUsage(kEvent, "File", "ImportLumbrelScene");
+    logStream() << "QWorkspaceFileMenu::setFileImportLumbrelSceneAction\n";
+    QWorkspaceWidget* w = workspace();
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
+    Stage* stage = panel ? panel->stage() : nullptr;
+    if (!project || !stage) {
+        logStream() << "  no open project or loaded stage\n";
+        return;
+    }
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    const char* const key = "UI/FileDialogPaths/importLumbrelScene";
+    const std::string folder =
+        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!access || !access->openFile(folder, path, "any", tr("Lumbrel File").toStdString(),
+                                     tr("Lumbrel 'Any' File:").toStdString()) ||
+        path.empty())
+        return;
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    std::string errors;
+    const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors);
+    if (!errors.empty())
+        w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
+                      errors);
+    if (imported)
+        w->updateStageElements(panel, true);
+    g_customApplication->updateUI_projectChanged();
+    g_customApplication->updateUI_assetsChanged();
+}
+
+void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
+    recordUsage(kEvent, "File", "ExportLumbrelScene");
+    logStream() << "QWorkspaceFileMenu::setFileExportLumbrelSceneAction\n";
+    QWorkspaceWidget* w = workspace();
+    std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
+    Stage* stage = panel ? panel->stage() : nullptr;
+    if (!stage || !g_customApplication)
+        return;
+    FileAccessUtils* access = g_customApplication->fileAccess();
+    const char* const key = "UI/FileDialogPaths/exportLumbrelScene";
+    const std::string folder =
+        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    std::string path;
+    if (!access || !access->saveFile(folder, path, "any", tr("Lumbrel").toStdString(),
+                                     tr("Save Lumbrel Scene Dump:").toStdString()) ||
+        path.empty())
+        return;
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    std::string errors;
+    if (!SceneDumpExport::exportStage(*stage, path, errors))
+        w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
+                      "The scene dump could not be written:\n" + errors);
 }

@@ -48,6 +48,12 @@ public slots:
     // Runs a Python script file the user chooses in the application's
     // interpreter; says so when the plug-in is not there.
     void setRunPythonScriptAction();
+    // Development feature: reads a scene dump the user chooses into the
+    // current panel's stage; a dump that does not read changes nothing and
+    // says why.
+    void setFileImportLumbrelSceneAction();
+    // Development feature: writes the current panel's stage as a scene dump.
+    void setFileExportLumbrelSceneAction();
 
 private:
     void rebuildOpenRecent();
@@ -67,4 +73,6 @@ private:
     QAction* m_importXMLAudio = nullptr;
     QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
+    QAction* m_importLumbrelScene = nullptr;
+    QAction* m_exportLumbrelScene = nullptr;
 };

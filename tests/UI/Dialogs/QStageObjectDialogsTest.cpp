@@ -3,21 +3,33 @@
 // that follow the chosen object, and the track and tween jobs checked on the
 // panel files read back from disk.
 
+#include "UI/Dialogs/QStageObjectPasteAttributesDialog.h"
 #include "UI/Dialogs/QStageObjectTrackDialog.h"
 #include "UI/Dialogs/QStageObjectTweenDialog.h"
 
 #include "../PanelProjectFixture.h"
 #include "../TestFileAccessUtils.h"
+#include "Base/BinaryOutput.h"
 #include "Base/CoordinateFrame.h"
+#include "Commands-Qt/Stage/StageAttributesRecord.h"
+#include "Commands/Command.h"
 #include "Base/Matrix4.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryNull.h"
 #include "UI/Dialogs/StageObjectPanels.h"
+#include "UI/Workspaces/QWorkspaceEditMenu.h"
+#include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -113,6 +125,34 @@ protected:
         ASSERT_GE(index, 0) << text.toStdString();
         list->setCurrentIndex(index);
     }
+    // A record of one translation on the clipboard, marked as ours unless
+    // foreign.
+    static void putTranslation(const G3D::Vector3& v, bool foreign) {
+        G3D::BinaryOutput output;
+        output.writeUInt32(1);
+        StageAttributesRecord::Value value;
+        value.v3 = v;
+        StageAttributesRecord::writeValue(output, "translation", StageAttributesRecord::ValueType::Vector3, value);
+        auto* data = new QMimeData;
+        data->setData(StageAttributesRecord::kMime,
+                      QByteArray(reinterpret_cast<const char*>(output.getCArray()), qsizetype(output.size())));
+        if (!foreign)
+            EditMenuClipboard::markOwnData(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    // Three panels, each with "ball" at (i, 0, 0), saved and selected, the
+    // workspace showing the stage.
+    void threeBalls() {
+        makeProject(3);
+        ASSERT_FALSE(HasFatalFailure());
+        for (size_t i = 0; i < 3; ++i)
+            add(i, "ball", G3D::Vector3(float(i), 0, 0));
+        saveAndSelect({0, 1, 2});
+        for (size_t i = 0; i < 3; ++i)
+            project()->panel(i)->setChangedSinceSave(false);
+        workspace.setViewportMode(ViewportModeStage);
+    }
+    G3D::Vector3 ball(size_t panel) { return named(&stage(panel), "ball").translation(); }
     std::shared_ptr<TestFileAccessUtils> access;
 };
 
@@ -467,6 +507,90 @@ TEST(StageObjectRoll, RemovingRollLevelsTheObjectInPlace) {
         EXPECT_FALSE(StageObjectPanels::removeRoll(vertical));
         expectNear(vertical.scale(), G3D::Vector3(1, 1, 1));
         expectNear(worldRotation(vertical).column(2), G3D::Vector3(0, sign, 0));
+    }
+}
+
+// One undo step pastes into every selected panel and one undo takes it back
+// from all of them.
+TEST_F(StageObjectDialogsTest, PasteToTheSelectedPanelsIsOneUndoStep) {
+    threeBalls();
+    ASSERT_FALSE(HasFatalFailure());
+    putTranslation(G3D::Vector3(7, 8, 9), false);
+    QStageObjectPasteAttributesDialog dialog(nullptr);
+    EXPECT_EQ(child<QComboBox>(dialog, "objectComboBox")->currentText(), "panelCamera");
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    dialog.applyAttributes(&workspace);
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Paste Objects Attributes");
+    for (size_t i = 0; i < 3; ++i) {
+        expectNear(ball(i), G3D::Vector3(7, 8, 9));
+        EXPECT_TRUE(project()->panel(i)->changedSinceSave());
+    }
+    workspace.undoCommand();
+    for (size_t i = 0; i < 3; ++i)
+        expectNear(ball(i), G3D::Vector3(float(i), 0, 0));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+}
+
+// A panel that lost the object gets no command and a line in the error
+// box; another program's record pastes nothing.
+TEST_F(StageObjectDialogsTest, PasteSkipsAPanelWithoutTheObjectAndRefusesAForeignRecord) {
+    threeBalls();
+    ASSERT_FALSE(HasFatalFailure());
+    putTranslation(G3D::Vector3(7, 8, 9), true);
+    {
+        QStageObjectPasteAttributesDialog dialog(nullptr);
+        choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+        dialog.applyAttributes(&workspace);
+        EXPECT_TRUE(workspace.undoQueue().empty());
+        expectNear(ball(0), G3D::Vector3::zero());
+    }
+    putTranslation(G3D::Vector3(7, 8, 9), false);
+    QStageObjectPasteAttributesDialog dialog(nullptr);
+    choose(child<QComboBox>(dialog, "objectComboBox"), "ball");
+    stage(1).removeEntry(stage(1).stageEntryFromlabel("ball", false), true, true);
+    dialog.applyAttributes(&workspace);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    expectNear(ball(0), G3D::Vector3(7, 8, 9));
+    expectNear(ball(2), G3D::Vector3(7, 8, 9));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString(), "The following issues occurred during Paste Objects Attributes:");
+    EXPECT_NE((boxes[0].informativeText + boxes[0].detailedText)
+                  .toStdString()
+                  .find("Object \"ball\" not found in panel \"" + project()->panel(1)->name() + "\"."),
+              std::string::npos);
+}
+
+// The Edit menu's "To Selected Panels..." opens the dialog in stage mode;
+// Cancel touches no panel, OK pastes.
+TEST_F(StageObjectDialogsTest, TheEditMenuOpensThePasteInStageMode) {
+    threeBalls();
+    ASSERT_FALSE(HasFatalFailure());
+    putTranslation(G3D::Vector3(7, 8, 9), false);
+    auto* bar = qobject_cast<QWorkspaceMenuBar*>(window.menuBar());
+    ASSERT_NE(bar, nullptr);
+    QAction* entry = bar->editMenu()->pasteToSelectedPanelsAction();
+    emit bar->editMenu()->pasteSpecialMenu()->aboutToShow();
+    EXPECT_TRUE(entry->isEnabled());
+    for (const QDialogButtonBox::StandardButton button : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+        QString title;
+        bar->editMenu()->setDialogRunner([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            choose(dialog.findChild<QComboBox*>("objectComboBox"), "ball");
+            dialog.findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+            return dialog.result();
+        });
+        entry->trigger();
+        bar->editMenu()->setDialogRunner({});
+        EXPECT_EQ(title, g_customApplication->appName() + ": Paste Attribute/Transform to Object");
+        const bool pasted = button == QDialogButtonBox::Ok;
+        EXPECT_EQ(workspace.undoQueue().size(), pasted ? 1u : 0u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(project()->panel(i)->changedSinceSave(), pasted);
+            expectNear(ball(i), pasted ? G3D::Vector3(7, 8, 9) : G3D::Vector3(float(i), 0, 0));
+        }
     }
 }
 

@@ -1,0 +1,361 @@
+// The scene dump import on dumps written here: what each kind of entity
+// becomes, the defaults of absent keys, the parent links, the names that
+// must stay inside the data folder, and dumps that do not read, which leave
+// the stage and project as they were.
+
+#include "UI/Workspaces/SceneDumpImport.h"
+
+#include "../PanelProjectFixture.h"
+#include "../TestFileAccessUtils.h"
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
+#include "UI/Workspaces/SceneDumpExport.h"
+#include "../Stage/StageCubeScene.h"
+#include "Core/StageEntryNull.h"
+#include "Base/Any.h"
+#include "Core/AssetsDirectory.h"
+#include "Core/Log.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryDecal.h"
+#include "Core/StageEntryLight.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class SceneDumpImportTest : public PanelProjectFixture {
+protected:
+    void SetUp() override {
+        PanelProjectFixture::SetUp();
+        makeProject(1);
+        ASSERT_FALSE(HasFatalFailure());
+        std::string errors;
+        panel = manager()->loadPanel(uuid(0), true, true, errors);
+        ASSERT_TRUE(panel && panel->stage(true)) << errors;
+        panel->setChangedSinceSave(false);
+        project()->setChangedSinceSave(false);
+        previousLog = out;
+        out = &log;
+        dump = folder.path().toStdString() + "/scene.any";
+        data = folder.path().toStdString() + "/scene";
+        QDir().mkpath(QString::fromStdString(data));
+    }
+    void TearDown() override {
+        out = previousLog;
+        PanelProjectFixture::TearDown();
+    }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    Stage& stage() { return *panel->stage(); }
+    bool import(const std::string& text, std::string& errors) {
+        write(dump, text);
+        return SceneDumpImport::importInto(*project(), *panel, stage(), dump, errors);
+    }
+    std::shared_ptr<StageEntry> entry(const std::string& label) { return stage().stageEntryFromlabel(label, false); }
+
+    std::shared_ptr<Panel> panel;
+    std::ostream* previousLog = nullptr;
+    std::ostringstream log;
+    std::string dump;
+    std::string data;
+};
+
+TEST_F(SceneDumpImportTest, ADumpWithoutMaterialsAndEntitiesAddsTheDecalMaterialAndTheLibrary) {
+    const int materials = stage().materialCount();
+    const size_t entries = stage().stageEntries().size();
+    std::string errors;
+    ASSERT_TRUE(import("Scene { name = \"empty\", lightingEnvironment = nil }", errors)) << errors;
+    EXPECT_EQ(stage().materialCount(), materials + 1);
+    const std::shared_ptr<StageMaterial> decal = stage().stageMaterial(std::string("defaultDecal"));
+    ASSERT_TRUE(decal);
+    EXPECT_EQ(decal->label(), "Default Decal Material");
+    EXPECT_EQ(stage().stageEntries().size(), entries);
+    ASSERT_EQ(project()->externalAssetsFilePaths().size(), 1u);
+    const AssetsDirectory& library = *project()->externalAssetsFilePaths().front();
+    EXPECT_EQ(library.label, "scene");
+    EXPECT_EQ(library.path, data);
+    EXPECT_EQ(library.uuid.front(), '{');
+    EXPECT_GT(library.addedTime, 0);
+    // Both marked, so the next save keeps what was imported.
+    EXPECT_TRUE(panel->changedSinceSave());
+    EXPECT_TRUE(project()->changedSinceSave());
+    EXPECT_NE(log.str().find("+ DataDirectory: " + data), std::string::npos) << log.str();
+}
+
+TEST_F(SceneDumpImportTest, LightsDecalsAndNullsTakeTheirKeysOrTheDefaults) {
+    std::string errors;
+    ASSERT_TRUE(import("Scene { entities = {\n"
+                       "  spot = Light { sceneLabel = \"spot\", type = \"SPOT\", spotHalfAngle = 0.5, enabled = true,\n"
+                       "                 castsShadows = false, shadowMapRes = 4096, nearPlaneZLimit = -3,\n"
+                       "                 color = Color3(1, 0, 0), attenuation1 = 0.5 },\n"
+                       "  plain = Light { sceneLabel = \"plain\", castsShadows = true, shadowMapRes = 2048 },\n"
+                       "  sticker = Decal { sceneLabel = \"sticker\", enabled = true, uvOffsetStart = Vector2(0.5, 0) },\n"
+                       "  group = Entity { sceneLabel = \"group\",\n"
+                       "      frame = CFrame(Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1), Vector3(1, 2, 3)) },\n"
+                       "  other = Camera { sceneLabel = \"other\" },\n"
+                       "} }",
+                       errors))
+        << errors;
+    auto spot = std::dynamic_pointer_cast<StageEntryLight>(entry("spot"));
+    auto plain = std::dynamic_pointer_cast<StageEntryLight>(entry("plain"));
+    ASSERT_TRUE(spot && plain);
+    EXPECT_EQ(spot->lightType, 0);
+    EXPECT_EQ(plain->lightType, 0);
+    EXPECT_FLOAT_EQ(spot->lightAngle, 1.0f);
+    EXPECT_FLOAT_EQ(plain->lightAngle, 2.0f);
+    EXPECT_TRUE(spot->lightActive);
+    EXPECT_FALSE(plain->lightActive);
+    EXPECT_EQ(spot->lightColor.g, 0.0f);
+    EXPECT_FLOAT_EQ(spot->lightAttenuation.y, 0.5f);
+    EXPECT_FLOAT_EQ(plain->lightAttenuation.x, 0.01f);
+    // Without shadows the dump's shadow settings are not taken.
+    EXPECT_FALSE(spot->lightShadow);
+    EXPECT_EQ(spot->lightShadowResolution, StageEntryLight("x").lightShadowResolution);
+    EXPECT_EQ(spot->lightShadowNearClip, StageEntryLight("x").lightShadowNearClip);
+    EXPECT_TRUE(plain->lightShadow);
+    EXPECT_EQ(plain->lightShadowResolution, 2048);
+    EXPECT_FLOAT_EQ(plain->lightShadowFarClip, -1000.0f);
+
+    auto sticker = std::dynamic_pointer_cast<StageEntryDecal>(entry("sticker"));
+    ASSERT_TRUE(sticker);
+    EXPECT_EQ(sticker->scale().x, 0.0f);
+    EXPECT_EQ(sticker->scale().z, 0.0f);
+    EXPECT_TRUE(sticker->visibility());
+    EXPECT_EQ(sticker->decalUvOffsetStart().x, 0.5f);
+    EXPECT_EQ(sticker->decalUvOffsetEnd().y, 1.0f);
+    EXPECT_EQ(sticker->decalMaterial, "defaultDecal");
+    ASSERT_TRUE(entry("group"));
+    EXPECT_EQ(entry("group")->translation().y, 2.0f);
+    EXPECT_FALSE(entry("other"));
+}
+
+TEST_F(SceneDumpImportTest, ParentsAreLinkedAndASelfParentStaysAtTheTop) {
+    std::string errors;
+    ASSERT_TRUE(import("Scene { entities = {\n"
+                       "  a = Entity { sceneLabel = \"A\" },\n"
+                       "  b = Entity { sceneLabel = \"B\", sceneParent = \"a\" },\n"
+                       "  c = Entity { sceneLabel = \"C\", sceneParent = \"c\" },\n"
+                       "  d = Entity { sceneLabel = \"D\", sceneParent = \"nobody\" },\n"
+                       "} }",
+                       errors))
+        << errors;
+    ASSERT_TRUE(entry("A") && entry("B") && entry("C") && entry("D"));
+    EXPECT_EQ(entry("B")->parent(), entry("A"));
+    EXPECT_EQ(entry("C")->parent(), stage().root());
+    EXPECT_EQ(entry("D")->parent(), stage().root());
+    EXPECT_NE(log.str().find("Parent entry: B -> A"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("Parent entry: ISSUE " + entry("C")->uuid()), std::string::npos) << log.str();
+}
+
+TEST_F(SceneDumpImportTest, MaterialsModelsAndTheirFilesStayInsideTheDataFolder) {
+    write(data + "/red.any", "UniversalMaterial::Specification { lambertian = Color3(1, 0, 0), specularAmount = 0.25,\n"
+                             "  lambertianFilename = \"wood.png\", normalMapFilename = \"/etc/passwd\",\n"
+                             "  glossyFilename = \"../outside.png\", normalAmount = 0.5 }");
+    write(data + "/wood.png", "not read here");
+    write(data + "/box.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::string errors;
+    ASSERT_TRUE(import("Scene {\n"
+                       "  materials = { red = \"red.any\", stolen = \"../../secret.any\", gone = \"none.any\" },\n"
+                       "  entities = {\n"
+                       "    box = VisibleEntity { sceneLabel = \"box\", visible = true,\n"
+                       "        modelSpec = ArticulatedModel::Specification { filename = \"box.obj\" },\n"
+                       "        meshMaterials = { mesh0 = \"unknown\", mesh1 = \"red\" } },\n"
+                       "    thief = VisibleEntity { sceneLabel = \"thief\", visible = true,\n"
+                       "        modelSpec = ArticulatedModel::Specification { filename = \"../x.obj\" },\n"
+                       "        meshMaterials = {} },\n"
+                       "} }",
+                       errors))
+        << errors;
+    const std::shared_ptr<StageMaterial> red = stage().stageMaterialFromlabel("red");
+    ASSERT_TRUE(red);
+    EXPECT_FALSE(stage().stageMaterialFromlabel("stolen"));
+    EXPECT_FALSE(stage().stageMaterialFromlabel("gone"));
+    const std::string libraryId = project()->externalAssetsFilePaths().back()->uuid;
+    EXPECT_EQ(red->diffuseColor().g, 0.0f);
+    EXPECT_FLOAT_EQ(red->specularAmount(), 0.25f);
+    EXPECT_FLOAT_EQ(red->normalAmount(), 0.5f);
+    EXPECT_EQ(red->diffuseLibrary(), libraryId);
+    EXPECT_EQ(red->diffuseFilename(), "wood.png");
+    EXPECT_TRUE(red->normalFilename().empty());
+    EXPECT_TRUE(red->specularFilename().empty());
+    auto box = std::dynamic_pointer_cast<StageEntryModel>(entry("box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->referenceLibrary, libraryId);
+    EXPECT_EQ(box->referenceFilename, "box.obj");
+    EXPECT_EQ(box->loadedReferencePath(), data + "/box.obj");
+    EXPECT_EQ(box->material, red->uuid());
+    EXPECT_FALSE(entry("thief"));
+    EXPECT_NE(log.str().find("Refused the file name \"../x.obj\""), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("Refused the file name \"/etc/passwd\""), std::string::npos);
+}
+
+TEST_F(SceneDumpImportTest, ADumpThatDoesNotReadLeavesStageAndProjectAsTheyWere) {
+    const struct {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"Scene { entities = {\n a = Entity { sceneLabel = \"A\" },\n b = Light { color = Color3(1, 0) } } }",
+         ":3: "},
+        {"Scene { entities = {\n a = Entity { sceneLabel = \"A\" },\n"
+         " m = VisibleEntity { visible = true, meshMaterials = {} } } }",
+         ":3: Missing key \"modelSpec\""},
+        {"Scene { entities = { a = Entity { sceneLabel = \"A\" }\n\n junk } }", ":3: "},
+        {"Scene { materials = { bad = \"bad.any\" } }", "bad.any:2: "},
+    };
+    write(data + "/bad.any", "Spec {\n specularAmount = }");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int materials = stage().materialCount();
+        const size_t entries = stage().stageEntries().size();
+        std::string errors;
+        EXPECT_FALSE(import(c.text, errors));
+        EXPECT_EQ(errors.rfind("Scene dump failed to load:\n", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.where), std::string::npos) << errors;
+        EXPECT_EQ(stage().materialCount(), materials);
+        EXPECT_EQ(stage().stageEntries().size(), entries);
+        EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
+        EXPECT_FALSE(panel->changedSinceSave());
+    }
+    std::string errors;
+    EXPECT_FALSE(SceneDumpImport::importInto(*project(), *panel, stage(), data + "/vanished.any", errors));
+    EXPECT_NE(log.str().find("File Don't exist " + data + "/vanished.any"), std::string::npos);
+}
+
+// The File menu's entries import the chosen dump into the current panel's
+// stage (showing why a dump that does not read was refused) and write it.
+TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
+    auto access = std::make_shared<TestFileAccessUtils>();
+    g_customApplication->setFileAccess(access);
+    workspace.setPanel(panel, false, false, false, false);
+    ASSERT_EQ(workspace.panel(), panel);
+    QWorkspaceFileMenu menu(nullptr, &workspace);
+    write(dump, "Scene { entities = { n = Entity { sceneLabel = \"imported\" } } }");
+    access->answers = {dump};
+    menu.setFileImportLumbrelSceneAction();
+    EXPECT_TRUE(entry("imported"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    write(dump, "Scene { entities = ( }");
+    access->answers = {dump};
+    menu.setFileImportLumbrelSceneAction();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.toStdString().rfind("Scene dump failed to load:\n" + dump + ":1: ", 0), 0u)
+        << boxes[0].text.toStdString();
+    // Nothing chosen: nothing happens.
+    menu.setFileImportLumbrelSceneAction();
+    EXPECT_EQ(boxes.size(), 1u);
+    // The export entry writes the stage, which reads again.
+    const std::string written = folder.path().toStdString() + "/written.any";
+    access->answers = {written};
+    menu.setFileExportLumbrelSceneAction();
+    EXPECT_EQ(boxes.size(), 1u);
+    G3D::Any scene;
+    std::string errors;
+    ASSERT_TRUE(G3D::Any::load(written, scene, errors)) << errors;
+    EXPECT_TRUE(scene.containsKey("entities"));
+    EXPECT_TRUE(QFile::exists(folder.path() + "/written"));
+    g_customApplication->setFileAccess(nullptr);
+}
+
+// A stage with a cube under a group, a textured material, a light and a
+// decal, written as a dump and read into another panel, gives the same
+// labels, transforms, values and a copy of the texture. A model named to
+// climb out of the data folder is written inside it.
+TEST_F(SceneDumpImportTest, AnExportedStageImportsAgain) {
+    const std::string texture = folder.path().toStdString() + "/wood.png";
+    write(texture, "picture bytes");
+    auto red = std::make_shared<StageMaterial>("red wood");
+    red->setDiffuseColor(G3D::Color3(0.8f, 0.1f, 0.2f));
+    red->setSpecularAmount(0.3f);
+    red->setReflectAmount(0.25f);
+    red->setDiffuseLibrary("");
+    red->setDiffuseFilename(texture);
+    stage().addStageMaterial(red);
+    auto group = std::make_shared<StageEntryNull>("group");
+    group->setTranslation(G3D::Vector3(1, 0, 0));
+    stage().addEntryToRoot(group);
+    auto cube = std::make_shared<StageEntryModel>("cube");
+    cube->setArticulatedModel(StageCube::cubeModel(G3D::Color3(1, 1, 1)));
+    cube->articulatedModel()->setName("../x");
+    cube->setTranslation(G3D::Vector3(0.5f, 2, -3));
+    cube->setRotation(G3D::Vector3(0.1f, 0.2f, 0.3f));
+    cube->material = red->uuid();
+    stage().addEntryToParent(group, cube);
+    auto light = std::make_shared<StageEntryLight>("lamp");
+    light->lightAngle = 1.2f;
+    light->lightColor = G3D::Color3(0.5f, 0.5f, 1);
+    light->lightShadow = true;
+    light->lightShadowResolution = 512;
+    light->setTranslation(G3D::Vector3(0, 10, 0));
+    stage().addEntryToRoot(light);
+    auto sticker = std::make_shared<StageEntryDecal>("sticker");
+    sticker->setScale(G3D::Vector3(2, 3, 4));
+    sticker->setUvOffsetEnd(G3D::Vector2(0.5f, 0.75f));
+    stage().addEntryToRoot(sticker);
+
+    const std::string out = folder.path().toStdString() + "/out/stage.any";
+    QDir().mkpath(folder.path() + "/out");
+    std::string errors;
+    ASSERT_TRUE(SceneDumpExport::exportStage(stage(), out, errors)) << errors;
+    const std::string outData = folder.path().toStdString() + "/out/stage";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(outData + "/.._x.obj")));
+    EXPECT_FALSE(QFile::exists(folder.path() + "/out/x.obj"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(outData + "/wood.png")));
+
+    ASSERT_TRUE(manager()->newPanel(project()->panel(0), PanelIncrementPanel, false, false, true));
+    std::string loadErrors;
+    std::shared_ptr<Panel> other = manager()->loadPanel(uuid(1), true, true, loadErrors);
+    ASSERT_TRUE(other && other->stage(true)) << loadErrors;
+    Stage& into = *other->stage();
+    ASSERT_TRUE(SceneDumpImport::importInto(*project(), *other, into, out, errors)) << errors;
+
+    const auto near = [](const G3D::Vector3& a, const G3D::Vector3& b) {
+        return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f && std::abs(a.z - b.z) < 1e-5f;
+    };
+    auto cube2 = std::dynamic_pointer_cast<StageEntryModel>(into.stageEntryFromlabel("cube", false));
+    ASSERT_TRUE(cube2);
+    EXPECT_TRUE(near(cube2->worldMatrix().column(3).xyz(), cube->worldMatrix().column(3).xyz()));
+    G3D::Matrix3 r1, r2;
+    cube->rotation(r1);
+    cube2->rotation(r2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(near(r1.column(c), r2.column(c))) << c;
+    ASSERT_TRUE(cube2->parent());
+    EXPECT_EQ(cube2->parent()->label(), "group");
+    EXPECT_EQ(cube2->referenceFilename, ".._x.obj");
+    EXPECT_EQ(cube2->loadedReferencePath(), outData + "/.._x.obj");
+    ASSERT_TRUE(cube2->articulatedModel());
+    EXPECT_EQ(cube2->articulatedModel()->triangleCount(), 12);
+    const std::shared_ptr<StageMaterial> red2 = into.stageMaterialFromlabel("red wood");
+    ASSERT_TRUE(red2);
+    EXPECT_EQ(cube2->material, red2->uuid());
+    EXPECT_FLOAT_EQ(red2->diffuseColor().r, 0.8f);
+    EXPECT_FLOAT_EQ(red2->specularAmount(), 0.3f);
+    EXPECT_FLOAT_EQ(red2->reflectAmount(), 0.25f);
+    EXPECT_EQ(red2->diffuseFilename(), "wood.png");
+    EXPECT_EQ(red2->diffuseLibrary(), project()->externalAssetsFilePaths().back()->uuid);
+    auto light2 = std::dynamic_pointer_cast<StageEntryLight>(into.stageEntryFromlabel("lamp", false));
+    ASSERT_TRUE(light2);
+    EXPECT_FLOAT_EQ(light2->lightAngle, 1.2f);
+    EXPECT_FLOAT_EQ(light2->lightColor.b, 1.0f);
+    EXPECT_TRUE(light2->lightShadow);
+    EXPECT_EQ(light2->lightShadowResolution, 512);
+    EXPECT_TRUE(near(light2->translation(), G3D::Vector3(0, 10, 0)));
+    auto sticker2 = std::dynamic_pointer_cast<StageEntryDecal>(into.stageEntryFromlabel("sticker", false));
+    ASSERT_TRUE(sticker2);
+    EXPECT_TRUE(near(sticker2->scale(), G3D::Vector3(2, 3, 4)));
+    EXPECT_FLOAT_EQ(sticker2->decalUvOffsetEnd().y, 0.75f);
+    // One default decal material, not a second one from the dump.
+    int decalMaterials = 0;
+    for (const auto& [id, material] : into.stageMaterials())
+        decalMaterials += material && material->label() == "Default Decal Material";
+    EXPECT_EQ(decalMaterials, 1);
+}
+
+} // namespace
