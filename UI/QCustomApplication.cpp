@@ -255,6 +255,8 @@ std::shared_ptr<ScriptBaseInterpreter> QCustomApplication::scriptPythonInterpret
 }
 
 std::shared_ptr<ModelExportBase> QCustomApplication::modelAlembicExport() {
+    if (m_alembicExportOverride)
+        return m_alembicExportOverride;
     return m_alembicLoader.DLGetInstance();
 }
 

@@ -136,6 +136,11 @@ public:
     // (tests of that road, in a tree that builds the plug-in).
     void setScriptPythonPluginHidden(bool hidden) { m_scriptPluginHidden = hidden; }
     std::shared_ptr<ModelExportBase> modelAlembicExport();
+    // An exporter handed out instead of the plug-in's (tests bring their
+    // own); null goes back to the plug-in.
+    void setModelAlembicExport(std::shared_ptr<ModelExportBase> exporter) {
+        m_alembicExportOverride = std::move(exporter);
+    }
     std::shared_ptr<ModelExportBase> modelUSDExport();
     // "<folder>/lib<name>.so" when folder is absolute; empty (refused) for an
     // empty or relative folder, so no plug-in is ever searched for on the
@@ -325,6 +330,7 @@ private:
     QPoint m_imageOffset{0, 0};
     std::shared_ptr<FileAccessUtils> m_fileAccess;
     std::shared_ptr<ScriptBaseInterpreter> m_scriptInterpreterOverride;
+    std::shared_ptr<ModelExportBase> m_alembicExportOverride;
     bool m_scriptPluginHidden = false;
     std::shared_ptr<std::mutex> m_libAVMutex;
     std::shared_ptr<ThreadPool> m_threadPool;

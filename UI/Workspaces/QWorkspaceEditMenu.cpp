@@ -23,7 +23,11 @@
 #include "Core/Project.h"
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
+#include "Core/StageEntryDecal.h"
+#include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
+#include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
@@ -112,13 +116,16 @@ QWorkspaceEditMenu::QWorkspaceEditMenu(QWidget* parent, QWorkspaceWidget* worksp
 
     m_cut = add(this, tr("Cut"), standardKeys(QKeySequence::Cut).value(0), &QWorkspaceEditMenu::setCutMenuAction);
     m_copy = add(this, tr("Copy"), standardKeys(QKeySequence::Copy).value(0), &QWorkspaceEditMenu::setCopyMenuAction);
-    // The stage attribute record is not in this program yet.
     m_copySpecial = addMenu(tr("Copy Special"));
-    addUnavailable(m_copySpecial, tr("Object Transform and Attributes"));
+    connect(m_copySpecial, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::copySpecialMenuShowAction);
+    m_copyTransformAttributes = add(m_copySpecial, tr("Object Transform and Attributes"), QKeySequence(),
+                                    &QWorkspaceEditMenu::copySpecialTransformAttributesAction);
     m_copySpecial->addSeparator();
-    addUnavailable(m_copySpecial, tr("Object Transform"), nativeKeys(tr("Ctrl+Shift+c")));
-    addUnavailable(m_copySpecial, tr("Object Attributes"), nativeKeys(tr("Ctrl+Alt+c")));
-    addUnavailable(m_copySpecial, tr("None"));
+    m_copyTransform = add(m_copySpecial, tr("Object Transform"), nativeKeys(tr("Ctrl+Shift+c")),
+                          &QWorkspaceEditMenu::copySpecialTransformAction);
+    m_copyAttributes = add(m_copySpecial, tr("Object Attributes"), nativeKeys(tr("Ctrl+Alt+c")),
+                           &QWorkspaceEditMenu::copySpecialAttributesAction);
+    m_copyNone = addUnavailable(m_copySpecial, tr("None"));
     m_paste = add(this, tr("Paste"), standardKeys(QKeySequence::Paste).value(0), &QWorkspaceEditMenu::setPasteMenuAction);
     m_pasteSpecial = addMenu(tr("Paste Special"));
     connect(m_pasteSpecial, &QMenu::aboutToShow, this, &QWorkspaceEditMenu::pasteSpecialMenuShowAction);
@@ -290,6 +297,11 @@ void QWorkspaceEditMenu::updateMenuHide() {
     }
     m_findReplacePanelsName->setEnabled(true);
     m_copySpecial->setEnabled(true);
+    for (QAction* action : {m_copyTransformAttributes, m_copyTransform, m_copyAttributes}) {
+        action->setEnabled(true);
+        action->setVisible(true);
+    }
+    m_copyNone->setVisible(true);
     m_pasteSpecial->setEnabled(true);
 }
 

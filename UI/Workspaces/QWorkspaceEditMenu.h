@@ -8,8 +8,9 @@
 // selected stage entries (the stage-model record) and paste stage attribute
 // records onto the selected entry. Find and replace shows the application's
 // panel-name tool window; the preferences open the application's
-// preferences dialog. Copy Special is present and stays disabled until its
-// operations exist in this program.
+// preferences dialog. Copy Special puts the transform, the attributes or
+// both of the selected stage entry on the clipboard as one stage attribute
+// record, which Paste applies to another entry.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
@@ -20,6 +21,11 @@ class Canvas;
 class Layer;
 class QAction;
 class Stage;
+class StageEntry;
+class StageMaterial;
+namespace G3D {
+class BinaryOutput;
+}
 
 class QWorkspaceEditMenu : public QWorkspaceMenu {
     Q_OBJECT
@@ -35,6 +41,20 @@ public:
     QAction* pasteInPlaceAction() const { return m_inPlace; }
     QAction* pasteToSelectedPanelsAction() const { return m_toSelectedPanels; }
     QMenu* pasteSpecialMenu() const { return m_pasteSpecial; }
+    QMenu* copySpecialMenu() const { return m_copySpecial; }
+    QAction* copySpecialTransformAttributesMenuAction() const { return m_copyTransformAttributes; }
+    QAction* copySpecialTransformMenuAction() const { return m_copyTransform; }
+    QAction* copySpecialAttributesMenuAction() const { return m_copyAttributes; }
+    QAction* copySpecialNoneAction() const { return m_copyNone; }
+
+    // The stage attribute record: the eight transform entries (and the
+    // look-at point of a camera), and the entries of the entry's kind
+    // followed by its custom material.
+    static void streamTransformAttributes(G3D::BinaryOutput& output, std::shared_ptr<StageEntry> entry);
+    void streamOtherAttributes(G3D::BinaryOutput& output, std::shared_ptr<StageEntry> entry, const Stage* stage);
+    // The stage material a model or decal names, other than "default", when
+    // the current panel's stage holds it; null otherwise.
+    std::shared_ptr<StageMaterial> getCustomMaterial(std::shared_ptr<StageEntry> entry);
     QAction* findReplacePanelsNameAction() const { return m_findReplacePanelsName; }
     QAction* preferencesAction() const { return m_preferences; }
 
@@ -49,11 +69,15 @@ public slots:
     void updateMenuShow() override;
     void updateMenuHide() override;
     void pasteSpecialMenuShowAction();
+    void copySpecialMenuShowAction();
 
     void setUndoMenuAction();
     void setRedoMenuAction();
     void setCutMenuAction();
     void setCopyMenuAction();
+    void copySpecialTransformAttributesAction();
+    void copySpecialTransformAction();
+    void copySpecialAttributesAction();
     void setPasteMenuAction();
     void setPasteInPlaceMenuAction();
     void setPasteToSelectedPanelsMenuAction();
@@ -76,6 +100,8 @@ private:
     bool copyStageEntries();
     bool pasteStageEntries();
     // The layers of one paste into several panels become one undo step.
+    // The three Copy Special operations: the record of the selected entry.
+    void copySpecial(bool transform, bool attributes);
     void runJoined(std::vector<Command*>& commands, const std::string& joinedLabel);
     // The canvas of a paste target, loaded through the panel manager.
     Canvas* targetCanvas(const std::string& uuid);
@@ -85,6 +111,10 @@ private:
     QAction* m_cut = nullptr;
     QAction* m_copy = nullptr;
     QMenu* m_copySpecial = nullptr;
+    QAction* m_copyTransformAttributes = nullptr;
+    QAction* m_copyTransform = nullptr;
+    QAction* m_copyAttributes = nullptr;
+    QAction* m_copyNone = nullptr;
     QAction* m_paste = nullptr;
     QMenu* m_pasteSpecial = nullptr;
     QAction* m_inPlace = nullptr;

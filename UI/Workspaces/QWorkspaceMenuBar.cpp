@@ -5,8 +5,10 @@
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 #include "UI/Workspaces/QWorkspacePlaybackMenu.h"
+#include "UI/Workspaces/QWorkspaceStageMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
+#include "UI/Workspaces/QWorkspaceViewportStageMenu.h"
 #include "UI/Workspaces/QWorkspaceWindowMenu.h"
 
 #include <QAction>
@@ -56,10 +58,13 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
     m_playbackMenu = static_cast<QWorkspacePlaybackMenu*>(add(new QWorkspacePlaybackMenu(this, workspace), false));
     m_canvasMenu = static_cast<QWorkspaceCanvasMenu*>(add(new QWorkspaceCanvasMenu(this, workspace), false));
+    m_stageMenu = static_cast<QWorkspaceStageMenu*>(add(new QWorkspaceStageMenu(this, workspace), false));
     m_viewportNoneMenu =
         static_cast<QWorkspaceViewportNoneMenu*>(add(new QWorkspaceViewportNoneMenu(this, workspace), false));
     m_viewportCanvasMenu =
         static_cast<QWorkspaceViewportCanvasMenu*>(add(new QWorkspaceViewportCanvasMenu(this, workspace), false));
+    m_viewportStageMenu =
+        static_cast<QWorkspaceViewportStageMenu*>(add(new QWorkspaceViewportStageMenu(this, workspace), false));
     m_windowMenu = static_cast<QWorkspaceWindowMenu*>(add(new QWorkspaceWindowMenu(this, workspace), true));
 
     // The canvas view's single keys: the tools but the text tool, the quick
@@ -74,26 +79,47 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     for (int i = 0; i < QWorkspaceViewportCanvasMenu::kFavouriteBrushCount; ++i)
         m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutCanvasBrush1 + i)] =
             m_viewportCanvasMenu->favouriteBrushAction(i);
+    // The stage view's single keys: the seven tools, the five cameras, the
+    // four qualities, then fit all and fit selected.
+    for (int i = 0; i < QWorkspaceViewportStageMenu::kToolCount; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutStageSelect + i)] =
+            m_viewportStageMenu->toolAction(StageToolMode(StageToolModeSelect + i));
+    const StageCamera cameras[] = {StageCameraPanel, StageCameraEdit, StageCameraFront, StageCameraTop,
+                                   StageCameraLeft};
+    for (int i = 0; i < QWorkspaceViewportStageMenu::kCameraCount; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutStagePanelCamera + i)] =
+            m_viewportStageMenu->cameraAction(cameras[i]);
+    const StageEntryCameraRenderMode qualities[] = {
+        StageEntryCameraRenderModeBoundingBox, StageEntryCameraRenderModeWireframe, StageEntryCameraRenderModeFast,
+        StageEntryCameraRenderModeHigh};
+    for (int i = 0; i < QWorkspaceViewportStageMenu::kQualityCount; ++i)
+        m_specialShortcuts[QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutStageBoundingBoxQuality + i)] =
+            m_viewportStageMenu->qualityAction(qualities[i]);
+    m_specialShortcuts[QWorkspaceSpecialShortcutStageFitAll] = m_viewportStageMenu->fitAllAction();
+    m_specialShortcuts[QWorkspaceSpecialShortcutStageFitSelected] = m_viewportStageMenu->fitSelectedAction();
     loadKeyboardShortcuts();
     setViewportMode(ViewportModeNone);
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu, m_windowMenu};
+    return {m_fileMenu,           m_editMenu,          m_projectMenu, m_playbackMenu, m_canvasMenu, m_stageMenu,
+            m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
     m_viewportCanvasMenu->updateMenuHide();
     m_canvasMenu->updateMenuHide();
+    m_stageMenu->updateMenuHide();
+    m_viewportStageMenu->updateMenuHide();
     m_projectMenu->setViewportMode(mode);
+    m_stageMenu->setViewportMode(mode);
     switch (mode) {
     case ViewportModeNone:
     case ViewportModeCanvas:
     case ViewportModeStage:
-        // The stage View menu is not in this program yet: in stage mode the
-        // bar shows no View menu.
         m_viewportNoneMenu->menuAction()->setVisible(mode == ViewportModeNone);
         m_viewportCanvasMenu->menuAction()->setVisible(mode == ViewportModeCanvas);
+        m_viewportStageMenu->menuAction()->setVisible(mode == ViewportModeStage);
         break;
     default:
         break;
@@ -115,8 +141,10 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_projectMenu->setUsable(!text);
     m_playbackMenu->setUsable(!text);
     m_canvasMenu->setUsable(!text);
+    m_stageMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
+    m_viewportStageMenu->setUsable(!text);
 }
 
 void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
@@ -125,7 +153,9 @@ void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_projectMenu);
     menus.push_back(m_playbackMenu);
     menus.push_back(m_canvasMenu);
+    menus.push_back(m_stageMenu);
     menus.push_back(m_viewportCanvasMenu);
+    menus.push_back(m_viewportStageMenu);
 }
 
 void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
@@ -134,7 +164,9 @@ void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("Project"));
     labels.push_back(tr("Playback"));
     labels.push_back(tr("Canvas"));
+    labels.push_back(tr("Stage"));
     labels.push_back(tr("Canvas View"));
+    labels.push_back(tr("Stage View"));
 }
 
 void QWorkspaceMenuBar::loadKeyboardShortcuts() {

@@ -22,9 +22,11 @@ class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
 class QWorkspaceMenu;
 class QWorkspaceProjectMenu;
+class QWorkspaceStageMenu;
 class QWorkspacePlaybackMenu;
 class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
+class QWorkspaceViewportStageMenu;
 class QWorkspaceWindowMenu;
 
 enum ViewportToolContextMode : int {
@@ -42,6 +44,10 @@ enum QWorkspaceSpecialShortcut : int {
     QWorkspaceSpecialShortcutCanvasBrush1 = 22,
     QWorkspaceSpecialShortcutCanvasLast = 27,
     QWorkspaceSpecialShortcutStageSelect = 28,
+    QWorkspaceSpecialShortcutStagePanelCamera = 35,
+    QWorkspaceSpecialShortcutStageBoundingBoxQuality = 40,
+    QWorkspaceSpecialShortcutStageFitAll = 44,
+    QWorkspaceSpecialShortcutStageFitSelected = 45,
     QWorkspaceSpecialShortcutStageLast = 45,
 };
 
@@ -76,8 +82,10 @@ public:
     QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
     QWorkspacePlaybackMenu* playbackMenu() const { return m_playbackMenu; }
     QWorkspaceCanvasMenu* canvasMenu() const { return m_canvasMenu; }
+    QWorkspaceStageMenu* stageMenu() const { return m_stageMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
+    QWorkspaceViewportStageMenu* viewportStageMenu() const { return m_viewportStageMenu; }
     QWorkspaceWindowMenu* windowMenu() const { return m_windowMenu; }
 
     static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
@@ -92,8 +100,10 @@ private:
     QWorkspaceProjectMenu* m_projectMenu = nullptr;
     QWorkspacePlaybackMenu* m_playbackMenu = nullptr;
     QWorkspaceCanvasMenu* m_canvasMenu = nullptr;
+    QWorkspaceStageMenu* m_stageMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
+    QWorkspaceViewportStageMenu* m_viewportStageMenu = nullptr;
     QWorkspaceWindowMenu* m_windowMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
 };

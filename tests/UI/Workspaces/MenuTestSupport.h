@@ -4,6 +4,8 @@
 // through the new-project road.
 
 #include "../TestWorkspaceWidget.h"
+#include "Base/System.h"
+#include "Base/UsageStatistics.h"
 #include "Core/CanvasToolsSettings.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
@@ -15,6 +17,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +44,39 @@ inline void collect(QMenu* menu, const QString& prefix, std::vector<std::pair<QS
         out.emplace_back(prefix + action->text(), action);
     }
 }
+
+// Usage events go to the engine's diagnostic stream while a session runs:
+// one session for the helper's life, its lines read with take().
+class UsageCapture {
+public:
+    UsageCapture() {
+        previous = G3D::err;
+        G3D::err = &text;
+        auto& kit = cly::Countly::getInstance();
+        kit.stop();
+        kit.setLogger([](cly::LogLevel, const std::string&) {});
+        kit.setMaxEvents(1);
+        kit.start("test-key", "https://stats.invalid", -1, false);
+        text.str("");
+    }
+    ~UsageCapture() {
+        auto& kit = cly::Countly::getInstance();
+        kit.stop();
+        kit.setLogger(nullptr);
+        G3D::err = previous;
+    }
+    UsageCapture(const UsageCapture&) = delete;
+    UsageCapture& operator=(const UsageCapture&) = delete;
+    std::string take() {
+        std::string out = text.str();
+        text.str("");
+        return out;
+    }
+
+private:
+    std::ostringstream text;
+    std::ostream* previous = nullptr;
+};
 
 inline QAction* find(QMenu* menu, const QString& path) {
     std::vector<std::pair<QString, QAction*>> all;

@@ -14,6 +14,7 @@
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
+#include "UI/Workspaces/QWorkspaceViewportStageMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -93,7 +95,9 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
                                    {"&Project", false, true},
                                    {"P&layback", false, true},
                                    {"&Canvas", false, true},
+                                   {"&Stage", false, true},
                                    {"&View", false, true},
+                                   {"&View", false, false},
                                    {"&View", false, false},
                                    {"&Window", true, true}};
     const QList<QAction*> entries = bar()->actions();
@@ -111,19 +115,22 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
     ASSERT_EQ(none.size(), 1);
     EXPECT_EQ(none[0]->text(), "No Active View");
     EXPECT_FALSE(none[0]->isEnabled());
-    // The stage View menu is not built: its values have no action.
-    EXPECT_EQ(bar()->specialAction(QWorkspaceSpecialShortcutStageSelect), nullptr);
-    EXPECT_TRUE(bar()->specialShortcut(QWorkspaceSpecialShortcutStageSelect).isEmpty());
-    for (int v = QWorkspaceSpecialShortcutCanvasHand; v <= QWorkspaceSpecialShortcutCanvasLast; ++v)
+    for (int v = QWorkspaceSpecialShortcutCanvasHand; v <= QWorkspaceSpecialShortcutStageLast; ++v)
         EXPECT_NE(bar()->specialAction(QWorkspaceSpecialShortcut(v)), nullptr) << v;
+    // Beyond the table there is none.
+    EXPECT_EQ(bar()->specialAction(QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutStageLast + 1)), nullptr);
+    EXPECT_TRUE(bar()->specialShortcut(QWorkspaceSpecialShortcut(QWorkspaceSpecialShortcutStageLast + 1)).isEmpty());
 }
 
 TEST_F(QWorkspaceMenuBarTest, ViewMenuFollowsTheViewportModeAndUnknownModesChangeNothing) {
     QAction* none = bar()->viewportNoneMenu()->menuAction();
-    const std::vector<std::pair<int, bool>> steps = {{1, false}, {2, false}, {0, true}, {7, true}, {1, false}, {7, false}};
-    for (const auto& [mode, visible] : steps) {
+    QAction* stage = bar()->viewportStageMenu()->menuAction();
+    const std::vector<std::tuple<int, bool, bool>> steps = {{1, false, false}, {2, false, true}, {0, true, false},
+                                                            {7, true, false},  {2, false, true}, {7, false, true}};
+    for (const auto& [mode, noneVisible, stageVisible] : steps) {
         bar()->setViewportMode(ViewportMode(mode));
-        EXPECT_EQ(none->isVisible(), visible) << "mode " << mode;
+        EXPECT_EQ(none->isVisible(), noneVisible) << "mode " << mode;
+        EXPECT_EQ(stage->isVisible(), stageVisible) << "mode " << mode;
     }
 }
 
@@ -277,9 +284,9 @@ const Entry kBar[] = {
     {"&Edit/Cut", "std:Cut", "yyy"},
     {"&Edit/Copy", "std:Copy", "yyy"},
     {"&Edit/Copy Special/", "", "yyy"},
-    {"&Edit/Copy Special/Object Transform and Attributes", "", "nnn"},
-    {"&Edit/Copy Special/Object Transform", "Ctrl+Shift+C", "nnn"},
-    {"&Edit/Copy Special/Object Attributes", "Ctrl+Alt+C", "nnn"},
+    {"&Edit/Copy Special/Object Transform and Attributes", "", "yyy"},
+    {"&Edit/Copy Special/Object Transform", "Ctrl+Shift+C", "yyy"},
+    {"&Edit/Copy Special/Object Attributes", "Ctrl+Alt+C", "yyy"},
     {"&Edit/Copy Special/None", "", "nnn"},
     {"&Edit/Paste", "std:Paste", "yyy"},
     {"&Edit/Paste Special/", "", "yyy"},
@@ -457,6 +464,111 @@ const Entry kBar[] = {
     {"&View/Scroll Bars Settings/Show", "", "yyy"},
     {"&View/Scroll Bars Settings/Enable", "", "yyy"},
     {"&View/Scroll Bars Settings/Exterior Scroll", "", "yyy"},
+    {"&Stage/Centre Model Pivot", "", "nny"},
+    {"&Stage/Reset Model Transform", "", "nny"},
+    {"&Stage/Tween Object...", "", "nny"},
+    {"&Stage/Track Object...", "", "nny"},
+    {"&Stage/Duplicate Objects", "Ctrl+Shift+D", "nny"},
+    {"&Stage/Group Objects", "Ctrl+G", "nny"},
+    {"&Stage/Ungroup Objects", "Ctrl+Shift+G", "nny"},
+    {"&Stage/Materials/", "", "nny"},
+    {"&Stage/Materials/New Material", "", "nny"},
+    {"&Stage/Materials/Delete Selected Material", "", "nny"},
+    {"&Stage/Materials/Assign Selected Material to Selected Models", "", "nny"},
+    {"&Stage/Materials/Select Material from Selected Model", "", "nny"},
+    {"&Stage/Nulls/", "", "nny"},
+    {"&Stage/Nulls/New Group", "", "yyy"},
+    {"&Stage/Nulls/New Locator", "", "yyy"},
+    {"&Stage/Lights/", "", "nny"},
+    {"&Stage/Lights/New Spotlight", "", "yyy"},
+    {"&Stage/Lights/New Directional Light", "", "yyy"},
+    {"&Stage/Export Selected/", "", "nny"},
+    {"&Stage/Export Selected/'ABC' Alembic File...", "", "nny"},
+    // The stage View menu, told apart from the canvas one by its prefix.
+    {"Stage &View/Tools/", "", "nny"},
+    {"Stage &View/Tools/Select", "Q", "nny"},
+    {"Stage &View/Tools/Move", "W", "nny"},
+    {"Stage &View/Tools/Rotate", "E", "nny"},
+    {"Stage &View/Tools/Scale", "R", "nny"},
+    {"Stage &View/Tools/Move Pivot", "T", "nny"},
+    {"Stage &View/Tools/Move Look At", "", "nny"},
+    {"Stage &View/Tools/Magic Transform", "Y", "nny"},
+    {"Stage &View/Show Overlays/", "", "nny"},
+    {"Stage &View/Show Overlays/Show All 'Panel Camera' Overlays", "", "yyy"},
+    {"Stage &View/Show Overlays/Hide All 'Panel Camera' Overlays", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Name", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Time Code", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Focal Length", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Dialogue", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Action", "", "yyy"},
+    {"Stage &View/Show Overlays/Panel Camera", "", "yyy"},
+    {"Stage &View/Show Overlays/Canvas Forground Overlay", "", "yyy"},
+    {"Stage &View/Show Overlays/Canvas Background Overlay", "", "yyy"},
+    {"Stage &View/Show Guides/", "", "nny"},
+    {"Stage &View/Show Guides/Show All 'Panel Camera' Guides", "", "yyy"},
+    {"Stage &View/Show Guides/Hide All 'Panel Camera' Guides", "", "yyy"},
+    {"Stage &View/Show Guides/Canvas Origin", "", "yyy"},
+    {"Stage &View/Show Guides/Action Safe Region", "", "yyy"},
+    {"Stage &View/Show Guides/Title Safe Region", "", "yyy"},
+    {"Stage &View/Show Extras/", "", "nny"},
+    {"Stage &View/Show Extras/Cameras", "", "yyy"},
+    {"Stage &View/Show Extras/Lights", "", "yyy"},
+    {"Stage &View/Show Extras/Locators", "", "yyy"},
+    {"Stage &View/Show Extras/Decals", "", "yyy"},
+    {"Stage &View/Show Extras/Navigation Overlay", "", "yyy"},
+    {"Stage &View/Show Extras/Object Position Overlay", "", "yyy"},
+    {"Stage &View/Show Extras/Information Overlay", "", "yyy"},
+    {"Stage &View/Show Extras/Axis Overlay", "", "yyy"},
+    {"Stage &View/Show Extras/Viewport Grid", "", "yyy"},
+    {"Stage &View/&Show Grids", "Ctrl+'", "nny"},
+    {"Stage &View/Grids Settings/", "", "nny"},
+    {"Stage &View/Grids Settings/Subdivision Grid Active", "", "yyy"},
+    {"Stage &View/Grids Settings/Measured Grid Active", "", "yyy"},
+    {"Stage &View/Grids Settings/Grids View Settings...", "", "yyy"},
+    {"Stage &View/Layout Mode/", "", "nny"},
+    {"Stage &View/Layout Mode/Single", "", "yyy"},
+    {"Stage &View/Layout Mode/Vertical", "", "yyy"},
+    {"Stage &View/Layout Mode/Horizontal", "", "yyy"},
+    {"Stage &View/Layout Mode/Quad", "", "yyy"},
+    {"Stage &View/Active View/", "", "nny"},
+    {"Stage &View/Active View/Main Only", "", "nnn"},
+    // Hidden in the single layout, which a workspace without views reports.
+    {"Stage &View/Active View/Primary View", "", "nnn"},
+    {"Stage &View/Active View/Secondary View", "", "nnn"},
+    {"Stage &View/Active View/Tertiary View", "", "nnn"},
+    {"Stage &View/Active View/Quaternary View", "", "nnn"},
+    {"Stage &View/View Camera/", "", "nny"},
+    {"Stage &View/View Camera/Panel Camera", "1", "nny"},
+    {"Stage &View/View Camera/Edit Camera", "2", "nny"},
+    {"Stage &View/View Camera/Front Camera", "3", "nny"},
+    {"Stage &View/View Camera/Top Camera", "4", "nny"},
+    {"Stage &View/View Camera/Left Camera", "5", "nny"},
+    {"Stage &View/View Quality/", "", "nny"},
+    {"Stage &View/View Quality/BoundingBox Quality", "7", "nny"},
+    {"Stage &View/View Quality/Wireframe Quality", "8", "nny"},
+    {"Stage &View/View Quality/Fast Quality", "9", "nny"},
+    {"Stage &View/View Quality/High Quality", "0", "nny"},
+    {"Stage &View/High Quality Pass Mode/", "", "nny"},
+    {"Stage &View/High Quality Pass Mode/Primary", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/World Space Position", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/World Space Normal", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/Depth", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/Lambertian", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/Specular", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/Misc", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/Color", "", "yyy"},
+    {"Stage &View/High Quality Pass Mode/SSAO", "", "yyy"},
+    {"Stage &View/Reset View", "", "nny"},
+    {"Stage &View/View Look At/", "", "nny"},
+    {"Stage &View/View Look At/All Objects", "", "nny"},
+    {"Stage &View/View Look At/Selected Objects", "", "nny"},
+    {"Stage &View/View Frame/", "", "nny"},
+    {"Stage &View/View Frame/All Objects", "", "nny"},
+    {"Stage &View/View Frame/Selected Objects", "", "nny"},
+    {"Stage &View/View Fit/", "", "nny"},
+    {"Stage &View/View Fit/All Objects", "A", "nny"},
+    {"Stage &View/View Fit/Selected Objects", "F", "nny"},
+    {"Stage &View/Remove View Roll", "", "nny"},
     {"&Window/View Mode/", "", "yyy"},
     {"&Window/View Mode/Canvas", "", "yyy"},
     {"&Window/View Mode/Stage", "", "yyy"},
@@ -470,7 +582,8 @@ std::map<QString, QAction*> walkBar(QMenuBar* bar) {
         if (!menu)
             continue;
         std::vector<std::pair<QString, QAction*>> all;
-        menutest::collect(menu, menu->title() + "/", all);
+        const QString title = qobject_cast<QWorkspaceViewportStageMenu*>(menu) ? "Stage " + menu->title() : menu->title();
+        menutest::collect(menu, title + "/", all);
         for (const auto& [path, action] : all) {
             QString key = path;
             if (!action->menu())
@@ -515,8 +628,10 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
                         {"&Project", "yyy", "yyy"},
                         {"P&layback", "yyy", "yyy"},
                         {"&Canvas", "yyy", "yyy"},
+                        {"&Stage", "yyy", "yyy"},
                         {"&View", "nnn", "ynn"},
                         {"&View", "yyy", "nyn"},
+                        {"&View", "yyy", "nny"},
                         {"&Window", "yyy", "yyy"}};
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
@@ -542,6 +657,8 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
             QKeySequence expected = keysOf(row.keys);
             // The stage's objects own the duplicate key in stage mode.
             if (mode == ViewportModeStage && QString(row.path).endsWith("Duplicate Panels/Increment &Panel Number"))
+                expected = QKeySequence();
+            if (mode != ViewportModeStage && QString(row.path) == "&Stage/Duplicate Objects")
                 expected = QKeySequence();
             EXPECT_EQ(action->shortcut(), expected) << row.path;
             entries.erase(found);
