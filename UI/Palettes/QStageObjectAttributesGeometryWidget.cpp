@@ -12,6 +12,7 @@
 #include "Core/StageEntryModel.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QSignalBlocker>
@@ -21,6 +22,7 @@ using namespace StageObjectAttributePages;
 namespace {
 
 constexpr const char* kContext = "QStageObjectAttributesGeometryWidget";
+constexpr const char* kReferenceTitle = "Quarvel: Reference Path";
 
 std::string text(const QLineEdit* edit) { return edit->text().toUtf8().toStdString(); }
 
@@ -152,6 +154,20 @@ void QStageObjectAttributesGeometryWidget::setReferencePathLineEdit() {
     const std::string path = text(m_ui->referencePathLineEdit);
     if (path == model->referenceFilename)
         return;
+    // Reloading from a path that gives no model would leave the entry with
+    // none: such a path is refused with the reader's own message.
+    std::string folder;
+    std::string full;
+    std::string errors;
+    Application::current()->getAssetFilePath(model->referenceLibrary, path, folder, full);
+    if (full.empty() ||
+        !StageEntryModel::readModelFile(full, folder, QWorkspaceWidget::stageModelUnitScale(full), errors)) {
+        if (errors.empty())
+            errors = "No model could be read from \"" + (full.empty() ? path : full) + "\".\n";
+        widget->showMsgBox(WorkspaceMsgBoxWarning, kReferenceTitle, errors);
+        QtUtils::set(m_ui->referencePathLineEdit, QString::fromStdString(model->referenceFilename), true);
+        return;
+    }
     widget->execAndAddUndoPoint(new SetEntryReferencePathCommand(widget->panel()->uuid(), model->uuid(), path), "");
 }
 

@@ -40,6 +40,18 @@ protected:
         return texts;
     }
 
+    // Writes a file into the project's local assets folder; that folder.
+    std::string writeLocalObj(const char* name, const char* content)
+    {
+        const std::string folder =
+            G3D::FilePath::parent(project()->currentFilePath()) + project()->localAssetsFilePath();
+        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        QFile file(QString::fromStdString(folder + "/" + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return folder;
+    }
+
     std::unique_ptr<QStageObjectAttributesGeometryWidget> page;
     QComboBox* materials = nullptr;
     QComboBox* libraries = nullptr;
@@ -98,12 +110,7 @@ TEST_F(QStageObjectAttributesGeometryWidgetTest, AnotherMaterialIsOneStepAndTheC
 
 TEST_F(QStageObjectAttributesGeometryWidgetTest, LocalForAPrimitiveModelReloadsFromTheLocalFolderInOneStep)
 {
-    const std::string folder = G3D::FilePath::parent(project()->currentFilePath()) + project()->localAssetsFilePath();
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    QFile obj(QString::fromStdString(folder + "/tri.obj"));
-    ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
-    obj.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    obj.close();
+    writeLocalObj("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     A->referenceLibrary = "primitive";
     A->referenceFilename = "tri.obj";
     page->updateUI(A);
@@ -117,16 +124,38 @@ TEST_F(QStageObjectAttributesGeometryWidgetTest, LocalForAPrimitiveModelReloadsF
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Set Geometry Reference Library Source"});
 }
 
-TEST_F(QStageObjectAttributesGeometryWidgetTest, AChangedReferencePathIsOneStepAndTheSameOneNothing)
+TEST_F(QStageObjectAttributesGeometryWidgetTest, APathThatGivesAModelIsOneStepAndAnyOtherIsRefused)
 {
-    A->referenceFilename = "chair.obj";
+    const std::string folder = writeLocalObj("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    writeLocalObj("broken.obj", "f 1 2 9\n");
+    A->referenceLibrary = "local";
+    A->referenceFilename = "tri.obj";
+    workspace.loadStageModelReference(project(), A);
+    ASSERT_TRUE(A->referenceLoaded());
     page->updateUI(A);
     emit referencePath->editingFinished();
     EXPECT_TRUE(workspace.undoQueue().empty());
 
-    referencePath->setText("table.obj");
+    for (const char* path : {"missing.obj", "broken.obj", "notes.txt", ""}) {
+        SCOPED_TRACE(path);
+        boxes.clear();
+        referencePath->setText(path);
+        emit referencePath->editingFinished();
+        EXPECT_EQ(A->referenceFilename, "tri.obj");
+        EXPECT_TRUE(A->referenceLoaded());
+        EXPECT_EQ(referencePath->text(), "tri.obj");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Quarvel: Reference Path");
+        EXPECT_FALSE(boxes[0].text.isEmpty());
+    }
+    EXPECT_TRUE(workspace.undoQueue().empty());
+
+    writeLocalObj("quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    referencePath->setText("quad.obj");
     emit referencePath->editingFinished();
-    EXPECT_EQ(A->referenceFilename, "table.obj");
+    EXPECT_EQ(A->referenceFilename, "quad.obj");
+    EXPECT_TRUE(A->referenceLoaded());
+    EXPECT_EQ(A->loadedReferencePath(), folder + "/quad.obj");
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Set Stage Entry Reference Path"});
 }
 
