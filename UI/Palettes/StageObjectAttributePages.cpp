@@ -1,6 +1,7 @@
 #include "UI/Palettes/StageObjectAttributePages.h"
 
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
 #include "Core/StageMaterial.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -60,6 +61,16 @@ void notifyStageChanged(bool* flag) {
     g_customApplication->updateUI_stageChanged();
     if (flag)
         *flag = false;
+}
+
+void setCameraDisplayScale(double value, bool* flag) {
+    QWorkspaceWidget* widget = workspace();
+    std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
+    if (!camera || value == double(camera->cameraDisplayScale))
+        return;
+    widget->addSetStageCameraValueUndoPoint("setDisplayScaleDoubleSpinBox");
+    camera->cameraDisplayScale = float(value);
+    notifyStageChanged(flag);
 }
 
 } // namespace StageObjectAttributePages

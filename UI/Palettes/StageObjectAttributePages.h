@@ -48,4 +48,9 @@ void showValue(QDoubleSpinBox* box, double value);
 // that the page's own refresh leaves the field being typed in alone.
 void notifyStageChanged(bool* flag);
 
+// The display scale of the selected camera, shared by both camera pages: an
+// equal value does nothing at all; otherwise an undo point, the value, and
+// the notification with *flag set.
+void setCameraDisplayScale(double value, bool* flag);
+
 } // namespace StageObjectAttributePages

@@ -6,6 +6,9 @@
 #include "tests/Commands-Qt/Stage/StageCommandFixture.h"
 
 #include "Commands/Command.h"
+#include "StubPalette.h"
+
+#include <functional>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -24,6 +27,21 @@ template <class T> T* control(const QObject* page, const char* name)
     return found;
 }
 
+// Counts the stage-changed notifications that reach the palettes and
+// answers each as the object attributes palette does, by refreshing.
+class StageChangedListener : public StubPalette {
+public:
+    StageChangedListener() : StubPalette("Stage Object Pages Test Listener") {}
+    void updateUI_stageChanged() override
+    {
+        ++count;
+        if (refresh)
+            refresh();
+    }
+    int count = 0;
+    std::function<void()> refresh;
+};
+
 class StageObjectPagesFixture : public StageCommandFixture {
 protected:
     void SetUp() override
@@ -36,6 +54,14 @@ protected:
         ASSERT_EQ(workspace.stage(), stage);
         workspace.undoQueue().clear();
         panel->setChangedSinceSave(false);
+        g_customApplication->addPaletteWidget(&listener);
+    }
+
+    void TearDown() override
+    {
+        auto& registry = const_cast<std::map<QString, QPaletteWidget*>&>(g_customApplication->paletteWidgets());
+        registry.erase(listener.paletteName());
+        StageCommandFixture::TearDown();
     }
 
     void select(const std::shared_ptr<StageEntry>& entry) { stage->stageEntriesSelected() = {entry->uuid()}; }
@@ -76,4 +102,5 @@ protected:
     }
 
     std::shared_ptr<Panel> panel;
+    StageChangedListener listener;
 };
