@@ -127,6 +127,11 @@ public:
     void addSetStageEntryTransformUndoPoint(std::string editType);
     void addSetStageCameraValueUndoPoint(std::string editType);
     void addSetStageLightValueUndoPoint(std::string editType);
+    // Before an edit of the selected stage material's or null's values
+    // (Commands-Qt/Legacy/SetStageMaterialValueCommand.cpp and
+    // SetStageNullValueCommand.cpp).
+    void addSetStageMaterialValueUndoPoint(std::string editType);
+    void addSetStageNullValueUndoPoint(std::string editType);
 
     // Change notifications, sent by the application object before the
     // palettes. The views' refresh is added where the views are built.
