@@ -70,8 +70,8 @@ TEST_F(QStageObjectAttributesPaletteWidgetTest, LiveOnlyInTheStageModeAndShowsTh
     select({C->uuid(), A->uuid()});
     EXPECT_FALSE(control<QWidget>("emptyWidget")->isVisible());
     EXPECT_EQ(control<QLineEdit>("labelLineEdit")->text(), "C");
-    // No light page is installed: the object section counts nothing.
-    EXPECT_EQ(palette->minSize(), QSize(220, 260));
+    // The light page's object section counts 280.
+    EXPECT_EQ(palette->minSize(), QSize(220, 540));
     control<QCheckBox>("lockedCheckBox")->click();
     EXPECT_TRUE(C->locked());
     EXPECT_FALSE(A->locked());
@@ -140,7 +140,8 @@ TEST_F(QStageObjectAttributesPaletteWidgetTest, AnInstalledKindPageShowsForItsKi
     select({A->uuid()});
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(page->shown.empty());
-    EXPECT_EQ(palette->minSize(), QSize(220, 260));
+    // A model shows the model page, which counts 125.
+    EXPECT_EQ(palette->minSize(), QSize(220, 385));
 }
 
 TEST_F(QStageObjectAttributesPaletteWidgetTest, FoldsSurviveARestartAndAbsentKeysKeepTheFlag)
