@@ -141,8 +141,17 @@ TEST(StageObjectPagesProgramTest, AFocalLengthTypedForThePanelCameraFramesTheSta
     ASSERT_GT(right - left, 100) << frame.left() << "," << frame.top() << " " << frame.width() << "x"
                                  << frame.height() << " right " << right;
     const auto cubeWidth = [&] { return widestGrey(quarvel.screenRow(left, y, right - left)); };
+    // The layout settles over a few frames: the width counts once two
+    // readings in a row agree.
     int before = 0;
-    ASSERT_TRUE(quarvel.pollUntil([&] { return (before = cubeWidth()) > 20; }, kTimeoutMs)) << before;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const int previous = before;
+            before = cubeWidth();
+            return before > 20 && before == previous;
+        },
+        kTimeoutMs))
+        << before;
     StageProgram::screenshot("stage-object-pages-before");
 
     quarvel.click(focal.extents.center());
