@@ -19,8 +19,7 @@ QStageObjectAttributesCameraOrthographicWidget::QStageObjectAttributesCameraOrth
     : QWidget(parent), m_ui(std::make_unique<Ui_StageObjectAttributesCameraOrthographicWidget>()) {
     m_ui->setupUi(this);
     using Page = QStageObjectAttributesCameraOrthographicWidget;
-    connect(m_ui->displayScaleDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
-            &Page::setDisplayScaleDoubleSpinBox);
+    connect(m_ui->displayScaleDoubleSpinBox, &QDoubleSpinBox::valueChanged, this, &Page::setDisplayScaleDoubleSpinBox);
     connect(m_ui->cameraOrthoViewWidthDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &Page::setCameraOrthoViewWidthDoubleSpinBox);
     connect(m_ui->cameraLightOrthoCheckBox, &QCheckBox::toggled, this, &Page::setCameraLightOrthoCheckBox);

@@ -214,7 +214,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraLightCheckBox(bool)
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setClip(float StageEntryCamera::*field, double value,
-                                                             const char* editType) {
+                                                            const char* editType) {
     QWorkspaceWidget* widget = workspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)

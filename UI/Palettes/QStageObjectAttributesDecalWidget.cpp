@@ -36,8 +36,7 @@ void QStageObjectAttributesDecalWidget::initTooltips() {
     logStream() << "QStageObjectAttributesDecalWidget::initTooltips" << std::endl;
     setHelp(kContext, "Material: Current Material used to display Object in Stage Viewport.",
             {m_ui->materialLabel, m_ui->materialComboBox});
-    setHelp(kContext,
-            "UV Clamp Start: Value in texture UV space to start crop of textures displayed on Decal Object.",
+    setHelp(kContext, "UV Clamp Start: Value in texture UV space to start crop of textures displayed on Decal Object.",
             {m_ui->uvOffsetStartLabel, m_ui->uvOffsetStartXDoubleSpinBox, m_ui->uvOffsetStartYDoubleSpinBox});
     setHelp(kContext, "UV Clamp End: Value in texture UV space to end crop of textures displayed on Decal Object.",
             {m_ui->uvOffsetEndLabel, m_ui->uvOffsetEndXDoubleSpinBox, m_ui->uvOffsetEndYDoubleSpinBox});

@@ -138,8 +138,7 @@ void QStageObjectAttributesGeometryWidget::setReferenceSourceOrderComboBox(int) 
     const int index = m_ui->referenceSourceOrderComboBox->currentIndex();
     if (!model || !widget->panel() || index < 0)
         return;
-    const std::string library =
-        m_ui->referenceSourceOrderComboBox->itemData(index).toString().toUtf8().toStdString();
+    const std::string library = m_ui->referenceSourceOrderComboBox->itemData(index).toString().toUtf8().toStdString();
     if (library == model->referenceLibrary)
         return;
     widget->execAndAddUndoPoint(

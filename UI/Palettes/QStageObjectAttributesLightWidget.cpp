@@ -81,8 +81,7 @@ void QStageObjectAttributesLightWidget::initTooltips() {
             {m_ui->lightShadowLabel, m_ui->lightShadowCheckBox});
     setHelp(kContext, "Shadow Resolution: Depth Map Shadow Texture Resolution (Spot Light Type Only).",
             {m_ui->lightShadowResolutionLabel, m_ui->lightShadowResolutionComboBox});
-    setHelp(kContext,
-            "Light Near Clip: Depth Map Shadow Generation Camera Near Clip distance (Spot Light Type Only).",
+    setHelp(kContext, "Light Near Clip: Depth Map Shadow Generation Camera Near Clip distance (Spot Light Type Only).",
             {m_ui->lightNearClipLabel, m_ui->lightNearClipDoubleSpinBox});
     setHelp(kContext, "Light Far Clip: Depth Map Shadow Generation Camera Far Clip distance (Spot Light Type Only).",
             {m_ui->lightFarClipLabel, m_ui->lightFarClipDoubleSpinBox});
@@ -251,7 +250,7 @@ void QStageObjectAttributesLightWidget::setLightColorToolButton() {
         return;
     m_ui->lightColorToolButton->setStyleSheet(StageColorName::buttonStyleSheet(chosen.name()));
     widget->addSetStageLightValueUndoPoint("setLightColorToolButton");
-    light->lightColor = G3D::Color3(float(chosen.red()) / 255.0f, float(chosen.green()) / 255.0f,
-                                    float(chosen.blue()) / 255.0f);
+    light->lightColor =
+        G3D::Color3(float(chosen.red()) / 255.0f, float(chosen.green()) / 255.0f, float(chosen.blue()) / 255.0f);
     finish(widget, *light, Rebuild::Light, false);
 }

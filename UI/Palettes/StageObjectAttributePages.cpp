@@ -16,9 +16,7 @@
 
 namespace StageObjectAttributePages {
 
-QWorkspaceWidget* workspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
+QWorkspaceWidget* workspace() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
 
 std::shared_ptr<StageEntry> selectedEntry(QWorkspaceWidget* widget) {
     return widget ? widget->selectedStageEntry() : nullptr;
@@ -26,7 +24,8 @@ std::shared_ptr<StageEntry> selectedEntry(QWorkspaceWidget* widget) {
 
 QString helpText(const char* context, const char* description) {
     return QCoreApplication::translate(context, description) + QStringLiteral("<br><br><a href=\"") +
-           QLatin1String(QtUtils::documentationBaseAddress) + QStringLiteral("Stage_Tools#Object_Space\">More Info</a>");
+           QLatin1String(QtUtils::documentationBaseAddress) +
+           QStringLiteral("Stage_Tools#Object_Space\">More Info</a>");
 }
 
 void setHelp(const char* context, const char* description, std::initializer_list<QWidget*> controls) {

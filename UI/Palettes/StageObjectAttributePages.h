@@ -26,7 +26,8 @@ QWorkspaceWidget* workspace();
 std::shared_ptr<StageEntry> selectedEntry(QWorkspaceWidget* widget);
 
 // The widget's selected entry when it is an Entry; null otherwise.
-template <class Entry> std::shared_ptr<Entry> selected(QWorkspaceWidget* widget) {
+template <class Entry>
+std::shared_ptr<Entry> selected(QWorkspaceWidget* widget) {
     return std::dynamic_pointer_cast<Entry>(selectedEntry(widget));
 }
 
