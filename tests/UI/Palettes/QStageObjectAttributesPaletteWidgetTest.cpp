@@ -4,6 +4,8 @@
 
 #include "StageObjectAttributesFixture.h"
 
+#include "Core/StageEntryPrimitive.h"
+
 #include <QLabel>
 
 namespace {
@@ -50,6 +52,28 @@ TEST(QStageObjectAttributesPaletteSizeTest, HeightFollowsTheSectionsAndTheKind)
         const QSize size = Palette::minSizeFor(c.entry, c.general, c.transform, c.pivots, c.object, c.page);
         EXPECT_EQ(size, QSize(220, c.height)) << c.what;
     }
+}
+
+TEST(QStageObjectAttributesPalettePageTest, EachKindHasItsPage)
+{
+    auto perspective = std::make_shared<StageEntryCamera>("P");
+    auto orthographic = std::make_shared<StageEntryCamera>("O");
+    orthographic->cameraType = StageEntryCameraTypeOrthographic;
+    const struct {
+        std::shared_ptr<StageEntry> entry;
+        Palette::ObjectPage page;
+    } cases[] = {
+        {std::make_shared<StageEntryModel>("M"), Palette::ObjectPageGeometry},
+        {std::make_shared<StageEntryNull>("N"), Palette::ObjectPageNull},
+        {perspective, Palette::ObjectPageCameraPerspective},
+        {orthographic, Palette::ObjectPageCameraOrthographic},
+        {std::make_shared<StageEntryLight>("L"), Palette::ObjectPageLight},
+        {std::make_shared<StageEntryDecal>("D"), Palette::ObjectPageDecal},
+        {std::make_shared<StageEntryPrimitive>("X"), Palette::ObjectPageNone},
+        {nullptr, Palette::ObjectPageNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Palette::objectPageFor(c.entry.get()), c.page) << (c.entry ? c.entry->label() : "none");
 }
 
 TEST_F(QStageObjectAttributesPaletteWidgetTest, LiveOnlyInTheStageModeAndShowsTheFirstSelectedEntry)
