@@ -116,9 +116,8 @@ void QStageObjectAttributesGeometryWidget::updateUI(std::shared_ptr<StageEntryMo
 }
 
 void QStageObjectAttributesGeometryWidget::setReceiveDecalCheckBox(bool) {
-    // The row shows with development features only and edits nothing yet.
-    QWorkspaceWidget* widget = workspace();
-    (void)selectedEntry(widget);
+    // The row shows with development features only, and what it should edit
+    // is not settled: it neither shows nor changes the model.
 }
 
 void QStageObjectAttributesGeometryWidget::setMaterialComboBox(int index) {

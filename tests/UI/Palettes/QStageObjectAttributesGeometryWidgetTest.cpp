@@ -1,14 +1,17 @@
 // The model page: its two lists, material and library changes as undo steps,
-// an unchanged choice or path doing nothing, and the export texts kept by
-// the next save without an undo step.
+// an unchanged choice or path doing nothing, a path that gives no model
+// refused, the export texts kept by the next save without an undo step, and
+// the development-only receive-decal row.
 
 #include "UI/Palettes/QStageObjectAttributesGeometryWidget.h"
 
 #include "StageObjectPagesFixture.h"
 
+#include "App/App/Preferences/ApplicationPreferences.h"
 #include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 
@@ -183,4 +186,23 @@ TEST_F(QStageObjectAttributesGeometryWidgetTest, ExportTextsMarkThePanelWithoutA
     ASSERT_TRUE(model);
     EXPECT_EQ(model->exportObjectLabel, "Chair_GEO");
     EXPECT_EQ(model->exportFilePath, "/scenes/chaise é.ma");
+}
+
+TEST_F(QStageObjectAttributesGeometryWidgetTest, TheReceiveDecalRowShowsOnlyWithDevelopmentFeaturesAndEditsNothing)
+{
+    page->show();
+    EXPECT_FALSE(control<QWidget>(page.get(), "decalWidget")->isVisible());
+    ApplicationPreferences* preferences = g_customApplication->preferences();
+    const bool saved = preferences->showDevelopmentFeatures();
+    preferences->setShowDevelopmentFeatures(true);
+    QStageObjectAttributesGeometryWidget developer(nullptr);
+    preferences->setShowDevelopmentFeatures(saved);
+    developer.show();
+    developer.updateUI(A);
+    EXPECT_TRUE(control<QWidget>(&developer, "decalWidget")->isVisible());
+    const std::string before = describe();
+    control<QCheckBox>(&developer, "receiveDecalCheckBox")->click();
+    EXPECT_EQ(describe(), before);
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    EXPECT_FALSE(panel->changedSinceSave());
 }
