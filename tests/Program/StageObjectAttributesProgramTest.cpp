@@ -129,20 +129,21 @@ TEST(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView)
     quarvel.pressKey(window, "Return");
     ASSERT_TRUE(waitForLog("addSetStageEntryTransformUndoPoint positionX")) << log();
 
+    // The field ends on the typed value once Return is in.
+    const bool shown = quarvel.pollUntil(
+        [&] {
+            for (const AccessibleWidget& w : widgets.showing(quarvel.pid()))
+                if (w.role == "spin box" && w.extents == positionX.extents)
+                    return w.text == "300.00";
+            return false;
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(shown) << describe();
     // The view shows the cube's new place at once: gone from the middle.
     const bool moved = quarvel.pollUntil([&] { return colouredAtMiddle() == 0; }, kTimeoutMs);
     StageProgram::screenshot("stage-object-attributes-after");
     EXPECT_TRUE(moved) << describe();
     EXPECT_EQ(quarvel.standardError().count("addSetStageEntryTransformUndoPoint "), 1) << log();
-    const bool shown = quarvel.pollUntil(
-        [&] {
-            for (const AccessibleWidget& w : widgets.showing(quarvel.pid()))
-                if (w.role == "spin box" && w.extents == positionX.extents)
-                    return w.text == "300.00" || w.text == "300";
-            return false;
-        },
-        kTimeoutMs);
-    EXPECT_TRUE(shown) << describe();
 
     // Saved, the window closes without a question, and the panel file holds
     // the typed position.

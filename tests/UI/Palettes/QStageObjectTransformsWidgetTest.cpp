@@ -139,3 +139,15 @@ TEST_F(QStageObjectTransformsWidgetTest, MovingAParentMovesItsChildrenAtOnce)
     const G3D::Vector3 after = child->entity()->frame().translation;
     EXPECT_NEAR(after.x - before.x, 4.0f, 1e-4f);
 }
+
+TEST_F(QStageObjectTransformsWidgetTest, WithoutASelectedEntryTheFieldsDoNothing)
+{
+    QStageObjectTransformsWidget* fields = palette->transformsWidget();
+    select({});
+    const std::string before = describe();
+    fields->setPositionXDoubleSpinBox(5);
+    fields->setScaleResetToolButton();
+    fields->setRotationOrderComboBox(int(TransformRotationOrderZYX));
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    EXPECT_EQ(describe(), before);
+}
