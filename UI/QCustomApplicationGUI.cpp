@@ -27,6 +27,7 @@
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/Palettes/QScriptEditorPaletteWidget.h"
 #include "UI/Palettes/QStageMaterialAttributesPaletteWidget.h"
+#include "UI/Palettes/QStageObjectAttributesPaletteWidget.h"
 #include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
@@ -106,6 +107,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
     addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
+    addPaletteWidget(new QStageObjectAttributesPaletteWidget(nullptr));
     addPaletteWidget(new QStageMaterialAttributesPaletteWidget(nullptr));
     addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
     addPaletteWidget(new QScriptEditorPaletteWidget(nullptr));

@@ -122,6 +122,11 @@ public:
     // Before a wheel notch changes the panel camera
     // (Commands-Qt/Stage/SetStagePanelCameraScrollValuCommand.cpp).
     void addSetStagePanelCameraScrollValueUndoPoint(std::shared_ptr<StageEntryCamera> camera, std::string editType);
+    // Before an attribute field changes the selected entry's transform,
+    // camera or light values (Commands-Qt/Legacy/StageAttributeUndoPoints.cpp).
+    void addSetStageEntryTransformUndoPoint(std::string editType);
+    void addSetStageCameraValueUndoPoint(std::string editType);
+    void addSetStageLightValueUndoPoint(std::string editType);
     // Before an edit of the selected stage material's or null's values
     // (Commands-Qt/Legacy/SetStageMaterialValueCommand.cpp and
     // SetStageNullValueCommand.cpp).

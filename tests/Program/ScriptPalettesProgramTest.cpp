@@ -150,9 +150,10 @@ protected:
         if (!control.isEmpty())
             ASSERT_FALSE(waitFor(control).extents.isEmpty()) << describe();
     }
-    // From the bottom of the list: Stage Tools and Stage Material Attributes
-    // come after it.
-    void showScriptEditor() { showFromPaletteMenu({"Up", "Up", "Up"}, "Run"); }
+    // Counted from the top: the twelve names before "Script Editor" (from
+    // "Asset Libraries" to "Panel Timeline") stay put when stage palettes,
+    // which sort after it, are added.
+    void showScriptEditor() { showFromPaletteMenu(QStringList(13, "Down"), "Run"); }
 
     void screenshot(const QString& name) const
     {
