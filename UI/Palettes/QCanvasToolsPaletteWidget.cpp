@@ -6,7 +6,12 @@
 #include "Core/Project.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
+#include "UI/Palettes/QCanvasToolsEyedropperToolWidget.h"
+#include "UI/Palettes/QCanvasToolsHandToolWidget.h"
+#include "UI/Palettes/QCanvasToolsLassoSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
+#include "UI/Palettes/QCanvasToolsShapeSelectionToolWidget.h"
+#include "UI/Palettes/QCanvasToolsZoomToolWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -113,6 +118,16 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsPaintBrushToolWidget(this);
         else if (mode == CanvasToolEraser)
             m_pages[i] = new QCanvasToolsEraserToolWidget(this);
+        else if (mode == CanvasToolHand)
+            m_pages[i] = new QCanvasToolsHandToolWidget(this);
+        else if (mode == CanvasToolZoom)
+            m_pages[i] = new QCanvasToolsZoomToolWidget(this);
+        else if (mode == CanvasToolEyedropper)
+            m_pages[i] = new QCanvasToolsEyedropperToolWidget(this);
+        else if (mode == CanvasToolSelectRectangle)
+            m_pages[i] = new QCanvasToolsShapeSelectionToolWidget(this);
+        else if (mode == CanvasToolSelectLasso)
+            m_pages[i] = new QCanvasToolsLassoSelectionToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
