@@ -11,6 +11,7 @@
 #include "UI/Palettes/QCanvasToolsLassoSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
 #include "UI/Palettes/QCanvasToolsShapeSelectionToolWidget.h"
+#include "UI/Palettes/QCanvasToolsTextToolWidget.h"
 #include "UI/Palettes/QCanvasToolsZoomToolWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -128,6 +129,8 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsShapeSelectionToolWidget(this);
         else if (mode == CanvasToolSelectLasso)
             m_pages[i] = new QCanvasToolsLassoSelectionToolWidget(this);
+        else if (mode == CanvasToolText)
+            m_pages[i] = new QCanvasToolsTextToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
