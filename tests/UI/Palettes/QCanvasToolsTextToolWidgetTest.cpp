@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -276,4 +277,225 @@ TEST_F(QCanvasToolsTextToolWidgetTest, TheTransformTabShowsThePlacementOfTheText
     EXPECT_NEAR(value("rotateDoubleSpinBox"), 90.0, 1e-3);
     for (const char* name : {"positionXDoubleSpinBox", "scaleXDoubleSpinBox", "shearDoubleSpinBox", "rotateDoubleSpinBox"})
         EXPECT_FALSE(child<QDoubleSpinBox>(page, name)->isEnabled()) << name;
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, TypedAndChosenValuesApplyWithinTheirLimitsToTheSelectedRunOnly) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    auto layer = addTextLayer("Limits", {TestFonts::kSans});
+    select(0, 5);
+    run(layer, 0).setAutoLeading(false);
+    run(layer, 0).setLeading(30.0f);
+    page->updateUI();
+    auto* size = child<QComboBox>(page, "sizeComboBox");
+    auto* leading = child<QComboBox>(page, "leadingComboBox");
+    auto* tracking = child<QComboBox>(page, "trackingComboBox");
+
+    // Each entry is typed as one change of the field's text.
+    const struct {
+        QComboBox* field;
+        const char* typed;
+        float size;
+        float leading;
+        bool autoLeading;
+        int tracking;
+    } steps[] = {
+        {size, "0.5", 12.0f, 30.0f, false, 0},       {size, "9999", 12.0f, 30.0f, false, 0},
+        {size, "0.6", 0.6f, 30.0f, false, 0},        {size, "9998", 9998.0f, 30.0f, false, 0},
+        {size, "12 pt", 9998.0f, 30.0f, false, 0},   {leading, "0.1", 9998.0f, 30.0f, false, 0},
+        {leading, "aUtO", 9998.0f, 30.0f, true, 0},  {leading, "14", 9998.0f, 14.0f, false, 0},
+        {tracking, "201", 9998.0f, 14.0f, false, 0}, {tracking, "200", 9998.0f, 14.0f, false, 200},
+        {tracking, "-200", 9998.0f, 14.0f, false, -200}, {tracking, "-", 9998.0f, 14.0f, false, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        step.field->setEditText(QString::fromLatin1(step.typed));
+        const CharacterStyleSheet& edited = run(layer, 0);
+        EXPECT_EQ(edited.fontSize(), step.size);
+        EXPECT_EQ(edited.leading(), step.leading);
+        EXPECT_EQ(edited.autoLeading(), step.autoLeading);
+        EXPECT_EQ(edited.tracking(), step.tracking);
+    }
+    EXPECT_EQ(run(layer, 1).fontSize(), 12.0f) << "the run outside the selection";
+    EXPECT_EQ(run(layer, 1).tracking(), 0);
+
+    // Choosing "Other" applies 24 pt and shows it.
+    size->setCurrentIndex(0);
+    EXPECT_EQ(run(layer, 0).fontSize(), 24.0f);
+    EXPECT_EQ(size->currentText(), "24 pt");
+    // Choosing "Auto" keeps the stored leading.
+    leading->setCurrentIndex(3);
+    EXPECT_EQ(run(layer, 0).leading(), 9.0f);
+    leading->setCurrentIndex(0);
+    EXPECT_TRUE(run(layer, 0).autoLeading());
+    EXPECT_EQ(run(layer, 0).leading(), 9.0f);
+    EXPECT_EQ(leading->currentText(), "Auto");
+
+    // Return after a typed size keeps it: the list does not grow, and no
+    // list entry is applied instead.
+    size->lineEdit()->clear();
+    QTest::keyClicks(size->lineEdit(), "13");
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(run(layer, 0).fontSize(), 13.0f);
+    EXPECT_EQ(size->count(), 18);
+
+    EXPECT_EQ(canvas->getLayer(layer->uuid())->layerText()->characterStyleSheets()[0]->fontSize(), 12.0f)
+        << "the layer itself waits for the text tool to complete";
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, KerningOptionsColourAndOpacityEditTheSelection) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    auto layer = addTextLayer("Options", {TestFonts::kSans});
+    select(0, 5);
+    run(layer, 0).setAutoKerning(false);
+    run(layer, 0).setKerning(30);
+    page->updateUI();
+
+    page->setKerningComboBox(0);
+    EXPECT_TRUE(run(layer, 0).autoKerning());
+    EXPECT_EQ(run(layer, 0).kerning(), 30);
+    page->setKerningComboBox(1);
+    EXPECT_FALSE(run(layer, 0).autoKerning());
+    EXPECT_EQ(run(layer, 0).kerning(), 0);
+
+    auto* allCaps = child<QToolButton>(page, "allCapsToolButton");
+    auto* smallCaps = child<QToolButton>(page, "smallCapsToolButton");
+    QTest::mouseClick(allCaps, Qt::LeftButton);
+    EXPECT_EQ(run(layer, 0).fontCaps(), LayerTextTypes::FontCapsAll);
+    QTest::mouseClick(smallCaps, Qt::LeftButton);
+    EXPECT_EQ(run(layer, 0).fontCaps(), LayerTextTypes::FontCapsSmall);
+    EXPECT_FALSE(allCaps->isChecked()) << "the page refreshed";
+    page->setAllCapsToolButton(false);
+    EXPECT_EQ(run(layer, 0).fontCaps(), LayerTextTypes::FontCapsSmall) << "all caps off leaves small caps";
+    QTest::mouseClick(child<QToolButton>(page, "superscriptToolButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(page, "subscriptToolButton"), Qt::LeftButton);
+    EXPECT_EQ(run(layer, 0).fontBaseline(), LayerTextTypes::FontBaselineSubscript);
+    EXPECT_FALSE(child<QToolButton>(page, "superscriptToolButton")->isChecked());
+    QTest::mouseClick(child<QToolButton>(page, "fauxBoldToolButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(page, "strikethroughToolButton"), Qt::LeftButton);
+    EXPECT_TRUE(run(layer, 0).fauxBold());
+    EXPECT_TRUE(run(layer, 0).strikethrough());
+    EXPECT_FALSE(run(layer, 1).fauxBold());
+
+    run(layer, 0).setFillColor(G3D::Color4(0.0f, 0.0f, 0.0f, 0.5f));
+    tools->setCurrentToolColorRGB(G3D::Color3(0.25f, 0.5f, 0.75f));
+    workspace->heard.clear();
+    QTest::mouseClick(child<QToolButton>(page, "fromCurrentColorToolButton"), Qt::LeftButton);
+    G3D::Color4 fill;
+    run(layer, 0).fillColor(fill);
+    EXPECT_EQ(fill.r, 0.25f);
+    EXPECT_EQ(fill.g, 0.5f);
+    EXPECT_EQ(fill.b, 0.75f);
+    EXPECT_EQ(fill.a, 0.5f) << "alpha is kept";
+    EXPECT_EQ(*page->colorSwatchWidget()->color(), G3D::Color3(0.25f, 0.5f, 0.75f)) << "the tools change refreshed";
+    EXPECT_EQ(child<QSpinBox>(page, "opacitySpinBox")->value(), 50);
+
+    child<QSpinBox>(page, "opacitySpinBox")->setValue(40);
+    run(layer, 0).fillColor(fill);
+    EXPECT_EQ(fill.a, 40 * 0.01f);
+    EXPECT_EQ(fill.r, 0.25f);
+    EXPECT_TRUE(project->getTempReplaceLayer(project->currentPanelUuid(), layer->uuid())->layerText()->needsRedraw());
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, ParagraphEditsAndTheAutoLeadingFactorOfTheWholeLayer) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    auto layer = addTextLayer("Paragraphs", {TestFonts::kSans});
+    select(0, 3);
+    child<QTabWidget>(page, "tabWidget")->setCurrentIndex(1);
+    auto copy = project->getTempReplaceLayer(project->currentPanelUuid(), layer->uuid(), true)->layerText();
+    auto paragraph = [&](int i) { return copy->paragraphStyleSheets()[size_t(i)]; };
+
+    auto* right = child<QToolButton>(page, "alignRightToolButton");
+    QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_EQ(paragraph(0)->justification(), LayerTextTypes::TextAlignmentRight);
+    EXPECT_NE(paragraph(1)->justification(), LayerTextTypes::TextAlignmentRight);
+    EXPECT_TRUE(right->isChecked());
+    EXPECT_FALSE(child<QToolButton>(page, "alignLeftToolButton")->isChecked());
+    // Clicking the checked button unchecks it and changes nothing.
+    QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_EQ(paragraph(0)->justification(), LayerTextTypes::TextAlignmentRight);
+
+    child<QDoubleSpinBox>(page, "topDoubleSpinBox")->setValue(4.5);
+    EXPECT_EQ(paragraph(0)->spaceBefore(), 4.5f);
+    EXPECT_EQ(paragraph(1)->spaceBefore(), 0.0f);
+
+    child<QSpinBox>(page, "autoLeadingSpinBox")->setValue(150);
+    EXPECT_EQ(paragraph(0)->autoLeadingValue(), 1.5f);
+    EXPECT_EQ(paragraph(1)->autoLeadingValue(), 1.5f) << "every paragraph of the layer";
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, AnInstalledFontIsAddedToTheFontSetOnceWithAnInstalledStyle) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    auto layer = addTextLayer("Fonts", {TestFonts::kSans});
+    select(0, 5);
+    page->updateUI();
+    auto copy = project->getTempReplaceLayer(project->currentPanelUuid(), layer->uuid(), true)->layerText();
+
+    // "Book" is no style of the serif family: its "Regular" is taken.
+    page->setFont(TestFonts::kSerifFamily, QStringLiteral("Book"));
+    ASSERT_EQ(copy->fontSet().size(), 2u);
+    EXPECT_EQ(copy->fontSet()[1]->name(), TestFonts::kSerif);
+    EXPECT_EQ(run(layer, 0).fontIndex(), 1);
+    EXPECT_EQ(run(layer, 1).fontIndex(), 0);
+    EXPECT_EQ(text(page, "fontComboBox"), TestFonts::kSerifFamily);
+    EXPECT_EQ(text(page, "styleComboBox"), "Regular");
+
+    child<QComboBox>(page, "styleComboBox")->setCurrentText(QStringLiteral("Italic"));
+    EXPECT_EQ(copy->fontSet().size(), 3u);
+    EXPECT_EQ(run(layer, 0).fontIndex(), 2);
+    page->setFont(TestFonts::kSerifFamily, QStringLiteral("Regular"));
+    EXPECT_EQ(copy->fontSet().size(), 3u) << "the font is found again";
+    EXPECT_EQ(run(layer, 0).fontIndex(), 1);
+
+    page->setFont(QStringLiteral("No Such Family"), QStringLiteral("Regular"));
+    EXPECT_EQ(copy->fontSet().size(), 3u);
+    EXPECT_EQ(run(layer, 0).fontIndex(), 1);
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, WithoutASelectedRunEditsGoToTheToolDefaults) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    const auto defaults = tools->textCurrentCharacterStyleSheet();
+
+    // No text layer at all.
+    child<QComboBox>(page, "sizeComboBox")->setEditText(QStringLiteral("30"));
+    EXPECT_EQ(defaults->fontSize(), 30.0f);
+    child<QDoubleSpinBox>(page, "baselineDoubleSpinBox")->setValue(3.0);
+    EXPECT_EQ(defaults->baselineShift(), 3.0f);
+    page->setFont(TestFonts::kSansFamily, QStringLiteral("Bold"));
+    ASSERT_TRUE(tools->textCurrentFont());
+    EXPECT_EQ(tools->textCurrentFont()->name(), TestFonts::kSansBold);
+
+    // A text cursor and no selected characters.
+    auto layer = addTextLayer("Cursor", {TestFonts::kSans});
+    select(3, 3);
+    page->updateUI();
+    child<QComboBox>(page, "sizeComboBox")->setEditText(QStringLiteral("40"));
+    child<QDoubleSpinBox>(page, "baselineDoubleSpinBox")->setValue(-2.0);
+    QTest::mouseClick(child<QToolButton>(page, "underlineToolButton"), Qt::LeftButton);
+    EXPECT_EQ(defaults->fontSize(), 40.0f);
+    EXPECT_EQ(defaults->baselineShift(), -2.0f);
+    EXPECT_TRUE(defaults->underline());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run(layer, i).fontSize(), 12.0f) << i;
+        EXPECT_EQ(run(layer, i).baselineShift(), 0.0f) << i;
+        EXPECT_FALSE(run(layer, i).underline()) << i;
+    }
+
+    // With a selection the baseline goes to the runs. The cursor split
+    // "Hello" at 3, so the selection now covers two runs before the last.
+    select(0, 5);
+    page->updateUI();
+    child<QDoubleSpinBox>(page, "baselineDoubleSpinBox")->setValue(5.5);
+    const auto& runs = project->getTempReplaceLayer(project->currentPanelUuid(), layer->uuid())
+                           ->layerText()
+                           ->characterStyleSheets();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]->baselineShift(), 5.5f);
+    EXPECT_EQ(runs[1]->baselineShift(), 5.5f);
+    EXPECT_EQ(runs[2]->baselineShift(), 0.0f);
+    EXPECT_EQ(defaults->baselineShift(), -2.0f);
 }
