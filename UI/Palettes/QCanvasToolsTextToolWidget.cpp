@@ -363,9 +363,12 @@ void QCanvasToolsTextToolWidget::updateCharacterUI() {
     m_ui->fontComboBox->blockSignals(true);
     m_ui->fontComboBox->setCurrentFont(QFont(QString::fromStdString(matchedFamily)));
     // The edit text is set either way: a font equal to the current one does
-    // not bring back the family that an earlier mixed selection cleared.
-    m_ui->fontComboBox->setEditText(familyMixed ? QString()
-                                                : m_ui->fontComboBox->itemText(m_ui->fontComboBox->currentIndex()));
+    // not bring back the family that an earlier mixed selection cleared, and
+    // with no installed match the box would show whichever family it lists
+    // first.
+    const bool known = !matchedFamily.empty() && !familyMixed;
+    m_ui->fontComboBox->setEditText(known ? m_ui->fontComboBox->itemText(m_ui->fontComboBox->currentIndex())
+                                          : QString());
     m_ui->fontComboBox->blockSignals(false);
 
     const QStringList styles = QFontDatabase::styles(QString::fromStdString(matchedFamily));

@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -498,4 +499,85 @@ TEST_F(QCanvasToolsTextToolWidgetTest, WithoutASelectedRunEditsGoToTheToolDefaul
     EXPECT_EQ(runs[1]->baselineShift(), 5.5f);
     EXPECT_EQ(runs[2]->baselineShift(), 0.0f);
     EXPECT_EQ(defaults->baselineShift(), -2.0f);
+}
+
+namespace {
+
+// Answers every box like the test workspace does, but first refreshes the
+// page and the palette from inside the box, as the box's own event loop can.
+void answerAndRefresh(TestWorkspaceWidget& workspace, QCanvasToolsPaletteWidget& palette,
+                      QCanvasToolsTextToolWidget& page) {
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        workspace.boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.detailedText(), box.icon()});
+        page.updateUI();
+        palette.updateUI();
+        return box.defaultButton();
+    });
+}
+
+} // namespace
+
+TEST_F(QCanvasToolsTextToolWidgetTest, AMissingFontWarnsOncePerLayerEvenWhenTheBoxRefreshesThePage) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    answerAndRefresh(*workspace, *palette, *page);
+    auto missing = addTextLayer("Missing", {"NoSuchFont-Bold"});
+    auto fine = addTextLayer("Fine", {TestFonts::kSans});
+
+    canvas->setCurrentLayer(missing, true);
+    page->updateUI();
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    EXPECT_EQ(workspace->boxes[0].title, "Quarvel: Missing Fonts");
+    EXPECT_EQ(workspace->boxes[0].text,
+              "The following 'Fonts' use by this 'Layer Text' are not avalible.\nA substitute 'Font' will be used.\n\n"
+              "Layer:\n\"Missing\"\n\nFonts:\n\"NoSuchFont\"\n\"NoSuchFont\"\n");
+    EXPECT_EQ(workspace->boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(text(page, "fontComboBox"), "") << "no installed family matches";
+
+    canvas->setCurrentLayer(fine, true);
+    page->updateUI();
+    canvas->setCurrentLayer(missing, true);
+    page->updateUI();
+    EXPECT_EQ(workspace->boxes.size(), 1u) << "switching layers does not warn again";
+
+    // A layer whose fonts were all present is checked again on each refresh.
+    canvas->setCurrentLayer(fine, true);
+    project->getTempReplaceLayer(project->currentPanelUuid(), fine->uuid(), true)->layerText()->fontSet()[0] =
+        std::make_shared<LayerTextTypes::Font>("GoneFont-Regular");
+    page->updateUI();
+    ASSERT_EQ(workspace->boxes.size(), 2u);
+    EXPECT_NE(workspace->boxes[1].text.indexOf("\"Fine\"\n\nFonts:\n\"GoneFont\"\n"), -1) << workspace->boxes[1].text.toStdString();
+
+    // A hidden page warns about nothing, and warns once shown.
+    auto hidden = addTextLayer("Hidden", {"NoSuchFont-Bold"});
+    palette->hide();
+    page->updateUI();
+    EXPECT_EQ(workspace->boxes.size(), 2u);
+    palette->show();
+    palette->updateUI();
+    EXPECT_EQ(workspace->boxes.size(), 3u);
+}
+
+TEST_F(QCanvasToolsTextToolWidgetTest, TextImportedFromPsdWarnsOncePerLayer) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    answerAndRefresh(*workspace, *palette, *page);
+    const struct {
+        int apiVersion;
+        size_t boxes;
+    } cases[] = {{100, 1}, {99, 0}, {0, 0}, {101, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.apiVersion);
+        workspace->boxes.clear();
+        auto layer = addTextLayer("Imported", {TestFonts::kSans});
+        layer->layerText()->setApiVersion(LayerTextAPIVersion(c.apiVersion));
+        page->updateUI();
+        page->updateUI();
+        ASSERT_EQ(workspace->boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(workspace->boxes[0].title, "Quarvel: Imported 'Text Layer'");
+            EXPECT_EQ(workspace->boxes[0].text, "The 'Layer Text' was imported from a 'PSD' file'.\nAdvanced text options "
+                                                "may not render as expected.\n\nLayer:\n\"Imported\"");
+        }
+    }
 }
