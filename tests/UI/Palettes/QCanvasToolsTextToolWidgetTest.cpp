@@ -12,11 +12,14 @@
 #include "Core/LayerTextStyleSheets.h"
 #include "Core/LayerTextTypes.h"
 #include "Core/Matrix2D.h"
+#include "Core/PSDTextEngine.h"
 #include "UI/Palettes/QCanvasToolsTextToolWidget.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "tests/Support/TestFonts.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -578,6 +581,106 @@ TEST_F(QCanvasToolsTextToolWidgetTest, TextImportedFromPsdWarnsOncePerLayer) {
             EXPECT_EQ(workspace->boxes[0].title, "Quarvel: Imported 'Text Layer'");
             EXPECT_EQ(workspace->boxes[0].text, "The 'Layer Text' was imported from a 'PSD' file'.\nAdvanced text options "
                                                 "may not render as expected.\n\nLayer:\n\"Imported\"");
+        }
+    }
+}
+
+namespace {
+
+// The text layers the text-layer fuzz corpus's inputs give: PSD engine data
+// and layer documents, as the two readers accept them.
+std::vector<std::pair<std::string, std::shared_ptr<LayerText>>> corpusLayers() {
+    std::vector<std::pair<std::string, std::shared_ptr<LayerText>>> out;
+    const QDir folder(QStringLiteral(QUARVEL_SOURCE_DIR "/tests/fuzz/text-layer-corpus"));
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder.absoluteFilePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        FMPSDTextEngineParser parser;
+        if (parser.parseData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()))) {
+            const PTValue::Dict& root = parser.rootDictionary();
+            if (root.count("EngineDict") || root.count("ResourceDict")) {
+                auto text = std::make_shared<LayerText>();
+                if (root.count("ResourceDict"))
+                    text->setResourcesData(root.at("ResourceDict"));
+                if (root.count("EngineDict"))
+                    text->setEngineData(root.at("EngineDict"));
+                text->setApiVersion(LayerTextAPIVersionPSD);
+                out.emplace_back(name.toStdString() + " (PSD)", text);
+            }
+        }
+        auto text = std::make_shared<LayerText>();
+        text->streamIn(bytes.toStdString());
+        if (*text != LayerText())
+            out.emplace_back(name.toStdString(), text);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(QCanvasToolsTextToolWidgetTest, EveryLayerOfTheFuzzCorpusIsShownAndEditedWithoutHarm) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    const auto layers = corpusLayers();
+    ASSERT_GE(layers.size(), 100u) << "the corpus is read";
+    auto* tabs = child<QTabWidget>(page, "tabWidget");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [name, read] : layers) {
+        for (const bool withNaNs : {false, true}) {
+            SCOPED_TRACE(name + (withNaNs ? " with NaNs" : ""));
+            auto edited = std::make_shared<LayerText>(*read);
+            if (withNaNs) {
+                for (const auto& sheet : edited->characterStyleSheets()) {
+                    if (!sheet)
+                        continue;
+                    sheet->setFontSize(nan);
+                    sheet->setLeading(nan);
+                    sheet->setBaselineShift(nan);
+                    sheet->setFillColor(G3D::Color4(nan, nan, nan, nan));
+                }
+                for (const auto& sheet : edited->paragraphStyleSheets()) {
+                    if (sheet)
+                        sheet->setAutoLeadingValue(nan);
+                }
+            }
+            auto layer = std::make_shared<Layer>(name, LayerType::Text);
+            layer->setLayerText(edited);
+            canvas->addLayer(layer, std::string(), false, false);
+            canvas->setCurrentLayer(layer, true);
+            const int length = int(edited->text().size());
+            for (const auto& [start, end] : {std::pair{-1, -1}, {0, length}, {length / 2, length / 2}, {1, length + 7}}) {
+                select(start, end);
+                for (int tab = 0; tab < 3; ++tab) {
+                    tabs->setCurrentIndex(tab);
+                    page->updateUI();
+                }
+                tabs->setCurrentIndex(0);
+                page->setSize(18.0f);
+                page->setFont(TestFonts::kSansFamily, QStringLiteral("Bold"));
+                page->setTextOptionMode(QCanvasToolsTextToolWidget::SmallCaps, true);
+                page->setBaselineDoubleSpinBox(2.0);
+                page->setTextAlignMode(LayerTextTypes::TextAlignmentCenter);
+                page->setParagraphValue(QCanvasToolsTextToolWidget::SpaceAfter, 3.0f);
+                page->setAutoLeadingSpinBox(130);
+                page->updateUI();
+                // Every target of an edit took the size, and the field shows
+                // a size (or the empty mixed state).
+                std::deque<std::shared_ptr<CharacterStyleSheet>> targets;
+                page->getCharacterStyleSheets(targets);
+                ASSERT_FALSE(targets.empty());
+                for (const auto& sheet : targets)
+                    EXPECT_EQ(sheet->fontSize(), 18.0f);
+                const QString shown = text(page, "sizeComboBox");
+                EXPECT_TRUE(shown.isEmpty() || shown.endsWith(" pt")) << shown.toStdString();
+                EXPECT_TRUE(page->isEnabled());
+            }
+            // NaN equals nothing, so only the plain variant compares.
+            if (!withNaNs) {
+                EXPECT_EQ(*canvas->getLayer(layer->uuid())->layerText(), *read) << "the layer itself is untouched";
+            }
+            project->clearAllTempReplaceLayers();
         }
     }
 }
