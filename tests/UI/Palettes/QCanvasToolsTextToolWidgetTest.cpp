@@ -16,6 +16,9 @@
 #include "UI/Palettes/QCanvasToolsTextToolWidget.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "tests/Support/TestFonts.h"
+#include "tests/UI/Workspaces/CanvasViewFixture.h"
+#include "Commands/Command.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -683,4 +686,55 @@ TEST_F(QCanvasToolsTextToolWidgetTest, EveryLayerOfTheFuzzCorpusIsShownAndEdited
             project->clearAllTempReplaceLayers();
         }
     }
+}
+
+namespace {
+
+class QCanvasToolsTextToolWidgetViewTest : public CanvasViewFixture {};
+
+} // namespace
+
+// On a real canvas view: the page edits only the working copy, and the text
+// tool's completion turns every edit into one undo step.
+TEST_F(QCanvasToolsTextToolWidgetViewTest, CompletingTheTextToolMakesTheEditsOneUndoStep) {
+    ASSERT_TRUE(TestFonts::registerAll());
+    auto layer = std::make_shared<Layer>("Words", LayerType::Text);
+    auto words = std::make_shared<LayerText>();
+    words->streamIn(kTwoRuns);
+    words->fontSet().clear();
+    words->fontSetGetOrCreateFont(TestFonts::kSans);
+    layer->setLayerText(words);
+    std::shared_ptr<Panel> panel = addPanel("P1", {layer});
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    const LayerText before(*words);
+
+    CanvasToolsSettings& tools = *application->canvasToolsSettings();
+    tools.setCurrentTool(CanvasToolText);
+    tools.setTextSelectionStart(0);
+    tools.setTextSelectionEnd(5);
+    QCanvasToolsTextToolWidget page(nullptr);
+    page.show();
+    page.updateUI();
+    child<QComboBox>(&page, "sizeComboBox")->setEditText(QStringLiteral("20"));
+    QTest::mouseClick(child<QToolButton>(&page, "fauxBoldToolButton"), Qt::LeftButton);
+    child<QTabWidget>(&page, "tabWidget")->setCurrentIndex(1);
+    QTest::mouseClick(child<QToolButton>(&page, "alignRightToolButton"), Qt::LeftButton);
+
+    Canvas* canvas = panel->canvas();
+    EXPECT_EQ(*canvas->getLayer(layer->uuid())->layerText(), before) << "only the working copy changed";
+    const size_t steps = ws->undoQueue().size();
+    gl->completeTextTool();
+    ASSERT_EQ(ws->undoQueue().size(), steps + 1);
+    std::string label;
+    ws->undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Text Edit");
+    const std::shared_ptr<LayerText> done = canvas->getLayer(layer->uuid())->layerText();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->characterStyleSheets()[0]->fontSize(), 20.0f);
+    EXPECT_TRUE(done->characterStyleSheets()[0]->fauxBold());
+    EXPECT_EQ(done->characterStyleSheets()[1]->fontSize(), before.characterStyleSheets()[1]->fontSize());
+    EXPECT_EQ(done->paragraphStyleSheets()[0]->justification(), LayerTextTypes::TextAlignmentRight);
+
+    ws->undoCommand();
+    EXPECT_EQ(*canvas->getLayer(layer->uuid())->layerText(), before) << "one undo takes back every edit";
 }
