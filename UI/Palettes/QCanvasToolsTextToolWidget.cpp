@@ -25,7 +25,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using LayerTextTypes::CharacterStyleSheet;
 using LayerTextTypes::ParagraphStyleSheet;
