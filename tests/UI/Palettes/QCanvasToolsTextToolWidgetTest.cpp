@@ -398,10 +398,23 @@ TEST_F(QCanvasToolsTextToolWidgetTest, KerningOptionsColourAndOpacityEditTheSele
     EXPECT_EQ(*page->colorSwatchWidget()->color(), G3D::Color3(0.25f, 0.5f, 0.75f)) << "the tools change refreshed";
     EXPECT_EQ(child<QSpinBox>(page, "opacitySpinBox")->value(), 50);
 
+    // A colour chosen through the swatch.
+    QCurrentColorSwatchWidget::setColorChooser([](const QColor&, QColor& chosen) {
+        chosen = QColor(0, 255, 0);
+        return true;
+    });
+    page->colorSwatchWidget()->click();
+    QCurrentColorSwatchWidget::setColorChooser(nullptr);
+    run(layer, 0).fillColor(fill);
+    EXPECT_EQ(fill.r, 0.0f);
+    EXPECT_EQ(fill.g, 1.0f);
+    EXPECT_EQ(fill.b, 0.0f);
+    EXPECT_EQ(fill.a, 0.5f);
+
     child<QSpinBox>(page, "opacitySpinBox")->setValue(40);
     run(layer, 0).fillColor(fill);
     EXPECT_EQ(fill.a, 40 * 0.01f);
-    EXPECT_EQ(fill.r, 0.25f);
+    EXPECT_EQ(fill.g, 1.0f) << "the colour is kept";
     EXPECT_TRUE(project->getTempReplaceLayer(project->currentPanelUuid(), layer->uuid())->layerText()->needsRedraw());
 }
 
@@ -423,6 +436,12 @@ TEST_F(QCanvasToolsTextToolWidgetTest, ParagraphEditsAndTheAutoLeadingFactorOfTh
     // Clicking the checked button unchecks it and changes nothing.
     QTest::mouseClick(right, Qt::LeftButton);
     EXPECT_EQ(paragraph(0)->justification(), LayerTextTypes::TextAlignmentRight);
+
+    // A justified paragraph checks none of the three.
+    paragraph(0)->setJustification(LayerTextTypes::TextAlignmentJustifyAll);
+    page->updateUI();
+    for (const char* name : {"alignLeftToolButton", "alignCenterToolButton", "alignRightToolButton"})
+        EXPECT_FALSE(child<QToolButton>(page, name)->isChecked()) << name;
 
     child<QDoubleSpinBox>(page, "topDoubleSpinBox")->setValue(4.5);
     EXPECT_EQ(paragraph(0)->spaceBefore(), 4.5f);
