@@ -666,6 +666,7 @@ TEST_F(QCanvasToolsTextToolWidgetTest, EveryLayerOfTheFuzzCorpusIsShownAndEdited
                     if (sheet)
                         sheet->setAutoLeadingValue(nan);
                 }
+                edited->setTransform(G3D::Matrix2D(G3D::Matrix2(nan, 0.0f, 0.0f, 0.0f), G3D::Vector2(nan, 1e30f)));
             }
             auto layer = std::make_shared<Layer>(name, LayerType::Text);
             layer->setLayerText(edited);
