@@ -8,11 +8,17 @@
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
 #include "UI/Palettes/QCanvasToolsDistortTransformToolWidget.h"
+#include "UI/Palettes/QCanvasToolsEyedropperToolWidget.h"
 #include "UI/Palettes/QCanvasToolsFreeTransformToolWidget.h"
 #include "UI/Palettes/QCanvasToolsGradientToolWidget.h"
+#include "UI/Palettes/QCanvasToolsHandToolWidget.h"
+#include "UI/Palettes/QCanvasToolsLassoSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMagicWandSelectionToolWidget.h"
 #include "UI/Palettes/QCanvasToolsMoveToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
+#include "UI/Palettes/QCanvasToolsShapeSelectionToolWidget.h"
+#include "UI/Palettes/QCanvasToolsTextToolWidget.h"
+#include "UI/Palettes/QCanvasToolsZoomToolWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -131,6 +137,18 @@ QCanvasToolsPaletteWidget::QCanvasToolsPaletteWidget(QWidget* parent) : QPalette
             m_pages[i] = new QCanvasToolsGradientToolWidget(this);
         else if (mode == CanvasToolDistort)
             m_pages[i] = new QCanvasToolsDistortTransformToolWidget(this);
+        else if (mode == CanvasToolHand)
+            m_pages[i] = new QCanvasToolsHandToolWidget(this);
+        else if (mode == CanvasToolZoom)
+            m_pages[i] = new QCanvasToolsZoomToolWidget(this);
+        else if (mode == CanvasToolEyedropper)
+            m_pages[i] = new QCanvasToolsEyedropperToolWidget(this);
+        else if (mode == CanvasToolSelectRectangle)
+            m_pages[i] = new QCanvasToolsShapeSelectionToolWidget(this);
+        else if (mode == CanvasToolSelectLasso)
+            m_pages[i] = new QCanvasToolsLassoSelectionToolWidget(this);
+        else if (mode == CanvasToolText)
+            m_pages[i] = new QCanvasToolsTextToolWidget(this);
         else
             m_pages[i] = new QCanvasToolsOptionPage(this);
     }
