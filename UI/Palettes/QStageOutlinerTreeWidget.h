@@ -37,6 +37,8 @@ public:
     QStageOutlinerTreeWidget(QWidget* parent, QStageOutlinerPaletteWidget* palette);
 
     QStringList mimeTypes() const override;
+    // The stage's selection, whichever rows are dragged; null without a stage.
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
 
     // The drag steps, apart from their events so that tests can drive them;
     // source is the drag's source widget, null for another program's drag.
@@ -50,7 +52,6 @@ public:
     const Overlay* overlay() const { return m_overlay; }
 
 protected:
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
