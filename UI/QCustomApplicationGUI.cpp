@@ -26,6 +26,8 @@
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/Palettes/QScriptEditorPaletteWidget.h"
+#include "UI/Palettes/QStageMaterialsPaletteWidget.h"
+#include "UI/Palettes/QStageOutlinerPaletteWidget.h"
 #include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
@@ -105,6 +107,8 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
     addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
+    addPaletteWidget(new QStageOutlinerPaletteWidget(nullptr));
+    addPaletteWidget(new QStageMaterialsPaletteWidget(nullptr));
     addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
     addPaletteWidget(new QScriptEditorPaletteWidget(nullptr));
 
