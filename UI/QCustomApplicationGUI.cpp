@@ -27,7 +27,9 @@
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/Palettes/QScriptEditorPaletteWidget.h"
 #include "UI/Palettes/QStageMaterialAttributesPaletteWidget.h"
+#include "UI/Palettes/QStageMaterialsPaletteWidget.h"
 #include "UI/Palettes/QStageObjectAttributesPaletteWidget.h"
+#include "UI/Palettes/QStageOutlinerPaletteWidget.h"
 #include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
@@ -107,7 +109,9 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
     addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
+    addPaletteWidget(new QStageOutlinerPaletteWidget(nullptr));
     addPaletteWidget(new QStageObjectAttributesPaletteWidget(nullptr));
+    addPaletteWidget(new QStageMaterialsPaletteWidget(nullptr));
     addPaletteWidget(new QStageMaterialAttributesPaletteWidget(nullptr));
     addPaletteWidget(new QClipInformationPaletteWidget(nullptr));
     addPaletteWidget(new QScriptEditorPaletteWidget(nullptr));
