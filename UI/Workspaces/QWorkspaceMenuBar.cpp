@@ -8,6 +8,8 @@
 #include "UI/Workspaces/QWorkspaceViewportCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 #include "UI/Workspaces/QWorkspaceWindowMenu.h"
+#include "UI/Workspaces/QWorkspaceWorkspaceMenu.h"
+#include "UI/Workspaces/QWorkspaceHelpMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -61,6 +63,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_viewportCanvasMenu =
         static_cast<QWorkspaceViewportCanvasMenu*>(add(new QWorkspaceViewportCanvasMenu(this, workspace), false));
     m_windowMenu = static_cast<QWorkspaceWindowMenu*>(add(new QWorkspaceWindowMenu(this, workspace), true));
+    m_workspaceMenu = static_cast<QWorkspaceWorkspaceMenu*>(add(new QWorkspaceWorkspaceMenu(this, workspace), true));
+    m_helpMenu = static_cast<QWorkspaceHelpMenu*>(add(new QWorkspaceHelpMenu(this, workspace), true));
 
     // The canvas view's single keys: the tools but the text tool, the quick
     // mask, the favourite colours and brushes.
@@ -79,7 +83,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu, m_windowMenu};
+    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu, m_windowMenu,
+            m_workspaceMenu, m_helpMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -117,6 +122,9 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_canvasMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
+    m_windowMenu->setUsable(true);
+    m_workspaceMenu->setUsable(true);
+    m_helpMenu->setUsable(true);
 }
 
 void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
@@ -126,6 +134,9 @@ void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_playbackMenu);
     menus.push_back(m_canvasMenu);
     menus.push_back(m_viewportCanvasMenu);
+    menus.push_back(m_windowMenu);
+    menus.push_back(m_workspaceMenu);
+    menus.push_back(m_helpMenu);
 }
 
 void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
@@ -135,6 +146,9 @@ void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("Playback"));
     labels.push_back(tr("Canvas"));
     labels.push_back(tr("Canvas View"));
+    labels.push_back(tr("Window"));
+    labels.push_back(tr("Workspace"));
+    labels.push_back(tr("Help"));
 }
 
 void QWorkspaceMenuBar::loadKeyboardShortcuts() {

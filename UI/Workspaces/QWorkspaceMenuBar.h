@@ -26,6 +26,8 @@ class QWorkspacePlaybackMenu;
 class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
 class QWorkspaceWindowMenu;
+class QWorkspaceWorkspaceMenu;
+class QWorkspaceHelpMenu;
 
 enum ViewportToolContextMode : int {
     ViewportToolContextModeNone = 0,
@@ -79,6 +81,8 @@ public:
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
     QWorkspaceWindowMenu* windowMenu() const { return m_windowMenu; }
+    QWorkspaceWorkspaceMenu* workspaceMenu() const { return m_workspaceMenu; }
+    QWorkspaceHelpMenu* helpMenu() const { return m_helpMenu; }
 
     static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
 
@@ -95,5 +99,7 @@ private:
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
     QWorkspaceWindowMenu* m_windowMenu = nullptr;
+    QWorkspaceWorkspaceMenu* m_workspaceMenu = nullptr;
+    QWorkspaceHelpMenu* m_helpMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
 };
