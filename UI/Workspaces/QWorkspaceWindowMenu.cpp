@@ -6,6 +6,7 @@
 #include "UI/Palettes/QScriptEditorPaletteWidget.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -175,6 +176,7 @@ void QWorkspaceWindowMenu::applyProminentDocks(bool horizontal) {
     // arrangement.
     const std::string id = g_customApplication->currentWorkspaceUI();
     g_customApplication->saveUISettings(id);
+    WorkspaceLayoutSettings::save(*ws, id);
     g_customApplication->loadUISettings(id);
     QApplication::processEvents();
     ws->updateUI();
