@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QStyle>
 #include <QUrl>
@@ -64,7 +65,8 @@ void QWorkspaceHelpMenu::showMessage(const std::string& title, const std::string
 }
 
 void QWorkspaceHelpMenu::openLink(const QString& address) {
-    if (!QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+    const QUrl url(address, QUrl::TolerantMode);
+    if (!(m_linkOpener ? m_linkOpener(url) : QDesktopServices::openUrl(url)))
         showMessage("Quarvel Help", "The address \"" + address.toStdString() + "\" could not be opened.");
 }
 
@@ -140,9 +142,9 @@ void QWorkspaceHelpMenu::setSystemInfoAction() {
 void QWorkspaceHelpMenu::setShowMayaSDKAction() {
     recordUsage("MenuHelp", "FileLink", "MayaSDK");
     const std::string path = mayaToolsPath();
-    const QFileInfo folder(QFileInfo(QString::fromStdString(path)).absolutePath());
-    if (!folder.isDir()) {
-        showMessage("Quarvel Help", "The Maya tools folder \"" + folder.filePath().toStdString() + "\" does not exist.");
+    const QString folder = QDir::cleanPath(QString::fromStdString(path));
+    if (!QFileInfo(folder).isDir()) {
+        showMessage("Quarvel Help", "The Maya tools folder \"" + folder.toStdString() + "\" does not exist.");
         return;
     }
     MacQtUtils::highlightInFinder(path);

@@ -8,9 +8,11 @@
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
 
+#include <functional>
 #include <string>
 
 class QAction;
+class QUrl;
 
 class QWorkspaceHelpMenu : public QWorkspaceMenu {
     Q_OBJECT
@@ -23,6 +25,11 @@ public:
 
     // The folder the Maya tools entry reveals.
     static std::string mayaToolsPath();
+
+    // Opens a web address; QDesktopServices::openUrl unless a test installs
+    // its own. An empty function restores it.
+    using LinkOpener = std::function<bool(const QUrl& url)>;
+    void setLinkOpener(LinkOpener opener) { m_linkOpener = std::move(opener); }
 
 public slots:
     void updateMenuShow() override { setEnabled(usable()); }
@@ -49,4 +56,5 @@ private:
 
     QAction* m_about = nullptr;
     QAction* m_forceCrash = nullptr;
+    LinkOpener m_linkOpener;
 };
