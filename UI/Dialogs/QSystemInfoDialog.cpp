@@ -41,8 +41,7 @@ void writeRect(std::ostream& out, const QRect& r) {
 
 } // namespace
 
-QSystemInfoDialog::QSystemInfoDialog(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui_SystemInfoDialog>()) {
+QSystemInfoDialog::QSystemInfoDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui_SystemInfoDialog>()) {
     m_ui->setupUi(this);
     std::ostringstream report;
     generateText(report);

@@ -21,8 +21,7 @@
 
 namespace {
 
-QWorkspaceWidget* currentWorkspace()
-{
+QWorkspaceWidget* currentWorkspace() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
@@ -32,8 +31,7 @@ constexpr const char* kBaseRowKey = "Undo Limit";
 } // namespace
 
 QHistoryPaletteWidget::QHistoryPaletteWidget(QWidget* parent)
-    : QPaletteWidget(parent), m_ui(std::make_unique<Ui_HistoryPaletteWidget>())
-{
+    : QPaletteWidget(parent), m_ui(std::make_unique<Ui_HistoryPaletteWidget>()) {
     m_ui->setupUi(this);
     setEnabled(false);
 
@@ -73,19 +71,16 @@ QHistoryPaletteWidget::QHistoryPaletteWidget(QWidget* parent)
     initTooltips();
 }
 
-QHistoryPaletteWidget::~QHistoryPaletteWidget()
-{
+QHistoryPaletteWidget::~QHistoryPaletteWidget() {
     clearRows();
     m_clickedRow.reset();
 }
 
-QString QHistoryPaletteWidget::paletteInfo() const
-{
+QString QHistoryPaletteWidget::paletteInfo() const {
     return tr("Expanded visual representation of the Quarvel's Command History.");
 }
 
-void QHistoryPaletteWidget::initTooltips()
-{
+void QHistoryPaletteWidget::initTooltips() {
     logStream() << "QHistoryPaletteWidget::initTooltips\n";
     const struct {
         QWidget* control;
@@ -104,8 +99,7 @@ void QHistoryPaletteWidget::initTooltips()
     }
 }
 
-void QHistoryPaletteWidget::clearRows()
-{
+void QHistoryPaletteWidget::clearRows() {
     for (auto& [key, row] : m_rowMap)
         if (row)
             row->close();
@@ -113,8 +107,7 @@ void QHistoryPaletteWidget::clearRows()
     m_rowList.clear();
 }
 
-void QHistoryPaletteWidget::updateUI()
-{
+void QHistoryPaletteWidget::updateUI() {
     QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || !isVisible())
         return;
@@ -182,32 +175,27 @@ void QHistoryPaletteWidget::updateUI()
 
 void QHistoryPaletteWidget::setLayersScrollBar(int) { updateUI(); }
 
-void QHistoryPaletteWidget::setUndoToolButton()
-{
+void QHistoryPaletteWidget::setUndoToolButton() {
     if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->undoCommand();
 }
 
-void QHistoryPaletteWidget::setRedoToolButton()
-{
+void QHistoryPaletteWidget::setRedoToolButton() {
     if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->redoCommand();
 }
 
-void QHistoryPaletteWidget::showEvent(QShowEvent* event)
-{
+void QHistoryPaletteWidget::showEvent(QShowEvent* event) {
     QPaletteWidget::showEvent(event);
     updateUI();
 }
 
-void QHistoryPaletteWidget::resizeEvent(QResizeEvent* event)
-{
+void QHistoryPaletteWidget::resizeEvent(QResizeEvent* event) {
     updateUI();
     QPaletteWidget::resizeEvent(event);
 }
 
-void QHistoryPaletteWidget::mousePressEvent(QMouseEvent* event)
-{
+void QHistoryPaletteWidget::mousePressEvent(QMouseEvent* event) {
     if (isVisible()) {
         setFocus(Qt::MouseFocusReason);
         m_clickedRow.reset();
@@ -229,8 +217,7 @@ void QHistoryPaletteWidget::mousePressEvent(QMouseEvent* event)
     QPaletteWidget::mousePressEvent(event);
 }
 
-void QHistoryPaletteWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void QHistoryPaletteWidget::mouseReleaseEvent(QMouseEvent* event) {
     QWorkspaceWidget* workspace = currentWorkspace();
     if (m_pressed && m_clickedRow && workspace) {
         logStream() << "Click Undo " << m_clickedIndex << "\n";

@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-QHistoryScrollArea::QHistoryScrollArea(QHistoryPaletteWidget* palette) : QFrame(palette)
-{
+QHistoryScrollArea::QHistoryScrollArea(QHistoryPaletteWidget* palette) : QFrame(palette) {
     setStyleSheet(QStringLiteral("QFrame { background: #222222; }"
                                  " QScrollBar::handle:vertical { background: #444444; min-width: 4px;"
                                  " border-radius: 2px; margin: 1px 1px 1px 3px; }"));
@@ -26,8 +25,7 @@ QHistoryScrollArea::QHistoryScrollArea(QHistoryPaletteWidget* palette) : QFrame(
     layout->addWidget(m_scrollBar);
 }
 
-void QHistoryScrollArea::wheelEvent(QWheelEvent* event)
-{
+void QHistoryScrollArea::wheelEvent(QWheelEvent* event) {
     const QPoint pixels = event->pixelDelta();
     if (!pixels.isNull()) {
         m_scrollBar->setValue(m_scrollBar->value() - pixels.y());

@@ -7,8 +7,7 @@
 #include <QVBoxLayout>
 
 QHistoryWidget::QHistoryWidget(QWidget* parent, std::shared_ptr<Command> const& command, int index, int width)
-    : QFrame(parent), m_command(command), m_index(index)
-{
+    : QFrame(parent), m_command(command), m_index(index) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setMinimumSize(width, 25);
     auto* layout = new QVBoxLayout(this);
@@ -42,23 +41,17 @@ QHistoryWidget::QHistoryWidget(QWidget* parent, std::shared_ptr<Command> const& 
 
 QString QHistoryWidget::text() const { return m_label->text(); }
 
-QString QHistoryWidget::styleSheetFor(HistoryWidgetType type)
-{
+QString QHistoryWidget::styleSheetFor(HistoryWidgetType type) {
     switch (type) {
-    case HistoryWidgetTypeCurrent:
-        return QStringLiteral("background-color: rgb(150, 150, 150); color: rgb(0, 0, 0)");
-    case HistoryWidgetTypeUndo:
-        return QStringLiteral("background-color: rgb(70, 70, 70); color: rgb(200, 200, 200)");
-    case HistoryWidgetTypeRedo:
-        return QStringLiteral("background-color: rgb(60, 60, 60); color: rgb(180, 180, 180)");
-    case HistoryWidgetTypeBase:
-        return QStringLiteral("background-color: rgb(90, 90, 90); color: rgb(200, 200, 200)");
+    case HistoryWidgetTypeCurrent: return QStringLiteral("background-color: rgb(150, 150, 150); color: rgb(0, 0, 0)");
+    case HistoryWidgetTypeUndo: return QStringLiteral("background-color: rgb(70, 70, 70); color: rgb(200, 200, 200)");
+    case HistoryWidgetTypeRedo: return QStringLiteral("background-color: rgb(60, 60, 60); color: rgb(180, 180, 180)");
+    case HistoryWidgetTypeBase: return QStringLiteral("background-color: rgb(90, 90, 90); color: rgb(200, 200, 200)");
     }
     return QString();
 }
 
-void QHistoryWidget::setType(HistoryWidgetType type)
-{
+void QHistoryWidget::setType(HistoryWidgetType type) {
     m_type = type;
     m_highlight->setStyleSheet(styleSheetFor(type));
 }

@@ -64,7 +64,8 @@ QWorkspaceWindowMenu::QWorkspaceWindowMenu(QWidget* parent, QWorkspaceWidget* wo
     m_prominentHorizontal =
         checkable(m_prominentDocksMenu, tr("Top/Bottom"), &QWorkspaceWindowMenu::setProminentDocksHorizontalAction);
     m_paletteDocksSettingsMenu->addSeparator();
-    m_lockSize = checkable(m_paletteDocksSettingsMenu, tr("Lock Size"), &QWorkspaceWindowMenu::setPaletteDocksLockSizeAction);
+    m_lockSize =
+        checkable(m_paletteDocksSettingsMenu, tr("Lock Size"), &QWorkspaceWindowMenu::setPaletteDocksLockSizeAction);
     m_scrollable =
         checkable(m_paletteDocksSettingsMenu, tr("Scrollable"), &QWorkspaceWindowMenu::setPaletteDocksScrollableAction);
     addSeparator();
@@ -74,9 +75,12 @@ QWorkspaceWindowMenu::QWorkspaceWindowMenu(QWidget* parent, QWorkspaceWidget* wo
                                            &QWorkspaceWindowMenu::setCommonMainWindowSettingsAction);
     m_mainToolbarSettingsMenu = addMenu(tr("Main Toolbar Settings"));
     m_showLabelsMenu = m_mainToolbarSettingsMenu->addMenu(tr("Show Labels"));
-    m_labelsAuto = checkable(m_showLabelsMenu, tr("Auto"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsAutoAction);
-    m_labelsShow = checkable(m_showLabelsMenu, tr("Show"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsShowAction);
-    m_labelsHide = checkable(m_showLabelsMenu, tr("Hide"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsHideAction);
+    m_labelsAuto =
+        checkable(m_showLabelsMenu, tr("Auto"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsAutoAction);
+    m_labelsShow =
+        checkable(m_showLabelsMenu, tr("Show"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsShowAction);
+    m_labelsHide =
+        checkable(m_showLabelsMenu, tr("Hide"), &QWorkspaceWindowMenu::setMainToolbarSettingsHideLabelsHideAction);
     addSeparator();
 
     // One toggle per registered palette, in the registry's (name) order; a

@@ -57,15 +57,14 @@ TEST(HelpMenuProgramTest, SystemInformationShowsTheDisplaysOpenGLRenderer) {
     const QString dialog = quarvel.waitForWindow("Quarvel: System Information", kTimeoutMs);
     ASSERT_FALSE(dialog.isEmpty()) << quarvel.standardError().toStdString();
 
-    const AccessibleWidget report = waitForWidget(quarvel, widgets, [](const AccessibleWidget& w) {
-        return w.text.contains("Current GPU Info (via OpenGL):");
-    });
+    const AccessibleWidget report = waitForWidget(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.text.contains("Current GPU Info (via OpenGL):"); });
     ASSERT_FALSE(report.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     EXPECT_TRUE(report.text.contains("    Driver Renderer: llvmpipe")) << report.text.toStdString();
     EXPECT_TRUE(report.text.contains("  Monitors:\n    #0: ")) << report.text.toStdString();
     if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
-        QProcess::execute("import",
-                          {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/system-information.png"});
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/system-information.png"});
 
     const AccessibleWidget close = waitForWidget(quarvel, widgets, named("push button", "Close"));
     ASSERT_FALSE(close.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();

@@ -58,53 +58,68 @@ TEST(QSystemInfoDialogTest, ReportHasEveryLineWithItsExactLabel) {
     std::string version;
     MacQtUtils::buildVersion(version);
     const G3D::System& system = G3D::System::instance();
-    const std::string expected =
-        "\n"
-        "  " + std::string(110, '-') + "\n"
-        "\n"
-        "  Quarvel Version: " + version + "\n"
-        "\n"
-        "  Program Filename: " + G3D::System::currentProgramFilename() + "\n"
-        "\n"
-        "  Qt Compiled Version: " QT_VERSION_STR "\n"
-        "  Qt Runtime Version: " + std::string(qVersion()) + "\n"
-        "\n"
-        "  Operating System: " + QVersionCheck::getOSVersion().toStdString() + "\n"
-        "\n"
-        "  CPU: \n"
-        "    Speed MHz: " + std::to_string(system.cpuSpeedMHz()) + "\n"
-        "    Cores: " + std::to_string(system.numCores()) + "\n"
-        "    Architecture: " + system.cpuArchitecture() + "\n"
-        "\n"
-        "  Current GPU Info (via OpenGL):\n"
-        "    Version: 2.1 Mesa 22.3.6\n"
-        "    Shader Version: 1.20\n"
-        "    Driver Vendor: Mesa\n"
-        "    Driver Renderer: llvmpipe (LLVM 15.0.6, 256 bits)\n"
-        "\n"
-        "\n"
-        "  Monitors:\n"
-        "    #0: Left\n"
-        "      Geometry: x=0 y=0 | w=1280 h=1024\n"
-        "      Device Pixel Ratio: 1.25\n"
-        "      Orientation : 2\n"
-        "      RefreshRate : 59.94\n"
-        "      VirtualGeometry: x=0 y=0 | w=2560 h=1024\n"
-        "      AvailableGeometry : x=0 y=24 | w=1280 h=1000\n"
-        "      PhysicalDotsPerInch: 96.5\n"
-        "      LogicalDotsPerInch: 96\n"
-        "      PhysicalSize : w=338.5 h=270\n"
-        "    #1: Right\n"
-        "      Geometry: x=1280 y=0 | w=1280 h=1024\n"
-        "      Device Pixel Ratio: 1.25\n"
-        "      Orientation : 2\n"
-        "      RefreshRate : 59.94\n"
-        "      VirtualGeometry: x=0 y=0 | w=2560 h=1024\n"
-        "      AvailableGeometry : x=1280 y=24 | w=1280 h=1000\n"
-        "      PhysicalDotsPerInch: 96.5\n"
-        "      LogicalDotsPerInch: 96\n"
-        "      PhysicalSize : w=338.5 h=270\n"
-        "\n";
+    const std::string expected = "\n"
+                                 "  " +
+                                 std::string(110, '-') +
+                                 "\n"
+                                 "\n"
+                                 "  Quarvel Version: " +
+                                 version +
+                                 "\n"
+                                 "\n"
+                                 "  Program Filename: " +
+                                 G3D::System::currentProgramFilename() +
+                                 "\n"
+                                 "\n"
+                                 "  Qt Compiled Version: " QT_VERSION_STR "\n"
+                                 "  Qt Runtime Version: " +
+                                 std::string(qVersion()) +
+                                 "\n"
+                                 "\n"
+                                 "  Operating System: " +
+                                 QVersionCheck::getOSVersion().toStdString() +
+                                 "\n"
+                                 "\n"
+                                 "  CPU: \n"
+                                 "    Speed MHz: " +
+                                 std::to_string(system.cpuSpeedMHz()) +
+                                 "\n"
+                                 "    Cores: " +
+                                 std::to_string(system.numCores()) +
+                                 "\n"
+                                 "    Architecture: " +
+                                 system.cpuArchitecture() +
+                                 "\n"
+                                 "\n"
+                                 "  Current GPU Info (via OpenGL):\n"
+                                 "    Version: 2.1 Mesa 22.3.6\n"
+                                 "    Shader Version: 1.20\n"
+                                 "    Driver Vendor: Mesa\n"
+                                 "    Driver Renderer: llvmpipe (LLVM 15.0.6, 256 bits)\n"
+                                 "\n"
+                                 "\n"
+                                 "  Monitors:\n"
+                                 "    #0: Left\n"
+                                 "      Geometry: x=0 y=0 | w=1280 h=1024\n"
+                                 "      Device Pixel Ratio: 1.25\n"
+                                 "      Orientation : 2\n"
+                                 "      RefreshRate : 59.94\n"
+                                 "      VirtualGeometry: x=0 y=0 | w=2560 h=1024\n"
+                                 "      AvailableGeometry : x=0 y=24 | w=1280 h=1000\n"
+                                 "      PhysicalDotsPerInch: 96.5\n"
+                                 "      LogicalDotsPerInch: 96\n"
+                                 "      PhysicalSize : w=338.5 h=270\n"
+                                 "    #1: Right\n"
+                                 "      Geometry: x=1280 y=0 | w=1280 h=1024\n"
+                                 "      Device Pixel Ratio: 1.25\n"
+                                 "      Orientation : 2\n"
+                                 "      RefreshRate : 59.94\n"
+                                 "      VirtualGeometry: x=0 y=0 | w=2560 h=1024\n"
+                                 "      AvailableGeometry : x=1280 y=24 | w=1280 h=1000\n"
+                                 "      PhysicalDotsPerInch: 96.5\n"
+                                 "      LogicalDotsPerInch: 96\n"
+                                 "      PhysicalSize : w=338.5 h=270\n"
+                                 "\n";
     EXPECT_EQ(report(glOf("2.1 Mesa 22.3.6"), {screenOf("Left", 0), screenOf("Right", 1280)}), expected);
 }
 

@@ -39,27 +39,23 @@ private:
 
 class QHistoryPaletteWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // Registered under its name, so that the workspace refreshes this one.
         registry()[QStringLiteral("Undo History")] = palette;
         palette->resize(220, 200);
         palette->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         palette->hide();
         registry().erase(QStringLiteral("Undo History"));
         delete palette;
     }
-    static std::map<QString, QPaletteWidget*>& registry()
-    {
+    static std::map<QString, QPaletteWidget*>& registry() {
         return const_cast<std::map<QString, QPaletteWidget*>&>(g_customApplication->paletteWidgets());
     }
 
-    StepCommand* run(const std::string& label, bool undoable = true)
-    {
+    StepCommand* run(const std::string& label, bool undoable = true) {
         auto* command = new StepCommand(label, undoable);
         workspace.execAndAddUndoPoint(command, "");
         return command;
@@ -67,15 +63,13 @@ protected:
     QWidget* content() const { return palette->scrollArea()->contentWidget(); }
     QScrollBar* bar() const { return palette->scrollArea()->scrollBar(); }
     QToolButton* button(const char* name) const { return palette->findChild<QToolButton*>(name); }
-    QStringList texts() const
-    {
+    QStringList texts() const {
         QStringList out;
         for (const auto& row : palette->rows())
             out << row->text();
         return out;
     }
-    const QHistoryWidget* row(int index) const
-    {
+    const QHistoryWidget* row(int index) const {
         for (const auto& row : palette->rows())
             if (row->index() == index)
                 return row.get();
@@ -83,14 +77,12 @@ protected:
     }
     // A press at a point of the content widget and a release at a palette
     // point, as the palette sees them while it holds the mouse.
-    void click(QPoint inContent, QPoint releaseAt)
-    {
+    void click(QPoint inContent, QPoint releaseAt) {
         const QPoint pressAt = palette->mapFromGlobal(content()->mapToGlobal(inContent));
         QTest::mousePress(palette, Qt::LeftButton, Qt::NoModifier, pressAt);
         QTest::mouseRelease(palette, Qt::LeftButton, Qt::NoModifier, releaseAt);
     }
-    void clickRow(int index)
-    {
+    void clickRow(int index) {
         const QHistoryWidget* target = row(index);
         ASSERT_NE(target, nullptr) << index;
         const QPoint centre = target->geometry().center();
@@ -106,8 +98,7 @@ protected:
 
 } // namespace
 
-TEST_F(QHistoryPaletteWidgetTest, EmptyHistoryShowsOnlyTheCurrentBaseRow)
-{
+TEST_F(QHistoryPaletteWidgetTest, EmptyHistoryShowsOnlyTheCurrentBaseRow) {
     palette->updateUI();
     EXPECT_TRUE(palette->isEnabled());
     EXPECT_EQ(texts(), QStringList{"Undo Limit"});
@@ -118,8 +109,7 @@ TEST_F(QHistoryPaletteWidgetTest, EmptyHistoryShowsOnlyTheCurrentBaseRow)
     EXPECT_FALSE(button("redoToolButton")->isEnabled());
 }
 
-TEST_F(QHistoryPaletteWidgetTest, RowsFollowTheQueuesAndButtonsStepOnce)
-{
+TEST_F(QHistoryPaletteWidgetTest, RowsFollowTheQueuesAndButtonsStepOnce) {
     run("One");
     run("Two");
     run("Three");
@@ -141,8 +131,7 @@ TEST_F(QHistoryPaletteWidgetTest, RowsFollowTheQueuesAndButtonsStepOnce)
     EXPECT_EQ(redoCount(), 1u);
 }
 
-TEST_F(QHistoryPaletteWidgetTest, ClickingARowUndoesOrRedoesToIt)
-{
+TEST_F(QHistoryPaletteWidgetTest, ClickingARowUndoesOrRedoesToIt) {
     struct Case {
         int undone;
         int clicked;
@@ -174,8 +163,7 @@ TEST_F(QHistoryPaletteWidgetTest, ClickingARowUndoesOrRedoesToIt)
     }
 }
 
-TEST_F(QHistoryPaletteWidgetTest, ReleaseOutsideThePaletteStillJumps)
-{
+TEST_F(QHistoryPaletteWidgetTest, ReleaseOutsideThePaletteStillJumps) {
     run("One");
     run("Two");
     const QPoint centre = row(0)->geometry().center();
@@ -184,8 +172,7 @@ TEST_F(QHistoryPaletteWidgetTest, ReleaseOutsideThePaletteStillJumps)
     EXPECT_EQ(redoCount(), 2u);
 }
 
-TEST_F(QHistoryPaletteWidgetTest, PressBelowTheListOverARowCutOffDoesNothing)
-{
+TEST_F(QHistoryPaletteWidgetTest, PressBelowTheListOverARowCutOffDoesNothing) {
     for (int i = 0; i < 30; ++i)
         run("Step " + std::to_string(i));
     bar()->setValue(0);
@@ -203,8 +190,7 @@ TEST_F(QHistoryPaletteWidgetTest, PressBelowTheListOverARowCutOffDoesNothing)
     EXPECT_EQ(redoCount(), 0u);
 }
 
-TEST_F(QHistoryPaletteWidgetTest, JumpOverACommandThatCannotBeUndoneReportsOnce)
-{
+TEST_F(QHistoryPaletteWidgetTest, JumpOverACommandThatCannotBeUndoneReportsOnce) {
     run("One");
     run("Two");
     run("Locked", false);
@@ -215,8 +201,7 @@ TEST_F(QHistoryPaletteWidgetTest, JumpOverACommandThatCannotBeUndoneReportsOnce)
     EXPECT_EQ(redoCount(), 0u);
 }
 
-TEST_F(QHistoryPaletteWidgetTest, ScrollingAloneNeverSnapsBackToTheCurrentRow)
-{
+TEST_F(QHistoryPaletteWidgetTest, ScrollingAloneNeverSnapsBackToTheCurrentRow) {
     for (int i = 0; i < 12; ++i)
         run("Step " + std::to_string(i));
     const int h = content()->height();
@@ -232,8 +217,7 @@ TEST_F(QHistoryPaletteWidgetTest, ScrollingAloneNeverSnapsBackToTheCurrentRow)
     EXPECT_EQ(bar()->value(), 25 * 13 + 25 - h);
 }
 
-TEST_F(QHistoryPaletteWidgetTest, WheelNotchMovesOnePixelAndPixelDeltaItsPixels)
-{
+TEST_F(QHistoryPaletteWidgetTest, WheelNotchMovesOnePixelAndPixelDeltaItsPixels) {
     for (int i = 0; i < 12; ++i)
         run("Step " + std::to_string(i));
     const int start = bar()->value();

@@ -197,7 +197,8 @@ TEST_F(QWorkspaceHelpMenuTest, MayaToolsOpenTheFolderOrSayItIsMissing) {
 TEST_F(QWorkspaceHelpMenuTest, ForceCrashAsksFirstAndAnsweringNoKeepsRunning) {
     auto menu = build(true);
     workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
-        workspace.boxes.push_back({box.windowTitle(), box.text(), box.informativeText(), box.detailedText(), box.icon()});
+        workspace.boxes.push_back(
+            {box.windowTitle(), box.text(), box.informativeText(), box.detailedText(), box.icon()});
         return box.button(QMessageBox::No);
     });
     usage.take();

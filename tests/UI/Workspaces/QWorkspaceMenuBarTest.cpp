@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 #include <QAction>
@@ -480,7 +481,7 @@ const Entry kBar[] = {
     {"&Window/Main Toolbar Settings/Show Labels/Auto", "", "yyy"},
     {"&Window/Main Toolbar Settings/Show Labels/Show", "", "yyy"},
     {"&Window/Main Toolbar Settings/Show Labels/Hide", "", "yyy"},
-    // The test application lists no workspace, so there is none to go back to.
+    // No workspace is listed, so there is none to go back to.
     {"Work&space/Previous Workspace", "Ctrl+`", "nnn"},
     {"Work&space/Workspace Manager...", "", "yyy"},
     {"&Help/About Quarvel", "", "yyy"},
@@ -540,6 +541,13 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
     QWorkspaceMenuBar* b = other.bar();
     ASSERT_TRUE(other.newProject());
     g_customApplication->recentProjects().clear();
+    // No workspace layouts listed, whatever earlier tests installed: the
+    // Workspace menu then holds its two fixed entries only.
+    struct NoLayouts {
+        NoLayouts() : saved(g_customApplication->workspaceUIs()) { g_customApplication->setWorkspaceUIs({}); }
+        ~NoLayouts() { g_customApplication->setWorkspaceUIs(saved); }
+        std::deque<std::string> saved;
+    } noLayouts;
     struct Top {
         const char* title;
         const char* enabled;

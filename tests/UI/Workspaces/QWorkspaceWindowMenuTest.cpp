@@ -29,12 +29,26 @@ using ::testing::Not;
 
 namespace {
 
-const QStringList kPaletteNames = {
-    "Asset Libraries",   "Brush Editor",      "Brush Presets",      "Canvas Layers",
-    "Canvas Tools",      "Clip Information",  "Colour Picker",      "Colour Swatches",
-    "Panel Control",     "Panel Information", "Panel Organiser",    "Panel Timeline",
-    "Panel Waste Bin",   "Script Editor",     "Stage Material Attributes", "Stage Materials",
-    "Stage Object Attributes", "Stage Objects", "Stage Tools",      "Undo History"};
+const QStringList kPaletteNames = {"Asset Libraries",
+                                   "Brush Editor",
+                                   "Brush Presets",
+                                   "Canvas Layers",
+                                   "Canvas Tools",
+                                   "Clip Information",
+                                   "Colour Picker",
+                                   "Colour Swatches",
+                                   "Panel Control",
+                                   "Panel Information",
+                                   "Panel Organiser",
+                                   "Panel Timeline",
+                                   "Panel Waste Bin",
+                                   "Script Editor",
+                                   "Stage Material Attributes",
+                                   "Stage Materials",
+                                   "Stage Object Attributes",
+                                   "Stage Objects",
+                                   "Stage Tools",
+                                   "Undo History"};
 
 class QWorkspaceWindowMenuTest : public ::testing::Test, protected menutest::MenuFixture {
 protected:
