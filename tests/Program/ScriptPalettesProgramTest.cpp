@@ -150,9 +150,9 @@ protected:
         if (!control.isEmpty())
             ASSERT_FALSE(waitFor(control).extents.isEmpty()) << describe();
     }
-    // From the bottom of the list: Stage Tools and Stage Material Attributes
-    // come after it.
-    void showScriptEditor() { showFromPaletteMenu({"Up", "Up", "Up"}, "Run"); }
+    // From the bottom of the list: Stage Material Attributes, Stage Tools and
+    // Undo History come after it.
+    void showScriptEditor() { showFromPaletteMenu({"Up", "Up", "Up", "Up"}, "Run"); }
 
     void screenshot(const QString& name) const
     {
