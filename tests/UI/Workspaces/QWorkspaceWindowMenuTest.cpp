@@ -262,3 +262,46 @@ TEST_F(QWorkspaceWindowMenuTest, CanvasChosenWhileCheckedRunsTheSwitchAgain) {
     open();
     EXPECT_TRUE(canvas->isChecked());
 }
+
+TEST_F(QWorkspaceWindowMenuTest, DockPreferenceEntriesFollowTheirCheckAndRecordTheirEvents) {
+    workspace.setViewportMode(ViewportModeCanvas);
+    const struct {
+        QAction* action;
+        bool (QApplicationPreferences::*read)() const;
+        void (QApplicationPreferences::*write)(bool);
+        const char* event;
+    } rows[] = {
+        {menu->paletteDocksLockSizeAction(), &QApplicationPreferences::paletteDocksLockSize,
+         &QApplicationPreferences::setPaletteDocksLockSize, "{PaletteDocks=LockSize}"},
+        {menu->paletteDocksScrollableAction(), &QApplicationPreferences::paletteDocksScrollable,
+         &QApplicationPreferences::setPaletteDocksScrollable, "{PaletteDocks=Scrollable}"},
+        {menu->commonMainWindowSettingsAction(), &QApplicationPreferences::commonMainWindowSettings,
+         &QApplicationPreferences::setCommonMainWindowSettings, "{Common=MainWindowSettings}"},
+    };
+    for (const auto& row : rows) {
+        const bool saved = (prefs->*row.read)();
+        for (bool start : {false, true}) {
+            (prefs->*row.write)(start);
+            open();
+            ASSERT_EQ(row.action->isChecked(), start) << row.event;
+            usage.take();
+            row.action->trigger();
+            EXPECT_EQ((prefs->*row.read)(), !start) << row.event;
+            EXPECT_EQ(usage.take(), std::string("Usage event: MenuWindow ") + row.event + " x1\n");
+        }
+        (prefs->*row.write)(saved);
+    }
+}
+
+TEST_F(QWorkspaceWindowMenuTest, MinimizeAndZoomSetTheMainWindowState) {
+    window.show();
+    ASSERT_EQ(g_customApplication->currentWorkSpaceWindow(), &window);
+    window.setWindowState(Qt::WindowFullScreen);
+    menu->zoomAction()->trigger();
+    EXPECT_EQ(window.windowState(), Qt::WindowFullScreen | Qt::WindowMaximized) << "added to the state";
+    usage.take();
+    menu->minimizeAction()->trigger();
+    EXPECT_EQ(window.windowState(), Qt::WindowMinimized) << "replacing the state";
+    EXPECT_EQ(usage.take(), "Usage event: MenuWindow {Window=Minimize} x1\n");
+    window.setWindowState(Qt::WindowNoState);
+}
