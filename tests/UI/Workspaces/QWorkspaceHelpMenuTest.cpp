@@ -9,6 +9,7 @@
 #include "MenuTestSupport.h"
 #include "MenuUsageCapture.h"
 #include "UI/MacQtUtils.h"
+#include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -206,6 +211,32 @@ TEST_F(QWorkspaceHelpMenuTest, ForceCrashAsksFirstAndAnsweringNoKeepsRunning) {
     ASSERT_EQ(workspace.boxes.size(), 1u);
     EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Question);
     EXPECT_EQ(usage.take(), "") << "the crash entry records no event";
+}
+
+TEST_F(QWorkspaceHelpMenuTest, NotesEntriesShowTheirViewersEvenWhenAskedNotTo) {
+    auto menu = build(false);
+    QSettings settings;
+    settings.setValue(QCustomApplication::knownIssuesKey(), true);
+    settings.setValue(QCustomApplication::versionHistoryKey(), true);
+    std::vector<std::string> titles;
+    // Closes each modal viewer as soon as it shows.
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            titles.push_back(dialog->windowTitle().toStdString());
+            dialog->reject();
+        }
+    });
+    answer.start();
+    usage.take();
+    entry(*menu, "Known Issues...")->trigger();
+    entry(*menu, "Version History...")->trigger();
+    answer.stop();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Quarvel Known Issues", "Quarvel Version History Information"}));
+    EXPECT_EQ(usage.take(), "Usage event: MenuHelp {Info=KnownIssues} x1\nUsage event: MenuHelp {Info=History} x1\n");
+    settings.remove(QCustomApplication::knownIssuesKey());
+    settings.remove(QCustomApplication::versionHistoryKey());
 }
 
 #include "QWorkspaceHelpMenuTest.moc"
