@@ -2,7 +2,13 @@
 
 #include "Base/MacUtils.h"
 
+#include <sys/utsname.h>
+
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +22,43 @@ namespace {
 std::mutex appDataMutex;
 std::string appDataFolder; // guarded by appDataMutex
 } // namespace
+
+System::System() {
+    std::ifstream cpuInfo("/proc/cpuinfo");
+    if (cpuInfo) {
+        std::ostringstream text;
+        text << cpuInfo.rdbuf();
+        m_processor.speedMHz = speedFromCpuInfo(text.str());
+    }
+    m_processor.cores = int(std::thread::hardware_concurrency());
+    utsname names{};
+    if (uname(&names) == 0)
+        m_processor.architecture = names.machine;
+}
+
+const System& System::instance() {
+    static const System system;
+    return system;
+}
+
+int System::speedFromCpuInfo(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("cpu MHz", 0) != 0)
+            continue;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            return 0;
+        const char* start = line.c_str() + colon + 1;
+        char* end = nullptr;
+        const double mhz = std::strtod(start, &end);
+        if (end == start || !std::isfinite(mhz) || mhz < 0.0 || mhz > 1.0e6)
+            return 0;
+        return int(std::lround(mhz));
+    }
+    return 0;
+}
 
 void* System::malloc(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 void* System::calloc(size_t count, size_t bytes) { return std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes); }

@@ -13,6 +13,22 @@ extern std::ostream* err;
 
 class System {
 public:
+    // The processor, read once: speed in MHz, core count and architecture;
+    // a value that cannot be read is 0 or empty.
+    struct Processor {
+        int speedMHz = 0;
+        int cores = 0;
+        std::string architecture;
+    };
+    static const System& instance();
+    const Processor& processor() const { return m_processor; }
+    int cpuSpeedMHz() const { return m_processor.speedMHz; }
+    int numCores() const { return m_processor.cores; }
+    const std::string& cpuArchitecture() const { return m_processor.architecture; }
+    // The speed named by the first "cpu MHz" line of a /proc/cpuinfo text,
+    // rounded; 0 when there is none or it does not read as a number.
+    static int speedFromCpuInfo(const std::string& text);
+
     // Plain heap blocks; malloc returns null when the block cannot be had.
     static void* malloc(size_t bytes);
     static void* calloc(size_t count, size_t bytes);
@@ -42,6 +58,10 @@ public:
     // The folder where the engine looks up its data files (the resource folder).
     static void setAppDataDir(const std::string& path);
     static std::string appDataDir();
+
+private:
+    System();
+    Processor m_processor;
 };
 
 } // namespace G3D

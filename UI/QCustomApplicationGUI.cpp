@@ -18,6 +18,7 @@
 #include "UI/Palettes/QClipInformationPaletteWidget.h"
 #include "UI/Palettes/QColorPickerPaletteWidget.h"
 #include "UI/Palettes/QColorSwatchPaletteWidget.h"
+#include "UI/Palettes/QHistoryPaletteWidget.h"
 #include "UI/Palettes/QLayersPaletteWidget.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -100,6 +101,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QColorSwatchPaletteWidget(nullptr));
     addPaletteWidget(new QBrushPresetsPaletteWidget(nullptr));
     addPaletteWidget(new QColorPickerPaletteWidget());
+    addPaletteWidget(new QHistoryPaletteWidget(nullptr));
     addPaletteWidget(new QCanvasToolsPaletteWidget(nullptr));
     addPaletteWidget(new QCanvasBrushEditorWidget(nullptr));
     addPaletteWidget(new QLayersPaletteWidget());

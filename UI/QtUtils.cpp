@@ -17,6 +17,8 @@
 #include <QToolButton>
 
 const char* const QtUtils::documentationBaseAddress = "https://docs.quarvel.app/v8/";
+const char* const QtUtils::forumAddress = "https://forum.quarvel.app/";
+const char* const QtUtils::bugSubmissionAddress = "https://quarvel.app/support/bugs/";
 
 namespace {
 

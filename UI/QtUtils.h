@@ -41,4 +41,7 @@ public:
     static void addWidthSpacer(QMessageBox& box, int width);
 
     static const char* const documentationBaseAddress;
+    // The user forum and the bug-submission page, opened from the Help menu.
+    static const char* const forumAddress;
+    static const char* const bugSubmissionAddress;
 };

@@ -10,6 +10,8 @@
 #include "UI/Workspaces/QWorkspaceViewportNoneMenu.h"
 #include "UI/Workspaces/QWorkspaceViewportStageMenu.h"
 #include "UI/Workspaces/QWorkspaceWindowMenu.h"
+#include "UI/Workspaces/QWorkspaceWorkspaceMenu.h"
+#include "UI/Workspaces/QWorkspaceHelpMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -66,6 +68,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_viewportStageMenu =
         static_cast<QWorkspaceViewportStageMenu*>(add(new QWorkspaceViewportStageMenu(this, workspace), false));
     m_windowMenu = static_cast<QWorkspaceWindowMenu*>(add(new QWorkspaceWindowMenu(this, workspace), true));
+    m_workspaceMenu = static_cast<QWorkspaceWorkspaceMenu*>(add(new QWorkspaceWorkspaceMenu(this, workspace), true));
+    m_helpMenu = static_cast<QWorkspaceHelpMenu*>(add(new QWorkspaceHelpMenu(this, workspace), true));
 
     // The canvas view's single keys: the tools but the text tool, the quick
     // mask, the favourite colours and brushes.
@@ -102,8 +106,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu,           m_editMenu,          m_projectMenu, m_playbackMenu, m_canvasMenu, m_stageMenu,
-            m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu};
+    return {m_fileMenu,           m_editMenu,          m_projectMenu, m_playbackMenu,  m_canvasMenu, m_stageMenu,
+            m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu,  m_workspaceMenu, m_helpMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -145,6 +149,9 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
     m_viewportStageMenu->setUsable(!text);
+    m_windowMenu->setUsable(true);
+    m_workspaceMenu->setUsable(true);
+    m_helpMenu->setUsable(true);
 }
 
 void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
@@ -156,6 +163,9 @@ void QWorkspaceMenuBar::shortcutMenus(std::vector<QMenu*>& menus) const {
     menus.push_back(m_stageMenu);
     menus.push_back(m_viewportCanvasMenu);
     menus.push_back(m_viewportStageMenu);
+    menus.push_back(m_windowMenu);
+    menus.push_back(m_workspaceMenu);
+    menus.push_back(m_helpMenu);
 }
 
 void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
@@ -167,6 +177,9 @@ void QWorkspaceMenuBar::shortcutMenuLabels(std::vector<QString>& labels) const {
     labels.push_back(tr("Stage"));
     labels.push_back(tr("Canvas View"));
     labels.push_back(tr("Stage View"));
+    labels.push_back(tr("Window"));
+    labels.push_back(tr("Workspace"));
+    labels.push_back(tr("Help"));
 }
 
 void QWorkspaceMenuBar::loadKeyboardShortcuts() {

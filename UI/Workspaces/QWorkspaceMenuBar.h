@@ -28,6 +28,8 @@ class QWorkspaceViewportCanvasMenu;
 class QWorkspaceViewportNoneMenu;
 class QWorkspaceViewportStageMenu;
 class QWorkspaceWindowMenu;
+class QWorkspaceWorkspaceMenu;
+class QWorkspaceHelpMenu;
 
 enum ViewportToolContextMode : int {
     ViewportToolContextModeNone = 0,
@@ -87,6 +89,8 @@ public:
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
     QWorkspaceViewportStageMenu* viewportStageMenu() const { return m_viewportStageMenu; }
     QWorkspaceWindowMenu* windowMenu() const { return m_windowMenu; }
+    QWorkspaceWorkspaceMenu* workspaceMenu() const { return m_workspaceMenu; }
+    QWorkspaceHelpMenu* helpMenu() const { return m_helpMenu; }
 
     static constexpr const char* kShortcutsGroup = "UI/KeyboardShortcuts/";
 
@@ -105,5 +109,7 @@ private:
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
     QWorkspaceViewportStageMenu* m_viewportStageMenu = nullptr;
     QWorkspaceWindowMenu* m_windowMenu = nullptr;
+    QWorkspaceWorkspaceMenu* m_workspaceMenu = nullptr;
+    QWorkspaceHelpMenu* m_helpMenu = nullptr;
     std::map<QWorkspaceSpecialShortcut, QAction*> m_specialShortcuts;
 };

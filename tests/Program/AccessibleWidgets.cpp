@@ -104,7 +104,8 @@ void collect(const QDBusConnection& bus, const ObjectReference& object, int dept
         widget.description = property(bus, child, "Description");
         widget.role = firstResult(call(bus, child.service, child.path.path(), kAccessible, "GetRoleName")).toString();
         widget.extents = extents(bus, child);
-        if (widget.role == "text" || widget.role == "spin box")
+        // A read-only text view (a report, a help text) shows as a label.
+        if (widget.role == "text" || widget.role == "spin box" || widget.role == "label")
             widget.text = firstResult(call(bus, child.service, child.path.path(), "org.a11y.atspi.Text", "GetText",
                                            {QVariant::fromValue(0), QVariant::fromValue(-1)}))
                               .toString();

@@ -68,8 +68,11 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
 
-    // Window > View Mode > Stage, from the keyboard.
+    // Window > View Mode > Stage, from the keyboard: View Mode follows
+    // Minimize and Zoom.
     quarvel.pressKey(window, "alt+w");
+    quarvel.pressKey(window, "Down");
+    quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Right");
     quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Return");

@@ -109,7 +109,8 @@ TEST_F(QShortcutEditorWidgetTest, TabsFollowTheMenusAndLeaveOutRecentFilesAndSep
     QStringList labels;
     for (int i = 0; i < t->count(); ++i)
         labels << t->tabText(i);
-    EXPECT_EQ(labels, QStringList({"File", "Edit", "Project", "Playback", "Canvas", "Stage", "Canvas View", "Stage View"}));
+    EXPECT_EQ(labels, QStringList({"File", "Edit", "Project", "Playback", "Canvas", "Stage", "Canvas View", "Stage View",
+                                   "Window", "Workspace", "Help"}));
 
     auto* fileTree = t->widget(0)->findChild<QTreeWidget*>();
     EXPECT_EQ(fileTree->headerItem()->text(0), "Menu Item");

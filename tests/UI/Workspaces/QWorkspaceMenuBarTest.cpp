@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 #include <QAction>
@@ -99,7 +100,9 @@ TEST_F(QWorkspaceMenuBarTest, BarHoldsItsMenusInOrderWithTheirStartState) {
                                    {"&View", false, true},
                                    {"&View", false, false},
                                    {"&View", false, false},
-                                   {"&Window", true, true}};
+                                   {"&Window", true, true},
+                                   {"Work&space", false, true},
+                                   {"&Help", true, true}};
     const QList<QAction*> entries = bar()->actions();
     ASSERT_EQ(entries.size(), qsizetype(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -572,6 +575,39 @@ const Entry kBar[] = {
     {"&Window/View Mode/", "", "yyy"},
     {"&Window/View Mode/Canvas", "", "yyy"},
     {"&Window/View Mode/Stage", "", "yyy"},
+    // "Minimize" has no default key: Ctrl+M is "Mute Audio".
+    {"&Window/Minimize", "", "yyy"},
+    {"&Window/Zoom", "", "yyy"},
+    {"&Window/Hide Palette Docks", "Shift+Tab", "nyy"},
+    {"&Window/Palette Docks Settings/", "", "yyy"},
+    {"&Window/Palette Docks Settings/Prominent Docks/", "", "yyy"},
+    // Keyed by the text after the last "/", which "Left/Right" holds itself.
+    {"&Window/Palette Docks Settings/Prominent Docks/Left/Left/Right", "", "yyy"},
+    {"&Window/Palette Docks Settings/Prominent Docks/Top/Top/Bottom", "", "yyy"},
+    {"&Window/Palette Docks Settings/Lock Size", "", "yyy"},
+    {"&Window/Palette Docks Settings/Scrollable", "", "yyy"},
+    {"&Window/Main Window Settings/", "", "nyy"},
+    {"&Window/Main Window Settings/Common Main Window Settings", "", "yyy"},
+    {"&Window/Main Toolbar Settings/", "", "yyy"},
+    {"&Window/Main Toolbar Settings/Show Labels/", "", "yyy"},
+    {"&Window/Main Toolbar Settings/Show Labels/Auto", "", "yyy"},
+    {"&Window/Main Toolbar Settings/Show Labels/Show", "", "yyy"},
+    {"&Window/Main Toolbar Settings/Show Labels/Hide", "", "yyy"},
+    // No workspace is listed, so there is none to go back to.
+    {"Work&space/Previous Workspace", "Ctrl+`", "nnn"},
+    {"Work&space/Workspace Manager...", "", "yyy"},
+    {"&Help/About Quarvel", "", "yyy"},
+    {"&Help/Quarvel Documentation...", "", "yyy"},
+    {"&Help/Quarvel Tutorials...", "", "yyy"},
+    {"&Help/Quarvel Example Project...", "", "yyy"},
+    {"&Help/Quarvel Forum...", "", "yyy"},
+    {"&Help/Quarvel Bug Submission...", "", "yyy"},
+    {"&Help/Introduction Window...", "", "yyy"},
+    {"&Help/Quick Start Hints Window...", "", "yyy"},
+    {"&Help/Version History...", "", "yyy"},
+    {"&Help/Known Issues...", "", "yyy"},
+    {"&Help/System Information...", "", "yyy"},
+    {"&Help/Show Maya Tools in Finder...", "", "yyy"},
 };
 
 // Every entry of every menu on the bar: path to action.
@@ -618,6 +654,13 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
     QWorkspaceMenuBar* b = other.bar();
     ASSERT_TRUE(other.newProject());
     g_customApplication->recentProjects().clear();
+    // No workspace layouts listed, whatever earlier tests installed: the
+    // Workspace menu then holds its two fixed entries only.
+    struct NoLayouts {
+        NoLayouts() : saved(g_customApplication->workspaceUIs()) { g_customApplication->setWorkspaceUIs({}); }
+        ~NoLayouts() { g_customApplication->setWorkspaceUIs(saved); }
+        std::deque<std::string> saved;
+    } noLayouts;
     struct Top {
         const char* title;
         const char* enabled;
@@ -632,7 +675,9 @@ TEST_F(QWorkspaceMenuBarWalkTest, EveryMenuOfTheBarMatchesItsTableInEachViewport
                         {"&View", "nnn", "ynn"},
                         {"&View", "yyy", "nyn"},
                         {"&View", "yyy", "nny"},
-                        {"&Window", "yyy", "yyy"}};
+                        {"&Window", "yyy", "yyy"},
+                        {"Work&space", "yyy", "yyy"},
+                        {"&Help", "yyy", "yyy"}};
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         other.workspace.setViewportMode(ViewportMode(mode));

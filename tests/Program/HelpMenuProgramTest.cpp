@@ -1,0 +1,76 @@
+// The Help menu in the running program, driven from outside the way a user
+// does it: Help > System Information... shows the report with the OpenGL
+// driver the display gives (llvmpipe on the virtual display), and Close
+// ends it.
+
+#include "AccessibleWidgets.h"
+#include "QuarvelProcess.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+// The first showing widget that matches, once it has a place on the screen.
+AccessibleWidget waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
+                               const std::function<bool(const AccessibleWidget&)>& matches) {
+    AccessibleWidget found;
+    quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
+            const int index = findWidget(showing, matches);
+            if (index >= 0 && !showing[index].extents.isEmpty())
+                found = showing[index];
+            return !found.extents.isEmpty();
+        },
+        kTimeoutMs);
+    return found;
+}
+
+std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
+    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
+}
+
+} // namespace
+
+TEST(HelpMenuProgramTest, SystemInformationShowsTheDisplaysOpenGLRenderer) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({});
+    const QString window = quarvel.waitForWindow("Quarvel", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+
+    const AccessibleWidget help = waitForWidget(quarvel, widgets, named("menu item", "Help"));
+    ASSERT_FALSE(help.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(help.extents.center());
+    const AccessibleWidget entry = waitForWidget(quarvel, widgets, named("menu item", "System Information..."));
+    ASSERT_FALSE(entry.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(entry.extents.center());
+    const QString dialog = quarvel.waitForWindow("Quarvel: System Information", kTimeoutMs);
+    ASSERT_FALSE(dialog.isEmpty()) << quarvel.standardError().toStdString();
+
+    const AccessibleWidget report = waitForWidget(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.text.contains("Current GPU Info (via OpenGL):"); });
+    ASSERT_FALSE(report.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    EXPECT_TRUE(report.text.contains("    Driver Renderer: llvmpipe")) << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains("  Monitors:\n    #0: ")) << report.text.toStdString();
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/system-information.png"});
+
+    const AccessibleWidget close = waitForWidget(quarvel, widgets, named("push button", "Close"));
+    ASSERT_FALSE(close.extents.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.click(close.extents.center());
+    EXPECT_TRUE(
+        quarvel.pollUntil([&] { return quarvel.visibleWindows("Quarvel: System Information").isEmpty(); }, kTimeoutMs));
+    quarvel.requestClose(window);
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
+}
