@@ -116,13 +116,42 @@ protected:
     }
     std::string describe() const { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); }
 
+    // The registered palettes in the order both the Window menu and the
+    // windows toolbar's palette menu list them, read from the Window menu,
+    // whose entries are on the accessibility bus.
+    QStringList paletteNames()
+    {
+        QStringList names;
+        const AccessibleWidget menu = waitFor([](const AccessibleWidget& w) {
+            return w.name == "Window" && w.role.contains("menu") && !w.role.contains("item ");
+        });
+        EXPECT_FALSE(menu.extents.isEmpty()) << describe();
+        if (menu.extents.isEmpty())
+            return names;
+        quarvel.click(menu.extents.center());
+        const AccessibleWidget first = waitFor([](const AccessibleWidget& w) {
+            return w.name == "Asset Libraries" && w.role.contains("menu item");
+        });
+        EXPECT_FALSE(first.extents.isEmpty()) << describe();
+        for (const AccessibleWidget& w : widgets.showing(quarvel.pid()))
+            if (w.role.contains("menu item") && w.extents.left() == first.extents.left() &&
+                w.extents.top() >= first.extents.top())
+                names << w.name;
+        quarvel.pressKey("Escape");
+        return names;
+    }
+
     // Shows a palette from the windows toolbar's palette menu (its "More"
     // button, the one just before the workspace box of the Canvas workspace)
-    // and waits for one of its controls (for the menu to close without one). The menu's entries are not on the
-    // accessibility bus, so they are reached with the arrow keys: the menu
-    // lists the palettes by name.
-    void showFromPaletteMenu(const QStringList& keys, const QString& control)
+    // and waits for one of its controls (for the menu to close without one).
+    // The menu's entries are not on the accessibility bus (a tool button's
+    // pop-up menu has no place in Qt's tree), so the palette is reached with
+    // the arrow keys at its place in the list.
+    void showFromPaletteMenu(const QString& palette, const QString& control)
     {
+        const int place = int(paletteNames().indexOf(palette));
+        ASSERT_GE(place, 0) << palette.toStdString() << "\n" << describe();
+        const QStringList keys(place + 1, "Down");
         ASSERT_FALSE(waitFor([](const AccessibleWidget& w) {
                          return w.role == "combo box" && w.name == "Canvas Drawing";
                      }).extents.isEmpty())
@@ -150,10 +179,7 @@ protected:
         if (!control.isEmpty())
             ASSERT_FALSE(waitFor(control).extents.isEmpty()) << describe();
     }
-    // Counted from the top: the twelve names before "Script Editor" (from
-    // "Asset Libraries" to "Panel Timeline") stay put when stage palettes,
-    // which sort after it, are added.
-    void showScriptEditor() { showFromPaletteMenu(QStringList(13, "Down"), "Run"); }
+    void showScriptEditor() { showFromPaletteMenu("Script Editor", "Run"); }
 
     void screenshot(const QString& name) const
     {
@@ -217,9 +243,8 @@ TEST_F(ScriptPalettesProgramTest, BothPalettesShowAndATypedScriptPrintsIntoTheOu
     // Colour Swatches starts as a page behind Colour Picker: its entry is
     // ticked, so the first choice takes it out of the dock and the second
     // shows it in a window of its own.
-    const QStringList colourSwatches(8, "Down");
-    ASSERT_NO_FATAL_FAILURE(showFromPaletteMenu(colourSwatches, QString()));
-    ASSERT_NO_FATAL_FAILURE(showFromPaletteMenu(colourSwatches, "Swatch Library:"));
+    ASSERT_NO_FATAL_FAILURE(showFromPaletteMenu("Colour Swatches", QString()));
+    ASSERT_NO_FATAL_FAILURE(showFromPaletteMenu("Colour Swatches", "Swatch Library:"));
     screenshot("colour-swatches.png");
     ASSERT_NO_FATAL_FAILURE(showScriptEditor());
     ASSERT_TRUE(quarvel.pollUntil([&] { return !quarvel.visibleWindows("Script Editor").isEmpty(); }, kTimeoutMs))
