@@ -1,10 +1,13 @@
 #pragma once
 // The "&File" menu: new, open, open recent, close and save of the project,
 // each a thin slot that records its usage event and takes the workspace's
-// project road. Entries whose operations are not in this program yet (save
-// as, export, the imports, running a script) are present and stay disabled.
+// project road, and the imports. Entries whose operations are not in this
+// program yet (the scene dump) are present and stay disabled.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
+
+#include <map>
+#include <string>
 
 class QAction;
 
@@ -27,6 +30,13 @@ public:
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
     QAction* runPythonScriptAction() const { return m_runPythonScript; }
+    QAction* importProjectPanelsAction() const { return m_importProjectPanels; }
+    QAction* importPanelsAction() const { return m_importPanels; }
+    QAction* importImagesAsPanelsAction() const { return m_importImagesAsPanels; }
+    QAction* importImageAsLayerAction() const { return m_importImageAsLayer; }
+    // Development entries: null unless development features are shown.
+    QAction* importGeometryAction() const { return m_importGeometry; }
+    QAction* importAudioClipAction() const { return m_importAudioClip; }
 
 public slots:
     void updateMenuShow() override;
@@ -49,6 +59,24 @@ public slots:
     // interpreter; says so when the plug-in is not there.
     void setRunPythonScriptAction();
 
+    // The imports: each completes the running tool, asks for the files in
+    // the folder it remembers and brings them into the open project. The
+    // panel imports run as progress jobs; the others are one undo step.
+    void setFileImportProjectPanelFilesAction();
+    void setFileImportPanelsAction();
+    void setFileImportImagesAsPanelsAction();
+    void setFileImportImageAsLayerAction();
+    void setFileImportGeometryAction();
+    void setFileImportAudioClipAction();
+
+public:
+    // One new panel per chosen image file, the first made current.
+    void importImagesAsPanels();
+    // The types each file dialog offers: extension to description.
+    static std::map<std::string, std::string> imageFileTypes();
+    static std::map<std::string, std::string> geometryFileTypes();
+    static std::map<std::string, std::string> audioFileTypes();
+
 private:
     void rebuildOpenRecent();
     bool projectOpen() const;
@@ -67,4 +95,10 @@ private:
     QAction* m_importXMLAudio = nullptr;
     QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
+    QAction* m_importProjectPanels = nullptr;
+    QAction* m_importPanels = nullptr;
+    QAction* m_importImagesAsPanels = nullptr;
+    QAction* m_importImageAsLayer = nullptr;
+    QAction* m_importGeometry = nullptr;
+    QAction* m_importAudioClip = nullptr;
 };
