@@ -34,62 +34,62 @@ QString QAssetsTreeWidget::singleAssetMimeType(int type)
     }
 }
 
+std::vector<std::shared_ptr<AssetEntry>> QAssetsTreeWidget::selectedEntryCopies() const
+{
+    std::vector<std::shared_ptr<AssetEntry>> copies;
+    for (QTreeWidgetItem* item : selectedItems())
+        if (const std::shared_ptr<AssetEntry> entry = m_palette ? m_palette->entryOf(item) : nullptr)
+            copies.push_back(std::make_shared<AssetEntry>(*entry));
+    return copies;
+}
+
 QMimeData* QAssetsTreeWidget::selectionMimeData() const
 {
-    std::vector<CanvasAssetsPayload::Entry> entries;
-    int singleType = 0;
-    std::string singlePath;
-    for (QTreeWidgetItem* item : selectedItems()) {
-        const std::shared_ptr<AssetEntry> entry = m_palette ? m_palette->entryOf(item) : nullptr;
+    const QList<QTreeWidgetItem*> selection = selectedItems();
+    if (selection.size() == 1) {
+        const std::shared_ptr<AssetEntry> entry = m_palette ? m_palette->entryOf(selection.front()) : nullptr;
         if (!entry)
-            continue;
-        const AssetEntry copy(*entry);
-        std::string typeName;
-        AssetEntry::typeToString(copy.type, typeName);
-        entries.push_back({typeName, copy.filePath});
-        singleType = copy.type;
-        singlePath = copy.filePath;
-    }
-    if (entries.empty())
-        return nullptr;
-    auto* data = new QMimeData();
-    if (entries.size() == 1) {
-        const QString mime = singleAssetMimeType(singleType);
-        if (mime.isEmpty()) {
-            delete data;
             return nullptr;
-        }
-        data->setData(mime, QByteArray::fromStdString(singlePath));
-    } else {
-        data->setData(QLatin1String(CanvasAssetsPayload::kMimeType), CanvasAssetsPayload::write(entries));
+        const AssetEntry copy(*entry);
+        return QAssetsPaletteWidget::assetMimeData(copy, copy.filePath);
     }
-    return data;
+    return QAssetsPaletteWidget::assetsMimeData(selectedEntryCopies());
 }
 
 void QAssetsTreeWidget::mousePressEvent(QMouseEvent* event)
 {
+    if (isVisible()) {
+        m_pressed = true;
+        m_pressPosition = event->globalPosition().toPoint();
+    }
     QTreeWidget::mousePressEvent(event);
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressPosition = event->globalPosition().toPoint();
+}
+
+bool QAssetsTreeWidget::beyondDragDistance(const QPoint& press, const QPoint& now)
+{
+    const QPoint moved = now - press;
+    return std::sqrt(float(moved.x()) * float(moved.x()) + float(moved.y()) * float(moved.y())) >
+           float(kDragDistance);
 }
 
 void QAssetsTreeWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_pressed || !currentItem() || !m_palette ||
+        !beyondDragDistance(m_pressPosition, event->globalPosition().toPoint())) {
         QTreeWidget::mouseMoveEvent(event);
         return;
     }
-    const QPoint moved = event->globalPosition().toPoint() - m_pressPosition;
-    if (std::hypot(double(moved.x()), double(moved.y())) <= kDragDistance)
+    if (selectedItems().size() == 1) {
+        const std::shared_ptr<AssetEntry> entry = m_palette->entryOf(currentItem());
+        if (!entry)
+            return;
+        auto copy = std::make_shared<AssetEntry>(*entry);
+        m_palette->dragAsset(copy, copy->filePath);
         return;
-    m_pressed = false;
-    QMimeData* data = selectionMimeData();
-    if (!data)
-        return;
-    logStream() << "DRAG  " << data->formats().join(QLatin1Char(' ')).toStdString() << "\n";
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction);
+    }
+    std::vector<std::shared_ptr<AssetEntry>> copies = selectedEntryCopies();
+    m_palette->dragAssets(copies);
+    QTreeWidget::mouseMoveEvent(event);
 }
 
 void QAssetsTreeWidget::mouseReleaseEvent(QMouseEvent* event)

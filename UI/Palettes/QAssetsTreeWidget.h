@@ -6,6 +6,11 @@
 #include <QPoint>
 #include <QTreeWidget>
 
+#include <memory>
+#include <vector>
+
+class AssetEntry;
+
 class QAssetsPaletteWidget;
 class QMimeData;
 
@@ -17,9 +22,12 @@ public:
     // The MIME type one asset of the type travels under; empty for types
     // never dragged alone (libraries, unknown files).
     static QString singleAssetMimeType(int type);
-    // The drag data of the selected items' entries; null when none can be
-    // dragged.
+    // The drag data a drag of the selection carries: one row its entry
+    // alone (null for a library), any other number the list.
     QMimeData* selectionMimeData() const;
+    // Whether the pointer has moved far enough from the press for a drag:
+    // more than 8 pixels.
+    static bool beyondDragDistance(const QPoint& press, const QPoint& now);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -27,6 +35,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::vector<std::shared_ptr<AssetEntry>> selectedEntryCopies() const;
+
     QAssetsPaletteWidget* m_palette = nullptr;
     bool m_pressed = false;
     QPoint m_pressPosition;

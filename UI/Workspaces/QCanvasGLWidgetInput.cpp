@@ -1165,7 +1165,7 @@ bool QCanvasGLWidget::dropAssetUuids(const QMimeData* data, bool fromThisApplica
     for (const char* mime : {kAssetImageMime, kAssetLayeredImageMime}) {
         if (data->hasFormat(QLatin1String(mime))) {
             const std::string uuid = QString::fromUtf8(data->data(QLatin1String(mime))).toStdString();
-            if (!uuid.empty() && uuid.size() <= CanvasAssetsPayload::kMaxStringLength)
+            if (!uuid.empty() && uuid.size() <= CanvasAssetsPayload::kMaxPathLength)
                 uuids.push_back(uuid);
         }
     }
@@ -1178,7 +1178,7 @@ bool QCanvasGLWidget::dropAssetUuids(const QMimeData* data, bool fromThisApplica
         for (const CanvasAssetsPayload::Entry& e : entries) {
             const AssetEntryType type = AssetEntry::stringToType(e.typeName);
             if (type == AssetEntryTypeImage || type == AssetEntryTypeLayeredImage)
-                uuids.push_back(e.uuid);
+                uuids.push_back(e.path);
             else
                 ++ignored;
         }

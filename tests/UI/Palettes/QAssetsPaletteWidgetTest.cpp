@@ -2,7 +2,9 @@
 
 #include "../PanelProjectFixture.h"
 #include "Base/FileSystem.h"
+#include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
+#include "Core/Canvas.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
 #include "UI/AssetEntryPreview.h"
 #include "UI/QPreviewImageLabel.h"
@@ -10,6 +12,8 @@
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -534,4 +538,197 @@ TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)
             ++without;
     }
     EXPECT_GT(without, 0);
+}
+
+// ---------------------------------------------------------------- placing and dragging
+
+namespace {
+
+std::shared_ptr<AssetEntry> assetEntry(AssetEntryType type, const std::string& relative,
+                                       const std::shared_ptr<AssetEntry>& parent = nullptr)
+{
+    auto entry = std::make_shared<AssetEntry>();
+    entry->type = type;
+    entry->libraryId = "local";
+    entry->relativePath = relative;
+    entry->name = std::filesystem::path(relative).filename().string();
+    entry->filePath = "/L/" + relative;
+    if (parent)
+        parent->children.push_back(entry);
+    return entry;
+}
+
+std::vector<std::string> relativePaths(const std::vector<std::shared_ptr<AssetEntry>>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : entries)
+        out.push_back(entry->relativePath);
+    return out;
+}
+
+using Model = std::tuple<std::string, std::string, std::string>;
+
+} // namespace
+
+TEST(QAssetsPalettePlacement, FoldersAreWalkedBreadthFirstAndSortedByTheViewportMode)
+{
+    // Shots/ holds a.png, b.psd, m.obj and sub/c.png.
+    auto shots = assetEntry(AssetEntryTypeGroup, "Shots");
+    auto sub = assetEntry(AssetEntryTypeGroup, "Shots/sub", shots);
+    assetEntry(AssetEntryTypeImage, "Shots/sub/c.png", sub);
+    assetEntry(AssetEntryTypeImage, "Shots/a.png", shots);
+    assetEntry(AssetEntryTypeLayeredImage, "Shots/b.psd", shots);
+    assetEntry(AssetEntryTypeGeometry, "Shots/m.obj", shots);
+    const auto canvas = QAssetsPaletteWidget::sortForPlacement({shots}, ViewportModeCanvas);
+    EXPECT_EQ(relativePaths(canvas.images), (std::vector<std::string>{"Shots/a.png", "Shots/sub/c.png"}));
+    EXPECT_EQ(relativePaths(canvas.layeredImages), (std::vector<std::string>{"Shots/b.psd"}));
+    EXPECT_TRUE(canvas.geometry.empty());
+    EXPECT_TRUE(canvas.skipped.empty());
+
+    // Furniture/ holds chair.obj and Chairs/stool.obj, and an image.
+    auto furniture = assetEntry(AssetEntryTypeGroup, "Furniture");
+    auto chairs = assetEntry(AssetEntryTypeGroup, "Furniture/Chairs", furniture);
+    assetEntry(AssetEntryTypeGeometry, "Furniture/Chairs/stool.obj", chairs);
+    assetEntry(AssetEntryTypeGeometry, "Furniture/chair.obj", furniture);
+    assetEntry(AssetEntryTypeImage, "Furniture/look.png", furniture);
+    const auto stage = QAssetsPaletteWidget::sortForPlacement({furniture}, ViewportModeStage);
+    EXPECT_EQ(stage.geometry, (std::vector<Model>{{"local", "Furniture/chair.obj", "Furniture"},
+                                                  {"local", "Furniture/Chairs/stool.obj", "Furniture/Chairs"}}));
+    EXPECT_TRUE(stage.images.empty());
+    EXPECT_TRUE(stage.skipped.empty());
+
+    // Selected assets the mode cannot place are named; panels go in any mode.
+    struct Case {
+        AssetEntryType type;
+        int mode;
+        bool skipped;
+    } cases[] = {
+        {AssetEntryTypeImage, ViewportModeStage, true},     {AssetEntryTypeLayeredImage, ViewportModeNone, true},
+        {AssetEntryTypeGeometry, ViewportModeCanvas, true}, {AssetEntryTypeAudio, ViewportModeCanvas, true},
+        {AssetEntryTypeLibrary, ViewportModeStage, true},   {AssetEntryTypePanel, ViewportModeStage, false},
+        {AssetEntryTypePanel, ViewportModeNone, false},     {AssetEntryTypeGeometry, ViewportModeStage, false},
+    };
+    for (const Case& c : cases) {
+        const auto placed = QAssetsPaletteWidget::sortForPlacement({assetEntry(c.type, "x/y.z")}, c.mode);
+        EXPECT_EQ(placed.skipped, c.skipped ? std::vector<std::string>{"x/y.z"} : std::vector<std::string>{})
+            << int(c.type) << " " << c.mode;
+    }
+}
+
+TEST(QAssetsPalettePayload, OneAssetIsItsPathAndAListIsCountThenTypeAndPathPairs)
+{
+    auto image = assetEntry(AssetEntryTypeImage, "a.png");
+    std::unique_ptr<QMimeData> one(QAssetsPaletteWidget::assetMimeData(*image, image->filePath));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->formats(), QStringList{"application/x-quarvel-asset-image"});
+    EXPECT_EQ(one->data("application/x-quarvel-asset-image"), QByteArray("/L/a.png"));
+    EXPECT_EQ(QAssetsPaletteWidget::assetMimeData(*assetEntry(AssetEntryTypeLibrary, "L"), "/L"), nullptr);
+
+    std::unique_ptr<QMimeData> list(
+        QAssetsPaletteWidget::assetsMimeData({image, assetEntry(AssetEntryTypeGeometry, "m.obj"), nullptr}));
+    EXPECT_EQ(list->formats(), QStringList{CanvasAssetsPayload::kMimeType});
+    const QByteArray expected("\x03\x00\x00\x00Image\x00/L/a.png\x00Geometry\x00/L/m.obj\x00\x00\x00", 39);
+    EXPECT_EQ(list->data(CanvasAssetsPayload::kMimeType), expected);
+    std::unique_ptr<QMimeData> none(QAssetsPaletteWidget::assetsMimeData({}));
+    EXPECT_EQ(none->data(CanvasAssetsPayload::kMimeType), QByteArray("\x00\x00\x00\x00", 4));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddInCanvasModePlacesTheFolderAsOneUndoStep)
+{
+    open();
+    makeImage("Shots/a.png", "4x4");
+    makeImage("Shots/sub/c.png", "2x2");
+    std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/psd/imagemagick-layers.psd",
+                               library() + "/Shots/b.psd");
+    touch("Shots/m.obj");
+    workspace.setViewportMode(ViewportModeCanvas);
+    palette.updateUI();
+    ASSERT_TRUE(item("Shots"));
+    select(item("Shots"));
+    item("Shots")->setSelected(true);
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const int before = canvas->layerCount();
+    const size_t steps = workspace.undoQueue().size();
+    ASSERT_TRUE(button("addToolButton")->isVisible());
+    palette.setAddToolButton();
+    // Two images and the PSD's two layers.
+    EXPECT_EQ(canvas->layerCount(), before + 4);
+    ASSERT_EQ(workspace.undoQueue().size(), steps + 1);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Add Assets");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)
+{
+    open();
+    makeImage("photo.png", "4x4");
+    // A panel file of the project copied into the library.
+    std::filesystem::copy_file(project()->panel(size_t(0))->currentFilePath(), library() + "/Kept.zqn");
+    palette.updateUI();
+    workspace.setViewportMode(ViewportModeStage);
+    item("photo.png")->setSelected(true);
+    palette.setAddToolButton();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Asset Import Error");
+    EXPECT_EQ(boxes[0].text, "Unkown Supported Assets Skipped:\n\n\"photo.png\"\n");
+
+    palette.assetTree()->clearSelection();
+    item("Kept.zqn")->setSelected(true);
+    palette.setAddToolButton();
+    palette.setAddToolButton();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_NE(uuid(1), uuid(2));
+    EXPECT_NE(uuid(0), uuid(1));
+    // Each placement goes after the current panel and becomes current.
+    EXPECT_EQ(project()->currentPanel(), project()->panel(size_t(2)));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ADamagedPanelFileAddsNoPanelOfThePlacement)
+{
+    open();
+    std::filesystem::copy_file(project()->panel(size_t(0))->currentFilePath(), library() + "/Good.zqn");
+    touch("Worse.zqn", 30);
+    palette.updateUI();
+    item("Good.zqn")->setSelected(true);
+    item("Worse.zqn")->setSelected(true);
+    palette.setAddToolButton();
+    EXPECT_EQ(project()->panelCount(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith("Panel failed to load:\n  ")) << boxes[0].text.toStdString();
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ThePreviewStartsADragOnlyBeyondEightPixels)
+{
+    open();
+    makeImage("photo.png", "4x4");
+    palette.updateUI();
+    std::vector<QByteArray> dragged;
+    palette.setDragRunner([&](QDrag& drag) {
+        dragged.push_back(drag.mimeData()->data("application/x-quarvel-asset-image"));
+    });
+    QPreviewImageLabel* label = palette.previewImageLabel();
+    const std::shared_ptr<AssetEntry> entry = palette.entryOf(item("photo.png"));
+    ASSERT_TRUE(entry);
+    label->setAsset(entry, entry->filePath);
+    label->show();
+    auto send = [&](QEvent::Type type, QPoint global) {
+        QMouseEvent event(type, QPointF(5, 5), QPointF(global), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &event);
+    };
+    send(QEvent::MouseButtonPress, {100, 100});
+    send(QEvent::MouseMove, {108, 100});
+    EXPECT_TRUE(dragged.empty());
+    send(QEvent::MouseMove, {109, 100});
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0].toStdString(), library() + "/photo.png");
+    send(QEvent::MouseButtonRelease, {109, 100});
+    EXPECT_FALSE(label->pressed());
+    // Once released, moving starts nothing.
+    send(QEvent::MouseMove, {140, 100});
+    EXPECT_EQ(dragged.size(), 1u);
 }
