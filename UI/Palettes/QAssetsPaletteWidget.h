@@ -118,6 +118,13 @@ public:
     using DragRunner = std::function<void(QDrag& drag)>;
     void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
+    // The project's own library folder, ending in "/"; empty without a project.
+    std::string projectLibraryFolder() const;
+    // Asks for a name through the workspace's dialog runner, as a sheet on
+    // the palette's window; false when cancelled.
+    bool askName(const QString& label, const QString& initial, QString& text);
+    void refuseName(const QString& title, const QString& text);
+
 public slots:
     void setRefreshToolButton();
     void setManageToolButton();
@@ -155,12 +162,6 @@ private:
     void toggleColumn(bool& flag);
     QString libraryText(const std::string& libraryId) const;
     QIcon typeIcon(AssetEntryType type);
-    // The project's own library folder, ending in "/"; empty without a project.
-    std::string projectLibraryFolder() const;
-    // Asks for a name through the workspace's dialog runner; false when
-    // cancelled.
-    bool askName(const QString& label, const QString& initial, QString& text);
-    void refuseName(const QString& title, const QString& text);
 
     std::unique_ptr<Ui_AssetsPaletteWidget> m_ui;
     QAssetsTreeWidget* m_assetTree = nullptr;

@@ -5,7 +5,11 @@
 #include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "UI/Palettes/LayersDragPayload.h"
+#include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
+#include "UI/Palettes/QTreeDropOverlay.h"
 #include "UI/AssetEntryPreview.h"
 #include "UI/QPreviewImageLabel.h"
 #include "UI/QUpdateAssetThumbnailsThread.h"
@@ -731,4 +735,182 @@ TEST_F(QAssetsPaletteWidgetTest, ThePreviewStartsADragOnlyBeyondEightPixels)
     // Once released, moving starts nothing.
     send(QEvent::MouseMove, {140, 100});
     EXPECT_EQ(dragged.size(), 1u);
+}
+
+// ---------------------------------------------------------------- drops onto the tree
+
+namespace {
+
+// A bitmap layer of the canvas with one opaque colour over a rectangle and
+// a half-transparent pixel at its top-left corner.
+std::shared_ptr<Layer> paintedLayer(Canvas& canvas, const std::string& label, int x, int y, int w, int h)
+{
+    auto layer = std::make_shared<Layer>(label, LayerType::Bitmap);
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) {
+            uint8_t* pixel = layer->getPixel(column, row, true, true);
+            pixel[0] = 200;
+            pixel[1] = 40;
+            pixel[2] = 10;
+            pixel[3] = row == y && column == x ? 128 : 255;
+        }
+    layer->generateBoundingBox();
+    canvas.addLayer(layer, std::string(), false, false);
+    return layer;
+}
+
+} // namespace
+
+TEST_F(QAssetsPaletteWidgetTest, PanelsDroppedOnEmptySpaceAreWrittenIntoTheProjectLibraryWithoutADialog)
+{
+    makeProject(4);
+    palette.show();
+    palette.updateUI();
+    project()->panel(size_t(2))->setName(project()->panel(size_t(0))->name());
+    project()->panel(size_t(3))->setName("../x");
+    const std::string firstPath = project()->panel(size_t(0))->currentFilePath();
+    QMimeData data;
+    data.setData(PanelDragPayload::kPanelsMimeType, PanelDragPayload::write(uuids({0, 1, 2, 3})));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    // Below the last row: the whole list is framed and the project's library is the target.
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    ASSERT_TRUE(tree->overlay());
+    EXPECT_TRUE(tree->overlay()->frameMode);
+    EXPECT_EQ(tree->overlay()->geometry(), tree->viewport()->rect());
+    EXPECT_TRUE(tree->targetKey().empty());
+    tree->dropWith(&data, &source);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(tree->overlay()->isVisible());
+    const std::string name0 = project()->panel(size_t(0))->name();
+    const std::string name1 = project()->panel(size_t(1))->name();
+    EXPECT_TRUE(exists(name0 + ".zqn"));
+    EXPECT_TRUE(exists(name1 + ".zqn"));
+    // The panel whose name would leave the folder stays inside it.
+    EXPECT_TRUE(exists(".._x.zqn"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(library()).parent_path() / "x.zqn"));
+    // The panels keep their own files.
+    EXPECT_EQ(project()->panel(size_t(0))->currentFilePath(), firstPath);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Exporting Panels");
+    EXPECT_EQ(boxes[0].detailedText.toStdString(), "File already exists: \"" + name0 + "\"\n");
+    // The new files are listed.
+    EXPECT_TRUE(item(name0 + ".zqn"));
+
+    // Data from outside this application is not taken.
+    EXPECT_FALSE(tree->dragEnterWith(&data, nullptr));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, HoveringAFileMarksItsFolderAndALayerIsWrittenAsAPngWithItsAlpha)
+{
+    open();
+    makeImage("Sky/far.png", "2x2");
+    palette.updateUI();
+    ASSERT_TRUE(item("Sky"));
+    palette.resize(600, 900);
+    libraryItem()->setExpanded(true);
+    item("Sky")->setExpanded(true);
+    QCoreApplication::processEvents();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const std::shared_ptr<Layer> sky = paintedLayer(*canvas, "Sky", 3, 2, 4, 3);
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{project()->currentPanelUuid(), sky->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    const QRect folderRow = tree->visualItemRect(item("Sky"));
+    const QRect fileRow = tree->visualItemRect(item("Sky/far.png"));
+    ASSERT_TRUE(fileRow.isValid());
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, fileRow.center()));
+    EXPECT_FALSE(tree->overlay()->frameMode);
+    EXPECT_EQ(tree->overlay()->geometry(), folderRow.adjusted(2, 2, -2, 0));
+    EXPECT_EQ(tree->targetKey(), library() + "/Sky");
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    EXPECT_EQ(tree->overlay()->geometry(), folderRow.adjusted(2, 2, -2, -2));
+    EXPECT_EQ(tree->targetKey(), library() + "/Sky");
+
+    // A cancelled name writes nothing.
+    int cancelled = 0;
+    workspace.setDialogRunner([&](QDialog&) {
+        ++cancelled;
+        return int(QDialog::Rejected);
+    });
+    tree->dropWith(&data, &source);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(exists("Sky/Sky.png"));
+    answerName("Sky");
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "New Image file name:  ");
+    EXPECT_EQ(asked[0].second, "Sky");
+    EXPECT_TRUE(boxes.empty());
+    const QImage written(QString::fromStdString(library() + "/Sky/Sky.png"));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(4, 3));
+    EXPECT_EQ(qAlpha(written.pixel(0, 0)), 128);
+    EXPECT_EQ(written.pixel(1, 1), qRgba(200, 40, 10, 255));
+    EXPECT_FALSE(exists("Sky/Sky.png.temp.png"));
+
+    // The same name again is refused and nothing is written.
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Filename alread exists ")) << boxes[0].text.toStdString();
+}
+
+TEST_F(QAssetsPaletteWidgetTest, SeveralLayersAreOnePsdOverTheUnionOfTheirBoxes)
+{
+    open();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto a = paintedLayer(*canvas, "A", 2, 3, 4, 2);  // x 2..5, y 3..4
+    const auto b = paintedLayer(*canvas, "B", 10, 1, 3, 3); // x 10..12, y 1..3
+    const auto c = paintedLayer(*canvas, "C", 5, 6, 2, 5);  // x 5..6, y 6..10
+    const std::string panel = project()->currentPanelUuid();
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{panel, a->uuid(), true}, {panel, b->uuid(), true}, {panel, c->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    answerName("Exported Layers");
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].second, "Exported Layers");
+    EXPECT_TRUE(boxes.empty());
+    const std::string psd = library() + "/Exported Layers.psd";
+    ASSERT_TRUE(exists("Exported Layers.psd"));
+    // The canvas spans x 2..12 and y 1..10; each layer keeps its place in it.
+    QProcess reader;
+    reader.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys\n"
+                  "from psd_tools import PSDImage\n"
+                  "p = PSDImage.open(sys.argv[1])\n"
+                  "print(p.width, p.height)\n"
+                  "for l in p:\n"
+                  "    print(l.name, l.left, l.top, l.width, l.height)\n",
+                  QString::fromStdString(psd)});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "11 10");
+    QStringList layers = lines.mid(1);
+    layers.sort();
+    EXPECT_EQ(layers, (QStringList{"A 0 2 4 2", "B 8 0 3 3", "C 3 5 2 5"}));
+    // The panel's own layers did not move.
+    EXPECT_EQ(a->boundingBox().x0(), 2.0f);
+
+    // Layer data whose every flag is off exports nothing.
+    QMimeData none;
+    none.setData(LayersDragPayload::kMimeType, LayersDragPayload::write({{panel, a->uuid(), false}}));
+    tree->dropWith(&none, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No Valid Layers to Export.");
 }
