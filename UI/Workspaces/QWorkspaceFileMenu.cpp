@@ -24,6 +24,7 @@
 #include "Core/Track.h"
 #include "UI/AssetLibraryScan.h"
 #include "UI/QFilesProgressBarThread.h"
+#include "UI/Dialogs/QNewImageDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include <QFile>
 #include <QMessageBox>
@@ -31,6 +32,8 @@
 #include <QTextStream>
 
 #include <QAction>
+#include <QApplication>
+#include <QSpinBox>
 #include <QKeySequence>
 
 namespace {
@@ -86,6 +89,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_newProject = addAction(tr("New Project Folder..."));
     m_newProject->setShortcut(nativeKeys(tr("Ctrl+Shift+Alt+n")));
     connect(m_newProject, &QAction::triggered, this, &QWorkspaceFileMenu::setFileNewProjectMenuAction);
+    m_newImage = addAction(tr("New Image..."));
+    connect(m_newImage, &QAction::triggered, this, &QWorkspaceFileMenu::setFileNewImageMenuAction);
     addSeparator();
 
     m_openProjectFolder = addAction(tr("Open Project Folder..."));
@@ -186,6 +191,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     rebuildOpenRecent();
     const bool open = projectOpen();
     m_close->setEnabled(open);
+    m_newImage->setEnabled(open);
     m_saveAll->setEnabled(open);
     m_saveAllAs->setEnabled(open);
     m_export->setEnabled(open);
@@ -207,6 +213,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
 
 void QWorkspaceFileMenu::updateMenuHide() {
     m_close->setEnabled(true);
+    m_newImage->setEnabled(true);
     m_saveAll->setEnabled(true);
     m_saveAllAs->setEnabled(true);
     m_export->setEnabled(true);
@@ -226,6 +233,38 @@ void QWorkspaceFileMenu::setFileNewProjectMenuAction() {
     recordUsage(kEvent, "File", "NewProject");
     if (workspace())
         workspace()->newProject();
+}
+
+void QWorkspaceFileMenu::setFileNewImageMenuAction() {
+    recordUsage(kEvent, "File", "NewImage");
+    QWorkspaceWidget* w = workspace();
+    if (!w)
+        return;
+    QNewImageDialog dialog(nullptr);
+    dialog.setWindowTitle(g_customApplication->appName() + ": New Image");
+    dialog.setWindowFlags(Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (w->runDialog(dialog) != QDialog::Accepted)
+        return;
+    Project* project = openProject();
+    if (!project)
+        return;
+    auto panel = std::make_shared<Panel>("Untitled 1", dialog.widthSpinBox()->value(),
+                                         dialog.heightSpinBox()->value(), project->defaults());
+    if (!w->addPanel(panel, project->currentPanel(), false, true, true, true))
+        return;
+    // The manager named it by the project's scheme. It is "Untitled 1", or
+    // the next free number: two panels of one name would share one file.
+    for (int n = 1;; ++n) {
+        const std::string name = "Untitled " + std::to_string(n);
+        if (project->panelNameIdx(name) == -1) {
+            panel->setName(name);
+            break;
+        }
+    }
+    project->setChangedSinceSave(true);
+    g_customApplication->updateUI_projectChanged();
 }
 
 void QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction() {

@@ -19,6 +19,7 @@ public:
 
     QMenu* openRecentMenu() const { return m_openRecentMenu; }
     QAction* newProjectAction() const { return m_newProject; }
+    QAction* newImageAction() const { return m_newImage; }
     QAction* openProjectFolderAction() const { return m_openProjectFolder; }
     QAction* closeAction() const { return m_close; }
     QAction* saveAllAction() const { return m_saveAll; }
@@ -43,6 +44,9 @@ public slots:
     void updateMenuHide() override;
 
     void setFileNewProjectMenuAction();
+    // Asks for a size and adds a panel "Untitled 1" of it after the current
+    // panel, made current.
+    void setFileNewImageMenuAction();
     void setFileOpenProjectFolderMenuAction();
     void setFileOpenRecentMenuAction();
     void setFileClearOpenRecentAction();
@@ -84,6 +88,7 @@ private:
     QMenu* m_openRecentMenu = nullptr;
     QMenu* m_importMenu = nullptr;
     QAction* m_newProject = nullptr;
+    QAction* m_newImage = nullptr;
     QAction* m_openProjectFolder = nullptr;
     QAction* m_close = nullptr;
     QAction* m_saveAll = nullptr;

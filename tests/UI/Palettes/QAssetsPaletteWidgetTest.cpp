@@ -914,3 +914,26 @@ TEST_F(QAssetsPaletteWidgetTest, SeveralLayersAreOnePsdOverTheUnionOfTheirBoxes)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "No Valid Layers to Export.");
 }
+
+TEST_F(QAssetsPaletteWidgetTest, AFailedPngWriteIsReportedAndLeavesNoFile)
+{
+    open();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto sky = paintedLayer(*canvas, "Sky", 0, 0, 2, 2);
+    // A folder where the image is first written makes the write fail.
+    std::filesystem::create_directories(library() + "/Sky.png.temp.png");
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{project()->currentPanelUuid(), sky->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    answerName("Sky");
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith("PNG file save error: ")) << boxes[0].text.toStdString();
+    EXPECT_FALSE(exists("Sky.png"));
+}

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSpinBox>
 
 namespace {
 
@@ -271,4 +272,38 @@ TEST_F(QWorkspaceFileMenuImportsTest, TheEntriesNeedAnOpenProject)
     for (QAction* entry : {menu.importProjectPanelsAction(), menu.importPanelsAction(),
                            menu.importImagesAsPanelsAction(), menu.importImageAsLayerAction()})
         EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, NewImageAddsAnUntitledPanelOfTheChosenSizeAndMakesItCurrent)
+{
+    makeProject(2);
+    const std::string first = uuid(0);
+    workspace.setDialogRunner([](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>("resolutionXSpinBox")->setValue(640);
+        dialog.findChild<QSpinBox*>("resolutionYSpinBox")->setValue(360);
+        EXPECT_EQ(dialog.windowTitle(), "Quarvel: New Image");
+        return int(QDialog::Accepted);
+    });
+    menu.updateMenuShow();
+    ASSERT_TRUE(menu.newImageAction()->isEnabled());
+    menu.newImageAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    const std::shared_ptr<Panel> added = project()->panel(size_t(1));
+    EXPECT_EQ(uuid(0), first);
+    EXPECT_EQ(added->name(), "Untitled 1");
+    EXPECT_EQ(project()->currentPanel(), added);
+    ASSERT_NE(added->canvas(true), nullptr);
+    EXPECT_EQ(added->canvas(true)->width(), 640);
+    EXPECT_EQ(added->canvas(true)->height(), 360);
+    EXPECT_TRUE(project()->changedSinceSave());
+
+    // A second one takes the next free number: one name, one file.
+    menu.newImageAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 4u);
+    EXPECT_EQ(project()->currentPanel()->name(), "Untitled 2");
+
+    // Cancelled, nothing is added.
+    workspace.setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    menu.newImageAction()->trigger();
+    EXPECT_EQ(project()->panelCount(), 4u);
 }

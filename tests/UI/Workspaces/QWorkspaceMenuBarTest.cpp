@@ -255,6 +255,7 @@ QKeySequence keysOf(const QString& text) {
 // does not have yet are disabled in every mode.
 const Entry kBar[] = {
     {"&File/New Project Folder...", "Ctrl+Shift+Alt+N", "yyy"},
+    {"&File/New Image...", "", "yyy"},
     {"&File/Open Project Folder...", "std:Open", "yyy"},
     {"&File/Open Recent/", "", "yyy"},
     {"&File/Open Recent/Empty", "", "nnn"},
