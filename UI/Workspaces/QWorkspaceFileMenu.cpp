@@ -71,6 +71,8 @@ void finishPanelImport(QWorkspaceWidget* workspace, Project* project, QProgressB
     if (first && project->panel(first->uuid())) {
         project->setCurrentPanelUuid(first->uuid(), true, true);
         workspace->setPanel(first, true, false, false, false);
+        // The palettes show the panel that is current now.
+        g_customApplication->updateUI_panelChanged();
     }
     job.showErrorDialog(QObject::tr(kImportErrorsHeading));
     project->setChangedSinceSave(true);
