@@ -937,3 +937,20 @@ TEST_F(QAssetsPaletteWidgetTest, AFailedPngWriteIsReportedAndLeavesNoFile)
     EXPECT_TRUE(boxes[0].text.startsWith("PNG file save error: ")) << boxes[0].text.toStdString();
     EXPECT_FALSE(exists("Sky.png"));
 }
+
+TEST_F(QAssetsPaletteWidgetTest, TheTreeTakesKeysWithoutMovingTheCurrentRow)
+{
+    open();
+    touch("a.obj");
+    touch("b.obj");
+    palette.updateUI();
+    libraryItem()->setExpanded(true);
+    select(item("a.obj"));
+    QTreeWidgetItem* before = palette.assetTree()->currentItem();
+    ASSERT_EQ(before, item("a.obj"));
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_B})
+        QTest::keyClick(palette.assetTree(), Qt::Key(key));
+    EXPECT_EQ(palette.assetTree()->currentItem(), before);
+    // Its own item dragging is off: every drag starts from the pointer.
+    EXPECT_EQ(palette.assetTree()->model()->mimeData({palette.assetTree()->currentIndex()}), nullptr);
+}
