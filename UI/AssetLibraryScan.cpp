@@ -63,6 +63,11 @@ AssetEntryType AssetLibraryScan::typeForExtension(const std::string& extension)
     return AssetEntryTypeUnknown;
 }
 
+AssetEntryType AssetLibraryScan::typeForPath(const std::string& path)
+{
+    return typeForExtension(G3D::toLower(G3D::FilePath::ext(path)));
+}
+
 bool AssetLibraryScan::isAdmittedDazFolder(const std::string& relativePath)
 {
     return isOneOf(relativePath,

@@ -60,6 +60,9 @@ public:
 
     // By the lower-cased extension; 0 for anything unknown.
     static AssetEntryType typeForExtension(const std::string& extension);
+    // The type of a file by its name's extension in any case ("X.PSD" is a
+    // layered image like "x.psd").
+    static AssetEntryType typeForPath(const std::string& path);
     // The top-level DAZ folders the scan admits.
     static bool isAdmittedDazFolder(const std::string& relativePath);
 

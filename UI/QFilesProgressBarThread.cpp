@@ -5,13 +5,21 @@
 #include "App/App/ProjectPanelManager.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Commands/Canvas/LayerImportCommands.h"
+#include "Core/AssetEntry.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/PSD.h"
+#include "Core/SimpleImage.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QMutexPlus.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
+#include "UI/AssetLibraryScan.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QDir>
@@ -201,6 +209,122 @@ void QImportPanelsProgressBarThread::exec()
             appendError(saveErrors);
             setSucess(false);
             return;
+        }
+        ++completed;
+        setValue(int(double(completed) * step));
+    }
+}
+
+// ---------------------------------------------------------------- images as panels
+
+namespace {
+
+// Whether the file decodes with the reader its layer command uses, so a file
+// that cannot be read never leaves an empty panel behind.
+bool imageDecodes(const std::string& path, bool layered, std::string& errors)
+{
+    if (!G3D::FileSystem::exists(path))
+        return false;
+    if (layered) {
+        std::string readErrors;
+        std::unique_ptr<Canvas> file(PSD().load(path, readErrors));
+        errors += readErrors;
+        return file && readErrors.empty() && file->layerCount() > 0;
+    }
+    SimpleImage image(path);
+    return image.data && image.channels() == 4;
+}
+
+// Leaves only the stage layer among the canvas's top-level layers.
+void keepOnlyStageLayer(Canvas& canvas)
+{
+    const std::shared_ptr<Layer> stage = canvas.getStageLayer();
+    std::vector<std::string> others;
+    for (const std::shared_ptr<Layer>& layer : canvas.getRootLayerGroup()->children())
+        if (layer && layer != stage)
+            others.push_back(layer->uuid());
+    for (const std::string& uuid : others)
+        canvas.removeLayer(uuid);
+    canvas.updateLayersOrderFromHierarchy();
+    canvas.setCurrentLayer(std::string(), true);
+}
+
+} // namespace
+
+QImportImagesAsPanelsProgressBarThread::QImportImagesAsPanelsProgressBarThread(QWorkspaceWidget* workspace,
+                                                                               const std::vector<std::string>& paths)
+    : m_workspace(workspace), m_paths(paths)
+{
+}
+
+void QImportImagesAsPanelsProgressBarThread::exec()
+{
+    auto* manager =
+        dynamic_cast<QProjectPanelManager*>(g_customApplication ? g_customApplication->projectPanelManager() : nullptr);
+    Project* project = manager ? manager->project() : nullptr;
+    if (!project || m_paths.empty())
+        return;
+    const double step = 100.0 / double(m_paths.size());
+    const bool validate = validateSavedFiles();
+    int completed = 0;
+    std::shared_ptr<Panel> anchor;
+    m_workspace->runOnMainThread([&]() { anchor = project->currentPanel(); });
+    for (const std::string& path : m_paths) {
+        const bool layered = AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage;
+        std::string readErrors;
+        if (!imageDecodes(path, layered, readErrors)) {
+            appendError(std::string(kImageFailed) + "\"" + path + "\"\n" + readErrors);
+            setSucess(false);
+            continue;
+        }
+        std::shared_ptr<Panel> panel;
+        m_workspace->runOnMainThread(
+            [&]() { panel = manager->newPanel(anchor, PanelIncrementPanel, false, false, false); });
+        if (!panel) {
+            appendError("A panel could not be made for \"" + path + "\".\n");
+            setSucess(false);
+            continue;
+        }
+        // The new panel is not current and not shown: its canvas is this
+        // job's alone until the preview request below.
+        Canvas* canvas = panel->canvas(true);
+        bool imported = false;
+        std::string message;
+        if (canvas) {
+            keepOnlyStageLayer(*canvas);
+            if (layered) {
+                NewLayersFromLayeredImageFileCommand command(panel->uuid(), path, true, false, 0, 0, false, false);
+                command.process();
+                command.msgExec(message);
+                imported = command.successExec() && !command.importedLayerUuids().empty();
+            } else {
+                NewLayerFromImageFileCommand command(panel->uuid(), path, true, false, 0, 0);
+                imported = command.process() != nullptr;
+                command.msgExec(message);
+            }
+        }
+        appendError(message);
+        if (!imported) {
+            // Read once already, so this is a file changed under the job: the
+            // empty panel goes again.
+            appendError(std::string(kImageFailed) + "\"" + path + "\"\n");
+            setSucess(false);
+            m_workspace->runOnMainThread([&]() {
+                std::string errors;
+                manager->deletePanels({panel->uuid()}, errors);
+            });
+            continue;
+        }
+        if (canvas->layerCount() > 0)
+            canvas->setCurrentLayer(canvas->getLayers().front(), true);
+        m_workspace->runOnMainThread([&]() { m_workspace->generatePanelPreview(panel, false); });
+        m_panels.push_back(panel);
+        anchor = panel;
+        std::string errors;
+        if (!manager->savePanel(panel, validate, true, errors)) {
+            appendError(errors);
+            setSucess(false);
+            continue;
         }
         ++completed;
         setValue(int(double(completed) * step));

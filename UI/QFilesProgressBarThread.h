@@ -124,6 +124,30 @@ private:
     std::deque<std::shared_ptr<Panel>> m_panels;
 };
 
+// Makes one new panel per image file, in the order of the paths (each after
+// the previous new one, the first after the current panel): the panel keeps
+// only its stage layer and gets the image as layers (a PSD file layer by
+// layer), then a preview and its file. A file that does not decode adds no
+// panel and an error line naming it; the loop goes on. Decoding and saving
+// run on the job's thread; the panel list, the undo queue and the previews
+// are reached on the GUI thread only, one request at a time.
+class QImportImagesAsPanelsProgressBarThread : public QProgressBarThread {
+    Q_OBJECT
+public:
+    QImportImagesAsPanelsProgressBarThread(QWorkspaceWidget* workspace, const std::vector<std::string>& paths);
+    void exec() override;
+    const std::vector<std::string>& paths() const { return m_paths; }
+    // The new panels in creation order.
+    const std::deque<std::shared_ptr<Panel>>& panels() const { return m_panels; }
+
+    static constexpr const char* kImageFailed = "Image file failed to load: ";
+
+private:
+    QWorkspaceWidget* m_workspace;
+    std::vector<std::string> m_paths;
+    std::deque<std::shared_ptr<Panel>> m_panels;
+};
+
 // Renames panels with their files in two passes (every name first with
 // "_temp" appended, then the final name), so names can be exchanged among
 // the listed panels without a rename meeting a file that still has its target

@@ -3,8 +3,11 @@
 #include "Core/AssetEntry.h"
 #include "Core/SimpleImage.h"
 #include "UI/AssetEntryPreview.h"
+#include "UI/Palettes/QAssetsPaletteWidget.h"
+#include "UI/Palettes/QAssetsTreeWidget.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 
 QPreviewImageLabel::QPreviewImageLabel(QWidget* parent, QAssetsPaletteWidget* palette)
@@ -28,4 +31,28 @@ void QPreviewImageLabel::setAsset(std::shared_ptr<AssetEntry> entry, const std::
     if (entry->preview->pixelRatio > 1.0f)
         pixmap.setDevicePixelRatio(entry->preview->pixelRatio);
     setPixmap(pixmap);
+}
+
+void QPreviewImageLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (isHidden())
+        return;
+    m_pressed = true;
+    m_pressPosition = event->globalPosition().toPoint();
+    QLabel::mousePressEvent(event);
+}
+
+void QPreviewImageLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed && m_asset && m_assetsPalette &&
+        QAssetsTreeWidget::beyondDragDistance(m_pressPosition, event->globalPosition().toPoint())) {
+        m_assetsPalette->dragAsset(m_asset, m_assetKey);
+        return;
+    }
+    QLabel::mouseMoveEvent(event);
+}
+
+void QPreviewImageLabel::mouseReleaseEvent(QMouseEvent*)
+{
+    m_pressed = false;
 }

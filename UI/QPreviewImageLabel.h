@@ -1,7 +1,10 @@
 #pragma once
-// The Asset Libraries palette's preview picture of the current entry.
+// The Asset Libraries palette's preview picture of the current entry; a drag
+// started on it carries the shown entry, once the pointer has moved more
+// than 8 pixels from the press.
 
 #include <QLabel>
+#include <QPoint>
 
 #include <memory>
 #include <string>
@@ -19,9 +22,17 @@ public:
     void setAsset(std::shared_ptr<AssetEntry> entry, const std::string& key);
 
     const std::string& assetKey() const { return m_assetKey; }
+    bool pressed() const { return m_pressed; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QAssetsPaletteWidget* m_assetsPalette = nullptr;
+    bool m_pressed = false;
+    QPoint m_pressPosition;
     std::shared_ptr<AssetEntry> m_asset;
     std::string m_assetKey;
 };

@@ -2,6 +2,15 @@
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Base/FileSystem.h"
+#include "Base/Matrix3.h"
+#include "Base/Vector3.h"
+#include "Commands/Canvas/LayerImportCommands.h"
+#include "Commands/Command.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Core/Panel.h"
+#include "Core/SimpleImage.h"
+#include "Core/StageEntry.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "Base/StringUtils.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/ClipData.h"
@@ -23,6 +32,10 @@
 #include "ui_QAssetsPaletteWidget.h"
 
 #include <QDateTime>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,10 +83,6 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     m_ui->deleteToolButton->setEnabled(false);
     m_ui->renameToolButton->setEnabled(false);
     m_ui->addInPlaceToolButton->hide();
-    // Placing assets is not built yet: the button stays out of sight so that
-    // no enabled button does nothing; its enabling below already follows
-    // the entry and the viewport.
-    m_ui->addToolButton->hide();
     m_ui->generatePreviewToolButton->hide();
     m_ui->previewLabel->hide();
 
@@ -94,6 +103,8 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     connect(m_ui->addGroupToolButton, &QToolButton::released, this, &QAssetsPaletteWidget::setAddGroupToolButton);
     connect(m_ui->renameToolButton, &QToolButton::released, this, &QAssetsPaletteWidget::setRenameToolButton);
     connect(m_ui->deleteToolButton, &QToolButton::released, this, &QAssetsPaletteWidget::setDeleteToolButton);
+    connect(m_ui->addToolButton, &QToolButton::released, this, &QAssetsPaletteWidget::setAddToolButton);
+    connect(m_ui->addInPlaceToolButton, &QToolButton::released, this, &QAssetsPaletteWidget::setAddInPlaceToolButton);
     connect(m_ui->showInFinderToolButton, &QToolButton::released, this,
             &QAssetsPaletteWidget::setShowInFinderToolButton);
     connect(m_assetTree, &QTreeWidget::currentItemChanged, this, &QAssetsPaletteWidget::setCurrentItemChanged);
@@ -660,8 +671,7 @@ void QAssetsPaletteWidget::updateButtonBarUI()
                                     (stageAsset && mode == ViewportModeStage));
     const bool inPlace = stageAsset && mode == ViewportModeStage && workspace && workspace->selectedStageEntry();
     m_ui->addInPlaceToolButton->setEnabled(inPlace);
-    // Hidden like the Add button until placing is built.
-    m_ui->addInPlaceToolButton->setVisible(false);
+    m_ui->addInPlaceToolButton->setVisible(inPlace);
 }
 
 void QAssetsPaletteWidget::setItemExpanded(QTreeWidgetItem* item)
@@ -898,3 +908,241 @@ void QAssetsPaletteWidget::setShowTypeColumnAction() { toggleColumn(m_showTypeCo
 void QAssetsPaletteWidget::setShowModifiedColumnAction() { toggleColumn(m_showModifiedColumn); }
 void QAssetsPaletteWidget::setShowSizeColumnAction() { toggleColumn(m_showSizeColumn); }
 void QAssetsPaletteWidget::setShowPathColumnAction() { toggleColumn(m_showPathColumn); }
+
+// ---------------------------------------------------------------- placing
+
+void QAssetsPaletteWidget::setAddToolButton() { addAsset(false); }
+
+void QAssetsPaletteWidget::setAddInPlaceToolButton() { addAsset(true); }
+
+QAssetsPaletteWidget::Placement QAssetsPaletteWidget::sortForPlacement(
+    const std::vector<std::shared_ptr<AssetEntry>>& selected, int viewportMode)
+{
+    const bool canvas = viewportMode == ViewportModeCanvas;
+    const bool stage = viewportMode == ViewportModeStage;
+    Placement placement;
+    std::deque<std::pair<std::shared_ptr<AssetEntry>, std::string>> groups;
+    for (const std::shared_ptr<AssetEntry>& entry : selected) {
+        if (!entry)
+            continue;
+        switch (entry->type) {
+        case AssetEntryTypeImage:
+            canvas ? placement.images.push_back(entry) : placement.skipped.push_back(entry->relativePath);
+            break;
+        case AssetEntryTypeLayeredImage:
+            canvas ? placement.layeredImages.push_back(entry) : placement.skipped.push_back(entry->relativePath);
+            break;
+        case AssetEntryTypePanel:
+            placement.panels.push_back(entry);
+            break;
+        case AssetEntryTypeGeometry:
+            if (stage)
+                placement.geometry.emplace_back(entry->libraryId, entry->relativePath, std::string());
+            else
+                placement.skipped.push_back(entry->relativePath);
+            break;
+        case AssetEntryTypeGroup:
+            for (const std::shared_ptr<AssetEntry>& child : entry->children)
+                groups.emplace_back(child, entry->name);
+            break;
+        default:
+            placement.skipped.push_back(entry->relativePath);
+            break;
+        }
+    }
+    // Breadth first: a folder's own files before those of its subfolders.
+    while (!groups.empty()) {
+        const auto [entry, groupPath] = groups.front();
+        groups.pop_front();
+        // Entries a rescan dropped or another entry consumed are not assets
+        // of the folder any more.
+        if (!entry || entry->removed || entry->hidden)
+            continue;
+        if (entry->type == AssetEntryTypeImage && canvas)
+            placement.images.push_back(entry);
+        else if (entry->type == AssetEntryTypeLayeredImage && canvas)
+            placement.layeredImages.push_back(entry);
+        else if (entry->type == AssetEntryTypePanel)
+            placement.panels.push_back(entry);
+        else if (entry->type == AssetEntryTypeGeometry && stage)
+            placement.geometry.emplace_back(entry->libraryId, entry->relativePath, groupPath);
+        else if (entry->type == AssetEntryTypeGroup)
+            for (const std::shared_ptr<AssetEntry>& child : entry->children)
+                groups.emplace_back(child, groupPath + "/" + entry->name);
+    }
+    return placement;
+}
+
+void QAssetsPaletteWidget::addAsset(bool inPlace)
+{
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    if (!workspace || !project)
+        return;
+    workspace->completeTool(true);
+    std::vector<std::shared_ptr<AssetEntry>> selected;
+    for (QTreeWidgetItem* item : m_assetTree->selectedItems())
+        if (const std::shared_ptr<AssetEntry> entry = entryOf(item))
+            selected.push_back(std::make_shared<AssetEntry>(*entry));
+    const Placement placement = sortForPlacement(selected, int(workspace->viewportMode()));
+
+    if (!placement.skipped.empty()) {
+        QString text = QStringLiteral("Unkown Supported Assets Skipped:\n\n");
+        for (const std::string& path : placement.skipped)
+            text += "\"" + QString::fromStdString(path) + "\"\n";
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Asset Import Error"), text, QMessageBox::Ok, nullptr);
+        g_customApplication->runMessageBox(box);
+    }
+
+    const std::string panelUuid = project->currentPanelUuid();
+    std::deque<Command*> commands;
+    if (!placement.geometry.empty()) {
+        if (!inPlace) {
+            commands.push_back(new ImportGeometryCommand(panelUuid, placement.geometry, G3D::Vector3::zero(),
+                                                         G3D::Matrix3::identity(), G3D::Vector3::one(), true));
+        } else if (const std::shared_ptr<StageEntry> target = workspace->selectedStageEntry()) {
+            G3D::Matrix3 rotation;
+            target->rotation(rotation);
+            commands.push_back(new ImportGeometryCommand(panelUuid, placement.geometry, target->translation(),
+                                                         rotation, target->scale(), true));
+        }
+    }
+    if (!panelUuid.empty()) {
+        for (const std::shared_ptr<AssetEntry>& image : placement.images)
+            commands.push_back(new NewLayerFromImageFileCommand(panelUuid, image->filePath, true, false, 0, 0));
+        for (const std::shared_ptr<AssetEntry>& layered : placement.layeredImages)
+            commands.push_back(new NewLayersFromLayeredImageFileCommand(panelUuid, layered->filePath, true, false, 0,
+                                                                        0, true, true));
+    }
+    if (!commands.empty())
+        workspace->execAndAddUndoPoint(new CompoundCommand(commands, "Add Assets", false), "");
+
+    if (placement.panels.empty())
+        return;
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (const std::shared_ptr<AssetEntry>& entry : placement.panels) {
+        auto panel = std::make_shared<Panel>();
+        panel->setCurrentFilePath(entry->filePath);
+        logStream() << "  LOAD PANEL: " << entry->filePath << "\n";
+        std::string errors;
+        if (!panel->loadHeader(errors) || !panel->loadCanvas(errors) || !panel->loadStage(errors)) {
+            // All or nothing: the panels loaded before stay out as well.
+            QMessageBox box(QMessageBox::Critical, tr("Error"),
+                            QStringLiteral("Panel failed to load:\n  ") + QString::fromStdString(errors),
+                            QMessageBox::Ok, nullptr);
+            g_customApplication->runMessageBox(box);
+            return;
+        }
+        panel->setName("TEMP");
+        panel->generateNewUuid();
+        panel->setCurrentFilePath(std::string());
+        panels.push_back(panel);
+    }
+    workspace->addPanels(panels, project->currentPanelUuid(), true, true, true, false);
+    g_customApplication->updateUI_projectChanged();
+}
+
+// ---------------------------------------------------------------- dragging
+
+QMimeData* QAssetsPaletteWidget::assetMimeData(const AssetEntry& entry, const std::string& key)
+{
+    const QString type = QAssetsTreeWidget::singleAssetMimeType(entry.type);
+    if (type.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData();
+    // The key's bytes up to its first NUL, with no terminator.
+    data->setData(type, QByteArray(key.c_str()));
+    return data;
+}
+
+QMimeData* QAssetsPaletteWidget::assetsMimeData(const std::vector<std::shared_ptr<AssetEntry>>& entries)
+{
+    std::vector<CanvasAssetsPayload::Entry> records;
+    for (const std::shared_ptr<AssetEntry>& entry : entries) {
+        CanvasAssetsPayload::Entry record;
+        if (entry) {
+            AssetEntry::typeToString(entry->type, record.typeName);
+            record.path = entry->filePath;
+        }
+        records.push_back(std::move(record));
+    }
+    auto* data = new QMimeData();
+    data->setData(QLatin1String(CanvasAssetsPayload::kMimeType), CanvasAssetsPayload::write(records));
+    return data;
+}
+
+namespace {
+
+// The picture under the pointer: the text, and below it the preview at its
+// logical size when there is one.
+QPixmap dragPixmap(const QString& text, const std::shared_ptr<AssetEntryPreview>& preview, float ratio)
+{
+    QWidget widget;
+    widget.setStyleSheet(
+        QStringLiteral("color: rgb(200, 200, 200); background: rgb(80, 80, 80); font-size: 10px;"));
+    auto* column = new QVBoxLayout(&widget);
+    column->setSpacing(8);
+    column->setContentsMargins(8, 8, 8, 8);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->setContentsMargins(8, 0, 6, 0);
+    row->addWidget(new QLabel(text, &widget));
+    column->addLayout(row);
+    if (preview && preview->image) {
+        const SimpleImage& image = *preview->image;
+        if (image.data && image.width > 0 && image.height > 0 &&
+            image.size >= uint64_t(image.width) * uint64_t(image.height) * 4) {
+            const float pixelRatio = preview->pixelRatio > 0.0f ? preview->pixelRatio : 1.0f;
+            auto* picture = new QLabel(&widget);
+            picture->setFixedSize(int(float(image.width) / pixelRatio), int(float(image.height) / pixelRatio));
+            QPixmap pixels = QPixmap::fromImage(
+                QImage(image.data, image.width, image.height, image.width * 4, QImage::Format_RGBX8888));
+            if (pixelRatio > 1.0f)
+                pixels.setDevicePixelRatio(pixelRatio);
+            picture->setPixmap(pixels);
+            column->addWidget(picture);
+        }
+    }
+    widget.adjustSize();
+    QPixmap pixmap = widget.grab();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+constexpr QPoint kDragHotSpot(4, 6);
+
+} // namespace
+
+void QAssetsPaletteWidget::dragAsset(std::shared_ptr<AssetEntry> entry, const std::string& key)
+{
+    if (!entry)
+        return;
+    QMimeData* data = assetMimeData(*entry, key);
+    if (!data)
+        return;
+    QDrag drag(this);
+    drag.setMimeData(data);
+    drag.setPixmap(dragPixmap(QString::fromStdString(entry->name), entry->preview,
+                              QCustomApplication::devicePixelRatio(this)));
+    drag.setHotSpot(kDragHotSpot);
+    logStream() << "DRAG  " << data->formats().value(0).toStdString() << "\n";
+    if (m_dragRunner)
+        m_dragRunner(drag);
+    else
+        drag.exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void QAssetsPaletteWidget::dragAssets(std::vector<std::shared_ptr<AssetEntry>>& entries)
+{
+    QMimeData* data = assetsMimeData(entries);
+    QDrag drag(this);
+    drag.setMimeData(data);
+    drag.setPixmap(dragPixmap(QString::number(entries.size()) + tr(" Assets"), nullptr,
+                              QCustomApplication::devicePixelRatio(this)));
+    drag.setHotSpot(kDragHotSpot);
+    logStream() << "DRAG  " << data->formats().value(0).toStdString() << "\n";
+    if (m_dragRunner)
+        m_dragRunner(drag);
+    else
+        drag.exec(Qt::MoveAction, Qt::MoveAction);
+}

@@ -9,13 +9,18 @@
 #include "Core/AssetEntry.h"
 #include "UI/Palettes/QPaletteWidget.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 class AudioPreview;
 class QAction;
 class QAssetsTreeWidget;
+class QDrag;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QPreviewImageLabel;
@@ -82,6 +87,44 @@ public:
     // The entry of a tree item by its key; null when the key is unknown.
     std::shared_ptr<AssetEntry> entryOf(const QTreeWidgetItem* item) const;
 
+    // ---- Placing and dragging assets ----
+    // What a placement brings in, sorted by type for a viewport mode. A
+    // model is (library, path in it, group path); a skipped asset is known
+    // by its path in its library.
+    struct Placement {
+        std::vector<std::shared_ptr<AssetEntry>> images;
+        std::vector<std::shared_ptr<AssetEntry>> layeredImages;
+        std::vector<std::shared_ptr<AssetEntry>> panels;
+        std::vector<std::tuple<std::string, std::string, std::string>> geometry;
+        std::vector<std::string> skipped;
+    };
+    // Folders are walked breadth first; what they hold that the mode cannot
+    // place is passed over, while a selected asset the mode cannot place is
+    // skipped (and named to the user).
+    static Placement sortForPlacement(const std::vector<std::shared_ptr<AssetEntry>>& selected, int viewportMode);
+    // Places the selected assets into the current panel (layers, models) or
+    // adds them as panels; the layers and models are one "Add Assets" step.
+    void addAsset(bool inPlace);
+    // The drag data of one asset: its key under its type's MIME type; null
+    // for a library or an unknown file, which are never dragged alone.
+    static QMimeData* assetMimeData(const AssetEntry& entry, const std::string& key);
+    // The drag data of a list: count, then type name and path of each.
+    static QMimeData* assetsMimeData(const std::vector<std::shared_ptr<AssetEntry>>& entries);
+    // Run a drag of one asset or of a list; each returns when the drag ends.
+    void dragAsset(std::shared_ptr<AssetEntry> entry, const std::string& key);
+    void dragAssets(std::vector<std::shared_ptr<AssetEntry>>& entries);
+    // Runs a drag that has its data and pixmap; tests install one that
+    // records instead of entering the drag's own event loop.
+    using DragRunner = std::function<void(QDrag& drag)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+
+    // The project's own library folder, ending in "/"; empty without a project.
+    std::string projectLibraryFolder() const;
+    // Asks for a name through the workspace's dialog runner, as a sheet on
+    // the palette's window; false when cancelled.
+    bool askName(const QString& label, const QString& initial, QString& text);
+    void refuseName(const QString& title, const QString& text);
+
 public slots:
     void setRefreshToolButton();
     void setManageToolButton();
@@ -102,6 +145,8 @@ public slots:
     void setRebuildAction();
     void finishProgressBarSlot();
     void setGeneratePreviewToolButton();
+    void setAddToolButton();
+    void setAddInPlaceToolButton();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,12 +162,6 @@ private:
     void toggleColumn(bool& flag);
     QString libraryText(const std::string& libraryId) const;
     QIcon typeIcon(AssetEntryType type);
-    // The project's own library folder, ending in "/"; empty without a project.
-    std::string projectLibraryFolder() const;
-    // Asks for a name through the workspace's dialog runner; false when
-    // cancelled.
-    bool askName(const QString& label, const QString& initial, QString& text);
-    void refuseName(const QString& title, const QString& text);
 
     std::unique_ptr<Ui_AssetsPaletteWidget> m_ui;
     QAssetsTreeWidget* m_assetTree = nullptr;
@@ -148,4 +187,5 @@ private:
     QUpdateAssetThumbnailsThread* m_thumbnailsThread = nullptr;
     QPreviewImageLabel* m_previewImageLabel = nullptr;
     std::shared_ptr<AudioPreview> m_audioPreview;
+    DragRunner m_dragRunner;
 };

@@ -97,7 +97,7 @@ bool assetKeys(const QPanelTimelineAreaDragAndDrop::Drop& drop, std::initializer
         for (const CanvasAssetsPayload::Entry& entry : entries) {
             const AssetEntryType type = AssetEntry::stringToType(entry.typeName);
             if (std::find(wanted.begin(), wanted.end(), type) != wanted.end())
-                keys.push_back(entry.uuid);
+                keys.push_back(entry.path);
             else
                 ++ignored;
         }

@@ -7,10 +7,10 @@ namespace CanvasAssetsPayload {
 namespace {
 
 // Reads one NUL-terminated string starting at pos; false when no NUL comes
-// before the end or within the length limit.
-bool readString(const char* data, size_t size, size_t& pos, std::string& out) {
+// before the end or within maxLength bytes.
+bool readString(const char* data, size_t size, size_t& pos, size_t maxLength, std::string& out) {
     const size_t left = size - pos;
-    const size_t window = left < kMaxStringLength + 1 ? left : kMaxStringLength + 1;
+    const size_t window = left < maxLength + 1 ? left : maxLength + 1;
     const void* nul = std::memchr(data + pos, '\0', window);
     if (!nul)
         return false;
@@ -38,7 +38,8 @@ bool read(const QByteArray& payload, std::vector<Entry>& entries) {
     parsed.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         Entry e;
-        if (!readString(data, size, pos, e.typeName) || !readString(data, size, pos, e.uuid))
+        if (!readString(data, size, pos, kMaxTypeNameLength, e.typeName) ||
+            !readString(data, size, pos, kMaxPathLength, e.path))
             return false;
         parsed.push_back(std::move(e));
     }
@@ -56,7 +57,7 @@ QByteArray write(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
         out.append(e.typeName.data(), qsizetype(e.typeName.size()));
         out.append('\0');
-        out.append(e.uuid.data(), qsizetype(e.uuid.size()));
+        out.append(e.path.data(), qsizetype(e.path.size()));
         out.append('\0');
     }
     return out;

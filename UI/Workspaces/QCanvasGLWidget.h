@@ -216,7 +216,7 @@ public:
     // paint preset may be absent, and then nothing paints behind.
     static bool quickMaskCompositeBehind(const std::shared_ptr<BrushPreset>& paintPreset);
 
-    // Drops: image extensions the canvas takes, compared exactly.
+    // Drops: image extensions the canvas takes, in any case.
     static bool isImageFileExtension(const std::string& ext);
     // The asset uuids of a drag payload. Internal formats count only when the
     // drag comes from this application. False when the assets payload is

@@ -24,6 +24,8 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Base/StringUtils.h"
+#include "UI/AssetLibraryScan.h"
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
@@ -1148,11 +1150,9 @@ bool QCanvasGLWidget::handleSpaceAndBracketKeys(QEvent* e) {
 // ---- Drops and view events -------------------------------------------------------
 
 bool QCanvasGLWidget::isImageFileExtension(const std::string& ext) {
-    static const char* const kExtensions[] = {"tif", "tiff", "jpg", "jpeg", "bmp", "png", "gif", "tga", "dds", "psd"};
-    for (const char* e : kExtensions)
-        if (ext == e)
-            return true;
-    return false;
+    // "X.PNG" from the file manager is as much an image as "x.png".
+    const AssetEntryType type = AssetLibraryScan::typeForExtension(G3D::toLower(ext));
+    return type == AssetEntryTypeImage || type == AssetEntryTypeLayeredImage;
 }
 
 bool QCanvasGLWidget::dropAssetUuids(const QMimeData* data, bool fromThisApplication, std::vector<std::string>& uuids,
@@ -1165,7 +1165,7 @@ bool QCanvasGLWidget::dropAssetUuids(const QMimeData* data, bool fromThisApplica
     for (const char* mime : {kAssetImageMime, kAssetLayeredImageMime}) {
         if (data->hasFormat(QLatin1String(mime))) {
             const std::string uuid = QString::fromUtf8(data->data(QLatin1String(mime))).toStdString();
-            if (!uuid.empty() && uuid.size() <= CanvasAssetsPayload::kMaxStringLength)
+            if (!uuid.empty() && uuid.size() <= CanvasAssetsPayload::kMaxPathLength)
                 uuids.push_back(uuid);
         }
     }
@@ -1178,7 +1178,7 @@ bool QCanvasGLWidget::dropAssetUuids(const QMimeData* data, bool fromThisApplica
         for (const CanvasAssetsPayload::Entry& e : entries) {
             const AssetEntryType type = AssetEntry::stringToType(e.typeName);
             if (type == AssetEntryTypeImage || type == AssetEntryTypeLayeredImage)
-                uuids.push_back(e.uuid);
+                uuids.push_back(e.path);
             else
                 ++ignored;
         }
@@ -1205,7 +1205,7 @@ int QCanvasGLWidget::dropLayerCount(const std::vector<std::string>& assetUuids, 
         }
     }
     for (const std::string& file : files)
-        count += G3D::FilePath::ext(file) == "psd" ? psdLayerCount(file) : 1;
+        count += AssetLibraryScan::typeForPath(file) == AssetEntryTypeLayeredImage ? psdLayerCount(file) : 1;
     return count;
 }
 
@@ -1328,7 +1328,8 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
             commands.push_back(c);
     }
     for (const std::string& file : files)
-        if (auto c = imageFileCommand(panel->uuid(), file, G3D::FilePath::ext(file) == "psd", 0, 0))
+        if (auto c = imageFileCommand(panel->uuid(), file,
+                                          AssetLibraryScan::typeForPath(file) == AssetEntryTypeLayeredImage, 0, 0))
             commands.push_back(c);
     // A drop that imports nothing is no step of the undo history.
     if (ws() && !commands.empty()) {

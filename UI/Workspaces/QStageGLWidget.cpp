@@ -628,7 +628,7 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
         const QByteArray bytes = mime->data(single);
         const int end = bytes.indexOf('\0');
         const std::string key = (end < 0 ? bytes : bytes.left(end)).toStdString();
-        if (!key.empty() && key.size() <= CanvasAssetsPayload::kMaxStringLength)
+        if (!key.empty() && key.size() <= CanvasAssetsPayload::kMaxPathLength)
             keys.push_back(key);
     }
     if (mime->hasFormat(list)) {
@@ -640,7 +640,7 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
         int ignored = 0;
         for (const CanvasAssetsPayload::Entry& e : entries) {
             if (AssetEntry::stringToType(e.typeName) == AssetEntryTypeGeometry)
-                keys.push_back(e.uuid);
+                keys.push_back(e.path);
             else
                 ++ignored;
         }

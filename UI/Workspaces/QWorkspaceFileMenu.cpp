@@ -15,16 +15,73 @@
 #include "App/App/ScriptBaseInterpreter.h"
 #include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "Base/FileSystem.h"
+#include "Base/Matrix3.h"
+#include "Base/Vector3.h"
+#include "Commands/Canvas/LayerImportCommands.h"
+#include "Commands/Command.h"
+#include "Commands-Qt/AudioTrackCommands.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Core/AssetEntry.h"
+#include "Core/Canvas.h"
+#include "Core/Guid.h"
+#include "Core/Track.h"
+#include "UI/AssetLibraryScan.h"
+#include "UI/QFilesProgressBarThread.h"
+#include "UI/Dialogs/QNewImageDialog.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTextStream>
 
 #include <QAction>
+#include <QApplication>
+#include <QSpinBox>
 #include <QKeySequence>
 
 namespace {
 constexpr const char* kEvent = "MenuFile";
+constexpr const char* kImportErrorsHeading = "The Following issues occurred during Importing:";
+
+Project* openProject() {
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    return manager ? manager->project() : nullptr;
+}
+
+// The folder a file dialog starts in: the one remembered under key, else
+// the documents folder.
+std::string rememberedFolder(const char* key) {
+    return QSettings()
+        .value(QLatin1String(key), g_customApplication->defaultDocumentFilePath())
+        .toString()
+        .toStdString();
+}
+
+void rememberFolderOf(const char* key, const std::string& path) {
+    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+}
+
+// An "Error" box without parent through the application's message-box road.
+void showCritical(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QObject::tr("Error"), text, QMessageBox::Ok, nullptr);
+    g_customApplication->runMessageBox(box);
+}
+
+// The end of every panel import: the first new panel current and shown, the
+// errors reported, the project marked changed and the views told.
+void finishPanelImport(QWorkspaceWidget* workspace, Project* project, QProgressBarThread& job,
+                       const std::shared_ptr<Panel>& first) {
+    if (first && project->panel(first->uuid())) {
+        project->setCurrentPanelUuid(first->uuid(), true, true);
+        workspace->setPanel(first, true, false, false, false);
+        // The palettes show the panel that is current now.
+        g_customApplication->updateUI_panelChanged();
+    }
+    job.showErrorDialog(QObject::tr(kImportErrorsHeading));
+    project->setChangedSinceSave(true);
+    g_customApplication->updateUI_projectChanged();
+    g_customApplication->updateUI_assetsChanged();
+}
 } // namespace
 
 QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* workspace)
@@ -37,6 +94,8 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_newProject = addAction(tr("New Project Folder..."));
     m_newProject->setShortcut(nativeKeys(tr("Ctrl+Shift+Alt+n")));
     connect(m_newProject, &QAction::triggered, this, &QWorkspaceFileMenu::setFileNewProjectMenuAction);
+    m_newImage = addAction(tr("New Image..."));
+    connect(m_newImage, &QAction::triggered, this, &QWorkspaceFileMenu::setFileNewImageMenuAction);
     addSeparator();
 
     m_openProjectFolder = addAction(tr("Open Project Folder..."));
@@ -72,15 +131,22 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     m_importXMLAudio = m_importMenu->addAction(tr("Edit XML Audio Tracks..."));
     connect(m_importXMLAudio, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportXMLAudioAction);
     m_importMenu->addSeparator();
-    addUnavailable(m_importMenu, tr("Project Panels (Merge Projects)..."));
-    addUnavailable(m_importMenu, tr("Panel Files..."));
+    m_importProjectPanels = m_importMenu->addAction(tr("Project Panels (Merge Projects)..."));
+    connect(m_importProjectPanels, &QAction::triggered, this,
+            &QWorkspaceFileMenu::setFileImportProjectPanelFilesAction);
+    m_importPanels = m_importMenu->addAction(tr("Panel Files..."));
+    connect(m_importPanels, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportPanelsAction);
     m_importMenu->addSeparator();
-    addUnavailable(m_importMenu, tr("Image Files As Panels..."));
-    addUnavailable(m_importMenu, tr("Image Files As Layers..."));
+    m_importImagesAsPanels = m_importMenu->addAction(tr("Image Files As Panels..."));
+    connect(m_importImagesAsPanels, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportImagesAsPanelsAction);
+    m_importImageAsLayer = m_importMenu->addAction(tr("Image Files As Layers..."));
+    connect(m_importImageAsLayer, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportImageAsLayerAction);
     m_importMenu->addSeparator();
     if (dev) {
-        addUnavailable(m_importMenu, tr("Model Geometry File..."));
-        addUnavailable(m_importMenu, tr("Audio Clip File..."));
+        m_importGeometry = m_importMenu->addAction(tr("Model Geometry File..."));
+        connect(m_importGeometry, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportGeometryAction);
+        m_importAudioClip = m_importMenu->addAction(tr("Audio Clip File..."));
+        connect(m_importAudioClip, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportAudioClipAction);
         m_importMenu->addSeparator();
         m_importLumbrelScene = m_importMenu->addAction(tr("Lumbrel Scene Dump..."));
         connect(m_importLumbrelScene, &QAction::triggered, this, &QWorkspaceFileMenu::setFileImportLumbrelSceneAction);
@@ -132,11 +198,20 @@ void QWorkspaceFileMenu::updateMenuShow() {
     rebuildOpenRecent();
     const bool open = projectOpen();
     m_close->setEnabled(open);
+    m_newImage->setEnabled(open);
     m_saveAll->setEnabled(open);
     m_saveAllAs->setEnabled(open);
     m_export->setEnabled(open);
     m_importXMLAudio->setEnabled(open);
     m_importXMLTiming->setEnabled(open);
+    m_importProjectPanels->setEnabled(open);
+    m_importPanels->setEnabled(open);
+    m_importImagesAsPanels->setEnabled(open);
+    m_importImageAsLayer->setEnabled(open && workspace() && workspace()->panel() && workspace()->canvas());
+    if (m_importGeometry)
+        m_importGeometry->setEnabled(workspace() && workspace()->panel());
+    if (m_importAudioClip)
+        m_importAudioClip->setEnabled(open && !openProject()->tracks().empty());
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -145,11 +220,16 @@ void QWorkspaceFileMenu::updateMenuShow() {
 
 void QWorkspaceFileMenu::updateMenuHide() {
     m_close->setEnabled(true);
+    m_newImage->setEnabled(true);
     m_saveAll->setEnabled(true);
     m_saveAllAs->setEnabled(true);
     m_export->setEnabled(true);
     m_importXMLAudio->setEnabled(true);
     m_importXMLTiming->setEnabled(true);
+    for (QAction* import : {m_importProjectPanels, m_importPanels, m_importImagesAsPanels, m_importImageAsLayer,
+                            m_importGeometry, m_importAudioClip})
+        if (import)
+            import->setEnabled(true);
     if (m_saveProject)
         m_saveProject->setEnabled(true);
     if (m_savePanel)
@@ -160,6 +240,38 @@ void QWorkspaceFileMenu::setFileNewProjectMenuAction() {
     recordUsage(kEvent, "File", "NewProject");
     if (workspace())
         workspace()->newProject();
+}
+
+void QWorkspaceFileMenu::setFileNewImageMenuAction() {
+    recordUsage(kEvent, "File", "NewImage");
+    QWorkspaceWidget* w = workspace();
+    if (!w)
+        return;
+    QNewImageDialog dialog(nullptr);
+    dialog.setWindowTitle(g_customApplication->appName() + ": New Image");
+    dialog.setWindowFlags(Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (w->runDialog(dialog) != QDialog::Accepted)
+        return;
+    Project* project = openProject();
+    if (!project)
+        return;
+    auto panel = std::make_shared<Panel>("Untitled 1", dialog.widthSpinBox()->value(),
+                                         dialog.heightSpinBox()->value(), project->defaults());
+    if (!w->addPanel(panel, project->currentPanel(), false, true, true, true))
+        return;
+    // The manager named it by the project's scheme. It is "Untitled 1", or
+    // the next free number: two panels of one name would share one file.
+    for (int n = 1;; ++n) {
+        const std::string name = "Untitled " + std::to_string(n);
+        if (project->panelNameIdx(name) == -1) {
+            panel->setName(name);
+            break;
+        }
+    }
+    project->setChangedSinceSave(true);
+    g_customApplication->updateUI_projectChanged();
 }
 
 void QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction() {
@@ -320,6 +432,95 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
     g_customApplication->updateUI_assetsChanged();
 }
 
+// ---------------------------------------------------------------- imports
+
+std::map<std::string, std::string> QWorkspaceFileMenu::imageFileTypes() {
+    return {
+        {"psd", tr("'Photo Editor' Layered Image").toStdString()}, {"png", tr("PNG Image").toStdString()},
+        {"tga", tr("TARGA Image").toStdString()},                  {"jpg", tr("JPEG Image").toStdString()},
+        {"jpeg", tr("JPEG Image").toStdString()},                  {"tif", tr("TIFF Image").toStdString()},
+        {"bmp", tr("Bitmap Image").toStdString()},                 {"dds", tr("DirectDraw Image").toStdString()},
+    };
+}
+
+std::map<std::string, std::string> QWorkspaceFileMenu::geometryFileTypes() {
+    return {
+        {"abc", tr("Alembic Cache").toStdString()},
+        {"usd", tr("Universal Scene Description").toStdString()},
+        {"usda", tr("Universal Scene Description ASCII").toStdString()},
+        {"usdc", tr("Universal Scene Description Binary").toStdString()},
+        {"usdz", tr("Universal Scene Description Compressed").toStdString()},
+        {"obj", tr("Wavefront Object").toStdString()},
+        {"3ds", tr("3D Studio Scene").toStdString()},
+        {"zqe", tr("Quarvel Geomentry Cache").toStdString()},
+        {"duf", tr("DAZ Studio Scene").toStdString()},
+        {"dsf", tr("DAZ Studio Asset").toStdString()},
+        {"lbg", tr("Lumbrel Geomentry Cache").toStdString()},
+    };
+}
+
+std::map<std::string, std::string> QWorkspaceFileMenu::audioFileTypes() {
+    return {
+        {"aac", tr("Advanced Audio Coding").toStdString()},
+        {"mp3", tr("MP3 'MPG Audio Layer III'").toStdString()},
+        {"m4a", tr("MP4 Audio").toStdString()},
+        {"mp4", tr("MP4 Audio").toStdString()},
+        {"mpg", tr("MPG Audio").toStdString()},
+        {"qt", tr("Apple QuickTime").toStdString()},
+        {"mov", tr("Apple QuickTime").toStdString()},
+        {"mpc", tr("Musepack").toStdString()},
+        {"flac", tr("Free Lossless Audio Codec").toStdString()},
+        {"wav", tr("Waveform Audio Format").toStdString()},
+        {"aif", tr("Audio Interchange Format").toStdString()},
+        {"aiff", tr("Audio Interchange Format").toStdString()},
+    };
+}
+
+void QWorkspaceFileMenu::setFileImportProjectPanelFilesAction() {
+    recordUsage(kEvent, "File", "ImportProjectPanelFiles");
+    QWorkspaceWidget* w = workspace();
+    Project* project = openProject();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w || !project || !access)
+        return;
+    w->completeTool(true);
+    const char* const key = "UI/FileDialogPaths/importProjectPanel";
+    std::string path;
+    if (!access->openFile(rememberedFolder(key), path, {{"zqz", tr("Quarvel Project").toStdString()}},
+                          tr("Import Project File:").toStdString()) ||
+        path.empty())
+        return;
+    rememberFolderOf(key, path);
+
+    auto other = std::make_unique<Project>(1920, 1080);
+    other->setCurrentFilePath(path);
+    std::string errors;
+    if (!other->load(errors, nullptr)) {
+        showCritical(tr("Project failed to load:\n  ") + QString::fromStdString(errors));
+        return;
+    }
+    QSaveMergePanelsProgressBarThread job(w, other.get());
+    {
+        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, "Save Merged Panels...");
+        dialog.exec();
+    }
+    // The renames are remarks the user should see with the errors.
+    job.appendError(job.collected());
+    job.showErrorDialog(tr(kImportErrorsHeading));
+    w->mergeAssetLibraries(other->externalAssetsFilePaths(), other->panels());
+    const std::shared_ptr<Panel> first = other->panels().empty() ? nullptr : other->panels().front();
+    if (first && project->panel(first->uuid())) {
+        project->setCurrentPanelUuid(first->uuid(), true, true);
+        w->setPanel(first, true, false, false, false);
+    }
+    // The merged panels belong to the open project now.
+    other->panels().clear();
+    other.reset();
+    project->setChangedSinceSave(true);
+    g_customApplication->updateUI_projectChanged();
+    g_customApplication->updateUI_assetsChanged();
+}
+
 void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
     recordUsage(kEvent, "File", "ExportLumbrelScene");
     logStream() << "QWorkspaceFileMenu::setFileExportLumbrelSceneAction\n";
@@ -342,4 +543,124 @@ void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
     if (!SceneDumpExport::exportStage(*stage, path, errors))
         w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
                       "The scene dump could not be written:\n" + errors);
+}
+
+void QWorkspaceFileMenu::setFileImportPanelsAction() {
+    recordUsage(kEvent, "File", "ImportPanels");
+    QWorkspaceWidget* w = workspace();
+    Project* project = openProject();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w || !project || !access)
+        return;
+    w->completeTool(true);
+    const char* const key = "UI/FileDialogPaths/importPanel";
+    std::vector<std::string> paths;
+    if (!access->openFiles(rememberedFolder(key), paths, {{"zqn", tr("Quarvel Panel").toStdString()}},
+                           tr("Open Panel Files:").toStdString()) ||
+        paths.empty())
+        return;
+    rememberFolderOf(key, paths.front());
+    QImportPanelsProgressBarThread job(w, paths);
+    {
+        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, "Import Panels...");
+        dialog.exec();
+    }
+    finishPanelImport(w, project, job, job.panels().empty() ? nullptr : job.panels().front());
+}
+
+void QWorkspaceFileMenu::setFileImportImagesAsPanelsAction() {
+    recordUsage(kEvent, "File", "ImportImagesAsPanels");
+    importImagesAsPanels();
+}
+
+void QWorkspaceFileMenu::importImagesAsPanels() {
+    QWorkspaceWidget* w = workspace();
+    Project* project = openProject();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w || !project || !access)
+        return;
+    w->completeTool(true);
+    const char* const key = "UI/FileDialogPaths/importImageAsPanel";
+    std::vector<std::string> paths;
+    if (!access->openFiles(rememberedFolder(key), paths, imageFileTypes(), tr("Open Image Files:").toStdString()) ||
+        paths.empty())
+        return;
+    rememberFolderOf(key, paths.front());
+    QImportImagesAsPanelsProgressBarThread job(w, paths);
+    {
+        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, "Import Images as Panels...");
+        dialog.exec();
+    }
+    finishPanelImport(w, project, job, job.panels().empty() ? nullptr : job.panels().front());
+}
+
+void QWorkspaceFileMenu::setFileImportImageAsLayerAction() {
+    recordUsage(kEvent, "File", "ImportImageAsLayer");
+    QWorkspaceWidget* w = workspace();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w || !openProject() || !access || !w->panel() || !w->canvas())
+        return;
+    const int limit = QWorkspaceWidget::maxLayers();
+    if (w->canvas()->layerCount() >= limit) {
+        showCritical(tr("Panel Maximum Total Layers ") + QString::number(limit) + ".");
+        return;
+    }
+    w->completeTool(true);
+    const char* const key = "UI/FileDialogPaths/importImageAsLayer";
+    std::string path;
+    if (!access->openFile(rememberedFolder(key), path, imageFileTypes(), tr("Open Image File:").toStdString()) ||
+        path.empty())
+        return;
+    rememberFolderOf(key, path);
+    const std::string uuid = w->panel()->uuid();
+    // "X.PSD" is as layered as "x.psd".
+    if (AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage)
+        w->execAndAddUndoPoint(new NewLayersFromLayeredImageFileCommand(uuid, path, true, false, 0, 0, true, true), "");
+    else
+        w->execAndAddUndoPoint(new NewLayerFromImageFileCommand(uuid, path, true, false, 0, 0), "");
+}
+
+void QWorkspaceFileMenu::setFileImportGeometryAction() {
+    recordUsage(kEvent, "File", "ImportGeometry");
+    QWorkspaceWidget* w = workspace();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w)
+        return;
+    w->completeTool(true);
+    if (!w->panel() || !access)
+        return;
+    const char* const key = "UI/FileDialogPaths/importGeometry";
+    std::string path;
+    if (!access->openFile(rememberedFolder(key), path, geometryFileTypes(),
+                          tr("Open 3D Geometry File:").toStdString()) ||
+        path.empty())
+        return;
+    rememberFolderOf(key, path);
+    w->execAndAddUndoPoint(new ImportGeometryCommand(w->panel()->uuid(), "", path, G3D::Vector3(0, 0, 0),
+                                                     G3D::Matrix3::identity(), G3D::Vector3(1, 1, 1), true),
+                           "");
+}
+
+void QWorkspaceFileMenu::setFileImportAudioClipAction() {
+    recordUsage(kEvent, "File", "ImportAudioClip");
+    QWorkspaceWidget* w = workspace();
+    Project* project = openProject();
+    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
+    if (!w || !project || !access || project->tracks().empty() || !project->tracks().front())
+        return;
+    w->completeTool(true);
+    const char* const key = "UI/FileDialogPaths/importAudio";
+    std::string path;
+    if (!access->openFile(rememberedFolder(key), path, audioFileTypes(), tr("Open Audio File:").toStdString()) ||
+        path.empty())
+        return;
+    rememberFolderOf(key, path);
+    std::string clipUuid;
+    Guid::create(clipUuid, false);
+    std::deque<Command*> steps{
+        new ImportClipTrackCommand("", path, project->tracks().front()->uuid(), clipUuid),
+        new SetTimingClipCommand(clipUuid, 0, ClipTimingTypeTimelineIn),
+        new SetTimingClipCommand(clipUuid, 1000000, ClipTimingTypeTimelineOut),
+    };
+    w->execAndAddUndoPoint(new CompoundCommand(steps, "Import Timeline Clip", false), "");
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The "&File" menu: new, open, open recent, close and save of the project,
 // each a thin slot that records its usage event and takes the workspace's
-// project road. Entries whose operations are not in this program yet (save
-// as, export, the imports, running a script) are present and stay disabled.
+// project road, and the imports. Entries whose operations are not in this
+// program yet (the scene dump) are present and stay disabled.
 
 #include "UI/Workspaces/QWorkspaceMenu.h"
+
+#include <map>
+#include <string>
 
 class QAction;
 
@@ -16,6 +19,7 @@ public:
 
     QMenu* openRecentMenu() const { return m_openRecentMenu; }
     QAction* newProjectAction() const { return m_newProject; }
+    QAction* newImageAction() const { return m_newImage; }
     QAction* openProjectFolderAction() const { return m_openProjectFolder; }
     QAction* closeAction() const { return m_close; }
     QAction* saveAllAction() const { return m_saveAll; }
@@ -27,12 +31,22 @@ public:
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
     QAction* runPythonScriptAction() const { return m_runPythonScript; }
+    QAction* importProjectPanelsAction() const { return m_importProjectPanels; }
+    QAction* importPanelsAction() const { return m_importPanels; }
+    QAction* importImagesAsPanelsAction() const { return m_importImagesAsPanels; }
+    QAction* importImageAsLayerAction() const { return m_importImageAsLayer; }
+    // Development entries: null unless development features are shown.
+    QAction* importGeometryAction() const { return m_importGeometry; }
+    QAction* importAudioClipAction() const { return m_importAudioClip; }
 
 public slots:
     void updateMenuShow() override;
     void updateMenuHide() override;
 
     void setFileNewProjectMenuAction();
+    // Asks for a size and adds a panel "Untitled 1" of it after the current
+    // panel, made current.
+    void setFileNewImageMenuAction();
     void setFileOpenProjectFolderMenuAction();
     void setFileOpenRecentMenuAction();
     void setFileClearOpenRecentAction();
@@ -55,6 +69,24 @@ public slots:
     // Development feature: writes the current panel's stage as a scene dump.
     void setFileExportLumbrelSceneAction();
 
+    // The imports: each completes the running tool, asks for the files in
+    // the folder it remembers and brings them into the open project. The
+    // panel imports run as progress jobs; the others are one undo step.
+    void setFileImportProjectPanelFilesAction();
+    void setFileImportPanelsAction();
+    void setFileImportImagesAsPanelsAction();
+    void setFileImportImageAsLayerAction();
+    void setFileImportGeometryAction();
+    void setFileImportAudioClipAction();
+
+public:
+    // One new panel per chosen image file, the first made current.
+    void importImagesAsPanels();
+    // The types each file dialog offers: extension to description.
+    static std::map<std::string, std::string> imageFileTypes();
+    static std::map<std::string, std::string> geometryFileTypes();
+    static std::map<std::string, std::string> audioFileTypes();
+
 private:
     void rebuildOpenRecent();
     bool projectOpen() const;
@@ -62,6 +94,7 @@ private:
     QMenu* m_openRecentMenu = nullptr;
     QMenu* m_importMenu = nullptr;
     QAction* m_newProject = nullptr;
+    QAction* m_newImage = nullptr;
     QAction* m_openProjectFolder = nullptr;
     QAction* m_close = nullptr;
     QAction* m_saveAll = nullptr;
@@ -75,4 +108,10 @@ private:
     QAction* m_runPythonScript = nullptr;
     QAction* m_importLumbrelScene = nullptr;
     QAction* m_exportLumbrelScene = nullptr;
+    QAction* m_importProjectPanels = nullptr;
+    QAction* m_importPanels = nullptr;
+    QAction* m_importImagesAsPanels = nullptr;
+    QAction* m_importImageAsLayer = nullptr;
+    QAction* m_importGeometry = nullptr;
+    QAction* m_importAudioClip = nullptr;
 };

@@ -5,7 +5,11 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QFileAccessUtils.h"
 
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
@@ -209,4 +213,83 @@ TEST_F(QFilesProgressBarThreadTest, ImportStopsAtTheFirstPanelFileThatFailsToLoa
     EXPECT_EQ(project()->panelCount(), 3u);
     EXPECT_NE(job.errors().find("Panel failed to load:"), std::string::npos);
     EXPECT_NE(project()->panel(size_t(2))->uuid(), uuid(0));
+}
+
+namespace {
+
+// Runs ImageMagick's convert; false when it did not make the file.
+bool convert(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("convert", arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The layers of a canvas other than its stage layer, groups included.
+int imageLayerCount(Panel& panel)
+{
+    Canvas* canvas = panel.canvas(true);
+    if (!canvas)
+        return -1;
+    int count = 0;
+    for (const auto& layer : canvas->getLayers())
+        count += layer && layer != canvas->getStageLayer() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(QFilesProgressBarThreadTest, ImagesBecomePanelsInPathOrderAndAFileThatDoesNotDecodeAddsNone)
+{
+    makeProject(2);
+    const std::string first = uuid(0);
+    const std::string second = uuid(1);
+    const QString dir = folder.path() + "/images";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(convert({"-size", "6x4", "xc:red", dir + "/a.png"}));
+    ASSERT_TRUE(convert({"-size", "5x3", "xc:blue", dir + "/b.jpg"}));
+    // An upper-case extension is still a layered file: composite, then three layers.
+    ASSERT_TRUE(convert({"(", "-size", "6x4", "xc:red", ")", "(", "-size", "4x3", "xc:red", ")", "(", "-size",
+                         "2x2", "xc:lime", "-set", "page", "+1+1", ")", "(", "-size", "3x1", "xc:blue", "-set", "page",
+                         "+2+2", ")", "-depth", "8", dir + "/X.PSD"}));
+    // A PNG cut short after its header.
+    QFile full(dir + "/a.png");
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    QFile cut(dir + "/cut.png");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(full.read(40));
+    cut.close();
+
+    const std::vector<std::string> paths = {(dir + "/a.png").toStdString(), (dir + "/cut.png").toStdString(),
+                                            (dir + "/b.jpg").toStdString(), (dir + "/X.PSD").toStdString()};
+    QImportImagesAsPanelsProgressBarThread job(&workspace, paths);
+    {
+        QProgressBarDialog dialog(&workspace, &job, "Import Images as Panels...");
+        dialog.exec();
+    }
+    EXPECT_FALSE(job.success());
+    EXPECT_NE(job.errors().find("\"" + paths[1] + "\""), std::string::npos) << job.errors();
+    ASSERT_EQ(job.panels().size(), 3u) << job.errors();
+    ASSERT_EQ(project()->panelCount(), 5u);
+    // After the current panel, in the order of the paths.
+    const std::vector<std::string> expected = {first, job.panels()[0]->uuid(), job.panels()[1]->uuid(),
+                                               job.panels()[2]->uuid(), second};
+    EXPECT_EQ(order(), expected);
+    for (const auto& panel : job.panels()) {
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(panel->currentFilePath()))) << panel->name();
+        EXPECT_FALSE(panel->changedSinceSave()) << panel->name();
+    }
+    EXPECT_EQ(imageLayerCount(*job.panels()[0]), 1);
+    EXPECT_EQ(imageLayerCount(*job.panels()[1]), 1);
+    EXPECT_EQ(imageLayerCount(*job.panels()[2]), 3);
+    // The image keeps its size and is centred on the 32 x 16 canvas.
+    Canvas* canvas = job.panels()[0]->canvas(true);
+    const Layer& image = *canvas->getLayers().front();
+    const uint8_t* centre = image.getPixel(16, 8);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[3], 255);
+    const uint8_t* corner = image.getPixel(2, 2);
+    EXPECT_TRUE(!corner || corner[3] == 0);
+    EXPECT_EQ(canvas->getCurrentLayerUuid(), canvas->getLayers().front()->uuid());
 }

@@ -33,17 +33,19 @@ public:
                   const std::string& message) override {
         return answer("openFile", start, chosen, message);
     }
-    bool openFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>&,
+    bool openFile(const std::string& start, std::string& chosen, const std::map<std::string, std::string>& filters,
                   const std::string& message) override {
+        lastFilters = filters;
         return answer("openFile", start, chosen, message);
     }
-    bool openFiles(const std::string&, std::vector<std::string>&, const std::string&, const std::string&,
-                   const std::string&) override {
-        return false;
+    bool openFiles(const std::string& start, std::vector<std::string>& chosen, const std::string&,
+                   const std::string&, const std::string& message) override {
+        return answerList(start, chosen, message);
     }
-    bool openFiles(const std::string&, std::vector<std::string>&, const std::map<std::string, std::string>&,
-                   const std::string&) override {
-        return false;
+    bool openFiles(const std::string& start, std::vector<std::string>& chosen,
+                   const std::map<std::string, std::string>& filters, const std::string& message) override {
+        lastFilters = filters;
+        return answerList(start, chosen, message);
     }
     bool openFolder(const std::string& start, std::string& chosen, const std::string& message, bool) override {
         return answer("openFolder", start, chosen, message);
@@ -59,9 +61,21 @@ public:
 
     bool allow = true;
     std::deque<std::string> answers;
+    // The answers of the several-files choosers.
+    std::deque<std::vector<std::string>> listAnswers;
     std::vector<Request> requests;
+    // The file types the last chooser offered.
+    std::map<std::string, std::string> lastFilters;
 
 private:
+    bool answerList(const std::string& start, std::vector<std::string>& chosen, const std::string& message) {
+        requests.push_back({"openFiles", start, message});
+        if (listAnswers.empty())
+            return false;
+        chosen = listAnswers.front();
+        listAnswers.pop_front();
+        return true;
+    }
     bool answer(const char* kind, const std::string& start, std::string& chosen, const std::string& message) {
         requests.push_back({kind, start, message});
         if (answers.empty())

@@ -2,14 +2,22 @@
 
 #include "../PanelProjectFixture.h"
 #include "Base/FileSystem.h"
+#include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "UI/Palettes/LayersDragPayload.h"
+#include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
+#include "UI/Palettes/QTreeDropOverlay.h"
 #include "UI/AssetEntryPreview.h"
 #include "UI/QPreviewImageLabel.h"
 #include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QMouseEvent>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -534,4 +542,415 @@ TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)
             ++without;
     }
     EXPECT_GT(without, 0);
+}
+
+// ---------------------------------------------------------------- placing and dragging
+
+namespace {
+
+std::shared_ptr<AssetEntry> assetEntry(AssetEntryType type, const std::string& relative,
+                                       const std::shared_ptr<AssetEntry>& parent = nullptr)
+{
+    auto entry = std::make_shared<AssetEntry>();
+    entry->type = type;
+    entry->libraryId = "local";
+    entry->relativePath = relative;
+    entry->name = std::filesystem::path(relative).filename().string();
+    entry->filePath = "/L/" + relative;
+    if (parent)
+        parent->children.push_back(entry);
+    return entry;
+}
+
+std::vector<std::string> relativePaths(const std::vector<std::shared_ptr<AssetEntry>>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : entries)
+        out.push_back(entry->relativePath);
+    return out;
+}
+
+using Model = std::tuple<std::string, std::string, std::string>;
+
+} // namespace
+
+TEST(QAssetsPalettePlacement, FoldersAreWalkedBreadthFirstAndSortedByTheViewportMode)
+{
+    // Shots/ holds a.png, b.psd, m.obj and sub/c.png.
+    auto shots = assetEntry(AssetEntryTypeGroup, "Shots");
+    auto sub = assetEntry(AssetEntryTypeGroup, "Shots/sub", shots);
+    assetEntry(AssetEntryTypeImage, "Shots/sub/c.png", sub);
+    assetEntry(AssetEntryTypeImage, "Shots/a.png", shots);
+    assetEntry(AssetEntryTypeLayeredImage, "Shots/b.psd", shots);
+    assetEntry(AssetEntryTypeGeometry, "Shots/m.obj", shots);
+    const auto canvas = QAssetsPaletteWidget::sortForPlacement({shots}, ViewportModeCanvas);
+    EXPECT_EQ(relativePaths(canvas.images), (std::vector<std::string>{"Shots/a.png", "Shots/sub/c.png"}));
+    EXPECT_EQ(relativePaths(canvas.layeredImages), (std::vector<std::string>{"Shots/b.psd"}));
+    EXPECT_TRUE(canvas.geometry.empty());
+    EXPECT_TRUE(canvas.skipped.empty());
+
+    // Furniture/ holds chair.obj and Chairs/stool.obj, and an image.
+    auto furniture = assetEntry(AssetEntryTypeGroup, "Furniture");
+    auto chairs = assetEntry(AssetEntryTypeGroup, "Furniture/Chairs", furniture);
+    assetEntry(AssetEntryTypeGeometry, "Furniture/Chairs/stool.obj", chairs);
+    assetEntry(AssetEntryTypeGeometry, "Furniture/chair.obj", furniture);
+    assetEntry(AssetEntryTypeImage, "Furniture/look.png", furniture);
+    const auto stage = QAssetsPaletteWidget::sortForPlacement({furniture}, ViewportModeStage);
+    EXPECT_EQ(stage.geometry, (std::vector<Model>{{"local", "Furniture/chair.obj", "Furniture"},
+                                                  {"local", "Furniture/Chairs/stool.obj", "Furniture/Chairs"}}));
+    EXPECT_TRUE(stage.images.empty());
+    EXPECT_TRUE(stage.skipped.empty());
+
+    // Selected assets the mode cannot place are named; panels go in any mode.
+    struct Case {
+        AssetEntryType type;
+        int mode;
+        bool skipped;
+    } cases[] = {
+        {AssetEntryTypeImage, ViewportModeStage, true},     {AssetEntryTypeLayeredImage, ViewportModeNone, true},
+        {AssetEntryTypeGeometry, ViewportModeCanvas, true}, {AssetEntryTypeAudio, ViewportModeCanvas, true},
+        {AssetEntryTypeLibrary, ViewportModeStage, true},   {AssetEntryTypePanel, ViewportModeStage, false},
+        {AssetEntryTypePanel, ViewportModeNone, false},     {AssetEntryTypeGeometry, ViewportModeStage, false},
+    };
+    for (const Case& c : cases) {
+        const auto placed = QAssetsPaletteWidget::sortForPlacement({assetEntry(c.type, "x/y.z")}, c.mode);
+        EXPECT_EQ(placed.skipped, c.skipped ? std::vector<std::string>{"x/y.z"} : std::vector<std::string>{})
+            << int(c.type) << " " << c.mode;
+    }
+}
+
+TEST(QAssetsPalettePayload, OneAssetIsItsPathAndAListIsCountThenTypeAndPathPairs)
+{
+    auto image = assetEntry(AssetEntryTypeImage, "a.png");
+    std::unique_ptr<QMimeData> one(QAssetsPaletteWidget::assetMimeData(*image, image->filePath));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->formats(), QStringList{"application/x-quarvel-asset-image"});
+    EXPECT_EQ(one->data("application/x-quarvel-asset-image"), QByteArray("/L/a.png"));
+    EXPECT_EQ(QAssetsPaletteWidget::assetMimeData(*assetEntry(AssetEntryTypeLibrary, "L"), "/L"), nullptr);
+
+    std::unique_ptr<QMimeData> list(
+        QAssetsPaletteWidget::assetsMimeData({image, assetEntry(AssetEntryTypeGeometry, "m.obj"), nullptr}));
+    EXPECT_EQ(list->formats(), QStringList{CanvasAssetsPayload::kMimeType});
+    const QByteArray expected("\x03\x00\x00\x00Image\x00/L/a.png\x00Geometry\x00/L/m.obj\x00\x00\x00", 39);
+    EXPECT_EQ(list->data(CanvasAssetsPayload::kMimeType), expected);
+    std::unique_ptr<QMimeData> none(QAssetsPaletteWidget::assetsMimeData({}));
+    EXPECT_EQ(none->data(CanvasAssetsPayload::kMimeType), QByteArray("\x00\x00\x00\x00", 4));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddInCanvasModePlacesTheFolderAsOneUndoStep)
+{
+    open();
+    makeImage("Shots/a.png", "4x4");
+    makeImage("Shots/sub/c.png", "2x2");
+    std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/psd/imagemagick-layers.psd",
+                               library() + "/Shots/b.psd");
+    touch("Shots/m.obj");
+    workspace.setViewportMode(ViewportModeCanvas);
+    palette.updateUI();
+    ASSERT_TRUE(item("Shots"));
+    select(item("Shots"));
+    item("Shots")->setSelected(true);
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const int before = canvas->layerCount();
+    const size_t steps = workspace.undoQueue().size();
+    ASSERT_TRUE(button("addToolButton")->isVisible());
+    palette.setAddToolButton();
+    // Two images and the PSD's two layers.
+    EXPECT_EQ(canvas->layerCount(), before + 4);
+    ASSERT_EQ(workspace.undoQueue().size(), steps + 1);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Add Assets");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)
+{
+    open();
+    makeImage("photo.png", "4x4");
+    // A panel file of the project copied into the library.
+    std::filesystem::copy_file(project()->panel(size_t(0))->currentFilePath(), library() + "/Kept.zqn");
+    palette.updateUI();
+    workspace.setViewportMode(ViewportModeStage);
+    item("photo.png")->setSelected(true);
+    palette.setAddToolButton();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Asset Import Error");
+    EXPECT_EQ(boxes[0].text, "Unkown Supported Assets Skipped:\n\n\"photo.png\"\n");
+
+    palette.assetTree()->clearSelection();
+    item("Kept.zqn")->setSelected(true);
+    palette.setAddToolButton();
+    palette.setAddToolButton();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_NE(uuid(1), uuid(2));
+    EXPECT_NE(uuid(0), uuid(1));
+    // Each placement goes after the current panel and becomes current.
+    EXPECT_EQ(project()->currentPanel(), project()->panel(size_t(2)));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ADamagedPanelFileAddsNoPanelOfThePlacement)
+{
+    open();
+    std::filesystem::copy_file(project()->panel(size_t(0))->currentFilePath(), library() + "/Good.zqn");
+    touch("Worse.zqn", 30);
+    palette.updateUI();
+    item("Good.zqn")->setSelected(true);
+    item("Worse.zqn")->setSelected(true);
+    palette.setAddToolButton();
+    EXPECT_EQ(project()->panelCount(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith("Panel failed to load:\n  ")) << boxes[0].text.toStdString();
+}
+
+TEST_F(QAssetsPaletteWidgetTest, ThePreviewStartsADragOnlyBeyondEightPixels)
+{
+    open();
+    makeImage("photo.png", "4x4");
+    palette.updateUI();
+    std::vector<QByteArray> dragged;
+    palette.setDragRunner([&](QDrag& drag) {
+        dragged.push_back(drag.mimeData()->data("application/x-quarvel-asset-image"));
+    });
+    QPreviewImageLabel* label = palette.previewImageLabel();
+    const std::shared_ptr<AssetEntry> entry = palette.entryOf(item("photo.png"));
+    ASSERT_TRUE(entry);
+    label->setAsset(entry, entry->filePath);
+    label->show();
+    auto send = [&](QEvent::Type type, QPoint global) {
+        QMouseEvent event(type, QPointF(5, 5), QPointF(global), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &event);
+    };
+    send(QEvent::MouseButtonPress, {100, 100});
+    send(QEvent::MouseMove, {108, 100});
+    EXPECT_TRUE(dragged.empty());
+    send(QEvent::MouseMove, {109, 100});
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0].toStdString(), library() + "/photo.png");
+    send(QEvent::MouseButtonRelease, {109, 100});
+    EXPECT_FALSE(label->pressed());
+    // Once released, moving starts nothing.
+    send(QEvent::MouseMove, {140, 100});
+    EXPECT_EQ(dragged.size(), 1u);
+}
+
+// ---------------------------------------------------------------- drops onto the tree
+
+namespace {
+
+// A bitmap layer of the canvas with one opaque colour over a rectangle and
+// a half-transparent pixel at its top-left corner.
+std::shared_ptr<Layer> paintedLayer(Canvas& canvas, const std::string& label, int x, int y, int w, int h)
+{
+    auto layer = std::make_shared<Layer>(label, LayerType::Bitmap);
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) {
+            uint8_t* pixel = layer->getPixel(column, row, true, true);
+            pixel[0] = 200;
+            pixel[1] = 40;
+            pixel[2] = 10;
+            pixel[3] = row == y && column == x ? 128 : 255;
+        }
+    layer->generateBoundingBox();
+    canvas.addLayer(layer, std::string(), false, false);
+    return layer;
+}
+
+} // namespace
+
+TEST_F(QAssetsPaletteWidgetTest, PanelsDroppedOnEmptySpaceAreWrittenIntoTheProjectLibraryWithoutADialog)
+{
+    makeProject(4);
+    palette.show();
+    palette.updateUI();
+    project()->panel(size_t(2))->setName(project()->panel(size_t(0))->name());
+    project()->panel(size_t(3))->setName("../x");
+    const std::string firstPath = project()->panel(size_t(0))->currentFilePath();
+    QMimeData data;
+    data.setData(PanelDragPayload::kPanelsMimeType, PanelDragPayload::write(uuids({0, 1, 2, 3})));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    // Below the last row: the whole list is framed and the project's library is the target.
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    ASSERT_TRUE(tree->overlay());
+    EXPECT_TRUE(tree->overlay()->frameMode);
+    EXPECT_EQ(tree->overlay()->geometry(), tree->viewport()->rect());
+    EXPECT_TRUE(tree->targetKey().empty());
+    tree->dropWith(&data, &source);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(tree->overlay()->isVisible());
+    const std::string name0 = project()->panel(size_t(0))->name();
+    const std::string name1 = project()->panel(size_t(1))->name();
+    EXPECT_TRUE(exists(name0 + ".zqn"));
+    EXPECT_TRUE(exists(name1 + ".zqn"));
+    // The panel whose name would leave the folder stays inside it.
+    EXPECT_TRUE(exists(".._x.zqn"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(library()).parent_path() / "x.zqn"));
+    // The panels keep their own files.
+    EXPECT_EQ(project()->panel(size_t(0))->currentFilePath(), firstPath);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Quarvel: Exporting Panels");
+    EXPECT_EQ(boxes[0].detailedText.toStdString(), "File already exists: \"" + name0 + "\"\n");
+    // The new files are listed.
+    EXPECT_TRUE(item(name0 + ".zqn"));
+
+    // Data from outside this application is not taken.
+    EXPECT_FALSE(tree->dragEnterWith(&data, nullptr));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, HoveringAFileMarksItsFolderAndALayerIsWrittenAsAPngWithItsAlpha)
+{
+    open();
+    makeImage("Sky/far.png", "2x2");
+    palette.updateUI();
+    ASSERT_TRUE(item("Sky"));
+    palette.resize(600, 900);
+    libraryItem()->setExpanded(true);
+    item("Sky")->setExpanded(true);
+    QCoreApplication::processEvents();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const std::shared_ptr<Layer> sky = paintedLayer(*canvas, "Sky", 3, 2, 4, 3);
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{project()->currentPanelUuid(), sky->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    const QRect folderRow = tree->visualItemRect(item("Sky"));
+    const QRect fileRow = tree->visualItemRect(item("Sky/far.png"));
+    ASSERT_TRUE(fileRow.isValid());
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, fileRow.center()));
+    EXPECT_FALSE(tree->overlay()->frameMode);
+    EXPECT_EQ(tree->overlay()->geometry(), folderRow.adjusted(2, 2, -2, 0));
+    EXPECT_EQ(tree->targetKey(), library() + "/Sky");
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    EXPECT_EQ(tree->overlay()->geometry(), folderRow.adjusted(2, 2, -2, -2));
+    EXPECT_EQ(tree->targetKey(), library() + "/Sky");
+
+    // A cancelled name writes nothing.
+    int cancelled = 0;
+    workspace.setDialogRunner([&](QDialog&) {
+        ++cancelled;
+        return int(QDialog::Rejected);
+    });
+    tree->dropWith(&data, &source);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(exists("Sky/Sky.png"));
+    answerName("Sky");
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "New Image file name:  ");
+    EXPECT_EQ(asked[0].second, "Sky");
+    EXPECT_TRUE(boxes.empty());
+    const QImage written(QString::fromStdString(library() + "/Sky/Sky.png"));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(4, 3));
+    EXPECT_EQ(qAlpha(written.pixel(0, 0)), 128);
+    EXPECT_EQ(written.pixel(1, 1), qRgba(200, 40, 10, 255));
+    EXPECT_FALSE(exists("Sky/Sky.png.temp.png"));
+
+    // The same name again is refused and nothing is written.
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Filename alread exists ")) << boxes[0].text.toStdString();
+}
+
+TEST_F(QAssetsPaletteWidgetTest, SeveralLayersAreOnePsdOverTheUnionOfTheirBoxes)
+{
+    open();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto a = paintedLayer(*canvas, "A", 2, 3, 4, 2);  // x 2..5, y 3..4
+    const auto b = paintedLayer(*canvas, "B", 10, 1, 3, 3); // x 10..12, y 1..3
+    const auto c = paintedLayer(*canvas, "C", 5, 6, 2, 5);  // x 5..6, y 6..10
+    const std::string panel = project()->currentPanelUuid();
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{panel, a->uuid(), true}, {panel, b->uuid(), true}, {panel, c->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    answerName("Exported Layers");
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].second, "Exported Layers");
+    EXPECT_TRUE(boxes.empty());
+    const std::string psd = library() + "/Exported Layers.psd";
+    ASSERT_TRUE(exists("Exported Layers.psd"));
+    // The canvas spans x 2..12 and y 1..10; each layer keeps its place in it.
+    QProcess reader;
+    reader.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys\n"
+                  "from psd_tools import PSDImage\n"
+                  "p = PSDImage.open(sys.argv[1])\n"
+                  "print(p.width, p.height)\n"
+                  "for l in p:\n"
+                  "    print(l.name, l.left, l.top, l.width, l.height)\n",
+                  QString::fromStdString(psd)});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "11 10");
+    QStringList layers = lines.mid(1);
+    layers.sort();
+    EXPECT_EQ(layers, (QStringList{"A 0 2 4 2", "B 8 0 3 3", "C 3 5 2 5"}));
+    // The panel's own layers did not move.
+    EXPECT_EQ(a->boundingBox().x0(), 2.0f);
+
+    // Layer data whose every flag is off exports nothing.
+    QMimeData none;
+    none.setData(LayersDragPayload::kMimeType, LayersDragPayload::write({{panel, a->uuid(), false}}));
+    tree->dropWith(&none, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No Valid Layers to Export.");
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AFailedPngWriteIsReportedAndLeavesNoFile)
+{
+    open();
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    const auto sky = paintedLayer(*canvas, "Sky", 0, 0, 2, 2);
+    // A folder where the image is first written makes the write fail.
+    std::filesystem::create_directories(library() + "/Sky.png.temp.png");
+    QMimeData data;
+    data.setData(LayersDragPayload::kMimeType,
+                 LayersDragPayload::write({{project()->currentPanelUuid(), sky->uuid(), true}}));
+    QObject source;
+    QAssetsTreeWidget* tree = palette.assetTree();
+    ASSERT_TRUE(tree->dragEnterWith(&data, &source));
+    ASSERT_TRUE(tree->dragMoveAt(&data, &source, QPoint(5, tree->viewport()->height() - 3)));
+    answerName("Sky");
+    tree->dropWith(&data, &source);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith("PNG file save error: ")) << boxes[0].text.toStdString();
+    EXPECT_FALSE(exists("Sky.png"));
+}
+
+TEST_F(QAssetsPaletteWidgetTest, TheTreeTakesKeysWithoutMovingTheCurrentRow)
+{
+    open();
+    touch("a.obj");
+    touch("b.obj");
+    palette.updateUI();
+    libraryItem()->setExpanded(true);
+    select(item("a.obj"));
+    QTreeWidgetItem* before = palette.assetTree()->currentItem();
+    ASSERT_EQ(before, item("a.obj"));
+    for (int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_B})
+        QTest::keyClick(palette.assetTree(), Qt::Key(key));
+    EXPECT_EQ(palette.assetTree()->currentItem(), before);
+    // Its own item dragging is off: every drag starts from the pointer.
+    EXPECT_EQ(palette.assetTree()->model()->mimeData({palette.assetTree()->currentIndex()}), nullptr);
 }

@@ -822,7 +822,7 @@ TEST_F(QPanelTimelineAreaEditTest, ImageAssetsBecomeLayersOfThePanelWithinTheLay
     }
     // One image of its own payload type: a single step of its own.
     QMimeData single;
-    single.setData(TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::writeAssetKey(listed[0].uuid));
+    single.setData(TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::writeAssetKey(listed[0].path));
     Drop one = dropOf(single, {120, 60});
     ASSERT_EQ(view()->dragAndDrop->dragMove(one), Qt::MoveAction);
     EXPECT_EQ(view()->panelDropIndex, 0);

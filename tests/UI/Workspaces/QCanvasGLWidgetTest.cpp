@@ -320,14 +320,18 @@ TEST_F(CanvasInput, DropLayerCountIncludesEveryLayerOfALayeredFile) {
     }
     EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {psd}), 130);
     EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {psd, "/a/b.png", "/a/c.png"}), 132);
+    // The extension's case does not make a layered file flat.
+    const std::string upper = (tempDir / "MANY.PSD").string();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(psd), QString::fromStdString(upper)));
+    EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {upper}), 130);
     // An unreadable layered file counts as one layer; its import reports its own failure.
     EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {(tempDir / "missing.psd").string()}), 1);
 }
 
-TEST(QCanvasGLWidget, DropExtensionsAreExactAndQuickMaskBehindDefaultsToFalse) {
-    for (const char* ext : {"png", "psd", "tiff", "jpeg", "dds"})
+TEST(QCanvasGLWidget, DropExtensionsIgnoreCaseAndQuickMaskBehindDefaultsToFalse) {
+    for (const char* ext : {"png", "psd", "tiff", "jpeg", "dds", "PNG", "Psd", "JPG"})
         EXPECT_TRUE(QCanvasGLWidget::isImageFileExtension(ext)) << ext;
-    for (const char* ext : {"PNG", "Psd", "webp", ""})
+    for (const char* ext : {"webp", "obj", "zqn", ""})
         EXPECT_FALSE(QCanvasGLWidget::isImageFileExtension(ext)) << ext;
     EXPECT_FALSE(QCanvasGLWidget::quickMaskCompositeBehind(nullptr));
     auto behind = std::make_shared<BrushPreset>("Behind");
@@ -338,14 +342,14 @@ TEST(QCanvasGLWidget, DropExtensionsAreExactAndQuickMaskBehindDefaultsToFalse) {
     EXPECT_FLOAT_EQ(QCanvasGLWidget::clampWheelZoom(0.001f), 0.04f);
 }
 
-TEST_F(CanvasInput, ImageFilesAreAcceptedOnEntryByTheirExactExtension) {
+TEST_F(CanvasInput, ImageFilesAreAcceptedOnEntryByTheirExtensionInAnyCase) {
     if (!setUpPanel())
         GTEST_SKIP() << skipReason;
     struct Row {
         const char* name;
         bool accepted;
     };
-    for (const Row& r : {Row{"ink.png", true}, Row{"ink.PNG", false}, Row{"notes.txt", false}}) {
+    for (const Row& r : {Row{"ink.png", true}, Row{"ink.PNG", true}, Row{"notes.txt", false}}) {
         const std::string path = (tempDir / r.name).string();
         QFile f(QString::fromStdString(path));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -265,6 +265,7 @@ QKeySequence keysOf(const QString& text) {
 // does not have yet are disabled in every mode.
 const Entry kBar[] = {
     {"&File/New Project Folder...", "Ctrl+Shift+Alt+N", "yyy"},
+    {"&File/New Image...", "", "yyy"},
     {"&File/Open Project Folder...", "std:Open", "yyy"},
     {"&File/Open Recent/", "", "yyy"},
     {"&File/Open Recent/Empty", "", "nnn"},
@@ -276,10 +277,10 @@ const Entry kBar[] = {
     {"&File/Import/Edit XML Panel Track...", "", "yyy"},
     {"&File/Import/Edit XML Panel Timing...", "", "yyy"},
     {"&File/Import/Edit XML Audio Tracks...", "", "yyy"},
-    {"&File/Import/Project Panels (Merge Projects)...", "", "nnn"},
-    {"&File/Import/Panel Files...", "", "nnn"},
-    {"&File/Import/Image Files As Panels...", "", "nnn"},
-    {"&File/Import/Image Files As Layers...", "", "nnn"},
+    {"&File/Import/Project Panels (Merge Projects)...", "", "yyy"},
+    {"&File/Import/Panel Files...", "", "yyy"},
+    {"&File/Import/Image Files As Panels...", "", "yyy"},
+    {"&File/Import/Image Files As Layers...", "", "yyy"},
     {"&File/Export...", "", "yyy"},
     {"&File/Run Python Script...", "", "yyy"},
     {"&Edit/&Undo", "std:Undo", "yyy"},

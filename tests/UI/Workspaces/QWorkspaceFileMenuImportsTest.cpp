@@ -1,0 +1,309 @@
+// File > Import: each entry asks in its remembered folder, brings the chosen
+// files into the open project and reports what went wrong; a cancelled
+// dialog changes nothing.
+
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
+
+#include "../PanelProjectFixture.h"
+#include "../TestFileAccessUtils.h"
+#include "Base/FileSystem.h"
+#include "Commands/Command.h"
+#include "Core/Canvas.h"
+#include "Core/Clip.h"
+#include "Core/Layer.h"
+#include "Core/Track.h"
+#include "UI/QFileAccessUtils.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSpinBox>
+
+namespace {
+
+class QWorkspaceFileMenuImportsTest : public PanelProjectFixture {
+protected:
+    void SetUp() override
+    {
+        PanelProjectFixture::SetUp();
+        QSettings().remove("UI/FileDialogPaths");
+        hadAccess = g_customApplication->fileAccess() != nullptr;
+        g_customApplication->setFileAccess(access);
+    }
+    void TearDown() override
+    {
+        // The application's own access object holds no state: a fresh one
+        // stands for it again.
+        g_customApplication->setFileAccess(hadAccess ? std::make_shared<QFileAccessUtils>() : nullptr);
+        PanelProjectFixture::TearDown();
+    }
+    std::string path(const QString& name) const { return (folder.path() + "/" + name).toStdString(); }
+    static bool convert(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start("convert", arguments);
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    }
+    // The file choosers shown, leaving out the folder-access checks.
+    std::vector<TestFileAccessUtils::Request> dialogs() const
+    {
+        std::vector<TestFileAccessUtils::Request> out;
+        for (const auto& request : access->requests)
+            if (request.kind != "allowFolder")
+                out.push_back(request);
+        return out;
+    }
+    // The box texts joined, for finding a line in any of them.
+    std::string boxTexts() const
+    {
+        std::string all;
+        for (const auto& box : boxes)
+            all += (box.title + "|" + box.text + "|" + box.informativeText + "|" + box.detailedText + "\n")
+                       .toStdString();
+        return all;
+    }
+
+    std::shared_ptr<TestFileAccessUtils> access = std::make_shared<TestFileAccessUtils>();
+    bool hadAccess = false;
+    QWorkspaceFileMenu menu{nullptr, &workspace};
+};
+
+} // namespace
+
+TEST_F(QWorkspaceFileMenuImportsTest, CancelledDialogsChangeNothing)
+{
+    makeProject(2);
+    const std::vector<std::string> before = order();
+    const size_t undoSteps = workspace.undoQueue().size();
+    for (QAction* entry : {menu.importProjectPanelsAction(), menu.importPanelsAction(),
+                           menu.importImagesAsPanelsAction(), menu.importImageAsLayerAction()})
+        entry->trigger();
+    ASSERT_EQ(dialogs().size(), 4u);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(workspace.undoQueue().size(), undoSteps);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(QSettings().value("UI/FileDialogPaths/importPanel").isNull());
+    // Each asks in the documents folder, under its own title.
+    EXPECT_EQ(dialogs()[1].message, "Open Panel Files:");
+    EXPECT_EQ(dialogs()[2].message, "Open Image Files:");
+    EXPECT_EQ(dialogs()[1].startPath, g_customApplication->defaultDocumentFilePath().toStdString());
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AMergedPanelTakesTheFirstFreeSuffixAndTheRenameIsReported)
+{
+    makeProject(2);
+    manager()->renamePanel(uuid(0), "P10", true);
+    manager()->renamePanel(uuid(1), "P10_1", true);
+    // Another project on disk holding one panel "P10".
+    const QString otherFolder = folder.path() + "/Other";
+    Project other(32, 16);
+    other.setCurrentFilePath((otherFolder + "/Other.zqz").toStdString());
+    ASSERT_TRUE(QDir().mkpath(otherFolder + "/" + QString::fromStdString(other.panelFilePath())));
+    auto panel = std::make_shared<Panel>("P10", 32, 16, other.defaults());
+    panel->setCurrentFilePath(
+        (otherFolder + "/" + QString::fromStdString(other.panelFilePath()) + "/P10.zqn").toStdString());
+    std::string errors;
+    ASSERT_TRUE(panel->save(errors, false)) << errors;
+    other.panels().push_back(panel);
+    other.setChangedSinceSave(true);
+    ASSERT_TRUE(other.save(errors, false, false)) << errors;
+
+    access->answers.push_back(other.currentFilePath());
+    menu.importProjectPanelsAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"P10", "P10_1", "P10_2"}));
+    EXPECT_EQ(project()->currentPanel(), project()->panel(size_t(2)));
+    EXPECT_NE(boxTexts().find("Imported Panel \"P10\" has been renamed \"P10_2\"."), std::string::npos)
+        << boxTexts();
+    EXPECT_NE(boxTexts().find("The Following issues occurred during Importing:"), std::string::npos);
+    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importProjectPanel").toString(), otherFolder + "/");
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs()[0].message, "Import Project File:");
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, ADamagedProjectFileIsReportedAndTheOpenProjectIsUntouched)
+{
+    makeProject(2);
+    const std::vector<std::string> before = order();
+    QFile broken(folder.path() + "/Broken.zqz");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a project at all");
+    broken.close();
+    access->answers.push_back(path("Broken.zqz"));
+    menu.importProjectPanelsAction()->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_TRUE(boxes[0].text.startsWith("Project failed to load:\n  ")) << boxes[0].text.toStdString();
+    EXPECT_GT(boxes[0].text.size(), QString("Project failed to load:\n  ").size());
+    EXPECT_EQ(order(), before);
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, PanelFilesStopAtADamagedOneAndTheFirstBecomesCurrent)
+{
+    makeProject(2);
+    const std::string good = project()->panel(size_t(1))->currentFilePath();
+    QFile broken(folder.path() + "/broken.zqn");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("damaged");
+    broken.close();
+    access->listAnswers.push_back({good, path("broken.zqn"), good});
+    menu.importPanelsAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    const std::shared_ptr<Panel> added = project()->panel(size_t(2));
+    EXPECT_EQ(project()->currentPanel(), added);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(added->currentFilePath())));
+    EXPECT_NE(boxTexts().find("Panel failed to load:\n  "), std::string::npos) << boxTexts();
+    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importPanel").toString(),
+              QString::fromStdString(G3D::FilePath::parent(good)));
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, ImagesAsPanelsRememberTheFolderOfTheFirstFile)
+{
+    makeProject(1);
+    ASSERT_TRUE(QDir().mkpath(folder.path() + "/one"));
+    ASSERT_TRUE(QDir().mkpath(folder.path() + "/two"));
+    ASSERT_TRUE(convert({"-size", "4x4", "xc:red", folder.path() + "/one/a.png"}));
+    ASSERT_TRUE(convert({"-size", "4x4", "xc:blue", folder.path() + "/two/b.png"}));
+    access->listAnswers.push_back({path("one/a.png"), path("two/b.png")});
+    menu.importImagesAsPanelsAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    EXPECT_EQ(project()->currentPanel(), project()->panel(size_t(1)));
+    EXPECT_TRUE(project()->changedSinceSave());
+    EXPECT_TRUE(boxes.empty()) << boxTexts();
+    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importImageAsPanel").toString(), folder.path() + "/one/");
+    EXPECT_EQ(access->lastFilters.size(), 8u);
+    EXPECT_EQ(access->lastFilters.at("psd"), "'Photo Editor' Layered Image");
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AFullCanvasShowsTheLimitBoxBeforeAnyDialog)
+{
+    makeProject(1);
+    Canvas* canvas = workspace.canvas();
+    ASSERT_NE(canvas, nullptr);
+    while (canvas->layerCount() < 128)
+        canvas->addLayer(std::make_shared<Layer>("L", LayerType::Bitmap), std::string(), false, false);
+    menu.importImageAsLayerAction()->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_EQ(boxes[0].text, "Panel Maximum Total Layers 128.");
+    EXPECT_TRUE(dialogs().empty());
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AnUpperCasePsdIsImportedLayerByLayerAsOneStep)
+{
+    makeProject(1);
+    ASSERT_TRUE(convert({"(", "-size", "6x4", "xc:red", ")", "(", "-size", "4x3", "xc:red", ")", "(", "-size", "2x2",
+                         "xc:lime", "-set", "page", "+1+1", ")", "-depth", "8", folder.path() + "/X.PSD"}));
+    const int before = workspace.canvas()->layerCount();
+    access->answers.push_back(path("X.PSD"));
+    menu.importImageAsLayerAction()->trigger();
+    EXPECT_EQ(workspace.canvas()->layerCount(), before + 2);
+    ASSERT_FALSE(workspace.undoQueue().empty());
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "New Layers From Layered Image File");
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AudioClipWithoutATrackDoesNothing)
+{
+    makeProject(1);
+    while (!project()->tracks().empty())
+        project()->removeTrack(project()->tracks().front()->uuid());
+    access->answers.push_back(path("clip.wav"));
+    menu.setFileImportAudioClipAction();
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_TRUE(workspace.undoQueue().empty());
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AudioClipIsPlacedOnTheFirstTrackFromZeroToOneSecondInOneStep)
+{
+    makeProject(1);
+    if (project()->tracks().empty()) {
+        auto track = std::make_shared<Track>("Audio Track 1");
+        project()->addTrack(track, 0);
+    }
+    QProcess sox;
+    sox.start("sox", {"-n", "-r", "8000", "-c", "1", QString::fromStdString(path("clip.wav")), "synth", "2", "sine",
+                      "440"});
+    ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0);
+    access->answers.push_back(path("clip.wav"));
+    menu.setFileImportAudioClipAction();
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Import Timeline Clip");
+    const auto& clips = project()->tracks().front()->clips();
+    ASSERT_EQ(clips.size(), 1u);
+    const std::shared_ptr<Clip> clip = project()->clip(clips.front());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->timelineIn(), 0);
+    EXPECT_EQ(clip->timelineOut(), 1000000);
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, ModelGeometryIsOneUndoStepReferencingTheFile)
+{
+    makeProject(1);
+    QFile obj(folder.path() + "/tri.obj");
+    ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+    obj.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    obj.close();
+    access->answers.push_back(path("tri.obj"));
+    menu.setFileImportGeometryAction();
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs()[0].message, "Open 3D Geometry File:");
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Import Geometry Files");
+    EXPECT_TRUE(workspace.undoQueue().back()->successExec()) << boxTexts();
+    EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importGeometry").toString(), folder.path() + "/");
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, TheEntriesNeedAnOpenProject)
+{
+    menu.updateMenuShow();
+    EXPECT_FALSE(menu.importPanelsAction()->isEnabled());
+    EXPECT_FALSE(menu.importImagesAsPanelsAction()->isEnabled());
+    EXPECT_FALSE(menu.importImageAsLayerAction()->isEnabled());
+    makeProject(1);
+    menu.updateMenuShow();
+    for (QAction* entry : {menu.importProjectPanelsAction(), menu.importPanelsAction(),
+                           menu.importImagesAsPanelsAction(), menu.importImageAsLayerAction()})
+        EXPECT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, NewImageAddsAnUntitledPanelOfTheChosenSizeAndMakesItCurrent)
+{
+    makeProject(2);
+    const std::string first = uuid(0);
+    workspace.setDialogRunner([](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>("resolutionXSpinBox")->setValue(640);
+        dialog.findChild<QSpinBox*>("resolutionYSpinBox")->setValue(360);
+        EXPECT_EQ(dialog.windowTitle(), "Quarvel: New Image");
+        return int(QDialog::Accepted);
+    });
+    menu.updateMenuShow();
+    ASSERT_TRUE(menu.newImageAction()->isEnabled());
+    menu.newImageAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 3u);
+    const std::shared_ptr<Panel> added = project()->panel(size_t(1));
+    EXPECT_EQ(uuid(0), first);
+    EXPECT_EQ(added->name(), "Untitled 1");
+    EXPECT_EQ(project()->currentPanel(), added);
+    ASSERT_NE(added->canvas(true), nullptr);
+    EXPECT_EQ(added->canvas(true)->width(), 640);
+    EXPECT_EQ(added->canvas(true)->height(), 360);
+    EXPECT_TRUE(project()->changedSinceSave());
+
+    // A second one takes the next free number: one name, one file.
+    menu.newImageAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 4u);
+    EXPECT_EQ(project()->currentPanel()->name(), "Untitled 2");
+
+    // Cancelled, nothing is added.
+    workspace.setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    menu.newImageAction()->trigger();
+    EXPECT_EQ(project()->panelCount(), 4u);
+}
