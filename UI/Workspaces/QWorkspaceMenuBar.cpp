@@ -1,5 +1,6 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
+#include "UI/Workspaces/QWorkspaceAssetsMenu.h"
 #include "UI/Workspaces/QWorkspaceCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
@@ -54,6 +55,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
     m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
     m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
+    m_assetsMenu = static_cast<QWorkspaceAssetsMenu*>(add(new QWorkspaceAssetsMenu(this, workspace), false));
     m_playbackMenu = static_cast<QWorkspacePlaybackMenu*>(add(new QWorkspacePlaybackMenu(this, workspace), false));
     m_canvasMenu = static_cast<QWorkspaceCanvasMenu*>(add(new QWorkspaceCanvasMenu(this, workspace), false));
     m_viewportNoneMenu =
@@ -79,7 +81,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu, m_editMenu, m_projectMenu, m_playbackMenu, m_canvasMenu, m_viewportCanvasMenu, m_windowMenu};
+    return {m_fileMenu,   m_editMenu,           m_projectMenu, m_assetsMenu, m_playbackMenu,
+            m_canvasMenu, m_viewportCanvasMenu, m_windowMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -113,6 +116,7 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_fileMenu->setUsable(true);
     m_editMenu->setUsable(true);
     m_projectMenu->setUsable(!text);
+    m_assetsMenu->setUsable(!text);
     m_playbackMenu->setUsable(!text);
     m_canvasMenu->setUsable(!text);
     m_viewportNoneMenu->setUsable(!text);

@@ -17,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QWorkspaceAssetsMenu;
 class QWorkspaceCanvasMenu;
 class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
@@ -74,6 +75,7 @@ public:
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
     QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
     QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
+    QWorkspaceAssetsMenu* assetsMenu() const { return m_assetsMenu; }
     QWorkspacePlaybackMenu* playbackMenu() const { return m_playbackMenu; }
     QWorkspaceCanvasMenu* canvasMenu() const { return m_canvasMenu; }
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
@@ -90,6 +92,7 @@ private:
     QWorkspaceFileMenu* m_fileMenu = nullptr;
     QWorkspaceEditMenu* m_editMenu = nullptr;
     QWorkspaceProjectMenu* m_projectMenu = nullptr;
+    QWorkspaceAssetsMenu* m_assetsMenu = nullptr;
     QWorkspacePlaybackMenu* m_playbackMenu = nullptr;
     QWorkspaceCanvasMenu* m_canvasMenu = nullptr;
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
