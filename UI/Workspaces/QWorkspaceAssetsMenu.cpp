@@ -1,10 +1,12 @@
 #include "UI/Workspaces/QWorkspaceAssetsMenu.h"
 
 #include "Core/Project.h"
+#include "UI/Dialogs/QAssetReferenceManagerDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
+#include <QApplication>
 
 namespace {
 constexpr const char* kEvent = "MenuAssets";
@@ -18,8 +20,8 @@ QWorkspaceAssetsMenu::QWorkspaceAssetsMenu(QWidget* parent, QWorkspaceWidget* wo
 {
     m_assetLibraryManager = addAction(tr("Asset Library Manager..."));
     QMenu* references = addMenu(tr("Asset References Manager"));
-    m_assetRefManagerAll = addUnavailable(references, tr("All Panels..."));
-    m_assetRefManagerSelected = addUnavailable(references, tr("Selected Panels..."));
+    m_assetRefManagerAll = references->addAction(tr("All Panels..."));
+    m_assetRefManagerSelected = references->addAction(tr("Selected Panels..."));
     addSeparator();
     m_showAssetsPalette = addAction(tr("Show 'Assets Libraries' Palette Window"));
     m_showAssetsPalette->setShortcut(nativeKeys(tr("Ctrl+Shift+a")));
@@ -29,6 +31,9 @@ QWorkspaceAssetsMenu::QWorkspaceAssetsMenu(QWidget* parent, QWorkspaceWidget* wo
     connect(this, &QMenu::aboutToHide, this, &QWorkspaceAssetsMenu::updateMenuHide);
     connect(m_assetLibraryManager, &QAction::triggered, this,
             &QWorkspaceAssetsMenu::setProjectAssetLibraryManagerAction);
+    connect(m_assetRefManagerAll, &QAction::triggered, this, &QWorkspaceAssetsMenu::setAssetRefManagerAllAction);
+    connect(m_assetRefManagerSelected, &QAction::triggered, this,
+            &QWorkspaceAssetsMenu::setAssetRefManagerSelectedAction);
     connect(m_showAssetsPalette, &QAction::triggered, this, &QWorkspaceAssetsMenu::showAssetsPaletteWindowAction);
 }
 
@@ -75,7 +80,15 @@ void QWorkspaceAssetsMenu::setAssetRefManagerSelectedAction()
     runReferenceManager(project->currentSelectedPanelsUuids());
 }
 
-void QWorkspaceAssetsMenu::runReferenceManager(const std::map<std::string, bool>&) {}
+void QWorkspaceAssetsMenu::runReferenceManager(const std::map<std::string, bool>& panelUuids)
+{
+    QAssetReferenceManagerDialog dialog(nullptr, panelUuids);
+    dialog.setWindowTitle(tr("Asset Reference Manager"));
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (runDialog(dialog) == QDialog::Accepted)
+        dialog.applyChanges();
+}
 
 void QWorkspaceAssetsMenu::showAssetsPaletteWindowAction()
 {
