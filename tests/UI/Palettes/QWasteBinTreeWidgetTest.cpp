@@ -25,6 +25,7 @@ protected:
             ++drags;
             const QMimeData* data = drag.mimeData();
             payload = data ? data->data(QLatin1String(PanelDragPayload::kWastePanelsMimeType)) : QByteArray();
+            pixmap = drag.pixmap();
             return Qt::IgnoreAction;
         });
         tree.show();
@@ -52,6 +53,7 @@ protected:
     QWasteBinTreeWidget tree{nullptr, nullptr};
     int drags = 0;
     QByteArray payload;
+    QPixmap pixmap;
 };
 
 TEST_F(QWasteBinTreeWidgetTest, DragStartsOnlyBeyondEightPixelsAndCarriesTheSelectedIds)
@@ -96,6 +98,38 @@ TEST_F(QWasteBinTreeWidgetTest, ASingleRowWithoutARecordStartsNoDrag)
     row->setSelected(true);
     mouse(QEvent::MouseMove, QPoint(130, 100), Qt::LeftButton);
     EXPECT_EQ(drags, 0);
+}
+
+TEST_F(QWasteBinTreeWidgetTest, ASingleRowDragsThePanelPictureAndTwoRowsBoth)
+{
+    makeProject(2);
+    manager()->removePanels({uuid(0)}, false, true);
+    const auto& records = project()->panelWasteBin()->wastePanels();
+    ASSERT_EQ(records.size(), size_t(1));
+    ASSERT_NE(records[0]->panel, nullptr);
+    QTreeWidgetItem* row = addRow(QString::fromStdString(records[0]->uuid));
+    auto drag = [&](QTreeWidgetItem* current, const QList<QTreeWidgetItem*>& selected) {
+        mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+        tree.setCurrentItem(current);
+        for (QTreeWidgetItem* item : selected)
+            item->setSelected(true);
+        mouse(QEvent::MouseMove, QPoint(120, 100), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(120, 100), Qt::NoButton);
+    };
+    drag(row, {row});
+    ASSERT_EQ(drags, 1);
+    EXPECT_EQ(qRound(pixmap.width() / pixmap.devicePixelRatio()), 216);
+    std::vector<PanelDragPayload::Entry> entries;
+    ASSERT_TRUE(PanelDragPayload::read(payload, entries));
+    ASSERT_EQ(entries.size(), size_t(1));
+    EXPECT_EQ(entries[0].uuid, records[0]->uuid);
+
+    QTreeWidgetItem* other = addRow("another");
+    drag(row, {row, other});
+    ASSERT_EQ(drags, 2);
+    EXPECT_FALSE(pixmap.isNull());
+    ASSERT_TRUE(PanelDragPayload::read(payload, entries));
+    EXPECT_EQ(entries.size(), size_t(2));
 }
 
 TEST_F(QWasteBinTreeWidgetTest, ArrowKeysChangeNeitherCurrentRowNorSelection)
