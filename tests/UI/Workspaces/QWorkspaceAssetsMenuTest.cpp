@@ -2,12 +2,19 @@
 
 #include "MenuTestSupport.h"
 
+#include "App/App/ProjectPanelManager.h"
+#include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "UI/Dialogs/QAssetReferenceManagerDialog.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "../Palettes/StubPalette.h"
 
 #include <gtest/gtest.h>
+
+#include <QDialog>
 
 
 namespace {
@@ -71,4 +78,41 @@ TEST_F(QWorkspaceAssetsMenuTest, ShowPaletteItemTogglesTheAssetLibrariesPalette)
     g_customApplication->closeAllPaletteWindows();
     delete palette;
     registry = saved;
+}
+
+TEST_F(QWorkspaceAssetsMenuTest, ReferenceManagerOpensOverAllOrTheSelectedPanels)
+{
+    ASSERT_TRUE(newProject());
+    Project* project = g_customApplication->project();
+    // One model on the only panel; no panel selected.
+    std::string errors;
+    std::shared_ptr<Panel> panel = project->panel(size_t(0));
+    g_customApplication->projectPanelManager()->loadPanel(panel->uuid(), true, true, errors);
+    ASSERT_NE(panel->stage(true), nullptr);
+    auto model = std::make_shared<StageEntryModel>("chair");
+    model->referenceLibrary = "local";
+    model->referenceFilename = "chair.obj";
+    panel->stage(true)->addEntryToRoot(model);
+    project->currentSelectedPanelsUuids().clear();
+    struct Shown {
+        QString title;
+        size_t panels;
+    };
+    std::vector<Shown> shown;
+    menu()->setDialogRunner([&](QDialog& dialog) {
+        auto& manager = dynamic_cast<QAssetReferenceManagerDialog&>(dialog);
+        shown.push_back({manager.windowTitle(), manager.references().size()});
+        return int(QDialog::Rejected);
+    });
+    menu()->assetRefManagerAllAction()->trigger();
+    menu()->assetRefManagerSelectedAction()->trigger();
+    ASSERT_EQ(shown.size(), size_t(2));
+    for (const Shown& s : shown)
+        EXPECT_EQ(s.title, "Asset Reference Manager");
+    EXPECT_EQ(shown[0].panels, size_t(1)); // all panels
+    EXPECT_EQ(shown[1].panels, size_t(0)); // an empty selection
+    // Without a project nothing opens.
+    workspace.closeProject(false, false);
+    menu()->assetRefManagerAllAction()->trigger();
+    EXPECT_EQ(shown.size(), size_t(2));
 }
