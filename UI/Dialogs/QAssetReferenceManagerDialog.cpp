@@ -198,8 +198,8 @@ void QAssetReferenceManagerDialog::buildList()
                 if (external)
                     combo->addItem(toQ(external->label), toQ(external->uuid));
         for (int index = 0; index < combo->count(); ++index) {
-            if (combo->itemText(index).isEmpty() && index != 0)
-                continue; // separators
+            if (combo->itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"))
+                continue;
             if (combo->itemData(index).toString() == toQ(reference->library)) {
                 combo->setCurrentIndex(index);
                 break;
