@@ -12,6 +12,7 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/QAssetsPaletteWidget.h"
+#include "UI/Palettes/QWasteBinPaletteWidget.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
@@ -109,6 +110,7 @@ void QCustomApplication::prepareGUI()
     addPaletteWidget(new QPanelControlPaletteWidget(nullptr));
     addPaletteWidget(new QPanelTimelinePaletteWidget(nullptr));
     addPaletteWidget(new QPanelThumbnailsPaletteWidget(nullptr));
+    addPaletteWidget(new QWasteBinPaletteWidget(nullptr));
     addPaletteWidget(new QAssetsPaletteWidget(nullptr));
     addPaletteWidget(new QStageToolsPaletteWidget(nullptr));
     addPaletteWidget(new QStageOutlinerPaletteWidget(nullptr));

@@ -1,5 +1,6 @@
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
+#include "UI/Workspaces/QWorkspaceAssetsMenu.h"
 #include "UI/Workspaces/QWorkspaceCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
@@ -58,6 +59,7 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
     m_fileMenu = static_cast<QWorkspaceFileMenu*>(add(new QWorkspaceFileMenu(this, workspace), true));
     m_editMenu = static_cast<QWorkspaceEditMenu*>(add(new QWorkspaceEditMenu(this, workspace), true));
     m_projectMenu = static_cast<QWorkspaceProjectMenu*>(add(new QWorkspaceProjectMenu(this, workspace), false));
+    m_assetsMenu = static_cast<QWorkspaceAssetsMenu*>(add(new QWorkspaceAssetsMenu(this, workspace), false));
     m_playbackMenu = static_cast<QWorkspacePlaybackMenu*>(add(new QWorkspacePlaybackMenu(this, workspace), false));
     m_canvasMenu = static_cast<QWorkspaceCanvasMenu*>(add(new QWorkspaceCanvasMenu(this, workspace), false));
     m_stageMenu = static_cast<QWorkspaceStageMenu*>(add(new QWorkspaceStageMenu(this, workspace), false));
@@ -106,8 +108,8 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu,           m_editMenu,          m_projectMenu, m_playbackMenu,  m_canvasMenu, m_stageMenu,
-            m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu,  m_workspaceMenu, m_helpMenu};
+    return {m_fileMenu,   m_editMenu,           m_projectMenu,       m_assetsMenu, m_playbackMenu,  m_canvasMenu,
+            m_stageMenu,  m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu, m_workspaceMenu, m_helpMenu};
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -143,6 +145,7 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_fileMenu->setUsable(true);
     m_editMenu->setUsable(true);
     m_projectMenu->setUsable(!text);
+    m_assetsMenu->setUsable(!text);
     m_playbackMenu->setUsable(!text);
     m_canvasMenu->setUsable(!text);
     m_stageMenu->setUsable(!text);

@@ -17,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QWorkspaceAssetsMenu;
 class QWorkspaceCanvasMenu;
 class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
@@ -82,6 +83,7 @@ public:
     QWorkspaceFileMenu* fileMenu() const { return m_fileMenu; }
     QWorkspaceEditMenu* editMenu() const { return m_editMenu; }
     QWorkspaceProjectMenu* projectMenu() const { return m_projectMenu; }
+    QWorkspaceAssetsMenu* assetsMenu() const { return m_assetsMenu; }
     QWorkspacePlaybackMenu* playbackMenu() const { return m_playbackMenu; }
     QWorkspaceCanvasMenu* canvasMenu() const { return m_canvasMenu; }
     QWorkspaceStageMenu* stageMenu() const { return m_stageMenu; }
@@ -102,6 +104,7 @@ private:
     QWorkspaceFileMenu* m_fileMenu = nullptr;
     QWorkspaceEditMenu* m_editMenu = nullptr;
     QWorkspaceProjectMenu* m_projectMenu = nullptr;
+    QWorkspaceAssetsMenu* m_assetsMenu = nullptr;
     QWorkspacePlaybackMenu* m_playbackMenu = nullptr;
     QWorkspaceCanvasMenu* m_canvasMenu = nullptr;
     QWorkspaceStageMenu* m_stageMenu = nullptr;
