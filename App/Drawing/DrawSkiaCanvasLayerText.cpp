@@ -6,7 +6,9 @@
 #include "Core/LayerTextTypes.h"
 #include "Core/Tile.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -136,7 +138,7 @@ public:
     const std::string& closest(const std::string& family) {
         auto found = m_cache.find(family);
         if (found == m_cache.end())
-            found = m_cache.emplace(family, findClosestFontFamily(m_families, family)).first;
+            found = m_cache.emplace(family, findInstalledFontFamily(m_families, family)).first;
         return found->second;
     }
 
@@ -298,6 +300,23 @@ std::string findClosestFontFamily(const QStringList& families, const std::string
             return name;
     }
     return {};
+}
+
+std::string substitutedFontFamily(const std::string& family) {
+    if (family.empty())
+        return {};
+    const QString resolved = QFontInfo(QFont(QString::fromStdString(family))).family();
+    // A family the system knows nothing of falls to its generic default, the
+    // family an unlikely name resolves to.
+    const QString fallback = QFontInfo(QFont(QStringLiteral("QuarvelNoSuchFamily"))).family();
+    if (resolved.isEmpty() || resolved == fallback)
+        return {};
+    return resolved.toStdString();
+}
+
+std::string findInstalledFontFamily(const QStringList& families, const std::string& family) {
+    std::string found = findClosestFontFamily(families, family);
+    return found.empty() ? substitutedFontFamily(family) : found;
 }
 
 std::string normalizeLineBreaks(const std::string& text) {
@@ -628,7 +647,7 @@ bool DrawSkiaCanvasLayerText::missingFontsCheck(std::shared_ptr<LayerText> text,
         if (index < 0 || index >= static_cast<int>(fonts.size()) || !fonts[size_t(index)])
             continue;
         const std::string family = fonts[size_t(index)]->splitToFamilyStyle().first;
-        if (findClosestFontFamily(families, family).empty()) {
+        if (findInstalledFontFamily(families, family).empty()) {
             missing.push_back(family);
             appended = true;
         }

@@ -201,5 +201,12 @@ std::string normalizeFontFamily(const std::string& family);
 // name contains the requested one's, spelt as listed; empty when none does
 // (and for an empty request).
 std::string findClosestFontFamily(const QStringList& families, const std::string& family);
+// The installed family the system draws in place of the requested one when it
+// substitutes a family it lacks by another (Arial by a metric-compatible face,
+// say); empty when it would only fall back to its generic default.
+std::string substitutedFontFamily(const std::string& family);
+// The closest listed family, else the system's substitute: the family a text
+// is drawn with. Empty when the family is missing.
+std::string findInstalledFontFamily(const QStringList& families, const std::string& family);
 // Bytes 3 (end of text) and 10 become a line feed; every other byte stays.
 std::string normalizeLineBreaks(const std::string& text);

@@ -17,6 +17,8 @@
 #include "UI/Workspaces/QBaseGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QStringList>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -228,6 +230,14 @@ public:
     static int dropLayerCount(const std::vector<std::string>& assetUuids, const std::vector<std::string>& files);
     // Zoom limits of the wheel and the zoom tool.
     static float clampWheelZoom(float zoom);
+    // The local files of a drop or paste that can become layers; each other
+    // local file gets a line in `refused` naming it and why it is left out.
+    static std::vector<std::string> importableImageFiles(const QMimeData* data, QStringList& refused);
+    // One message naming every refused file, shown through the workspace and
+    // logged; nothing when none was refused.
+    static void reportRefusedFiles(Workspace* workspace, const QStringList& refused);
+    // The import command of one image file, placed at the canvas origin.
+    static std::shared_ptr<Command> imageFileImportCommand(const std::string& panelUuid, const std::string& path);
 
 signals:
     // A frame fitted the canvas to a new view size and so changed the zoom;

@@ -1253,6 +1253,24 @@ std::vector<std::string> droppedImageFiles(const QMimeData* data, QStringList* r
 
 } // namespace
 
+std::vector<std::string> QCanvasGLWidget::importableImageFiles(const QMimeData* data, QStringList& refused) {
+    return droppedImageFiles(data, &refused);
+}
+
+void QCanvasGLWidget::reportRefusedFiles(Workspace* workspace, const QStringList& refused) {
+    if (refused.isEmpty())
+        return;
+    const QString text = QStringLiteral("These files were not imported:\n\n") + refused.join(QLatin1Char('\n'));
+    logStream() << "Import refused: " << text.toStdString() << "\n";
+    if (workspace)
+        workspace->showMsgBox(WorkspaceMsgBoxWarning, "Warning", text.toStdString());
+}
+
+std::shared_ptr<Command> QCanvasGLWidget::imageFileImportCommand(const std::string& panelUuid,
+                                                                 const std::string& path) {
+    return imageFileCommand(panelUuid, path, AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage, 0, 0);
+}
+
 bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     logStream() << "XQdropEvent\n";
     std::shared_ptr<Panel> panel = activePanel();
@@ -1284,12 +1302,7 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     QStringList refused;
     const std::vector<std::string> files = droppedImageFiles(data, &refused);
     // Every refused file is named once, whether or not the others import.
-    if (!refused.isEmpty()) {
-        const QString text = QStringLiteral("These files were not imported:\n\n") + refused.join(QLatin1Char('\n'));
-        logStream() << "Drop refused: " << text.toStdString() << "\n";
-        if (ws())
-            ws()->showMsgBox(WorkspaceMsgBoxWarning, "Warning", text.toStdString());
-    }
+    reportRefusedFiles(ws(), refused);
     const CanvasPreferences* prefs = canvasPrefs();
     const int maxLayers = prefs ? prefs->maxLayers() : 128;
     // Every layer the drop would add counts, a layered file's own layers included.
@@ -1328,8 +1341,7 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
             commands.push_back(c);
     }
     for (const std::string& file : files)
-        if (auto c = imageFileCommand(panel->uuid(), file,
-                                          AssetLibraryScan::typeForPath(file) == AssetEntryTypeLayeredImage, 0, 0))
+        if (auto c = imageFileImportCommand(panel->uuid(), file))
             commands.push_back(c);
     // A drop that imports nothing is no step of the undo history.
     if (ws() && !commands.empty()) {

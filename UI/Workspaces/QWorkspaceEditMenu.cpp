@@ -34,6 +34,7 @@
 #include "UI/Dialogs/QStageObjectPasteAttributesDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QWorkspaceEditMenu_helpers.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -45,7 +46,9 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -82,6 +85,18 @@ bool isEditableText(const std::shared_ptr<Layer>& layer) {
 }
 
 // The clipboard image as non-premultiplied RGBA, rows top first.
+bool hasLocalFiles(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// A file list's path is only typed into a text that is being edited.
+bool editingText(const CanvasToolsSettings* tools) {
+    return tools && tools->currentTool() == CanvasToolText && tools->textCursorPos() != -1;
+}
+
 std::shared_ptr<SimpleImage> clipboardImage() {
     const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
@@ -468,6 +483,8 @@ void QWorkspaceEditMenu::setPasteMenuAction() {
         pasteLayersData(targets);
     else if (data->hasImage())
         pasteImage(targets);
+    else if (hasLocalFiles(data) && !editingText(toolsSettings()))
+        pasteFiles(targets);
     else if (data->hasText())
         pasteText(targets);
 }
@@ -603,6 +620,35 @@ void QWorkspaceEditMenu::pasteImage(const std::vector<std::string>& targets) {
         commands.push_back(new PasteImageAsLayerCommand(uuid, image, x, y));
     }
     runJoined(commands, "Paste Image to Panels");
+}
+
+void QWorkspaceEditMenu::pasteFiles(const std::vector<std::string>& targets) {
+    QWorkspaceWidget* w = workspace();
+    if (!openProject() || !w || targets.empty())
+        return;
+    QStringList refused;
+    const std::vector<std::string> files = QCanvasGLWidget::importableImageFiles(clipboardData(), refused);
+    QCanvasGLWidget::reportRefusedFiles(w, refused);
+    if (files.empty())
+        return;
+    Canvas* canvas = targetCanvas(targets.front());
+    if (!canvas)
+        return;
+    const ApplicationPreferences* prefs = g_customApplication->preferences();
+    const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
+    if (canvas->layerCount() + QCanvasGLWidget::dropLayerCount({}, files) > limit) {
+        w->showMsgBox(WorkspaceMsgBoxCritical, tr("Error").toStdString(),
+                      (tr("Panel Maximum Total Layers ") + QString::number(limit) + QStringLiteral(".")).toStdString());
+        return;
+    }
+    std::deque<std::shared_ptr<Command>> commands;
+    for (const std::string& file : files)
+        if (auto command = QCanvasGLWidget::imageFileImportCommand(targets.front(), file))
+            commands.push_back(command);
+    if (commands.size() == 1)
+        w->execAndAddUndoPoint(commands.front(), "");
+    else if (!commands.empty())
+        w->execAndAddUndoPoint(std::make_shared<CompoundCommand>(commands, "Import Image Assets", true), "");
 }
 
 void QWorkspaceEditMenu::pasteImageInPlace(const std::vector<std::string>& targets) {

@@ -64,6 +64,9 @@ public:
     void pasteLayers(const std::vector<std::string>& targets);
     void pasteLayersData(const std::vector<std::string>& targets);
     void pasteText(const std::vector<std::string>& targets);
+    // Local image files on the clipboard (a file manager's copy) become
+    // layers of the first target, as a drop of them would.
+    void pasteFiles(const std::vector<std::string>& targets);
 
 public slots:
     void updateMenuShow() override;

@@ -386,6 +386,11 @@ public:
     void setDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
     // Runs a modal dialog through the installed runner, or exec() without one.
     int runDialog(QDialog& dialog);
+    // Whether the process may write into a project's folder, asked when a
+    // project opens. Running as root every folder reads as writable, so tests
+    // install their own answer; an empty function restores the system's.
+    using FolderWritableCheck = std::function<bool(const std::string& folder)>;
+    void setFolderWritableCheck(FolderWritableCheck check) { m_folderWritableCheck = std::move(check); }
     // Reconciles the asset libraries that incoming panels' stages use with
     // the project's: merged into a matching library (the panels' models are
     // re-pointed to it) or added, asking where uuid, path or label match.
@@ -482,6 +487,7 @@ private:
     void showAddLibraryNotice(const QString& text);
     void deleteLoadingTimers();
     DialogRunner m_dialogRunner;
+    FolderWritableCheck m_folderWritableCheck;
     QTimer* m_canvasLoadingTimer = nullptr;
     std::deque<std::shared_ptr<Panel>> m_canvasLoadingQueue;
     QTimer* m_onionskinLoadingTimer = nullptr;

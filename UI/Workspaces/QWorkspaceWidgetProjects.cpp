@@ -52,6 +52,7 @@
 #include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -400,6 +401,16 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
     g_customApplication->updateUI_assetsChanged();
     setPanel(project->currentPanel() ? project->currentPanel() : project->panel(size_t(0)), false, true, false, false);
     attachClipAudio(*project);
+
+    // Said at once, not when the first save fails after an hour of work.
+    const std::string projectFolder = folderOf(project->currentFilePath());
+    const bool writable = m_folderWritableCheck ? m_folderWritableCheck(projectFolder)
+                                                : QFileInfo(QString::fromStdString(projectFolder)).isWritable();
+    if (!writable)
+        showMsgBox(WorkspaceMsgBoxWarning, appTitleText(": Open Project"),
+                   "This project's folder is read-only: changes to the project cannot be saved there.\n\n" +
+                       projectFolder,
+                   "", "Use File > Save As to keep your work in a folder you can write to.");
 
     if (!errors.empty()) {
         const int n = lineBreaks(errors);

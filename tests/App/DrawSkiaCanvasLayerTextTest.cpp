@@ -360,6 +360,26 @@ TEST_F(DrawSkiaCanvasLayerTextTest, FamiliesNotInTheDatabaseAreReportedAndFallBa
               QStringList({TestFonts::kSansFamily, "Times New Roman"}));
 }
 
+// The default text font is not an installed family here; the system draws it
+// with a metric-compatible face, so it is neither missing nor drawn with the
+// fallback.
+TEST_F(DrawSkiaCanvasLayerTextTest, FamiliesTheSystemSubstitutesAreNotMissing) {
+    EXPECT_EQ(substitutedFontFamily("Times New Roman"), TestFonts::kSerifFamily);
+    EXPECT_EQ(substitutedFontFamily("NoSuchFamilyQv"), "");
+    EXPECT_EQ(substitutedFontFamily(""), "");
+    EXPECT_EQ(findInstalledFontFamily({"DejaVu Sans"}, "Times New Roman"), TestFonts::kSerifFamily);
+    EXPECT_EQ(findInstalledFontFamily({"DejaVu Sans"}, "DejaVuSans"), "DejaVu Sans");
+
+    DrawSkiaCanvasLayerText check;
+    std::deque<std::string> missing;
+    const auto substituted = makeText("x", "Times New Roman-Regular", 20);
+    EXPECT_FALSE(check.missingFontsCheck(substituted, missing));
+    EXPECT_TRUE(missing.empty());
+    const Paragraphs laidOut = layOut(substituted);
+    EXPECT_EQ(laidOut->paragraphs[0]->segments()[0].font.families(),
+              QStringList({TestFonts::kSerifFamily, "Times New Roman"}));
+}
+
 TEST_F(DrawSkiaCanvasLayerTextTest, PlacementMatrixMapsTheGlyphBoxes) {
     const auto text = makeText("Storyboard", TestFonts::kSans, 40);
     const Paragraphs paragraphs = layOut(text);

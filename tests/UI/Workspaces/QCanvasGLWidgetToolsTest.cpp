@@ -647,3 +647,35 @@ TEST_F(CanvasTools, ReturnInTheCanvasCommitsAPendingFreeTransform) {
     ASSERT_EQ(ws->undoQueue().size(), 1u);
     EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
 }
+
+TEST_F(CanvasTools, TextStartedNearTheLeftEdgeIsCentredOnTheClickAndKeepsItsLeftHalf) {
+    SET_UP_PANEL();
+    tool(CanvasToolText);
+    t().setTextSelectionStart(-1);
+    t().setTextSelectionEnd(-1);
+    t().setTextCursorPos(-1);
+    canvas->setCurrentLayer(layer, true);
+    const int layers = canvas->layerCount();
+    click(at(6, 150));
+    ASSERT_EQ(canvas->layerCount(), layers + 1);
+    std::shared_ptr<Layer> text = canvas->getCurrentLayer();
+    ASSERT_TRUE(text && text->layerText());
+    EXPECT_EQ(text->layerText()->text(), "New Text Layer");
+    const G3D::Vector2 anchor = text->layerText()->transform() * G3D::Vector2(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(anchor.x, 6.0f);
+    EXPECT_FLOAT_EQ(anchor.y, 150.0f);
+    gl->completeTextTool();
+
+    // Centred on the click, the text reaches past the page's left edge; the
+    // page only hides that part, the layer keeps it for a later move.
+    const G3D::Rect2D box = text->boundingBox();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LT(box.x0(), -10.0f);
+    EXPECT_NEAR((box.x0() + box.x1()) / 2.0f, 6.0f, 4.0f);
+    int inkLeftOfThePage = 0;
+    for (int y = int(box.y0()); y < int(box.y1()); ++y)
+        for (int x = int(box.x0()); x < 0; ++x)
+            if (const uint8_t* p = text->getPixel(x, y))
+                inkLeftOfThePage += p[3] > 0 ? 1 : 0;
+    EXPECT_GT(inkLeftOfThePage, 0);
+}

@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QUrl>
 
 #include <memory>
 #include <string>
@@ -153,6 +155,51 @@ TEST_F(QWorkspaceEditMenuTest, MalformedOrForeignClipboardRecordsPasteNothing) {
     EXPECT_EQ(canvas->layerCount(), layers + 1);
 }
 
+TEST_F(QWorkspaceEditMenuTest, APastedFileListImportsItsImagesAndNamesEachRefusedFile) {
+    const QString notes = folder.filePath("notes.txt");
+    const QString fake = folder.filePath("fake.png");
+    for (const QString& path : {notes, fake}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain words, not pixels\n");
+    }
+    const QString gone = folder.filePath("gone.png");
+    const int layers = canvas->layerCount();
+    const size_t steps = workspace.undoQueue().size();
+    const auto pasteFiles = [&](const QStringList& paths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        data->setUrls(urls);
+        QGuiApplication::clipboard()->setMimeData(data);
+        workspace.boxes.clear();
+        menu()->pasteAction()->trigger();
+    };
+
+    // Nothing imports: one message names each file and why, and no step is recorded.
+    pasteFiles({notes, fake, gone});
+    EXPECT_EQ(canvas->layerCount(), layers);
+    EXPECT_EQ(workspace.undoQueue().size(), steps);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    const QString& text = workspace.boxes[0].text;
+    EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("gone.png: the file does not exist.")) << text.toStdString();
+
+    // A real picture beside a refused file imports as one layer, one step.
+    const QString picture = folder.filePath("dot.png");
+    QImage dot(4, 4, QImage::Format_RGBA8888);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(picture));
+    pasteFiles({notes, picture});
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_TRUE(workspace.boxes[0].text.contains("notes.txt")) << workspace.boxes[0].text.toStdString();
+    EXPECT_FALSE(workspace.boxes[0].text.contains("dot.png")) << workspace.boxes[0].text.toStdString();
+}
+
 TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
     std::shared_ptr<Layer> text = add(std::make_shared<Layer>("Caption", LayerType::Text));
     text->layerText()->insertText("Hello world", 0);
@@ -172,8 +219,10 @@ TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
     menu()->cutAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hello");
     // The cut edits the layer being edited and records no step.
-    const std::string edited =
-        g_customApplication->project()->getTempReplaceLayer(workspace.panel()->uuid(), text->uuid(), true)->layerText()->text();
+    const std::string edited = g_customApplication->project()
+                                   ->getTempReplaceLayer(workspace.panel()->uuid(), text->uuid(), true)
+                                   ->layerText()
+                                   ->text();
     EXPECT_EQ(edited, " world");
     EXPECT_EQ(tools().textCursorPos(), 0);
     EXPECT_EQ(tools().textSelectionStart(), -1);

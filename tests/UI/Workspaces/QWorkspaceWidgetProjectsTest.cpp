@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +296,40 @@ TEST_F(QWorkspaceWidgetProjectsTest, FailedSaveIsReportedAndKeepsTheProjectChang
     EXPECT_FALSE(workspace.closeProject(true, false));
     EXPECT_NE(project(), nullptr);
     fs::remove(projectFile + ".temp");
+}
+
+TEST_F(QWorkspaceWidgetProjectsTest, OpeningFromAReadOnlyFolderSaysSoAtOnce)
+{
+    ASSERT_TRUE(newProject("Shelf", 24.0));
+    const std::string projectFile = project()->currentFilePath();
+    const std::string projectFolder = folder.path().toStdString() + "/Shelf";
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    std::vector<std::string> asked;
+    for (const bool writable : {true, false}) {
+        workspace.setFolderWritableCheck([&](const std::string& path) {
+            asked.push_back(path);
+            return writable;
+        });
+        boxes.clear();
+        ASSERT_TRUE(workspace.openProject(projectFile, true));
+        const auto readOnlyBox = std::find_if(boxes.begin(), boxes.end(), [](const TestWorkspaceWidget::Box& box) {
+            return box.text.contains("read-only");
+        });
+        if (writable) {
+            EXPECT_EQ(readOnlyBox, boxes.end());
+        } else {
+            ASSERT_NE(readOnlyBox, boxes.end());
+            EXPECT_EQ(readOnlyBox->icon, QMessageBox::Warning);
+            EXPECT_TRUE(readOnlyBox->text.contains(QString::fromStdString(projectFolder)))
+                << readOnlyBox->text.toStdString();
+            EXPECT_TRUE(readOnlyBox->informativeText.contains("Save As")) << readOnlyBox->informativeText.toStdString();
+            // The project is open all the same; only its saves are at risk.
+            EXPECT_NE(project(), nullptr);
+        }
+        ASSERT_TRUE(workspace.closeProject(false, false));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{projectFolder, projectFolder}));
+    workspace.setFolderWritableCheck({});
 }
 
 TEST_F(QWorkspaceWidgetProjectsTest, ExportOffersToSaveThenRunsTheExportDialog)
