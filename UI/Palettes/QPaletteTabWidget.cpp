@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "UI/Palettes/PaletteGeometry.h"
+#include "UI/Palettes/QPaletteTabBarAccessible.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
@@ -312,21 +313,27 @@ QPaletteTabButtonBarWidget::QPaletteTabButtonBarWidget(QPaletteTabWidget* tabs) 
     m_current = makeStyle(QColor(67, 67, 67), QColor(52, 52, 52), QColor(80, 80, 80), QColor(230, 230, 230), 2, 3, 0);
     m_pressed = makeStyle(QColor(38, 38, 38), QColor(35, 35, 45), QColor(14, 14, 14), QColor(200, 200, 200), 1, 4, 3);
     m_normal = makeStyle(QColor(48, 48, 48), QColor(45, 45, 45), QColor(34, 34, 34), QColor(175, 175, 175), 1, 4, 3);
+    QPaletteTabBarAccessible::installFactory();
 }
 
-void QPaletteTabButtonBarWidget::paintEvent(QPaintEvent*) {
-    if (!m_tabs || !isVisible())
-        return;
-    m_tabRects.clear();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBackground(Qt::transparent);
+QFont QPaletteTabButtonBarWidget::tabFont() {
     QFont font = QApplication::font("QPushButton");
     font.setPixelSize(11);
     font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
+    return font;
+}
 
+const QPaletteTabButtonBarWidget::PainterSettings& QPaletteTabButtonBarWidget::settingsFor(std::size_t index) const {
+    return index == m_tabs->currentPage()                            ? *m_current
+           : (m_tabs->m_tabPressed && index == m_tabs->m_pressedTab) ? *m_pressed
+                                                                     : *m_normal;
+}
+
+QList<QRect> QPaletteTabButtonBarWidget::layoutTabs(QStringList* labels) const {
+    QList<QRect> rects;
+    if (!m_tabs)
+        return rects;
+    const QFontMetrics metrics(tabFont());
     const std::size_t count = m_tabs->pageCount();
     std::vector<int> full, shorter, tiny;
     for (std::size_t i = 0; i < count; ++i) {
@@ -339,9 +346,7 @@ void QPaletteTabButtonBarWidget::paintEvent(QPaintEvent*) {
     int x = 0;
     for (std::size_t i = 0; i < count; ++i) {
         QPaletteWidget* page = m_tabs->pageWidget(i);
-        const PainterSettings& s = i == m_tabs->currentPage()                        ? *m_current
-                                   : (m_tabs->m_tabPressed && i == m_tabs->m_pressedTab) ? *m_pressed
-                                                                                        : *m_normal;
+        const PainterSettings& s = settingsFor(i);
         QString label;
         int advance = 0;
         if (page) {
@@ -352,7 +357,28 @@ void QPaletteTabButtonBarWidget::paintEvent(QPaintEvent*) {
             }
         }
         const int tabWidth = advance + s.left + s.right;
-        const QRect tab(QPoint(x, s.top), QPoint(x + tabWidth - 1, height() - 1 - s.bottom));
+        rects.append(QRect(QPoint(x, s.top), QPoint(x + tabWidth - 1, height() - 1 - s.bottom)));
+        if (labels)
+            labels->append(label);
+        x += tabWidth + 1;
+    }
+    return rects;
+}
+
+void QPaletteTabButtonBarWidget::paintEvent(QPaintEvent*) {
+    if (!m_tabs || !isVisible())
+        return;
+    QStringList labels;
+    m_tabRects = layoutTabs(&labels);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBackground(Qt::transparent);
+    painter.setFont(tabFont());
+    for (int i = 0; i < m_tabRects.size(); ++i) {
+        const std::size_t index = static_cast<std::size_t>(i);
+        const PainterSettings& s = settingsFor(index);
+        const QRect& tab = m_tabRects[i];
+        const int tabWidth = tab.width();
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         path.addRoundedRect(tab, s.radius, s.radius);
@@ -362,13 +388,11 @@ void QPaletteTabButtonBarWidget::paintEvent(QPaintEvent*) {
         painter.strokePath(path.simplified(), s.border);
         painter.setPen(s.text);
         painter.drawText(QRect(tab.x(), tab.top() + s.textTop, tabWidth, tab.height() - s.textTop - s.textBottom),
-                         Qt::AlignHCenter | Qt::AlignTop, label);
-        if (i != m_tabs->currentPage()) {
+                         Qt::AlignHCenter | Qt::AlignTop, labels[i]);
+        if (index != m_tabs->currentPage()) {
             painter.setPen(m_current->border);
             painter.drawLine(tab.left(), tab.bottom() + 2, tab.right() + 1, tab.bottom() + 2);
         }
-        m_tabRects.append(tab);
-        x += tabWidth + 1;
     }
 }
 

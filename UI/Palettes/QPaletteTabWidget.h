@@ -7,6 +7,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -115,6 +116,10 @@ public:
     explicit QPaletteTabButtonBarWidget(QPaletteTabWidget* tabs);
 
     const QList<QRect>& tabRects() const { return m_tabRects; }
+    // Where each tab sits in the bar now (and, when asked, its label), as
+    // the next paint will draw it.
+    QList<QRect> layoutTabs(QStringList* labels = nullptr) const;
+    QPaletteTabWidget* tabs() const { return m_tabs; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,6 +130,8 @@ protected:
 
 private:
     void dragTab(const QPoint& hotSpot, const QPoint& globalPos);
+    static QFont tabFont();
+    const PainterSettings& settingsFor(std::size_t index) const;
 
     std::shared_ptr<PainterSettings> m_current;
     std::shared_ptr<PainterSettings> m_pressed;

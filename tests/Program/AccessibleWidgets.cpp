@@ -16,6 +16,7 @@ namespace {
 const QString kAccessible = "org.a11y.atspi.Accessible";
 const QString kRootPath = "/org/a11y/atspi/accessible/root";
 // AT-SPI state bits (low word of GetState) and the screen coordinate type.
+const uint kStateSelected = 1u << 23;
 const uint kStateShowing = 1u << 25;
 const uint kScreenCoordinates = 0;
 // A program's widget tree is shallow; the bound keeps a cycle finite.
@@ -70,12 +71,12 @@ QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReferenc
     return list;
 }
 
-bool isShowing(const QDBusConnection& bus, const ObjectReference& object) {
+uint lowStates(const QDBusConnection& bus, const ObjectReference& object) {
     const QVariant value = firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetState"));
     QList<uint> states;
     if (value.canConvert<QDBusArgument>())
         value.value<QDBusArgument>() >> states;
-    return !states.isEmpty() && (states.first() & kStateShowing);
+    return states.isEmpty() ? 0u : states.first();
 }
 
 QRect extents(const QDBusConnection& bus, const ObjectReference& object) {
@@ -97,9 +98,11 @@ void collect(const QDBusConnection& bus, const ObjectReference& object, int dept
     for (const ObjectReference& child : children(bus, object)) {
         // What is not showing (closed menus, hidden pages) is not on the
         // screen for a user either.
-        if (!isShowing(bus, child))
+        const uint states = lowStates(bus, child);
+        if (!(states & kStateShowing))
             continue;
         AccessibleWidget widget;
+        widget.selected = (states & kStateSelected) != 0;
         widget.name = property(bus, child, "Name");
         widget.description = property(bus, child, "Description");
         widget.role = firstResult(call(bus, child.service, child.path.path(), kAccessible, "GetRoleName")).toString();

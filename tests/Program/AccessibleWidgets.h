@@ -23,6 +23,7 @@ struct AccessibleWidget {
     QRect extents; // screen coordinates
     QString text;  // what a text field or spin box holds
     int depth = 0; // in the tree under the application
+    bool selected = false; // a tab in front, a chosen list row
 };
 
 class AccessibleWidgets {

@@ -90,6 +90,9 @@ TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSave
         [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }, kTimeoutMs);
     ASSERT_FALSE(stageLayout.extents.isEmpty()) << describe();
     quarvel.click(stageLayout.extents.center());
+    // The layout docks it in one tab group with the object attributes.
+    ASSERT_TRUE(StageProgram::bringPaletteToFront(quarvel, widgets, "Stage Material Attributes", kTimeoutMs))
+        << describe();
 
     // The material's row: the colour button sits right of its label.
     const AccessibleWidget label = StageProgram::waitFor(

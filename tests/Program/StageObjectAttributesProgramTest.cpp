@@ -43,6 +43,21 @@ bool overlapVertically(const QRect& a, const QRect& b)
     return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
+// The position X field: the first spin box right of "Position:".
+AccessibleWidget positionXField(const QList<AccessibleWidget>& all)
+{
+    AccessibleWidget field;
+    const int row = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Position:"; });
+    if (row < 0)
+        return field;
+    for (const AccessibleWidget& w : all)
+        if (w.role == "spin box" && !w.extents.isEmpty() && overlapVertically(w.extents, all[row].extents) &&
+            w.extents.left() > all[row].extents.left() &&
+            (field.extents.isEmpty() || w.extents.left() < field.extents.left()))
+            field = w;
+    return field;
+}
+
 } // namespace
 
 TEST(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView)
@@ -78,6 +93,8 @@ TEST(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView)
         [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }, kTimeoutMs);
     ASSERT_FALSE(stageLayout.extents.isEmpty()) << describe();
     quarvel.click(stageLayout.extents.center());
+    ASSERT_TRUE(StageProgram::bringPaletteToFront(quarvel, widgets, "Stage Object Attributes", kTimeoutMs))
+        << describe();
 
     // The palette shows the selected cube: its label, and its position X
     // field, the first field right of "Position:".
@@ -85,20 +102,8 @@ TEST(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView)
         quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "text" && w.text == "Cube"; }, kTimeoutMs);
     ASSERT_FALSE(label.extents.isEmpty()) << describe();
     AccessibleWidget positionX;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-            const int row = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Position:"; });
-            if (row < 0)
-                return false;
-            for (const AccessibleWidget& w : all)
-                if (w.role == "spin box" && !w.extents.isEmpty() && overlapVertically(w.extents, all[row].extents) &&
-                    w.extents.left() > all[row].extents.left() &&
-                    (positionX.extents.isEmpty() || w.extents.left() < positionX.extents.left()))
-                    positionX = w;
-            return !positionX.extents.isEmpty();
-        },
-        kTimeoutMs);
+    quarvel.pollUntil([&] { return !(positionX = positionXField(widgets.showing(quarvel.pid()))).extents.isEmpty(); },
+                      kTimeoutMs);
     ASSERT_FALSE(positionX.extents.isEmpty()) << describe();
 
     // The cube fills the middle of the stage view.
@@ -129,15 +134,11 @@ TEST(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView)
     quarvel.pressKey(window, "Return");
     ASSERT_TRUE(waitForLog("addSetStageEntryTransformUndoPoint positionX")) << log();
 
-    // The field ends on the typed value once Return is in.
+    // The field ends on the typed value once Return is in. It is found
+    // again: the docks fit the palette to its page after the edit, which
+    // may move it.
     const bool shown = quarvel.pollUntil(
-        [&] {
-            for (const AccessibleWidget& w : widgets.showing(quarvel.pid()))
-                if (w.role == "spin box" && w.extents == positionX.extents)
-                    return w.text == "300.00";
-            return false;
-        },
-        kTimeoutMs);
+        [&] { return positionXField(widgets.showing(quarvel.pid())).text == "300.00"; }, kTimeoutMs);
     EXPECT_TRUE(shown) << describe();
     // The view shows the cube's new place at once: gone from the middle.
     const bool moved = quarvel.pollUntil([&] { return colouredAtMiddle() == 0; }, kTimeoutMs);

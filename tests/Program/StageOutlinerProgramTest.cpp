@@ -81,6 +81,7 @@ TEST(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
         [](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }, kTimeoutMs);
     ASSERT_FALSE(stageLayout.extents.isEmpty()) << describe();
     quarvel.click(stageLayout.extents.center());
+    ASSERT_TRUE(StageProgram::bringPaletteToFront(quarvel, widgets, "Stage Objects", kTimeoutMs)) << describe();
 
     // The outliner shows the cameras first and the staged cube.
     const AccessibleWidget camera = StageProgram::waitFor(
@@ -96,6 +97,23 @@ TEST(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     const AccessibleWidget group = StageProgram::waitFor(
         quarvel, widgets, [](const AccessibleWidget& w) { return isTreeRow(w, "Untitled Group"); }, kTimeoutMs);
     ASSERT_FALSE(group.extents.isEmpty()) << describe() << log();
+
+    // The group, now selected, changes the attributes palette's page and
+    // the docks fit their palettes again, moving the outliner's buttons:
+    // they are read again once two reads in a row agree.
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> previous = buttons;
+            buttons = toolBarButtons(widgets.showing(quarvel.pid()));
+            if (buttons.size() != 5 || previous.size() != 5)
+                return false;
+            for (int i = 0; i < 5; ++i)
+                if (buttons[i].extents != previous[i].extents)
+                    return false;
+            return true;
+        },
+        kTimeoutMs))
+        << describe();
 
     // Add > New Locator, the first entry of the last button's menu, by the
     // keys. The menu's entries are not on the accessibility bus: wait until

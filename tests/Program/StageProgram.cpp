@@ -85,6 +85,18 @@ bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, c
     return true;
 }
 
+bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& paletteName,
+                         int timeoutMs) {
+    const auto isTab = [&](const AccessibleWidget& w) { return w.role == "page tab" && w.name == paletteName; };
+    const AccessibleWidget tab = waitFor(quarvel, widgets, isTab, timeoutMs);
+    if (tab.extents.isEmpty())
+        return false;
+    if (!tab.selected)
+        quarvel.click(tab.extents.center());
+    return !waitFor(quarvel, widgets, [&](const AccessibleWidget& w) { return isTab(w) && w.selected; }, timeoutMs)
+                .extents.isEmpty();
+}
+
 bool screenshot(const QString& name) {
     const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
     const QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + "/" + name + ".png";

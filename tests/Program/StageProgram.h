@@ -27,6 +27,12 @@ AccessibleWidget waitFor(QuarvelProcess& quarvel, const AccessibleWidgets& widge
 // entry never showed.
 bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& entry, int timeoutMs);
 
+// Brings the palette to the front of its tab group: a click on its tab
+// when another is current (a click on the current tab would collapse the
+// group); false when the tab never showed or never became current.
+bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& paletteName,
+                         int timeoutMs);
+
 // The screen as the user sees it, saved as "<name>.png" beside the other
 // road screenshots when a folder for them is given, else in the temporary
 // folder; false when nothing was written.
