@@ -57,12 +57,13 @@ Width limitWidth(Width widest);
 // Defines `result name params` to run, at the width VectorClones::width()
 // gives, `avx512 args` (a function of a source file built for x86-64-v4: GCC
 // gives code inlined from functions built for the baseline the wrong
-// comparisons at that width) or `kernel<8> args` built for AVX2 or the
-// baseline. kernel must be forced inline, so that it takes each version's
-// instruction set.
+// comparisons at that width), `kernel<8> args` built for AVX2 or `kernel<4>
+// args` for the baseline: eight lanes there are split into SSE2 halves that
+// GCC spills to the stack and masks lane by lane. kernel must be forced
+// inline, so that it takes each version's instruction set.
 #define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
     QUARVEL_TARGET_AVX2 result name##Avx2 params { return kernel<8> args; }                                            \
-    result name##Baseline params { return kernel<8> args; }                                                           \
+    result name##Baseline params { return kernel<4> args; }                                                           \
     result name params {                                                                                              \
         switch (VectorClones::width()) {                                                                              \
         case VectorClones::Width::Avx512:                                                                             \

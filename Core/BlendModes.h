@@ -86,6 +86,12 @@ constexpr int kWideLanes = 8;
 template <int N>
 struct LaneTypes;
 template <>
+struct LaneTypes<4> {
+    typedef uint32_t U32s __attribute__((vector_size(16)));
+    typedef int32_t I32s __attribute__((vector_size(16)));
+    typedef float F32s __attribute__((vector_size(16)));
+};
+template <>
 struct LaneTypes<8> {
     typedef uint32_t U32s __attribute__((vector_size(32)));
     typedef int32_t I32s __attribute__((vector_size(32)));
@@ -193,14 +199,24 @@ private:
         }
     }
     static QUARVEL_LANE_INLINE uint64_t foldedOr(const MaskOf& m) {
-        const U64x4 w = quarterWords(m, false);
-        const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
-        return half[0] | half[1];
+        if constexpr (N == 4) {
+            const auto half = __builtin_bit_cast(U64x2, m.bits);
+            return half[0] | half[1];
+        } else {
+            const U64x4 w = quarterWords(m, false);
+            const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
+            return half[0] | half[1];
+        }
     }
     static QUARVEL_LANE_INLINE uint64_t foldedAnd(const MaskOf& m) {
-        const U64x4 w = quarterWords(m, true);
-        const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
-        return half[0] & half[1];
+        if constexpr (N == 4) {
+            const auto half = __builtin_bit_cast(U64x2, m.bits);
+            return half[0] & half[1];
+        } else {
+            const U64x4 w = quarterWords(m, true);
+            const U64x2 half = __builtin_shufflevector(w, w, 0, 1) & __builtin_shufflevector(w, w, 2, 3);
+            return half[0] & half[1];
+        }
     }
 };
 

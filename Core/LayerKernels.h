@@ -98,15 +98,27 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // is added there to keep the division clear of zero.
         const WideFloat divisor = toFloat(ao - lanesOf(da == 0u));
         Wide out = (ao << 16) & 0xff000000u;
+        // On four lanes (the SSE2 baseline, which lacks a 32-bit multiply)
+        // Normal's numerator is made in floats: both products and their sum
+        // are integers below 2^24, so exact. The wider builds measured no
+        // faster that way and keep the integer products.
+        constexpr bool kFloatNumerator = kNormal && N == 4;
+        const WideFloat asFloat = toFloat(as);
+        const WideFloat abFloat = toFloat(ab);
         const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
             const Wide sc = (s >> (8 * c)) & 0xffu;
             const Wide dc = (d >> (8 * c)) & 0xffu;
-            Wide n;
-            if constexpr (kNormal)
-                n = sc * as + dc * ab;
-            else
-                n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * ab;
-            return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+            if constexpr (kFloatNumerator) {
+                const WideFloat n = toFloat(sc) * asFloat + toFloat(dc) * abFloat;
+                return truncate(n / divisor) << (8 * c);
+            } else {
+                Wide n;
+                if constexpr (kNormal)
+                    n = sc * as + dc * ab;
+                else
+                    n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * ab;
+                return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+            }
         };
         out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
               channel(std::integral_constant<int, 2>());

@@ -1,7 +1,9 @@
 // Saving and loading a project of 200 panels, each a panel file with a
 // 1920 x 1080 canvas of three layers holding a filled area, beside the packed
 // project file; and, for reference in the same run, zlib at level 6 in one
-// call on one thread over the same raw canvas streams.
+// call on one thread over the same raw canvas streams, and the loads' floor:
+// the same panel files read and their compressed blocks inflated by
+// libdeflate, on all cores.
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -9,10 +11,13 @@
 #include "Core/Project.h"
 
 #include "Base/BinaryOutput.h"
+#include "Base/Dispatch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <libdeflate.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,10 +168,113 @@ void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// A compressed block as the streams write it: its expanded size in four
+// little-endian bytes, then a zlib stream. Where it lies in its file, or in
+// the expanded bytes of the block before it in the list (nested blocks).
+struct PackedBlock {
+    int parent = -1;
+    size_t offset = 0;
+    size_t packed = 0;
+    size_t size = 0;
+};
+
+// Every block in the bytes, found by trying each place that starts like a
+// zlib stream; one that inflates to exactly the announced size (which checks
+// its Adler-32 too) is a block, and its own bytes are searched in turn.
+void findBlocks(libdeflate_decompressor* inflater, const std::vector<uint8_t>& bytes, int parent,
+                std::vector<PackedBlock>& blocks, std::vector<std::vector<uint8_t>>& expanded)
+{
+    size_t at = 0;
+    while (at + 6 <= bytes.size()) {
+        const size_t size = size_t(bytes[at]) | size_t(bytes[at + 1]) << 8 | size_t(bytes[at + 2]) << 16 |
+                            size_t(bytes[at + 3]) << 24;
+        const uint8_t cmf = bytes[at + 4];
+        const uint8_t flg = bytes[at + 5];
+        if (size == 0 || size > (size_t(1) << 30) || cmf != 0x78 || (cmf * 256 + flg) % 31 != 0) {
+            ++at;
+            continue;
+        }
+        std::vector<uint8_t> out(size);
+        size_t consumed = 0;
+        size_t produced = 0;
+        if (libdeflate_zlib_decompress_ex(inflater, bytes.data() + at + 4, bytes.size() - at - 4, out.data(), size,
+                                          &consumed, &produced) != LIBDEFLATE_SUCCESS ||
+            produced != size) {
+            ++at;
+            continue;
+        }
+        blocks.push_back({parent, at + 4, consumed, size});
+        expanded.push_back(std::move(out));
+        const int self = int(blocks.size()) - 1;
+        const std::vector<uint8_t> inner = expanded.back();
+        findBlocks(inflater, inner, self, blocks, expanded);
+        at += 4 + consumed;
+    }
+}
+
+std::vector<uint8_t> readWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes(size_t(fs::file_size(path)));
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bytes;
+}
+
+// The floor of BM_LoadProjectOf200PanelsWithCanvases: the project file and
+// every panel file read whole, one task per file on all cores, and each
+// block in them inflated by libdeflate in one call, nested blocks from their
+// parent's expanded bytes. Nothing is parsed or built.
+void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string projectPath = savedProject(folder);
+    std::vector<std::string> paths{projectPath};
+    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
+        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
+            paths.push_back(entry.path().string());
+    std::vector<std::vector<PackedBlock>> blocks(paths.size());
+    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
+    int64_t bytes = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::vector<std::vector<uint8_t>> expanded;
+        const std::vector<uint8_t> file = readWhole(paths[i]);
+        findBlocks(finder, file, -1, blocks[i], expanded);
+        bytes += int64_t(file.size());
+    }
+    libdeflate_free_decompressor(finder);
+    size_t blockCount = 0;
+    for (const auto& b : blocks)
+        blockCount += b.size();
+    if (blockCount < size_t(kPanelCount)) {
+        state.SkipWithError("the panel files hold fewer compressed blocks than panels");
+        fs::remove_all(folder);
+        return;
+    }
+    for (auto _ : state) {
+        Dispatch::apply(paths.size(), [&](size_t i) {
+            libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+            const std::vector<uint8_t> file = readWhole(paths[i]);
+            std::vector<std::vector<uint8_t>> expanded(blocks[i].size());
+            for (size_t b = 0; b < blocks[i].size(); ++b) {
+                const PackedBlock& block = blocks[i][b];
+                const uint8_t* from = block.parent < 0 ? file.data() : expanded[size_t(block.parent)].data();
+                expanded[b].resize(block.size);
+                benchmark::DoNotOptimize(libdeflate_zlib_decompress(inflater, from + block.offset, block.packed,
+                                                                    expanded[b].data(), block.size, nullptr));
+            }
+            libdeflate_free_decompressor(inflater);
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["blocks"] = double(blockCount);
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_SaveProjectOf200Panels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveProjectOf200PanelsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Zlib6OneCallOf200PanelsRaw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReadAndInflateOf200PanelFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
