@@ -12,10 +12,14 @@
 
 namespace G3D {
 
-void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
+int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int firstLight) {
     int n = 0;
+    int enabled = 0;
     for (const auto& light : environment.lightArray) {
-        if (!light || !light->enabled() || n >= maxDeferredLights)
+        if (!light || !light->enabled())
+            continue;
+        const int index = enabled++;
+        if (index < firstLight || n >= maxDeferredLights)
             continue;
         const std::string i = "[" + std::to_string(n) + "]";
         const CoordinateFrame& f = light->frame();
@@ -38,7 +42,7 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     const bool hasMap = !environment.environmentMapArray.empty() && environment.environmentMapArray[0];
     // A listed map that did not load lights nothing (its weight is 0).
     const bool failedMap = !environment.environmentMapArray.empty() && !hasMap;
-    args.setUniform("environmentIntensity", failedMap ? 0.0f : intensity / 6.0f);
+    args.setUniform("environmentIntensity", failedMap || firstLight > 0 ? 0.0f : intensity / 6.0f);
     args.setMacro("HAS_ENVIRONMENT", hasMap ? 1 : 0);
     if (hasMap) {
         args.setUniform("environmentMap", environment.environmentMapArray[0]);
@@ -51,6 +55,7 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     args.setMacro("HAS_AO", hasAO ? 1 : 0);
     if (hasAO)
         args.setUniform("ambientOcclusion_buffer", environment.ambientOcclusion->texture());
+    return enabled;
 }
 
 void setDecalShaderArgs(const DecalCollectionNew& collection, Args& args) {

@@ -6,6 +6,7 @@
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageShader.h"
+#include "Base/GL/StageTexture.h"
 #include "Base/Scene.h"
 #include "Base/UniversalMaterial.h"
 #include "Base/VisibleEntity.h"
@@ -38,18 +39,22 @@ std::shared_ptr<UniversalSurface::GPUGeometry> upload(const ArticulatedModel::Ge
         return nullptr;
     std::vector<Vector3> positions(static_cast<size_t>(n));
     std::vector<Vector3> normals(static_cast<size_t>(n));
+    std::vector<Vector2> texCoords(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         positions[size_t(i)] = geometry.vertexArray[size_t(i)].position;
         normals[size_t(i)] = geometry.vertexArray[size_t(i)].normal;
+        texCoords[size_t(i)] = geometry.vertexArray[size_t(i)].texCoord0;
     }
     auto gpu = std::make_shared<UniversalSurface::GPUGeometry>();
     gpu->positionBuffer = VertexBuffer::create(positions.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
     gpu->normalBuffer = VertexBuffer::create(normals.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
-    if (!gpu->positionBuffer || !gpu->normalBuffer)
+    gpu->texCoordBuffer = VertexBuffer::create(texCoords.size() * sizeof(Vector2), VertexBuffer::WRITE_ONCE);
+    if (!gpu->positionBuffer || !gpu->normalBuffer || !gpu->texCoordBuffer)
         return nullptr;
     gpu->positions = AttributeArray(positions.data(), n, gpu->positionBuffer);
     gpu->normals = AttributeArray(normals.data(), n, gpu->normalBuffer);
-    if (!gpu->positions.valid() || !gpu->normals.valid())
+    gpu->texCoords = AttributeArray(texCoords.data(), n, gpu->texCoordBuffer);
+    if (!gpu->positions.valid() || !gpu->normals.valid() || !gpu->texCoords.valid())
         return nullptr;
     return gpu;
 }
@@ -101,8 +106,14 @@ UniversalSurface::UniversalSurface(const std::string& name, const CoordinateFram
 Color3 UniversalSurface::materialColor() const {
     if (!m_material)
         return Color3::white();
-    const Color4& c = m_material->materialSpecification().lambertianConstant;
-    return Color3(c.r, c.g, c.b);
+    const UniversalMaterial::Specification& m = m_material->materialSpecification();
+    const Color4& c = m.lambertianConstant;
+    Color3 colour(c.r, c.g, c.b);
+    if (m.lambertianTexture) {
+        const Color4& mean = m.lambertianTexture->meanColor();
+        colour = Color3(colour.r * mean.r, colour.g * mean.g, colour.b * mean.b);
+    }
+    return colour;
 }
 
 void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& surfaces) {
@@ -251,12 +262,36 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
                 continue;
             rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
             Args args;
-            args.setUniform("color", u->materialColor());
-            const float specular = u->material() ? u->material()->materialSpecification().specularAmount : 0.0f;
+            args.preambleText() = pass.preambleText();
+            Color3 colour = Color3::white();
+            float specular = 0.0f;
+            for (const char* macro : {"HAS_LAMBERTIAN_MAP", "HAS_GLOSSY_MAP", "HAS_NORMAL_MAP"})
+                args.setMacro(macro, 0);
+            if (const auto& material = u->material()) {
+                const UniversalMaterial::Specification& m = material->materialSpecification();
+                colour = Color3(m.lambertianConstant.r, m.lambertianConstant.g, m.lambertianConstant.b);
+                specular = m.specularAmount;
+                // Each image present picks its own variant of the program.
+                args.setMacro("HAS_LAMBERTIAN_MAP", m.lambertianTexture ? 1 : 0);
+                args.setMacro("HAS_GLOSSY_MAP", m.glossyTexture ? 1 : 0);
+                args.setMacro("HAS_NORMAL_MAP", m.normalMapTexture && m.normalAmount != 0.0f ? 1 : 0);
+                if (m.lambertianTexture)
+                    args.setUniform("lambertianMap", m.lambertianTexture);
+                if (m.glossyTexture)
+                    args.setUniform("glossyMap", m.glossyTexture);
+                if (m.normalMapTexture && m.normalAmount != 0.0f) {
+                    args.setUniform("normalMap", m.normalMapTexture);
+                    args.setUniform("normalAmount", m.normalAmount);
+                }
+            }
+            if (!shader->compileAndBindProgram(args, true))
+                continue;
+            args.setUniform("color", colour);
             args.setUniform("specular", Vector3(specular, specular, specular));
             args.setUniform("gamma", gamma);
             args.setAttributeArray("vertex", u->positions());
             args.setAttributeArray("normal", u->normals());
+            args.setAttributeArray("texCoord", u->texCoords());
             shader->bindStandardArgs(rd);
             shader->bindUniformArgs(args);
             shader->bindStreamArgs(args);

@@ -580,23 +580,30 @@ void StageLumbrelApp::deferredShade(G3D::RenderDevice* rd, const G3D::LocalLight
         return;
     const G3D::Rect2D viewport = rd->viewport();
     rd->push2D(viewport, false);
-    G3D::Args args;
-    args.setUniform("wsEye", eye);
-    G3D::setLightingArgs(environment, args);
-    m_gbuffer->bindReadUniforms(args);
-    args.setRect(G3D::Rect2D::xywh(0, 0, viewport.width(), viewport.height()), -1.0f);
     if (!m_deferredLookedUp) {
         m_deferredShader = G3D::Shader::getShaderFromPattern("deferred.pix", false);
         m_deferredLookedUp = true;
         if (!m_deferredShader)
             logStream() << "StageLumbrelApp: shader deferred.pix not found\n";
     }
-    if (m_deferredShader) {
+    // The lights go in batches of what one pass takes; the batches after
+    // the first add their light to it. The first pass runs without lights
+    // too, for the environment term.
+    int lights = 0;
+    for (int first = 0; m_deferredShader && (first == 0 || first < lights); first += G3D::maxDeferredLights) {
+        G3D::Args args;
+        args.setUniform("wsEye", eye);
+        lights = G3D::setLightingArgs(environment, args, first);
+        m_gbuffer->bindReadUniforms(args);
+        args.setRect(G3D::Rect2D::xywh(0, 0, viewport.width(), viewport.height()), -1.0f);
         rd->pushState();
         rd->setDepthTest(G3D::RenderDevice::DEPTH_ALWAYS_PASS);
         rd->setDepthWrite(false);
         rd->setCullFace(G3D::RenderDevice::CULL_NONE);
-        rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ZERO);
+        if (first == 0)
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ZERO);
+        else
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ONE);
         rd->setRenderMode(G3D::RenderDevice::RENDER_SOLID);
         rd->apply(m_deferredShader, args);
         rd->popState();

@@ -5,6 +5,9 @@
 // at the origin whose horizontal half-angle has tan 0.25 (aperture 36 mm,
 // focal length 72 mm), near plane 1, far plane 100.
 //
+// Each face's texture coordinates run from 0 to 1 across it; on the front
+// face u follows +x and v follows +y.
+//
 // Seen square through it into 64 x 64 pixels, the front face (z = 0.5, 4.5
 // from the eye) spans 0.5 / 4.5 / 0.25 = 0.444 of the half-width: x and y
 // from 32 - 14.22 to 32 + 14.22, so pixels 18 to 45 (28 by 28) are covered.
@@ -41,6 +44,8 @@ inline std::shared_ptr<G3D::ArticulatedModel> cubeModel(const G3D::Color3& colou
             G3D::ArticulatedModel::Vertex vertex{};
             vertex.position = n * 0.5f + uu * (0.5f * a) + v * (0.5f * b);
             vertex.normal = n;
+            // The face's image runs along uu and v, corner to corner.
+            vertex.texCoord0 = G3D::Vector2((a + 1.0f) * 0.5f, (b + 1.0f) * 0.5f);
             geometry->vertexArray.append(vertex);
         }
         for (int i : {0, 1, 2, 0, 2, 3})
