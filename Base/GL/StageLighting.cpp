@@ -2,6 +2,7 @@
 
 #include "Base/GL/StageAmbientOcclusion.h"
 #include "Base/GL/StageArgs.h"
+#include "Base/GL/StageShadowMaps.h"
 #include "Base/GL/StageTexture.h"
 #include "Base/DecalCollectionNew.h"
 #include "Base/Light.h"
@@ -15,6 +16,8 @@ namespace G3D {
 int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int firstLight) {
     int n = 0;
     int enabled = 0;
+    for (int slot = 0; slot < maxDeferredLights; ++slot)
+        args.setMacro("SHADOW" + std::to_string(slot), 0);
     for (const auto& light : environment.lightArray) {
         if (!light || !light->enabled())
             continue;
@@ -33,6 +36,12 @@ int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int
                         Vector3(light->attenuation(0), light->attenuation(1), light->attenuation(2)));
         args.setUniform("lightTanHalfAngle" + i, std::tan(light->spotHalfAngle()));
         args.setUniform("lightSquare" + i, light->spotSquare() ? 1 : 0);
+        const LightShadowImage* shadow = castsDrawnShadow(*light) ? shadowImage(*light) : nullptr;
+        if (shadow && shadow->depth) {
+            args.setMacro("SHADOW" + std::to_string(n), 1);
+            args.setUniform("lightShadowMatrix" + i, shadow->worldToShadow);
+            args.setUniform("shadowMap" + std::to_string(n), shadow->depth);
+        }
         ++n;
     }
     args.setUniform("numLights", n);

@@ -3,7 +3,8 @@
 // ("deferred.pix"): a batch of up to four enabled lights (type 0
 // directional, 1 spot, 2 point, the engine's numbers), the first weighted
 // environment map and the mean of the six environment intensities, and the
-// occlusion result. A scene with more lights is shaded in several batches
+// occlusion result, and the depth image of each light that has one
+// (StageShadowMaps.h). A scene with more lights is shaded in several batches
 // added together; only the first carries the environment term.
 
 #include <memory>

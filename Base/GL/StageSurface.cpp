@@ -6,7 +6,10 @@
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageShader.h"
+#include "Base/GL/StageShadowMaps.h"
 #include "Base/GL/StageTexture.h"
+#include "Base/Light.h"
+#include "Base/Projection.h"
 #include "Base/Scene.h"
 #include "Base/UniversalMaterial.h"
 #include "Base/VisibleEntity.h"
@@ -15,6 +18,7 @@
 #include <QOpenGLFunctions_2_1>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <tuple>
 #include <iostream>
@@ -302,6 +306,78 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
         gl->glUseProgram(0);
     }
     rd->popState();
+}
+
+void Surface::renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Light>>& lights,
+                               const Array<std::shared_ptr<Surface>>& surfaces) {
+    QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
+    if (!gl)
+        return;
+    // The world-space corners of everything that can cast a shadow.
+    std::vector<Vector3> corners;
+    for (const auto& surface : surfaces) {
+        if (!std::dynamic_pointer_cast<UniversalSurface>(surface))
+            continue;
+        const AABox b = surface->objectSpaceBounds();
+        if (b.isEmpty())
+            continue;
+        const CoordinateFrame frame = surface->coordinateFrame();
+        for (int c = 0; c < 8; ++c)
+            corners.push_back(frame.pointToWorldSpace(Vector3(
+                (c & 1) ? b.high().x : b.low().x, (c & 2) ? b.high().y : b.low().y, (c & 4) ? b.high().z : b.low().z)));
+    }
+    for (const auto& light : lights) {
+        if (!light || !castsDrawnShadow(*light))
+            continue;
+        const int asked = light->shadowMap() ? light->shadowMap()->depthTextureWidth() : light->shadowMapSize();
+        const int size = std::clamp(asked, 16, 4096);
+        LightShadowImage* image = makeShadowImage(light, size);
+        if (!image)
+            continue;
+        CoordinateFrame view = light->frame();
+        // The bounds in the light's space: depth runs along -z.
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+        for (const Vector3& corner : corners) {
+            const Vector3 p = view.pointToObjectSpace(corner);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+        }
+        Matrix4 projection;
+        if (corners.empty()) {
+            projection = Matrix4::orthogonalProjection(-1, 1, -1, 1, 0.1f, 1.0f, 1.0f);
+        } else if (light->type() == Light::SPOT) {
+            // The cone from just before the nearest surface to beyond the
+            // farthest, inside the light's own shadow clip planes.
+            const float userNear = std::max(-light->nearPlaneZLimit(), 1e-4f);
+            const float userFar = std::max(-light->farPlaneZLimit(), userNear * 1.001f);
+            const float farthest = std::clamp(std::max(-z0, 1e-3f) * 1.01f + 1e-3f, userNear * 1.001f, userFar);
+            const float nearest = std::clamp(-z1 > 0.0f ? -z1 * 0.99f : 0.0f, userNear, farthest / 1.001f);
+            Projection p;
+            p.setNearPlaneZ(-std::max(nearest, farthest * 1e-4f));
+            p.setFarPlaneZ(-farthest);
+            p.setFieldOfView(2.0f * std::min(light->spotHalfAngle(), 1.55f), Projection::HORIZONTAL);
+            projection = p.getProjectUnitMatrix(Rect2D::xywh(0, 0, 1, 1));
+        } else {
+            // Parallel light: a box around the surfaces, seen from beyond them.
+            const float margin = std::max({x1 - x0, y1 - y0, z1 - z0, 1e-3f}) * 0.01f;
+            projection = Matrix4::orthogonalProjection(x0 - margin, x1 + margin, y0 - margin, y1 + margin, -z1 - margin,
+                                                       -z0 + margin, 1.0f);
+        }
+        const Matrix4 toUnit(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+        image->worldToShadow = toUnit * projection * Matrix4(view.inverse());
+        rd->pushState(image->framebuffer);
+        rd->setProjectionMatrix(projection);
+        rd->setCameraToWorldMatrix(view);
+        rd->setDepthWrite(true);
+        rd->clear(false, true, false);
+        // Pushes the stored depth back by about a texel's slope, so a lit
+        // surface does not shadow itself.
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(2.0f, 4.0f);
+        renderDepthOnly(rd, surfaces, RenderDevice::CULL_NONE);
+        rd->popState();
+    }
 }
 
 } // namespace G3D

@@ -61,6 +61,11 @@ public:
     static void renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces,
                                   const std::shared_ptr<GBuffer>& gbuffer, const CoordinateFrame& previousCameraFrame,
                                   bool unused, float gamma);
+    // Depth images of the surfaces from each light that casts a shadow
+    // (see StageShadowMaps.h), at the light's shadow-map size (16 to 4096),
+    // for the deferred pass; the device's state comes back as it was.
+    static void renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Light>>& lights,
+                                 const Array<std::shared_ptr<Surface>>& surfaces);
 };
 
 class UniversalSurface : public Surface {

@@ -57,6 +57,29 @@ inline std::shared_ptr<G3D::ArticulatedModel> cubeModel(const G3D::Color3& colou
     return model;
 }
 
+// A square of side 2 * half in the plane y = height, facing up, as a
+// one-mesh model.
+inline std::shared_ptr<G3D::ArticulatedModel> floorModel(float half, float height, const G3D::Color3& colour) {
+    auto model = G3D::ArticulatedModel::createEmpty("floor");
+    auto* part = model->addPart("root");
+    auto geometry = model->addGeometry("floor");
+    G3D::UniversalMaterial::Specification material;
+    material.lambertianConstant = G3D::Color4(colour, 1.0f);
+    auto* mesh = model->addMesh("floor", part, geometry, G3D::UniversalMaterial::create("floorMaterial", material));
+    // Counter-clockwise seen from above.
+    for (auto [x, z] : {std::pair{-1.f, 1.f}, std::pair{1.f, 1.f}, std::pair{1.f, -1.f}, std::pair{-1.f, -1.f}}) {
+        G3D::ArticulatedModel::Vertex vertex{};
+        vertex.position = G3D::Vector3(x * half, height, z * half);
+        vertex.normal = G3D::Vector3(0, 1, 0);
+        geometry->vertexArray.append(vertex);
+        geometry->boundingBox.merge(vertex.position);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3})
+        mesh->indexArray.append(i);
+    mesh->boundingBox = geometry->boundingBox;
+    return model;
+}
+
 inline void placeCamera(StageEntryCamera& camera) {
     camera.cameraType = StageEntryCameraTypePerspective;
     camera.cameraAperture = G3D::Vector2(36.0f, 36.0f);

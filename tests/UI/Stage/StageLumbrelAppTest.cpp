@@ -261,6 +261,67 @@ TEST_F(StageLumbrelAppGL, EveryLightOfTheSceneLightsTheDeferredImage) {
     }
 }
 
+TEST_F(StageLumbrelAppGL, ALightThatCastsShadowsLeavesTheFloorBehindTheCubeDark) {
+    // The cube stands on a floor at y = -0.5 seen from above; light comes
+    // down along (1, -1, 0), so the cube's top edge at x = 0.5 throws its
+    // shadow onto the floor up to x = 1.5 (for |z| < 0.5). A directional
+    // light and a spot light on the same line both cast it.
+    scene->insert(G3D::VisibleEntity::create("floor", StageCube::floorModel(4.0f, -0.5f, G3D::Color3::white())));
+    surfaces.clear();
+    G3D::Surface::getSurfaces(*scene, surfaces);
+    ASSERT_EQ(surfaces.size(), 2);
+    G3D::CoordinateFrame above(G3D::Vector3(0, 12, 0.01f));
+    above.lookAt(G3D::Vector3(0, 0, 0));
+    camera->camera()->setFrame(above);
+    renderer->setScene(scene);
+    renderer->setupEnvironment(0.0f);
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    QOpenGLFunctions_2_1* gl = device.gl();
+    const int n = StageCube::kTargetSize;
+    for (int type : {int(G3D::Light::DIRECTIONAL), int(G3D::Light::SPOT)}) {
+        const G3D::Vector3 from(-5.5f, 5.5f, 0.0f);
+        auto light = G3D::Light::spot("sun", from, -from, 1.2f, G3D::Color3(1, 1, 1), 1, 0, 0, true, 1024);
+        light->setType(type);
+        scene->insert(light);
+        projectCamera(true);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+        std::vector<float> position(size_t(n) * n * 3), colour(size_t(n) * n * 3);
+        ASSERT_TRUE(renderer->gbuffer()->framebuffer()->bind());
+        gl->glReadBuffer(
+            GLenum(GL_COLOR_ATTACHMENT0 + renderer->gbuffer()->attachmentIndex(G3D::GBuffer::WS_POSITION)));
+        gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, position.data());
+        ASSERT_TRUE(renderer->frameBuffer()->bind());
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, colour.data());
+        target->bind();
+        // White floor, lit by (N . L) / pi; the spot light's colour is
+        // spread by 4 pi (attenuation 1) and L points at it.
+        auto litAt = [&](const G3D::Vector3& p) {
+            if (type == G3D::Light::DIRECTIONAL)
+                return 0.70710678f / 3.14159265f;
+            return (from - p).direction().y / 3.14159265f / (4.0f * 3.14159265f);
+        };
+        int shadowed = 0, open = 0;
+        for (size_t i = 0; i < position.size(); i += 3) {
+            const float x = position[i], y = position[i + 1], z = position[i + 2];
+            if (std::abs(y + 0.5f) > 1e-3f || std::abs(z) > 0.3f)
+                continue; // not the floor's middle strip
+            if (x > 0.7f && x < 1.3f) {
+                EXPECT_NEAR(colour[i], 0.0f, 1e-3) << "behind the cube at x " << x << ", type " << type;
+                ++shadowed;
+            } else if ((x < -0.7f && x > -2.0f) || (x > 1.8f && x < 2.0f)) {
+                const float lit = litAt(G3D::Vector3(x, y, z));
+                EXPECT_NEAR(colour[i], lit, lit * 0.03f) << "in the open at x " << x << ", type " << type;
+                ++open;
+            }
+        }
+        EXPECT_GT(shadowed, 4) << type;
+        EXPECT_GT(open, 4) << type;
+        scene->removeLight(light);
+    }
+}
+
 TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFaceOpen) {
     projectCamera(false);
     renderer->renderWireframe(&device, surfaces, camera);
