@@ -3,6 +3,9 @@
 #include "StageCubeScene.h"
 #include "StageGL2Target.h"
 
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
 #include "Base/GL/StageFramebuffer.h"
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageSurface.h"
@@ -20,6 +23,7 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Stage/StageRenderView.h"
+#include "Viewport/CanvasBaseSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +44,13 @@ struct PlainView : StageRenderView {
     bool pixelDoublingActive() const override { return false; }
     unsigned viewFramebuffer() const override { return 0; }
     std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
+    CanvasBaseSettings* stageCanvasSettings() const override { return canvas; }
     int marqueeState() const override { return 0; }
     G3D::Vector2 mousePressPosition() const override { return {}; }
     G3D::Vector2 mouseCurrentPosition() const override { return {}; }
     bool dropHover() const override { return hover; }
     bool hover = false;
+    CanvasBaseSettings* canvas = nullptr;
 };
 
 // Points the log at a string for one test.
@@ -392,6 +397,16 @@ protected:
             return;
         project = std::make_unique<Project>(64, 64);
         project->settings()->setShowStageGrid(false);
+        // The 2-D overlays are tested on their own; here they stay off.
+        project->settings()->setShowStageAxisOverlay(false);
+        if (Application* app = Application::current())
+            stagePrefs = app->preferences()->stage();
+        if (stagePrefs) {
+            savedNavigation = stagePrefs->showNavigationOverlay();
+            savedTransform = stagePrefs->showTransformOverlay();
+            stagePrefs->setShowNavigationOverlay(false);
+            stagePrefs->setShowTransformOverlay(false);
+        }
         project->settings()->setStageAmbientOcclusionIntensity(0.0f);
         panel = std::make_shared<Panel>("1", 64, 64, project->defaults());
         stage = panel->stage(false);
@@ -411,6 +426,10 @@ protected:
         G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
     }
     void TearDown() override {
+        if (stagePrefs) {
+            stagePrefs->setShowNavigationOverlay(savedNavigation);
+            stagePrefs->setShowTransformOverlay(savedTransform);
+        }
         frameSurfaces.clear();
         StageLumbrelAppGL::TearDown();
     }
@@ -427,6 +446,9 @@ protected:
     std::shared_ptr<StageEntryModel> model;
     std::shared_ptr<StageEntryCamera> frameCamera;
     G3D::Array<std::shared_ptr<G3D::Surface>> frameSurfaces;
+    std::shared_ptr<StagePreferences> stagePrefs;
+    bool savedNavigation = false;
+    bool savedTransform = false;
 };
 
 TEST_F(StageLumbrelAppFrame, HighQualityPrimaryShowsTheBackgroundAfterGammaAndFilm) {
@@ -474,6 +496,49 @@ TEST_F(StageLumbrelAppFrame, DropHoverFillsTheViewInsetByTenPixelsWithTheHighlig
     view.hover = false;
     frame(StageEntryCameraRenderModeHigh);
     expectColour(target->at(32, 32), 255, 255, 255, "no hover");
+}
+
+TEST_F(StageLumbrelAppFrame, ThePanelCameraDimsTheViewOutsideAWideCanvas) {
+    ASSERT_TRUE(stagePrefs);
+    CanvasBaseSettings canvas;
+    view.canvas = &canvas;
+    const float savedOpacity = stagePrefs->exteriorOpacity();
+    const G3D::Color3 savedColour = stagePrefs->exteriorColor();
+    stagePrefs->setExteriorOpacity(0.25f);
+    stagePrefs->setExteriorColor(G3D::Color3(1, 0, 0));
+    // A 64 x 32 canvas fills the 64 x 64 view's rows 16 to 47.
+    auto wide = std::make_shared<Panel>("2", 64, 32, project->defaults());
+    Stage* wideStage = wide->stage(false);
+    ASSERT_TRUE(wideStage);
+    wideStage->addStagetoLumbrelScene();
+    auto wideCamera = wideStage->panelCamera();
+    StageCube::placeCamera(*wideCamera);
+    wideCamera->cameraRenderMode = StageEntryCameraRenderModeFast;
+    renderer->setPanel(wide);
+    renderer->setScene(wideStage->scene());
+    renderer->setCamera(wideCamera);
+    G3D::Array<std::shared_ptr<G3D::Surface>> none;
+    target->bind();
+    renderer->paintGL(&device, none);
+    target->read();
+    // Outside: the exterior colour at 0.75 over the background inside.
+    const int inside[3] = {target->at(2, 32)[0], target->at(2, 32)[1], target->at(2, 32)[2]};
+    for (int y : {4, 58}) {
+        const std::string where = "row " + std::to_string(y);
+        expectColour(target->at(2, y), int(std::lround(0.75 * 255 + 0.25 * inside[0])),
+                     int(std::lround(0.25 * inside[1])), int(std::lround(0.25 * inside[2])), where);
+    }
+    EXPECT_LT(inside[0], 200) << "the canvas itself is not dimmed";
+    // Another camera of the same stage sees no canvas rectangle.
+    renderer->setCamera(wideStage->editCamera());
+    wideStage->editCamera()->cameraRenderMode = StageEntryCameraRenderModeFast;
+    StageCube::placeCamera(*wideStage->editCamera());
+    renderer->paintGL(&device, none);
+    target->read();
+    expectColour(target->at(2, 4), inside[0], inside[1], inside[2], "edit camera");
+    stagePrefs->setExteriorOpacity(savedOpacity);
+    stagePrefs->setExteriorColor(savedColour);
+    view.canvas = nullptr;
 }
 
 TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {
