@@ -2,6 +2,7 @@
 
 #include "Base/GL/StageAmbientOcclusion.h"
 #include "Base/GL/StageArgs.h"
+#include "Base/GL/StageShadowMaps.h"
 #include "Base/GL/StageTexture.h"
 #include "Base/DecalCollectionNew.h"
 #include "Base/Light.h"
@@ -12,10 +13,16 @@
 
 namespace G3D {
 
-void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
+int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int firstLight) {
     int n = 0;
+    int enabled = 0;
+    for (int slot = 0; slot < maxDeferredLights; ++slot)
+        args.setMacro("SHADOW" + std::to_string(slot), 0);
     for (const auto& light : environment.lightArray) {
-        if (!light || !light->enabled() || n >= maxDeferredLights)
+        if (!light || !light->enabled())
+            continue;
+        const int index = enabled++;
+        if (index < firstLight || n >= maxDeferredLights)
             continue;
         const std::string i = "[" + std::to_string(n) + "]";
         const CoordinateFrame& f = light->frame();
@@ -29,6 +36,12 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
                         Vector3(light->attenuation(0), light->attenuation(1), light->attenuation(2)));
         args.setUniform("lightTanHalfAngle" + i, std::tan(light->spotHalfAngle()));
         args.setUniform("lightSquare" + i, light->spotSquare() ? 1 : 0);
+        const LightShadowImage* shadow = castsDrawnShadow(*light) ? shadowImage(*light) : nullptr;
+        if (shadow && shadow->depth) {
+            args.setMacro("SHADOW" + std::to_string(n), 1);
+            args.setUniform("lightShadowMatrix" + i, shadow->worldToShadow);
+            args.setUniform("shadowMap" + std::to_string(n), shadow->depth);
+        }
         ++n;
     }
     args.setUniform("numLights", n);
@@ -38,7 +51,7 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     const bool hasMap = !environment.environmentMapArray.empty() && environment.environmentMapArray[0];
     // A listed map that did not load lights nothing (its weight is 0).
     const bool failedMap = !environment.environmentMapArray.empty() && !hasMap;
-    args.setUniform("environmentIntensity", failedMap ? 0.0f : intensity / 6.0f);
+    args.setUniform("environmentIntensity", failedMap || firstLight > 0 ? 0.0f : intensity / 6.0f);
     args.setMacro("HAS_ENVIRONMENT", hasMap ? 1 : 0);
     if (hasMap) {
         args.setUniform("environmentMap", environment.environmentMapArray[0]);
@@ -51,6 +64,7 @@ void setLightingArgs(const LocalLightingEnvironment& environment, Args& args) {
     args.setMacro("HAS_AO", hasAO ? 1 : 0);
     if (hasAO)
         args.setUniform("ambientOcclusion_buffer", environment.ambientOcclusion->texture());
+    return enabled;
 }
 
 void setDecalShaderArgs(const DecalCollectionNew& collection, Args& args) {

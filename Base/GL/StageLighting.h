@@ -1,8 +1,11 @@
 #pragma once
 // The shader arguments of a scene's lighting and decals for the deferred shading pass
-// ("deferred.pix"): up to four enabled lights (type 0 directional, 1 spot,
-// 2 point, the engine's numbers), the first weighted environment map and
-// the mean of the six environment intensities, and the occlusion result.
+// ("deferred.pix"): a batch of up to four enabled lights (type 0
+// directional, 1 spot, 2 point, the engine's numbers), the first weighted
+// environment map and the mean of the six environment intensities, and the
+// occlusion result, and the depth image of each light that has one
+// (StageShadowMaps.h). A scene with more lights is shaded in several batches
+// added together; only the first carries the environment term.
 
 #include <memory>
 
@@ -13,7 +16,9 @@ class LocalLightingEnvironment;
 
 constexpr int maxDeferredLights = 4;
 
-void setLightingArgs(const LocalLightingEnvironment& environment, Args& args);
+// The batch starting at the firstLight-th enabled light; returns how many
+// lights are enabled in all.
+int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int firstLight = 0);
 
 class DecalCollectionNew;
 // The uploaded decals of a collection for "Decal/Decal_gbufferNew.pix":

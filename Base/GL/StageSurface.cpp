@@ -6,6 +6,10 @@
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageShader.h"
+#include "Base/GL/StageShadowMaps.h"
+#include "Base/GL/StageTexture.h"
+#include "Base/Light.h"
+#include "Base/Projection.h"
 #include "Base/Scene.h"
 #include "Base/UniversalMaterial.h"
 #include "Base/VisibleEntity.h"
@@ -14,6 +18,7 @@
 #include <QOpenGLFunctions_2_1>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <tuple>
 #include <iostream>
@@ -38,18 +43,22 @@ std::shared_ptr<UniversalSurface::GPUGeometry> upload(const ArticulatedModel::Ge
         return nullptr;
     std::vector<Vector3> positions(static_cast<size_t>(n));
     std::vector<Vector3> normals(static_cast<size_t>(n));
+    std::vector<Vector2> texCoords(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         positions[size_t(i)] = geometry.vertexArray[size_t(i)].position;
         normals[size_t(i)] = geometry.vertexArray[size_t(i)].normal;
+        texCoords[size_t(i)] = geometry.vertexArray[size_t(i)].texCoord0;
     }
     auto gpu = std::make_shared<UniversalSurface::GPUGeometry>();
     gpu->positionBuffer = VertexBuffer::create(positions.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
     gpu->normalBuffer = VertexBuffer::create(normals.size() * sizeof(Vector3), VertexBuffer::WRITE_ONCE);
-    if (!gpu->positionBuffer || !gpu->normalBuffer)
+    gpu->texCoordBuffer = VertexBuffer::create(texCoords.size() * sizeof(Vector2), VertexBuffer::WRITE_ONCE);
+    if (!gpu->positionBuffer || !gpu->normalBuffer || !gpu->texCoordBuffer)
         return nullptr;
     gpu->positions = AttributeArray(positions.data(), n, gpu->positionBuffer);
     gpu->normals = AttributeArray(normals.data(), n, gpu->normalBuffer);
-    if (!gpu->positions.valid() || !gpu->normals.valid())
+    gpu->texCoords = AttributeArray(texCoords.data(), n, gpu->texCoordBuffer);
+    if (!gpu->positions.valid() || !gpu->normals.valid() || !gpu->texCoords.valid())
         return nullptr;
     return gpu;
 }
@@ -101,8 +110,14 @@ UniversalSurface::UniversalSurface(const std::string& name, const CoordinateFram
 Color3 UniversalSurface::materialColor() const {
     if (!m_material)
         return Color3::white();
-    const Color4& c = m_material->materialSpecification().lambertianConstant;
-    return Color3(c.r, c.g, c.b);
+    const UniversalMaterial::Specification& m = m_material->materialSpecification();
+    const Color4& c = m.lambertianConstant;
+    Color3 colour(c.r, c.g, c.b);
+    if (m.lambertianTexture) {
+        const Color4& mean = m.lambertianTexture->meanColor();
+        colour = Color3(colour.r * mean.r, colour.g * mean.g, colour.b * mean.b);
+    }
+    return colour;
 }
 
 void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& surfaces) {
@@ -251,12 +266,36 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
                 continue;
             rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
             Args args;
-            args.setUniform("color", u->materialColor());
-            const float specular = u->material() ? u->material()->materialSpecification().specularAmount : 0.0f;
+            args.preambleText() = pass.preambleText();
+            Color3 colour = Color3::white();
+            float specular = 0.0f;
+            for (const char* macro : {"HAS_LAMBERTIAN_MAP", "HAS_GLOSSY_MAP", "HAS_NORMAL_MAP"})
+                args.setMacro(macro, 0);
+            if (const auto& material = u->material()) {
+                const UniversalMaterial::Specification& m = material->materialSpecification();
+                colour = Color3(m.lambertianConstant.r, m.lambertianConstant.g, m.lambertianConstant.b);
+                specular = m.specularAmount;
+                // Each image present picks its own variant of the program.
+                args.setMacro("HAS_LAMBERTIAN_MAP", m.lambertianTexture ? 1 : 0);
+                args.setMacro("HAS_GLOSSY_MAP", m.glossyTexture ? 1 : 0);
+                args.setMacro("HAS_NORMAL_MAP", m.normalMapTexture && m.normalAmount != 0.0f ? 1 : 0);
+                if (m.lambertianTexture)
+                    args.setUniform("lambertianMap", m.lambertianTexture);
+                if (m.glossyTexture)
+                    args.setUniform("glossyMap", m.glossyTexture);
+                if (m.normalMapTexture && m.normalAmount != 0.0f) {
+                    args.setUniform("normalMap", m.normalMapTexture);
+                    args.setUniform("normalAmount", m.normalAmount);
+                }
+            }
+            if (!shader->compileAndBindProgram(args, true))
+                continue;
+            args.setUniform("color", colour);
             args.setUniform("specular", Vector3(specular, specular, specular));
             args.setUniform("gamma", gamma);
             args.setAttributeArray("vertex", u->positions());
             args.setAttributeArray("normal", u->normals());
+            args.setAttributeArray("texCoord", u->texCoords());
             shader->bindStandardArgs(rd);
             shader->bindUniformArgs(args);
             shader->bindStreamArgs(args);
@@ -267,6 +306,78 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
         gl->glUseProgram(0);
     }
     rd->popState();
+}
+
+void Surface::renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Light>>& lights,
+                               const Array<std::shared_ptr<Surface>>& surfaces) {
+    QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
+    if (!gl)
+        return;
+    // The world-space corners of everything that can cast a shadow.
+    std::vector<Vector3> corners;
+    for (const auto& surface : surfaces) {
+        if (!std::dynamic_pointer_cast<UniversalSurface>(surface))
+            continue;
+        const AABox b = surface->objectSpaceBounds();
+        if (b.isEmpty())
+            continue;
+        const CoordinateFrame frame = surface->coordinateFrame();
+        for (int c = 0; c < 8; ++c)
+            corners.push_back(frame.pointToWorldSpace(Vector3(
+                (c & 1) ? b.high().x : b.low().x, (c & 2) ? b.high().y : b.low().y, (c & 4) ? b.high().z : b.low().z)));
+    }
+    for (const auto& light : lights) {
+        if (!light || !castsDrawnShadow(*light))
+            continue;
+        const int asked = light->shadowMap() ? light->shadowMap()->depthTextureWidth() : light->shadowMapSize();
+        const int size = std::clamp(asked, 16, 4096);
+        LightShadowImage* image = makeShadowImage(light, size);
+        if (!image)
+            continue;
+        CoordinateFrame view = light->frame();
+        // The bounds in the light's space: depth runs along -z.
+        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+        for (const Vector3& corner : corners) {
+            const Vector3 p = view.pointToObjectSpace(corner);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+        }
+        Matrix4 projection;
+        if (corners.empty()) {
+            projection = Matrix4::orthogonalProjection(-1, 1, -1, 1, 0.1f, 1.0f, 1.0f);
+        } else if (light->type() == Light::SPOT) {
+            // The cone from just before the nearest surface to beyond the
+            // farthest, inside the light's own shadow clip planes.
+            const float userNear = std::max(-light->nearPlaneZLimit(), 1e-4f);
+            const float userFar = std::max(-light->farPlaneZLimit(), userNear * 1.001f);
+            const float farthest = std::clamp(std::max(-z0, 1e-3f) * 1.01f + 1e-3f, userNear * 1.001f, userFar);
+            const float nearest = std::clamp(-z1 > 0.0f ? -z1 * 0.99f : 0.0f, userNear, farthest / 1.001f);
+            Projection p;
+            p.setNearPlaneZ(-std::max(nearest, farthest * 1e-4f));
+            p.setFarPlaneZ(-farthest);
+            p.setFieldOfView(2.0f * std::min(light->spotHalfAngle(), 1.55f), Projection::HORIZONTAL);
+            projection = p.getProjectUnitMatrix(Rect2D::xywh(0, 0, 1, 1));
+        } else {
+            // Parallel light: a box around the surfaces, seen from beyond them.
+            const float margin = std::max({x1 - x0, y1 - y0, z1 - z0, 1e-3f}) * 0.01f;
+            projection = Matrix4::orthogonalProjection(x0 - margin, x1 + margin, y0 - margin, y1 + margin, -z1 - margin,
+                                                       -z0 + margin, 1.0f);
+        }
+        const Matrix4 toUnit(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+        image->worldToShadow = toUnit * projection * Matrix4(view.inverse());
+        rd->pushState(image->framebuffer);
+        rd->setProjectionMatrix(projection);
+        rd->setCameraToWorldMatrix(view);
+        rd->setDepthWrite(true);
+        rd->clear(false, true, false);
+        // Pushes the stored depth back by about a texel's slope, so a lit
+        // surface does not shadow itself.
+        gl->glEnable(GL_POLYGON_OFFSET_FILL);
+        gl->glPolygonOffset(2.0f, 4.0f);
+        renderDepthOnly(rd, surfaces, RenderDevice::CULL_NONE);
+        rd->popState();
+    }
 }
 
 } // namespace G3D

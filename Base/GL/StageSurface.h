@@ -52,11 +52,20 @@ public:
                                 float unused3 = 0.0f);
     // Fills the G-buffer's fields from the universal surfaces under the
     // device's current camera and projection; material colours are taken
-    // as gamma-encoded and decoded with the gamma given. Nothing when the
+    // as gamma-encoded and decoded with the gamma given. A material's
+    // images reach the fields through the vertices' texture coordinates:
+    // the Lambertian image multiplies its constant, the glossy image the
+    // specular amount, and the normal map (tangent space, scaled in x and y
+    // by the normal amount) bends the normal. Nothing when the
     // "gbuffer.*" shader is missing (its name goes to the log once).
     static void renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces,
                                   const std::shared_ptr<GBuffer>& gbuffer, const CoordinateFrame& previousCameraFrame,
                                   bool unused, float gamma);
+    // Depth images of the surfaces from each light that casts a shadow
+    // (see StageShadowMaps.h), at the light's shadow-map size (16 to 4096),
+    // for the deferred pass; the device's state comes back as it was.
+    static void renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Light>>& lights,
+                                 const Array<std::shared_ptr<Surface>>& surfaces);
 };
 
 class UniversalSurface : public Surface {
@@ -64,8 +73,10 @@ public:
     struct GPUGeometry {
         std::shared_ptr<VertexBuffer> positionBuffer;
         std::shared_ptr<VertexBuffer> normalBuffer;
+        std::shared_ptr<VertexBuffer> texCoordBuffer;
         AttributeArray positions;
         AttributeArray normals;
+        AttributeArray texCoords;
     };
 
     UniversalSurface(const std::string& name, const CoordinateFrame& frame,
@@ -78,10 +89,13 @@ public:
     AABox objectSpaceBounds() const override { return m_bounds; }
 
     const std::shared_ptr<UniversalMaterial>& material() const { return m_material; }
-    // The RGB of the material's Lambertian constant; white without a material.
+    // The colour the material shows where no image is drawn (the fast
+    // pass): the RGB of its Lambertian constant, times the mean of its
+    // Lambertian image when it has one; white without a material.
     Color3 materialColor() const;
     const AttributeArray& positions() const { return m_geometry->positions; }
     const AttributeArray& normals() const { return m_geometry->normals; }
+    const AttributeArray& texCoords() const { return m_geometry->texCoords; }
     // A GL primitive (GL_TRIANGLES).
     unsigned primitive() const { return m_primitive; }
     const IndexStream& indices() const { return m_indices; }

@@ -237,6 +237,18 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format f
     t->m_dimension = dimension;
     t->m_owned = true;
     t->m_context = QOpenGLContext::currentContext();
+    {
+        const QImage& first = images.front();
+        double sum[4] = {0, 0, 0, 0};
+        for (int y = 0; y < first.height(); ++y) {
+            const uchar* row = first.constScanLine(y);
+            for (int x = 0; x < first.width() * 4; ++x)
+                sum[x % 4] += row[x];
+        }
+        const double texels = double(first.width()) * double(first.height()) * 255.0;
+        t->m_meanColor =
+            Color4(float(sum[0] / texels), float(sum[1] / texels), float(sum[2] / texels), float(sum[3] / texels));
+    }
     gl->glGenTextures(1, &t->m_glName);
     const GLenum target = t->openGLTextureTarget();
     const GLImageFormat f = glImageFormat(format);

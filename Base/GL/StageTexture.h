@@ -7,6 +7,8 @@
 // The image formats are those the stage renderer asks for; GLCaps says
 // which the driver takes as a texture.
 
+#include "Base/Color4.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,10 @@ public:
     Format format() const { return m_format; }
     Dimension dimension() const { return m_dimension; }
     bool owned() const { return m_owned; }
+    // The mean of a loaded image's texels (the first face of a cube map),
+    // 0 to 1 per channel after preprocessing; white for textures not read
+    // from a file, whose texels are not known here.
+    const Color4& meanColor() const { return m_meanColor; }
 
 private:
     Texture() = default;
@@ -103,6 +109,7 @@ private:
     Format m_format = Format::RGBA8;
     Dimension m_dimension = Dimension::DIM_2D;
     bool m_owned = false;
+    Color4 m_meanColor = Color4(1, 1, 1, 1);
     QOpenGLContext* m_context = nullptr; // the owned name's context; not owned
 };
 

@@ -473,6 +473,22 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     }
     rebindView();
 
+    const bool panelCamera = m_camera && m_camera == stage->panelCamera();
+    CanvasBaseSettings* canvasSettings = m_parentWidget->stageCanvasSettings();
+    const G3D::Vector2 canvasSize{static_cast<float>(cw), static_cast<float>(ch)};
+    // The canvas below the stage layer, behind the scene.
+    if (overlays && panelCamera && canvasSettings && S.showStageCanvasBackgroundOverlay()) {
+        if (const unsigned below = m_parentWidget->stageCanvasBelowTexture()) {
+            if (M == StageEntryCameraRenderModeHigh) {
+                bindHighQuality();
+                m_viewOverlays->renderTextureOverlay(rd, *canvasSettings, below, canvasSize, gamma, true);
+                unbindHighQuality();
+            } else {
+                m_viewOverlays->renderTextureOverlay(rd, *canvasSettings, below, canvasSize, 1.0f, false);
+            }
+        }
+    }
+
     switch (M) {
     case StageEntryCameraRenderModeWireframe:
         setupCameraProjection(rd, m_camera, cw, ch, false);
@@ -563,15 +579,72 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
                              false);
         rd->pop2D();
     }
+    const Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
+    if (overlays && panelCamera && canvasSettings) {
+        // The canvas above the stage layer.
+        if (S.showStageCanvasForgroundOverlay())
+            if (const unsigned above = m_parentWidget->stageCanvasAboveTexture())
+                m_viewOverlays->renderTextureOverlay(rd, *canvasSettings, above, canvasSize, 1.0f, false);
+    }
     if (overlays) {
-        if (S.showStageInfoOverlay())
-            renderInformationOverlay(rd, p);
+        if (S.showStageAxisOverlay() && m_camera)
+            m_viewOverlays->renderAxisOverlay(rd, m_camera, p);
+        if (panelCamera && cw > 0 && ch > 0)
+            renderCanvasGuides(rd, cw, ch, canvasSettings);
         if (m_parentWidget->marqueeState() == 1)
             renderSelectionMarquee(rd, m_parentWidget->mousePressPosition(), m_parentWidget->mouseCurrentPosition());
+        if (stagePrefs && (stagePrefs->showNavigationOverlay() || stagePrefs->showTransformOverlay())) {
+            rd->push2D(G3D::Rect2D::xywh(0, 0, float(dw), float(dh)), true);
+            if (stagePrefs->showNavigationOverlay())
+                m_viewOverlays->renderNavigationOverlay(rd, p);
+            if (stagePrefs->showTransformOverlay()) {
+                m_viewOverlays->renderTranslateOverlay(rd, p);
+                m_viewOverlays->renderRotateOverlay(rd, p);
+            }
+            rd->pop2D();
+        }
+        if (S.showStageInfoOverlay())
+            renderInformationOverlay(rd, p);
         if (m_parentWidget->dropHover())
             renderDropHighlight(rd);
     }
     rd->popState();
+}
+
+void StageLumbrelApp::renderCanvasGuides(G3D::RenderDevice* rd, int canvasWidth, int canvasHeight,
+                                         CanvasBaseSettings* canvasSettings) {
+    if (!m_project || !m_panel || !m_guidesOverlays || !m_grids)
+        return;
+    const float dw = float(rd->width());
+    const float dh = float(rd->height());
+    const float cw = float(canvasWidth);
+    const float ch = float(canvasHeight);
+    // Canvas pixels onto the view: the canvas fitted and centred.
+    G3D::Matrix4 canvasToView;
+    if (dw / dh > cw / ch) {
+        const float s = dh / ch;
+        canvasToView = G3D::Matrix4::scale(G3D::Vector3(1, s, 1)) * G3D::Matrix4::translation(dw * 0.5f, 0, 0) *
+                       G3D::Matrix4::scale(G3D::Vector3(s, 1, 1)) * G3D::Matrix4::translation(-cw * 0.5f, 0, 0);
+    } else {
+        const float s = dw / cw;
+        canvasToView = G3D::Matrix4::scale(G3D::Vector3(s, 1, 1)) * G3D::Matrix4::translation(0, dh * 0.5f, 0) *
+                       G3D::Matrix4::scale(G3D::Vector3(1, s, 1)) * G3D::Matrix4::translation(0, -ch * 0.5f, 0);
+    }
+    rd->push2D(G3D::Rect2D::xywh(0, 0, dw, dh), false);
+    rd->setObjectToWorldMatrix(canvasToView);
+    if (QOpenGLFunctions_2_1* gl = rd->gl()) {
+        gl->glDisable(GL_DEPTH_TEST);
+        gl->glDisable(GL_CULL_FACE);
+        gl->glEnable(GL_TEXTURE_2D);
+    }
+    rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
+    m_guidesOverlays->drawGuides(rd, m_project->settings(), m_panel);
+    m_guidesOverlays->drawOverlays(rd, m_project->settings(), m_panel);
+    if (canvasSettings)
+        m_grids->drawGrids(rd, *canvasSettings, m_panel);
+    rd->pop2D();
 }
 
 void StageLumbrelApp::deferredShade(G3D::RenderDevice* rd, const G3D::LocalLightingEnvironment& environment,
@@ -580,23 +653,30 @@ void StageLumbrelApp::deferredShade(G3D::RenderDevice* rd, const G3D::LocalLight
         return;
     const G3D::Rect2D viewport = rd->viewport();
     rd->push2D(viewport, false);
-    G3D::Args args;
-    args.setUniform("wsEye", eye);
-    G3D::setLightingArgs(environment, args);
-    m_gbuffer->bindReadUniforms(args);
-    args.setRect(G3D::Rect2D::xywh(0, 0, viewport.width(), viewport.height()), -1.0f);
     if (!m_deferredLookedUp) {
         m_deferredShader = G3D::Shader::getShaderFromPattern("deferred.pix", false);
         m_deferredLookedUp = true;
         if (!m_deferredShader)
             logStream() << "StageLumbrelApp: shader deferred.pix not found\n";
     }
-    if (m_deferredShader) {
+    // The lights go in batches of what one pass takes; the batches after
+    // the first add their light to it. The first pass runs without lights
+    // too, for the environment term.
+    int lights = 0;
+    for (int first = 0; m_deferredShader && (first == 0 || first < lights); first += G3D::maxDeferredLights) {
+        G3D::Args args;
+        args.setUniform("wsEye", eye);
+        lights = G3D::setLightingArgs(environment, args, first);
+        m_gbuffer->bindReadUniforms(args);
+        args.setRect(G3D::Rect2D::xywh(0, 0, viewport.width(), viewport.height()), -1.0f);
         rd->pushState();
         rd->setDepthTest(G3D::RenderDevice::DEPTH_ALWAYS_PASS);
         rd->setDepthWrite(false);
         rd->setCullFace(G3D::RenderDevice::CULL_NONE);
-        rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ZERO);
+        if (first == 0)
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ZERO);
+        else
+            rd->setBlendFunc(G3D::RenderDevice::BLEND_ONE, G3D::RenderDevice::BLEND_ONE);
         rd->setRenderMode(G3D::RenderDevice::RENDER_SOLID);
         rd->apply(m_deferredShader, args);
         rd->popState();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class CanvasBaseSettings;
 class DrawGL2FastLine;
 class DrawGL2FastLineBox;
 class DrawGL2FastRect2D;
@@ -112,6 +113,10 @@ public:
                                 int renderMode, const G3D::Color4& selectedColour, const G3D::Color4& descendantColour,
                                 float width);
     void renderInformationOverlay(G3D::RenderDevice* rd, const float& pixelScale);
+    // The panel camera's safe regions, canvas origin, panel texts and
+    // canvas grids, in canvas pixels fitted to the view.
+    void renderCanvasGuides(G3D::RenderDevice* rd, int canvasWidth, int canvasHeight,
+                            CanvasBaseSettings* canvasSettings);
     // The parent view's transform manipulator and magic transform target
     // (StageEditingOverlays.cpp).
     void renderEditingOverlays(G3D::RenderDevice* rd, Stage* stage, int canvasWidth, int canvasHeight,

@@ -208,10 +208,10 @@ void StageLumbrelApp::renderHighQuality(G3D::RenderDevice* rd, G3D::Array<std::s
         m_ambientOcclusion->update(rd, E.ambientOcclusionSettings, engine, m_depthTexture, nullptr,
                                    m_gbuffer->texture(G3D::GBuffer::CS_NORMAL),
                                    m_gbuffer->layout().encoding[G3D::GBuffer::CS_NORMAL].readScale,
-                                   m_gbuffer->layout().encoding[G3D::GBuffer::CS_NORMAL].readBias,
-                                   G3D::Rect2D());
+                                   m_gbuffer->layout().encoding[G3D::GBuffer::CS_NORMAL].readBias, G3D::Rect2D());
         E.ambientOcclusion = m_ambientOcclusion;
     }
+    G3D::Surface::renderShadowMaps(rd, E.lightArray, surfaces);
     rd->popState();
     bindHighQuality();
     deferredShade(rd, E, engine->frame().translation);
@@ -493,10 +493,10 @@ void StageLumbrelApp::renderDropHighlight(G3D::RenderDevice* rd) {
         return;
     const QColor highlight = g_customApplication ? g_customApplication->highlightColor() : QColor(255, 157, 0);
     rd->push2D(G3D::Rect2D::xywh(0, 0, float(rd->width()), float(rd->height())), true);
-    m_rectFill->drawFill(rd, G3D::Rect2D::xyxy(10.0f, 10.0f, w - 10.0f, h - 10.0f), 0.0f,
-                         G3D::Color4(highlight.red() / 255.0f, highlight.green() / 255.0f, highlight.blue() / 255.0f,
-                                     0.7f),
-                         nullptr, false);
+    m_rectFill->drawFill(
+        rd, G3D::Rect2D::xyxy(10.0f, 10.0f, w - 10.0f, h - 10.0f), 0.0f,
+        G3D::Color4(highlight.red() / 255.0f, highlight.green() / 255.0f, highlight.blue() / 255.0f, 0.7f), nullptr,
+        false);
     rd->pop2D();
 }
 

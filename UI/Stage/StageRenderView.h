@@ -32,6 +32,11 @@ public:
     // is none.
     virtual CanvasBaseSettings* stageCanvasSettings() const = 0;
 
+    // The GL names of the workspace hub's pictures of the canvas below and
+    // above the stage layer, drawn over the panel camera's view; 0 for none.
+    virtual unsigned stageCanvasBelowTexture() const { return 0; }
+    virtual unsigned stageCanvasAboveTexture() const { return 0; }
+
     // 1 while a selection marquee is dragged.
     virtual int marqueeState() const = 0;
     virtual G3D::Vector2 mousePressPosition() const = 0;

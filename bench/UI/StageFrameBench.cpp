@@ -2,7 +2,8 @@
 // (100,000 triangles, made in the run), on the stage's OpenGL 2.1
 // compatibility context, ended by glFinish: the fast pass, the
 // high-quality road step by step (depth pre-pass, G-buffer, occlusion,
-// deferred shading, film) and whole, and the floor: one glDrawElements per
+// shadow maps of one 2048 x 2048 shadow-casting spot light, deferred
+// shading, film) and whole, and the floor: one glDrawElements per
 // model from the same vertex buffers into the same target with a 10-line
 // shader and one directional light.
 //
@@ -16,6 +17,7 @@
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageSurface.h"
 #include "Base/GL/StageTexture.h"
+#include "Base/Light.h"
 #include "Base/Scene.h"
 #include "Base/VisibleEntity.h"
 #include "Core/StageEntryCamera.h"
@@ -141,6 +143,8 @@ BenchStage* stage() {
                 G3D::VisibleEntity::create("m" + std::to_string(i), bumpModel(i), G3D::CoordinateFrame(at)));
         }
         G3D::Surface::getSurfaces(*st->scene, st->surfaces);
+        st->scene->insert(G3D::Light::spot("key", G3D::Vector3(-6, 6, 12), G3D::Vector3(6, -6, -12), 0.8f,
+                                           G3D::Color3(40, 40, 40), 1, 0, 0, true, 2048));
         st->camera->cameraFocalLength = 35.0f;
         st->camera->cameraNearClip = 1.0f;
         st->camera->cameraFarClip = 100.0f;
@@ -243,7 +247,7 @@ BENCHMARK(BM_StageFloorOneDrawPerModel)->Unit(benchmark::kMillisecond);
 
 // The steps of the high-quality road, each timed alone after the steps
 // before it have run once.
-enum Step { DepthPrePass, GBufferFill, Occlusion, Deferred, FilmExposure, Whole };
+enum Step { DepthPrePass, GBufferFill, Occlusion, ShadowMaps, Deferred, FilmExposure, Whole };
 
 void highQualityStep(benchmark::State& state, Step step) {
     BenchStage* s;
@@ -266,6 +270,7 @@ void highQualityStep(benchmark::State& state, Step step) {
         E.ambientOcclusion = ao;
     };
     updateOcclusion();
+    G3D::Surface::renderShadowMaps(&s->device, E.lightArray, s->surfaces);
     for (auto _ : state) {
         switch (step) {
         case DepthPrePass:
@@ -279,6 +284,7 @@ void highQualityStep(benchmark::State& state, Step step) {
             G3D::Surface::renderIntoGBuffer(&s->device, s->surfaces, gbuffer, engine->frame(), true, 2.2f);
             break;
         case Occlusion: updateOcclusion(); break;
+        case ShadowMaps: G3D::Surface::renderShadowMaps(&s->device, E.lightArray, s->surfaces); break;
         case Deferred:
             s->device.pushState(r.frameBuffer());
             r.deferredShade(&s->device, E, engine->frame().translation);
@@ -301,12 +307,14 @@ void highQualityStep(benchmark::State& state, Step step) {
 void BM_StageHighQualityDepthPrePass(benchmark::State& state) { highQualityStep(state, DepthPrePass); }
 void BM_StageHighQualityGBuffer(benchmark::State& state) { highQualityStep(state, GBufferFill); }
 void BM_StageHighQualityOcclusion(benchmark::State& state) { highQualityStep(state, Occlusion); }
+void BM_StageHighQualityShadowMaps(benchmark::State& state) { highQualityStep(state, ShadowMaps); }
 void BM_StageHighQualityDeferred(benchmark::State& state) { highQualityStep(state, Deferred); }
 void BM_StageHighQualityFilm(benchmark::State& state) { highQualityStep(state, FilmExposure); }
 void BM_StageHighQualityWhole(benchmark::State& state) { highQualityStep(state, Whole); }
 BENCHMARK(BM_StageHighQualityDepthPrePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityGBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityOcclusion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageHighQualityShadowMaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityDeferred)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityFilm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityWhole)->Unit(benchmark::kMillisecond);

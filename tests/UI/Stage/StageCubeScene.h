@@ -5,6 +5,9 @@
 // at the origin whose horizontal half-angle has tan 0.25 (aperture 36 mm,
 // focal length 72 mm), near plane 1, far plane 100.
 //
+// Each face's texture coordinates run from 0 to 1 across it; on the front
+// face u follows +x and v follows +y.
+//
 // Seen square through it into 64 x 64 pixels, the front face (z = 0.5, 4.5
 // from the eye) spans 0.5 / 4.5 / 0.25 = 0.444 of the half-width: x and y
 // from 32 - 14.22 to 32 + 14.22, so pixels 18 to 45 (28 by 28) are covered.
@@ -41,6 +44,8 @@ inline std::shared_ptr<G3D::ArticulatedModel> cubeModel(const G3D::Color3& colou
             G3D::ArticulatedModel::Vertex vertex{};
             vertex.position = n * 0.5f + uu * (0.5f * a) + v * (0.5f * b);
             vertex.normal = n;
+            // The face's image runs along uu and v, corner to corner.
+            vertex.texCoord0 = G3D::Vector2((a + 1.0f) * 0.5f, (b + 1.0f) * 0.5f);
             geometry->vertexArray.append(vertex);
         }
         for (int i : {0, 1, 2, 0, 2, 3})
@@ -48,6 +53,29 @@ inline std::shared_ptr<G3D::ArticulatedModel> cubeModel(const G3D::Color3& colou
     }
     for (const auto& vertex : geometry->vertexArray)
         geometry->boundingBox.merge(vertex.position);
+    mesh->boundingBox = geometry->boundingBox;
+    return model;
+}
+
+// A square of side 2 * half in the plane y = height, facing up, as a
+// one-mesh model.
+inline std::shared_ptr<G3D::ArticulatedModel> floorModel(float half, float height, const G3D::Color3& colour) {
+    auto model = G3D::ArticulatedModel::createEmpty("floor");
+    auto* part = model->addPart("root");
+    auto geometry = model->addGeometry("floor");
+    G3D::UniversalMaterial::Specification material;
+    material.lambertianConstant = G3D::Color4(colour, 1.0f);
+    auto* mesh = model->addMesh("floor", part, geometry, G3D::UniversalMaterial::create("floorMaterial", material));
+    // Counter-clockwise seen from above.
+    for (auto [x, z] : {std::pair{-1.f, 1.f}, std::pair{1.f, 1.f}, std::pair{1.f, -1.f}, std::pair{-1.f, -1.f}}) {
+        G3D::ArticulatedModel::Vertex vertex{};
+        vertex.position = G3D::Vector3(x * half, height, z * half);
+        vertex.normal = G3D::Vector3(0, 1, 0);
+        geometry->vertexArray.append(vertex);
+        geometry->boundingBox.merge(vertex.position);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3})
+        mesh->indexArray.append(i);
     mesh->boundingBox = geometry->boundingBox;
     return model;
 }

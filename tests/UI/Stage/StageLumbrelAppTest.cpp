@@ -3,12 +3,16 @@
 #include "StageCubeScene.h"
 #include "StageGL2Target.h"
 
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/StagePreferences.h"
 #include "Base/GL/StageFramebuffer.h"
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageSurface.h"
 #include "Base/GL/StageTexture.h"
 #include "Base/Decal.h"
 #include "Base/DecalCollectionNew.h"
+#include "Base/Light.h"
 #include "Base/Scene.h"
 #include "Base/VisibleEntity.h"
 #include "Core/Log.h"
@@ -19,6 +23,7 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Stage/StageRenderView.h"
+#include "Viewport/CanvasBaseSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +44,13 @@ struct PlainView : StageRenderView {
     bool pixelDoublingActive() const override { return false; }
     unsigned viewFramebuffer() const override { return 0; }
     std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
+    CanvasBaseSettings* stageCanvasSettings() const override { return canvas; }
     int marqueeState() const override { return 0; }
     G3D::Vector2 mousePressPosition() const override { return {}; }
     G3D::Vector2 mouseCurrentPosition() const override { return {}; }
     bool dropHover() const override { return hover; }
     bool hover = false;
+    CanvasBaseSettings* canvas = nullptr;
 };
 
 // Points the log at a string for one test.
@@ -123,6 +129,204 @@ TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormu
         }
 }
 
+// A material image written to a file and loaded through the renderer's
+// texture loader: the top half in one colour, the bottom half in another.
+class StageMaterialImages : public StageLumbrelAppGL {
+protected:
+    std::shared_ptr<G3D::Texture> image(const QColor& top, const QColor& bottom) {
+        EXPECT_TRUE(folder.isValid());
+        const QString file = folder.path() + "/map" + QString::number(++count) + ".png";
+        QImage picture(4, 4, QImage::Format_RGBA8888);
+        picture.fill(bottom);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                picture.setPixelColor(x, y, top);
+        EXPECT_TRUE(picture.save(file));
+        G3D::UniversalMaterial::Specification load;
+        load.lambertianFilename = file.toStdString();
+        auto texture = load.loadLambertian();
+        EXPECT_TRUE(texture) << file.toStdString();
+        return texture;
+    }
+    G3D::UniversalMaterial::Specification& material() {
+        return std::dynamic_pointer_cast<G3D::UniversalSurface>(surfaces[0])->material()->materialSpecification();
+    }
+    // The float RGB of a G-buffer field at (x, y); the target is bound again
+    // afterwards.
+    G3D::Vector3 field(G3D::GBuffer::Field f, int x, int y) {
+        auto gbuffer = renderer->gbuffer();
+        EXPECT_TRUE(gbuffer->framebuffer()->bind());
+        QOpenGLFunctions_2_1* gl = device.gl();
+        gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + gbuffer->attachmentIndex(f)));
+        float rgb[3] = {};
+        gl->glReadPixels(x, y, 1, 1, GL_RGB, GL_FLOAT, rgb);
+        target->bind();
+        return G3D::Vector3(rgb[0], rgb[1], rgb[2]);
+    }
+    void fillGBuffer(bool flipY) {
+        renderer->setScene(scene);
+        renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+        ASSERT_TRUE(renderer->gbuffer());
+        projectCamera(flipY);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+    }
+
+    QTemporaryDir folder;
+    int count = 0;
+};
+
+TEST_F(StageMaterialImages, TheLambertianImageMultipliesTheConstantRightSideUp) {
+    material().lambertianConstant = G3D::Color4(0.5f, 1.0f, 1.0f, 1.0f);
+    material().lambertianTexture = image(QColor(255, 0, 0), QColor(0, 255, 0));
+    fillGBuffer(true);
+    // Rows 24 and 40 lie inside the face on either side of its middle; which
+    // one shows the top of the image depends on the flip, so the position
+    // field says which half of the face each one is.
+    for (int y : {24, 40}) {
+        const bool upper = field(G3D::GBuffer::WS_POSITION, 32, y).y > 0.0f;
+        const G3D::Vector3 lambertian = field(G3D::GBuffer::LAMBERTIAN, 32, y);
+        const G3D::Vector3 expected = upper ? G3D::Vector3(0.5f, 0, 0) : G3D::Vector3(0, 1, 0);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(lambertian[c], expected[c], 1e-3) << "row " << y << " channel " << c;
+    }
+}
+
+TEST_F(StageMaterialImages, TheGlossyImageScalesTheSpecularAmount) {
+    material().specularAmount = 0.5f;
+    material().glossyTexture = image(QColor(255, 128, 0), QColor(255, 128, 0));
+    fillGBuffer(true);
+    const G3D::Vector3 specular = field(G3D::GBuffer::SPECULAR, 32, 32);
+    EXPECT_NEAR(specular.x, 0.5f, 1e-3);
+    EXPECT_NEAR(specular.y, 0.5f * 128.0f / 255.0f, 1e-3);
+    EXPECT_NEAR(specular.z, 0.0f, 1e-3);
+}
+
+TEST_F(StageMaterialImages, TheNormalMapBendsTheNormalAlongTheImageAxesInBothOrientations) {
+    // (218, 128, 218) is a normal tilted 45 degrees towards +u; on the front
+    // face +u is world +x.
+    struct Case {
+        float amount;
+        bool flipY;
+        G3D::Vector3 normal;
+    };
+    const float h = std::sqrt(0.5f);
+    for (const Case& c : {Case{1.0f, true, {h, 0, h}}, Case{1.0f, false, {h, 0, h}}, Case{0.0f, true, {0, 0, 1}}}) {
+        material().normalAmount = c.amount;
+        material().normalMapTexture = image(QColor(218, 128, 218), QColor(218, 128, 218));
+        fillGBuffer(c.flipY);
+        const G3D::Vector3 stored = field(G3D::GBuffer::WS_NORMAL, 32, 32);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(stored[i] * 2.0f - 1.0f, c.normal[i], 0.02f)
+                << "amount " << c.amount << " flip " << c.flipY << " channel " << i;
+    }
+}
+
+TEST_F(StageMaterialImages, TheFastPassShowsTheConstantTimesTheImageMean) {
+    // Mean (0.5, 0.5, 1) times (1, 0.5, 1): the fast test's (0.5, 0.25, 1).
+    material().lambertianConstant = G3D::Color4(1.0f, 0.5f, 1.0f, 1.0f);
+    material().lambertianTexture = image(QColor(255, 0, 255), QColor(0, 255, 255));
+    projectCamera(false);
+    renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
+    target->read();
+    expectColour(target->at(32, 32), 102, 51, 204, "centre");
+    expectColour(target->at(20, 43), 102, 51, 204, "upper corner");
+}
+
+TEST_F(StageLumbrelAppGL, EveryLightOfTheSceneLightsTheDeferredImage) {
+    renderer->setScene(scene);
+    renderer->setupEnvironment(0.0f);
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    QOpenGLFunctions_2_1* gl = device.gl();
+    // N directional lights of colour 0.5 along the view on the front face
+    // of albedo 0.5 (gamma 1): red = 0.5 / pi * N * 0.5, more than one
+    // pass's worth of lights included.
+    for (int n : {1, 4, 6, 9}) {
+        std::vector<std::shared_ptr<G3D::Light>> lights;
+        for (int i = 0; i < n; ++i) {
+            auto light = G3D::Light::spot("light" + std::to_string(i), G3D::Vector3(0, 0, 5), G3D::Vector3(0, 0, -1),
+                                          0.5f, G3D::Color3(0.5f, 0.5f, 0.5f), 1, 0, 0, false, 256);
+            light->setType(G3D::Light::DIRECTIONAL);
+            scene->insert(light);
+            lights.push_back(light);
+        }
+        projectCamera(true);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+        target->bind();
+        ASSERT_TRUE(renderer->frameBuffer()->bind());
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        float rgb[3] = {};
+        gl->glReadPixels(32, 32, 1, 1, GL_RGB, GL_FLOAT, rgb);
+        target->bind();
+        const float expected = 0.5f / 3.14159265f * float(n) * 0.5f;
+        // The colour buffer keeps about six bits of mantissa.
+        EXPECT_NEAR(rgb[0], expected, expected * 0.02f) << n << " lights";
+        for (const auto& light : lights)
+            scene->removeLight(light);
+    }
+}
+
+TEST_F(StageLumbrelAppGL, ALightThatCastsShadowsLeavesTheFloorBehindTheCubeDark) {
+    // The cube stands on a floor at y = -0.5 seen from above; light comes
+    // down along (1, -1, 0), so the cube's top edge at x = 0.5 throws its
+    // shadow onto the floor up to x = 1.5 (for |z| < 0.5). A directional
+    // light and a spot light on the same line both cast it.
+    scene->insert(G3D::VisibleEntity::create("floor", StageCube::floorModel(4.0f, -0.5f, G3D::Color3::white())));
+    surfaces.clear();
+    G3D::Surface::getSurfaces(*scene, surfaces);
+    ASSERT_EQ(surfaces.size(), 2);
+    G3D::CoordinateFrame above(G3D::Vector3(0, 12, 0.01f));
+    above.lookAt(G3D::Vector3(0, 0, 0));
+    camera->camera()->setFrame(above);
+    renderer->setScene(scene);
+    renderer->setupEnvironment(0.0f);
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    QOpenGLFunctions_2_1* gl = device.gl();
+    const int n = StageCube::kTargetSize;
+    for (int type : {int(G3D::Light::DIRECTIONAL), int(G3D::Light::SPOT)}) {
+        const G3D::Vector3 from(-5.5f, 5.5f, 0.0f);
+        auto light = G3D::Light::spot("sun", from, -from, 1.2f, G3D::Color3(1, 1, 1), 1, 0, 0, true, 1024);
+        light->setType(type);
+        scene->insert(light);
+        projectCamera(true);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+        std::vector<float> position(size_t(n) * n * 3), colour(size_t(n) * n * 3);
+        ASSERT_TRUE(renderer->gbuffer()->framebuffer()->bind());
+        gl->glReadBuffer(
+            GLenum(GL_COLOR_ATTACHMENT0 + renderer->gbuffer()->attachmentIndex(G3D::GBuffer::WS_POSITION)));
+        gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, position.data());
+        ASSERT_TRUE(renderer->frameBuffer()->bind());
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, colour.data());
+        target->bind();
+        // White floor, lit by (N . L) / pi; the spot light's colour is
+        // spread by 4 pi (attenuation 1) and L points at it.
+        auto litAt = [&](const G3D::Vector3& p) {
+            if (type == G3D::Light::DIRECTIONAL)
+                return 0.70710678f / 3.14159265f;
+            return (from - p).direction().y / 3.14159265f / (4.0f * 3.14159265f);
+        };
+        int shadowed = 0, open = 0;
+        for (size_t i = 0; i < position.size(); i += 3) {
+            const float x = position[i], y = position[i + 1], z = position[i + 2];
+            if (std::abs(y + 0.5f) > 1e-3f || std::abs(z) > 0.3f)
+                continue; // not the floor's middle strip
+            if (x > 0.7f && x < 1.3f) {
+                EXPECT_NEAR(colour[i], 0.0f, 1e-3) << "behind the cube at x " << x << ", type " << type;
+                ++shadowed;
+            } else if ((x < -0.7f && x > -2.0f) || (x > 1.8f && x < 2.0f)) {
+                const float lit = litAt(G3D::Vector3(x, y, z));
+                EXPECT_NEAR(colour[i], lit, lit * 0.03f) << "in the open at x " << x << ", type " << type;
+                ++open;
+            }
+        }
+        EXPECT_GT(shadowed, 4) << type;
+        EXPECT_GT(open, 4) << type;
+        scene->removeLight(light);
+    }
+}
+
 TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFaceOpen) {
     projectCamera(false);
     renderer->renderWireframe(&device, surfaces, camera);
@@ -193,6 +397,16 @@ protected:
             return;
         project = std::make_unique<Project>(64, 64);
         project->settings()->setShowStageGrid(false);
+        // The 2-D overlays are tested on their own; here they stay off.
+        project->settings()->setShowStageAxisOverlay(false);
+        if (Application* app = Application::current())
+            stagePrefs = app->preferences()->stage();
+        if (stagePrefs) {
+            savedNavigation = stagePrefs->showNavigationOverlay();
+            savedTransform = stagePrefs->showTransformOverlay();
+            stagePrefs->setShowNavigationOverlay(false);
+            stagePrefs->setShowTransformOverlay(false);
+        }
         project->settings()->setStageAmbientOcclusionIntensity(0.0f);
         panel = std::make_shared<Panel>("1", 64, 64, project->defaults());
         stage = panel->stage(false);
@@ -212,6 +426,10 @@ protected:
         G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
     }
     void TearDown() override {
+        if (stagePrefs) {
+            stagePrefs->setShowNavigationOverlay(savedNavigation);
+            stagePrefs->setShowTransformOverlay(savedTransform);
+        }
         frameSurfaces.clear();
         StageLumbrelAppGL::TearDown();
     }
@@ -228,6 +446,9 @@ protected:
     std::shared_ptr<StageEntryModel> model;
     std::shared_ptr<StageEntryCamera> frameCamera;
     G3D::Array<std::shared_ptr<G3D::Surface>> frameSurfaces;
+    std::shared_ptr<StagePreferences> stagePrefs;
+    bool savedNavigation = false;
+    bool savedTransform = false;
 };
 
 TEST_F(StageLumbrelAppFrame, HighQualityPrimaryShowsTheBackgroundAfterGammaAndFilm) {
@@ -263,8 +484,8 @@ TEST_F(StageLumbrelAppFrame, DropHoverFillsTheViewInsetByTenPixelsWithTheHighlig
         int x, y;
         bool inside;
     };
-    const Case cases[] = {{10, 10, true}, {53, 53, true}, {10, 53, true}, {32, 32, true}, {9, 32, false},
-                          {32, 9, false}, {54, 32, false}, {32, 54, false}, {0, 0, false}, {63, 63, false}};
+    const Case cases[] = {{10, 10, true}, {53, 53, true},  {10, 53, true},  {32, 32, true}, {9, 32, false},
+                          {32, 9, false}, {54, 32, false}, {32, 54, false}, {0, 0, false},  {63, 63, false}};
     for (const Case& c : cases) {
         const std::string where = std::to_string(c.x) + ", " + std::to_string(c.y);
         if (c.inside)
@@ -583,7 +804,8 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const uint8_t* p = target->at(x, y);
-                if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 30)
+                if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) >
+                    30)
                     ++(y < 32 ? top : bottom);
             }
         EXPECT_GT(top, 100) << "camera type " << int(type);
