@@ -360,7 +360,11 @@ void QCanvasToolsTextToolWidget::updateCharacterUI() {
     }
 
     const QStringList families = QFontDatabase::families();
-    const std::string matchedFamily = findClosestFontString(families, family);
+    // The family the layer is drawn with: a name fontconfig substitutes
+    // (Arial drawn with Liberation Sans) shows the face actually used.
+    const std::string matchedFamily = normalizeFontString(family).empty()
+                                          ? findClosestFontString(families, family)
+                                          : findInstalledFontFamily(families, family);
     logStream() << "Family: " << family << " -> " << matchedFamily << " Style: " << style << std::endl;
     m_ui->fontComboBox->blockSignals(true);
     m_ui->fontComboBox->setCurrentFont(QFont(QString::fromStdString(matchedFamily)));

@@ -542,6 +542,17 @@ void answerAndRefresh(TestWorkspaceWidget& workspace, QCanvasToolsPaletteWidget&
 
 } // namespace
 
+TEST_F(QCanvasToolsTextToolWidgetTest, AFamilyTheSystemSubstitutesShowsTheFaceItIsDrawnWith) {
+    QCanvasToolsTextToolWidget* page = showTextPage();
+    ASSERT_NE(page, nullptr);
+    answerAndRefresh(*workspace, *palette, *page);
+    auto layer = addTextLayer("Substituted", {"Times New Roman-Regular"});
+    canvas->setCurrentLayer(layer, true);
+    page->updateUI();
+    EXPECT_TRUE(workspace->boxes.empty()) << "a substituted family is not missing";
+    EXPECT_EQ(text(page, "fontComboBox"), TestFonts::kSerifFamily);
+}
+
 TEST_F(QCanvasToolsTextToolWidgetTest, AMissingFontWarnsOncePerLayerEvenWhenTheBoxRefreshesThePage) {
     QCanvasToolsTextToolWidget* page = showTextPage();
     ASSERT_NE(page, nullptr);
