@@ -2,12 +2,49 @@
 
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Dispatch {
+
+namespace {
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer builds only: Debian's libtbb is not instrumented, so the
+// tool cannot see its scheduler hand a loop's pieces to the workers and back,
+// and reports the loop's own bookkeeping as races. Here the loop runs on plain
+// threads whose start, claims and joins it sees, so that any report left is
+// one of the bodies'.
+void runLoop(size_t count, const std::function<void(size_t)>& fn) {
+    const size_t threads = std::min<size_t>(count, std::max(2u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            fn(i);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+}
+#else
+void runLoop(size_t count, const std::function<void(size_t)>& fn) {
+    // Grain 1: each index is a tile or a row, already a sizeable piece of work.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i != r.end(); ++i)
+            fn(i);
+    });
+}
+#endif
+
+} // namespace
 
 void apply(size_t count, const std::function<void(size_t)>& fn) {
     if (count == 0)
@@ -16,20 +53,7 @@ void apply(size_t count, const std::function<void(size_t)>& fn) {
         fn(0);
         return;
     }
-    // The caller's writes are released to every chunk, and each chunk's writes
-    // back to the caller before it returns. TBB already orders all of this,
-    // but tools that cannot see inside an uninstrumented libtbb
-    // (ThreadSanitizer) see only these edges.
-    std::atomic<size_t> finished;
-    finished.store(0, std::memory_order_release);
-    // Grain 1: each index is a tile or a row, already a sizeable piece of work.
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& r) {
-        (void)finished.load(std::memory_order_acquire);
-        for (size_t i = r.begin(); i != r.end(); ++i)
-            fn(i);
-        finished.fetch_add(r.size(), std::memory_order_release);
-    });
-    (void)finished.load(std::memory_order_acquire);
+    runLoop(count, fn);
 }
 
 void applyWatched(size_t count, const std::function<void(size_t)>& fn, const std::function<void(size_t)>& finished) {

@@ -61,7 +61,8 @@ public:
     AssetEntryType type = AssetEntryTypeUnknown;
     bool expanded = false;
     std::shared_ptr<AssetEntryPreview> preview;
-    // Null for the root.
-    std::shared_ptr<AssetEntry> parent;
+    // Empty for the root. Weak, since the parent owns its children: a strong
+    // link back would keep every tree alive after the palette drops it.
+    std::weak_ptr<AssetEntry> parent;
     std::deque<std::shared_ptr<AssetEntry>> children;
 };

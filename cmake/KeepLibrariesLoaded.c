@@ -25,8 +25,12 @@ const char* __ubsan_default_options(void) {
 }
 
 /* Debian's FreeImage allocates with new and frees with free() in its own
- * code (its plug-in list at exit, its static tables), so the mismatch check
- * would stop every process that loads it; it is off.
+ * code (FreeImage_Unload, its plug-in list at exit, its static tables), so
+ * the mismatch check would stop every process that loads it; it is off. GCC
+ * 12's run-time applies no suppression (interceptor_via_lib/_fun) to this
+ * check, so the library cannot be left out by name. Run the suite with
+ * ASAN_OPTIONS=alloc_dealloc_mismatch=1 to check our own code: every report
+ * must then start in libfreeimage.
  *
  * GCC 12's run-time takes any dynamic TLS block that starts 16 bytes into a
  * page for one with a glibc 2.19 header, and records the range the 16 bytes

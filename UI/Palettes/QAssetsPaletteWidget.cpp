@@ -493,7 +493,7 @@ void QAssetsPaletteWidget::removeVanishedEntries()
                 m_assetItems.erase(item);
             }
             assets.erase(entry->filePath);
-            parent = entry->parent;
+            parent = entry->parent.lock();
             entry->children.clear();
         }
         if (parent) {
@@ -520,8 +520,9 @@ void QAssetsPaletteWidget::updateAssetTree(std::shared_ptr<AssetEntry> entry)
                     continue;
                 logStream() << " Insert: " << child->filePath << "\n";
                 QTreeWidgetItem* parentItem = nullptr;
-                if (child->parent && child->parent->parent)
-                    parentItem = itemOf(child->parent->filePath);
+                const std::shared_ptr<AssetEntry> above = child->parent.lock();
+                if (above && !above->parent.expired())
+                    parentItem = itemOf(above->filePath);
                 auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_assetTree);
                 m_assetItems[child->filePath] = item;
                 item->setText(ColumnName, fileNameText(*child));

@@ -12,6 +12,7 @@
 #include "Core/Project.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
@@ -73,8 +74,12 @@ void QGenerateStageLayerProgressBarThread::exec() {
             if (stageLayer) {
                 logStream() << "  Regen Stage Layer: " << panel->name() << "\n";
                 m_workspace->mainThreadSemaphore.acquire();
+                // The panel and layer are handed to the GUI thread and back
+                // through Qt's blocking call, which the race checker cannot see.
+                threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
                 emit generatePanelStageLayer(&panel, &stageLayer);
                 m_workspace->mainThreadSemaphore.acquire();
+                threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
                 m_workspace->mainThreadSemaphore.release();
             }
             if (m_permanent && loaded) {

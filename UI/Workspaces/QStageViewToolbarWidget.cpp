@@ -660,8 +660,12 @@ void QStageViewToolbarWidget::setAllProjectFlags(const std::vector<int>& indices
     ProjectSettings* settings = projectSettings();
     if (!currentWorkspace() || !settings)
         return;
-    for (int index : indices)
-        (settings->*kProjectFlags[index].set)(on);
+    // Through a reference: GCC 12's bounds check of the subscript inside the
+    // member-pointer call reads a stale register and reports a bogus index.
+    for (int index : indices) {
+        const ProjectFlag& flag = kProjectFlags[index];
+        (settings->*flag.set)(on);
+    }
     if (on && indices == kAllOverlays)
         ensureCanvasOverlayTextures();
     refreshWorkspace();

@@ -56,8 +56,18 @@ size_t AllocationWatch::largestRequest() const { return g_largest.load(); }
 
 size_t AllocationWatch::peakBytes() const { return size_t(std::max(0LL, g_peak.load())); }
 
-// The replaceable global forms; the array and nothrow forms call these by
-// default.
+// The replaceable global forms; the array forms call these by default. The
+// nothrow forms are replaced too: AddressSanitizer's run-time supplies its own,
+// and a block from its nothrow new freed here (std::stable_sort's buffer) is a
+// mismatched allocation.
 void* operator new(size_t size) { return allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 void operator delete(void* block) noexcept { release(block); }
 void operator delete(void* block, size_t) noexcept { release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }

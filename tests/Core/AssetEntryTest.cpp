@@ -40,7 +40,7 @@ TEST(AssetEntry, NewEntryIsEmpty) {
     EXPECT_EQ(entry.type, AssetEntryTypeUnknown);
     EXPECT_FALSE(entry.removed);
     EXPECT_FALSE(entry.expanded);
-    EXPECT_EQ(entry.parent, nullptr);
+    EXPECT_TRUE(entry.parent.expired());
     EXPECT_TRUE(entry.children.empty());
 }
 
@@ -67,7 +67,7 @@ TEST(AssetEntry, CopySharesTheVeryChildren) {
     EXPECT_EQ(copy.modifiedTime, 99);
     EXPECT_EQ(copy.type, AssetEntryTypeGeometry);
     EXPECT_TRUE(copy.expanded);
-    EXPECT_EQ(copy.parent, parent);
+    EXPECT_EQ(copy.parent.lock(), parent);
     ASSERT_EQ(copy.children.size(), 2u);
     EXPECT_EQ(copy.children[0], source.children[0]);
     EXPECT_EQ(copy.children[1], source.children[1]);

@@ -207,3 +207,22 @@ TEST_F(AssetLibraryScanTest, AMissingLibraryFolderListsNothing)
     EXPECT_EQ(rootEntry->children.front()->size, 0);
     EXPECT_TRUE(rootEntry->children.front()->children.empty());
 }
+
+TEST_F(AssetLibraryScanTest, TheTreeIsFreedOnceItsOwnersLetGo)
+{
+    touch("Props/Chairs/chair.obj");
+    scan({});
+    const auto chairs = at("Props/Chairs");
+    ASSERT_TRUE(chairs);
+    EXPECT_EQ(chairs->parent.lock(), at("Props"));
+    const std::weak_ptr<AssetEntry> chair = at("Props/Chairs/chair.obj");
+    const std::weak_ptr<AssetEntry> library = rootEntry->children.front();
+    const std::weak_ptr<AssetEntry> root = rootEntry;
+    // A child pointing back at its parent must not keep the parent alive.
+    assets.clear();
+    rootEntry.reset();
+    EXPECT_FALSE(chair.expired());
+    EXPECT_EQ(chair.lock()->parent.lock(), chairs);
+    EXPECT_TRUE(root.expired());
+    EXPECT_TRUE(library.expired());
+}
