@@ -249,7 +249,7 @@ bool QAssetsTreeWidget::dragMoveAt(const QMimeData* data, const QObject* source,
             {
                 std::lock_guard<std::mutex> lock(entry->mutex);
                 type = entry->type;
-                parent = entry->parent;
+                parent = entry->parent.lock();
             }
             const QRect row = visualItemRect(item);
             if ((type == AssetEntryTypeLibrary || type == AssetEntryTypeGroup) && row.contains(position)) {
