@@ -79,16 +79,17 @@ TEST(TextToolProgramTest, SelectedTextSetTo24PointsInThePaletteIsSaved) {
 
     // A click on the text puts the cursor there and refreshes the palette's
     // text page. The new text's font is the tool's default, Arial, which the
-    // font database lists under no family of that name here (fontconfig
-    // stands Liberation Sans in for it): the page says so once, and the user
-    // accepts the box. The text stands above its anchor, where the canvas
-    // was clicked.
+    // font database lists under no family of that name here: fontconfig
+    // draws it with Liberation Sans, so the page shows that face and no box
+    // calls the font missing (a box would hold the refresh before its log
+    // line). The text stands above its anchor, where the canvas was clicked.
     const QPoint onText = centre - QPoint(0, 12);
+    const qsizetype familiesBefore = quarvel.standardError().count("Family: ");
     quarvel.click(onText);
-    const QString box = quarvel.waitForWindow("Missing Fonts", kTimeoutMs);
-    ASSERT_FALSE(box.isEmpty()) << quarvel.standardError().toStdString();
-    quarvel.pressKey(box, "Return");
-    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("Missing Fonts").isEmpty(); }, kTimeoutMs));
+    ASSERT_TRUE(logged("Family: ", int(familiesBefore) + 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.standardError().contains("Family: Arial -> Liberation Sans"))
+        << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.visibleWindows("Missing Fonts").isEmpty());
     // A drag across the text from the left edge of its first letter, found
     // on the screen, to beyond its end selects all of it.
     const int from = centre.x() - 300;

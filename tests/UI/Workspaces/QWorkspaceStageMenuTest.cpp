@@ -139,8 +139,8 @@ TEST(QWorkspaceStageMenuBuildTest, DevelopmentEntriesExistOnlyWithTheDevelopment
         menutest::MenuFixture fixture;
         QWorkspaceStageMenu* stageMenu = fixture.bar()->stageMenu();
         ASSERT_NE(stageMenu, nullptr);
-        // Sixth on the bar, after the Canvas menu.
-        EXPECT_EQ(fixture.bar()->actions().value(5), stageMenu->menuAction());
+        // Seventh on the bar, after the Canvas menu.
+        EXPECT_EQ(fixture.bar()->actions().value(6), stageMenu->menuAction());
         EXPECT_EQ(stageMenu->title(), "&Stage");
         EXPECT_TRUE(stageMenu->isTearOffEnabled());
         EXPECT_FALSE(stageMenu->isEnabled());
