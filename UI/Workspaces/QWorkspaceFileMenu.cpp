@@ -413,14 +413,13 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
     }
     FileAccessUtils* access = g_customApplication->fileAccess();
     const char* const key = "UI/FileDialogPaths/importLumbrelScene";
-    const std::string folder =
-        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    const std::string folder = rememberedFolder(key);
     std::string path;
     if (!access || !access->openFile(folder, path, "any", tr("Lumbrel File").toStdString(),
                                      tr("Lumbrel 'Any' File:").toStdString()) ||
         path.empty())
         return;
-    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    rememberFolderOf(key, path);
     std::string errors;
     const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors);
     if (!errors.empty())
@@ -531,14 +530,13 @@ void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
         return;
     FileAccessUtils* access = g_customApplication->fileAccess();
     const char* const key = "UI/FileDialogPaths/exportLumbrelScene";
-    const std::string folder =
-        QSettings().value(QLatin1String(key), g_customApplication->defaultDocumentFilePath()).toString().toStdString();
+    const std::string folder = rememberedFolder(key);
     std::string path;
     if (!access || !access->saveFile(folder, path, "any", tr("Lumbrel").toStdString(),
                                      tr("Save Lumbrel Scene Dump:").toStdString()) ||
         path.empty())
         return;
-    QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
+    rememberFolderOf(key, path);
     std::string errors;
     if (!SceneDumpExport::exportStage(*stage, path, errors))
         w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
