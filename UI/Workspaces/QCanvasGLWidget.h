@@ -296,6 +296,12 @@ private:
     // The layers the move and transform tools act on in a canvas.
     void toolLayers(const Canvas* canvas, std::vector<std::shared_ptr<Layer>>& layers) const;
     void textKeyPress(QKeyEvent* event);
+    // The arrow keys' one-pixel nudge of the move, transform and distort
+    // tools; false when the key is no arrow.
+    bool nudgeKeyPress(const QKeyEvent& event);
+    // Backspace and Delete clearing a held selection, and Escape and Return
+    // finishing, cancelling or closing the selection and transform tools.
+    void selectionKeyPress(const QKeyEvent& event);
     // Whether a key is typing for the text tool: the tool edits a text
     // (caret or selection set) and the key has no command modifier.
     bool textToolTakesKey(const QKeyEvent& event) const;

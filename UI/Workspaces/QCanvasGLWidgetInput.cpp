@@ -8,13 +8,16 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
 #include "Base/FileSystem.h"
+#include "Commands-Qt/LassoSelectionCommand.h"
 #include "Commands/Canvas/ApplyBrushStrokeCommand.h"
 #include "Commands/Command.h"
 #include "Commands/Tools/CanvasBrushTool.h"
 #include "Commands/Tools/CanvasFillTool.h"
 #include "Commands/Tools/CanvasGradientTool.h"
 #include "Commands/Tools/CanvasTextTool.h"
+#include "Commands/Canvas/FillLayerCommands.h"
 #include "Commands/Canvas/LayerImportCommands.h"
+#include "Commands/Canvas/SelectionMaskCommands.h"
 #include "Core/AssetEntry.h"
 #include "Core/BrushPreset.h"
 #include "Core/BrushRendering.h"
@@ -1037,6 +1040,7 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    nudgeKeyPress(*event);
     // The view is a window of its own: its single-key canvas shortcuts are
     // offered to the menu bar here (5 before 4, as the menu lists them).
     if (QWorkspaceWidget* w = panelWorkspace())
@@ -1046,12 +1050,157 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
             for (int i = QWorkspaceSpecialShortcutCanvasHand; i <= QWorkspaceSpecialShortcutCanvasLast; ++i)
                 bar->specialCheckAndExec(keys, QWorkspaceSpecialShortcut(i == 4 ? 5 : i == 5 ? 4 : i));
         }
+    selectionKeyPress(*event);
     // Return commits a pending free transform or distortion.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         completeTransformTool(false);
         updateGL();
     }
     QGLWindow::keyPressEvent(event);
+}
+
+bool QCanvasGLWidget::nudgeKeyPress(const QKeyEvent& event) {
+    G3D::Vector2 offset;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        offset = G3D::Vector2(-1, 0);
+        break;
+    case Qt::Key_Up:
+        offset = G3D::Vector2(0, -1);
+        break;
+    case Qt::Key_Right:
+        offset = G3D::Vector2(1, 0);
+        break;
+    case Qt::Key_Down:
+        offset = G3D::Vector2(0, 1);
+        break;
+    default:
+        return false;
+    }
+    CanvasToolsSettings* t = tools();
+    const CanvasToolMode tool = t ? t->currentTool() : CanvasToolMode(0);
+    if (tool != CanvasToolTranslate && tool != CanvasToolTransform && tool != CanvasToolDistort)
+        return true;
+    std::shared_ptr<Panel> panel = activePanel();
+    Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
+    std::shared_ptr<Layer> layer = canvas ? canvas->getCurrentLayer() : nullptr;
+    if (!layer || !layer->worldVisible() || !layer->worldEditable())
+        return true;
+    if (tool == CanvasToolTranslate) {
+        // A key starts a move as a press would; later keys add to it.
+        if (!m_translateActive)
+            translatePressEvent();
+        m_translateOffset += offset;
+        m_translateStartOffset = m_translateOffset;
+        m_translateActive = true;
+    } else {
+        if (m_transformToolState == TransformNone) {
+            if (tool == CanvasToolTransform)
+                transformPressEvent();
+            else
+                distortPressEvent();
+        }
+        if (m_transformToolState == TransformAffine || m_transformToolState == TransformDistortion) {
+            G3D::Matrix2D& matrix = m_transformMatrices[panel->uuid()];
+            if (matrix == G3D::Matrix2D::zero())
+                matrix = G3D::Matrix2D::identity();
+            matrix = G3D::Matrix2D(1, 0, offset.x, 0, 1, offset.y, 0, 0, 1) * matrix;
+            m_translateStartOffset = m_translateOffset;
+        } else {
+            m_translateOffset += offset;
+            m_translateStartOffset = m_translateOffset;
+            m_transformToolState = TransformTranslation;
+        }
+    }
+    updateTransformPreview();
+    updateGL();
+    return true;
+}
+
+void QCanvasGLWidget::selectionKeyPress(const QKeyEvent& event) {
+    CanvasToolsSettings* t = tools();
+    Project* p = project();
+    Workspace* w = ws();
+    if (!t || !w)
+        return;
+    const CanvasToolMode tool = t->currentTool();
+    std::shared_ptr<Panel> panel = p ? p->currentPanel() : nullptr;
+    Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
+    const int key = event.key();
+    const auto deselect = [&] {
+        w->completeTool(true);
+        if (p && p->currentPanel())
+            w->execAndAddUndoPoint(std::make_shared<DeselectSelectionCommand>(p->currentPanel()->uuid()), "");
+    };
+    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && canvas &&
+        canvas->selectionMode() == CanvasSelectionMode::QuickMask && canvas->getQuickMaskLayer()) {
+        std::shared_ptr<Layer> layer = canvas->getCurrentLayer();
+        if (layer && layer->worldEditable() && layer->worldVisible()) {
+            std::deque<std::string> listed;
+            canvas->currentSelectedtLayerUuids(listed, true, Canvas::SelectLayerChildrenModeSelected, false);
+            const std::vector<std::string> layers(listed.begin(), listed.end());
+            w->execAndAddUndoPoint(std::make_shared<ClearLayerMaskedAreaCommand>(panel->uuid(), layers, nullptr, false),
+                                   "");
+        }
+    }
+    if (key == Qt::Key_Escape && tool == CanvasToolSelectLasso) {
+        if (m_lassoPoints.empty()) {
+            deselect();
+        } else {
+            // The lasso being drawn is dropped and the selection it hid,
+            // if any, is held again.
+            m_lassoPoints.clear();
+            if (canvas) {
+                restoreHiddenSelection(canvas);
+                std::shared_ptr<Layer> mask = canvas->getQuickMaskLayer();
+                canvas->setSelectionMode(mask && !mask->boundingBox().isEmpty() ? CanvasSelectionMode::QuickMask
+                                                                                 : CanvasSelectionMode::None);
+            }
+        }
+    }
+    if (key == Qt::Key_Escape && (tool == CanvasToolSelectRectangle || tool == CanvasToolSelectMagicWand))
+        deselect();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && tool == CanvasToolSelectLasso && !m_maskTranslationActive &&
+        t->lassoSettings() == CanvasToolLassoPolygonal && canvas) {
+        if (m_savedQuickMaskLayer)
+            restoreHiddenSelection(canvas);
+        else
+            canvas->setSelectionMode(CanvasSelectionMode::None);
+        // The last point follows the pointer; three corners make the least
+        // lasso, and one smaller than five view pixels both ways is dropped.
+        if (m_lassoPoints.size() >= 4) {
+            m_lassoPoints.pop_back();
+            float x0 = m_lassoPoints[0].x, x1 = x0, y0 = m_lassoPoints[0].y, y1 = y0;
+            for (const G3D::Vector2& q : m_lassoPoints) {
+                x0 = std::min(x0, q.x);
+                x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y);
+                y1 = std::max(y1, q.y);
+            }
+            const float least = 5.0f * pixelRatio();
+            const Qt::KeyboardModifiers keys = event.modifiers();
+            const auto mode = keys & Qt::AltModifier     ? LassoSelectionCommand::Subtract
+                              : keys & Qt::ShiftModifier ? LassoSelectionCommand::Add
+                                                         : LassoSelectionCommand::Replace;
+            if (p && (x1 - x0 >= least || y1 - y0 >= least))
+                w->execAndAddUndoPoint(
+                    std::make_shared<LassoSelectionCommand>(panel->uuid(), m_lassoPoints, mode, viewSettings()), "");
+            m_lassoPoints.clear();
+        }
+    }
+    if (key == Qt::Key_Escape && (tool == CanvasToolTransform || tool == CanvasToolDistort)) {
+        // The pending transform and its preview are dropped.
+        m_translateStartOffset = m_translateOffset = G3D::Vector2(0, 0);
+        m_transformStartMatrices.clear();
+        m_transformMatrices.clear();
+        m_transformToolMode = 0;
+        m_transformToolState = TransformNone;
+        if (p)
+            p->clearAllTempReplaceLayers();
+        if (Application* app = Application::current())
+            app->updateUI_panelChanged();
+    }
+    updateGL();
 }
 
 bool QCanvasGLWidget::textToolTakesKey(const QKeyEvent& event) const {

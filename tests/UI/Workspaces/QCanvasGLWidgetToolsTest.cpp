@@ -648,6 +648,114 @@ TEST_F(CanvasTools, ReturnInTheCanvasCommitsAPendingFreeTransform) {
     EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
 }
 
+TEST_F(CanvasTools, ArrowKeysNudgeTheMoveAndTheTransformByOneCanvasPixel) {
+    SET_UP_PANEL();
+    tool(CanvasToolTranslate);
+    auto expected = CanvasCommandSteps::copyLayer(*layer);
+    expected->translate(G3D::Vector2(2, -1), false);
+    // The first key starts a move as a press would; the next ones add to it.
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Up})
+        QTest::keyClick(gl, key);
+    EXPECT_TRUE(gl->translateActive());
+    EXPECT_EQ(gl->translateOffset(), G3D::Vector2(2, -1));
+    EXPECT_TRUE(ws->undoQueue().empty()) << "a nudge is pending until the move completes";
+    gl->completeTranslateTool();
+    ASSERT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(tileBytes(*layer), tileBytes(*expected));
+
+    // A turned transform moves with its matrix: the nudge comes after the turn.
+    tool(CanvasToolTransform);
+    gl->rotateTransformTool(float(M_PI / 2));
+    const G3D::Matrix2D turned = gl->transformMatrices().at(panel->uuid());
+    QTest::keyClick(gl, Qt::Key_Down);
+    const G3D::Matrix2D nudged = gl->transformMatrices().at(panel->uuid());
+    const G3D::Vector2 c = layer->boundingBox().center();
+    EXPECT_NEAR((nudged * c).x, (turned * c).x, 1e-3f);
+    EXPECT_NEAR((nudged * c).y, (turned * c).y + 1, 1e-3f);
+
+    // A hidden layer is not nudged.
+    gl->completeTransformTool(false);
+    tool(CanvasToolTranslate);
+    layer->setVisible(false);
+    QTest::keyClick(gl, Qt::Key_Left);
+    EXPECT_FALSE(gl->translateActive());
+}
+
+TEST_F(CanvasTools, BackspaceClearsTheSelectedAreaAndEscapeDeselects) {
+    SET_UP_PANEL();
+    tool(CanvasToolSelectRectangle);
+    drag({at(40, 60), at(70, 80)});
+    ASSERT_EQ(canvas->selectionMode(), CanvasSelectionMode::QuickMask);
+    QTest::keyClick(gl, Qt::Key_Backspace);
+    EXPECT_EQ(newestLabel(ws), "Clear Layer Masked Area");
+    EXPECT_EQ(layer->getPixel(50, 70)[3], 0) << "inside the selection";
+    EXPECT_EQ(layer->getPixel(100, 90)[3], 255) << "outside it";
+    const size_t steps = ws->undoQueue().size();
+    QTest::keyClick(gl, Qt::Key_Escape);
+    EXPECT_EQ(ws->undoQueue().size(), steps + 1);
+    EXPECT_EQ(newestLabel(ws), "Deselect Selection");
+    EXPECT_EQ(canvas->selectionMode(), CanvasSelectionMode::None);
+    // With nothing selected Backspace clears nothing.
+    QTest::keyClick(gl, Qt::Key_Backspace);
+    EXPECT_EQ(ws->undoQueue().size(), steps + 1);
+}
+
+TEST_F(CanvasTools, ReturnClosesAPolygonalLassoAndEscapeDropsIt) {
+    SET_UP_PANEL();
+    tool(CanvasToolSelectLasso);
+    t().setLassoSettings(CanvasToolLassoPolygonal);
+    const auto corners = [&](std::initializer_list<QPoint> points) {
+        for (QPoint p : points) {
+            QTest::mouseMove(gl, p);
+            click(p);
+        }
+    };
+    // Two corners and the point under the pointer: too few, the lasso stays.
+    corners({at(20, 20), at(200, 20)});
+    ASSERT_EQ(gl->lassoPoints().size(), 3u);
+    QTest::keyClick(gl, Qt::Key_Return);
+    EXPECT_EQ(gl->lassoPoints().size(), 3u);
+    EXPECT_TRUE(ws->undoQueue().empty());
+    // A third corner: Return closes the triangle.
+    corners({at(20, 200)});
+    QTest::keyClick(gl, Qt::Key_Return);
+    EXPECT_EQ(newestLabel(ws), "Lasso Selection");
+    EXPECT_EQ(maskAt(*canvas, 40, 40), 255);
+    EXPECT_EQ(maskAt(*canvas, 150, 150), 0) << "beyond the diagonal";
+    EXPECT_TRUE(gl->lassoPoints().empty());
+    // Alt and Shift together subtract (from the selection the lasso hid:
+    // it starts outside it, as a click inside would move the selection).
+    corners({at(0, 0), at(60, 0), at(0, 60)});
+    QTest::keyClick(gl, Qt::Key_Return, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(maskAt(*canvas, 25, 25), 0);
+    EXPECT_EQ(maskAt(*canvas, 100, 40), 255);
+    // Escape drops a lasso being drawn and the selection shows again.
+    const size_t steps = ws->undoQueue().size();
+    corners({at(120, 120), at(130, 120)});
+    QTest::keyClick(gl, Qt::Key_Escape);
+    EXPECT_TRUE(gl->lassoPoints().empty());
+    EXPECT_EQ(ws->undoQueue().size(), steps);
+    EXPECT_EQ(canvas->selectionMode(), CanvasSelectionMode::QuickMask);
+    // A second Escape finishes the tool and deselects.
+    QTest::keyClick(gl, Qt::Key_Escape);
+    EXPECT_EQ(newestLabel(ws), "Deselect Selection");
+}
+
+TEST_F(CanvasTools, EscapeCancelsAPendingTransform) {
+    SET_UP_PANEL();
+    tool(CanvasToolTransform);
+    const TileBytes before = tileBytes(*layer);
+    gl->rotateTransformTool(float(M_PI / 2));
+    ASSERT_FALSE(project->getTempReplaceLayers(panel->uuid()).empty()) << "the turn is previewed";
+    QTest::keyClick(gl, Qt::Key_Escape);
+    EXPECT_TRUE(gl->transformMatrices().empty());
+    EXPECT_EQ(gl->transformToolState(), QCanvasGLWidget::TransformNone);
+    EXPECT_TRUE(project->getTempReplaceLayers(panel->uuid()).empty()) << "the preview is gone";
+    QTest::keyClick(gl, Qt::Key_Return);
+    EXPECT_TRUE(ws->undoQueue().empty()) << "nothing is left to commit";
+    EXPECT_EQ(tileBytes(*layer), before);
+}
+
 TEST_F(CanvasTools, TextStartedNearTheLeftEdgeIsCentredOnTheClickAndKeepsItsLeftHalf) {
     SET_UP_PANEL();
     tool(CanvasToolText);
