@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTcpSocket>
 #include <QTest>
@@ -416,4 +417,30 @@ TEST_F(TransmitControllerTest, EndingTheLinkClosesEverySocketAndAPortInUseLeaves
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_FALSE(late.waitForConnected(kTimeoutMs));
+}
+
+TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndStillServes)
+{
+    // Avahi's daemon answers on this socket; where it runs the service is
+    // published instead, which this test does not cover.
+    if (QFileInfo::exists(QStringLiteral("/run/avahi-daemon/socket")))
+        GTEST_SKIP() << "an Avahi daemon runs here";
+    TransmitController::Services services;
+    services.confirmDevice = [](const QString&, std::function<void(bool)> answer) { answer(true); };
+    services.panelImage = [](int width, int height) { return gradient(width, height); };
+    int published = 0;
+    services.published = [&](const QString&, const QString&, const QString&, int) { ++published; };
+    controller = std::make_unique<TransmitController>(services);
+    controller->setListenAddress(QHostAddress::LocalHost, 0);
+    ASSERT_TRUE(controller->transmit());
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(client).size(), 0);
+    const std::string text = log.str();
+    const std::string line = "T Failed to Publish Service: local. _quarvelConnect._tcp. '' port " +
+                             std::to_string(controller->port());
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("T Failed to Publish Service: ", at + 1), std::string::npos);
+    EXPECT_EQ(published, 0);
 }
