@@ -16,14 +16,12 @@
 
 namespace {
 
-QWorkspaceWidget* currentWorkspace()
-{
+QWorkspaceWidget* currentWorkspace() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
 // The current panel with its stage loaded, else null.
-std::shared_ptr<Panel> currentStagePanel(QWorkspaceWidget* workspace)
-{
+std::shared_ptr<Panel> currentStagePanel(QWorkspaceWidget* workspace) {
     if (!workspace || !workspace->panel() || !workspace->stage())
         return nullptr;
     return workspace->panel();
@@ -36,16 +34,13 @@ QString tr(const char* text) { return QCoreApplication::translate("Transmit", te
 Transmit::Transmit() : Transmit(workspaceServices()) {}
 
 Transmit::Transmit(TransmitController::Services services)
-    : m_controller(std::make_unique<TransmitController>(std::move(services)))
-{
-}
+    : m_controller(std::make_unique<TransmitController>(std::move(services))) {}
 
 Transmit::~Transmit() = default;
 
 bool Transmit::transmit() { return m_controller->transmit(); }
 
-TransmitController::Services Transmit::workspaceServices()
-{
+TransmitController::Services Transmit::workspaceServices() {
     TransmitController::Services services;
     services.panelCamera = []() -> std::shared_ptr<StageEntryCamera> {
         std::shared_ptr<Panel> panel = currentStagePanel(currentWorkspace());
@@ -94,13 +89,12 @@ TransmitController::Services Transmit::workspaceServices()
         box->open();
     };
     services.published = [](const QString& domain, const QString& type, const QString& name, int port) {
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Quarvel Connect"),
-                                    tr("'Quarvel Connect' Network Service Active."), QMessageBox::Ok,
-                                    currentWorkspace());
+        auto* box =
+            new QMessageBox(QMessageBox::Information, tr("Quarvel Connect"),
+                            tr("'Quarvel Connect' Network Service Active."), QMessageBox::Ok, currentWorkspace());
         box->button(QMessageBox::Ok)->setText(tr("Ok"));
-        box->setInformativeText(QStringLiteral("domain: '%1'\n type: '%2'\n name: '%3'\n port: '%4'")
-                                    .arg(domain, type, name)
-                                    .arg(port));
+        box->setInformativeText(
+            QStringLiteral("domain: '%1'\n type: '%2'\n name: '%3'\n port: '%4'").arg(domain, type, name).arg(port));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };

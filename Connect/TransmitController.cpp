@@ -22,27 +22,22 @@ constexpr float kQuarterTurn = 1.5707964f;
 
 // One address per device, whether it came over IPv4 or as an IPv4-mapped
 // IPv6 address of a dual-stack server.
-QString deviceAddress(const QHostAddress& address)
-{
+QString deviceAddress(const QHostAddress& address) {
     bool ipv4 = false;
     const quint32 v4 = address.toIPv4Address(&ipv4);
     return ipv4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-std::string peerText(const QTcpSocket* socket)
-{
+std::string peerText(const QTcpSocket* socket) {
     return deviceAddress(socket->peerAddress()).toStdString() + ":" + std::to_string(socket->peerPort());
 }
 
 } // namespace
 
 TransmitController::TransmitController(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
-{
-}
+    : QObject(parent), m_services(std::move(services)) {}
 
-TransmitController::~TransmitController()
-{
+TransmitController::~TransmitController() {
     m_publisher.reset();
     while (!m_connections.empty())
         closeConnection(m_connections.back()->socket, "the link ends");
@@ -52,14 +47,12 @@ TransmitController::~TransmitController()
         tjDestroy(static_cast<tjhandle>(m_jpegHandle));
 }
 
-void TransmitController::setListenAddress(const QHostAddress& address, quint16 port)
-{
+void TransmitController::setListenAddress(const QHostAddress& address, quint16 port) {
     m_listenAddress = address;
     m_listenPort = port;
 }
 
-bool TransmitController::transmit()
-{
+bool TransmitController::transmit() {
     if (m_server)
         return m_server->isListening();
     if (!m_jpegHandle)
@@ -90,14 +83,12 @@ bool TransmitController::listening() const { return m_server && m_server->isList
 
 quint16 TransmitController::port() const { return m_server ? m_server->serverPort() : 0; }
 
-int TransmitController::unconfirmedCount() const
-{
+int TransmitController::unconfirmedCount() const {
     return int(std::count_if(m_connections.begin(), m_connections.end(),
                              [](const std::unique_ptr<Connection>& c) { return !c->allowed; }));
 }
 
-qint64 TransmitController::unconfirmedBytes() const
-{
+qint64 TransmitController::unconfirmedBytes() const {
     qint64 bytes = 0;
     for (const std::unique_ptr<Connection>& c : m_connections)
         if (!c->allowed)
@@ -105,22 +96,19 @@ qint64 TransmitController::unconfirmedBytes() const
     return bytes;
 }
 
-G3D::Vector3 TransmitController::devicePosition() const
-{
+G3D::Vector3 TransmitController::devicePosition() const {
     const G3D::Vector4 position = m_cameraMatrix.column(3);
     return G3D::Vector3(position.x, position.y, position.z) * 100.0f;
 }
 
-TransmitController::Connection* TransmitController::find(QTcpSocket* socket)
-{
+TransmitController::Connection* TransmitController::find(QTcpSocket* socket) {
     for (const std::unique_ptr<Connection>& c : m_connections)
         if (c->socket == socket)
             return c.get();
     return nullptr;
 }
 
-void TransmitController::acceptConnections()
-{
+void TransmitController::acceptConnections() {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (!socket)
@@ -163,8 +151,7 @@ void TransmitController::acceptConnections()
     }
 }
 
-void TransmitController::answerDevice(const QString& device, bool allow)
-{
+void TransmitController::answerDevice(const QString& device, bool allow) {
     if (!m_asking.erase(device))
         return;
     if (allow)
@@ -189,8 +176,7 @@ void TransmitController::answerDevice(const QString& device, bool allow)
     }
 }
 
-void TransmitController::readConnection(QTcpSocket* socket)
-{
+void TransmitController::readConnection(QTcpSocket* socket) {
     char chunk[kReadBufferSize];
     while (true) {
         Connection* connection = find(socket);
@@ -221,25 +207,17 @@ void TransmitController::readConnection(QTcpSocket* socket)
     }
 }
 
-bool TransmitController::handle(Connection& connection, const TransmitMessages::Message& message)
-{
+bool TransmitController::handle(Connection& connection, const TransmitMessages::Message& message) {
     switch (message.tag) {
-    case TransmitMessages::TagCameraActive:
-        cameraActiveMessage(message.cameraActive);
-        return true;
-    case TransmitMessages::TagDevicePose:
-        devicePoseMessage(message.pose);
-        return true;
+    case TransmitMessages::TagCameraActive: cameraActiveMessage(message.cameraActive); return true;
+    case TransmitMessages::TagDevicePose: devicePoseMessage(message.pose); return true;
     case TransmitMessages::TagImageRequest:
         return imageRequest(connection, message.quality, message.width, message.height);
-    default:
-        closeConnection(connection.socket, "unexpected tag " + std::to_string(message.tag));
-        return false;
+    default: closeConnection(connection.socket, "unexpected tag " + std::to_string(message.tag)); return false;
     }
 }
 
-void TransmitController::cameraActiveMessage(bool active)
-{
+void TransmitController::cameraActiveMessage(bool active) {
     m_cameraActive = active;
     logStream() << "TAG_CAMERAACTIVE " << (active ? 1 : 0) << "\n";
     // Whatever the flag, the device's heading and position from now on map
@@ -257,8 +235,7 @@ void TransmitController::cameraActiveMessage(bool active)
     m_cameraTranslationOffset = camera->translation() - moved;
 }
 
-void TransmitController::devicePoseMessage(const std::array<float, 16>& pose)
-{
+void TransmitController::devicePoseMessage(const std::array<float, 16>& pose) {
     // The floats come column by column.
     G3D::Matrix4 matrix;
     for (int row = 0; row < 4; ++row)
@@ -279,8 +256,7 @@ void TransmitController::devicePoseMessage(const std::array<float, 16>& pose)
         m_services.cameraMoved();
 }
 
-bool TransmitController::imageRequest(Connection& connection, int quality, int width, int height)
-{
+bool TransmitController::imageRequest(Connection& connection, int quality, int width, int height) {
     QTcpSocket* socket = connection.socket;
     std::shared_ptr<SimpleImage> image = m_services.panelImage ? m_services.panelImage(width, height) : nullptr;
     const int channels = image && image->data ? image->channels() : 0;
@@ -301,9 +277,8 @@ bool TransmitController::imageRequest(Connection& connection, int quality, int w
     unsigned char* out = m_jpegBuffer.data();
     unsigned long size = capacity;
     const int format = channels == 4 ? TJPF_RGBX : TJPF_RGB;
-    if (!m_jpegHandle ||
-        tjCompress2(static_cast<tjhandle>(m_jpegHandle), image->data, width, 0, height, format, &out, &size,
-                    TJSAMP_444, quality, TJFLAG_NOREALLOC) != 0) {
+    if (!m_jpegHandle || tjCompress2(static_cast<tjhandle>(m_jpegHandle), image->data, width, 0, height, format, &out,
+                                     &size, TJSAMP_444, quality, TJFLAG_NOREALLOC) != 0) {
         logStream() << "EMPTY IMAGE!\n";
         closeConnection(socket, std::string("JPEG compression failed: ") +
                                     (m_jpegHandle ? tjGetErrorStr2(static_cast<tjhandle>(m_jpegHandle)) : ""));
@@ -317,8 +292,7 @@ bool TransmitController::imageRequest(Connection& connection, int quality, int w
     return true;
 }
 
-void TransmitController::closeConnection(QTcpSocket* socket, const std::string& reason)
-{
+void TransmitController::closeConnection(QTcpSocket* socket, const std::string& reason) {
     if (!find(socket))
         return;
     logStream() << "T Closing socket from " << peerText(socket) << ": " << reason << "\n";
@@ -326,8 +300,7 @@ void TransmitController::closeConnection(QTcpSocket* socket, const std::string& 
     socket->abort();
 }
 
-void TransmitController::forgetConnection(QTcpSocket* socket)
-{
+void TransmitController::forgetConnection(QTcpSocket* socket) {
     const auto at = std::find_if(m_connections.begin(), m_connections.end(),
                                  [socket](const std::unique_ptr<Connection>& c) { return c->socket == socket; });
     if (at == m_connections.end())

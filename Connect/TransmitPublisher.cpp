@@ -11,9 +11,8 @@
 
 namespace {
 
-void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name,
-                          const char* type, const char* domain, void* context)
-{
+void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name, const char* type,
+                          const char* domain, void* context) {
     auto* publisher = static_cast<TransmitPublisher*>(context);
     if (error != kDNSServiceErr_NoError) {
         logStream() << "T Failed to Publish Service: " << TransmitPublisher::kDomain << " "
@@ -23,8 +22,7 @@ void DNSSD_API registered(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType er
         return;
     }
     logStream() << "T Bonjour Service Published: domain: '" << (domain ? domain : "") << "' type: '"
-                << (type ? type : "") << "' name: '" << (name ? name : "") << "' port: '" << publisher->port()
-                << "'\n";
+                << (type ? type : "") << "' name: '" << (name ? name : "") << "' port: '" << publisher->port() << "'\n";
     emit publisher->published(QString::fromUtf8(domain ? domain : ""), QString::fromUtf8(type ? type : ""),
                               QString::fromUtf8(name ? name : ""), publisher->port());
 }
@@ -35,16 +33,14 @@ TransmitPublisher::TransmitPublisher(QObject* parent) : QObject(parent) {}
 
 TransmitPublisher::~TransmitPublisher() { stop(); }
 
-bool TransmitPublisher::publish(uint16_t port)
-{
+bool TransmitPublisher::publish(uint16_t port) {
     stop();
     m_port = port;
     // The compatibility layer otherwise warns on every process that uses it.
     qputenv("AVAHI_COMPAT_NOWARN", "1");
     DNSServiceRef service = nullptr;
-    const DNSServiceErrorType error =
-        DNSServiceRegister(&service, 0, 0, "", kServiceType, kDomain, nullptr, qToBigEndian(port), 0, nullptr,
-                           registered, this);
+    const DNSServiceErrorType error = DNSServiceRegister(&service, 0, 0, "", kServiceType, kDomain, nullptr,
+                                                         qToBigEndian(port), 0, nullptr, registered, this);
     if (error != kDNSServiceErr_NoError || !service) {
         logStream() << "T Failed to Publish Service: " << kDomain << " " << kServiceType << " '' port " << port
                     << " error " << error << "\n";
@@ -60,8 +56,7 @@ bool TransmitPublisher::publish(uint16_t port)
     return true;
 }
 
-void TransmitPublisher::readReply()
-{
+void TransmitPublisher::readReply() {
     if (!m_service)
         return;
     const DNSServiceErrorType error = DNSServiceProcessResult(static_cast<DNSServiceRef>(m_service));
@@ -75,8 +70,7 @@ void TransmitPublisher::readReply()
     }
 }
 
-void TransmitPublisher::stop()
-{
+void TransmitPublisher::stop() {
     delete m_notifier;
     m_notifier = nullptr;
     if (m_service)

@@ -6,8 +6,7 @@
 #include <QAction>
 
 QWorkspaceConnectMenu::QWorkspaceConnectMenu(QWidget* parent, QWorkspaceWidget* workspace)
-    : QWorkspaceMenu(tr("Connec&t"), parent, workspace)
-{
+    : QWorkspaceMenu(tr("Connec&t"), parent, workspace) {
     m_about = addAction(tr("About 'Quarvel Connect'..."));
     m_about->setCheckable(true);
     addSeparator();
@@ -22,8 +21,7 @@ QWorkspaceConnectMenu::QWorkspaceConnectMenu(QWidget* parent, QWorkspaceWidget* 
 
 QWorkspaceConnectMenu::~QWorkspaceConnectMenu() = default;
 
-void QWorkspaceConnectMenu::updateMenuShow()
-{
+void QWorkspaceConnectMenu::updateMenuShow() {
     QWorkspaceWidget* ws = workspace();
     setEnabled(usable() && ws && ws->panel());
     m_transmit->setChecked(m_link != nullptr);
@@ -31,16 +29,14 @@ void QWorkspaceConnectMenu::updateMenuShow()
 
 void QWorkspaceConnectMenu::updateMenuHide() {}
 
-void QWorkspaceConnectMenu::setAboutConnect()
-{
+void QWorkspaceConnectMenu::setAboutConnect() {
     if (QWorkspaceWidget* ws = workspace())
-        ws->showMsgBox(WorkspaceMsgBoxInformation, tr("About 'Quarvel Connect':").toStdString(),
-                       tr("Use the 'Quarvel Connect' App for iPad or iPhone to add extra controls to Quarvel.")
-                           .toStdString());
+        ws->showMsgBox(
+            WorkspaceMsgBoxInformation, tr("About 'Quarvel Connect':").toStdString(),
+            tr("Use the 'Quarvel Connect' App for iPad or iPhone to add extra controls to Quarvel.").toStdString());
 }
 
-void QWorkspaceConnectMenu::setTransmitConnect()
-{
+void QWorkspaceConnectMenu::setTransmitConnect() {
     logStream() << "QWorkspaceConnectMenu::setTransmitConnect\n";
     if (m_link) {
         m_link.reset();

@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kTimeoutMs = 10000;
 
-std::vector<char> floats(std::initializer_list<float> values)
-{
+std::vector<char> floats(std::initializer_list<float> values) {
     std::vector<char> out(values.size() * 4);
     size_t at = 0;
     for (float value : values) {
@@ -37,8 +36,7 @@ std::vector<char> floats(std::initializer_list<float> values)
     return out;
 }
 
-std::vector<char> ints(std::initializer_list<int32_t> values)
-{
+std::vector<char> ints(std::initializer_list<int32_t> values) {
     std::vector<char> out(values.size() * 4);
     size_t at = 0;
     for (int32_t value : values) {
@@ -49,16 +47,14 @@ std::vector<char> ints(std::initializer_list<int32_t> values)
 }
 
 // A header whose length field says anything, without the payload.
-std::vector<char> header(uint32_t tag, uint64_t length)
-{
+std::vector<char> header(uint32_t tag, uint64_t length) {
     std::vector<char> out(kHeaderSize, 0);
     std::memcpy(out.data(), &tag, 4);
     std::memcpy(out.data() + 8, &length, 8);
     return out;
 }
 
-std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b)
-{
+std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -66,8 +62,7 @@ std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b)
 const std::vector<char> kPose = floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, -1, 1});
 
 // A picture whose every pixel differs from its neighbours' by position.
-std::shared_ptr<SimpleImage> gradient(int width, int height)
-{
+std::shared_ptr<SimpleImage> gradient(int width, int height) {
     auto image = std::make_shared<SimpleImage>(width, height, 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -83,8 +78,7 @@ class TransmitControllerTest : public ::testing::Test {
 protected:
     enum class Answer { Allow, Deny, Hold };
 
-    void SetUp() override
-    {
+    void SetUp() override {
         previousLog = out;
         out = &log;
         camera = std::make_shared<StageEntryCamera>("Panel Camera");
@@ -92,15 +86,13 @@ protected:
         camera->setRotation(G3D::Matrix3(), false);
         camera->setTranslation(G3D::Vector3(1, 2, 3), false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         clients.clear();
         controller.reset();
         out = previousLog;
     }
 
-    TransmitController& start()
-    {
+    TransmitController& start() {
         TransmitController::Services services;
         services.panelCamera = [this] { return camera; };
         services.cameraMoved = [this] { ++moves; };
@@ -125,8 +117,7 @@ protected:
     }
 
     // A client connected and taken by the controller.
-    QTcpSocket& connectClient()
-    {
+    QTcpSocket& connectClient() {
         const int before = controller->connectionCount();
         clients.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket& client = *clients.back();
@@ -138,20 +129,17 @@ protected:
         return client;
     }
 
-    static void send(QTcpSocket& client, const std::vector<char>& bytes)
-    {
+    static void send(QTcpSocket& client, const std::vector<char>& bytes) {
         client.write(bytes.data(), qint64(bytes.size()));
         client.flush();
     }
 
-    static bool waitClosed(QTcpSocket& client)
-    {
+    static bool waitClosed(QTcpSocket& client) {
         return QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, kTimeoutMs);
     }
 
     // One image reply: the 8-byte length, then that many bytes.
-    static QByteArray readImageReply(QTcpSocket& client)
-    {
+    static QByteArray readImageReply(QTcpSocket& client) {
         if (!QTest::qWaitFor([&] { return client.bytesAvailable() >= 8; }, kTimeoutMs))
             return {};
         uint64_t length = 0;
@@ -178,8 +166,7 @@ protected:
     std::vector<std::unique_ptr<QTcpSocket>> clients;
 };
 
-void expectNear(const G3D::Vector3& actual, const G3D::Vector3& expected)
-{
+void expectNear(const G3D::Vector3& actual, const G3D::Vector3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);
     EXPECT_NEAR(actual.y, expected.y, 1e-3f);
     EXPECT_NEAR(actual.z, expected.z, 1e-3f);
@@ -187,8 +174,7 @@ void expectNear(const G3D::Vector3& actual, const G3D::Vector3& expected)
 
 } // namespace
 
-TEST_F(TransmitControllerTest, PoseBeforeAnyFlagLeavesTheCameraAndFlagThenPoseMovesIt)
-{
+TEST_F(TransmitControllerTest, PoseBeforeAnyFlagLeavesTheCameraAndFlagThenPoseMovesIt) {
     start();
     QTcpSocket& client = connectClient();
     ASSERT_EQ(asked, std::vector<QString>{"127.0.0.1"});
@@ -224,8 +210,7 @@ TEST_F(TransmitControllerTest, PoseBeforeAnyFlagLeavesTheCameraAndFlagThenPoseMo
     EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(TransmitControllerTest, DeviceMovementFollowsTheCamerasHeading)
-{
+TEST_F(TransmitControllerTest, DeviceMovementFollowsTheCamerasHeading) {
     // With the camera turned a quarter about y, a step along the device's x
     // is a step along the camera's own right, which is the stage's -z.
     camera->setRotation(G3D::Matrix3::rotationY(1.5707964f), false);
@@ -238,8 +223,7 @@ TEST_F(TransmitControllerTest, DeviceMovementFollowsTheCamerasHeading)
     expectNear(camera->translation(), G3D::Vector3(1 - 100, 2 + 25, 3 - 50));
 }
 
-TEST_F(TransmitControllerTest, ImageRequestAnswersWithLengthAndAJpegOfThePanelImage)
-{
+TEST_F(TransmitControllerTest, ImageRequestAnswersWithLengthAndAJpegOfThePanelImage) {
     start();
     QTcpSocket& client = connectClient();
     send(client, encode(TagImageRequest, ints({90, 640, 480})));
@@ -275,8 +259,7 @@ TEST_F(TransmitControllerTest, ImageRequestAnswersWithLengthAndAJpegOfThePanelIm
     EXPECT_GT(readImageReply(client).size(), 0);
 }
 
-TEST_F(TransmitControllerTest, NoPanelImageLogsAndClosesTheConnection)
-{
+TEST_F(TransmitControllerTest, NoPanelImageLogsAndClosesTheConnection) {
     noImage = true;
     start();
     QTcpSocket& client = connectClient();
@@ -287,8 +270,7 @@ TEST_F(TransmitControllerTest, NoPanelImageLogsAndClosesTheConnection)
     EXPECT_EQ(controller->connectionCount(), 0);
 }
 
-TEST_F(TransmitControllerTest, AFaultClosesOnlyItsConnection)
-{
+TEST_F(TransmitControllerTest, AFaultClosesOnlyItsConnection) {
     struct Case {
         const char* name;
         std::vector<char> bytes;
@@ -321,15 +303,14 @@ TEST_F(TransmitControllerTest, AFaultClosesOnlyItsConnection)
     EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed)
-{
+TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed) {
     answer_ = Answer::Hold;
     start();
     QTcpSocket& client = connectClient();
     ASSERT_EQ(asked.size(), 1u);
     ASSERT_TRUE(held);
-    const std::vector<char> bytes = encode(TagCameraActive, {1}) + encode(TagDevicePose, kPose) +
-                                    encode(TagImageRequest, ints({90, 8, 8}));
+    const std::vector<char> bytes =
+        encode(TagCameraActive, {1}) + encode(TagDevicePose, kPose) + encode(TagImageRequest, ints({90, 8, 8}));
     send(client, bytes);
     // The bytes reached the link and wait there unread.
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedBytes() == qint64(bytes.size()); }, kTimeoutMs));
@@ -353,8 +334,7 @@ TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed)
     EXPECT_GT(readImageReply(second).size(), 0);
 }
 
-TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime)
-{
+TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime) {
     answer_ = Answer::Hold;
     start();
     QTcpSocket& client = connectClient();
@@ -374,8 +354,7 @@ TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime)
     EXPECT_EQ(controller->unconfirmedCount(), 1);
 }
 
-TEST_F(TransmitControllerTest, ConnectionsBeyondTheCapAreRefused)
-{
+TEST_F(TransmitControllerTest, ConnectionsBeyondTheCapAreRefused) {
     maxConnections = 2;
     start();
     QTcpSocket& first = connectClient();
@@ -399,8 +378,7 @@ TEST_F(TransmitControllerTest, ConnectionsBeyondTheCapAreRefused)
     EXPECT_EQ(fourth.state(), QAbstractSocket::ConnectedState);
 }
 
-TEST_F(TransmitControllerTest, EndingTheLinkClosesEverySocketAndAPortInUseLeavesALinkInert)
-{
+TEST_F(TransmitControllerTest, EndingTheLinkClosesEverySocketAndAPortInUseLeavesALinkInert) {
     start();
     QTcpSocket& client = connectClient();
     const quint16 port = controller->port();
@@ -419,8 +397,7 @@ TEST_F(TransmitControllerTest, EndingTheLinkClosesEverySocketAndAPortInUseLeaves
     EXPECT_FALSE(late.waitForConnected(kTimeoutMs));
 }
 
-TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndStillServes)
-{
+TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndStillServes) {
     // Avahi's daemon answers on this socket; where it runs the service is
     // published instead, which this test does not cover.
     if (QFileInfo::exists(QStringLiteral("/run/avahi-daemon/socket")))
@@ -437,8 +414,8 @@ TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndSti
     send(client, encode(TagImageRequest, ints({90, 8, 8})));
     EXPECT_GT(readImageReply(client).size(), 0);
     const std::string text = log.str();
-    const std::string line = "T Failed to Publish Service: local. _quarvelConnect._tcp. '' port " +
-                             std::to_string(controller->port());
+    const std::string line =
+        "T Failed to Publish Service: local. _quarvelConnect._tcp. '' port " + std::to_string(controller->port());
     const size_t at = text.find(line);
     EXPECT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find("T Failed to Publish Service: ", at + 1), std::string::npos);

@@ -33,8 +33,7 @@ constexpr int kTimeoutMs = 10000;
 // before the window so that the bar sees it.
 struct DevelopmentFeatures {
     explicit DevelopmentFeatures(bool on)
-        : preferences(g_customApplication->preferences()), saved(preferences->showDevelopmentFeatures())
-    {
+        : preferences(g_customApplication->preferences()), saved(preferences->showDevelopmentFeatures()) {
         preferences->setShowDevelopmentFeatures(on);
     }
     ~DevelopmentFeatures() { preferences->setShowDevelopmentFeatures(saved); }
@@ -44,8 +43,7 @@ struct DevelopmentFeatures {
 
 // The workspace's own link services, on the loopback address, unannounced,
 // with every device allowed.
-std::unique_ptr<Transmit> loopbackLink()
-{
+std::unique_ptr<Transmit> loopbackLink() {
     TransmitController::Services services = Transmit::workspaceServices();
     services.confirmDevice = [](const QString&, std::function<void(bool)> answer) { answer(true); };
     services.published = nullptr;
@@ -55,8 +53,7 @@ std::unique_ptr<Transmit> loopbackLink()
     return link;
 }
 
-std::vector<char> ints(std::initializer_list<int32_t> values)
-{
+std::vector<char> ints(std::initializer_list<int32_t> values) {
     std::vector<char> out(values.size() * 4);
     size_t at = 0;
     for (int32_t value : values) {
@@ -66,8 +63,7 @@ std::vector<char> ints(std::initializer_list<int32_t> values)
     return out;
 }
 
-std::vector<char> floats(std::initializer_list<float> values)
-{
+std::vector<char> floats(std::initializer_list<float> values) {
     std::vector<char> out(values.size() * 4);
     size_t at = 0;
     for (float value : values) {
@@ -77,16 +73,14 @@ std::vector<char> floats(std::initializer_list<float> values)
     return out;
 }
 
-std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b)
-{
+std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 class QWorkspaceConnectMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         previousLog = out;
         out = &log;
         ASSERT_NE(menu(), nullptr);
@@ -96,15 +90,13 @@ protected:
 
     QWorkspaceConnectMenu* menu() { return fixture.bar()->connectMenu(); }
 
-    bool connectTo(QTcpSocket& client, quint16 port)
-    {
+    bool connectTo(QTcpSocket& client, quint16 port) {
         client.connectToHost(QHostAddress::LocalHost, port);
         return client.waitForConnected(kTimeoutMs) &&
                QTest::qWaitFor([&] { return menu()->transmit()->controller()->connectionCount() > 0; }, kTimeoutMs);
     }
 
-    static void send(QTcpSocket& client, const std::vector<char>& bytes)
-    {
+    static void send(QTcpSocket& client, const std::vector<char>& bytes) {
         client.write(bytes.data(), qint64(bytes.size()));
         client.flush();
     }
@@ -117,8 +109,7 @@ protected:
 
 } // namespace
 
-TEST(QWorkspaceConnectMenuBarTest, TheBarHoldsConnectAfterTheViewMenusOnlyWithDevelopmentFeatures)
-{
+TEST(QWorkspaceConnectMenuBarTest, TheBarHoldsConnectAfterTheViewMenusOnlyWithDevelopmentFeatures) {
     {
         DevelopmentFeatures off(false);
         menutest::MenuFixture plain;
@@ -152,8 +143,7 @@ TEST(QWorkspaceConnectMenuBarTest, TheBarHoldsConnectAfterTheViewMenusOnlyWithDe
     EXPECT_TRUE(bar->connectMenu()->isEnabled());
 }
 
-TEST_F(QWorkspaceConnectMenuTest, ItemsAndTheAboutBox)
-{
+TEST_F(QWorkspaceConnectMenuTest, ItemsAndTheAboutBox) {
     EXPECT_EQ(menu()->title(), "Connec&t");
     QStringList texts;
     for (QAction* action : menu()->actions())
@@ -176,8 +166,7 @@ TEST_F(QWorkspaceConnectMenuTest, ItemsAndTheAboutBox)
     EXPECT_EQ(menu()->transmit(), nullptr);
 }
 
-TEST_F(QWorkspaceConnectMenuTest, StartTransmittingTogglesTheLinkAndAThirdUseStartsAFreshOne)
-{
+TEST_F(QWorkspaceConnectMenuTest, StartTransmittingTogglesTheLinkAndAThirdUseStartsAFreshOne) {
     ASSERT_TRUE(fixture.newProject());
     menu()->updateMenuShow();
     EXPECT_TRUE(menu()->isEnabled());
@@ -215,8 +204,7 @@ TEST_F(QWorkspaceConnectMenuTest, StartTransmittingTogglesTheLinkAndAThirdUseSta
     EXPECT_FALSE(menu()->isEnabled());
 }
 
-TEST_F(QWorkspaceConnectMenuTest, TheLinkSteersTheCurrentPanelCameraAndSendsItsPicture)
-{
+TEST_F(QWorkspaceConnectMenuTest, TheLinkSteersTheCurrentPanelCameraAndSendsItsPicture) {
     ASSERT_TRUE(fixture.newProject());
     std::shared_ptr<Panel> panel = fixture.workspace.panel();
     ASSERT_TRUE(panel);
