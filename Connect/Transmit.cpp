@@ -46,7 +46,10 @@ TransmitController::Services Transmit::workspaceServices() {
         std::shared_ptr<Panel> panel = currentStagePanel(currentWorkspace());
         return panel ? panel->stage()->panelCamera() : nullptr;
     };
-    services.cameraMoved = [] {
+    // Set when the device moved the camera and cleared when the stage layer
+    // was drawn for a picture: a still camera costs no stage render.
+    auto cameraMovedSincePicture = std::make_shared<bool>(false);
+    services.cameraMoved = [cameraMovedSincePicture] {
         QWorkspaceWidget* workspace = currentWorkspace();
         std::shared_ptr<Panel> panel = currentStagePanel(workspace);
         if (!panel)
@@ -55,17 +58,21 @@ TransmitController::Services Transmit::workspaceServices() {
         // its stage layer drawn again.
         panel->setChangedSinceSave(true);
         panel->setStagePreviewChanged(true);
+        *cameraMovedSincePicture = true;
         workspace->updateViewport(false);
     };
-    services.panelImage = [](int width, int height) -> std::shared_ptr<SimpleImage> {
+    services.panelImage = [cameraMovedSincePicture](int width, int height) -> std::shared_ptr<SimpleImage> {
         QWorkspaceWidget* workspace = currentWorkspace();
         Project* project = g_customApplication ? g_customApplication->project() : nullptr;
         if (!workspace || !project || !workspace->panel())
             return nullptr;
         std::shared_ptr<Panel> panel = workspace->panel();
-        // The picture shows the camera where the device moved it.
-        if (panel->stageLoaded() && panel->stagePreviewChanged())
+        // The picture shows the camera where the device, or the user in
+        // the stage view, moved it.
+        if (panel->stageLoaded() && (*cameraMovedSincePicture || workspace->stageLayerStale(panel))) {
             workspace->generatePanelStageLayer(panel);
+            *cameraMovedSincePicture = false;
+        }
         CanvasBaseSettings render;
         render.resetSettings();
         render.setWidth(width);

@@ -259,6 +259,9 @@ void TransmitController::devicePoseMessage(const std::array<float, 16>& pose) {
 bool TransmitController::imageRequest(Connection& connection, int quality, int width, int height) {
     QTcpSocket* socket = connection.socket;
     std::shared_ptr<SimpleImage> image = m_services.panelImage ? m_services.panelImage(width, height) : nullptr;
+    // Drawing the stage may run events, in which the device can go away.
+    if (&connection != find(socket))
+        return false;
     const int channels = image && image->data ? image->channels() : 0;
     if (!image || !image->data || image->width != width || image->height != height ||
         (channels != 3 && channels != 4)) {
