@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -259,4 +262,34 @@ TEST_F(QWorkspaceConnectMenuTest, TheLinkSteersTheCurrentPanelCameraAndSendsItsP
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, kTimeoutMs));
     EXPECT_NE(log.str().find("EMPTY IMAGE!\n"), std::string::npos);
     menu()->transmitAction()->trigger();
+}
+
+TEST_F(QWorkspaceConnectMenuTest, TheConfirmationBoxNamesTheDeviceAndAnswersWithTheButtonPressed) {
+    const TransmitController::Services services = Transmit::workspaceServices();
+    ASSERT_TRUE(services.confirmDevice);
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "Allow" : "Deny");
+        std::vector<bool> answers;
+        services.confirmDevice("192.0.2.7", [&](bool answer) { answers.push_back(answer); });
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible())
+                        box = found;
+                return box != nullptr;
+            },
+            kTimeoutMs));
+        EXPECT_TRUE(box->text().contains("'192.0.2.7'"));
+        // Nothing is answered while the box waits.
+        EXPECT_TRUE(answers.empty());
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == (allow ? "Allow" : "Deny"))
+                button = b;
+        ASSERT_NE(button, nullptr);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, kTimeoutMs));
+        EXPECT_EQ(answers, std::vector<bool>{allow});
+    }
 }
