@@ -2,6 +2,7 @@
 
 #include "UI/Workspaces/QWorkspaceAssetsMenu.h"
 #include "UI/Workspaces/QWorkspaceCanvasMenu.h"
+#include "UI/Workspaces/QWorkspaceConnectMenu.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
@@ -13,6 +14,9 @@
 #include "UI/Workspaces/QWorkspaceWindowMenu.h"
 #include "UI/Workspaces/QWorkspaceWorkspaceMenu.h"
 #include "UI/Workspaces/QWorkspaceHelpMenu.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "UI/QCustomApplication.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,6 +73,10 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
         static_cast<QWorkspaceViewportCanvasMenu*>(add(new QWorkspaceViewportCanvasMenu(this, workspace), false));
     m_viewportStageMenu =
         static_cast<QWorkspaceViewportStageMenu*>(add(new QWorkspaceViewportStageMenu(this, workspace), false));
+    // The companion link is a development feature, decided as the bar is built.
+    const ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
+    if (prefs && prefs->showDevelopmentFeatures())
+        m_connectMenu = static_cast<QWorkspaceConnectMenu*>(add(new QWorkspaceConnectMenu(this, workspace), false));
     m_windowMenu = static_cast<QWorkspaceWindowMenu*>(add(new QWorkspaceWindowMenu(this, workspace), true));
     m_workspaceMenu = static_cast<QWorkspaceWorkspaceMenu*>(add(new QWorkspaceWorkspaceMenu(this, workspace), true));
     m_helpMenu = static_cast<QWorkspaceHelpMenu*>(add(new QWorkspaceHelpMenu(this, workspace), true));
@@ -108,8 +116,13 @@ QWorkspaceMenuBar::QWorkspaceMenuBar(QWidget* parent, QWorkspaceWidget* workspac
 }
 
 std::vector<QWorkspaceMenu*> QWorkspaceMenuBar::refreshedMenus() const {
-    return {m_fileMenu,   m_editMenu,           m_projectMenu,       m_assetsMenu, m_playbackMenu,  m_canvasMenu,
+    std::vector<QWorkspaceMenu*> menus{
+            m_fileMenu,   m_editMenu,           m_projectMenu,       m_assetsMenu, m_playbackMenu,  m_canvasMenu,
             m_stageMenu,  m_viewportCanvasMenu, m_viewportStageMenu, m_windowMenu, m_workspaceMenu, m_helpMenu};
+    // After the View menus, as on the bar.
+    if (m_connectMenu)
+        menus.insert(menus.begin() + 9, m_connectMenu);
+    return menus;
 }
 
 void QWorkspaceMenuBar::setViewportMode(ViewportMode mode) {
@@ -152,6 +165,8 @@ void QWorkspaceMenuBar::setViewportToolContextMode(ViewportToolContextMode mode)
     m_viewportNoneMenu->setUsable(!text);
     m_viewportCanvasMenu->setUsable(!text);
     m_viewportStageMenu->setUsable(!text);
+    if (m_connectMenu)
+        m_connectMenu->setUsable(!text);
     m_windowMenu->setUsable(true);
     m_workspaceMenu->setUsable(true);
     m_helpMenu->setUsable(true);

@@ -19,6 +19,7 @@ class QAction;
 class QMenu;
 class QWorkspaceAssetsMenu;
 class QWorkspaceCanvasMenu;
+class QWorkspaceConnectMenu;
 class QWorkspaceEditMenu;
 class QWorkspaceFileMenu;
 class QWorkspaceMenu;
@@ -90,6 +91,8 @@ public:
     QWorkspaceViewportNoneMenu* viewportNoneMenu() const { return m_viewportNoneMenu; }
     QWorkspaceViewportCanvasMenu* viewportCanvasMenu() const { return m_viewportCanvasMenu; }
     QWorkspaceViewportStageMenu* viewportStageMenu() const { return m_viewportStageMenu; }
+    // Null unless development features were on as the bar was built.
+    QWorkspaceConnectMenu* connectMenu() const { return m_connectMenu; }
     QWorkspaceWindowMenu* windowMenu() const { return m_windowMenu; }
     QWorkspaceWorkspaceMenu* workspaceMenu() const { return m_workspaceMenu; }
     QWorkspaceHelpMenu* helpMenu() const { return m_helpMenu; }
@@ -111,6 +114,7 @@ private:
     QWorkspaceViewportNoneMenu* m_viewportNoneMenu = nullptr;
     QWorkspaceViewportCanvasMenu* m_viewportCanvasMenu = nullptr;
     QWorkspaceViewportStageMenu* m_viewportStageMenu = nullptr;
+    QWorkspaceConnectMenu* m_connectMenu = nullptr;
     QWorkspaceWindowMenu* m_windowMenu = nullptr;
     QWorkspaceWorkspaceMenu* m_workspaceMenu = nullptr;
     QWorkspaceHelpMenu* m_helpMenu = nullptr;

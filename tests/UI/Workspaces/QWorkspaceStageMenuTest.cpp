@@ -21,6 +21,7 @@
 #include "Core/StageMaterial.h"
 #include "UI/QExportProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/Workspaces/QWorkspaceCanvasMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,7 @@ TEST(QWorkspaceStageMenuBuildTest, DevelopmentEntriesExistOnlyWithTheDevelopment
         ASSERT_NE(stageMenu, nullptr);
         // Seventh on the bar, after the Canvas menu.
         EXPECT_EQ(fixture.bar()->actions().value(6), stageMenu->menuAction());
+        EXPECT_EQ(fixture.bar()->actions().value(5), fixture.bar()->canvasMenu()->menuAction());
         EXPECT_EQ(stageMenu->title(), "&Stage");
         EXPECT_TRUE(stageMenu->isTearOffEnabled());
         EXPECT_FALSE(stageMenu->isEnabled());

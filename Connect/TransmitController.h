@@ -1,0 +1,130 @@
+#pragma once
+// The companion-device link: a TCP server that lets a phone or tablet steer
+// the panel camera of the current panel's stage with its own pose and fetch
+// JPEG pictures of the panel. Sockets live on the main thread and are read
+// from readyRead into each connection's bounded message reader, never with a
+// blocking wait.
+//
+// Nobody on the network is trusted: a new device is served only after the
+// user allows its address (the connection stays unread until then), the
+// number of connections is capped, and a connection that breaks the protocol
+// or asks for what cannot be made is closed; the others go on.
+
+#include "Base/Matrix3.h"
+#include "Base/Matrix4.h"
+#include "Base/Vector3.h"
+#include "Connect/TransmitMessages.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class SimpleImage;
+class StageEntryCamera;
+class TransmitPublisher;
+
+class TransmitController : public QObject {
+    Q_OBJECT
+public:
+    // What the link acts on, so that tests can stand in for the workspace.
+    struct Services {
+        // The camera device poses drive; null while there is none.
+        std::function<std::shared_ptr<StageEntryCamera>()> panelCamera;
+        // After the camera moved: redraw the views.
+        std::function<void()> cameraMoved;
+        // The current panel's picture at width x height, 3 or 4 channels;
+        // null or empty when none can be made.
+        std::function<std::shared_ptr<SimpleImage>(int width, int height)> panelImage;
+        // Asks the user whether the device at the address may use the link
+        // and calls answer once with the choice (possibly later).
+        std::function<void(const QString& device, std::function<void(bool allow)> answer)> confirmDevice;
+        // The announcement went live under that name.
+        std::function<void(const QString& domain, const QString& type, const QString& name, int port)> published;
+    };
+
+    static constexpr int kDefaultMaxConnections = 4;
+    // Qt buffers at most this much of a connection's input; the rest waits
+    // in the system until read.
+    static constexpr qint64 kReadBufferSize = 4096;
+    // A peer that leaves this much of our replies unread is closed rather
+    // than let the replies pile up in memory.
+    static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
+
+    explicit TransmitController(Services services, QObject* parent = nullptr);
+    // Ends the link: the service is withdrawn and every socket closed.
+    ~TransmitController() override;
+
+    // Where to listen; any address and a free port unless set before
+    // transmit().
+    void setListenAddress(const QHostAddress& address, quint16 port);
+    void setMaxConnections(int count) { m_maxConnections = count; }
+    // Announces the link on the local network while it listens; off when
+    // false (tests).
+    void setPublishing(bool publish) { m_publish = publish; }
+
+    // Starts listening and publishing. False, logging "T Error in ...", when
+    // listening fails; the link then stays inert.
+    bool transmit();
+
+    bool listening() const;
+    quint16 port() const;
+    int connectionCount() const { return int(m_connections.size()); }
+    // Connections waiting for the user's answer, and the bytes they sent
+    // that are held unread meanwhile.
+    int unconfirmedCount() const;
+    qint64 unconfirmedBytes() const;
+
+    bool cameraActive() const { return m_cameraActive; }
+    const G3D::Matrix4& cameraMatrix() const { return m_cameraMatrix; }
+    // The last pose's position in stage units (metres times 100).
+    G3D::Vector3 devicePosition() const;
+
+private:
+    struct Connection {
+        QTcpSocket* socket = nullptr;
+        QString device;
+        bool allowed = false;
+        TransmitMessages::Reader reader;
+    };
+
+    void acceptConnections();
+    void answerDevice(const QString& device, bool allow);
+    void readConnection(QTcpSocket* socket);
+    // False when the connection was closed while handling the message.
+    bool handle(Connection& connection, const TransmitMessages::Message& message);
+    void cameraActiveMessage(bool active);
+    void devicePoseMessage(const std::array<float, 16>& pose);
+    bool imageRequest(Connection& connection, int quality, int width, int height);
+    void closeConnection(QTcpSocket* socket, const std::string& reason);
+    void forgetConnection(QTcpSocket* socket);
+    Connection* find(QTcpSocket* socket);
+
+    Services m_services;
+    QHostAddress m_listenAddress = QHostAddress::Any;
+    quint16 m_listenPort = 0;
+    int m_maxConnections = kDefaultMaxConnections;
+    bool m_publish = true;
+
+    std::unique_ptr<TransmitPublisher> m_publisher;
+    QTcpServer* m_server = nullptr;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    // Addresses allowed while the link runs, and those being asked about.
+    std::set<QString> m_allowed;
+    std::set<QString> m_asking;
+
+    void* m_jpegHandle = nullptr;
+    std::vector<unsigned char> m_jpegBuffer;
+
+    bool m_cameraActive = false;
+    G3D::Matrix4 m_cameraMatrix;
+    G3D::Vector3 m_cameraTranslationOffset;
+    G3D::Matrix3 m_cameraRotationOffset;
+};

@@ -1,0 +1,423 @@
+#include "Connect/TransmitController.h"
+
+#include "Base/Matrix3.h"
+#include "Connect/TransmitMessages.h"
+#include "Core/Log.h"
+#include "Core/SimpleImage.h"
+#include "Core/StageEntryCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace TransmitMessages;
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+std::vector<char> floats(std::initializer_list<float> values) {
+    std::vector<char> out(values.size() * 4);
+    size_t at = 0;
+    for (float value : values) {
+        std::memcpy(out.data() + at, &value, 4);
+        at += 4;
+    }
+    return out;
+}
+
+std::vector<char> ints(std::initializer_list<int32_t> values) {
+    std::vector<char> out(values.size() * 4);
+    size_t at = 0;
+    for (int32_t value : values) {
+        std::memcpy(out.data() + at, &value, 4);
+        at += 4;
+    }
+    return out;
+}
+
+// A header whose length field says anything, without the payload.
+std::vector<char> header(uint32_t tag, uint64_t length) {
+    std::vector<char> out(kHeaderSize, 0);
+    std::memcpy(out.data(), &tag, 4);
+    std::memcpy(out.data() + 8, &length, 8);
+    return out;
+}
+
+std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<char> kPose = floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, -1, 1});
+
+// A picture whose every pixel differs from its neighbours' by position.
+std::shared_ptr<SimpleImage> gradient(int width, int height) {
+    auto image = std::make_shared<SimpleImage>(width, height, 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = image->data + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            p[0] = (unsigned char)(x * 255 / std::max(1, width - 1));
+            p[1] = (unsigned char)(y * 255 / std::max(1, height - 1));
+            p[2] = 128;
+        }
+    return image;
+}
+
+class TransmitControllerTest : public ::testing::Test {
+protected:
+    enum class Answer { Allow, Deny, Hold };
+
+    void SetUp() override {
+        previousLog = out;
+        out = &log;
+        camera = std::make_shared<StageEntryCamera>("Panel Camera");
+        // A new camera looks down at an angle; start from no turn at all.
+        camera->setRotation(G3D::Matrix3(), false);
+        camera->setTranslation(G3D::Vector3(1, 2, 3), false);
+    }
+    void TearDown() override {
+        clients.clear();
+        controller.reset();
+        out = previousLog;
+    }
+
+    TransmitController& start() {
+        TransmitController::Services services;
+        services.panelCamera = [this] { return camera; };
+        services.cameraMoved = [this] { ++moves; };
+        services.panelImage = [this](int width, int height) -> std::shared_ptr<SimpleImage> {
+            requests.emplace_back(width, height);
+            return noImage ? nullptr : gradient(width, height);
+        };
+        services.confirmDevice = [this](const QString& device, std::function<void(bool)> answer) {
+            asked.push_back(device);
+            if (answer_ == Answer::Hold)
+                held = std::move(answer);
+            else
+                answer(answer_ == Answer::Allow);
+        };
+        controller = std::make_unique<TransmitController>(services);
+        controller->setListenAddress(QHostAddress::LocalHost, 0);
+        controller->setPublishing(false);
+        controller->setMaxConnections(maxConnections);
+        EXPECT_TRUE(controller->transmit());
+        EXPECT_NE(controller->port(), 0);
+        return *controller;
+    }
+
+    // A client connected and taken by the controller.
+    QTcpSocket& connectClient() {
+        const int before = controller->connectionCount();
+        clients.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& client = *clients.back();
+        client.connectToHost(QHostAddress::LocalHost, controller->port());
+        EXPECT_TRUE(client.waitForConnected(kTimeoutMs));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return controller->connectionCount() > before || client.state() != QAbstractSocket::ConnectedState; },
+            kTimeoutMs));
+        return client;
+    }
+
+    static void send(QTcpSocket& client, const std::vector<char>& bytes) {
+        client.write(bytes.data(), qint64(bytes.size()));
+        client.flush();
+    }
+
+    static bool waitClosed(QTcpSocket& client) {
+        return QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, kTimeoutMs);
+    }
+
+    // One image reply: the 8-byte length, then that many bytes.
+    static QByteArray readImageReply(QTcpSocket& client) {
+        if (!QTest::qWaitFor([&] { return client.bytesAvailable() >= 8; }, kTimeoutMs))
+            return {};
+        uint64_t length = 0;
+        const QByteArray head = client.read(8);
+        std::memcpy(&length, head.constData(), 8);
+        if (length == 0 || length > 100'000'000)
+            return {};
+        if (!QTest::qWaitFor([&] { return client.bytesAvailable() >= qint64(length); }, kTimeoutMs))
+            return {};
+        return client.read(qint64(length));
+    }
+
+    std::ostringstream log;
+    std::ostream* previousLog = nullptr;
+    std::shared_ptr<StageEntryCamera> camera;
+    int moves = 0;
+    bool noImage = false;
+    int maxConnections = TransmitController::kDefaultMaxConnections;
+    std::vector<std::pair<int, int>> requests;
+    Answer answer_ = Answer::Allow;
+    std::vector<QString> asked;
+    std::function<void(bool)> held;
+    std::unique_ptr<TransmitController> controller;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+};
+
+void expectNear(const G3D::Vector3& actual, const G3D::Vector3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f);
+}
+
+} // namespace
+
+TEST_F(TransmitControllerTest, PoseBeforeAnyFlagLeavesTheCameraAndFlagThenPoseMovesIt) {
+    start();
+    QTcpSocket& client = connectClient();
+    ASSERT_EQ(asked, std::vector<QString>{"127.0.0.1"});
+    EXPECT_NE(log.str().find("T Accepted new socket from 127.0.0.1:"), std::string::npos);
+
+    send(client, encode(TagDevicePose, kPose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->devicePosition().x != 0; }, kTimeoutMs));
+    expectNear(controller->devicePosition(), G3D::Vector3(50, 25, -100));
+    expectNear(camera->translation(), G3D::Vector3(1, 2, 3));
+    EXPECT_EQ(moves, 0);
+
+    // The flag anchors the device's present pose onto the camera: only the
+    // movement from here on moves the camera.
+    send(client, encode(TagCameraActive, {1}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->cameraActive(); }, kTimeoutMs));
+    const std::vector<char> moved = floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.75f, 0.25f, -1, 1});
+    // 16 extra bytes after the pose are skipped; the next header follows.
+    send(client, encode(TagDevicePose, moved + std::vector<char>(16, 7)) + encode(TagCameraActive, {0}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->cameraActive(); }, kTimeoutMs));
+    EXPECT_EQ(moves, 1);
+    expectNear(camera->translation(), G3D::Vector3(26, 2, 3));
+    // The device's upright frame turned a quarter about z onto the camera's.
+    G3D::Matrix3 rotation;
+    camera->rotation(rotation);
+    EXPECT_LT(rotation.maxDifference(G3D::Matrix3::fromEulerAnglesZXY(1.5707964f, 0, 0)), 1e-4f);
+    EXPECT_NE(log.str().find("TAG_CAMERAACTIVE 1\n"), std::string::npos);
+    EXPECT_NE(log.str().find("TAG_CAMERAACTIVE 0\n"), std::string::npos);
+
+    // Off: poses no longer move the camera.
+    send(client, encode(TagDevicePose, kPose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->devicePosition().x < 60; }, kTimeoutMs));
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(TransmitControllerTest, DeviceMovementFollowsTheCamerasHeading) {
+    // With the camera turned a quarter about y, a step along the device's x
+    // is a step along the camera's own right, which is the stage's -z.
+    camera->setRotation(G3D::Matrix3::rotationY(1.5707964f), false);
+    start();
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagCameraActive, {1}) + encode(TagDevicePose, kPose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves == 1; }, kTimeoutMs));
+    // From the anchor at the device's origin: P = (50, 25, -100) turned by
+    // the quarter turn about y.
+    expectNear(camera->translation(), G3D::Vector3(1 - 100, 2 + 25, 3 - 50));
+}
+
+TEST_F(TransmitControllerTest, ImageRequestAnswersWithLengthAndAJpegOfThePanelImage) {
+    start();
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagImageRequest, ints({90, 640, 480})));
+    const QByteArray jpeg = readImageReply(client);
+    ASSERT_GT(jpeg.size(), 4);
+    EXPECT_EQ(uint8_t(jpeg[0]), 0xFF);
+    EXPECT_EQ(uint8_t(jpeg[1]), 0xD8);
+    EXPECT_EQ(requests, (std::vector<std::pair<int, int>>{{640, 480}}));
+
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(jpeg, "JPG"));
+    ASSERT_EQ(decoded.width(), 640);
+    ASSERT_EQ(decoded.height(), 480);
+    decoded = decoded.convertToFormat(QImage::Format_RGB888);
+    const std::shared_ptr<SimpleImage> expected = gradient(640, 480);
+    double sum = 0;
+    int largest = 0;
+    for (int y = 0; y < 480; ++y) {
+        const uchar* line = decoded.constScanLine(y);
+        for (int i = 0; i < 640 * 3; ++i) {
+            const int d = std::abs(int(line[i]) - int(expected->data[size_t(y) * 640 * 3 + size_t(i)]));
+            sum += d;
+            largest = std::max(largest, d);
+        }
+    }
+    EXPECT_LT(sum / (640.0 * 480 * 3), 2.0);
+    EXPECT_LT(largest, 24);
+    // Nothing else was sent: the reply carries no header.
+    EXPECT_EQ(client.bytesAvailable(), 0);
+
+    // The connection goes on serving.
+    send(client, encode(TagImageRequest, ints({50, 3, 2})));
+    EXPECT_GT(readImageReply(client).size(), 0);
+}
+
+TEST_F(TransmitControllerTest, NoPanelImageLogsAndClosesTheConnection) {
+    noImage = true;
+    start();
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagImageRequest, ints({90, 640, 480})));
+    ASSERT_TRUE(waitClosed(client));
+    EXPECT_NE(log.str().find("EMPTY IMAGE!\n"), std::string::npos);
+    EXPECT_EQ(client.bytesAvailable(), 0);
+    EXPECT_EQ(controller->connectionCount(), 0);
+}
+
+TEST_F(TransmitControllerTest, AFaultClosesOnlyItsConnection) {
+    struct Case {
+        const char* name;
+        std::vector<char> bytes;
+    };
+    const Case cases[] = {
+        {"length 2^63", header(TagDevicePose, uint64_t(1) << 63)},
+        {"width 100000", encode(TagImageRequest, ints({90, 100000, 480}))},
+        {"short payload", encode(TagImageRequest, ints({90, 640}))},
+        {"tag 9", encode(9, {1})},
+    };
+    start();
+    QTcpSocket& good = connectClient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket& bad = connectClient();
+        ASSERT_EQ(controller->connectionCount(), 2);
+        send(bad, c.bytes);
+        EXPECT_TRUE(waitClosed(bad));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 1; }, kTimeoutMs));
+        EXPECT_EQ(bad.bytesAvailable(), 0);
+        // The other device is still served.
+        send(good, encode(TagImageRequest, ints({80, 4, 4})));
+        EXPECT_GT(readImageReply(good).size(), 0);
+        clients.pop_back();
+    }
+    EXPECT_EQ(moves, 0);
+    expectNear(camera->translation(), G3D::Vector3(1, 2, 3));
+    EXPECT_NE(log.str().find("T Closing socket from 127.0.0.1:"), std::string::npos);
+    // One question for the address while the link runs.
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed) {
+    answer_ = Answer::Hold;
+    start();
+    QTcpSocket& client = connectClient();
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(held);
+    const std::vector<char> bytes =
+        encode(TagCameraActive, {1}) + encode(TagDevicePose, kPose) + encode(TagImageRequest, ints({90, 8, 8}));
+    send(client, bytes);
+    // The bytes reached the link and wait there unread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedBytes() == qint64(bytes.size()); }, kTimeoutMs));
+    EXPECT_EQ(controller->unconfirmedCount(), 1);
+    EXPECT_FALSE(controller->cameraActive());
+    expectNear(controller->devicePosition(), G3D::Vector3(0, 0, 0));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(client.bytesAvailable(), 0);
+
+    // A second connection from the same address waits on the same question.
+    QTcpSocket& second = connectClient();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(controller->unconfirmedCount(), 2);
+
+    held(true);
+    EXPECT_GT(readImageReply(client).size(), 0);
+    EXPECT_TRUE(controller->cameraActive());
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(controller->unconfirmedCount(), 0);
+    send(second, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(second).size(), 0);
+}
+
+TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime) {
+    answer_ = Answer::Hold;
+    start();
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagImageRequest, ints({90, 8, 8})));
+    ASSERT_TRUE(held);
+    auto answer = std::move(held);
+    answer(false);
+    ASSERT_TRUE(waitClosed(client));
+    EXPECT_EQ(client.bytesAvailable(), 0);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(controller->connectionCount(), 0);
+    // An answer given twice changes nothing.
+    answer(true);
+
+    connectClient();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(controller->unconfirmedCount(), 1);
+}
+
+TEST_F(TransmitControllerTest, ConnectionsBeyondTheCapAreRefused) {
+    maxConnections = 2;
+    start();
+    QTcpSocket& first = connectClient();
+    QTcpSocket& second = connectClient();
+    ASSERT_EQ(controller->connectionCount(), 2);
+    clients.push_back(std::make_unique<QTcpSocket>());
+    QTcpSocket& third = *clients.back();
+    third.connectToHost(QHostAddress::LocalHost, controller->port());
+    EXPECT_TRUE(waitClosed(third));
+    EXPECT_EQ(controller->connectionCount(), 2);
+    EXPECT_NE(log.str().find("T Refused socket from 127.0.0.1:"), std::string::npos);
+    for (QTcpSocket* client : {&first, &second}) {
+        send(*client, encode(TagImageRequest, ints({90, 2, 2})));
+        EXPECT_GT(readImageReply(*client).size(), 0);
+    }
+    // A place freed is taken again.
+    first.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 1; }, kTimeoutMs));
+    QTcpSocket& fourth = connectClient();
+    EXPECT_EQ(controller->connectionCount(), 2);
+    EXPECT_EQ(fourth.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(TransmitControllerTest, EndingTheLinkClosesEverySocketAndAPortInUseLeavesALinkInert) {
+    start();
+    QTcpSocket& client = connectClient();
+    const quint16 port = controller->port();
+
+    TransmitController other({});
+    other.setListenAddress(QHostAddress::LocalHost, port);
+    other.setPublishing(false);
+    EXPECT_FALSE(other.transmit());
+    EXPECT_FALSE(other.listening());
+    EXPECT_NE(log.str().find("T Error in "), std::string::npos);
+
+    controller.reset();
+    EXPECT_TRUE(waitClosed(client));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(kTimeoutMs));
+}
+
+TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndStillServes) {
+    // Avahi's daemon answers on this socket; where it runs the service is
+    // published instead, which this test does not cover.
+    if (QFileInfo::exists(QStringLiteral("/run/avahi-daemon/socket")))
+        GTEST_SKIP() << "an Avahi daemon runs here";
+    TransmitController::Services services;
+    services.confirmDevice = [](const QString&, std::function<void(bool)> answer) { answer(true); };
+    services.panelImage = [](int width, int height) { return gradient(width, height); };
+    int published = 0;
+    services.published = [&](const QString&, const QString&, const QString&, int) { ++published; };
+    controller = std::make_unique<TransmitController>(services);
+    controller->setListenAddress(QHostAddress::LocalHost, 0);
+    ASSERT_TRUE(controller->transmit());
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(client).size(), 0);
+    const std::string text = log.str();
+    const std::string line =
+        "T Failed to Publish Service: local. _quarvelConnect._tcp. '' port " + std::to_string(controller->port());
+    const size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("T Failed to Publish Service: ", at + 1), std::string::npos);
+    EXPECT_EQ(published, 0);
+}
