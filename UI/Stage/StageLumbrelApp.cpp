@@ -455,6 +455,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     if (CanvasBaseSettings* canvas = m_parentWidget->stageCanvasSettings()) {
         canvas->setWidth(dw);
         canvas->setHeight(dh);
+        // The canvas fitted and centred, as the camera projection fits it.
+        canvas->setLetterboxFit(true);
         canvas->setShowPanelName(S.showStagePanelName());
         canvas->setShowPanelTimeCode(S.showStagePanelTimeCode());
         canvas->setShowPanelFocalLength(S.showStagePanelFocalLength());
@@ -583,10 +585,15 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
     const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
     if (overlays && panelCamera && canvasSettings) {
-        // The canvas above the stage layer.
+        // The canvas above the stage layer, and the dimmed outside of the
+        // canvas rectangle.
         if (S.showStageCanvasForgroundOverlay())
             if (const unsigned above = m_parentWidget->stageCanvasAboveTexture())
                 m_viewOverlays->renderTextureOverlay(rd, *canvasSettings, above, canvasSize, 1.0f, false);
+        if (stagePrefs && stagePrefs->exteriorOpacity() < 1.0f)
+            m_viewOverlays->renderOverscanOverlay(
+                rd, *canvasSettings, G3D::Color4(stagePrefs->exteriorColor(), 1.0f - stagePrefs->exteriorOpacity()),
+                canvasSize);
     }
     if (overlays) {
         if (S.showStageAxisOverlay() && m_camera)

@@ -498,6 +498,49 @@ TEST_F(StageLumbrelAppFrame, DropHoverFillsTheViewInsetByTenPixelsWithTheHighlig
     expectColour(target->at(32, 32), 255, 255, 255, "no hover");
 }
 
+TEST_F(StageLumbrelAppFrame, ThePanelCameraDimsTheViewOutsideAWideCanvas) {
+    ASSERT_TRUE(stagePrefs);
+    CanvasBaseSettings canvas;
+    view.canvas = &canvas;
+    const float savedOpacity = stagePrefs->exteriorOpacity();
+    const G3D::Color3 savedColour = stagePrefs->exteriorColor();
+    stagePrefs->setExteriorOpacity(0.25f);
+    stagePrefs->setExteriorColor(G3D::Color3(1, 0, 0));
+    // A 64 x 32 canvas fills the 64 x 64 view's rows 16 to 47.
+    auto wide = std::make_shared<Panel>("2", 64, 32, project->defaults());
+    Stage* wideStage = wide->stage(false);
+    ASSERT_TRUE(wideStage);
+    wideStage->addStagetoLumbrelScene();
+    auto wideCamera = wideStage->panelCamera();
+    StageCube::placeCamera(*wideCamera);
+    wideCamera->cameraRenderMode = StageEntryCameraRenderModeFast;
+    renderer->setPanel(wide);
+    renderer->setScene(wideStage->scene());
+    renderer->setCamera(wideCamera);
+    G3D::Array<std::shared_ptr<G3D::Surface>> none;
+    target->bind();
+    renderer->paintGL(&device, none);
+    target->read();
+    // Outside: the exterior colour at 0.75 over the background inside.
+    const int inside[3] = {target->at(2, 32)[0], target->at(2, 32)[1], target->at(2, 32)[2]};
+    for (int y : {4, 58}) {
+        const std::string where = "row " + std::to_string(y);
+        expectColour(target->at(2, y), int(std::lround(0.75 * 255 + 0.25 * inside[0])),
+                     int(std::lround(0.25 * inside[1])), int(std::lround(0.25 * inside[2])), where);
+    }
+    EXPECT_LT(inside[0], 200) << "the canvas itself is not dimmed";
+    // Another camera of the same stage sees no canvas rectangle.
+    renderer->setCamera(wideStage->editCamera());
+    wideStage->editCamera()->cameraRenderMode = StageEntryCameraRenderModeFast;
+    StageCube::placeCamera(*wideStage->editCamera());
+    renderer->paintGL(&device, none);
+    target->read();
+    expectColour(target->at(2, 4), inside[0], inside[1], inside[2], "edit camera");
+    stagePrefs->setExteriorOpacity(savedOpacity);
+    stagePrefs->setExteriorColor(savedColour);
+    view.canvas = nullptr;
+}
+
 TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {
     struct Case {
         bool selected;
