@@ -119,6 +119,7 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
     m_lines3 = std::make_shared<DrawGL2FastLine>();
     m_rectFill = std::make_shared<DrawGL2FastRect2D>("unlit2.*");
     m_rectStipple = std::make_shared<DrawGL2FastRect2D>("selectionStipple.*");
+    m_depthCopy = std::make_shared<DrawGL2FastRect2D>("depthCopy.*");
     m_lineBox = std::make_shared<DrawGL2FastLineBox>();
     m_fastShader = G3D::Shader::getShaderFromPattern("fast2.*", false);
     m_unlitShader = G3D::Shader::getShaderFromPattern("unlit2.*", false);
@@ -153,7 +154,7 @@ void StageLumbrelApp::deleteGL() {
     for (const auto& line : {m_lines1, m_lines2, m_lines3})
         if (line)
             line->deleteGL();
-    for (const auto& rect : {m_rectFill, m_rectStipple})
+    for (const auto& rect : {m_rectFill, m_rectStipple, m_depthCopy})
         if (rect)
             rect->deleteGL();
     if (m_lineBox)
@@ -550,8 +551,12 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
 
     // The editing overlays: the transform manipulator over a selection that
     // does not hold the camera itself, and the magic transform's target.
-    if (overlays && m_camera)
-        renderEditingOverlays(rd, stage, cw, ch, M == StageEntryCameraRenderModeHigh ? gamma : 1.0f, p);
+    if (overlays && m_camera) {
+        const bool high = M == StageEntryCameraRenderModeHigh;
+        if (high)
+            rebindView();
+        renderEditingOverlays(rd, stage, cw, ch, high ? gamma : 1.0f, p, high);
+    }
 
     rd->pushState();
     rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);

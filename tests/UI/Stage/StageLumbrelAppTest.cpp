@@ -23,6 +23,7 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Stage/StageRenderView.h"
+#include "UI/Stage/TransformManipulator.h"
 #include "Viewport/CanvasBaseSettings.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,10 @@ struct PlainView : StageRenderView {
     G3D::Vector2 mousePressPosition() const override { return {}; }
     G3D::Vector2 mouseCurrentPosition() const override { return {}; }
     bool dropHover() const override { return hover; }
+    std::shared_ptr<TransformManipulator> transformManipulator() const override { return manipulator; }
     bool hover = false;
     CanvasBaseSettings* canvas = nullptr;
+    std::shared_ptr<TransformManipulator> manipulator;
 };
 
 // Points the log at a string for one test.
@@ -854,6 +857,41 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
         EXPECT_GT(top, 100) << "camera type " << int(type);
         EXPECT_EQ(bottom, 0) << "camera type " << int(type);
     }
+}
+
+TEST_F(StageLumbrelAppFrame, TheManipulatorOfTheDeferredRoadMeetsTheSceneDepthTheRightWayUp) {
+    // The cube above the centre: the depth of the wrong way up would lie
+    // in the lower half.
+    model->setTranslation(G3D::Vector3(0, 0.7f, 0));
+    frameSurfaces.clear();
+    G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    view.manipulator = std::make_shared<TransformManipulator>();
+    view.manipulator->setEnabled(true);
+    stage->stageEntriesSelected() = {model->uuid()};
+    // The handles, drawn over the same depth with the same projection,
+    // leave the same depth buffer behind in both qualities.
+    std::vector<float> depth[2];
+    const StageEntryCameraRenderMode modes[2] = {StageEntryCameraRenderModeFast, StageEntryCameraRenderModeHigh};
+    for (int i = 0; i < 2; ++i) {
+        frame(modes[i]);
+        target->bind();
+        depth[i].assign(64 * 64, 0.0f);
+        device.gl()->glReadPixels(0, 0, 64, 64, GL_DEPTH_COMPONENT, GL_FLOAT, depth[i].data());
+    }
+    view.manipulator.reset();
+    stage->stageEntriesSelected().clear();
+    int top = 0, bottom = 0, differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const size_t i = size_t(y) * 64 + size_t(x); // bottom row first
+            if (depth[1][i] < 0.999f)
+                ++(y >= 32 ? top : bottom);
+            if (std::abs(depth[1][i] - depth[0][i]) > 1e-3f)
+                ++differ;
+        }
+    EXPECT_GT(top, 100);
+    EXPECT_LE(differ, 20) << "top " << top << " bottom " << bottom;
+    EXPECT_EQ(device.gl()->glGetError(), GLenum(GL_NO_ERROR));
 }
 
 } // namespace
