@@ -433,6 +433,7 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         logStream() << "rd->clear 2\n";
         return;
     }
+    m_showSelection = overlays;
     const ProjectSettings& S = *m_project->settings();
     const int cw = m_panel->canvasWidth();
     const int ch = m_panel->canvasHeight();

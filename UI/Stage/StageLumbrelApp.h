@@ -219,4 +219,7 @@ private:
     std::shared_ptr<G3D::Texture> m_depthTexture;
     std::shared_ptr<G3D::AmbientOcclusion> m_ambientOcclusion;
     bool m_projectionFlipped = false;
+    // Off while a frame is drawn without overlays (the panel's stage layer):
+    // the selection is the stage editor's, not part of the drawing.
+    bool m_showSelection = true;
 };

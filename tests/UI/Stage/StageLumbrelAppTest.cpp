@@ -894,4 +894,35 @@ TEST_F(StageLumbrelAppFrame, TheManipulatorOfTheDeferredRoadMeetsTheSceneDepthTh
     EXPECT_EQ(device.gl()->glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(StageLumbrelAppFrame, AFrameWithoutOverlaysLeavesTheSelectionOut) {
+    stage->stageEntriesSelected() = {model->uuid()};
+    // The highlight of the selection: amber (0.95, 0.7, 0).
+    const auto amberPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = target->at(x, y);
+                n += p[0] > 150 && p[1] > 100 && p[2] < 60 && p[0] > p[1] ? 1 : 0;
+            }
+        return n;
+    };
+    for (auto mode : {StageEntryCameraRenderModeWireframe, StageEntryCameraRenderModeFast,
+                      StageEntryCameraRenderModeHigh, StageEntryCameraRenderModeBoundingBox}) {
+        frameCamera->cameraRenderMode = mode;
+        for (bool overlays : {true, false}) {
+            target->bind();
+            device.pushState();
+            renderer->setupCameraProjection(&device, frameCamera, 64, 64, false);
+            renderer->renderFrame(&device, frameSurfaces, overlays);
+            device.popState();
+            target->read();
+            if (overlays)
+                EXPECT_GT(amberPixels(), 20) << "mode " << int(mode);
+            else
+                EXPECT_EQ(amberPixels(), 0) << "mode " << int(mode);
+        }
+    }
+    stage->stageEntriesSelected().clear();
+}
+
 } // namespace
