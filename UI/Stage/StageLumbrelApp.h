@@ -118,10 +118,9 @@ public:
     void renderCanvasGuides(G3D::RenderDevice* rd, int canvasWidth, int canvasHeight,
                             CanvasBaseSettings* canvasSettings);
     // The parent view's transform manipulator and magic transform target
-    // (StageEditingOverlays.cpp).
-    // With sceneDepth the deferred road's depth is written into the bound
-    // target first, so that the manipulator is hidden where the scene is
-    // nearer, as in the other qualities.
+    // (StageEditingOverlays.cpp). With sceneDepth the deferred road's depth
+    // is written into the bound target first, so that the scene hides the
+    // manipulator where it is nearer, as in the other qualities.
     void renderEditingOverlays(G3D::RenderDevice* rd, Stage* stage, int canvasWidth, int canvasHeight,
                                float colourExponent, float pixelScale, bool sceneDepth = false);
     // The deferred road's depth texture into the bound target's depth
