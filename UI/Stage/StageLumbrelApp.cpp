@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "App/App/Preferences/ViewGridsPreferences.h"
 #include "Base/Camera.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
@@ -29,6 +30,7 @@
 #include "Core/StageEntryCamera.h"
 #include "UI/Stage/StageRenderView.h"
 #include "Viewport/CanvasBaseSettings.h"
+#include "Viewport/CanvasGridsGLSettings.h"
 #include "Viewport/DrawGL2FastLine.h"
 #include "Viewport/DrawGL2FastLineBox.h"
 #include "Viewport/DrawGL2FastRect2D.h"
@@ -466,6 +468,24 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         canvas->setShowPanelAction(S.showStagePanelAction());
         canvas->setShowPanelCamera(S.showStagePanelCamera());
         canvas->setShowPanelTagColor(false);
+        // The grids the stage preferences choose (the quick options edit
+        // them), drawn over the panel camera's canvas.
+        const Application* current = Application::current();
+        const ApplicationPreferences* preferences = current ? current->preferences() : nullptr;
+        if (const StagePreferences* stagePreferences = preferences ? preferences->stage().get() : nullptr) {
+            const ViewGridsPreferences& from = stagePreferences->grids();
+            CanvasGridsGLSettings& to = canvas->gridsSettings();
+            to.enableSubdivisions = from.enableSubdivisions;
+            to.enableMeasured = from.enableMeasured;
+            to.xSubdivisions = from.xSubdivisions;
+            to.ySubdivisions = from.ySubdivisions;
+            to.colorSubdivision = from.colorSubdivision;
+            to.fillModeSubdivisions = from.fillModeSubdivisions;
+            to.xSizeMeasured = from.xSizeMeasured;
+            to.ySizeMeasured = from.ySizeMeasured;
+            to.colorMeasured = from.colorMeasured;
+            to.fillModeMeasured = from.fillModeMeasured;
+        }
     }
     rd->clear(true, true, true);
     if (rd->gl())

@@ -925,4 +925,36 @@ TEST_F(StageLumbrelAppFrame, AFrameWithoutOverlaysLeavesTheSelectionOut) {
     stage->stageEntriesSelected().clear();
 }
 
+TEST_F(StageLumbrelAppFrame, TheViewsCanvasSettingsTakeTheStagePreferencesGrids) {
+    ASSERT_TRUE(stagePrefs);
+    CanvasBaseSettings canvas;
+    view.canvas = &canvas;
+    const ViewGridsPreferences saved = stagePrefs->grids();
+    ViewGridsPreferences& grids = stagePrefs->grids();
+    grids.enableSubdivisions = false;
+    grids.enableMeasured = true;
+    grids.xSubdivisions = 5;
+    grids.ySubdivisions = 7;
+    grids.colorSubdivision = G3D::Color4(0.25f, 0.5f, 0.75f, 1.0f);
+    grids.fillModeSubdivisions = 2;
+    grids.xSizeMeasured = 40;
+    grids.ySizeMeasured = 60;
+    grids.colorMeasured = G3D::Color4(1.0f, 0.5f, 0.0f, 0.5f);
+    grids.fillModeMeasured = 1;
+    frame(StageEntryCameraRenderModeFast);
+    const CanvasGridsGLSettings& copied = canvas.gridsSettings();
+    EXPECT_FALSE(copied.enableSubdivisions);
+    EXPECT_TRUE(copied.enableMeasured);
+    EXPECT_EQ(copied.xSubdivisions, 5);
+    EXPECT_EQ(copied.ySubdivisions, 7);
+    EXPECT_EQ(copied.colorSubdivision, grids.colorSubdivision);
+    EXPECT_EQ(copied.fillModeSubdivisions, 2);
+    EXPECT_EQ(copied.xSizeMeasured, 40);
+    EXPECT_EQ(copied.ySizeMeasured, 60);
+    EXPECT_EQ(copied.colorMeasured, grids.colorMeasured);
+    EXPECT_EQ(copied.fillModeMeasured, 1);
+    grids = saved;
+    view.canvas = nullptr;
+}
+
 } // namespace
