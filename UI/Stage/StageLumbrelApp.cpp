@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "App/App/Preferences/ViewGridsPreferences.h"
 #include "Base/Camera.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
@@ -29,6 +30,7 @@
 #include "Core/StageEntryCamera.h"
 #include "UI/Stage/StageRenderView.h"
 #include "Viewport/CanvasBaseSettings.h"
+#include "Viewport/CanvasGridsGLSettings.h"
 #include "Viewport/DrawGL2FastLine.h"
 #include "Viewport/DrawGL2FastLineBox.h"
 #include "Viewport/DrawGL2FastRect2D.h"
@@ -119,6 +121,7 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
     m_lines3 = std::make_shared<DrawGL2FastLine>();
     m_rectFill = std::make_shared<DrawGL2FastRect2D>("unlit2.*");
     m_rectStipple = std::make_shared<DrawGL2FastRect2D>("selectionStipple.*");
+    m_depthCopy = std::make_shared<DrawGL2FastRect2D>("depthCopy.*");
     m_lineBox = std::make_shared<DrawGL2FastLineBox>();
     m_fastShader = G3D::Shader::getShaderFromPattern("fast2.*", false);
     m_unlitShader = G3D::Shader::getShaderFromPattern("unlit2.*", false);
@@ -153,7 +156,7 @@ void StageLumbrelApp::deleteGL() {
     for (const auto& line : {m_lines1, m_lines2, m_lines3})
         if (line)
             line->deleteGL();
-    for (const auto& rect : {m_rectFill, m_rectStipple})
+    for (const auto& rect : {m_rectFill, m_rectStipple, m_depthCopy})
         if (rect)
             rect->deleteGL();
     if (m_lineBox)
@@ -432,6 +435,7 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         logStream() << "rd->clear 2\n";
         return;
     }
+    m_showSelection = overlays;
     const ProjectSettings& S = *m_project->settings();
     const int cw = m_panel->canvasWidth();
     const int ch = m_panel->canvasHeight();
@@ -455,6 +459,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     if (CanvasBaseSettings* canvas = m_parentWidget->stageCanvasSettings()) {
         canvas->setWidth(dw);
         canvas->setHeight(dh);
+        // The canvas fitted and centred, as the camera projection fits it.
+        canvas->setLetterboxFit(true);
         canvas->setShowPanelName(S.showStagePanelName());
         canvas->setShowPanelTimeCode(S.showStagePanelTimeCode());
         canvas->setShowPanelFocalLength(S.showStagePanelFocalLength());
@@ -462,6 +468,24 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         canvas->setShowPanelAction(S.showStagePanelAction());
         canvas->setShowPanelCamera(S.showStagePanelCamera());
         canvas->setShowPanelTagColor(false);
+        // The grids the stage preferences choose (the quick options edit
+        // them), drawn over the panel camera's canvas.
+        const Application* current = Application::current();
+        const ApplicationPreferences* preferences = current ? current->preferences() : nullptr;
+        if (const StagePreferences* stagePreferences = preferences ? preferences->stage().get() : nullptr) {
+            const ViewGridsPreferences& from = stagePreferences->grids();
+            CanvasGridsGLSettings& to = canvas->gridsSettings();
+            to.enableSubdivisions = from.enableSubdivisions;
+            to.enableMeasured = from.enableMeasured;
+            to.xSubdivisions = from.xSubdivisions;
+            to.ySubdivisions = from.ySubdivisions;
+            to.colorSubdivision = from.colorSubdivision;
+            to.fillModeSubdivisions = from.fillModeSubdivisions;
+            to.xSizeMeasured = from.xSizeMeasured;
+            to.ySizeMeasured = from.ySizeMeasured;
+            to.colorMeasured = from.colorMeasured;
+            to.fillModeMeasured = from.fillModeMeasured;
+        }
     }
     rd->clear(true, true, true);
     if (rd->gl())
@@ -548,8 +572,12 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
 
     // The editing overlays: the transform manipulator over a selection that
     // does not hold the camera itself, and the magic transform's target.
-    if (overlays && m_camera)
-        renderEditingOverlays(rd, stage, cw, ch, M == StageEntryCameraRenderModeHigh ? gamma : 1.0f, p);
+    if (overlays && m_camera) {
+        const bool high = M == StageEntryCameraRenderModeHigh;
+        if (high)
+            rebindView();
+        renderEditingOverlays(rd, stage, cw, ch, high ? gamma : 1.0f, p, high);
+    }
 
     rd->pushState();
     rd->setBlendFunc(G3D::RenderDevice::BLEND_SRC_ALPHA, G3D::RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
@@ -583,10 +611,15 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
     const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
     const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
     if (overlays && panelCamera && canvasSettings) {
-        // The canvas above the stage layer.
+        // The canvas above the stage layer, and the dimmed outside of the
+        // canvas rectangle.
         if (S.showStageCanvasForgroundOverlay())
             if (const unsigned above = m_parentWidget->stageCanvasAboveTexture())
                 m_viewOverlays->renderTextureOverlay(rd, *canvasSettings, above, canvasSize, 1.0f, false);
+        if (stagePrefs && stagePrefs->exteriorOpacity() < 1.0f)
+            m_viewOverlays->renderOverscanOverlay(
+                rd, *canvasSettings, G3D::Color4(stagePrefs->exteriorColor(), 1.0f - stagePrefs->exteriorOpacity()),
+                canvasSize);
     }
     if (overlays) {
         if (S.showStageAxisOverlay() && m_camera)

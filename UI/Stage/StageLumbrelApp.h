@@ -118,9 +118,14 @@ public:
     void renderCanvasGuides(G3D::RenderDevice* rd, int canvasWidth, int canvasHeight,
                             CanvasBaseSettings* canvasSettings);
     // The parent view's transform manipulator and magic transform target
-    // (StageEditingOverlays.cpp).
+    // (StageEditingOverlays.cpp). With sceneDepth the deferred road's depth
+    // is written into the bound target first, so that the scene hides the
+    // manipulator where it is nearer, as in the other qualities.
     void renderEditingOverlays(G3D::RenderDevice* rd, Stage* stage, int canvasWidth, int canvasHeight,
-                               float colourExponent, float pixelScale);
+                               float colourExponent, float pixelScale, bool sceneDepth = false);
+    // The deferred road's depth texture into the bound target's depth
+    // buffer, the right way up; the colour is left alone.
+    void writeSceneDepth(G3D::RenderDevice* rd);
     virtual void renderDebugInfo() {}
 
     // The point lists the glyphs draw (independent segments, or for a spot
@@ -193,6 +198,8 @@ private:
     std::shared_ptr<DrawGL2FastLine> m_lines3;
     std::shared_ptr<DrawGL2FastRect2D> m_rectFill;
     std::shared_ptr<DrawGL2FastRect2D> m_rectStipple;
+    // Writes the deferred road's depth into the view's depth buffer.
+    std::shared_ptr<DrawGL2FastRect2D> m_depthCopy;
     std::shared_ptr<DrawGL2FastLineBox> m_lineBox;
     std::shared_ptr<G3D::Light> m_cameraLight;
     std::shared_ptr<G3D::Texture> m_environmentMap;
@@ -211,4 +218,7 @@ private:
     std::shared_ptr<G3D::Texture> m_depthTexture;
     std::shared_ptr<G3D::AmbientOcclusion> m_ambientOcclusion;
     bool m_projectionFlipped = false;
+    // Off while a frame is drawn without overlays (the panel's stage layer):
+    // the selection is the stage editor's, not part of the drawing.
+    bool m_showSelection = true;
 };

@@ -95,7 +95,7 @@ G3D::Color4 powColour(const G3D::Color4& c, float gamma) {
 void StageLumbrelApp::renderSelectionOverlay(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface>>& surfaces,
                                              int renderMode, const G3D::Color4& selectedColour,
                                              const G3D::Color4& descendantColour, float width) {
-    if (!rd || !m_panel || !m_unlitOffsetShader)
+    if (!rd || !m_panel || !m_unlitOffsetShader || !m_showSelection)
         return;
     Stage* stage = m_panel->stageLoaded() ? m_panel->stage(false) : nullptr;
     if (!stage || stage->stageEntriesSelected().empty())
@@ -238,7 +238,7 @@ void StageLumbrelApp::renderBoundingBox(G3D::RenderDevice* rd, std::shared_ptr<S
     }
     for (const std::string& uuid : stage->stageEntriesSelected()) {
         auto it = stage->stageEntries().find(uuid);
-        if (it == stage->stageEntries().end())
+        if (!m_showSelection || it == stage->stageEntries().end())
             continue;
         G3D::AABox box;
         it->second->boundingBox(box, false, false, true);

@@ -177,6 +177,16 @@ CanvasBaseSettings* QStageGLWidget::stageCanvasSettings() const {
     return hub ? &hub->glWidgetStageCanvasGLSettings() : nullptr;
 }
 
+unsigned QStageGLWidget::stageCanvasBelowTexture() const {
+    WorkspaceGL* hub = m_workspace ? m_workspace->gl() : nullptr;
+    return hub ? hub->glStageCanvasBelowTexture() : 0;
+}
+
+unsigned QStageGLWidget::stageCanvasAboveTexture() const {
+    WorkspaceGL* hub = m_workspace ? m_workspace->gl() : nullptr;
+    return hub ? hub->glStageCanvasAboveTexture() : 0;
+}
+
 // --- GL set-up ---
 
 void QStageGLWidget::initializeGL() {

@@ -121,6 +121,8 @@ public:
     unsigned viewFramebuffer() const override { return m_exposureFramebuffer; }
     std::shared_ptr<G3D::Texture> exposureTexture() const override { return m_exposureTexture; }
     CanvasBaseSettings* stageCanvasSettings() const override;
+    unsigned stageCanvasBelowTexture() const override;
+    unsigned stageCanvasAboveTexture() const override;
     int marqueeState() const override { return m_marqueeShown; }
     bool dropHover() const override { return m_dropHover; }
     unsigned exposureFramebuffer() const { return m_exposureFramebuffer; }

@@ -655,6 +655,9 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     rd->setWindowSize(width, height);
     rd->setViewport(G3D::Rect2D::xywh(0, 0, float(width), float(height)));
     renderer->setupCameraProjection(rd, camera, panel->canvasWidth(), panel->canvasHeight(), false);
+    // Only the deferred road updates the occlusion and the shadow maps.
+    if (camera && camera->cameraRenderMode == StageEntryCameraRenderModeHigh)
+        logStream() << "computeShadows: ----- \n";
     renderer->renderFrame(rd, surfaces, false);
 
     QOpenGLFunctions_2_1* gl = rd->gl();

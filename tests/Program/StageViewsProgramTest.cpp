@@ -28,6 +28,18 @@ int backgroundPixels(const QList<quint32>& row) {
     }));
 }
 
+// The part of a view's middle row that the project's 320 x 180 canvas
+// covers: the canvas is fitted into the view and centred, and the panel
+// camera dims the view around it.
+QRect canvasRow(const QRect& view) {
+    const int y = view.center().y();
+    if (view.width() * 180 > view.height() * 320) {
+        const int w = view.height() * 320 / 180;
+        return QRect(view.left() + (view.width() - w) / 2, y, w, 1);
+    }
+    return QRect(view.left(), y, view.width(), 1);
+}
+
 // The stage toolbar's buttons are checkable: "check box" to the reader.
 bool isButton(const AccessibleWidget& w) { return w.role.contains("button") || w.role == "check box"; }
 
@@ -61,14 +73,6 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
 
     ASSERT_TRUE(chooseViewMode("Stage")) << describe();
     ASSERT_TRUE(waitForLog("Run Command: \"Stage Workspace Mode\"", 1)) << quarvel.standardError().toStdString();
-    // The stage fills the single view: its background colour along the
-    // middle row.
-    const bool stageDrawn = quarvel.pollUntil(
-        [&] { return backgroundPixels(quarvel.screenRow(frame.left(), middle - 60, frame.width())) > 100; },
-        kTimeoutMs);
-    EXPECT_TRUE(screenshot("single"));
-    ASSERT_TRUE(stageDrawn) << describe();
-
     // The stage views showing, by their accessible names, once exactly
     // `count` of them are on the screen.
     const auto waitForViews = [&](int count) {
@@ -84,13 +88,20 @@ TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
             kTimeoutMs);
         return views;
     };
-    // Every view draws the stage: its background along the view's middle row.
+    // Every view draws the stage: its background along the part of the
+    // view's middle row inside the canvas.
     const auto everyViewDrawn = [&](const QList<QRect>& views) {
         return std::all_of(views.begin(), views.end(), [&](const QRect& v) {
-            return backgroundPixels(quarvel.screenRow(v.left(), v.center().y(), v.width())) > v.width() / 4;
+            const QRect row = canvasRow(v);
+            return backgroundPixels(quarvel.screenRow(row.left(), row.top(), row.width())) > row.width() / 4;
         });
     };
-    ASSERT_EQ(waitForViews(1).size(), 1) << describe();
+    // The stage fills the single view.
+    const QList<QRect> single = waitForViews(1);
+    ASSERT_EQ(single.size(), 1) << describe();
+    const bool stageDrawn = quarvel.pollUntil([&] { return everyViewDrawn(single); }, kTimeoutMs);
+    EXPECT_TRUE(screenshot("single"));
+    ASSERT_TRUE(stageDrawn) << describe();
     // A button of the stage toolbar, after its "Layout:" label (a palette
     // has buttons of the same short names).
     const auto layoutButton = [&](const QString& name) {

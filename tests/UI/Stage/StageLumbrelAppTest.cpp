@@ -23,6 +23,7 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Stage/StageRenderView.h"
+#include "UI/Stage/TransformManipulator.h"
 #include "Viewport/CanvasBaseSettings.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,10 @@ struct PlainView : StageRenderView {
     G3D::Vector2 mousePressPosition() const override { return {}; }
     G3D::Vector2 mouseCurrentPosition() const override { return {}; }
     bool dropHover() const override { return hover; }
+    std::shared_ptr<TransformManipulator> transformManipulator() const override { return manipulator; }
     bool hover = false;
     CanvasBaseSettings* canvas = nullptr;
+    std::shared_ptr<TransformManipulator> manipulator;
 };
 
 // Points the log at a string for one test.
@@ -498,6 +501,49 @@ TEST_F(StageLumbrelAppFrame, DropHoverFillsTheViewInsetByTenPixelsWithTheHighlig
     expectColour(target->at(32, 32), 255, 255, 255, "no hover");
 }
 
+TEST_F(StageLumbrelAppFrame, ThePanelCameraDimsTheViewOutsideAWideCanvas) {
+    ASSERT_TRUE(stagePrefs);
+    CanvasBaseSettings canvas;
+    view.canvas = &canvas;
+    const float savedOpacity = stagePrefs->exteriorOpacity();
+    const G3D::Color3 savedColour = stagePrefs->exteriorColor();
+    stagePrefs->setExteriorOpacity(0.25f);
+    stagePrefs->setExteriorColor(G3D::Color3(1, 0, 0));
+    // A 64 x 32 canvas fills the 64 x 64 view's rows 16 to 47.
+    auto wide = std::make_shared<Panel>("2", 64, 32, project->defaults());
+    Stage* wideStage = wide->stage(false);
+    ASSERT_TRUE(wideStage);
+    wideStage->addStagetoLumbrelScene();
+    auto wideCamera = wideStage->panelCamera();
+    StageCube::placeCamera(*wideCamera);
+    wideCamera->cameraRenderMode = StageEntryCameraRenderModeFast;
+    renderer->setPanel(wide);
+    renderer->setScene(wideStage->scene());
+    renderer->setCamera(wideCamera);
+    G3D::Array<std::shared_ptr<G3D::Surface>> none;
+    target->bind();
+    renderer->paintGL(&device, none);
+    target->read();
+    // Outside: the exterior colour at 0.75 over the background inside.
+    const int inside[3] = {target->at(2, 32)[0], target->at(2, 32)[1], target->at(2, 32)[2]};
+    for (int y : {4, 58}) {
+        const std::string where = "row " + std::to_string(y);
+        expectColour(target->at(2, y), int(std::lround(0.75 * 255 + 0.25 * inside[0])),
+                     int(std::lround(0.25 * inside[1])), int(std::lround(0.25 * inside[2])), where);
+    }
+    EXPECT_LT(inside[0], 200) << "the canvas itself is not dimmed";
+    // Another camera of the same stage sees no canvas rectangle.
+    renderer->setCamera(wideStage->editCamera());
+    wideStage->editCamera()->cameraRenderMode = StageEntryCameraRenderModeFast;
+    StageCube::placeCamera(*wideStage->editCamera());
+    renderer->paintGL(&device, none);
+    target->read();
+    expectColour(target->at(2, 4), inside[0], inside[1], inside[2], "edit camera");
+    stagePrefs->setExteriorOpacity(savedOpacity);
+    stagePrefs->setExteriorColor(savedColour);
+    view.canvas = nullptr;
+}
+
 TEST_F(StageLumbrelAppFrame, BoundingBoxDrawsTheSelectedBoxLastInTheSelectedColour) {
     struct Case {
         bool selected;
@@ -811,6 +857,104 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
         EXPECT_GT(top, 100) << "camera type " << int(type);
         EXPECT_EQ(bottom, 0) << "camera type " << int(type);
     }
+}
+
+TEST_F(StageLumbrelAppFrame, TheManipulatorOfTheDeferredRoadMeetsTheSceneDepthTheRightWayUp) {
+    // The cube above the centre: the depth of the wrong way up would lie
+    // in the lower half.
+    model->setTranslation(G3D::Vector3(0, 0.7f, 0));
+    frameSurfaces.clear();
+    G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    view.manipulator = std::make_shared<TransformManipulator>();
+    view.manipulator->setEnabled(true);
+    stage->stageEntriesSelected() = {model->uuid()};
+    // The handles, drawn over the same depth with the same projection,
+    // leave the same depth buffer behind in both qualities.
+    std::vector<float> depth[2];
+    const StageEntryCameraRenderMode modes[2] = {StageEntryCameraRenderModeFast, StageEntryCameraRenderModeHigh};
+    for (int i = 0; i < 2; ++i) {
+        frame(modes[i]);
+        target->bind();
+        depth[i].assign(64 * 64, 0.0f);
+        device.gl()->glReadPixels(0, 0, 64, 64, GL_DEPTH_COMPONENT, GL_FLOAT, depth[i].data());
+    }
+    view.manipulator.reset();
+    stage->stageEntriesSelected().clear();
+    int top = 0, bottom = 0, differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const size_t i = size_t(y) * 64 + size_t(x); // bottom row first
+            if (depth[1][i] < 0.999f)
+                ++(y >= 32 ? top : bottom);
+            if (std::abs(depth[1][i] - depth[0][i]) > 1e-3f)
+                ++differ;
+        }
+    EXPECT_GT(top, 100);
+    EXPECT_LE(differ, 20) << "top " << top << " bottom " << bottom;
+    EXPECT_EQ(device.gl()->glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(StageLumbrelAppFrame, AFrameWithoutOverlaysLeavesTheSelectionOut) {
+    stage->stageEntriesSelected() = {model->uuid()};
+    // The highlight of the selection: amber (0.95, 0.7, 0).
+    const auto amberPixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = target->at(x, y);
+                n += p[0] > 150 && p[1] > 100 && p[2] < 60 && p[0] > p[1] ? 1 : 0;
+            }
+        return n;
+    };
+    for (auto mode : {StageEntryCameraRenderModeWireframe, StageEntryCameraRenderModeFast,
+                      StageEntryCameraRenderModeHigh, StageEntryCameraRenderModeBoundingBox}) {
+        frameCamera->cameraRenderMode = mode;
+        for (bool overlays : {true, false}) {
+            target->bind();
+            device.pushState();
+            renderer->setupCameraProjection(&device, frameCamera, 64, 64, false);
+            renderer->renderFrame(&device, frameSurfaces, overlays);
+            device.popState();
+            target->read();
+            if (overlays)
+                EXPECT_GT(amberPixels(), 20) << "mode " << int(mode);
+            else
+                EXPECT_EQ(amberPixels(), 0) << "mode " << int(mode);
+        }
+    }
+    stage->stageEntriesSelected().clear();
+}
+
+TEST_F(StageLumbrelAppFrame, TheViewsCanvasSettingsTakeTheStagePreferencesGrids) {
+    ASSERT_TRUE(stagePrefs);
+    CanvasBaseSettings canvas;
+    view.canvas = &canvas;
+    const ViewGridsPreferences saved = stagePrefs->grids();
+    ViewGridsPreferences& grids = stagePrefs->grids();
+    grids.enableSubdivisions = false;
+    grids.enableMeasured = true;
+    grids.xSubdivisions = 5;
+    grids.ySubdivisions = 7;
+    grids.colorSubdivision = G3D::Color4(0.25f, 0.5f, 0.75f, 1.0f);
+    grids.fillModeSubdivisions = 2;
+    grids.xSizeMeasured = 40;
+    grids.ySizeMeasured = 60;
+    grids.colorMeasured = G3D::Color4(1.0f, 0.5f, 0.0f, 0.5f);
+    grids.fillModeMeasured = 1;
+    frame(StageEntryCameraRenderModeFast);
+    const CanvasGridsGLSettings& copied = canvas.gridsSettings();
+    EXPECT_FALSE(copied.enableSubdivisions);
+    EXPECT_TRUE(copied.enableMeasured);
+    EXPECT_EQ(copied.xSubdivisions, 5);
+    EXPECT_EQ(copied.ySubdivisions, 7);
+    EXPECT_EQ(copied.colorSubdivision, grids.colorSubdivision);
+    EXPECT_EQ(copied.fillModeSubdivisions, 2);
+    EXPECT_EQ(copied.xSizeMeasured, 40);
+    EXPECT_EQ(copied.ySizeMeasured, 60);
+    EXPECT_EQ(copied.colorMeasured, grids.colorMeasured);
+    EXPECT_EQ(copied.fillModeMeasured, 1);
+    grids = saved;
+    view.canvas = nullptr;
 }
 
 } // namespace

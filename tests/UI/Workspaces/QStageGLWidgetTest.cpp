@@ -14,6 +14,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/ProjectSettings.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageToolsSettings.h"
@@ -290,6 +291,70 @@ TEST_F(StageViewsTest, APixelDoubledViewFillsItsWholeWindow) {
             const uint8_t* face = at(*p, W / 2, y);
             EXPECT_GT(int(face[0]) + face[1] + face[2], 3 * 120) << (p == &full ? "full " : "doubled ") << y;
         }
+}
+
+TEST_F(StageViewsTest, ThePanelCameraShowsTheCanvasPicturesBelowAndAboveTheStage) {
+    addCube();
+    std::shared_ptr<Panel> panel = workspace.panel();
+    Canvas* canvas = panel->canvas(true);
+    ASSERT_TRUE(canvas);
+    const std::shared_ptr<Layer> stageLayer = canvas->getStageLayer();
+    ASSERT_TRUE(stageLayer);
+    std::shared_ptr<ProjectSettings> settings = g_customApplication->project()->settings();
+    settings->setShowStageGrid(false);
+    switchMode(true);
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    view->setActiveCameraType(StageCameraPanel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 5000));
+    WorkspaceGL* hub = workspace.gl();
+
+    // A red layer below the stage layer and a green one above it, each
+    // covering the whole 64 x 32 canvas.
+    auto below = std::make_shared<Layer>("Below");
+    below->fillColorLayer(0, 0, panel->canvasWidth(), panel->canvasHeight(), 200, 10, 10, 255);
+    canvas->addLayer(below, stageLayer->uuid(), true, false);
+    auto above = std::make_shared<Layer>("Above");
+    above->fillColorLayer(0, 0, panel->canvasWidth(), panel->canvasHeight(), 10, 200, 10, 255);
+    canvas->addLayer(above, stageLayer->uuid(), false, false);
+    hub->generateCanvasStageOverlays(panel, panel->canvasWidth(), panel->canvasHeight());
+    ASSERT_NE(hub->glStageCanvasBelowTexture(), 0u);
+    ASSERT_NE(hub->glStageCanvasAboveTexture(), 0u);
+    EXPECT_EQ(view->stageCanvasBelowTexture(), hub->glStageCanvasBelowTexture());
+    EXPECT_EQ(view->stageCanvasAboveTexture(), hub->glStageCanvasAboveTexture());
+
+    struct Case {
+        bool showBelow;
+        bool showAbove;
+        const char* what;
+    } cases[] = {{false, false, "none"}, {true, false, "below"}, {true, true, "both"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings->setShowStageCanvasBackgroundOverlay(c.showBelow);
+        settings->setShowStageCanvasForgroundOverlay(c.showAbove);
+        int W = 0, H = 0;
+        const std::vector<uint8_t> pixels = paintAndRead(view, W, H);
+        ASSERT_GT(W, 100);
+        ASSERT_GT(H, 100);
+        // The 2:1 canvas fits the view's width (the view is less wide than
+        // that), so the row through the middle lies inside it: a pixel near
+        // its left end away from the cube, and one on the cube.
+        ASSERT_LT(W, 2 * H);
+        const uint8_t* side = &pixels[(size_t(H / 2 + H / 10) * size_t(W) + size_t(W / 20)) * 4];
+        const uint8_t* cube = &pixels[(size_t(H / 2 + H / 10) * size_t(W) + size_t(W / 2)) * 4];
+        const bool sideRed = side[0] > 180 && side[1] < 40 && side[2] < 40;
+        const bool cubeGreen = cube[1] > 180 && cube[0] < 40 && cube[2] < 40;
+        EXPECT_EQ(sideRed, c.showBelow && !c.showAbove) << int(side[0]) << "," << int(side[1]) << "," << int(side[2]);
+        EXPECT_EQ(cubeGreen, c.showAbove) << int(cube[0]) << "," << int(cube[1]) << "," << int(cube[2]);
+        if (!c.showAbove)
+            EXPECT_GT(int(cube[0]) + cube[1] + cube[2], 3 * 120) << "the lit cube is drawn over the picture below";
+    }
+    // Another camera of the stage shows neither picture.
+    view->setActiveCameraType(StageCameraEdit);
+    int W = 0, H = 0;
+    const std::vector<uint8_t> edit = paintAndRead(view, W, H);
+    ASSERT_GT(W, 100);
+    const uint8_t* side = &edit[(size_t(H / 2 + H / 10) * size_t(W) + size_t(W / 20)) * 4];
+    EXPECT_FALSE(side[1] > 180 && side[0] < 40) << "the edit camera shows the canvas above";
 }
 
 TEST_F(StageViewsTest, AnAssetDraggedFromThisApplicationHighlightsTheViewInsetByTenPixels) {

@@ -153,6 +153,7 @@ TEST_F(WorkspaceGLStageLayerGL, PersistentBuffersAreNotCreatedAgain) {
         LogCapture log;
         ASSERT_TRUE(hub->generateStageLayer(panel, layer));
         EXPECT_NE(log.text.str().find("Create gbuffer: ----- "), std::string::npos);
+        EXPECT_NE(log.text.str().find("computeShadows: ----- \n"), std::string::npos);
     }
     LogCapture log;
     ASSERT_TRUE(hub->generateStageLayer(panel, layer));

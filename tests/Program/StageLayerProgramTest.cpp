@@ -1,0 +1,179 @@
+// The canvas's "Stage" layer in the running program, driven from outside as
+// a user would: a project whose panel has a cube on its stage (its stage
+// layer never drawn) opens in the canvas, Project > Project Settings > Panel
+// View... opens the view settings window, and its "Current Panel" button
+// draws the cube into the layer where the canvas shows it; "All Panels"
+// asks first and draws the layers again once the user continues.
+
+#include "StageProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb rgb(quint32 c) { return {int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)}; }
+
+bool white(const Rgb& c) { return c.r >= 245 && c.g >= 245 && c.b >= 245; }
+
+// The cube the stage layer shows is neutral grey: darker than the white
+// canvas and without the hue of the canvas's red safe-region frame.
+bool cubeGrey(const Rgb& c) {
+    const int hi = std::max({c.r, c.g, c.b});
+    const int lo = std::min({c.r, c.g, c.b});
+    return hi < 235 && hi - lo < 30;
+}
+
+// The shown canvas, row by row: a row that crosses the white canvas has
+// more than 200 white pixels; counted are the grey pixels between its first
+// and last white ones. Rows of the window that do not cross the canvas (the
+// chrome, the palettes' previews) count as much before as after a change of
+// the layer, so the count is only compared with an earlier one.
+struct CanvasCount {
+    int canvasRows = 0;
+    int greyPixels = 0;
+};
+
+CanvasCount countCanvas(const QuarvelProcess& quarvel, const QRect& frame) {
+    CanvasCount count;
+    for (int y = frame.top(); y < frame.bottom(); y += 2) {
+        const QList<quint32> row = quarvel.screenRow(frame.left(), y, frame.width());
+        int first = -1, last = -1, whites = 0;
+        for (int x = 0; x < row.size(); ++x)
+            if (white(rgb(row[x]))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                ++whites;
+            }
+        if (whites <= 200)
+            continue;
+        ++count.canvasRows;
+        for (int x = first; x <= last; ++x)
+            count.greyPixels += cubeGrey(rgb(row[x])) ? 1 : 0;
+    }
+    return count;
+}
+
+bool isButton(const AccessibleWidget& w, const QString& name) {
+    return w.role == "push button" && QString(w.name).remove('&') == name;
+}
+
+} // namespace
+
+TEST(StageLayerProgramTest, TheViewSettingsButtonsDrawTheStageIntoTheCanvasStageLayer) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
+    const auto waitForLog = [&](const QString& line, int count) {
+        return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
+    };
+    ASSERT_TRUE(waitForLog("QOpenProjectProgressBarThread::exec DONE!", 1)) << quarvel.standardError().toStdString();
+    const QRect frame = quarvel.windowGeometry(window);
+    ASSERT_FALSE(frame.isEmpty());
+
+    // The canvas shows, its stage layer still empty.
+    CanvasCount before;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            before = countCanvas(quarvel, frame);
+            return before.canvasRows > 40;
+        },
+        kTimeoutMs))
+        << "no canvas on the screen";
+    EXPECT_TRUE(StageProgram::screenshot("stage-layer-before"));
+    const QString drawn = "generateStageLayer P1 Stage";
+    ASSERT_EQ(logCount(drawn), 0) << "the stage layer was drawn before it was asked for";
+
+    // Project > Project Settings > Panel View... by the mouse.
+    const auto openViewSettings = [&]() -> QString {
+        const AccessibleWidget menu = StageProgram::waitFor(
+            quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Project" && w.role.contains("menu"); },
+            kTimeoutMs);
+        if (menu.extents.isEmpty())
+            return {};
+        quarvel.click(menu.extents.center());
+        const AccessibleWidget sub = StageProgram::waitFor(
+            quarvel, widgets,
+            [](const AccessibleWidget& w) { return w.name == "Project Settings" && w.role.contains("menu"); },
+            kTimeoutMs);
+        if (sub.extents.isEmpty())
+            return {};
+        quarvel.click(sub.extents.center());
+        const AccessibleWidget item = StageProgram::waitFor(
+            quarvel, widgets,
+            [&](const AccessibleWidget& w) {
+                return QString(w.name).remove('&') == "Panel View..." && w.role.contains("menu item") &&
+                       w.extents.left() >= sub.extents.right() - 4;
+            },
+            kTimeoutMs);
+        if (item.extents.isEmpty())
+            return {};
+        quarvel.click(item.extents.center());
+        return quarvel.waitForWindow("Project View Settings", kTimeoutMs);
+    };
+    const auto pressButton = [&](const QString& name) {
+        const AccessibleWidget button = StageProgram::waitFor(
+            quarvel, widgets, [&](const AccessibleWidget& w) { return isButton(w, name); }, kTimeoutMs);
+        if (button.extents.isEmpty())
+            return false;
+        quarvel.click(button.extents.center());
+        return true;
+    };
+    // The window is closed again so that it does not hide the canvas.
+    const auto closeViewSettings = [&](const QString& id) {
+        quarvel.requestClose(id);
+        return quarvel.pollUntil([&] { return quarvel.visibleWindows("Project View Settings").isEmpty(); },
+                                 kTimeoutMs);
+    };
+
+    // "Current Panel" draws the layer at once, without a question.
+    QString settings = openViewSettings();
+    ASSERT_FALSE(settings.isEmpty()) << describe();
+    ASSERT_TRUE(pressButton("Current Panel")) << describe();
+    ASSERT_TRUE(waitForLog(drawn, 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(closeViewSettings(settings));
+    // The cube shows in the middle of the canvas.
+    CanvasCount after;
+    const bool shown = quarvel.pollUntil(
+        [&] {
+            after = countCanvas(quarvel, frame);
+            return after.canvasRows > 40 && after.greyPixels > before.greyPixels + 100;
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(StageProgram::screenshot("stage-layer-after"));
+    EXPECT_TRUE(shown) << "grey pixels on the canvas before " << before.greyPixels << ", after " << after.greyPixels;
+
+    // "All Panels" asks; going on draws the layer again.
+    settings = openViewSettings();
+    ASSERT_FALSE(settings.isEmpty()) << describe();
+    ASSERT_TRUE(pressButton("All Panels")) << describe();
+    const QString question = quarvel.waitForWindow(": Generate Stage Layer", kTimeoutMs);
+    ASSERT_FALSE(question.isEmpty()) << describe();
+    ASSERT_TRUE(pressButton("Continue")) << describe();
+    EXPECT_TRUE(waitForLog(drawn, 2)) << quarvel.standardError().toStdString();
+    EXPECT_EQ(logCount("QGenerateStageLayerProgressBarThread::exec "), 2);
+
+    // The drawn layer changed the panel: the close asks to save; the test
+    // leaves without saving.
+    quarvel.requestClose(window);
+}
