@@ -19,7 +19,9 @@
 #include "UI/Dialogs/QRenamePanelDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/Dialogs/QTrackInformationDialog.h"
+#include "UI/Dialogs/QProjectDefaultsDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QQuickOptionsMenus.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -99,11 +101,10 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     m_clearDefaultPanel =
         add(defaults, tr("Clear 'Default Panel'..."), &QWorkspaceProjectMenu::setClearDefaultPanel);
     defaults->addSeparator();
-    addUnavailable(defaults, tr("&Stage Units..."));
+    add(defaults, tr("&Stage Units..."), &QWorkspaceProjectMenu::setStageUnitsAction);
     addSeparator();
 
-    // The renaming options menu is not in this program yet.
-    addMenu(tr("Auto Panel Renaming"))->setEnabled(false);
+    addMenu(new QAutoPanelRenamingOptionsMenu(tr("Auto Panel Renaming"), this));
     addSeparator();
 
     QMenu* newPanel = addMenu(tr("&New Panel"));
@@ -317,6 +318,23 @@ void QWorkspaceProjectMenu::setCopyToDefaultPanel() {
         w->showMsgBox(WorkspaceMsgBoxCritical, tr("Default Panel:").toStdString(),
                       tr("Failed to set new 'Default Panel'.\n\n'").toStdString() + errors + "'\n");
     }
+}
+
+void QWorkspaceProjectMenu::setStageUnitsAction() {
+    recordUsage(kEvent, "ProjectDefaults", "StageUnits");
+    Project* project = openProject();
+    if (!project)
+        return;
+    QProjectDefaultsDialog dialog(nullptr, project);
+    dialog.setWindowTitle(g_customApplication->appName() + tr(": Set Project Stage Defaults"));
+    // The project's own grid size and occlusion radius are not stage units.
+    if (QWidget* section = dialog.findChild<QWidget*>(QStringLiteral("stageSettingsWidget")))
+        section->hide();
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    dialog.setStyleSheet(QString());
+    if (runDialog(dialog) == QDialog::Accepted)
+        dialog.setResults(project->defaults());
 }
 
 void QWorkspaceProjectMenu::setClearDefaultPanel() {

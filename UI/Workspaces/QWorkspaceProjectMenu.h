@@ -50,6 +50,7 @@ public slots:
     void setProjectFramesPerSecondAction();
     void setCopyToDefaultPanel();
     void setClearDefaultPanel();
+    void setStageUnitsAction();
     void setNewPanelAction();
     void setNewPanelShotAction();
     void setNewPanelSceneAction();

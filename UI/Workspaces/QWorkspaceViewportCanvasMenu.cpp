@@ -11,7 +11,9 @@
 #include "Core/ProjectSettings.h"
 #include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QQuickOptionsMenus.h"
 #include "UI/QtUtils.h"
+#include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -124,13 +126,6 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
         connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
         return action;
     };
-    // The option menus of the view, onion skin, light box, grids and the
-    // quick-mask dialog are not in this program yet: present, disabled.
-    const auto unavailableMenu = [this](const QString& title) {
-        QMenu* menu = addMenu(title);
-        menu->setEnabled(false);
-        return menu;
-    };
 
     m_tools = addMenu(tr("Tools"));
     for (size_t i = 0; i < std::size(kTools); ++i) {
@@ -157,7 +152,8 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
         m_modeActions[i] = add(m_mode, tr(kModes[i].text), QString(), true,
                                [this, i] { setViewMode(int(i), kModes[i].event); });
     m_modeActions[QCanvasViewWidgetModeAnimate]->setVisible(false);
-    m_viewSettings = unavailableMenu(tr("View Settings"));
+    m_viewSettings = new QCanvasViewOptionsMenu(tr("View Settings"), this);
+    addMenu(m_viewSettings);
     addSeparator();
 
     // Show All and Hide All of the overlays carry no key: "Ctrl+Alt+o" and
@@ -263,17 +259,20 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     m_onionNext = add(this, tr("&Show Onion Skin Next"), tr("Ctrl+Alt+o"), true, [toggleView] {
         toggleView("OnionskinNext", &CanvasGLSettings::showOnionNext, &CanvasGLSettings::setShowOnionNext, true);
     });
-    m_onionSettings = unavailableMenu(tr("Onion Skin Settings"));
+    m_onionSettings = new QOnionSkinOptionsMenu(tr("Onion Skin Settings"), this);
+    addMenu(m_onionSettings);
     addSeparator();
     m_lightBox = add(this, tr("&Show Light Box"), tr("Ctrl+Shift+l"), true, [toggleView] {
         toggleView("LightBox", &CanvasGLSettings::showLightBox, &CanvasGLSettings::setShowLightBox, false);
     });
-    m_lightBoxSettings = unavailableMenu(tr("Light Box Settings"));
+    m_lightBoxSettings = new QLightBoxOptionsMenu(tr("Light Box Settings"), this);
+    addMenu(m_lightBoxSettings);
     addSeparator();
     m_grids = add(this, tr("&Show Grids"), tr("Ctrl+'"), true, [toggleView] {
         toggleView("Grids", &CanvasGLSettings::showGrids, &CanvasGLSettings::setShowGrids, false);
     });
-    m_gridsSettings = unavailableMenu(tr("Grids Settings"));
+    m_gridsSettings = new QGridsOptionsMenu(QGridsOptionsMenu::Canvas, tr("Grids Settings"), this);
+    addMenu(m_gridsSettings);
     addSeparator();
 
     m_quickMask = add(this, tr("Edit Selection in Quick Mask Mode"), tr("q"), true, [this] {
@@ -319,7 +318,8 @@ CanvasGLSettings* QWorkspaceViewportCanvasMenu::viewSettings() const {
 }
 
 std::vector<QMenu*> QWorkspaceViewportCanvasMenu::modeMenus() const {
-    return {m_tools, m_favourites, m_mode, m_showGuides, m_showOverlays, m_showExtras, m_scrollBars};
+    return {m_tools,          m_favourites,    m_mode,          m_viewSettings,  m_showGuides, m_showOverlays,
+            m_showExtras,     m_onionSettings, m_lightBoxSettings, m_gridsSettings, m_scrollBars};
 }
 
 std::vector<QAction*> QWorkspaceViewportCanvasMenu::modeActions() const {

@@ -8,6 +8,7 @@
 #include "Base/FileSystem.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/ProjectDefaults.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "Commands/Command.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -84,6 +86,29 @@ TEST_F(QWorkspaceProjectMenuTest, FramesPerSecondChangesTheProjectOnlyWhenAccept
         EXPECT_EQ(settings->framesPerSecond(), row.fps);
         EXPECT_EQ(settings->fixedPlaybackFrameInterval(), row.interval);
         EXPECT_EQ(settings->customTimingDefaultDuration(), row.duration);
+    }
+}
+
+TEST_F(QWorkspaceProjectMenuTest, StageUnitsEditsTheStageDefaultsButNotTheProjectsGridOrOcclusion) {
+    ASSERT_TRUE(newProject());
+    std::shared_ptr<ProjectSettings> settings = project()->settings();
+    settings->setStageGridSize(10.0f);
+    for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+        QString title;
+        bool sectionHidden = false;
+        menu()->setDialogRunner([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            QWidget* section = dialog.findChild<QWidget*>("stageSettingsWidget");
+            sectionHidden = section && section->isHidden();
+            dialog.findChild<QDoubleSpinBox*>("cameraDisplayScaleDoubleSpinBox")->setValue(7.0);
+            dialog.findChild<QDoubleSpinBox*>("stageGridSizeSpinBox")->setValue(55.0);
+            return result;
+        });
+        menu()->setStageUnitsAction();
+        EXPECT_EQ(title, "Quarvel: Set Project Stage Defaults");
+        EXPECT_TRUE(sectionHidden);
+        EXPECT_FLOAT_EQ(project()->defaults()->cameraDisplayScale, result == QDialog::Accepted ? 7.0f : 1.0f);
+        EXPECT_FLOAT_EQ(settings->stageGridSize(), 10.0f) << "the hidden section writes nothing";
     }
 }
 

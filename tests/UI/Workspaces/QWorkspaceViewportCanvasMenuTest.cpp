@@ -11,6 +11,8 @@
 #include "Core/ColorSwatch.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/QQuickOptionsMenus.h"
+#include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -52,6 +54,36 @@ protected:
 };
 
 } // namespace
+
+TEST_F(QWorkspaceViewportCanvasMenuTest, TheFourSettingsMenusAreTheQuickOptionMenusAndLiveOnlyOnTheCanvas) {
+    const auto settingsMenu = [&](const QString& title) -> QMenu* {
+        for (QAction* action : menu()->actions())
+            if (action->menu() && action->text() == title)
+                return action->menu();
+        return nullptr;
+    };
+    struct Row {
+        const char* title;
+        bool (*isOptionsMenu)(QMenu*);
+    };
+    const Row rows[] = {
+        {"View Settings", [](QMenu* m) { return qobject_cast<QCanvasViewOptionsMenu*>(m) != nullptr; }},
+        {"Onion Skin Settings", [](QMenu* m) { return qobject_cast<QOnionSkinOptionsMenu*>(m) != nullptr; }},
+        {"Light Box Settings", [](QMenu* m) { return qobject_cast<QLightBoxOptionsMenu*>(m) != nullptr; }},
+        {"Grids Settings", [](QMenu* m) { return qobject_cast<QGridsOptionsMenu*>(m) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        QMenu* settings = settingsMenu(row.title);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(row.isOptionsMenu(settings));
+        EXPECT_FALSE(settings->actions().isEmpty());
+        showMode(ViewportModeStage);
+        EXPECT_FALSE(settings->isEnabled());
+        showMode(ViewportModeCanvas);
+        EXPECT_TRUE(settings->isEnabled());
+    }
+}
 
 TEST_F(QWorkspaceViewportCanvasMenuTest, ToolEntriesLiveOnlyOnTheCanvasAndSetTheTool) {
     for (ViewportMode mode : {ViewportModeStage, ViewportModeNone}) {
