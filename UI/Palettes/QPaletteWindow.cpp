@@ -168,8 +168,19 @@ void QPaletteWindow::applyMinMaxSize() {
     QPaletteWidget* page = curentPageWidget();
     if (!page)
         return;
-    const PaletteGeometry::SizeLimits limits =
-        PaletteGeometry::floatingWindowLimits(page->fittedMinSize(), page->maxSize(), m_tabs->collapsed());
+    PaletteGeometry::SizeLimits limits =
+        PaletteGeometry::floatingWindowLimits(page->fittedMinSize(), page->fittedMaxSize(), m_tabs->collapsed());
+    // What the page's layout needs beyond the screen it is on scrolls inside
+    // the group, so the window never grows past the screen's free area.
+    const QScreen* shown = screen();
+    if (!shown)
+        shown = QGuiApplication::primaryScreen();
+    if (shown) {
+        const QSize declared = PaletteGeometry::floatingWindowLimits(page->minSize(), page->maxSize(),
+                                                                     m_tabs->collapsed()).minimum;
+        const QSize free = shown->availableGeometry().size();
+        limits.minimum = limits.minimum.boundedTo(free).expandedTo(declared);
+    }
     setMinimumSize(limits.minimum);
     setMaximumSize(limits.maximum);
     MacQtUtils::setContentMinSize(this, limits.minimum);

@@ -85,8 +85,8 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     QPaletteWidget* page = m_window->curentPageWidget();
     const bool collapsed = m_window->tabWidget() && m_window->tabWidget()->collapsed();
     const auto limits = PaletteGeometry::simpleDockHeightLimits(true, collapsed, page != nullptr,
-                                                                page ? page->fittedMinSize().height() : 0,
-                                                                page ? page->maxSize().height() : 0);
+                                                                page ? page->minSize().height() : 0,
+                                                                page ? page->fittedMaxSize().height() : 0);
     bool changed = false;
     if (limits && (minimumHeight() != limits->minimum || maximumHeight() != limits->maximum)) {
         setMaximumHeight(limits->maximum);

@@ -120,9 +120,9 @@ void QWorkspacePaletteDockWidget::updateUI() {
         if (!page)
             continue;
         entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->fittedMinSize().height(),
-                               page->maxSize().height(), window->height()};
+                               page->fittedMaxSize().height(), window->height()};
         mins.push_back(page->fittedMinSize());
-        maxs.push_back(page->maxSize());
+        maxs.push_back(page->fittedMaxSize());
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight
                     << " " << page->height() << "\n";
     }
@@ -420,7 +420,7 @@ void resizeWindow(QPaletteWindow* window, int height) {
     if (!window || !window->tabWidget() || window->tabWidget()->collapsed())
         return;
     if (QPaletteWidget* page = window->curentPageWidget())
-        height = limitWindowHeight(height, page->fittedMinSize().height(), page->maxSize().height());
+        height = limitWindowHeight(height, page->fittedMinSize().height(), page->fittedMaxSize().height());
     window->setGeometry(window->x(), window->y(), window->width(), height);
 }
 
