@@ -155,7 +155,16 @@ void QWorkspacePaletteDockWidget::updateUI() {
         }
     }
 
-    const SizeLimits widths = sideDockWidthLimits(mins, maxs, height());
+    SizeLimits widths = sideDockWidthLimits(mins, maxs, height());
+    if (layout.scrollBarVisible) {
+        // The bar takes its width from the windows: the dock widens so that
+        // no page becomes narrower than it needs and scrolls sideways too.
+        int pagesWidth = 0;
+        for (const QSize& m : mins)
+            pagesWidth = std::max(pagesWidth, m.width());
+        widths.minimum.setWidth(std::max(widths.minimum.width(), pagesWidth + kScrollBarWidth));
+        widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
+    }
     setMinimumWidth(widths.minimum.width());
     setMaximumWidth(widths.maximum.width());
     if (layout.scrollBarVisible) {
