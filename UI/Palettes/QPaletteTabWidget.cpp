@@ -280,10 +280,11 @@ void QPaletteTabWidget::layoutPage() {
     }
     const QSize min = page->fittedMinSize(), max = page->fittedMaxSize();
     const QSize area(W, std::max(0, H - 23));
-    QSize size = PaletteGeometry::pageSizeInGroup(QSize(W, H), min, max);
-    const PaletteGeometry::PageScroll scroll = PaletteGeometry::pageScrollInGroup(area, size);
-    // A bar takes its width from the page where the page's limits allow it.
-    size = PaletteGeometry::pageSizeInGroup(QSize(scroll.viewport.width(), scroll.viewport.height() + 23), min, max);
+    // A page overflows only where even its minimum does not fit; elsewhere
+    // it takes what the bars leave.
+    const PaletteGeometry::PageScroll scroll = PaletteGeometry::pageScrollInGroup(area, min);
+    const QSize size =
+        PaletteGeometry::pageSizeInGroup(QSize(scroll.viewport.width(), scroll.viewport.height() + 23), min, max);
     m_pageContainer->setGeometry(0, 23, scroll.viewport.width(), scroll.viewport.height());
     const struct {
         QScrollBar* bar;

@@ -97,6 +97,10 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     if (!m_window)  // the pending events may have taken it away
         return;
     logStream() << "QWorkspacePaletteDockSimpleWidget::updateUI " << width() << " " << height() << "\n";
+    // A window dropped here from floating still carries its floating size
+    // limits, which would keep it taller than the dock: the dock decides.
+    m_window->setMinimumSize(0, 0);
+    m_window->setMaximumSize(PaletteGeometry::kMaxWidgetSize, PaletteGeometry::kMaxWidgetSize);
     m_window->setGeometry(0, 0, width(), height());
     m_window->show();
     if (changed)

@@ -188,6 +188,7 @@ QStringList faultsOf(QWidget* page, const QString& name, const QString& where) {
             (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())))
             continue;
         const QSize need = neededSize(w);
+        if (getenv("FITDUMP") && (name == "Panel Control" || name == "Panel Waste Bin" || name == "Windows toolbar")) qDebug() << name << where << describe(w) << need << shownPart(w);
         if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
             faults << prefix + describe(w) +
                           QStringLiteral(" needs %1x%2").arg(need.width()).arg(need.height());
@@ -327,8 +328,16 @@ TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefault
                 }
             pickers->setCurrentIndex(0);
             sliders->setCurrentIndex(0);
+        } else if (inLayout) {
+            faults << layoutFaults(name);
         } else {
-            faults << (inLayout ? layoutFaults(name) : faultsOf(page, QStringLiteral("floating")));
+            faults << faultsOf(page, QStringLiteral("floating"));
+            // Made as small as the window lets it: still nothing is cut.
+            QPaletteWindow* floating = page->tabWidget() ? page->tabWidget()->parentPaletteWindow() : nullptr;
+            ASSERT_NE(floating, nullptr) << name.toStdString();
+            floating->resize(floating->minimumSize());
+            settle();
+            faults << faultsOf(page, QStringLiteral("floating at %1x%2").arg(floating->width()).arg(floating->height()));
         }
         ++walked;
         if (!inLayout)
