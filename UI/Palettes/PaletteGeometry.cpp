@@ -33,6 +33,17 @@ QSize pageSizeInGroup(QSize group, QSize pageMin, QSize pageMax) {
     return {w, h};
 }
 
+PageScroll pageScrollInGroup(QSize area, QSize page) {
+    PageScroll scroll;
+    scroll.vertical = page.height() > area.height();
+    scroll.horizontal = page.width() > area.width() - (scroll.vertical ? kScrollBarWidth : 0);
+    if (scroll.horizontal && !scroll.vertical)
+        scroll.vertical = page.height() > area.height() - kScrollBarWidth;
+    scroll.viewport = QSize(std::max(0, area.width() - (scroll.vertical ? kScrollBarWidth : 0)),
+                            std::max(0, area.height() - (scroll.horizontal ? kScrollBarWidth : 0)));
+    return scroll;
+}
+
 std::size_t currentAfterRemove(std::size_t current, std::size_t index) {
     if (current >= index && current != 0)
         return current - 1;

@@ -26,6 +26,16 @@ TabLabel chooseTabLabels(const std::vector<int>& fullAdvances, const std::vector
 int tabBarWidth(int groupWidth, bool docked);
 // Size of the current page in a group of that size, within the page's limits.
 QSize pageSizeInGroup(QSize group, QSize pageMin, QSize pageMax);
+// How a page of that minimum size shows in a group's page area: a bar of
+// kScrollBarWidth along the right edge when it needs more height than the
+// area has, one along the bottom when it needs more width, each taking room
+// from the other direction; viewport is the part of the area left for it.
+struct PageScroll {
+    QSize viewport;
+    bool vertical = false;
+    bool horizontal = false;
+};
+PageScroll pageScrollInGroup(QSize area, QSize page);
 // The current index after removing the page at index (the same page stays
 // current when it was after the removed one).
 std::size_t currentAfterRemove(std::size_t current, std::size_t index);

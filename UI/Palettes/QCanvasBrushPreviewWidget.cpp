@@ -69,7 +69,9 @@ void QCanvasBrushPreviewWidget::updateUI(bool busy) {
     const int h = height();
     if (busy) {
         m_busyIcon->setGeometry(QRect(QPoint(4, h - 13), QPoint(15, h - 2)));
-        m_busyText->setGeometry(QRect(QPoint(18, h - 15), QPoint(107, h)));
+        // Its last row is the label's last row (h - 1): ending at h would
+        // leave the lowest pixel row of the text outside the label.
+        m_busyText->setGeometry(QRect(QPoint(18, h - 16), QPoint(107, h - 1)));
     }
     m_busyIcon->setVisible(busy);
     m_busyText->setVisible(busy);

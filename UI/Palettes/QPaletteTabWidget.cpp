@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -66,6 +68,19 @@ QPaletteTabWidget::QPaletteTabWidget(QWidget* parent) : QWidget(parent) {
     m_collapseButton->setIcon(iconFor(this, ":/PaletteIcons/collapseSymbolExpaned"));
     m_tabBar = new QPaletteTabButtonBarWidget(this);
     m_pageContainer = new QWidget(this);
+    // A page that needs more room than a floating window or a top or bottom
+    // dock gives it keeps its size and scrolls inside the group.
+    const QString barStyle = QStringLiteral(
+        "QScrollBar { background: #262626; border: 0px; }"
+        "QScrollBar::handle { background: #444444; min-width: 4px; min-height: 4px; border-radius: 3px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }");
+    for (QScrollBar** bar : {&m_verticalScroll, &m_horizontalScroll}) {
+        *bar = new QScrollBar(bar == &m_verticalScroll ? Qt::Vertical : Qt::Horizontal, this);
+        (*bar)->setStyleSheet(barStyle);
+        (*bar)->setRange(0, 0);
+        (*bar)->hide();
+        connect(*bar, &QScrollBar::valueChanged, this, &QPaletteTabWidget::placePage);
+    }
     connect(m_collapseButton, &QToolButton::toggled, this, &QPaletteTabWidget::setTabBarCollapseButton);
 }
 
@@ -220,10 +235,22 @@ void QPaletteTabWidget::rebuildUI() {
     }
     setCollapseIcon();
     m_tabBar->update();
+    // Another page starts at its top-left corner.
+    for (QScrollBar* bar : {m_verticalScroll, m_horizontalScroll}) {
+        const QSignalBlocker blocker(bar);
+        bar->setValue(0);
+    }
     if (m_window) {
         m_window->updateUI();
         if (QWorkspacePaletteDockBaseWidget* dock = m_window->parentDock())
             dock->updateUI();
+    }
+    // The group may keep its size: place the page (and its bars) in it now.
+    if (m_collapsed) {
+        m_verticalScroll->hide();
+        m_horizontalScroll->hide();
+    } else {
+        layoutPage();
     }
 }
 
@@ -236,13 +263,76 @@ void QPaletteTabWidget::resizeEvent(QResizeEvent* event) {
     m_strip->setGeometry(0, 0, W, 23);
     m_collapseButton->setGeometry(0, 1, 20, 20);
     m_tabBar->setGeometry(20, 0, PaletteGeometry::tabBarWidth(W, docked()), 25);
-    m_pageContainer->setGeometry(0, 23, W, H - 23);
-    if (QPaletteWidget* page = curentPageWidget()) {
-        const QSize size = PaletteGeometry::pageSizeInGroup(QSize(W, H), page->fittedMinSize(), page->maxSize());
-        page->setGeometry(0, 0, size.width(), size.height());
+    layoutPage();
+    if (QPaletteWidget* page = curentPageWidget())
         page->updateUI();
-    }
     QWidget::resizeEvent(event);
+}
+
+void QPaletteTabWidget::layoutPage() {
+    const int W = width(), H = height();
+    QPaletteWidget* page = curentPageWidget();
+    if (!page) {
+        m_pageContainer->setGeometry(0, 23, W, std::max(0, H - 23));
+        m_verticalScroll->hide();
+        m_horizontalScroll->hide();
+        return;
+    }
+    const QSize min = page->fittedMinSize(), max = page->fittedMaxSize();
+    const QSize area(W, std::max(0, H - 23));
+    // A page overflows only where even its minimum does not fit; elsewhere
+    // it takes what the bars leave.
+    const PaletteGeometry::PageScroll scroll = PaletteGeometry::pageScrollInGroup(area, min);
+    const QSize size =
+        PaletteGeometry::pageSizeInGroup(QSize(scroll.viewport.width(), scroll.viewport.height() + 23), min, max);
+    m_pageContainer->setGeometry(0, 23, scroll.viewport.width(), scroll.viewport.height());
+    const struct {
+        QScrollBar* bar;
+        bool shown;
+        int page;
+        int view;
+        QRect place;
+    } bars[] = {
+        {m_verticalScroll, scroll.vertical, size.height(), scroll.viewport.height(),
+         QRect(W - PaletteGeometry::kScrollBarWidth, 23, PaletteGeometry::kScrollBarWidth, scroll.viewport.height())},
+        {m_horizontalScroll, scroll.horizontal, size.width(), scroll.viewport.width(),
+         QRect(0, 23 + scroll.viewport.height(), scroll.viewport.width(), PaletteGeometry::kScrollBarWidth)},
+    };
+    for (const auto& b : bars) {
+        const QSignalBlocker blocker(b.bar);
+        b.bar->setRange(0, b.shown ? std::max(0, b.page - b.view) : 0);
+        b.bar->setPageStep(std::max(1, b.view));
+        b.bar->setSingleStep(20);
+        b.bar->setGeometry(b.place);
+        b.bar->setVisible(b.shown);
+        if (b.shown)
+            b.bar->raise();
+    }
+    page->resize(size);
+    placePage();
+}
+
+void QPaletteTabWidget::placePage() {
+    if (QPaletteWidget* page = curentPageWidget())
+        page->move(-m_horizontalScroll->value(), -m_verticalScroll->value());
+}
+
+void QPaletteTabWidget::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = m_verticalScroll->isVisible() ? m_verticalScroll
+                      : m_horizontalScroll->isVisible() ? m_horizontalScroll : nullptr;
+    if (!bar) {
+        // Nothing to scroll here: a scrolling dock around the group may.
+        event->ignore();
+        return;
+    }
+    // A sideways bar takes a sideways turn, else the plain wheel's.
+    const auto along = [bar, this](QPoint d) {
+        return bar == m_verticalScroll || d.x() == 0 ? QPoint(0, d.y()) : QPoint(0, d.x());
+    };
+    bar->setValue(bar->value() - PaletteGeometry::wheelScrollPixels(along(event->pixelDelta()),
+                                                                    along(event->angleDelta()), 20,
+                                                                    PaletteGeometry::wheelScrollLines()));
+    event->accept();
 }
 
 void QPaletteTabWidget::dragEnterEvent(QDragEnterEvent* event) {

@@ -16,6 +16,7 @@
 class QPaletteTabButtonBarWidget;
 class QPaletteWidget;
 class QPaletteWindow;
+class QScrollBar;
 class QToolButton;
 
 class QPaletteTabWidget : public QWidget {
@@ -65,6 +66,9 @@ public:
     QPaletteTabButtonBarWidget* tabBar() const { return m_tabBar; }
     QToolButton* collapseButton() const { return m_collapseButton; }
     QWidget* dropHighlight() const { return m_dropHighlight; }
+    // Shown while the current page needs more room than the group has.
+    QScrollBar* verticalScrollBar() const { return m_verticalScroll; }
+    QScrollBar* horizontalScrollBar() const { return m_horizontalScroll; }
 
     // Written and read by the tab bar.
     bool m_tabPressed = false;
@@ -76,6 +80,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -85,6 +90,8 @@ private:
     void insertPage(QPaletteWidget* palette, bool front);
     void releasePages();
     void setCollapseIcon();
+    void layoutPage();
+    void placePage();
 
     QPaletteWindow* m_window = nullptr;
     std::size_t m_currentPage = 0;
@@ -94,6 +101,8 @@ private:
     QToolButton* m_collapseButton = nullptr;
     QWidget* m_strip = nullptr;
     QWidget* m_pageContainer = nullptr;
+    QScrollBar* m_verticalScroll = nullptr;
+    QScrollBar* m_horizontalScroll = nullptr;
     Overlay* m_dropHighlight = nullptr;
 };
 

@@ -130,6 +130,19 @@ bool QPaletteWidget::event(QEvent* event) {
         }
         break;
     }
+    case QEvent::LayoutRequest: {
+        // The layout has just taken in a child shown or hidden (a tool's
+        // option page, a row of sliders): when that changes the room the page
+        // needs, its window or dock fits it again, or the page stays at the
+        // size measured before the change and cuts what it added.
+        const bool handled = QWidget::event(event);
+        const QSize fitted = fittedMinSize();
+        if (fitted != m_fittedMinSize) {
+            m_fittedMinSize = fitted;
+            updateParentUI();
+        }
+        return handled;
+    }
     default:
         break;
     }

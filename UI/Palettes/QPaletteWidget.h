@@ -34,6 +34,9 @@ public:
     // that no window or dock squeezes its buttons and labels below their
     // text; a dock that cannot give that much scrolls.
     QSize fittedMinSize() const;
+    // The declared maximum, never below the fitted minimum: a page of fixed
+    // height whose layout needs more stays fixed at what it needs.
+    QSize fittedMaxSize() const { return maxSize().expandedTo(fittedMinSize()); }
     virtual QPoint defaultPosition() const { return QPoint(100, 100); }
     virtual bool dockable() const { return true; }
     // 0 the left and right docks, 1 the top and bottom docks, 2 all.
@@ -85,4 +88,5 @@ protected:
 
 private:
     QPaletteTabWidget* m_tabWidget = nullptr;
+    QSize m_fittedMinSize;  // as last measured after a layout request
 };

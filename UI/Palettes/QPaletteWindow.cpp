@@ -142,10 +142,23 @@ void QPaletteWindow::setDockedChanged() {
     if (!m_titleBar || isDocked == m_titleBar->minimized())
         return;
     m_titleBar->setMinimized(isDocked);
+    // Docked, the dock draws the edges: the frame's border would take a
+    // pixel on each side from a group that the dock sized to the window.
+    setStyleSheet(isDocked ? QStringLiteral("QPaletteWindow { border: 0px; }")
+                           : QStringLiteral("QPaletteWindow { border: 1px solid  #191919; }"));
     const PaletteGeometry::WindowParts parts = PaletteGeometry::windowParts(size(), isDocked);
     m_titleBar->setGeometry(parts.titleBar);
     if (m_tabs)
-        m_tabs->setGeometry(parts.tabGroup);
+        m_tabs->setGeometry(groupPlace(parts.tabGroup, size(), isDocked));
+}
+
+QRect QPaletteWindow::groupPlace(const QRect& inWindow, const QSize& window, bool isDocked) {
+    // The group is a child of the inner widget, which a floating window's
+    // one-pixel border insets: place it in that widget's coordinates and
+    // within it, so no page reaches under the border and loses a pixel row.
+    if (isDocked)
+        return inWindow;
+    return inWindow.translated(-1, -1) & QRect(0, 0, window.width() - 2, window.height() - 2);
 }
 
 void QPaletteWindow::updateSize(int w, int h) {
@@ -154,7 +167,7 @@ void QPaletteWindow::updateSize(int w, int h) {
         const PaletteGeometry::WindowParts parts = PaletteGeometry::windowParts(QSize(w, h), docked());
         m_titleBar->setGeometry(parts.titleBar);
         m_titleBar->raise();
-        m_tabs->setGeometry(parts.tabGroup);
+        m_tabs->setGeometry(groupPlace(parts.tabGroup, QSize(w, h), docked()));
     }
     applyMinMaxSize();
     if (!docked())
@@ -168,8 +181,19 @@ void QPaletteWindow::applyMinMaxSize() {
     QPaletteWidget* page = curentPageWidget();
     if (!page)
         return;
-    const PaletteGeometry::SizeLimits limits =
-        PaletteGeometry::floatingWindowLimits(page->fittedMinSize(), page->maxSize(), m_tabs->collapsed());
+    PaletteGeometry::SizeLimits limits =
+        PaletteGeometry::floatingWindowLimits(page->fittedMinSize(), page->fittedMaxSize(), m_tabs->collapsed());
+    // What the page's layout needs beyond the screen it is on scrolls inside
+    // the group, so the window never grows past the screen's free area.
+    const QScreen* shown = screen();
+    if (!shown)
+        shown = QGuiApplication::primaryScreen();
+    if (shown) {
+        const QSize declared = PaletteGeometry::floatingWindowLimits(page->minSize(), page->maxSize(),
+                                                                     m_tabs->collapsed()).minimum;
+        const QSize free = shown->availableGeometry().size();
+        limits.minimum = limits.minimum.boundedTo(free).expandedTo(declared);
+    }
     setMinimumSize(limits.minimum);
     setMaximumSize(limits.maximum);
     MacQtUtils::setContentMinSize(this, limits.minimum);

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -56,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static QRect groupPlace(const QRect& inWindow, const QSize& window, bool isDocked);
     QPaletteWindow(QPaletteTabWidget* tabs, QWidget* parent);
 
     QString m_uuid;

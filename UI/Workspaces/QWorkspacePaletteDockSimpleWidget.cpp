@@ -85,8 +85,8 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     QPaletteWidget* page = m_window->curentPageWidget();
     const bool collapsed = m_window->tabWidget() && m_window->tabWidget()->collapsed();
     const auto limits = PaletteGeometry::simpleDockHeightLimits(true, collapsed, page != nullptr,
-                                                                page ? page->fittedMinSize().height() : 0,
-                                                                page ? page->maxSize().height() : 0);
+                                                                page ? page->minSize().height() : 0,
+                                                                page ? page->fittedMaxSize().height() : 0);
     bool changed = false;
     if (limits && (minimumHeight() != limits->minimum || maximumHeight() != limits->maximum)) {
         setMaximumHeight(limits->maximum);
@@ -97,6 +97,10 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     if (!m_window)  // the pending events may have taken it away
         return;
     logStream() << "QWorkspacePaletteDockSimpleWidget::updateUI " << width() << " " << height() << "\n";
+    // A window dropped here from floating still carries its floating size
+    // limits, which would keep it taller than the dock: the dock decides.
+    m_window->setMinimumSize(0, 0);
+    m_window->setMaximumSize(PaletteGeometry::kMaxWidgetSize, PaletteGeometry::kMaxWidgetSize);
     m_window->setGeometry(0, 0, width(), height());
     m_window->show();
     if (changed)

@@ -120,9 +120,9 @@ void QWorkspacePaletteDockWidget::updateUI() {
         if (!page)
             continue;
         entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->fittedMinSize().height(),
-                               page->maxSize().height(), window->height()};
+                               page->fittedMaxSize().height(), window->height()};
         mins.push_back(page->fittedMinSize());
-        maxs.push_back(page->maxSize());
+        maxs.push_back(page->fittedMaxSize());
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight
                     << " " << page->height() << "\n";
     }
@@ -155,7 +155,16 @@ void QWorkspacePaletteDockWidget::updateUI() {
         }
     }
 
-    const SizeLimits widths = sideDockWidthLimits(mins, maxs, height());
+    SizeLimits widths = sideDockWidthLimits(mins, maxs, height());
+    if (layout.scrollBarVisible) {
+        // The bar takes its width from the windows: the dock widens so that
+        // no page becomes narrower than it needs and scrolls sideways too.
+        int pagesWidth = 0;
+        for (const QSize& m : mins)
+            pagesWidth = std::max(pagesWidth, m.width());
+        widths.minimum.setWidth(std::max(widths.minimum.width(), pagesWidth + kScrollBarWidth));
+        widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
+    }
     setMinimumWidth(widths.minimum.width());
     setMaximumWidth(widths.maximum.width());
     if (layout.scrollBarVisible) {
@@ -420,7 +429,7 @@ void resizeWindow(QPaletteWindow* window, int height) {
     if (!window || !window->tabWidget() || window->tabWidget()->collapsed())
         return;
     if (QPaletteWidget* page = window->curentPageWidget())
-        height = limitWindowHeight(height, page->fittedMinSize().height(), page->maxSize().height());
+        height = limitWindowHeight(height, page->fittedMinSize().height(), page->fittedMaxSize().height());
     window->setGeometry(window->x(), window->y(), window->width(), height);
 }
 

@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QToolButton>
 #include <QPointer>
 #include <QSettings>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 #include <vector>
@@ -323,7 +328,13 @@ TEST_F(PaletteFrameworkTest, WindowPlacesTitleBarAndGroupForItsForm) {
     window->updateSize(300, 400);
     window->resize(300, 400);
     EXPECT_EQ(window->titleBar()->geometry(), QRect(0, 0, 300, 20));
-    EXPECT_EQ(window->tabWidget()->geometry(), QRect(1, 21, 298, 378));
+    // In the window's coordinates, and wholly inside the widget within its
+    // one-pixel border that holds it.
+    QApplication::processEvents();
+    QWidget* inner = window->tabWidget()->parentWidget();
+    EXPECT_EQ(QRect(window->tabWidget()->mapTo(window, QPoint(0, 0)), window->tabWidget()->size()),
+              QRect(1, 21, 298, 378));
+    EXPECT_TRUE(inner->rect().contains(window->tabWidget()->geometry()));
     EXPECT_EQ(window->minimumSize(), QSize(206, 195));
     EXPECT_EQ(window->maximumSize(), QSize(806, 645));
     window->tabWidget()->setCollapsed(true);
@@ -412,4 +423,80 @@ TEST_F(PaletteFrameworkTest, APageIsNeverSqueezedBelowWhatItsButtonsAndLabelsNee
     for (QToolButton* button : buttons)
         EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
     EXPECT_GE(control->width(), row->minimumSize().width());
+}
+
+TEST_F(PaletteFrameworkTest, APageThatOutgrowsABottomDockScrollsInsideIt) {
+    // Declares 20 pixels but its column of buttons needs far more: the dock
+    // keeps the declared limits, and the page keeps what it needs and scrolls.
+    TestPalette* timeline = palette("Panel Timeline", 1, QSize(100, 20), QSize(2000, 2000));
+    auto* column = new QVBoxLayout(timeline);
+    std::vector<QToolButton*> buttons;
+    for (int i = 0; i < 12; ++i) {
+        buttons.push_back(new QToolButton(timeline));
+        buttons.back()->setFixedSize(60, 24);
+        column->addWidget(buttons.back());
+    }
+    QPaletteWindow* window = show(timeline);
+    ASSERT_NE(window, nullptr);
+    QWorkspacePaletteDockSimpleWidget* bottom = docks->bottomDock();
+    bottom->paletteAdd(window);
+    EXPECT_EQ(bottom->minimumHeight(), 20 + 30) << "the dock does not grow past its place";
+    QCoreApplication::processEvents();  // the page's show loads its stored size first
+    // As the splitter gives it a height.
+    bottom->resize(800, 150);
+    bottom->updateUI();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->height(), 150);
+    // Measured in place, with the palette's style applied.
+    const int needed = timeline->fittedMinSize().height();
+    ASSERT_GT(needed, 12 * 24);
+
+    QPaletteTabWidget* group = window->tabWidget();
+    QScrollBar* bar = group->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_FALSE(group->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(timeline->height(), needed);
+    const int view = group->height() - 23;
+    EXPECT_EQ(bar->maximum(), needed - view) << "the page's last row can be scrolled to";
+    EXPECT_EQ(bar->geometry(), QRect(group->width() - 11, 23, 11, view));
+    EXPECT_EQ(timeline->width(), group->width() - 11);
+
+    // A wheel notch moves three rows of 20 pixels, and the page follows.
+    QWheelEvent notch(QPointF(10, 40), group->mapToGlobal(QPointF(10, 40)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(group, &notch);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 3 * 20));
+    EXPECT_EQ(timeline->y(), -bar->value());
+
+    // Room enough again: no bar, the page back at the top.
+    bottom->resize(800, needed + 23 + 5);
+    bottom->updateUI();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(timeline->y(), 0);
+}
+
+TEST_F(PaletteFrameworkTest, AFloatingWindowRefitsWhenItsPageShowsMoreControls) {
+    // A row shown later (as a tool's options or the colour sliders are)
+    // makes the page need more; the window takes it without being asked.
+    TestPalette* page = palette("Canvas Tools", 0, QSize(100, 20), QSize(600, 20));
+    auto* column = new QVBoxLayout(page);
+    auto* first = new QToolButton(page);
+    first->setFixedSize(60, 40);
+    column->addWidget(first);
+    auto* later = new QToolButton(page);
+    later->setFixedSize(60, 120);
+    later->hide();
+    column->addWidget(later);
+    QPaletteWindow* window = show(page);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    const int before = window->minimumHeight();
+
+    later->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(window->minimumHeight(), before + 120);
+    EXPECT_GE(page->height(), page->layout()->minimumSize().height());
+    EXPECT_FALSE(window->tabWidget()->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(later->geometry()));
 }

@@ -42,6 +42,29 @@ TEST(PaletteGeometry, TabGroupRulesForBarPagesAndRemoval) {
     EXPECT_FALSE(withinClickDistance(QPoint(10, 10), QPoint(16, 16)));  // 8.49
 }
 
+TEST(PaletteGeometry, APageLargerThanItsGroupGetsBarsThatTakeRoomFromEachOther) {
+    struct Row {
+        QSize area, page;
+        bool vertical, horizontal;
+        QSize viewport;
+    };
+    const Row rows[] = {
+        {{300, 200}, {300, 200}, false, false, {300, 200}},  // fits exactly
+        {{300, 200}, {280, 201}, true, false, {289, 200}},   // a pixel too tall
+        {{300, 200}, {301, 150}, false, true, {300, 189}},   // a pixel too wide
+        {{300, 200}, {295, 300}, true, true, {289, 189}},    // the vertical bar makes it too wide
+        {{300, 200}, {400, 195}, true, true, {289, 189}},    // the horizontal bar makes it too tall
+        {{300, 200}, {400, 180}, false, true, {300, 189}},
+        {{5, 5}, {100, 100}, true, true, {0, 0}},            // never a negative view
+    };
+    for (const Row& r : rows) {
+        const PageScroll scroll = pageScrollInGroup(r.area, r.page);
+        EXPECT_EQ(scroll.vertical, r.vertical) << r.page.width() << "x" << r.page.height();
+        EXPECT_EQ(scroll.horizontal, r.horizontal) << r.page.width() << "x" << r.page.height();
+        EXPECT_EQ(scroll.viewport, r.viewport) << r.page.width() << "x" << r.page.height();
+    }
+}
+
 TEST(PaletteGeometry, WindowPartsLimitsAndPageFit) {
     const WindowParts floating = windowParts(QSize(300, 400), false);
     EXPECT_EQ(floating.titleBar, QRect(0, 0, 300, 20));

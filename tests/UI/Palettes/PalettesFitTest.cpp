@@ -1,0 +1,373 @@
+// Every registered palette in the real window: the interface the program
+// prepares, a new project in the default layout at 1600 x 1000, each palette
+// brought to the front of its group or opened floating at its default size.
+// Every visible button, label, box and icon must have the room its text and
+// icon need and lie wholly inside the places around it, so nothing a user
+// should read or click is cut. Laid out with the test tree's fonts only.
+
+#include "UI/QCustomApplication.h"
+
+#include "../../Support/TestFonts.h"
+#include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QPaletteTabWidget.h"
+#include "UI/Palettes/QPaletteWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
+#include "UI/Workspaces/QWindowsToolbarWidget.h"
+#include "UI/Workspaces/QWorkspacePaletteDockWidget.h"
+#include "UI/Workspaces/QWorkspacePaletteDocks.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString describe(const QWidget* w) {
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        text = c->currentText();
+    return QStringLiteral("%1 \"%2\" \"%3\" %4x%5")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text)
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// Inside a scrolling list a row may lie out of view: that is what scrolling
+// is for, so such rows count only for their own text.
+bool insideScrollArea(const QWidget* w, const QWidget* page) {
+    for (const QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// The part of w that its ancestors up to its window leave on the screen, or
+// let the user scroll to: a side dock whose palettes need more height than
+// it has scrolls them.
+QRect shownPart(const QWidget* w, QString* cutBy = nullptr) {
+    QRect shown(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QPoint corner = p->isWindow() ? QPoint(0, 0) : p->mapTo(p->window(), QPoint(0, 0));
+        QRect reach(corner, p->size());
+        auto* dock = qobject_cast<const QWorkspacePaletteDockWidget*>(p);
+        if (dock && dock->scrollBar() && dock->scrollBar()->isVisible()) {
+            // Within the dock's scrolled content it can be reached, as long
+            // as the dock itself shows whole.
+            reach = QRect(corner.x(), corner.y() - dock->scrollBar()->value(), p->width(),
+                          dock->scrollBar()->maximum() + p->height());
+            if ((shown & reach) != shown) {
+                if (cutBy && cutBy->isEmpty())
+                    *cutBy = QStringLiteral("the scrolled dock");
+                return shown & reach;
+            }
+            const QRect dockShown = shownPart(p, cutBy);
+            return dockShown == QRect(corner, p->size()) ? shown : shown & dockShown;
+        }
+        if (cutBy && cutBy->isEmpty() && (shown & reach) != shown)
+            *cutBy = QStringLiteral("%1 \"%2\" %3x%4")
+                         .arg(QString::fromLatin1(p->metaObject()->className()), p->objectName())
+                         .arg(p->width())
+                         .arg(p->height());
+        shown &= reach;
+        if (p->isWindow())
+            break;
+    }
+    return shown;
+}
+
+QString plain(QString text) {
+    // A mnemonic marker takes no room; a doubled one is one drawn ampersand.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int widestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// What w needs to show its text and icon uncut; an empty size for a widget
+// that shows neither.
+QSize neededSize(const QWidget* w) {
+    const QFontMetrics metrics = w->fontMetrics();
+    if (auto* box = qobject_cast<const QCheckBox*>(w))
+        return box->text().isEmpty() ? QSize() : box->minimumSizeHint();
+    if (auto* radio = qobject_cast<const QRadioButton*>(w))
+        return radio->text().isEmpty() ? QSize() : radio->minimumSizeHint();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const QString text = plain(button->text());
+        const bool iconShown = !button->icon().isNull() &&
+                               !(qobject_cast<const QToolButton*>(w) &&
+                                 static_cast<const QToolButton*>(w)->toolButtonStyle() == Qt::ToolButtonTextOnly);
+        const bool textShown = !text.isEmpty() &&
+                               !(qobject_cast<const QToolButton*>(w) && iconShown &&
+                                 static_cast<const QToolButton*>(w)->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        QSize need;
+        if (iconShown)
+            need = button->iconSize();
+        if (textShown)
+            need = QSize(need.width() + widestLine(metrics, text) + (iconShown ? 4 : 0),
+                         std::max(need.height(), metrics.height()));
+        return need;
+    }
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() || label->wordWrap())
+            return QSize();
+        if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+            return label->minimumSizeHint();
+        return QSize(widestLine(metrics, plain(label->text())), metrics.height());
+    }
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+        if (combo->currentText().isEmpty())
+            return QSize();
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.currentText = combo->currentText();
+        option.currentIcon = combo->itemIcon(combo->currentIndex());
+        QSize contents(metrics.horizontalAdvance(combo->currentText()), metrics.height());
+        if (!option.currentIcon.isNull())
+            contents.rwidth() += combo->iconSize().width() + 4;
+        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo);
+    }
+    return QSize();
+}
+
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QSlider*>(w);
+}
+
+// The faults of every control the page shows, one line each.
+QStringList faultsOf(QWidget* page, const QString& name, const QString& where) {
+    QStringList faults;
+    const QString prefix = name + QStringLiteral(" (") + where + QStringLiteral("): ");
+    if (!page->isVisible() || page->width() <= 0 || page->height() <= 0) {
+        faults << prefix + QStringLiteral("the page does not show");
+        return faults;
+    }
+    const QRect pageShown = shownPart(page);
+    if (pageShown.isEmpty())
+        faults << prefix + QStringLiteral("the page lies out of view");
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible() || w->window() != page->window())
+            continue;
+        // A line edit inside a spin box or combo box is checked with its owner.
+        if (qobject_cast<QLineEdit*>(w) &&
+            (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())))
+            continue;
+        const QSize need = neededSize(w);
+        if (getenv("FITDUMP") && (name == "Panel Control" || name == "Panel Waste Bin" || name == "Windows toolbar")) qDebug() << name << where << describe(w) << need << shownPart(w);
+        if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
+            faults << prefix + describe(w) +
+                          QStringLiteral(" needs %1x%2").arg(need.width()).arg(need.height());
+        if (w->width() <= 0 || w->height() <= 0) {
+            faults << prefix + describe(w) + QStringLiteral(" has no room");
+            continue;
+        }
+        if (insideScrollArea(w, page))
+            continue;
+        QString cutBy;
+        const QRect shown = shownPart(w, &cutBy);
+        const QRect whole(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        if (shown != whole)
+            faults << prefix + describe(w) +
+                          QStringLiteral(" is cut to %1x%2 by ").arg(shown.width()).arg(shown.height()) + cutBy;
+    }
+    return faults;
+}
+
+QStringList faultsOf(QPaletteWidget* page, const QString& where) { return faultsOf(page, page->paletteName(), where); }
+
+class PalettesFitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(TestFonts::registerAll());
+        previousFont = QApplication::font();
+        QFont font(QString::fromLatin1(TestFonts::kSansFamily));
+        font.setPointSize(9);
+        QApplication::setFont(font);
+    }
+    void TearDown() override {
+        if (g_customApplication->workspaceWindow()) {
+            if (QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget())
+                if (g_customApplication->projectPanelManager())
+                    workspace->closeProject(false, false);
+            g_customApplication->closeGUI();
+        }
+        QApplication::setFont(previousFont);
+    }
+
+    static bool hasGL() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+    bool openNewProject(QWorkspaceWidget* workspace) {
+        workspace->setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
+        workspace->setDialogRunner([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Fit");
+            dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("1280");
+            dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("720");
+            dialog.findChild<QDoubleSpinBox*>("framesPerSecondsDoubleSpinBox")->setValue(24.0);
+            return int(QDialog::Accepted);
+        });
+        return workspace->newProject();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    QFont previousFont;
+};
+
+} // namespace
+
+TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefaultSize) {
+    if (!hasGL())
+        GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
+    g_customApplication->prepareGUI();
+    QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+    QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(workspace, nullptr);
+    window->show();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(openNewProject(workspace));
+    window->resize(1600, 1000);
+    settle();
+    ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
+    ASSERT_EQ(window->size(), QSize(1600, 1000));
+    QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current();
+    ASSERT_NE(docks, nullptr);
+
+    // The pages in front in the layout, after each change that resizes one:
+    // a taller page takes room from the others in its dock.
+    const auto layoutFaults = [](const QString& after) {
+        QStringList found;
+        for (const auto& [uuid, window] : g_customApplication->paletteWindows())
+            if (window && window->docked() && window->tabWidget() && window->curentPageWidget() &&
+                !window->tabWidget()->collapsed())
+                found << faultsOf(window->curentPageWidget(), QStringLiteral("in the layout, ") + after);
+        return found;
+    };
+
+    QStringList faults;
+    int walked = 0;
+    const auto palettes = g_customApplication->paletteWidgets();
+    ASSERT_GE(palettes.size(), 20u);
+    for (const auto& [name, page] : palettes) {
+        if (!page)
+            continue;
+        QPaletteTabWidget* group = page->tabWidget();
+        const bool inLayout = group && group->parentPaletteWindow();
+        if (inLayout) {
+            for (std::size_t i = 0; i < group->pageCount(); ++i)
+                if (group->pageWidget(i) == page)
+                    group->setCurrentPage(i);
+        } else {
+            ASSERT_NE(docks->paletteShow(page, false), nullptr) << name.toStdString();
+        }
+        settle();
+        if (auto* tools = qobject_cast<QCanvasToolsPaletteWidget*>(page)) {
+            // Each tool shows its own options below the tool buttons.
+            for (int mode = 1; mode <= QCanvasToolsPaletteWidget::kToolCount; ++mode) {
+                tools->toolButton(CanvasToolMode(mode))->click();
+                settle();
+                faults << (inLayout ? layoutFaults(QStringLiteral("tool %1").arg(mode))
+                                    : faultsOf(page, QStringLiteral("floating, tool %1").arg(mode)));
+            }
+            tools->toolButton(CanvasToolPaint)->click();
+        } else if (name == QLatin1String("Colour Picker")) {
+            // Every picker with every kind of channel sliders below it.
+            auto* pickers = page->findChild<QComboBox*>("pickerComboBox");
+            auto* sliders = page->findChild<QComboBox*>("sliderComboBox");
+            ASSERT_NE(pickers, nullptr);
+            ASSERT_NE(sliders, nullptr);
+            for (int p = 0; p < pickers->count(); ++p)
+                for (int k = 0; k < sliders->count(); ++k) {
+                    pickers->setCurrentIndex(p);
+                    sliders->setCurrentIndex(k);
+                    settle();
+                    const QString after = QStringLiteral("picker %1, sliders %2").arg(p).arg(k);
+                    faults << (inLayout ? layoutFaults(after) : faultsOf(page, QStringLiteral("floating, ") + after));
+                }
+            pickers->setCurrentIndex(0);
+            sliders->setCurrentIndex(0);
+        } else if (inLayout) {
+            faults << layoutFaults(name);
+        } else {
+            faults << faultsOf(page, QStringLiteral("floating"));
+            // Made as small as the window lets it: still nothing is cut.
+            QPaletteWindow* floating = page->tabWidget() ? page->tabWidget()->parentPaletteWindow() : nullptr;
+            ASSERT_NE(floating, nullptr) << name.toStdString();
+            floating->resize(floating->minimumSize());
+            settle();
+            faults << faultsOf(page, QStringLiteral("floating at %1x%2").arg(floating->width()).arg(floating->height()));
+        }
+        ++walked;
+        if (!inLayout)
+            docks->paletteHide(page);
+        settle();
+    }
+    EXPECT_EQ(walked, int(palettes.size()));
+
+    // The toolbar above the docks, with the workspace layout's drop-down.
+    auto* toolbar = window->findChild<QWindowsToolbarWidget*>();
+    ASSERT_NE(toolbar, nullptr);
+    faults << faultsOf(toolbar, QStringLiteral("Windows toolbar"), QStringLiteral("Canvas"));
+
+    // The other built-in layouts, each palette of them in front in turn.
+    for (const char* layout : {"Thumbnailing", "Stage", "Edit"}) {
+        workspace->switchWorkspaceUI(layout);
+        settle();
+        ASSERT_EQ(g_customApplication->currentWorkspaceUI(), layout);
+        ASSERT_EQ(window->size(), QSize(1600, 1000)) << layout;
+        std::vector<QPaletteTabWidget*> groups;
+        for (const auto& [uuid, paletteWindow] : g_customApplication->paletteWindows())
+            if (paletteWindow && paletteWindow->docked() && paletteWindow->tabWidget())
+                groups.push_back(paletteWindow->tabWidget());
+        EXPECT_FALSE(groups.empty()) << layout;
+        for (QPaletteTabWidget* group : groups)
+            for (std::size_t i = 0; i < group->pageCount(); ++i) {
+                group->setCurrentPage(i);
+                settle();
+                faults << layoutFaults(QString::fromLatin1(layout));
+            }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
