@@ -77,6 +77,9 @@ public:
     static constexpr const char* kRootLabel = "root";
     static constexpr const char* kStageLabel = "Stage";
     static constexpr const char* kQuickMaskLabel = "Mask";
+    // The largest side the New Image dialog makes; a file declaring more
+    // (or less than one pixel) is damaged, and nothing is allocated for it.
+    static constexpr int kMaxSide = 99999;
     static constexpr const char* kFirstLayerLabel = "Layer 1";
     static constexpr const char* kFlattenedLabel = "Flattened Layer";
 

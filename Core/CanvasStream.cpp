@@ -67,8 +67,14 @@ bool Canvas::streamIn(G3D::BinaryInput& input, std::string& error) {
     logStream() << "Canvas::streamIn\n";
     try {
         const G3D::uint32 version = input.readUInt32();
-        d->width = input.readInt32();
-        d->height = input.readInt32();
+        const G3D::int32 width = input.readInt32();
+        const G3D::int32 height = input.readInt32();
+        if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+            error += G3D::format("Canvas stream: a canvas of %d x %d pixels is impossible\n", width, height);
+            return false;
+        }
+        d->width = width;
+        d->height = height;
         d->currentLayerUuid = input.readString();
 
         d->selectedLayers.clear();

@@ -127,8 +127,16 @@ bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool
         d->dialogueText = input.readString();
         d->cameraText = input.readString();
         d->notesText = input.readString();
-        d->canvasWidth = static_cast<int32_t>(input.readUInt32());
-        d->canvasHeight = static_cast<int32_t>(input.readUInt32());
+        const G3D::uint32 width = input.readUInt32();
+        const G3D::uint32 height = input.readUInt32();
+        // The canvas and its previews are allocated from these.
+        if (width < 1 || height < 1 || width > G3D::uint32(Canvas::kMaxSide) || height > G3D::uint32(Canvas::kMaxSide)) {
+            errors += "Panel File Data holds an impossible canvas size " + std::to_string(width) + " x " +
+                      std::to_string(height) + ", file is corrupt.\n";
+            return false;
+        }
+        d->canvasWidth = static_cast<int32_t>(width);
+        d->canvasHeight = static_cast<int32_t>(height);
         if (version < kPanelDataFocalLengthVersion) {
             d->stageCameraFocalLength = 0.0f;
             return true;

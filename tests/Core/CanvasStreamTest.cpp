@@ -371,7 +371,23 @@ TEST(CanvasStreamTest, HostileCountsAndSizesAreRefused) {
         const char* message;
     };
     const auto tile = patternTile(0, 0, 1);
+    const auto sized = [](G3D::uint32 width, G3D::uint32 height) {
+        return [=] {
+            G3D::BinaryOutput out;
+            out.writeUInt32(4);
+            out.writeUInt32(width);
+            out.writeUInt32(height);
+            out.writeString("");
+            out.writeUInt32(0);
+            out.writeUInt32(0);
+            return bytesOf(out);
+        };
+    };
     const std::vector<Case> cases = {
+        {"no width", sized(0, 720), "Canvas stream: a canvas of 0 x 720 pixels is impossible\n"},
+        {"negative height", sized(1280, 0xffffffffu), "Canvas stream: a canvas of 1280 x -1 pixels is impossible\n"},
+        {"wider than any dialog makes", sized(100000, 16),
+         "Canvas stream: a canvas of 100000 x 16 pixels is impossible\n"},
         {"selected count",
          [] {
              G3D::BinaryOutput out;

@@ -195,6 +195,28 @@ TEST_F(PanelFileTest, HostileHeadersAreRefused) {
     }
 }
 
+TEST_F(PanelFileTest, ImpossibleCanvasSizesInThePanelDataAreRefused) {
+    for (const auto& [width, height] : std::vector<std::pair<G3D::uint32, G3D::uint32>>{
+             {0, 32}, {64, 0}, {0x80000000u, 32}, {64, 100000}}) {
+        G3D::BinaryOutput out;
+        out.writeUInt16(5);
+        for (int i = 0; i < 5; ++i)
+            out.writeString("text");
+        out.writeUInt32(width);
+        out.writeUInt32(height);
+        out.writeFloat32(35.0f);
+        out.writeUInt32(0);
+        Panel panel("kept", 64, 32, nullptr);
+        G3D::BinaryInput in(out.getCArray(), out.size(), G3D::G3D_LITTLE_ENDIAN);
+        std::string errors;
+        EXPECT_FALSE(panel.streamInPanelData(in, errors, false)) << width << " x " << height;
+        EXPECT_EQ(errors, "Panel File Data holds an impossible canvas size " + std::to_string(width) + " x " +
+                              std::to_string(height) + ", file is corrupt.\n");
+        EXPECT_EQ(panel.canvasWidth(), 64);
+        EXPECT_EQ(panel.canvasHeight(), 32);
+    }
+}
+
 TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile) {
     const std::string file = savedPanel("safe");
     const std::vector<char> before = readAll(file);
