@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
 #include <utility>
@@ -95,20 +96,24 @@ void BinaryInput::expandBlock(const uint8* data, int64 length) {
     // its bytes is refused before anything is allocated for it.
     if (static_cast<int64>(size) > maxUncompressedSize || static_cast<int64>(size) > packed * kMaxDeflateRatio)
         return;
-    // One byte at least, so that an empty block has somewhere to go.
-    ByteStorage::Block expanded(size > 0 ? size : 1);
-    if (!expanded.data())
+    // One byte at least, so that an empty block has somewhere to go. Tiles
+    // keep the block as their pixels' storage (Tile::streamIn), so it may
+    // live as long as a canvas: ordinary pages from malloc, where the huge
+    // pages of ByteStorage made each first touch wait on the kernel
+    // compacting memory, and their reuse ends once blocks are kept.
+    std::shared_ptr<uint8> expanded(static_cast<uint8*>(std::malloc(size > 0 ? size : 1)), std::free);
+    if (!expanded)
         return;
     libdeflate_decompressor* decompressor = t_decompressor.get();
     if (!decompressor)
         return;
     // The whole block is at hand and its size known: one call, which also
     // fails when the stream expands to more or fewer bytes than announced.
-    if (libdeflate_zlib_decompress(decompressor, data + 4, static_cast<size_t>(packed), expanded.data(), size,
+    if (libdeflate_zlib_decompress(decompressor, data + 4, static_cast<size_t>(packed), expanded.get(), size,
                                    nullptr) != LIBDEFLATE_SUCCESS)
         return;
     m_expanded = std::move(expanded);
-    m_data = m_expanded.data();
+    m_data = m_expanded.get();
     m_length = size;
     m_ok = true;
 }

@@ -8,13 +8,13 @@
 // declares more than maxUncompressedSize holds no data (ok() is false and the
 // length 0); so does a file input whose file cannot be read.
 
-#include "Base/ByteStorage.h"
 #include "Base/Color4.h"
 #include "Base/Platform.h"
 #include "Base/Vector2.h"
 #include "Base/Vector4.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +56,11 @@ public:
     // Throws EndOfData unless count more bytes can be read.
     void prepareToRead(int64 count) const;
     const uint8* getCArray() const { return m_data; }
+    // The owner of a compressed input's expanded bytes (a malloc block),
+    // null for any other input. A reader may keep it to use a range it has
+    // read in place after the input is gone, and may write to that range:
+    // nothing reads it again. Such a range has no particular alignment.
+    const std::shared_ptr<uint8>& expandedStorage() const { return m_expanded; }
     const std::string& getFilename() const { return m_path; }
 
     uint8 readUInt8();
@@ -91,7 +96,7 @@ private:
 
     std::vector<uint8> m_storage;
     // The expanded bytes of a compressed input.
-    ByteStorage::Block m_expanded;
+    std::shared_ptr<uint8> m_expanded;
     const uint8* m_data = nullptr;
     int64 m_length = 0;
     int64 m_position = 0;

@@ -37,40 +37,76 @@ constexpr int kTileRangeMaxStart = -65535;
 
 bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
-// The smallest and largest column and row of a tile that hold a pixel with
-// alpha; false when none does. Alpha is the top byte of each pixel's word,
-// so or-ing the words of every row into one per column, and each row's
-// words together, gives all four in one pass that vectorises, where a test
-// of every alpha byte would go a byte at a time.
-bool alphaExtent(const Tile& tile, int& minX, int& minY, int& maxX, int& maxY) {
+// Alpha is the top byte of each pixel's word: or-ing words and testing the
+// top byte of the result tells whether any of them has alpha, in loops that
+// vectorise where a test of every alpha byte would go a byte at a time.
+constexpr int kAlphaChunk = 16;
+
+uint32_t orOfWords(const uint8_t* pixels, int first, int last) {
+    uint32_t any = 0;
+    for (int px = first; px < last; ++px) {
+        uint32_t word;
+        std::memcpy(&word, pixels + static_cast<size_t>(px) * 4, 4);
+        any |= word;
+    }
+    return any;
+}
+
+bool hasAlpha(const uint8_t* pixels, int px) { return pixels[static_cast<size_t>(px) * 4 + 3] != 0; }
+
+// The first row of a tile from the top (fromTop) or from the bottom that
+// holds a pixel with alpha, or -1. Stops at that row.
+int alphaRow(const Tile& tile, bool fromTop) {
     const int size = tile.size;
-    minX = minY = INT_MAX;
-    maxX = maxY = INT_MIN;
-    for (int first = 0; first < size; first += Tile::kSize) {
-        const int width = std::min(Tile::kSize, size - first);
-        uint32_t columns[Tile::kSize] = {};
-        for (int py = 0; py < size; ++py) {
-            const uint8_t* row = tile.pixels + (static_cast<size_t>(py) * size + first) * 4;
-            uint32_t any = 0;
-            for (int px = 0; px < width; ++px) {
-                uint32_t word;
-                std::memcpy(&word, row + px * 4, 4);
-                columns[px] |= word;
-                any |= word;
+    for (int i = 0; i < size; ++i) {
+        const int py = fromTop ? i : size - 1 - i;
+        if (orOfWords(tile.pixels + static_cast<size_t>(py) * size * 4, 0, size) >> 24)
+            return py;
+    }
+    return -1;
+}
+
+// The first column of a tile from the left (fromLeft) or from the right that
+// holds a pixel with alpha, or -1. Each row is searched only up to the best
+// column so far, a chunk of words at a time, and the search ends once the
+// tile's own edge column is reached: a tile filled to its edge costs one
+// chunk a row.
+int alphaColumn(const Tile& tile, bool fromLeft) {
+    const int size = tile.size;
+    // Columns still worth a look: [0, bound) from the left, (bound, size)
+    // from the right.
+    int bound = fromLeft ? size : -1;
+    for (int py = 0; py < size && bound != (fromLeft ? 0 : size - 1); ++py) {
+        const uint8_t* row = tile.pixels + static_cast<size_t>(py) * size * 4;
+        if (fromLeft) {
+            for (int first = 0; first < bound; first += kAlphaChunk) {
+                const int last = std::min(first + kAlphaChunk, bound);
+                if (!(orOfWords(row, first, last) >> 24))
+                    continue;
+                for (int px = first; px < last; ++px) {
+                    if (hasAlpha(row, px)) {
+                        bound = px;
+                        break;
+                    }
+                }
+                break;
             }
-            if (any >> 24) {
-                minY = std::min(minY, py);
-                maxY = py;
-            }
-        }
-        for (int px = 0; px < width; ++px) {
-            if (columns[px] >> 24) {
-                minX = std::min(minX, first + px);
-                maxX = std::max(maxX, first + px);
+        } else {
+            for (int last = size; last > bound + 1; last -= kAlphaChunk) {
+                const int first = std::max(last - kAlphaChunk, bound + 1);
+                if (!(orOfWords(row, first, last) >> 24))
+                    continue;
+                for (int px = last - 1; px >= first; --px) {
+                    if (hasAlpha(row, px)) {
+                        bound = px;
+                        break;
+                    }
+                }
+                break;
             }
         }
     }
-    return minX != INT_MAX;
+    return bound == (fromLeft ? size : -1) ? -1 : bound;
 }
 
 // Floor division by the tile size, for any sign.
@@ -424,11 +460,11 @@ void Layer::generateBoundingBox() {
         const auto found = tiles.find(Tile::key(tx, ty));
         if (found == tiles.end() || !hasPixels(found->second))
             return false;
-        int minX = 0, minY = 0, maxX = 0, maxY = 0;
-        if (!alphaExtent(*found->second, minX, minY, maxX, maxY))
+        const Tile& tile = *found->second;
+        const int edge = wantX ? alphaColumn(tile, wantMin) : alphaRow(tile, wantMin);
+        if (edge < 0)
             return false;
-        const int value =
-            wantX ? tx * Tile::kSize + (wantMin ? minX : maxX) : ty * Tile::kSize + (wantMin ? minY : maxY);
+        const int value = (wantX ? tx : ty) * Tile::kSize + edge;
         result = wantMin ? std::min(result, value) : std::max(result, value);
         return true;
     };

@@ -43,7 +43,7 @@ Tile& Tile::operator=(const Tile& other) {
     if (this == &other)
         return *this;
     uint8_t* copy = allocateCopy(other);
-    G3D::System::free(pixels);
+    releasePixels();
     pixels = copy;
     empty = other.empty;
     x = other.x;
@@ -53,7 +53,15 @@ Tile& Tile::operator=(const Tile& other) {
     return *this;
 }
 
-Tile::~Tile() { G3D::System::free(pixels); }
+Tile::~Tile() { releasePixels(); }
+
+void Tile::releasePixels() {
+    if (m_pixelStorage)
+        m_pixelStorage.reset();
+    else
+        G3D::System::free(pixels);
+    pixels = nullptr;
+}
 
 void Tile::clear() {
     if (pixels)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace G3D {
@@ -41,7 +42,9 @@ public:
     static constexpr int64_t kStreamBytes = 4 + 1 + 4 + 8 + int64_t(kSize) * kSize * 4;
     // Writes version, empty flag, size, byte count and pixels; always true.
     bool streamOut(G3D::BinaryOutput& output, std::string& error) const;
-    // Reads one tile stream, resizing the buffer to the size read. False
+    // Reads one tile stream, resizing the buffer to the size read. From an
+    // input that shares its expanded bytes the pixels stay where they are
+    // and the tile keeps those bytes alive instead of copying them. False
     // (with a line in error) when the data ends early or the size is not
     // kSize with kSize x kSize x 4 bytes; the tile is then left as it was.
     bool streamIn(G3D::BinaryInput& input, std::string& error);
@@ -66,4 +69,12 @@ public:
     uint8_t* pixels = nullptr;
     // The owning layer's change counter at the tile's last marked change.
     uint32_t changeStamp = 0;
+
+private:
+    // Frees the buffer, or lets go of the bytes it lies in.
+    void releasePixels();
+
+    // Set while pixels lie inside a stream's expanded bytes: they are
+    // writable and this tile's alone, but freed with that block.
+    std::shared_ptr<void> m_pixelStorage;
 };

@@ -38,13 +38,25 @@ bool Tile::streamIn(G3D::BinaryInput& input, std::string& error) {
             return false;
         }
         input.prepareToRead(static_cast<G3D::int64>(byteCount));
+        // A loaded canvas is mostly tile pixels: leaving them in the expanded
+        // block spares a copy of each and the faults of a second set of pages.
+        if (const auto& storage = input.expandedStorage()) {
+            auto* inPlace = const_cast<uint8_t*>(input.getCArray() + input.getPosition());
+            input.skip(static_cast<G3D::int64>(byteCount));
+            releasePixels();
+            m_pixelStorage = storage;
+            pixels = inPlace;
+            size = kSize;
+            empty = readEmpty;
+            return true;
+        }
         auto* buffer = static_cast<uint8_t*>(G3D::System::malloc(byteCount));
         if (!buffer) {
             error += "Tile stream: no memory for the pixels\n";
             return false;
         }
         input.readBytes(buffer, static_cast<G3D::int64>(byteCount));
-        G3D::System::free(pixels);
+        releasePixels();
         pixels = buffer;
         size = kSize;
         empty = readEmpty;

@@ -5,6 +5,8 @@
 // with the worker threads awake, as in a run of operations one after the
 // other; BM_CompositeNormalWaking4096 shows what waking them costs.
 
+#include "Base/BinaryInput.h"
+#include "Base/BinaryOutput.h"
 #include "Base/Dispatch.h"
 #include "Base/VectorClones.h"
 #include "Core/Layer.h"
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -284,6 +287,36 @@ void BM_PixmanOver4096(benchmark::State& state) {
 
 void BM_CompositeNormal4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Normal); }
 
+// Normal with a source read back from a packed stream, as a loaded canvas
+// is: its tiles' pixels lie in the expanded block, not on cache lines.
+// Beside BM_CompositeNormalHalf4096 at the same thread count.
+void BM_CompositeNormalHalfLoadedSource4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    G3D::BinaryOutput output;
+    std::string error;
+    patternLayer(kCompositeSize, 160)->streamOut(output, error);
+    output.compress("", 1);
+    G3D::BinaryInput input(output.getCArray(), output.size(), G3D::G3D_LITTLE_ENDIAN, true);
+    auto source = std::make_shared<Layer>();
+    if (!input.ok() || !source->streamIn(input, error)) {
+        state.SkipWithError("the layer does not read back");
+        return;
+    }
+    const auto backdrop = patternLayer(kCompositeSize, 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        wakeWorkers();
+        state.ResumeTiming();
+        destination->compositeLayer(source, false, 0.5f, LayerBlendType::Normal);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
+        state.PauseTiming();
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
+}
+
 void BM_CompositeMultiply4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Multiply); }
 
 void BM_Memcpy4096(benchmark::State& state) {
@@ -341,6 +374,7 @@ BENCHMARK(BM_CompositeNormalOpaque4096)
     ->UseRealTime();
 BENCHMARK(BM_CompositeNormalWaking4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalfLoadedSource4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

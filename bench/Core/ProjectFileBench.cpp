@@ -3,7 +3,8 @@
 // project file; and, for reference in the same run, zlib at level 6 in one
 // call on one thread over the same raw canvas streams, and the loads' floor:
 // the same panel files read and their compressed blocks inflated by
-// libdeflate, on all cores.
+// libdeflate, on all cores. The loads report the CPU time of all threads,
+// which a shared machine disturbs less than their wall time.
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -273,8 +274,20 @@ void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
 BENCHMARK(BM_SaveProjectOf200Panels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveProjectOf200PanelsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Zlib6OneCallOf200PanelsRaw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ReadAndInflateOf200PanelFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReadAndInflateOf200PanelFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace

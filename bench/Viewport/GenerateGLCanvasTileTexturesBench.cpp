@@ -1,8 +1,9 @@
 // Compositing a 1920 x 1080 canvas of 10 layers (every blend mode among
 // them) into tile textures, on whatever GL the display gives (llvmpipe under
 // xvfb-run; LP_NUM_THREADS sets its threads): the full recomposite, the
-// recomposite after one changed tile, and, as the reference measured in the
-// same run, the CPU compositing of the same layers with Layer::compositeLayer.
+// recomposite after one changed tile and a frame with nothing pending, and,
+// as the reference measured in the same run, the CPU compositing of the same
+// layers with Layer::compositeLayer. The CPU column is the calling thread's.
 
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
@@ -146,6 +147,19 @@ void BM_GLRecompositeOneChangedTile(benchmark::State& state) {
     state.counters["tiles"] = double(bench.compositor.glTiles().size());
 }
 BENCHMARK(BM_GLRecompositeOneChangedTile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// A frame's pass with nothing pending, the reference of the one changed tile.
+void BM_GLIdleFrame(benchmark::State& state) {
+    benchCanvas();
+    if (!haveGL(state))
+        return;
+    GLBench bench;
+    bench.pass();
+    for (auto _ : state)
+        bench.pass();
+    state.counters["tiles"] = double(bench.compositor.glTiles().size());
+}
+BENCHMARK(BM_GLIdleFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 // The same layers over a white background, bottom first, on the CPU.
 void BM_CPUCompositeLayer(benchmark::State& state) {

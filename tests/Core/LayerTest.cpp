@@ -24,6 +24,24 @@ void setAlpha(Layer& layer, int x, int y, uint8_t alpha) {
     pixel[3] = alpha;
 }
 
+// The box of every pixel with alpha, looked at one by one.
+G3D::Rect2D boxOfEveryPixel(const Layer& layer) {
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (const auto& [key, tile] : layer.tiles()) {
+        for (int py = 0; py < Tile::kSize; ++py) {
+            for (int px = 0; px < Tile::kSize; ++px) {
+                if (tile->pixels[(py * Tile::kSize + px) * 4 + 3] == 0)
+                    continue;
+                minX = std::min(minX, Tile::keyX(key) * Tile::kSize + px);
+                maxX = std::max(maxX, Tile::keyX(key) * Tile::kSize + px);
+                minY = std::min(minY, Tile::keyY(key) * Tile::kSize + py);
+                maxY = std::max(maxY, Tile::keyY(key) * Tile::kSize + py);
+            }
+        }
+    }
+    return G3D::Rect2D::xyxy(float(minX), float(minY), float(maxX + 1), float(maxY + 1));
+}
+
 std::set<std::pair<int, int>> columnsAndRows(const std::unordered_set<int>& keys) {
     std::set<std::pair<int, int>> result;
     for (int key : keys)
@@ -459,21 +477,33 @@ TEST(LayerTest, BoundingBoxMatchesEveryPixel) {
             setAlpha(layer, x, y, uint8_t(1 + random() % 255));
             layer.getPixel(x + 1, y + 1, true, true)[0] = 200;
         }
-        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-        for (const auto& [key, tile] : layer.tiles()) {
-            for (int py = 0; py < Tile::kSize; ++py) {
-                for (int px = 0; px < Tile::kSize; ++px) {
-                    if (tile->pixels[(py * Tile::kSize + px) * 4 + 3] == 0)
-                        continue;
-                    minX = std::min(minX, Tile::keyX(key) * Tile::kSize + px);
-                    maxX = std::max(maxX, Tile::keyX(key) * Tile::kSize + px);
-                    minY = std::min(minY, Tile::keyY(key) * Tile::kSize + py);
-                    maxY = std::max(maxY, Tile::keyY(key) * Tile::kSize + py);
-                }
-            }
-        }
         layer.generateBoundingBox();
-        EXPECT_EQ(layer.boundingBox(), G3D::Rect2D::xyxy(float(minX), float(minY), float(maxX + 1), float(maxY + 1)))
-            << "trial " << trial;
+        EXPECT_EQ(layer.boundingBox(), boxOfEveryPixel(layer)) << "trial " << trial;
     }
+}
+
+// Several pixels in a tile, where the search of each row stops at the best
+// column of the rows before it, a chunk of 16 words at a time: pixels on
+// both sides of a chunk's edge, a later row beating an earlier one, and
+// tiles filled to their edge.
+TEST(LayerTest, BoundingBoxOfSeveralPixelsInATile) {
+    const std::vector<std::vector<std::pair<int, int>>> cases = {
+        {{40, 3}, {5, 9}, {2, 90}, {70, 100}},
+        {{15, 7}, {16, 8}},
+        {{16, 1}, {17, 2}, {31, 3}, {32, 4}},
+        {{111, 4}, {112, 5}, {96, 6}, {95, 7}},
+        {{127, 0}, {126, 127}, {0, 127}},
+        {{64, 64}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        Layer layer("pixels");
+        for (const auto& [x, y] : cases[c])
+            setAlpha(layer, Tile::kSize + x, y, 9);
+        layer.generateBoundingBox();
+        EXPECT_EQ(layer.boundingBox(), boxOfEveryPixel(layer)) << "case " << c;
+    }
+    Layer filled("filled");
+    filled.fillColorLayer(-10, 5, 300, 200, 1, 2, 3, 255);
+    filled.generateBoundingBox();
+    EXPECT_EQ(filled.boundingBox(), boxOfEveryPixel(filled));
 }

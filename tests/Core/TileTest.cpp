@@ -1,9 +1,14 @@
 #include "Core/Tile.h"
 
+#include "Base/BinaryInput.h"
+#include "Base/BinaryOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,4 +100,83 @@ TEST(TileTest, ClearZeroesAndMarksEmpty) {
     tile.clear();
     EXPECT_TRUE(tile.empty);
     EXPECT_TRUE(allZero(tile));
+}
+
+namespace {
+
+// Two tiles streamed one after the other and packed into one block.
+G3D::BinaryOutput packedTiles(uint8_t first, uint8_t second) {
+    G3D::BinaryOutput output;
+    std::string error;
+    for (uint8_t value : {first, second}) {
+        Tile tile(Tile::kSize, 0, 0);
+        std::memset(tile.pixels, value, 65536);
+        tile.empty = false;
+        tile.streamOut(output, error);
+    }
+    output.compress("", 6);
+    return output;
+}
+
+bool allEqual(const Tile& tile, uint8_t value) {
+    for (int i = 0; i < tile.size * tile.size * 4; ++i) {
+        if (tile.pixels[i] != value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Tiles read from a packed block keep their pixels where the block expanded
+// them: the pixels outlive the input, and each tile's stay its own.
+TEST(TileTest, StreamedFromAPackedBlockOutliveTheInput) {
+    const G3D::BinaryOutput packed = packedTiles(0x11, 0x22);
+    auto first = std::make_unique<Tile>(0, 0, 0);
+    Tile second(0, 1, 0);
+    std::string error;
+    {
+        G3D::BinaryInput input(packed.getCArray(), packed.size(), G3D::G3D_LITTLE_ENDIAN, true);
+        ASSERT_TRUE(input.ok());
+        ASSERT_TRUE(first->streamIn(input, error)) << error;
+        ASSERT_TRUE(second.streamIn(input, error)) << error;
+        EXPECT_FALSE(input.hasMore());
+    }
+    // Had the tiles not kept the expanded bytes, these would reuse or unmap them.
+    std::vector<uint8_t> scribble(8 << 20, 0xee);
+    ASSERT_EQ(first->size, Tile::kSize);
+    EXPECT_FALSE(first->empty);
+    EXPECT_TRUE(allEqual(*first, 0x11));
+    EXPECT_TRUE(allEqual(second, 0x22));
+
+    std::memset(first->pixels, 0x33, 65536);
+    EXPECT_TRUE(allEqual(second, 0x22));
+    const Tile copy(*first);
+    EXPECT_NE(copy.pixels, first->pixels);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.pixels) % 64, 0u);
+    first.reset();
+    EXPECT_TRUE(allEqual(copy, 0x33));
+    EXPECT_TRUE(allEqual(second, 0x22));
+
+    // Read again into a tile that holds pixels: it lets go of the old ones.
+    G3D::BinaryInput again(packed.getCArray(), packed.size(), G3D::G3D_LITTLE_ENDIAN, true);
+    ASSERT_TRUE(second.streamIn(again, error)) << error;
+    EXPECT_TRUE(allEqual(second, 0x11));
+}
+
+// From plain bytes the tile copies its pixels: the caller's bytes may go.
+TEST(TileTest, StreamedFromPlainBytesCopiesThem) {
+    G3D::BinaryOutput output;
+    std::string error;
+    Tile source(Tile::kSize, 0, 0);
+    std::memset(source.pixels, 0x44, 65536);
+    source.empty = false;
+    source.streamOut(output, error);
+    std::vector<uint8_t> bytes(output.getCArray(), output.getCArray() + output.size());
+    G3D::BinaryInput input(bytes.data(), G3D::int64(bytes.size()), G3D::G3D_LITTLE_ENDIAN, false, false);
+    Tile read(0, 0, 0);
+    ASSERT_TRUE(read.streamIn(input, error)) << error;
+    EXPECT_TRUE(read.pixels < bytes.data() || read.pixels >= bytes.data() + bytes.size());
+    std::memset(bytes.data(), 0, bytes.size());
+    EXPECT_TRUE(allEqual(read, 0x44));
 }
