@@ -12,6 +12,20 @@ int dlclose(void* handle) {
     return 0;
 }
 
+#include <stdlib.h>
+
+/* CPython keeps its small objects in arenas it maps itself, which
+ * LeakSanitizer does not scan: every block that only such an object points
+ * to (a dictionary's table, a list's items) then looks leaked, thousands of
+ * them with frames in libpython, although the interpreter, never finalised,
+ * still holds them all. Through the C library's allocator every object is in
+ * scanned memory and only real leaks are reported. Set before main, so the
+ * embedded interpreter of every executable of this build, and the program
+ * the program tests start, read it; an allocator chosen by hand is kept. */
+__attribute__((constructor)) static void usePlainAllocatorForPython(void) {
+    setenv("PYTHONMALLOC", "malloc", 0);
+}
+
 /* The sanitizers' settings, read by their run-time before main. They live
  * here rather than in the tests' environment so the program the program
  * tests start gets them too. No UBSan suppressions: every finding stops the

@@ -106,8 +106,13 @@ function(quarvel_tests target)
   if(QUARVEL_SANITIZE STREQUAL "thread")
     # Qt and oneTBB are not built with the sanitizer: their own locking is
     # invisible to it, so only calls made from our code are checked.
+    # die_after_fork=0: once QProcess has started a child (an outside reader,
+    # ImageMagick), the run-time takes the test process itself for a forked
+    # child and stops it at its next new thread ("starting new threads after
+    # multi-threaded fork"); Qt starts children with a clone that shares the
+    # parent's memory until exec, out of the run-time's sight.
     list(APPEND test_env
-      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1")
+      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 die_after_fork=0")
   endif()
   # A property without a value would take the next property's name as its
   # value, so each is added only when it has one.
