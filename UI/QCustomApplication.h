@@ -342,6 +342,10 @@ private:
     // drops; honoured once the sheet has gone.
     std::unique_ptr<WindowCloseRequests> m_closeRequests;
     bool m_closePending = false;
+    // A close that reached the main window while a project operation still
+    // ran below it; asked again once that operation has returned.
+    QMetaObject::Connection m_closeWhenIdle;
+    void closeWhenIdle();
     bool m_quitAsked = false;
     std::string m_pendingOpenFile;
     QToolTipWindow* m_toolTipWindow = nullptr;

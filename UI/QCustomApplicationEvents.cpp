@@ -11,6 +11,7 @@
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QFileOpenEvent>
 #include <QMessageBox>
@@ -91,6 +92,13 @@ bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
         // The window never closes by itself: the project is closed first, and
         // quitting then tears the interface down through aboutToQuit.
         e->ignore();
+        // A save, open or export still runs below this event (in its sheet's
+        // loop or its own pass over the events) and holds the project:
+        // closing it now would pull the project from under that code.
+        if (m_workspaceWidget && m_workspaceWidget->projectOperationRunning()) {
+            closeWhenIdle();
+            return true;
+        }
         // Without a workspace there is no project to save, and a window that
         // cannot be closed would leave the user stuck.
         if (!m_workspaceWidget || m_workspaceWidget->closeProject(true, true)) {
@@ -106,6 +114,23 @@ bool QCustomApplication::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     return QApplication::eventFilter(watched, e);
+}
+
+void QCustomApplication::closeWhenIdle()
+{
+    if (m_closeWhenIdle)
+        return;
+    logStream() << "Close asked while the project is busy: kept until it is done\n";
+    // Checked each time the loop is about to wait: by then nothing of the
+    // operation runs any more unless it is still on the stack.
+    m_closeWhenIdle = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (m_workspaceWidget && m_workspaceWidget->projectOperationRunning())
+            return;
+        disconnect(m_closeWhenIdle);
+        m_closeWhenIdle = {};
+        if (m_mainWindow && !m_closed)
+            QMetaObject::invokeMethod(m_mainWindow, &QWidget::close, Qt::QueuedConnection);
+    });
 }
 
 bool QCustomApplication::notify(QObject* receiver, QEvent* e)

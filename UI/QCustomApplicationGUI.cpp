@@ -210,6 +210,7 @@ void QCustomApplication::closeGUI()
         removeNativeEventFilter(m_closeRequests.get());
     m_closeRequests.reset();
     m_closePending = false;
+    disconnect(m_closeWhenIdle);
     delete m_mainWindow;
     m_mainWindow = nullptr;
     m_workspaceWidget = nullptr;

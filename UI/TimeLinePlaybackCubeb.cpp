@@ -159,16 +159,23 @@ void TimeLinePlayback::runSilentClock(TimeLinePlayback& playback, Project& proje
         }
         if (playback.m_stopRequest.load())
             break;
-        // Behind by more than a frame (a stalled machine): keep time, not
-        // the count of frames.
-        n = std::max<int64_t>(n, (Clock::now() - start) / period);
+        // Every frame is shown in turn. Behind by more than a frame (a
+        // stalled machine), the clock takes the late frame as its new start
+        // rather than catching up with a burst of frames nobody sees.
+        Clock::time_point due = deadline;
+        const Clock::time_point now = Clock::now();
+        if (now - deadline > period) {
+            startFrame += int(n);
+            start = due = now;
+            n = 0;
+        }
         int64_t frame = startFrame + n;
         if (frame * period.count() > playback.endTime()) {
             if (!playback.loop())
                 break;
             frame = 0;
             startFrame = 0;
-            start = deadline;
+            start = due;
             n = 0;
         }
         playback.setFrame(project, int(frame));

@@ -23,6 +23,7 @@
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
+#include "Core/ClipData.h"
 #include "Core/Guid.h"
 #include "Core/Track.h"
 #include "UI/AssetLibraryScan.h"
@@ -653,6 +654,19 @@ void QWorkspaceFileMenu::setFileImportAudioClipAction() {
         path.empty())
         return;
     rememberFolderOf(key, path);
+    // A file without audio we can decode would leave a silent clip of no
+    // length on the track: say so and add nothing.
+    {
+        ClipData probe(path);
+        {
+            std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
+            probe.loadClip();
+        }
+        if (probe.isFailed()) {
+            showCritical(tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path));
+            return;
+        }
+    }
     std::string clipUuid;
     Guid::create(clipUuid, false);
     std::deque<Command*> steps{

@@ -324,6 +324,10 @@ public:
     bool openProject(bool ask);
     bool openProjectFolder(bool ask);
     bool closeProject(bool ask, bool hideWindow);
+    // True while opening, saving, exporting or closing the project runs on
+    // this thread, nested event loops included: closing the project then
+    // would free what that code still uses.
+    bool projectOperationRunning() const { return m_projectOperations > 0; }
     // Newest first, at most kMaxRecentProjects; entries are told apart by
     // their whole path.
     static void addToRecentLoadedProjects(const std::string& path);
@@ -409,6 +413,7 @@ public:
     QMutexPlus commandLock;
     // Held around every read and write of the packed project file.
     QMutexPlus projectFileLock;
+    int m_projectOperations = 0;
 
 public slots:
     // The GUI-thread half of a command job; releases mainThreadSemaphore once

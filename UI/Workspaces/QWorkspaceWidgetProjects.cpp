@@ -67,6 +67,22 @@
 
 namespace {
 
+// Counts a project operation for as long as it runs.
+class ProjectOperation {
+public:
+    explicit ProjectOperation(int& count) : m_count(count) { ++m_count; }
+    ~ProjectOperation() { --m_count; }
+    ProjectOperation(const ProjectOperation&) = delete;
+    ProjectOperation& operator=(const ProjectOperation&) = delete;
+
+private:
+    int& m_count;
+};
+
+} // namespace
+
+namespace {
+
 QString appTitle(const char* subject)
 {
     return g_customApplication->appName() + subject;
@@ -267,6 +283,7 @@ void QWorkspaceWidget::addToRecentLoadedProjects(const std::string& path)
 
 bool QWorkspaceWidget::openProject(const std::string& path, bool inJob)
 {
+    const ProjectOperation running(m_projectOperations);
     (void)inJob;
     if (path.empty())
         return false;
@@ -432,6 +449,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
 
 bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
 {
+    const ProjectOperation running(m_projectOperations);
     logStream() << "closeProject\n";
     g_customApplication->cursors().setDefaultCursor();
     stopAutoSaveTimer();
@@ -581,6 +599,7 @@ bool QWorkspaceWidget::saveProject(bool ask)
 
 bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
 {
+    const ProjectOperation running(m_projectOperations);
     logStream() << "QWorkspaceWidget::saveAll\n";
     stopAutoSaveTimer();
     completeTool(true);
@@ -679,6 +698,7 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
 
 bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& projectName)
 {
+    const ProjectOperation running(m_projectOperations);
     Project* project = openProjectOf();
     if (!project)
         return false;
@@ -725,6 +745,7 @@ void QWorkspaceWidget::saveAllAs()
 
 bool QWorkspaceWidget::exportProject()
 {
+    const ProjectOperation running(m_projectOperations);
     if (!openProjectOf())
         return false;
     // The user may save first or go on; the export reads what is in memory.

@@ -151,7 +151,7 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     const AccessibleWidget entry = screen.waitFor(
         [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
     ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(entry.extents.center());
+    ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
     ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
     EXPECT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
 
@@ -189,7 +189,7 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     quarvel.click(project.extents.center());
     const AccessibleWidget add = screen.waitFor([](const AccessibleWidget& w) { return w.name == "New Audio Track..."; });
     ASSERT_FALSE(add.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(add.extents.center());
+    ASSERT_TRUE(quarvel.clickInPopup(add.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
     QString dialog;
     ASSERT_TRUE(quarvel.pollUntil(
         [&] {
@@ -230,7 +230,7 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     const AccessibleWidget entry = screen.waitFor(
         [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
     ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(entry.extents.center());
+    ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
     ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
 
@@ -260,7 +260,7 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
         const AccessibleWidget undo = screen.waitFor(
             [&](const AccessibleWidget& w) { return w.name.startsWith("Undo") && w.name.contains(label); });
         EXPECT_FALSE(undo.extents.isEmpty()) << screen.describe().toStdString();
-        quarvel.click(undo.extents.center());
+        EXPECT_TRUE(quarvel.clickInPopup(undo.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
     };
     // What the panel track shows, right of the playhead at frame 0; sampled
     // after a click on the empty part of the sidebar, so that no marker

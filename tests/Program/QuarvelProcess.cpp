@@ -201,6 +201,41 @@ void QuarvelProcess::click(const QPoint& point) const
     runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
+namespace {
+
+// True when the top-level window the X server shows at the point is a popup.
+bool popupAt(const QPoint& point)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
+    const Window root = DefaultRootWindow(display);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    bool popup = false;
+    if (XTranslateCoordinates(display, root, root, point.x(), point.y(), &x, &y, &child) && child) {
+        XWindowAttributes attributes = {};
+        popup = XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable &&
+                attributes.override_redirect;
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return popup;
+}
+
+} // namespace
+
+bool QuarvelProcess::clickInPopup(const QPoint& point, int timeoutMs)
+{
+    if (!pollUntil([&] { return popupAt(point); }, timeoutMs))
+        return false;
+    click(point);
+    return true;
+}
+
 QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const
 {
     QList<quint32> row;

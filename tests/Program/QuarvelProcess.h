@@ -75,6 +75,13 @@ public:
     void drag(const QList<QPoint>& points) const;
     // Clicks the left button at the point (screen coordinates).
     void click(const QPoint& point) const;
+    // Clicks an item of a menu or list the program has just popped up. The
+    // accessibility bus reports the item as soon as the program shows the
+    // popup, which can be before the X server has mapped it; a click then
+    // lands on the window below and closes the popup. So this first waits
+    // until the window at the point is a popup (an override-redirect
+    // window). False, without a click, when none showed there in time.
+    bool clickInPopup(const QPoint& point, int timeoutMs);
     // The colours of one row of the screen from x to x + width - 1, as
     // 0xRRGGBB; empty when the screen cannot be read.
     QList<quint32> screenRow(int x, int y, int width) const;

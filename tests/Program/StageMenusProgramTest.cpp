@@ -45,7 +45,11 @@ bool chooseMenu(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const
             kTimeoutMs);
         if (found.extents.isEmpty())
             return false;
-        quarvel.click(found.extents.center());
+        // The bar's entry is in the main window; each item after it in a popup.
+        if (i == 0)
+            quarvel.click(found.extents.center());
+        else if (!quarvel.clickInPopup(found.extents.center(), kTimeoutMs))
+            return false;
         previous = found;
     }
     return true;

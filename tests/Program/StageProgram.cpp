@@ -70,7 +70,8 @@ bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, c
         quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, timeoutMs);
     if (sub.extents.isEmpty())
         return false;
-    quarvel.click(sub.extents.center());
+    if (!quarvel.clickInPopup(sub.extents.center(), timeoutMs))
+        return false;
     // The entry of the submenu, right of "View Mode" (the menu bar has
     // entries of the same names elsewhere).
     const AccessibleWidget item = waitFor(
@@ -81,8 +82,7 @@ bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, c
         timeoutMs);
     if (item.extents.isEmpty())
         return false;
-    quarvel.click(item.extents.center());
-    return true;
+    return quarvel.clickInPopup(item.extents.center(), timeoutMs);
 }
 
 bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& paletteName,

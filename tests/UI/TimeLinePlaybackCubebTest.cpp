@@ -21,6 +21,7 @@
 #include <functional>
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +130,33 @@ TEST_F(TimeLinePlaybackClockTest, SilentRunOfThreePanelsEndsByItself) {
     // before its deadline.
     for (size_t i = 0; i + 1 < log.frames.size(); ++i)
         EXPECT_GE(log.frames[i].second - started, std::chrono::microseconds(40000 * (i + 1))) << i;
+    playback.stop();
+}
+
+TEST_F(TimeLinePlaybackClockTest, StalledRunShowsEveryFrameAndEndsOnTheLast) {
+    // A busy machine holds the playback thread up for several periods at
+    // frame 2 (here the listener does, so the stall is certain): the frames
+    // after it still come one by one, none skipped and none in a burst.
+    TimeLinePlayback playback = makePlayback();
+    TimeLinePlayback::FrameListener record = log.listener();
+    playback.setFrameListener([&record](int frame) {
+        record(frame);
+        if (frame == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    });
+    playback.setEndTime(6 * 40000);
+    playback.setLoop(false);
+    playback.setPlayAudio(false);
+    playback.play();
+    ASSERT_TRUE(log.waitFor(endedByItself));
+    ASSERT_EQ(log.numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, -1}));
+    EXPECT_EQ(project.settings()->currentFrame(), 6);
+    // Frame 3 comes when the stall ends, and each later one a whole period
+    // after the one before it, not at once to catch up.
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_GE(log.frames[i].second - log.frames[1].second,
+                  std::chrono::milliseconds(150) + std::chrono::microseconds(40000 * (i - 2)))
+            << i;
     playback.stop();
 }
 

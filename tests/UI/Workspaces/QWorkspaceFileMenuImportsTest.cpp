@@ -242,6 +242,42 @@ TEST_F(QWorkspaceFileMenuImportsTest, AudioClipIsPlacedOnTheFirstTrackFromZeroTo
     EXPECT_EQ(clip->timelineOut(), 1000000);
 }
 
+TEST_F(QWorkspaceFileMenuImportsTest, AudioClipThatDoesNotDecodeIsAnErrorAndAddsNothing)
+{
+    makeProject(1);
+    if (project()->tracks().empty()) {
+        auto track = std::make_shared<Track>("Audio Track 1");
+        project()->addTrack(track, 0);
+    }
+    QByteArray noise(4096, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) & 0xff);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"noise.wav", noise},
+        {"empty.wav", QByteArray()},
+        {"header-only.wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.path() + "/" + c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        boxes.clear();
+        access->answers.push_back(path(c.name));
+        menu.setFileImportAudioClipAction();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error");
+        EXPECT_NE(boxes[0].text.indexOf(QString::fromStdString(path(c.name))), -1) << boxTexts();
+        EXPECT_TRUE(workspace.undoQueue().empty());
+        EXPECT_TRUE(project()->tracks().front()->clips().empty());
+        EXPECT_TRUE(project()->clips().empty());
+    }
+}
+
 TEST_F(QWorkspaceFileMenuImportsTest, ModelGeometryIsOneUndoStepReferencingTheFile)
 {
     makeProject(1);

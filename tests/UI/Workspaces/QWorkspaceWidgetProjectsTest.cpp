@@ -15,11 +15,13 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QExportDialog.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/QFileAccessUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QEventLoop>
 #include <QToolButton>
 #include <QTemporaryDir>
 
@@ -296,6 +300,75 @@ TEST_F(QWorkspaceWidgetProjectsTest, FailedSaveIsReportedAndKeepsTheProjectChang
     EXPECT_FALSE(workspace.closeProject(true, false));
     EXPECT_NE(project(), nullptr);
     fs::remove(projectFile + ".temp");
+}
+
+namespace {
+
+// Counts the close events a window receives.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        closes += e->type() == QEvent::Close;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(QWorkspaceWidgetProjectsTest, CloseAskedDuringTheSaveWaitsUntilTheSaveHasReturned)
+{
+    const struct {
+        const char* name;
+        bool underTheSheet;
+    } cases[] = {
+        // While the save passes over the pending events before its job.
+        {"before the job", false},
+        // While the progress sheet's own loop runs.
+        {"under the sheet", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(newProject(QString("Closing") + (c.underTheSheet ? "Sheet" : "Early"), 24.0));
+        project()->setChangedSinceSave(true);
+        // The main window's close road, as the program installs it.
+        window.installEventFilter(g_customApplication);
+        bool closeAsked = false;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (c.underTheSheet && !qobject_cast<QProgressBarDialog*>(QApplication::activeModalWidget()))
+                return;
+            closer.stop();
+            closeAsked = true;
+            window.close();
+        });
+        closer.start();
+        EXPECT_TRUE(workspace.saveAll(false, false));
+        ASSERT_TRUE(closeAsked);
+        // The save returned with its project still there: the close did not
+        // pull it away while the save still used it.
+        ASSERT_NE(project(), nullptr);
+        EXPECT_FALSE(project()->changedSinceSave());
+        // Once the loop is idle the close is asked again. Here it only reaches
+        // the window: the close road would end this test process's loops.
+        window.removeEventFilter(g_customApplication);
+        CloseCounter counter;
+        window.installEventFilter(&counter);
+        QEventLoop idle;
+        QTimer::singleShot(20000, &idle, &QEventLoop::quit);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (counter.closes > 0)
+                idle.quit();
+        });
+        watch.start(10);
+        idle.exec();
+        window.removeEventFilter(&counter);
+        EXPECT_EQ(counter.closes, 1);
+        EXPECT_NE(project(), nullptr);
+    }
 }
 
 TEST_F(QWorkspaceWidgetProjectsTest, OpeningFromAReadOnlyFolderSaysSoAtOnce)
