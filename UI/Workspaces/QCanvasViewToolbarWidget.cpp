@@ -79,11 +79,6 @@ void disableWithTip(QWidget* widget) {
     widget->setToolTip(QCanvasViewToolbarWidget::tr(QCanvasViewToolbarWidget::kNotAvailable));
 }
 
-void disableWithTip(QAction* action) {
-    action->setEnabled(false);
-    action->setToolTip(QCanvasViewToolbarWidget::tr(QCanvasViewToolbarWidget::kNotAvailable));
-}
-
 } // namespace
 
 QCanvasViewToolbarWidget::WidthFit QCanvasViewToolbarWidget::widthFit(int w) {
