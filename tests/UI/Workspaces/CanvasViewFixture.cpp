@@ -139,13 +139,24 @@ bool CanvasViewFixture::showView(int width, int height) {
     // The canvas window takes its size from the view's layout through the
     // display server, whose configure events can come late and out of date on
     // a busy machine: a round trip to the server delivers every event of the
-    // requests made so far, so the size seen after it is the final one.
-    QTest::qWaitFor(
+    // requests made so far. The size must also hold over a second round
+    // trip: a layout pass still queued can ask for another one.
+    int held = 0;
+    const bool settled = QTest::qWaitFor(
         [&] {
             QGuiApplication::sync();
-            return gl->geometry().size() == QSize(width, height);
+            QCoreApplication::processEvents();
+            held = gl->geometry().size() == QSize(width, height) ? held + 1 : 0;
+            return held >= 2;
         },
-        5000);
+        10000);
+    if (!settled) {
+        // Hit tests at set points would land in other cells: say so.
+        ADD_FAILURE() << "the canvas window is " << gl->geometry().width() << " x " << gl->geometry().height()
+                      << ", not " << width << " x " << height;
+        skipReason = "the canvas window never took its size";
+        return false;
+    }
     gl->resizeGL(gl->geometry().width(), gl->geometry().height());
     return true;
 }

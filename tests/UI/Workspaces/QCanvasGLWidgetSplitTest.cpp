@@ -109,6 +109,15 @@ std::vector<std::string> sorted(std::vector<std::string> uuids) {
     return uuids;
 }
 
+// A point of a cell of the 2 x 2 grid, from the cell's top left corner, on
+// the grid the view has now.
+QPoint inCell(QCanvasGLWidget& gl, int column, int row, int dx, int dy) {
+    const CanvasSplitGrid::Geometry g =
+        CanvasSplitGrid::geometry(CanvasGLWidgetLayoutSplit2x2, gl.viewWidth(), gl.viewHeight());
+    const CanvasSplitGrid::CellRect r = g.viewRect(column, row);
+    return QPoint(r.x + dx, r.y + dy);
+}
+
 } // namespace
 
 TEST_F(CanvasViewFixture, SplitGridMarksAreOneUndoableStepAndThePlusCellMakesAPanel) {
@@ -125,11 +134,11 @@ TEST_F(CanvasViewFixture, SplitGridMarksAreOneUndoableStepAndThePlusCellMakesAPa
     ASSERT_EQ(selection(*project), std::vector<std::string>{p0});
 
     // Ticking the marks of cells 1 and 2, then unticking cell 1: one step.
-    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(205, 5));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, inCell(*gl, 1, 0, 5, 5));
     EXPECT_EQ(selection(*project), sorted({p0, p1}));
-    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(5, 205));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, inCell(*gl, 0, 1, 5, 5));
     EXPECT_EQ(selection(*project), sorted({p0, p1, p2}));
-    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(205, 5));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, inCell(*gl, 1, 0, 5, 5));
     EXPECT_EQ(selection(*project), sorted({p0, p2}));
     EXPECT_EQ(project->currentPanelUuid(), p0);
     ASSERT_EQ(ws->undoQueue().size(), 1u);
@@ -138,11 +147,11 @@ TEST_F(CanvasViewFixture, SplitGridMarksAreOneUndoableStepAndThePlusCellMakesAPa
     EXPECT_EQ(label, "Select Panels");
 
     // The plus cell needs the interface's own panel manager.
-    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, inCell(*gl, 1, 1, 100, 100));
     EXPECT_EQ(project->panelCount(), 3u);
     QProjectPanelManager interfaceManager(widget, project.get());
     application->setProjectPanelManager(&interfaceManager, false);
-    QTest::mouseClick(gl, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseClick(gl, Qt::LeftButton, {}, inCell(*gl, 1, 1, 100, 100));
     application->setProjectPanelManager(manager.get(), false);
     ASSERT_EQ(project->panelCount(), 4u);
     EXPECT_EQ(project->panel(size_t(3))->uuid(), project->currentPanelUuid());
@@ -156,10 +165,10 @@ TEST_F(CanvasViewFixture, SplitGridPressOnAnotherPanelBecomesOneStepOnRelease) {
     application->canvasToolsSettings()->setCurrentTool(CanvasToolHand);
     gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
     gl->updateGL();
-    QTest::mousePress(gl, Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mousePress(gl, Qt::LeftButton, {}, inCell(*gl, 1, 0, 100, 100));
     EXPECT_EQ(project->currentPanelUuid(), panels[1]->uuid());
     EXPECT_TRUE(ws->undoQueue().empty());
-    QTest::mouseRelease(gl, Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mouseRelease(gl, Qt::LeftButton, {}, inCell(*gl, 1, 0, 100, 100));
     ASSERT_EQ(ws->undoQueue().size(), 1u);
     EXPECT_EQ(selection(*project), std::vector<std::string>{panels[1]->uuid()});
 }
@@ -186,7 +195,7 @@ TEST_F(CanvasViewFixture, DoubleClickOnAPanelCaptionOpensTheRenameDialog) {
         return int(QDialog::Rejected);
     });
     // Inside the caption of cell 1, which sits beside its selection mark.
-    QTest::mouseDClick(gl, Qt::LeftButton, {}, QPoint(200 + 20, 6));
+    QTest::mouseDClick(gl, Qt::LeftButton, {}, inCell(*gl, 1, 0, 20, 6));
     widget->setDialogRunner({});
     application->setProjectPanelManager(manager.get(), false);
     ASSERT_EQ(asked.size(), 1u);
