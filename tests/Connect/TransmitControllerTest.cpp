@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Core/SimpleImage.h"
 #include "Core/StageEntryCamera.h"
+#include "tests/Connect/TransmitTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +25,9 @@ using namespace TransmitMessages;
 
 namespace {
 
+using namespace transmittest;
+
 constexpr int kTimeoutMs = 10000;
-
-std::vector<char> floats(std::initializer_list<float> values) {
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (float value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
-
-std::vector<char> ints(std::initializer_list<int32_t> values) {
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (int32_t value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
 
 // A header whose length field says anything, without the payload.
 std::vector<char> header(uint32_t tag, uint64_t length) {
@@ -52,11 +35,6 @@ std::vector<char> header(uint32_t tag, uint64_t length) {
     std::memcpy(out.data(), &tag, 4);
     std::memcpy(out.data() + 8, &length, 8);
     return out;
-}
-
-std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 const std::vector<char> kPose = floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, -1, 1});

@@ -1,4 +1,5 @@
 #include "Connect/TransmitMessages.h"
+#include "tests/Connect/TransmitTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +9,7 @@ using namespace TransmitMessages;
 
 namespace {
 
-std::vector<char> floats(std::initializer_list<float> values)
-{
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (float value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
-
-std::vector<char> ints(std::initializer_list<int32_t> values)
-{
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (int32_t value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
+using namespace transmittest;
 
 void feed(Reader& reader, const std::vector<char>& bytes) { reader.append(bytes.data(), bytes.size()); }
 

@@ -13,6 +13,7 @@
 #include "Core/StageEntryCamera.h"
 #include "UI/Workspaces/QWorkspaceViewportStageMenu.h"
 #include "UI/Workspaces/QWorkspaceWindowMenu.h"
+#include "tests/Connect/TransmitTestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 using namespace TransmitMessages;
 
 namespace {
+
+using namespace transmittest;
 
 constexpr int kTimeoutMs = 10000;
 
@@ -54,31 +57,6 @@ std::unique_ptr<Transmit> loopbackLink() {
     link->controller()->setListenAddress(QHostAddress::LocalHost, 0);
     link->controller()->setPublishing(false);
     return link;
-}
-
-std::vector<char> ints(std::initializer_list<int32_t> values) {
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (int32_t value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
-
-std::vector<char> floats(std::initializer_list<float> values) {
-    std::vector<char> out(values.size() * 4);
-    size_t at = 0;
-    for (float value : values) {
-        std::memcpy(out.data() + at, &value, 4);
-        at += 4;
-    }
-    return out;
-}
-
-std::vector<char> operator+(std::vector<char> a, const std::vector<char>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 class QWorkspaceConnectMenuTest : public ::testing::Test {
