@@ -81,40 +81,69 @@ void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std:
 
 // --- Header and panel data -----------------------------------------------------
 
-bool Panel::streamOutHeader(G3D::BinaryOutput& output) const {
+namespace {
+
+struct BlockSizes {
+    uint32_t panelData = 0, canvas = 0, stage = 0;
+};
+
+// The header and the panel data are written from values passed in: a save
+// writes a rename's new name and the new block sizes without setting them on
+// the panel, which the interface reads meanwhile.
+void writeHeader(G3D::BinaryOutput& output, const std::string& uuid, const std::shared_ptr<SimpleImage>& preview,
+                 const BlockSizes& sizes, G3D::uint16 version) {
     const G3D::int64 start = output.size();
-    std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
-    output.writeString(FileHeader::tag(kHeaderKind, headerVersion));
-    output.writeUInt16(headerVersion);
-    output.writeString(d->uuid);
+    output.writeString(FileHeader::tag(kHeaderKind, version));
+    output.writeUInt16(version);
+    output.writeString(uuid);
     output.writeUInt16(hasPreview ? static_cast<G3D::uint16>(preview->width) : 0);
     output.writeUInt16(hasPreview ? static_cast<G3D::uint16>(preview->height) : 0);
     output.writeUInt32(hasPreview ? static_cast<G3D::uint32>(preview->size) : 0);
-    output.writeUInt32(d->panelDataSize);
-    output.writeUInt32(d->canvasBlockSize);
-    output.writeUInt32(d->stageBlockSize);
+    output.writeUInt32(sizes.panelData);
+    output.writeUInt32(sizes.canvas);
+    output.writeUInt32(sizes.stage);
     FileHeader::pad(output, start);
+}
+
+void writePanelData(G3D::BinaryOutput& output, const PanelData& d, const std::string& name, G3D::uint16 version) {
+    output.writeUInt16(version);
+    output.writeString(name);
+    output.writeString(d.actionText);
+    output.writeString(d.dialogueText);
+    output.writeString(d.cameraText);
+    output.writeString(d.notesText);
+    output.writeUInt32(static_cast<G3D::uint32>(d.canvasWidth));
+    output.writeUInt32(static_cast<G3D::uint32>(d.canvasHeight));
+    output.writeFloat32(d.stageCameraFocalLength);
+    AssetsDirectory::streamOutList(output, d.stageUsedexternalAssetsFilePaths, false);
+    output.compress("", kCompressionLevel);
+    output.commit(true);
+}
+
+// A loaded canvas's size is the one written; stored only when it changed, so
+// a save of an unchanged panel writes nothing to it.
+void takeCanvasSize(PanelData& d) {
+    if (!d.canvasHeld.load() || !d.canvas)
+        return;
+    const int32_t w = d.canvas->width(), h = d.canvas->height();
+    if (d.canvasWidth != w)
+        d.canvasWidth = w;
+    if (d.canvasHeight != h)
+        d.canvasHeight = h;
+}
+
+} // namespace
+
+bool Panel::streamOutHeader(G3D::BinaryOutput& output) const {
+    writeHeader(output, d->uuid, previewImageCompressed(), {d->panelDataSize, d->canvasBlockSize, d->stageBlockSize},
+                headerVersion);
     return true;
 }
 
 bool Panel::streamOutPanelData(G3D::BinaryOutput& output) const {
-    if (d->canvasHeld.load() && d->canvas) {
-        d->canvasWidth = d->canvas->width();
-        d->canvasHeight = d->canvas->height();
-    }
-    output.writeUInt16(panelVersion);
-    output.writeString(d->name);
-    output.writeString(d->actionText);
-    output.writeString(d->dialogueText);
-    output.writeString(d->cameraText);
-    output.writeString(d->notesText);
-    output.writeUInt32(static_cast<G3D::uint32>(d->canvasWidth));
-    output.writeUInt32(static_cast<G3D::uint32>(d->canvasHeight));
-    output.writeFloat32(d->stageCameraFocalLength);
-    AssetsDirectory::streamOutList(output, d->stageUsedexternalAssetsFilePaths, false);
-    output.compress("", kCompressionLevel);
-    output.commit(true);
+    takeCanvasSize(*d);
+    writePanelData(output, *d, d->name, panelVersion);
     return true;
 }
 
@@ -370,28 +399,20 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
 
     // The header and panel data are written from the new name and sizes;
     // the panel itself keeps its old ones until the file is in its place.
-    const std::string oldName = d->name;
-    const uint32_t oldSizes[3] = {d->panelDataSize, d->canvasBlockSize, d->stageBlockSize};
-    if (!newFilePath.empty())
-        d->name = newName;
+    const std::string name = newFilePath.empty() ? d->name : newName;
+    takeCanvasSize(*d);
     G3D::BinaryOutput panelData;
-    streamOutPanelData(panelData);
-    d->panelDataSize = static_cast<uint32_t>(panelData.size());
-    d->canvasBlockSize = static_cast<uint32_t>(canvasBlock.size());
-    d->stageBlockSize = static_cast<uint32_t>(stageBlock.size());
-    G3D::BinaryOutput header;
-    streamOutHeader(header);
-    pending.name = d->name;
-    pending.panelDataSize = d->panelDataSize;
-    pending.canvasBlockSize = d->canvasBlockSize;
-    pending.stageBlockSize = d->stageBlockSize;
-    d->name = oldName;
-    d->panelDataSize = oldSizes[0];
-    d->canvasBlockSize = oldSizes[1];
-    d->stageBlockSize = oldSizes[2];
-
+    writePanelData(panelData, *d, name, panelVersion);
+    const BlockSizes sizes{static_cast<uint32_t>(panelData.size()), static_cast<uint32_t>(canvasBlock.size()),
+                           static_cast<uint32_t>(stageBlock.size())};
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
+    G3D::BinaryOutput header;
+    writeHeader(header, d->uuid, preview, sizes, headerVersion);
+    pending.name = name;
+    pending.panelDataSize = sizes.panelData;
+    pending.canvasBlockSize = sizes.canvas;
+    pending.stageBlockSize = sizes.stage;
     pending.file = std::make_unique<G3D::SaveFile>(target);
     writeParts(*pending.file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
     std::string checkErrors;
@@ -457,28 +478,25 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
         return false;
     }
 
-    const std::string oldName = d->name;
-    const uint32_t oldDataSize = d->panelDataSize;
-    d->name = newName;
+    takeCanvasSize(*d);
     G3D::BinaryOutput panelData;
-    streamOutPanelData(panelData);
-    d->panelDataSize = static_cast<uint32_t>(panelData.size());
-    G3D::BinaryOutput header;
-    streamOutHeader(header);
-
+    writePanelData(panelData, *d, newName, panelVersion);
+    const BlockSizes sizes{static_cast<uint32_t>(panelData.size()), d->canvasBlockSize, d->stageBlockSize};
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
     const bool hasPreview = preview && preview->data && preview->size > 0;
+    G3D::BinaryOutput header;
+    writeHeader(header, d->uuid, preview, sizes, headerVersion);
     const std::string target = newFilePath.empty() ? oldPath : newFilePath;
     logStream() << "Move File: " << target << G3D::SaveFile::kTempSuffix << " -> " << target << "\n";
     G3D::SaveFile file(target);
     writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
     if (file.commit() != G3D::SaveFile::Result::Saved) {
-        d->name = oldName;
-        d->panelDataSize = oldDataSize;
         errors += "Error occurred renaming Panel file to disk.\n";
         errors += "'" + target + "'" + (file.failureReason().empty() ? "" : ": " + file.failureReason()) + ".\n";
         return false;
     }
+    d->name = newName;
+    d->panelDataSize = sizes.panelData;
     const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;
     d->canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + d->panelDataSize);
     d->stageBlockOffset = d->canvasBlockOffset + d->canvasBlockSize;
