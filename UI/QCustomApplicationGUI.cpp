@@ -131,11 +131,16 @@ void QCustomApplication::prepareGUI()
     }
 
     m_mainWindow->installEventFilter(this);
-    m_closeRequests = std::make_unique<WindowCloseRequests>([this](WId window) {
-        if (m_mainWindow && m_mainWindow->internalWinId() == window &&
-            qobject_cast<QProgressBarDialog*>(QApplication::activeModalWidget())) {
+    // Lives as long as the filter that fills it.
+    auto keptCloses = std::make_shared<KeptCloseRequests>();
+    m_closeRequests = std::make_unique<WindowCloseRequests>([this, keptCloses](WId window) {
+        if (!qobject_cast<QProgressBarDialog*>(QApplication::activeModalWidget()))
+            return;
+        if (m_mainWindow && m_mainWindow->internalWinId() == window) {
             logStream() << "Close asked while busy: kept until the job ends\n";
             m_closePending = true;
+        } else if (keptCloses->keep(window)) {
+            logStream() << "Close of a window asked while busy: kept until the job ends\n";
         }
     });
     installNativeEventFilter(m_closeRequests.get());

@@ -1,10 +1,13 @@
 #include "UI/WindowCloseRequests.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,4 +57,41 @@ bool WindowCloseRequests::nativeEventFilter(const QByteArray& eventType, void* m
         isCloseRequest(eventType, message, m_protocols, m_delete, window) && m_onRequest)
         m_onRequest(window);
     return false;
+}
+
+bool KeptCloseRequests::keep(WId window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != modal && top->isVisible() && top->internalWinId() == window) {
+            keep(top);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeptCloseRequests::keep(QWidget* window) {
+    if (!window || std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end())
+        return;
+    m_windows.emplace_back(window);
+    window->installEventFilter(this);
+}
+
+size_t KeptCloseRequests::kept() const {
+    return size_t(std::count_if(m_windows.begin(), m_windows.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); }));
+}
+
+bool KeptCloseRequests::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowUnblocked) {
+        const auto found = std::find(m_windows.begin(), m_windows.end(), watched);
+        if (found != m_windows.end()) {
+            QWidget* window = found->data();
+            m_windows.erase(found);
+            window->removeEventFilter(this);
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                    m_windows.end());
+    return QObject::eventFilter(watched, event);
 }

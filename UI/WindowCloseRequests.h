@@ -8,10 +8,15 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QWindow>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+class QWidget;
 
 class WindowCloseRequests : public QAbstractNativeEventFilter {
 public:
@@ -35,4 +40,22 @@ private:
     bool m_looked = false;
     uint32_t m_protocols = 0;
     uint32_t m_delete = 0;
+};
+
+// Top-level windows whose close request came while a modal window blocked
+// them (a dialog under a busy sheet): each is closed once it is unblocked,
+// as the user asked. A window deleted meanwhile is forgotten.
+class KeptCloseRequests : public QObject {
+public:
+    // Finds the shown top-level widget of this native id other than the
+    // modal one; false when there is none.
+    bool keep(WId window);
+    void keep(QWidget* window);
+    size_t kept() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QPointer<QWidget>> m_windows;
 };

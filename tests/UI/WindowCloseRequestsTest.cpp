@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWidget>
+
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -54,4 +59,31 @@ TEST(WindowCloseRequestsTest, OnlyTheDeleteProtocolMessageIsACloseRequest) {
     }
     WId window = 0;
     EXPECT_FALSE(WindowCloseRequests::isCloseRequest("xcb_generic_event_t", nullptr, kProtocols, kDelete, window));
+}
+
+TEST(WindowCloseRequestsTest, AWindowAskedToCloseUnderAModalSheetClosesOnceTheSheetHasGone) {
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QDialog sheet;
+    sheet.setWindowModality(Qt::ApplicationModal);
+    sheet.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &sheet);
+
+    KeptCloseRequests kept;
+    EXPECT_FALSE(kept.keep(sheet.winId())) << "the sheet itself is not kept";
+    EXPECT_TRUE(kept.keep(window.winId()));
+    EXPECT_TRUE(kept.keep(window.winId()));
+    EXPECT_EQ(kept.kept(), 1u) << "a second request keeps the window once";
+    auto* deleted = new QWidget;
+    kept.keep(deleted);
+    delete deleted;
+    EXPECT_EQ(kept.kept(), 1u) << "a deleted window is forgotten";
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "closed while the sheet still blocks it";
+    sheet.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_EQ(kept.kept(), 0u);
 }
