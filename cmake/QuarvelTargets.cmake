@@ -99,6 +99,10 @@ function(quarvel_tests target)
   endif()
   target_compile_definitions(${target} PRIVATE
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The optimiser's passes over the long test bodies are a third of their
+  # compile time and buy nothing there: test code is built for debugging,
+  # the code under test keeps its own optimisation.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   add_dependencies(${target} QuarvelResources)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
@@ -122,8 +126,10 @@ function(quarvel_tests target)
   endif()
   # Tests holding the same lock never run at the same time (the program
   # tests' windows share the one virtual display and its keyboard focus).
+  # They run one after another, so they start first: on a machine of few
+  # cores the chain then overlaps the rest of the suite instead of trailing it.
   if(QT_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${QT_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${QT_LOCK} COST 1000)
   endif()
   # Listing the tests makes the application object, whose settings file is
   # synced to disk: on a machine busy with a parallel build that alone has
