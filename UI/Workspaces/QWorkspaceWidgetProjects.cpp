@@ -830,7 +830,8 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
             // The open-panel limit: changed panels cannot be unloaded.
             const int max = manager->maximumLoadedPanels();
             std::vector<std::shared_ptr<Panel>> changed;
-            for (const auto& open : manager->openPanels()) {
+            // A copy: the loader threads add to the list meanwhile.
+            for (const auto& open : manager->copyOpenPanels()) {
                 if (open->changedSinceSave())
                     changed.push_back(open);
             }
