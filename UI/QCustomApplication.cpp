@@ -20,6 +20,7 @@
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
+#include "UI/PointerEventModifiers.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
 #include "UI/MacQtUtils.h"
@@ -203,7 +204,11 @@ QColor QCustomApplication::highlightColor() const {
 namespace {
 
 Qt::KeyboardModifiers modifiersOrKeyboard(const std::optional<Qt::KeyboardModifiers>& override) {
-    return override ? *override : QGuiApplication::queryKeyboardModifiers();
+    if (override)
+        return *override;
+    if (const std::optional<Qt::KeyboardModifiers> delivered = deliveredPointerModifiers())
+        return *delivered;
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Base/FileSystem.h"
 #include "Core/Log.h"
+#include "UI/PointerEventModifiers.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -136,6 +137,7 @@ void QCustomApplication::closeWhenIdle()
 bool QCustomApplication::notify(QObject* receiver, QEvent* e)
 {
     try {
+        const PointerEventDelivery delivery(e);
         return QApplication::notify(receiver, e);
     } catch (const std::exception& ex) {
         logStream() << "------ BREAK1 ------\n"
