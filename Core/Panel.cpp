@@ -86,7 +86,7 @@ Panel::Panel(const Panel& source, bool keepUuid) : d(std::make_unique<PanelData>
     d->previewImageVersion = 0;
     d->panelDataSize = s.panelDataSize;
     d->currentFilePath = s.currentFilePath;
-    d->changedSinceSave = s.changedSinceSave;
+    d->changedSinceSave.store(s.changedSinceSave.load());
     d->stagePreviewChanged = s.stagePreviewChanged;
     d->canvasPreviewChanged = s.canvasPreviewChanged;
     d->canvasHeld.store(s.canvasHeld.load());

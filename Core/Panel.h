@@ -79,7 +79,8 @@ struct PanelData {
     uint32_t stageBlockOffset = 0;
 
     std::string currentFilePath;
-    bool changedSinceSave = true;
+    // Set by the jobs that edit or save a panel while the interface reads it.
+    std::atomic<bool> changedSinceSave{true};
     bool stagePreviewChanged = false;
     bool canvasPreviewChanged = false;
     std::string uuid;
