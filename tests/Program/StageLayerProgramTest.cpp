@@ -69,18 +69,9 @@ bool isButton(const AccessibleWidget& w, const QString& name) {
 
 } // namespace
 
-TEST(StageLayerProgramTest, TheViewSettingsButtonsDrawTheStageIntoTheCanvasStageLayer) {
-    SKIP_WITHOUT_PROGRAM();
-    QString reason;
-    if (!AccessibleWidgets::canRun(reason))
-        GTEST_SKIP() << reason.toStdString();
-    QuarvelProcess quarvel;
-    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
-    AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+class StageLayerProgramTest : public StageProgram::StagedProgramTest {};
+
+TEST_F(StageLayerProgramTest, TheViewSettingsButtonsDrawTheStageIntoTheCanvasStageLayer) {
 
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };

@@ -73,18 +73,9 @@ int cameraChoosers(const QList<AccessibleWidget>& all) {
 
 } // namespace
 
-TEST(StageMenusProgramTest, StageAndViewMenusAddALocatorSplitTheViewsAndPasteATransform) {
-    SKIP_WITHOUT_PROGRAM();
-    QString reason;
-    if (!AccessibleWidgets::canRun(reason))
-        GTEST_SKIP() << reason.toStdString();
-    QuarvelProcess quarvel;
-    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
-    AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+class StageMenusProgramTest : public StageProgram::StagedProgramTest {};
+
+TEST_F(StageMenusProgramTest, StageAndViewMenusAddALocatorSplitTheViewsAndPasteATransform) {
     const auto log = [&] { return quarvel.standardError().toStdString(); };
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto logged = [&](const QString& line, int count) {

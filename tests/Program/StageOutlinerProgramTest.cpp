@@ -50,18 +50,9 @@ QList<AccessibleWidget> toolBarButtons(const QList<AccessibleWidget>& all) {
 
 } // namespace
 
-TEST(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
-    SKIP_WITHOUT_PROGRAM();
-    QString reason;
-    if (!AccessibleWidgets::canRun(reason))
-        GTEST_SKIP() << reason.toStdString();
-    QuarvelProcess quarvel;
-    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
-    AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+class StageOutlinerProgramTest : public StageProgram::StagedProgramTest {};
+
+TEST_F(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     ASSERT_TRUE(quarvel.pollUntil(
         [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs));
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };

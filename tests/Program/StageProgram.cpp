@@ -106,4 +106,16 @@ bool screenshot(const QString& name) {
     return QFileInfo(path).size() > 0;
 }
 
+void StagedProgramTest::SetUp() {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    projectFile = makeProject(quarvel.home() + "/Staged");
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(projectFile)});
+    window = quarvel.waitForWindow("Staged.zqz", 60000);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+}
+
 } // namespace StageProgram

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -37,5 +39,19 @@ bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widge
 // road screenshots when a folder for them is given, else in the temporary
 // folder; false when nothing was written.
 bool screenshot(const QString& name);
+
+// The opening the stage program tests share: the program started on the
+// project of makeProject in "<home>/Staged", with the accessibility bus
+// listening, its window shown. Skips where the program or the bus cannot
+// run.
+class StagedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    QuarvelProcess quarvel;
+    AccessibleWidgets widgets;
+    std::string projectFile;
+    QString window;
+};
 
 } // namespace StageProgram

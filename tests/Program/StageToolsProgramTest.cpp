@@ -39,18 +39,9 @@ bool drawnChecked(const QuarvelProcess& quarvel, const AccessibleWidget& button)
 
 } // namespace
 
-TEST(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
-    SKIP_WITHOUT_PROGRAM();
-    QString reason;
-    if (!AccessibleWidgets::canRun(reason))
-        GTEST_SKIP() << reason.toStdString();
-    QuarvelProcess quarvel;
-    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
-    AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+class StageToolsProgramTest : public StageProgram::StagedProgramTest {};
+
+TEST_F(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError().toStdString(); };
 

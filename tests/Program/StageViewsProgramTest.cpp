@@ -45,18 +45,9 @@ bool isButton(const AccessibleWidget& w) { return w.role.contains("button") || w
 
 } // namespace
 
-TEST(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
-    SKIP_WITHOUT_PROGRAM();
-    QString reason;
-    if (!AccessibleWidgets::canRun(reason))
-        GTEST_SKIP() << reason.toStdString();
-    QuarvelProcess quarvel;
-    const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
-    AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(file)});
-    QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+class StageViewsProgramTest : public StageProgram::StagedProgramTest {};
+
+TEST_F(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot) {
 
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
