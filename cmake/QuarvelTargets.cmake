@@ -24,6 +24,9 @@ endif()
 function(quarvel_executable_settings target)
   if(QUARVEL_SANITIZE STREQUAL "address")
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c)
+    # C: the C++ headers a target precompiles are not for it.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
     target_compile_definitions(${target} PRIVATE
       QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
