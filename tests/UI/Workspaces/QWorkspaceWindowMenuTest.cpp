@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -265,31 +266,34 @@ TEST_F(QWorkspaceWindowMenuTest, CanvasChosenWhileCheckedRunsTheSwitchAgain) {
 
 TEST_F(QWorkspaceWindowMenuTest, DockPreferenceEntriesFollowTheirCheckAndRecordTheirEvents) {
     workspace.setViewportMode(ViewportModeCanvas);
+    QApplicationPreferences& p = *prefs;
+    // Reads and writes as functions: GCC 12's undefined-behaviour check
+    // misreads calls through member pointers held in a table.
     const struct {
         QAction* action;
-        bool (QApplicationPreferences::*read)() const;
-        void (QApplicationPreferences::*write)(bool);
+        std::function<bool()> read;
+        std::function<void(bool)> write;
         const char* event;
     } rows[] = {
-        {menu->paletteDocksLockSizeAction(), &QApplicationPreferences::paletteDocksLockSize,
-         &QApplicationPreferences::setPaletteDocksLockSize, "{PaletteDocks=LockSize}"},
-        {menu->paletteDocksScrollableAction(), &QApplicationPreferences::paletteDocksScrollable,
-         &QApplicationPreferences::setPaletteDocksScrollable, "{PaletteDocks=Scrollable}"},
-        {menu->commonMainWindowSettingsAction(), &QApplicationPreferences::commonMainWindowSettings,
-         &QApplicationPreferences::setCommonMainWindowSettings, "{Common=MainWindowSettings}"},
+        {menu->paletteDocksLockSizeAction(), [&] { return p.paletteDocksLockSize(); },
+         [&](bool on) { p.setPaletteDocksLockSize(on); }, "{PaletteDocks=LockSize}"},
+        {menu->paletteDocksScrollableAction(), [&] { return p.paletteDocksScrollable(); },
+         [&](bool on) { p.setPaletteDocksScrollable(on); }, "{PaletteDocks=Scrollable}"},
+        {menu->commonMainWindowSettingsAction(), [&] { return p.commonMainWindowSettings(); },
+         [&](bool on) { p.setCommonMainWindowSettings(on); }, "{Common=MainWindowSettings}"},
     };
     for (const auto& row : rows) {
-        const bool saved = (prefs->*row.read)();
+        const bool saved = row.read();
         for (bool start : {false, true}) {
-            (prefs->*row.write)(start);
+            row.write(start);
             open();
             ASSERT_EQ(row.action->isChecked(), start) << row.event;
             usage.take();
             row.action->trigger();
-            EXPECT_EQ((prefs->*row.read)(), !start) << row.event;
+            EXPECT_EQ(row.read(), !start) << row.event;
             EXPECT_EQ(usage.take(), std::string("Usage event: MenuWindow ") + row.event + " x1\n");
         }
-        (prefs->*row.write)(saved);
+        row.write(saved);
     }
 }
 
