@@ -23,8 +23,8 @@ std::string existingFile(const std::string& dataFolder, const std::string& name,
     return path;
 }
 
-void readMaterial(const Any& spec, const std::string& dataFolder, Material& material, std::string& notes) {
-    const AnyTableReader reader(spec);
+void readMaterial(const Any& record, const std::string& dataFolder, Material& material, std::string& notes) {
+    const AnyTableReader reader(record);
     reader.getIfPresent("lambertian", material.diffuse);
     reader.getIfPresent("specularAmount", material.specularAmount);
     reader.getIfPresent("specularRoughness", material.specularRoughness);
@@ -54,10 +54,10 @@ void readEntity(const std::string& name, const Any& value, Kind kind, const std:
     switch (kind) {
     case Kind::Model: {
         reader.get("visible", entity.visible);
-        Any spec;
-        reader.get("modelSpec", spec);
+        Any model;
+        reader.get("modelSpec", model);
         std::string file;
-        AnyTableReader(spec).get("filename", file);
+        AnyTableReader(model).get("filename", file);
         keep = resolveInside(dataFolder, file, entity.modelFile, notes);
         Any meshes;
         reader.get("meshMaterials", meshes);
@@ -128,12 +128,12 @@ bool read(const Any& scene, const std::string& dataFolder, Contents& contents, s
                 const std::string path = existingFile(dataFolder, entry.second.string(), notes);
                 if (path.empty())
                     continue;
-                Any spec;
-                if (!Any::load(path, spec, errors))
+                Any record;
+                if (!Any::load(path, record, errors))
                     return false;
                 Material material;
                 material.name = entry.first;
-                readMaterial(spec, dataFolder, material, notes);
+                readMaterial(record, dataFolder, material, notes);
                 read.materials.push_back(material);
             }
         }
