@@ -83,6 +83,25 @@ void finishPanelImport(QWorkspaceWidget* workspace, Project* project, QProgressB
     g_customApplication->updateUI_projectChanged();
     g_customApplication->updateUI_assetsChanged();
 }
+
+// A panel import from the file dialog: the files chosen in the folder
+// remembered under key become panels through the job, then the import is
+// finished. Nothing happens when the dialog is cancelled.
+template <typename Job>
+void importPanelFiles(QWorkspaceWidget* workspace, Project* project, FileAccessUtils* access, const char* key,
+                      const std::map<std::string, std::string>& types, const QString& prompt, const char* sheet) {
+    workspace->completeTool(true);
+    std::vector<std::string> paths;
+    if (!access->openFiles(rememberedFolder(key), paths, types, prompt.toStdString()) || paths.empty())
+        return;
+    rememberFolderOf(key, paths.front());
+    Job job(workspace, paths);
+    {
+        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, sheet);
+        dialog.exec();
+    }
+    finishPanelImport(workspace, project, job, job.panels().empty() ? nullptr : job.panels().front());
+}
 } // namespace
 
 QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* workspace)
@@ -551,20 +570,9 @@ void QWorkspaceFileMenu::setFileImportPanelsAction() {
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access)
         return;
-    w->completeTool(true);
-    const char* const key = "UI/FileDialogPaths/importPanel";
-    std::vector<std::string> paths;
-    if (!access->openFiles(rememberedFolder(key), paths, {{"zqn", tr("Quarvel Panel").toStdString()}},
-                           tr("Open Panel Files:").toStdString()) ||
-        paths.empty())
-        return;
-    rememberFolderOf(key, paths.front());
-    QImportPanelsProgressBarThread job(w, paths);
-    {
-        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, "Import Panels...");
-        dialog.exec();
-    }
-    finishPanelImport(w, project, job, job.panels().empty() ? nullptr : job.panels().front());
+    importPanelFiles<QImportPanelsProgressBarThread>(w, project, access, "UI/FileDialogPaths/importPanel",
+                                                     {{"zqn", tr("Quarvel Panel").toStdString()}},
+                                                     tr("Open Panel Files:"), "Import Panels...");
 }
 
 void QWorkspaceFileMenu::setFileImportImagesAsPanelsAction() {
@@ -578,19 +586,9 @@ void QWorkspaceFileMenu::importImagesAsPanels() {
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access)
         return;
-    w->completeTool(true);
-    const char* const key = "UI/FileDialogPaths/importImageAsPanel";
-    std::vector<std::string> paths;
-    if (!access->openFiles(rememberedFolder(key), paths, imageFileTypes(), tr("Open Image Files:").toStdString()) ||
-        paths.empty())
-        return;
-    rememberFolderOf(key, paths.front());
-    QImportImagesAsPanelsProgressBarThread job(w, paths);
-    {
-        QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, "Import Images as Panels...");
-        dialog.exec();
-    }
-    finishPanelImport(w, project, job, job.panels().empty() ? nullptr : job.panels().front());
+    importPanelFiles<QImportImagesAsPanelsProgressBarThread>(w, project, access,
+                                                             "UI/FileDialogPaths/importImageAsPanel", imageFileTypes(),
+                                                             tr("Open Image Files:"), "Import Images as Panels...");
 }
 
 void QWorkspaceFileMenu::setFileImportImageAsLayerAction() {
