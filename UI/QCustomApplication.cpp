@@ -20,6 +20,7 @@
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
+#include "UI/GuiThread.h"
 #include "UI/PointerEventModifiers.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QToolsSettings.h"
@@ -40,7 +41,6 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
-#include <QThread>
 
 QCustomApplication* g_customApplication = nullptr;
 
@@ -183,7 +183,7 @@ void QCustomApplication::setWorkspace(QWorkspaceWindow* window, QWorkspaceWidget
 float QCustomApplication::devicePixelRatio(QWidget* widget) {
     if (!widget)
         return 1.0f;
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    if (!qApp || !onGuiThread())
         return float(widget->devicePixelRatioF());
     const QPoint centre = widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2));
     QScreen* screen = QGuiApplication::screenAt(centre);

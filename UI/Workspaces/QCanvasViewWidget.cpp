@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/GuiThread.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/CanvasViewScrollMapping.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -24,7 +25,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSettings>
-#include <QThread>
 
 namespace {
 
@@ -200,7 +200,7 @@ void QCanvasViewWidget::setMode(QCanvasViewWidgetMode mode, bool alsoPrevious) {
 void QCanvasViewWidget::updateChildrenVisibility() {
     if (m_canvasGLWidget) {
         m_canvasGLWidget->setVisible(true);
-        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        if (onGuiThread())
             m_canvasGLWidget->show();
     }
     m_canvasGLContainerWidget->setVisible(true);

@@ -8,6 +8,7 @@
 #include "Core/Project.h"
 #include "UI/Dialogs/QCommandProgressBarThread.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/GuiThread.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
@@ -31,16 +32,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QThread>
 #include <QTimer>
 
 namespace {
 
 const char* const kBangLine = " !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! ";
-
-bool onGuiThread(const QObject* object) {
-    return QThread::currentThread() == object->thread();
-}
 
 // Work asked of the GUI thread must not unwind into the event loop: an
 // exception there would end the program and leave the asking job waiting.
@@ -356,7 +352,7 @@ void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
 void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) {
     if (!command)
         return;
-    if (onGuiThread(this)) {
+    if (onGuiThread()) {
         execAndAddUndoPointOnGuiThread(command, editType, true);
         return;
     }
@@ -373,7 +369,7 @@ void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, con
 }
 
 void QWorkspaceWidget::runOnMainThread(const std::function<void()>& work) {
-    if (onGuiThread(this)) {
+    if (onGuiThread()) {
         runGuarded(work);
         return;
     }

@@ -7,6 +7,7 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "UI/GuiThread.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
@@ -29,7 +30,6 @@
 
 #include <QCursor>
 #include <QSplitterHandle>
-#include <QThread>
 
 namespace {
 
@@ -38,10 +38,6 @@ constexpr int kToolbarHeight = 40;
 constexpr int kSplitterTop = kToolbarHeight + 1;
 constexpr int kSplitterHandleWidth = 4;
 constexpr int kLockedSplitterHandleWidth = 1;
-
-bool onGuiThreadOf(const QObject* object) {
-    return QThread::currentThread() == object->thread();
-}
 
 } // namespace
 
@@ -208,7 +204,7 @@ void QWorkspaceWidget::layoutViewsInCentralWidget() {
 }
 
 void QWorkspaceWidget::updateViewportUI() {
-    if (!onGuiThreadOf(this))
+    if (!onGuiThread())
         return;
     ensureViewModeWidgets();
     if (m_shownViewportMode != m_viewportMode)
@@ -250,7 +246,7 @@ void QWorkspaceWidget::updateViewportUI() {
 }
 
 void QWorkspaceWidget::updateGL() {
-    if (!m_gl || !onGuiThreadOf(this))
+    if (!m_gl || !onGuiThread())
         return;
     if (m_viewportMode == ViewportModeCanvas) {
         if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
@@ -419,7 +415,7 @@ void QWorkspaceWidget::cancelTool() {
 }
 
 bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {
-    if (!m_gl || !onGuiThreadOf(this))
+    if (!m_gl || !onGuiThread())
         return false;
     return m_gl->generatePanelPreview(panel, flag);
 }
@@ -435,7 +431,7 @@ bool QWorkspaceWidget::stageLayerStale(const std::shared_ptr<Panel>& panel) cons
 }
 
 void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
-    if (!panel || !m_gl || !onGuiThreadOf(this))
+    if (!panel || !m_gl || !onGuiThread())
         return;
     if (!panel->canvas(true) || !panel->stage(true))
         return;
