@@ -386,7 +386,8 @@ void QStageGLWidget::blitExposure() {
 void QStageGLWidget::paintCompatibilityGL() {
     if (!isVisible())
         return;
-    if (paintEmpty()) {
+    // A loading job is writing the entries' models meanwhile.
+    if (paintEmpty() || (m_workspace && m_workspace->stageModelReferencesLoading())) {
         paintEmptyGLCompatibility();
         return;
     }

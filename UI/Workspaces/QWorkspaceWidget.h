@@ -236,6 +236,10 @@ public:
     // the join) and returns every entry it loaded, for the engine scene.
     // With withProgress the parallel reads run behind a progress sheet.
     std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage, bool withProgress = false);
+    // True while a progress sheet's job writes models into stage entries:
+    // the sheet's event loop still paints, and the stage views then draw
+    // none of those entries.
+    bool stageModelReferencesLoading() const { return m_stageModelReferencesLoading > 0; }
     void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
     // The unit scale a model file is read with: the preference of its
     // format ("obj", "3ds"), 1 for every other file.
@@ -414,6 +418,7 @@ public:
     // Held around every read and write of the packed project file.
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
+    int m_stageModelReferencesLoading = 0;
 
 public slots:
     // The GUI-thread half of a command job; releases mainThreadSemaphore once

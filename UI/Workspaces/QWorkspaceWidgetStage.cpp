@@ -192,7 +192,9 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
         std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
         QLoadStageModelReferencesProgressBarThread job(&unique);
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
+        ++m_stageModelReferencesLoading;
         dialog.exec();
+        --m_stageModelReferencesLoading;
     } else {
         Dispatch::apply(plan.unique.size(), [&](size_t i) { loadStageModelReference(project, plan.unique[i]); });
     }

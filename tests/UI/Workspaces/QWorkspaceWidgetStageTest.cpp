@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <fstream>
 
@@ -183,6 +184,20 @@ TEST_F(WorkspaceStageTest, TwoEntriesSharingOneModelFileLoadItOnce) {
     EXPECT_EQ(project->cachedStageModels().size(), 2u);
     // Loaded entries are not planned again.
     EXPECT_TRUE(workspace.loadStageModelReferences(*stage).empty());
+}
+
+TEST_F(WorkspaceStageTest, BehindTheProgressSheetTheStageViewsAreToldTheEntriesAreBeingLoaded) {
+    auto a = addModel("A", writeTriangle("a.obj"));
+    auto b = addModel("B", writeTriangle("b.obj"));
+    EXPECT_FALSE(workspace.stageModelReferencesLoading());
+    // Fires in the sheet's own event loop, where the views may paint.
+    bool duringSheet = false;
+    QTimer::singleShot(0, &workspace, [&] { duringSheet = workspace.stageModelReferencesLoading(); });
+    EXPECT_EQ(workspace.loadStageModelReferences(*stage, true).size(), 2u);
+    EXPECT_TRUE(duringSheet);
+    EXPECT_FALSE(workspace.stageModelReferencesLoading());
+    EXPECT_TRUE(a->referenceLoaded());
+    EXPECT_TRUE(b->referenceLoaded());
 }
 
 TEST_F(WorkspaceStageTest, PermanentRegenerationAsksFirstThenSavesEachPanel) {
