@@ -38,15 +38,7 @@ const char* __ubsan_default_options(void) {
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-/* Debian's FreeImage allocates with new and frees with free() in its own
- * code (FreeImage_Unload, its plug-in list at exit, its static tables), so
- * the mismatch check would stop every process that loads it; it is off. GCC
- * 12's run-time applies no suppression (interceptor_via_lib/_fun) to this
- * check, so the library cannot be left out by name. Run the suite with
- * ASAN_OPTIONS=alloc_dealloc_mismatch=1 to check our own code: every report
- * must then start in libfreeimage.
- *
- * GCC 12's run-time takes any dynamic TLS block that starts 16 bytes into a
+/* GCC 12's run-time takes any dynamic TLS block that starts 16 bytes into a
  * page for one with a glibc 2.19 header, and records the range the 16 bytes
  * before it seem to give. LeakSanitizer's tracer then scans that garbage
  * range and dies with signal 11 (the GL driver's threads make such blocks
@@ -56,5 +48,5 @@ const char* __ubsan_default_options(void) {
  *
  * Every other address check stays on. */
 const char* __asan_default_options(void) {
-    return "alloc_dealloc_mismatch=0:intercept_tls_get_addr=0";
+    return "intercept_tls_get_addr=0";
 }
