@@ -30,6 +30,11 @@ function(quarvel_executable_settings target)
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
     target_compile_definitions(${target} PRIVATE
       QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  elseif(QUARVEL_SANITIZE STREQUAL "thread")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=_ZN11QThreadPool14globalInstanceEv")
   endif()
 endfunction()
 
