@@ -101,7 +101,10 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
     quarvel.pollUntil(
         [&] {
             all = widgets.showing(quarvel.pid());
-            return (size = spinBoxBeside(all, editor.extents, "Size:")) >= 0;
+            // The editor's place now: a window manager-less display can
+            // still move it after it first showed.
+            const int frame = findWidget(all, isEditor);
+            return frame >= 0 && (size = spinBoxBeside(all, all[frame].extents, "Size:")) >= 0;
         },
         kTimeoutMs);
     ASSERT_GE(size, 0) << describe();

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -129,12 +130,35 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
         // while found was looking.
         if (!dismissIntroduction() && found() && !dismissIntroduction())
             return true;
-        if (!running())
+        if (!running()) {
+            reportEnd();
             return false;
+        }
         m_process.waitForReadyRead(50);
         readOutput();
     }
     return false;
+}
+
+void QuarvelProcess::reportEnd()
+{
+    if (m_endReported)
+        return;
+    m_endReported = true;
+    readOutput();
+    // A sanitizer's report is the reason; otherwise the last lines say most.
+    const QStringList lines = m_stderr.split('\n');
+    qsizetype from = std::max<qsizetype>(0, lines.size() - 30);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("WARNING: ThreadSanitizer") || lines[i].contains("ERROR: AddressSanitizer") ||
+            lines[i].contains("ERROR: LeakSanitizer") || lines[i].contains("runtime error:")) {
+            from = i;
+            break;
+        }
+    }
+    fprintf(stderr, "The program ended while the test waited (exit status %d, code %d). Its error output from line %lld:\n%s\n",
+            int(m_process.exitStatus()), m_process.exitCode(), static_cast<long long>(from + 1),
+            qPrintable(lines.mid(from, 200).join('\n')));
 }
 
 bool QuarvelProcess::dismissIntroduction()

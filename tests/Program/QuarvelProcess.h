@@ -97,6 +97,9 @@ private:
     // Types the text into whatever has the keyboard.
     void typeText(const QString& text) const;
     void readOutput();
+    // Prints, once, how the program ended and why, when it ends while a
+    // test waits for something of it.
+    void reportEnd();
 
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
@@ -104,5 +107,6 @@ private:
     QString m_stdout;
     QString m_stderr;
     int m_introductionsDismissed = 0;
+    bool m_endReported = false;
     QSet<QString> m_dismissed;
 };

@@ -176,8 +176,9 @@ protected:
         quarvel.pressKey("Return");
         ASSERT_TRUE(quarvel.pollUntil(
             [&] { return quarvel.screenRow(button.left(), button.bottom() + 12, 80) == before; }, kWidgetTimeoutMs));
-        if (!control.isEmpty())
+        if (!control.isEmpty()) {
             ASSERT_FALSE(waitFor(control).extents.isEmpty()) << describe();
+        }
     }
     void showScriptEditor() { showFromPaletteMenu("Script Editor", "Run"); }
 
