@@ -294,6 +294,9 @@ bool QWorkspaceWidget::openProject(const std::string& path, bool inJob)
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Open Project..."));
         dialog.exec();
     }
+    // The job's own last line comes before its sheet has gone; until then
+    // the sheet, being modal, takes the window's input.
+    logStream() << "QWorkspaceWidget::openProject DONE!\n";
     return job.loaded();
 }
 

@@ -58,7 +58,7 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
     const auto log = [&] { return quarvel.standardError().toStdString(); };
     const auto opened = [&](int count) {
         return quarvel.pollUntil(
-            [&] { return quarvel.standardError().count("QOpenProjectProgressBarThread::exec DONE!") >= count; },
+            [&] { return quarvel.standardError().count("QWorkspaceWidget::openProject DONE!") >= count; },
             kTimeoutMs);
     };
     // The size box of the tool page, outside the editor.

@@ -63,7 +63,7 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
     // The window shows while the project is still opening behind a modal
     // progress dialog, which takes the keys; the user waits for it to go.
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << quarvel.standardError().toStdString();
     // The user takes the hand tool and clicks into the canvas, which makes
     // its view the active window, then asks for a new layer.

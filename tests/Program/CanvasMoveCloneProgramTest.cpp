@@ -68,7 +68,7 @@ TEST(CanvasMoveCloneProgramTest, TheMovePageClonesTheLayerOntoItself) {
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError().toStdString(); };
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << log();
 
     // The move tool by its key: the palette shows the move page.

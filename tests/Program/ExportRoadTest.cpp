@@ -79,7 +79,7 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     // The window shows while the project is still opening behind a modal
     // progress dialog, which takes the clicks; the user waits for it to go.
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << quarvel.standardError().toStdString();
 
     // File > Export...

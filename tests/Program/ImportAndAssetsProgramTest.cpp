@@ -70,7 +70,7 @@ TEST(ImportAndAssetsProgramTest, ImagesBecomePanelsAndAnImageAssetDraggedOntoThe
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError().toStdString(); };
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << log();
 
     // Two pictures chosen in the file dialog: its folder first, then both names.

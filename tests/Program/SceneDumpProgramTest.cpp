@@ -84,7 +84,7 @@ TEST(SceneDumpProgramTest, TheFileMenuImportsADumpIntoTheStageAndExportsItAgain)
     const auto logged = [&](const QString& line) {
         return quarvel.pollUntil([&] { return quarvel.standardError().contains(line); }, kTimeoutMs);
     };
-    ASSERT_TRUE(logged("QOpenProjectProgressBarThread::exec DONE!")) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(logged("QWorkspaceWidget::openProject DONE!")) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs))
         << describeWidgets(widgets.showing(quarvel.pid())).toStdString();

@@ -67,7 +67,7 @@ TEST(StageEditingProgramTest, DraggingTheXArrowMovesTheCubeAsOneStepThatUndoesAn
     const auto waitForLog = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return int(quarvel.standardError().count(line)) >= count; }, kTimeoutMs);
     };
-    ASSERT_TRUE(waitForLog("QOpenProjectProgressBarThread::exec DONE!", 1)) << log();
+    ASSERT_TRUE(waitForLog("QWorkspaceWidget::openProject DONE!", 1)) << log();
 
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
     ASSERT_TRUE(waitForLog("Run Command: \"Stage Workspace Mode\"", 1)) << log();

@@ -78,7 +78,7 @@ TEST_F(StageLayerProgramTest, TheViewSettingsButtonsDrawTheStageIntoTheCanvasSta
     const auto waitForLog = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
     };
-    ASSERT_TRUE(waitForLog("QOpenProjectProgressBarThread::exec DONE!", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(waitForLog("QWorkspaceWidget::openProject DONE!", 1)) << quarvel.standardError().toStdString();
     const QRect frame = quarvel.windowGeometry(window);
     ASSERT_FALSE(frame.isEmpty());
 

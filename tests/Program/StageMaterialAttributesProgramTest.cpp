@@ -71,7 +71,7 @@ TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSave
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError().toStdString(); };
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs))
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << log();
 
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();

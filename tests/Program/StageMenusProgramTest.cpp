@@ -81,7 +81,7 @@ TEST_F(StageMenusProgramTest, StageAndViewMenusAddALocatorSplitTheViewsAndPasteA
     const auto logged = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     };
-    ASSERT_TRUE(logged("QOpenProjectProgressBarThread::exec DONE!", 1)) << log();
+    ASSERT_TRUE(logged("QWorkspaceWidget::openProject DONE!", 1)) << log();
 
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
     ASSERT_TRUE(logged("Run Command: \"Stage Workspace Mode\"", 1)) << log();

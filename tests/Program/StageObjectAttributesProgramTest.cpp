@@ -68,7 +68,7 @@ TEST_F(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView) {
     const auto waitForLog = [&](const QString& line) {
         return quarvel.pollUntil([&] { return quarvel.standardError().contains(line); }, kTimeoutMs);
     };
-    ASSERT_TRUE(waitForLog("QOpenProjectProgressBarThread::exec DONE!")) << log();
+    ASSERT_TRUE(waitForLog("QWorkspaceWidget::openProject DONE!")) << log();
 
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
     ASSERT_TRUE(waitForLog("Run Command: \"Stage Workspace Mode\"")) << log();

@@ -97,7 +97,7 @@ TEST(StageObjectPagesProgramTest, AFocalLengthTypedForThePanelCameraFramesTheSta
     const auto logged = [&](const QString& line) {
         return quarvel.pollUntil([&] { return quarvel.standardError().contains(line); }, kTimeoutMs);
     };
-    ASSERT_TRUE(logged("QOpenProjectProgressBarThread::exec DONE!")) << log();
+    ASSERT_TRUE(logged("QWorkspaceWidget::openProject DONE!")) << log();
 
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
     ASSERT_TRUE(logged("Run Command: \"Stage Workspace Mode\"")) << log();

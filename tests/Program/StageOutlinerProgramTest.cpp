@@ -54,7 +54,7 @@ class StageOutlinerProgramTest : public StageProgram::StagedProgramTest {};
 
 TEST_F(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     ASSERT_TRUE(quarvel.pollUntil(
-        [&] { return quarvel.standardError().contains("QOpenProjectProgressBarThread::exec DONE!"); }, kTimeoutMs));
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError().toStdString(); };
 

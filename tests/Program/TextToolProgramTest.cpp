@@ -64,7 +64,7 @@ TEST(TextToolProgramTest, SelectedTextSetTo24PointsInThePaletteIsSaved) {
     const auto logged = [&](const QString& line, int count) {
         return quarvel.pollUntil([&] { return quarvel.standardError().count(line) >= count; }, kTimeoutMs);
     };
-    ASSERT_TRUE(logged("QOpenProjectProgressBarThread::exec DONE!", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(logged("QWorkspaceWidget::openProject DONE!", 1)) << quarvel.standardError().toStdString();
 
     // The text tool, and a click on the canvas: a new text, wholly selected,
     // which typing replaces.
