@@ -156,10 +156,12 @@ TEST_F(QHistoryPaletteWidgetTest, ClickingARowUndoesOrRedoesToIt) {
         EXPECT_EQ(undoCount(), c.undo) << "clicked " << c.clicked;
         EXPECT_EQ(redoCount(), c.redo) << "clicked " << c.clicked;
         EXPECT_EQ(row(int(c.undo))->type(), QHistoryWidget::HistoryWidgetTypeCurrent) << c.clicked;
-        if (c.clicked == 0)
+        if (c.clicked == 0) {
             EXPECT_EQ(first->undos, 1);
-        if (c.clicked == 3)
+        }
+        if (c.clicked == 3) {
             EXPECT_EQ(third->redos, 1);
+        }
     }
 }
 

@@ -345,8 +345,9 @@ TEST_F(StageViewsTest, ThePanelCameraShowsTheCanvasPicturesBelowAndAboveTheStage
         const bool cubeGreen = cube[1] > 180 && cube[0] < 40 && cube[2] < 40;
         EXPECT_EQ(sideRed, c.showBelow && !c.showAbove) << int(side[0]) << "," << int(side[1]) << "," << int(side[2]);
         EXPECT_EQ(cubeGreen, c.showAbove) << int(cube[0]) << "," << int(cube[1]) << "," << int(cube[2]);
-        if (!c.showAbove)
+        if (!c.showAbove) {
             EXPECT_GT(int(cube[0]) + cube[1] + cube[2], 3 * 120) << "the lit cube is drawn over the picture below";
+        }
     }
     // Another camera of the stage shows neither picture.
     view->setActiveCameraType(StageCameraEdit);

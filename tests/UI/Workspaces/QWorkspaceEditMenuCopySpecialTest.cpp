@@ -163,8 +163,9 @@ TEST_F(QWorkspaceEditMenuCopySpecialTest, EachKindWritesItsCountedRecordThatAppl
                 EXPECT_EQ(names.front(), "scalePivotPoint");
                 EXPECT_EQ(names[7], "translation");
             }
-            if (c.source == camera && op.action == menu()->copySpecialTransformMenuAction())
+            if (c.source == camera && op.action == menu()->copySpecialTransformMenuAction()) {
                 EXPECT_EQ(names.back(), "cameraLookAtPos");
+            }
             const bool custom = c.source == painted || c.source == decal;
             if (custom && op.action != menu()->copySpecialTransformMenuAction()) {
                 ASSERT_FALSE(contents.attributes.empty());

@@ -201,8 +201,9 @@ TEST_F(QWorkspaceViewportStageMenuTest, ActiveViewItemsAreNamedByTheLayout) {
         for (int i = 0; i < QWorkspaceViewportStageMenu::kViewCount; ++i) {
             QAction* view = menu()->viewAction(i);
             EXPECT_EQ(view->isVisible(), size_t(i) < row.shown.size()) << i;
-            if (size_t(i) < row.shown.size())
+            if (size_t(i) < row.shown.size()) {
                 EXPECT_EQ(view->text(), row.shown[size_t(i)]) << i;
+            }
         }
         for (int l = 0; l < 4; ++l)
             EXPECT_EQ(menu()->layoutAction(l)->isChecked(), l == row.mode) << l;
