@@ -11,15 +11,22 @@ namespace G3D::ByteStorage {
 namespace {
 
 constexpr size_t kMapGranule = kMapThreshold;
+// Ordinary-page mappings are sized to a tile's bytes, so that blocks of
+// nearly the same size still fit each other's kept mappings.
+constexpr size_t kSmallMapGranule = size_t(1) << 16;
 
-size_t mappedSize(size_t capacity) { return (capacity + kMapGranule - 1) / kMapGranule * kMapGranule; }
+size_t mappedSize(size_t capacity, Pages pages = Pages::Huge) {
+    const size_t granule = pages == Pages::Huge ? kMapGranule : kSmallMapGranule;
+    return (capacity + granule - 1) / granule * granule;
+}
 
-uint8_t* map(size_t size) {
+uint8_t* map(size_t size, Pages pages) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
     // Only advice: without transparent huge pages the block works the same.
-    ::madvise(block, size, MADV_HUGEPAGE);
+    if (pages == Pages::Huge)
+        ::madvise(block, size, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(block);
 }
 
@@ -72,9 +79,11 @@ public:
 
 private:
     // Enough for the streams of a parallel save of large panels, or of
-    // one very large canvas.
+    // one very large canvas; the count leaves room for the expanded canvas
+    // blocks of a project's loaded panels, which are given back together
+    // when it closes and taken again by the next load.
     static constexpr size_t kMaxBytes = size_t(1) << 30;
-    static constexpr size_t kMaxBlocks = 32;
+    static constexpr size_t kMaxBlocks = 1024;
 
     struct Kept {
         uint8_t* block;
@@ -92,21 +101,21 @@ Cache& cache() {
     return *kept;
 }
 
-uint8_t* mapOrReuse(size_t& size) {
+uint8_t* mapOrReuse(size_t& size, Pages pages = Pages::Huge) {
     if (uint8_t* kept = cache().take(size))
         return kept;
-    return map(size);
+    return map(size, pages);
 }
 
 } // namespace
 
-uint8_t* allocate(size_t& capacity) {
+uint8_t* allocate(size_t& capacity, Pages pages) {
     if (capacity == 0)
         return nullptr;
     if (capacity < kMapThreshold)
         return static_cast<uint8_t*>(std::malloc(capacity));
-    capacity = mappedSize(capacity);
-    return mapOrReuse(capacity);
+    capacity = mappedSize(capacity, pages);
+    return mapOrReuse(capacity, pages);
 }
 
 uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t used) {
