@@ -3,8 +3,10 @@
 // project file; and, for reference in the same run, zlib at level 6 in one
 // call on one thread over the same raw canvas streams, and the loads' floor:
 // the same panel files read and their compressed blocks inflated by
-// libdeflate, on all cores. The loads report the CPU time of all threads,
-// which a shared machine disturbs less than their wall time.
+// libdeflate, on all cores, into buffers each thread reuses, into fresh
+// memory kept until all are read, and into kept memory touched before.
+// The loads report the CPU time of all threads, which a shared machine
+// disturbs less than their wall time, and their page faults.
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -328,6 +330,42 @@ void BM_ReadAndInflateOf200PanelFilesKept(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// The floor once more, each block inflated into a buffer of its own that
+// was allocated and touched before the loop: what a load that keeps its
+// canvases pays at least once no page is fresh, the inflating and the
+// writing of every expanded byte to memory.
+void BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string projectPath = savedProject(folder);
+    std::vector<std::string> paths{projectPath};
+    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
+        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
+            paths.push_back(entry.path().string());
+    std::vector<std::vector<PackedBlock>> blocks(paths.size());
+    std::vector<std::vector<std::vector<uint8_t>>> kept(paths.size());
+    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
+    for (size_t i = 0; i < paths.size(); ++i)
+        findBlocks(finder, readWhole(paths[i]), -1, blocks[i], kept[i]);
+    libdeflate_free_decompressor(finder);
+    const double faults = minorFaults();
+    for (auto _ : state) {
+        Dispatch::apply(paths.size(), [&](size_t i) {
+            libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+            const std::vector<uint8_t> file = readWhole(paths[i]);
+            for (size_t b = 0; b < blocks[i].size(); ++b) {
+                const PackedBlock& block = blocks[i][b];
+                const uint8_t* from = block.parent < 0 ? file.data() : kept[i][size_t(block.parent)].data();
+                benchmark::DoNotOptimize(libdeflate_zlib_decompress(inflater, from + block.offset, block.packed,
+                                                                    kept[i][b].data(), block.size, nullptr));
+            }
+            libdeflate_free_decompressor(inflater);
+        });
+    }
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
 BENCHMARK(BM_SaveProjectOf200Panels)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SaveProjectOf200PanelsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Zlib6OneCallOf200PanelsRaw)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -347,6 +385,11 @@ BENCHMARK(BM_ReadAndInflateOf200PanelFiles)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ReadAndInflateOf200PanelFilesKept)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
