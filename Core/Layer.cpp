@@ -467,7 +467,7 @@ void Layer::getPixelRect(uint8_t** addresses, int x, int y, int w, int h, bool c
     }
 }
 
-void Layer::generateBoundingBox() {
+void Layer::generateBoundingBox(bool parallel) {
     d->boundingBox = G3D::Rect2D::empty();
     int minTileX = 0, minTileY = 0, maxTileX = 0, maxTileY = 0;
     tileRange(minTileX, minTileY, maxTileX, maxTileY);
@@ -489,7 +489,7 @@ void Layer::generateBoundingBox() {
         result = wantMin ? std::min(result, value) : std::max(result, value);
         return true;
     };
-    Dispatch::apply(4, [&](size_t task) {
+    auto searchSide = [&](size_t task) {
         const bool wantX = task == 0 || task == 2;
         const bool wantMin = task < 2;
         const int outerFirst = wantX ? (wantMin ? minTileX : maxTileX) : (wantMin ? minTileY : maxTileY);
@@ -508,7 +508,13 @@ void Layer::generateBoundingBox() {
             if (found)
                 break;
         }
-    });
+    };
+    if (parallel) {
+        Dispatch::apply(4, searchSide);
+    } else {
+        for (size_t task = 0; task < 4; ++task)
+            searchSide(task);
+    }
     if (results[0] != INT_MAX && results[1] != INT_MAX && results[2] != INT_MIN && results[3] != INT_MIN)
         d->boundingBox =
             G3D::Rect2D::xyxy(float(results[0]), float(results[1]), float(results[2] + 1), float(results[3] + 1));
