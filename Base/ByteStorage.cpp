@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,12 +69,15 @@ public:
             ::munmap(block, size);
             return;
         }
+        // Without the helper thread the advice is given at once, so that the
+        // kernel can still take the pages back.
+        const bool delayed = startAdviser();
+        if (!delayed)
+            ::madvise(block, size, MADV_FREE);
         std::vector<Kept> dropped;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            keep({block, size, Clock::now(), false}, dropped);
-            if (!m_adviser.joinable())
-                m_adviser = std::thread([this] { adviseLoop(); });
+            keep({block, size, Clock::now(), !delayed}, dropped);
         }
         m_wake.notify_one();
         for (const Kept& kept : dropped)
@@ -97,6 +101,20 @@ private:
         Clock::time_point given;
         bool advised;
     };
+
+    // Starts the helper thread once; false when no thread can be had.
+    // Releases happen in destructors, so nothing may throw out of here.
+    bool startAdviser() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_adviser.joinable())
+            return true;
+        try {
+            m_adviser = std::thread([this] { adviseLoop(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
 
     // Adds a mapping under the lock; those dropped to stay in bounds are
     // unmapped by the caller.
