@@ -1,5 +1,6 @@
 #include "Base/BinaryInput.h"
 
+#include "Base/ByteStorage.h"
 #include "Base/Color4.h"
 #include "Base/Vector2.h"
 #include "Base/Vector4.h"
@@ -98,12 +99,16 @@ void BinaryInput::expandBlock(const uint8* data, int64 length) {
         return;
     // One byte at least, so that an empty block has somewhere to go. Tiles
     // keep the block as their pixels' storage (Tile::streamIn), so it may
-    // live as long as a canvas: ordinary pages from malloc, where the huge
-    // pages of ByteStorage made each first touch wait on the kernel
-    // compacting memory, and their reuse ends once blocks are kept.
-    std::shared_ptr<uint8> expanded(static_cast<uint8*>(std::malloc(size > 0 ? size : 1)), std::free);
-    if (!expanded)
+    // live as long as a canvas: ordinary pages, where huge ones made each
+    // first touch wait on the kernel compacting memory. A large block comes
+    // from the mappings that closed canvases gave back where one fits:
+    // writing there costs no page faults and no clearing by the kernel,
+    // which otherwise take more time than the inflating itself.
+    size_t capacity = size > 0 ? size : 1;
+    uint8* bytes = ByteStorage::allocate(capacity, ByteStorage::Pages::Small);
+    if (!bytes)
         return;
+    std::shared_ptr<uint8> expanded(bytes, [capacity](uint8* block) { ByteStorage::release(block, capacity); });
     libdeflate_decompressor* decompressor = t_decompressor.get();
     if (!decompressor)
         return;

@@ -56,8 +56,8 @@ public:
     // Throws EndOfData unless count more bytes can be read.
     void prepareToRead(int64 count) const;
     const uint8* getCArray() const { return m_data; }
-    // The owner of a compressed input's expanded bytes (a malloc block),
-    // null for any other input. A reader may keep it to use a range it has
+    // The owner of a compressed input's expanded bytes (a ByteStorage
+    // block), null for any other input. A reader may keep it to use a range it has
     // read in place after the input is gone, and may write to that range:
     // nothing reads it again. Such a range has no particular alignment.
     const std::shared_ptr<uint8>& expandedStorage() const { return m_expanded; }

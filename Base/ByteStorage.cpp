@@ -1,9 +1,14 @@
 #include "Base/ByteStorage.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace G3D::ByteStorage {
@@ -11,22 +16,32 @@ namespace G3D::ByteStorage {
 namespace {
 
 constexpr size_t kMapGranule = kMapThreshold;
+// Ordinary-page mappings are sized to a tile's bytes, so that blocks of
+// nearly the same size still fit each other's kept mappings.
+constexpr size_t kSmallMapGranule = size_t(1) << 16;
 
-size_t mappedSize(size_t capacity) { return (capacity + kMapGranule - 1) / kMapGranule * kMapGranule; }
+size_t mappedSize(size_t capacity, Pages pages = Pages::Huge) {
+    const size_t granule = pages == Pages::Huge ? kMapGranule : kSmallMapGranule;
+    return (capacity + granule - 1) / granule * granule;
+}
 
-uint8_t* map(size_t size) {
+uint8_t* map(size_t size, Pages pages) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
     // Only advice: without transparent huge pages the block works the same.
-    ::madvise(block, size, MADV_HUGEPAGE);
+    if (pages == Pages::Huge)
+        ::madvise(block, size, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(block);
 }
 
 // Mappings given back are kept for the next large stream: memory that was
 // touched once costs no page faults and no clearing by the kernel when it is
-// written again. The kernel may still take their pages back under memory
-// pressure (MADV_FREE); a page it took reads as zero and faults in anew.
+// written again. A mapping kept for a few seconds is handed to the kernel to
+// take back under memory pressure (MADV_FREE; a page it took reads as zero
+// and faults in anew). Not at once: the advice walks every page, which
+// costs as much as the faults it saves, and a closed project's canvases
+// are mostly taken again by the next load soon after.
 class Cache {
 public:
     // The smallest kept mapping of at least size bytes, or null. One more
@@ -54,36 +69,120 @@ public:
             ::munmap(block, size);
             return;
         }
-        ::madvise(block, size, MADV_FREE);
+        // Without the helper thread the advice is given at once, so that the
+        // kernel can still take the pages back.
+        const bool delayed = startAdviser();
+        if (!delayed)
+            ::madvise(block, size, MADV_FREE);
         std::vector<Kept> dropped;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            while (!m_blocks.empty() && (m_bytes + size > kMaxBytes || m_blocks.size() >= kMaxBlocks)) {
-                dropped.push_back(m_blocks.front());
-                m_bytes -= m_blocks.front().size;
-                m_blocks.erase(m_blocks.begin());
-            }
-            m_blocks.push_back({block, size});
-            m_bytes += size;
+            keep({block, size, Clock::now(), !delayed}, dropped);
         }
+        m_wake.notify_one();
         for (const Kept& kept : dropped)
             ::munmap(kept.block, kept.size);
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // How long a mapping is kept before the kernel may take its pages.
+    static constexpr std::chrono::seconds kAdviceDelay{3};
     // Enough for the streams of a parallel save of large panels, or of
-    // one very large canvas.
+    // one very large canvas; the count leaves room for the expanded canvas
+    // blocks of a project's loaded panels, which are given back together
+    // when it closes and taken again by the next load.
     static constexpr size_t kMaxBytes = size_t(1) << 30;
-    static constexpr size_t kMaxBlocks = 32;
+    static constexpr size_t kMaxBlocks = 1024;
 
     struct Kept {
         uint8_t* block;
         size_t size;
+        Clock::time_point given;
+        bool advised;
     };
-    // Guards m_blocks and m_bytes; any thread may allocate and release.
+
+    // Starts the helper thread once; false when no thread can be had.
+    // Releases happen in destructors, so nothing may throw out of here.
+    bool startAdviser() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_adviser.joinable())
+            return true;
+        try {
+            m_adviser = std::thread([this] { adviseLoop(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Adds a mapping under the lock; those dropped to stay in bounds are
+    // unmapped by the caller.
+    void keep(const Kept& kept, std::vector<Kept>& dropped) {
+        while (!m_blocks.empty() && (m_bytes + kept.size > kMaxBytes || m_blocks.size() >= kMaxBlocks)) {
+            dropped.push_back(m_blocks.front());
+            m_bytes -= m_blocks.front().size;
+            m_blocks.erase(m_blocks.begin());
+        }
+        m_blocks.push_back(kept);
+        m_bytes += kept.size;
+    }
+
+    // Advises the mappings kept for kAdviceDelay. They are out of the list
+    // meanwhile: a mapping taken and written while the advice runs could
+    // otherwise lose what was written.
+    void adviseLoop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            Clock::time_point next = Clock::time_point::max();
+            std::vector<Kept> due;
+            for (size_t i = 0; i < m_blocks.size();) {
+                const Kept& kept = m_blocks[i];
+                if (kept.advised) {
+                    ++i;
+                } else if (kept.given + kAdviceDelay <= now) {
+                    due.push_back(kept);
+                    m_bytes -= kept.size;
+                    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    next = std::min(next, kept.given + kAdviceDelay);
+                    ++i;
+                }
+            }
+            if (due.empty()) {
+                if (next == Clock::time_point::max())
+                    m_wake.wait(lock);
+                else
+                    m_wake.wait_until(lock, next);
+                continue;
+            }
+            lock.unlock();
+            for (Kept& kept : due) {
+                ::madvise(kept.block, kept.size, MADV_FREE);
+                kept.advised = true;
+            }
+            std::vector<Kept> dropped;
+            lock.lock();
+            for (const Kept& kept : due)
+                keep(kept, dropped);
+            if (!dropped.empty()) {
+                lock.unlock();
+                for (const Kept& kept : dropped)
+                    ::munmap(kept.block, kept.size);
+                lock.lock();
+            }
+        }
+    }
+
+    // Guards m_blocks, m_bytes and the start of m_adviser; any thread may
+    // allocate and release.
     std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::vector<Kept> m_blocks;
     size_t m_bytes = 0;
+    // Started with the first mapping kept; never ends, like the cache.
+    std::thread m_adviser;
 };
 
 // Never destroyed: streams may be released while statics are torn down.
@@ -92,21 +191,21 @@ Cache& cache() {
     return *kept;
 }
 
-uint8_t* mapOrReuse(size_t& size) {
+uint8_t* mapOrReuse(size_t& size, Pages pages = Pages::Huge) {
     if (uint8_t* kept = cache().take(size))
         return kept;
-    return map(size);
+    return map(size, pages);
 }
 
 } // namespace
 
-uint8_t* allocate(size_t& capacity) {
+uint8_t* allocate(size_t& capacity, Pages pages) {
     if (capacity == 0)
         return nullptr;
     if (capacity < kMapThreshold)
         return static_cast<uint8_t*>(std::malloc(capacity));
-    capacity = mappedSize(capacity);
-    return mapOrReuse(capacity);
+    capacity = mappedSize(capacity, pages);
+    return mapOrReuse(capacity, pages);
 }
 
 uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t used) {

@@ -14,9 +14,16 @@ namespace G3D::ByteStorage {
 // Blocks at least this large are mapped; smaller ones come from malloc.
 constexpr size_t kMapThreshold = size_t(1) << 21;
 
+// How a new mapping's pages are asked for. Huge pages fault in 2 MiB at a
+// time, but a first touch may wait on the kernel compacting memory: a block
+// that is written once and then kept (an expanded stream whose bytes are
+// used in place) asks for ordinary pages. Either kind may be handed out
+// again for the other.
+enum class Pages { Huge, Small };
+
 // A block of at least capacity bytes, or null; capacity is raised to what
 // the block really holds.
-uint8_t* allocate(size_t& capacity);
+uint8_t* allocate(size_t& capacity, Pages pages = Pages::Huge);
 // Moves a block to at least capacity bytes keeping its first used bytes;
 // returns null (block untouched) when memory runs out.
 uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t used);

@@ -38,18 +38,39 @@ constexpr int kTileRangeMaxStart = -65535;
 bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
 // Alpha is the top byte of each pixel's word: or-ing words and testing the
-// top byte of the result tells whether any of them has alpha, in loops that
-// vectorise where a test of every alpha byte would go a byte at a time.
+// top byte of the result tells whether any of them has alpha, where a test
+// of every alpha byte would go a byte at a time.
 constexpr int kAlphaChunk = 16;
 
-uint32_t orOfWords(const uint8_t* pixels, int first, int last) {
-    uint32_t any = 0;
-    for (int px = first; px < last; ++px) {
-        uint32_t word;
-        std::memcpy(&word, pixels + static_cast<size_t>(px) * 4, 4);
-        any |= word;
+// The alpha bytes of two pixels read as one little-endian 64-bit word.
+constexpr uint64_t kPairAlpha = 0xff000000ff000000ull;
+
+// Whether a pixel in columns first..last-1 of a row has alpha. Pairs of
+// pixels are or-ed into four running words: a loop of one 32-bit word at a
+// time, which the compiler leaves as it is, made this search the larger
+// part of the bounding box a loaded layer needs.
+bool anyAlpha(const uint8_t* pixels, int first, int last) {
+    const uint8_t* at = pixels + static_cast<size_t>(first) * 4;
+    int count = last - first;
+    uint64_t any[4] = {0, 0, 0, 0};
+    for (; count >= 8; count -= 8, at += 32) {
+        uint64_t pairs[4];
+        std::memcpy(pairs, at, sizeof(pairs));
+        for (int i = 0; i < 4; ++i)
+            any[i] |= pairs[i];
     }
-    return any;
+    uint64_t rest = any[0] | any[1] | any[2] | any[3];
+    for (; count >= 2; count -= 2, at += 8) {
+        uint64_t pair;
+        std::memcpy(&pair, at, sizeof(pair));
+        rest |= pair;
+    }
+    if (count > 0) {
+        uint32_t word;
+        std::memcpy(&word, at, sizeof(word));
+        rest |= word;
+    }
+    return (rest & kPairAlpha) != 0;
 }
 
 bool hasAlpha(const uint8_t* pixels, int px) { return pixels[static_cast<size_t>(px) * 4 + 3] != 0; }
@@ -60,7 +81,7 @@ int alphaRow(const Tile& tile, bool fromTop) {
     const int size = tile.size;
     for (int i = 0; i < size; ++i) {
         const int py = fromTop ? i : size - 1 - i;
-        if (orOfWords(tile.pixels + static_cast<size_t>(py) * size * 4, 0, size) >> 24)
+        if (anyAlpha(tile.pixels + static_cast<size_t>(py) * size * 4, 0, size))
             return py;
     }
     return -1;
@@ -81,7 +102,7 @@ int alphaColumn(const Tile& tile, bool fromLeft) {
         if (fromLeft) {
             for (int first = 0; first < bound; first += kAlphaChunk) {
                 const int last = std::min(first + kAlphaChunk, bound);
-                if (!(orOfWords(row, first, last) >> 24))
+                if (!anyAlpha(row, first, last))
                     continue;
                 for (int px = first; px < last; ++px) {
                     if (hasAlpha(row, px)) {
@@ -94,7 +115,7 @@ int alphaColumn(const Tile& tile, bool fromLeft) {
         } else {
             for (int last = size; last > bound + 1; last -= kAlphaChunk) {
                 const int first = std::max(last - kAlphaChunk, bound + 1);
-                if (!(orOfWords(row, first, last) >> 24))
+                if (!anyAlpha(row, first, last))
                     continue;
                 for (int px = last - 1; px >= first; --px) {
                     if (hasAlpha(row, px)) {
@@ -446,7 +467,7 @@ void Layer::getPixelRect(uint8_t** addresses, int x, int y, int w, int h, bool c
     }
 }
 
-void Layer::generateBoundingBox() {
+void Layer::generateBoundingBox(bool parallel) {
     d->boundingBox = G3D::Rect2D::empty();
     int minTileX = 0, minTileY = 0, maxTileX = 0, maxTileY = 0;
     tileRange(minTileX, minTileY, maxTileX, maxTileY);
@@ -468,7 +489,7 @@ void Layer::generateBoundingBox() {
         result = wantMin ? std::min(result, value) : std::max(result, value);
         return true;
     };
-    Dispatch::apply(4, [&](size_t task) {
+    auto searchSide = [&](size_t task) {
         const bool wantX = task == 0 || task == 2;
         const bool wantMin = task < 2;
         const int outerFirst = wantX ? (wantMin ? minTileX : maxTileX) : (wantMin ? minTileY : maxTileY);
@@ -487,7 +508,13 @@ void Layer::generateBoundingBox() {
             if (found)
                 break;
         }
-    });
+    };
+    if (parallel) {
+        Dispatch::apply(4, searchSide);
+    } else {
+        for (size_t task = 0; task < 4; ++task)
+            searchSide(task);
+    }
     if (results[0] != INT_MAX && results[1] != INT_MAX && results[2] != INT_MIN && results[3] != INT_MIN)
         d->boundingBox =
             G3D::Rect2D::xyxy(float(results[0]), float(results[1]), float(results[2] + 1), float(results[3] + 1));

@@ -202,8 +202,9 @@ public:
     void getPixelRect(uint8_t** addresses, int x, int y, int w, int h, bool create, bool markChanged);
 
     // Recomputes the bounding box from the pixels (four parallel scans, one
-    // from each side).
-    void generateBoundingBox();
+    // from each side); with parallel false the four run on the calling
+    // thread, for callers that already keep every core busy.
+    void generateBoundingBox(bool parallel = true);
 
     // Composites the whole source layer onto this one.
     void compositeLayer(std::shared_ptr<Layer> source, bool behind, float opacity, LayerBlendType blend);

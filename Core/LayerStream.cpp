@@ -202,6 +202,9 @@ bool Layer::streamIn(G3D::BinaryInput& input, std::string& error) {
         error += "Layer stream: the data ends early\n";
         return false;
     }
-    generateBoundingBox();
+    // Layers are read on loader threads beside other panels' loads: the
+    // side searches stay on this thread, whose caches still hold the tiles
+    // it has just expanded, instead of waking other workers for them.
+    generateBoundingBox(false);
     return true;
 }

@@ -1,8 +1,10 @@
 // Writing and reading the canvas stream of a 4096 x 4096 canvas of four
 // full layers (1024 tiles each), each time into a new stream, beside a plain
-// copy of the same bytes into memory that is already touched.
+// copy of the same bytes into memory that is already touched; and the
+// bounding box search a loaded layer needs.
 
 #include "Core/Canvas.h"
+#include "Core/Layer.h"
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
@@ -95,9 +97,30 @@ void BM_CanvasStreamMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(source.size()));
 }
 
+// The bounding box a loaded layer needs, over layers like the loaded
+// panels' (a 512 x 512 area filled 100 pixels in and 50 down per layer),
+// 192 of them so that their tiles are not in the caches, asked for one
+// layer after the other.
+void BM_BoundingBoxOfLoadedLayers(benchmark::State& state) {
+    constexpr int kLayers = 192;
+    std::vector<std::unique_ptr<Layer>> layers;
+    for (int i = 0; i < kLayers; ++i) {
+        auto layer = std::make_unique<Layer>("Layer");
+        const int k = i % 3;
+        layer->fillColorLayer(100 * k, 50 * k, 100 * k + 512, 50 * k + 512, uint8_t(40 * k), 90, 200, 255);
+        layers.push_back(std::move(layer));
+    }
+    for (auto _ : state)
+        for (const auto& layer : layers)
+            layer->generateBoundingBox();
+    benchmark::DoNotOptimize(layers.back()->boundingBox());
+    state.SetItemsProcessed(state.iterations() * kLayers);
+}
+
 } // namespace
 
 BENCHMARK(BM_CanvasStreamOutFirst4096x4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CanvasStreamOut4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamIn4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoundingBoxOfLoadedLayers)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,8 +3,10 @@
 // project file; and, for reference in the same run, zlib at level 6 in one
 // call on one thread over the same raw canvas streams, and the loads' floor:
 // the same panel files read and their compressed blocks inflated by
-// libdeflate, on all cores. The loads report the CPU time of all threads,
-// which a shared machine disturbs less than their wall time.
+// libdeflate, on all cores, into buffers each thread reuses, into fresh
+// memory kept until all are read, and into kept memory touched before.
+// The loads report the CPU time of all threads, which a shared machine
+// disturbs less than their wall time, and their page faults.
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -16,11 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <libdeflate.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -31,6 +35,15 @@ constexpr int kPanelCount = 200;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kLayerCount = 3;
+
+// Minor page faults of the whole process so far: each is a fresh page the
+// kernel zeroed and mapped, the first-touch cost a load pays for its memory.
+double minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
 
 fs::path benchFolder()
 {
@@ -140,6 +153,7 @@ void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
     const std::string path = savedProject(folder);
+    const double faults = minorFaults();
     for (auto _ : state) {
         Project project(kWidth, kHeight);
         project.setCurrentFilePath(path);
@@ -148,6 +162,7 @@ void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
         const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
         benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
     }
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
     fs::remove_all(folder);
 }
 
@@ -156,6 +171,7 @@ void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
     const std::string path = savedProject(folder);
+    const double faults = minorFaults();
     for (auto _ : state) {
         Project project(kWidth, kHeight);
         project.setCurrentFilePath(path);
@@ -166,6 +182,7 @@ void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
             benchmark::DoNotOptimize(panel->loadStage(errors));
         }
     }
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
     fs::remove_all(folder);
 }
 
@@ -251,6 +268,7 @@ void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
         fs::remove_all(folder);
         return;
     }
+    const double faults = minorFaults();
     for (auto _ : state) {
         Dispatch::apply(paths.size(), [&](size_t i) {
             libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
@@ -268,6 +286,83 @@ void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["blocks"] = double(blockCount);
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
+// The floor with what a load must do besides: every expanded block kept
+// until all files are read, in memory of its own from malloc, then freed, as
+// a load holds its canvases until the project is dropped. Its memory comes
+// fresh from the kernel, which clears each page on its first touch.
+void BM_ReadAndInflateOf200PanelFilesKept(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string projectPath = savedProject(folder);
+    std::vector<std::string> paths{projectPath};
+    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
+        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
+            paths.push_back(entry.path().string());
+    std::vector<std::vector<PackedBlock>> blocks(paths.size());
+    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::vector<std::vector<uint8_t>> expanded;
+        findBlocks(finder, readWhole(paths[i]), -1, blocks[i], expanded);
+    }
+    libdeflate_free_decompressor(finder);
+    using Expanded = std::unique_ptr<uint8_t, decltype(&std::free)>;
+    const double faults = minorFaults();
+    for (auto _ : state) {
+        std::vector<std::vector<Expanded>> kept(paths.size());
+        Dispatch::apply(paths.size(), [&](size_t i) {
+            libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+            const std::vector<uint8_t> file = readWhole(paths[i]);
+            for (size_t b = 0; b < blocks[i].size(); ++b) {
+                const PackedBlock& block = blocks[i][b];
+                const uint8_t* from = block.parent < 0 ? file.data() : kept[i][size_t(block.parent)].get();
+                kept[i].emplace_back(static_cast<uint8_t*>(std::malloc(block.size)), &std::free);
+                benchmark::DoNotOptimize(libdeflate_zlib_decompress(inflater, from + block.offset, block.packed,
+                                                                    kept[i].back().get(), block.size, nullptr));
+            }
+            libdeflate_free_decompressor(inflater);
+        });
+    }
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
+// The floor once more, each block inflated into a buffer of its own that
+// was allocated and touched before the loop: what a load that keeps its
+// canvases pays at least once no page is fresh, the inflating and the
+// writing of every expanded byte to memory.
+void BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string projectPath = savedProject(folder);
+    std::vector<std::string> paths{projectPath};
+    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
+        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
+            paths.push_back(entry.path().string());
+    std::vector<std::vector<PackedBlock>> blocks(paths.size());
+    std::vector<std::vector<std::vector<uint8_t>>> kept(paths.size());
+    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
+    for (size_t i = 0; i < paths.size(); ++i)
+        findBlocks(finder, readWhole(paths[i]), -1, blocks[i], kept[i]);
+    libdeflate_free_decompressor(finder);
+    const double faults = minorFaults();
+    for (auto _ : state) {
+        Dispatch::apply(paths.size(), [&](size_t i) {
+            libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+            const std::vector<uint8_t> file = readWhole(paths[i]);
+            for (size_t b = 0; b < blocks[i].size(); ++b) {
+                const PackedBlock& block = blocks[i][b];
+                const uint8_t* from = block.parent < 0 ? file.data() : kept[i][size_t(block.parent)].data();
+                benchmark::DoNotOptimize(libdeflate_zlib_decompress(inflater, from + block.offset, block.packed,
+                                                                    kept[i][b].data(), block.size, nullptr));
+            }
+            libdeflate_free_decompressor(inflater);
+        });
+    }
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
     fs::remove_all(folder);
 }
 
@@ -285,6 +380,16 @@ BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ReadAndInflateOf200PanelFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReadAndInflateOf200PanelFilesKept)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime()

@@ -218,6 +218,47 @@ TEST(BinaryStreamTest, BadCompressedBlocksHoldNoData) {
     }
 }
 
+// Large expanded blocks are written into mappings that earlier blocks gave
+// back, still holding those blocks' bytes (or zeros where the kernel took a
+// page back): a block expanded there reads only its own bytes, also after a
+// corrupt block failed in the same mapping.
+TEST(BinaryStreamTest, ExpandedBlocksInReusedMappingsHoldOnlyTheirOwnBytes) {
+    constexpr size_t kBytes = (size_t(3) << 20) + 4321;
+    auto pattern = [](size_t i, uint8 seed) { return static_cast<uint8>((i * 7 + seed) ^ (i >> 13)); };
+    auto packed = [&](uint8 seed) {
+        BinaryOutput o;
+        for (size_t i = 0; i < kBytes; ++i)
+            o.writeUInt8(pattern(i, seed));
+        EXPECT_TRUE(o.compress("", 1));
+        return o.buffer();
+    };
+    const std::vector<uint8> first = packed(1);
+    const std::vector<uint8> second = packed(2);
+    std::vector<uint8> corrupt = second;
+    for (size_t i = corrupt.size() / 2; i < corrupt.size(); i += 5)
+        corrupt[i] ^= 0x5A;
+
+    const uint8* firstBytes = nullptr;
+    {
+        BinaryInput in(first.data(), static_cast<int64>(first.size()), G3D_LITTLE_ENDIAN, true);
+        ASSERT_TRUE(in.ok());
+        firstBytes = in.getCArray();
+    }
+    {
+        BinaryInput in(corrupt.data(), static_cast<int64>(corrupt.size()), G3D_LITTLE_ENDIAN, true);
+        EXPECT_FALSE(in.ok());
+        EXPECT_EQ(in.getLength(), 0);
+    }
+    BinaryInput in(second.data(), static_cast<int64>(second.size()), G3D_LITTLE_ENDIAN, true);
+    ASSERT_TRUE(in.ok());
+    ASSERT_EQ(in.getLength(), int64(kBytes));
+    // The mapping the first block gave back is the one that fits best.
+    EXPECT_EQ(in.getCArray(), firstBytes);
+    const uint8* data = in.getCArray();
+    for (size_t i = 0; i < kBytes; ++i)
+        ASSERT_EQ(data[i], pattern(i, 2)) << i;
+}
+
 TEST(BinaryStreamTest, FileStreamsRoundTripAndMissingFilesFail) {
     const std::string path = (std::filesystem::temp_directory_path() / "quarvel_binary_stream_test.bin").string();
     BinaryOutput o(path, G3D_BIG_ENDIAN);

@@ -477,8 +477,13 @@ TEST(LayerTest, BoundingBoxMatchesEveryPixel) {
             setAlpha(layer, x, y, uint8_t(1 + random() % 255));
             layer.getPixel(x + 1, y + 1, true, true)[0] = 200;
         }
-        layer.generateBoundingBox();
-        EXPECT_EQ(layer.boundingBox(), boxOfEveryPixel(layer)) << "trial " << trial;
+        // The searches give the same box whether they run in parallel or
+        // one after the other on this thread, as a loaded layer's do.
+        for (bool parallel : {true, false}) {
+            layer.setBoundingBox(G3D::Rect2D::empty());
+            layer.generateBoundingBox(parallel);
+            EXPECT_EQ(layer.boundingBox(), boxOfEveryPixel(layer)) << "trial " << trial << " parallel " << parallel;
+        }
     }
 }
 

@@ -164,6 +164,57 @@ TEST(TileTest, StreamedFromAPackedBlockOutliveTheInput) {
     EXPECT_TRUE(allEqual(second, 0x11));
 }
 
+// A block of more than 2 MiB expands into a kept mapping that goes back for
+// the next block only once its last tile has gone: tiles read from one
+// block keep their pixels while later blocks expand, and the mapping they
+// gave back is written by the next block as its own.
+TEST(TileTest, TilesOfALargeBlockKeepItsMappingUntilTheLastHasGone) {
+    constexpr int kTiles = 40;
+    auto packedMany = [](uint8_t value) {
+        G3D::BinaryOutput output;
+        std::string error;
+        for (int i = 0; i < kTiles; ++i) {
+            Tile tile(Tile::kSize, 0, 0);
+            std::memset(tile.pixels, value + i, 65536);
+            tile.empty = false;
+            tile.streamOut(output, error);
+        }
+        output.compress("", 1);
+        return output;
+    };
+    auto readAll = [](const G3D::BinaryOutput& packed, std::vector<std::unique_ptr<Tile>>& tiles) {
+        G3D::BinaryInput input(packed.getCArray(), packed.size(), G3D::G3D_LITTLE_ENDIAN, true);
+        ASSERT_TRUE(input.ok());
+        ASSERT_GT(input.getLength(), int64_t(2) << 20);
+        std::string error;
+        tiles.clear();
+        for (int i = 0; i < kTiles; ++i) {
+            tiles.push_back(std::make_unique<Tile>(0, 0, 0));
+            ASSERT_TRUE(tiles.back()->streamIn(input, error)) << error;
+        }
+    };
+    const G3D::BinaryOutput first = packedMany(0x10);
+    const G3D::BinaryOutput second = packedMany(0x60);
+    std::vector<std::unique_ptr<Tile>> kept, later;
+    readAll(first, kept);
+    // All but one of the first block's tiles go: the mapping stays theirs.
+    const uint8_t* lastPixels = kept.back()->pixels;
+    kept.erase(kept.begin(), kept.end() - 1);
+    readAll(second, later);
+    for (int i = 0; i < kTiles; ++i)
+        EXPECT_TRUE(allEqual(*later[size_t(i)], uint8_t(0x60 + i))) << i;
+    ASSERT_EQ(kept.back()->pixels, lastPixels);
+    EXPECT_TRUE(allEqual(*kept.back(), uint8_t(0x10 + kTiles - 1)));
+
+    // With every tile of both blocks gone, a block read again holds only
+    // its own pixels, wherever it expands.
+    kept.clear();
+    later.clear();
+    readAll(second, later);
+    for (int i = 0; i < kTiles; ++i)
+        EXPECT_TRUE(allEqual(*later[size_t(i)], uint8_t(0x60 + i))) << i;
+}
+
 // From plain bytes the tile copies its pixels: the caller's bytes may go.
 TEST(TileTest, StreamedFromPlainBytesCopiesThem) {
     G3D::BinaryOutput output;
