@@ -1,5 +1,6 @@
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
+#include "Base/Dispatch.h"
 #include "Base/GL/Args.h"
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
@@ -15,6 +16,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -38,6 +41,25 @@ void copyTile(uint8_t* dst, const std::shared_ptr<Tile>& tile, bool requireNonEm
     else
         std::memset(dst, 0, kTileBytes);
 }
+
+// Renderers that run shaders on the CPU, by the names Mesa and others give them.
+bool isSoftwareRenderer(QOpenGLFunctions_3_3_Core* gl) {
+    const auto* text = reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER));
+    if (!text)
+        return false;
+    std::string name(text);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* known : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (name.find(known) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The shader's conversion of the background colour: truncation of c x 255 + 0.5.
+uint8_t backgroundByte(float c) { return uint8_t(std::clamp(int(c * 255.0f + 0.5f), 0, 255)); }
+
+// GL's conversion of the exterior colour it writes to an 8-bit target.
+uint8_t exteriorByte(float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 void setNearest(QOpenGLFunctions_3_3_Core* gl, GLenum target) {
     gl->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -73,6 +95,8 @@ void GenerateGLCanvasTileTextures::initGL() {
     GLint maxLayers = 0;
     gl->glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
     m_maxSlots = std::max(1, std::min(m_capacity, int(maxLayers)));
+    if (m_cpuCompositing < 0)
+        m_cpuCompositing = isSoftwareRenderer(gl) ? 1 : 0;
 
     // Render targets, arrays and their storage are specified per layer count.
     using G3D::Core::Texture;
@@ -109,6 +133,8 @@ void GenerateGLCanvasTileTextures::deleteGL() {
     m_drawingBufferBytes = 0;
     m_dirtyQueue.clear();
     m_tilesToDraw.clear();
+    m_cpuResults.clear();
+    m_cpuSources.clear();
     if (!m_initialised)
         return;
     m_shader.reset();
@@ -142,6 +168,16 @@ void GenerateGLCanvasTileTextures::setBackgroundColors(const G3D::Color3& backgr
     std::lock_guard<std::mutex> guard(m_lock);
     m_background = background;
     m_exterior = exterior;
+}
+
+bool GenerateGLCanvasTileTextures::cpuCompositing() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cpuCompositing > 0;
+}
+
+void GenerateGLCanvasTileTextures::setCpuCompositing(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cpuCompositing = on ? 1 : 0;
 }
 
 void GenerateGLCanvasTileTextures::setNeedsRebuild() {
@@ -346,6 +382,91 @@ void GenerateGLCanvasTileTextures::specifyArrays(const Layout& layout) {
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
+bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, int mode, bool hasDrawLayer) {
+    for (size_t l = 0; l < values.types.size(); ++l) {
+        // An entry without opacity adds nothing, whatever its type.
+        if (!(values.opacities[l] > 0.0f))
+            continue;
+        const TilesInfoType type = values.types[l];
+        if (type == TileOrdinary)
+            continue;
+        // The current layer is drawn as any other unless a drawing joins it
+        // or replaces its pixels.
+        if (type == TileCurrent && (mode == 0 || (mode == 4 && !hasDrawLayer)))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
+                                                  const std::vector<const TilesInfo*>& entries, int canvasWidth,
+                                                  int canvasHeight, const std::function<unsigned(int)>& textureFor) {
+    const size_t N = keys.size();
+    while (m_cpuResults.size() < N) {
+        m_cpuResults.push_back(std::make_shared<Layer>("composite", LayerType::Bitmap));
+        m_cpuSources.push_back(std::make_shared<Layer>("entry", LayerType::Bitmap));
+    }
+    const uint32_t background = uint32_t(backgroundByte(m_background.r)) |
+                                uint32_t(backgroundByte(m_background.g)) << 8 |
+                                uint32_t(backgroundByte(m_background.b)) << 16 | 0xff000000u;
+    const uint32_t exterior = uint32_t(exteriorByte(m_exterior.r)) | uint32_t(exteriorByte(m_exterior.g)) << 8 |
+                              uint32_t(exteriorByte(m_exterior.b)) << 16 |
+                              uint32_t(exteriorByte(m_exterior.a)) << 24;
+    // Bottom entry first, as the shader stacks them; the values of an entry
+    // are the same for every tile of a pass.
+    const TilesInfo& values = *entries.front();
+    const int L = int(values.types.size());
+    std::vector<Tile*> results(N, nullptr);
+    // One task per tile runs every entry over it while it stays in the
+    // core's cache. Slot k's result layer keeps one tile buffer from pass to
+    // pass, filed under the key it composites now.
+    Dispatch::apply(N, [&](size_t k) {
+        const int key = keys[k];
+        TileMap& own = m_cpuResults[k]->tiles();
+        std::shared_ptr<Tile> tile = own.empty() ? std::make_shared<Tile>(kTileSize, Tile::keyX(key), Tile::keyY(key))
+                                                 : own.begin()->second;
+        own.clear();
+        if (!tile->pixels || tile->size != kTileSize)
+            return;
+        own[key] = tile;
+        auto* pixels = reinterpret_cast<uint32_t*>(tile->pixels);
+        std::fill(pixels, pixels + kTileSize * kTileSize, background);
+        tile->empty = false;
+        TileMap& lent = m_cpuSources[k]->tiles();
+        for (int l = L - 1; l >= 0; --l) {
+            const float opacity = values.opacities[size_t(l)];
+            const int mode = values.blends[size_t(l)] & 0xff;
+            const std::shared_ptr<Tile>& source = entries[k]->tiles[size_t(l)];
+            if (!(opacity > 0.0f) || mode > 17 || !hasPixels(source) || source->size != kTileSize)
+                continue;
+            lent[key] = source;
+            m_cpuResults[k]->compositeLayer(m_cpuSources[k], false, opacity, LayerBlendType(mode));
+        }
+        lent.clear();
+        // Outside the canvas only the exterior colour shows.
+        const int x0 = Tile::keyX(key) * kTileSize;
+        const int y0 = Tile::keyY(key) * kTileSize;
+        if (x0 < 0 || y0 < 0 || x0 + kTileSize > canvasWidth || y0 + kTileSize > canvasHeight)
+            for (int y = 0; y < kTileSize; ++y)
+                for (int x = 0; x < kTileSize; ++x)
+                    if (x0 + x < 0 || y0 + y < 0 || x0 + x >= canvasWidth || y0 + y >= canvasHeight)
+                        pixels[y * kTileSize + x] = exterior;
+        results[k] = tile.get();
+    });
+
+    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (size_t k = 0; k < N; ++k) {
+        if (!results[k])
+            continue;
+        gl->glBindTexture(GL_TEXTURE_2D, textureFor(keys[k]));
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                            results[k]->pixels);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSettings& layers,
                                                         const CanvasGLSettings& settings, G3D::Rect2D& updatedArea,
                                                         G3D::Core::RenderDevice* device) {
@@ -475,7 +596,17 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     bool result = false;
     int passes = 0;
     std::string errors;
-    for (int first = 0; first < N && m_shader; first += T) {
+    const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), mode, bool(drawLayer));
+    if (onCpu) {
+        compositeOnCpu(keys, entries, layers.canvasWidth(), layers.canvasHeight(), textureFor);
+        for (int key : keys) {
+            const G3D::Rect2D rect = tileRect(key);
+            updatedArea.add(rect.x0y0());
+            updatedArea.add(rect.x1y1());
+        }
+        result = true;
+    }
+    for (int first = 0; first < N && m_shader && !onCpu; first += T) {
         const int count = std::min(T, N - first);
         const TilesInfo& values = *entries[size_t(first)];
         // Chunk 0 holds the bottom entries; each later chunk goes over it.

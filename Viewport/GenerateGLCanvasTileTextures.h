@@ -18,6 +18,12 @@
 // modes and types are compile-time constants of the shader variant and the
 // opacities uniforms, as they are the same for every tile of a pass.
 //
+// On a software renderer the shader runs on the same cores as the CPU
+// compositing kernels, several times slower: there, a pass whose entries are
+// plain layers (no onion, light-box or drawing entries) is composited on the
+// worker threads with Layer::compositeLayer, which gives the same bytes, and
+// only the finished tiles are uploaded from the calling thread.
+//
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
 #include "Viewport/CanvasBaseSettings.h"
@@ -28,6 +34,7 @@
 #include "Core/Layer.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +94,12 @@ public:
 
     const std::unordered_map<int, unsigned>& glTiles() const { return m_tileTextures; }
 
+    // Whether passes of plain layers are composited on the CPU; initGL
+    // chooses it from the renderer (on for software renderers). Setting it
+    // after initGL keeps the choice, so both roads can be compared.
+    bool cpuCompositing() const;
+    void setCpuCompositing(bool on);
+
     // Bytes of GPU memory the compositor holds now: its textures (render
     // targets, arrays, tile textures) and pixel-unpack buffers.
     size_t gpuMemoryBytes() const;
@@ -101,6 +114,11 @@ private:
     };
     Layout layoutFor(int layerCount) const;
     void specifyArrays(const Layout& layout);
+    // Whether every entry of a pass can be composited on the CPU.
+    static bool suitsCpu(const TilesInfo& values, int mode, bool hasDrawLayer);
+    // Composites the tiles of keys on the CPU into their textures.
+    void compositeOnCpu(const std::vector<int>& keys, const std::vector<const TilesInfo*>& entries, int canvasWidth,
+                        int canvasHeight, const std::function<unsigned(int)>& textureFor);
 
     // Guards the dirty queue, the tiles to draw, the colours, the flags and
     // the whole GPU pass; queue insertions from other threads wait for a
@@ -146,6 +164,13 @@ private:
     std::string m_canvasUuid;
     bool m_needsRebuild = true;
     bool m_recycleTextures = true;
+    // Unset until initGL or setCpuCompositing decides.
+    int m_cpuCompositing = -1;
+    // The CPU road's slots, one per tile of the largest pass: a layer of one
+    // result tile (kept for the next pass, so a rebuild writes into pages it
+    // already has) and a layer that lends it one entry's tile at a time.
+    std::vector<std::shared_ptr<Layer>> m_cpuResults;
+    std::vector<std::shared_ptr<Layer>> m_cpuSources;
 };
 
 // The compositor's queue alone, with no GL work and no lock.

@@ -9,6 +9,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -203,6 +204,52 @@ TEST_P(GenerateGLCanvasTileTexturesBlend, GpuAgreesWithCpuCompositing) {
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GenerateGLCanvasTileTexturesBlend, ::testing::Range(0, 18));
 
+// Passes of plain layers go to the CPU kernels where the compositor chooses
+// so (software renderers) and to the shader elsewhere: both roads give the
+// same bytes, edge tiles' exterior and a coloured background included.
+TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
+    QUARVEL_REQUIRE_GL();
+    const int W = 200, H = 150;
+    const G3D::Color3 background(51 / 255.0f, 153 / 255.0f, 204 / 255.0f);
+    const G3D::Color4 exterior(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+    for (int mode = 0; mode < 18; ++mode) {
+        SCOPED_TRACE(mode);
+        auto bottom = makeLayer("bottom", 2, 2, pattern(mode + 1));
+        bottom->setOpacity(0.7f);
+        auto hidden = makeLayer("hidden", 2, 2, pattern(mode + 2));
+        hidden->setVisible(false);
+        // Only the top row of tiles: the bottom row has no tile of it.
+        auto top = makeLayer("top", 2, 1, pattern(mode + 3));
+        top->setBlendType(LayerBlendType(mode));
+        top->setOpacity(0.6f);
+        auto current = makeLayer("current", 2, 2, pattern(mode + 4));
+        current->setBlendType(LayerBlendType((mode + 7) % 18));
+        CanvasGLLayersSettings list(false);
+        list.setCanvas(canvasOf({current, top, hidden, bottom}, W, H), CanvasGLLayersSettings::LightBoxOff, false,
+                       current->uuid());
+        const CanvasGLSettings settings = viewOver(W, H);
+
+        Frame cpu;
+        Frame shader;
+        cpu.compositor.setCpuCompositing(true);
+        shader.compositor.setCpuCompositing(false);
+        ASSERT_TRUE(cpu.run(list, settings, background, exterior));
+        ASSERT_TRUE(shader.run(list, settings, background, exterior));
+        EXPECT_EQ(cpu.area, shader.area);
+        ASSERT_EQ(shader.compositor.glTiles().size(), 4u);
+        for (const auto& [key, texture] : shader.compositor.glTiles()) {
+            const auto mine = cpu.compositor.glTiles().find(key);
+            ASSERT_NE(mine, cpu.compositor.glTiles().end());
+            const std::vector<uint8_t> a = readTexture(mine->second);
+            const std::vector<uint8_t> b = readTexture(texture);
+            const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+            EXPECT_TRUE(differ.first == a.end())
+                << "tile (" << Tile::keyX(key) << "," << Tile::keyY(key) << ") byte " << (differ.first - a.begin())
+                << ": CPU " << int(*differ.first) << " shader " << int(*differ.second);
+        }
+    }
+}
+
 TEST(GenerateGLCanvasTileTextures, EveryLayerIsDrawnWhenTheStackExceedsTheArrays) {
     QUARVEL_REQUIRE_GL();
     // 40 layer entries against a capacity of 16 slots: three chunks per tile.
@@ -289,6 +336,8 @@ TEST(GenerateGLCanvasTileTextures, OnionLayersAreTintedAndFaded) {
     CanvasOnionskinGLSettings& onion = settings.onionPrevSettings();
     onion.colorisation = G3D::Color4(0.0f, 0.0f, 1.0f, 0.5f);
     Frame frame;
+    // Onion entries are the shader's even where plain layers go to the CPU.
+    frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
     // The onion layer's colour moves halfway to blue; its opacity is
@@ -326,6 +375,8 @@ TEST(GenerateGLCanvasTileTextures, LightBoxLayersAreDesaturatedAndFaded) {
     settings.lightBoxSettings().desaturate = 0.75f;
     settings.lightBoxSettings().opacity = 0.4f;
     Frame frame;
+    // Light-box entries are the shader's even where plain layers go to the CPU.
+    frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
     auto faded = makeLayer("faded", 1, 1, [&](int x, int y, uint8_t* p) {
@@ -362,6 +413,9 @@ TEST(GenerateGLCanvasTileTextures, DrawLayerOverBehindAndReplacingTheCurrentLaye
         CanvasGLSettings settings = viewOver(W, H);
         settings.setDrawLayerMode(c.mode);
         Frame frame;
+        // A drawing joining the current layer is the shader's even where
+        // plain layers go to the CPU.
+        frame.compositor.setCpuCompositing(true);
         ASSERT_TRUE(frame.run(list, settings)) << c.mode;
 
         std::shared_ptr<Layer> shown;
