@@ -133,8 +133,7 @@ void GenerateGLCanvasTileTextures::deleteGL() {
     m_drawingBufferBytes = 0;
     m_dirtyQueue.clear();
     m_tilesToDraw.clear();
-    m_cpuResults.clear();
-    m_cpuSources.clear();
+    m_cpuSlots.clear();
     if (!m_initialised)
         return;
     m_shader.reset();
@@ -382,7 +381,7 @@ void GenerateGLCanvasTileTextures::specifyArrays(const Layout& layout) {
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
-bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, int mode, bool hasDrawLayer) {
+bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, const CpuDrawing& drawing) {
     for (size_t l = 0; l < values.types.size(); ++l) {
         // An entry without opacity adds nothing, whatever its type.
         if (!(values.opacities[l] > 0.0f))
@@ -390,22 +389,43 @@ bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, int mode, b
         const TilesInfoType type = values.types[l];
         if (type == TileOrdinary)
             continue;
-        // The current layer is drawn as any other unless a drawing joins it
-        // or replaces its pixels.
-        if (type == TileCurrent && (mode == 0 || (mode == 4 && !hasDrawLayer)))
-            continue;
-        return false;
+        if (type != TileCurrent)
+            return false;
+        // The drawing joins the current layer. Without a draw layer its
+        // opacity is 0, so over and erase leave the current layer's pixels
+        // as they are, whatever the shader's stale drawing slices hold; but
+        // behind still runs its float division on them (and takes the
+        // opacity unclamped), so that stays the shader's.
+        const float o = drawing.opacity;
+        switch (drawing.mode) {
+        case 0:
+        case 4: continue;
+        case 1:
+        case 3:
+            if (!std::isnan(o))
+                continue;
+            return false;
+        case 2:
+            if (drawing.layer && o > 0.0f && o <= 1.0f)
+                continue;
+            return false;
+        default: return false;
+        }
     }
     return true;
 }
 
 void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
-                                                  const std::vector<const TilesInfo*>& entries, int canvasWidth,
-                                                  int canvasHeight, const std::function<unsigned(int)>& textureFor) {
+                                                  const std::vector<const TilesInfo*>& entries,
+                                                  const CpuDrawing& drawing, int canvasWidth, int canvasHeight,
+                                                  const std::function<unsigned(int)>& textureFor) {
     const size_t N = keys.size();
-    while (m_cpuResults.size() < N) {
-        m_cpuResults.push_back(std::make_shared<Layer>("composite", LayerType::Bitmap));
-        m_cpuSources.push_back(std::make_shared<Layer>("entry", LayerType::Bitmap));
+    while (m_cpuSlots.size() < N) {
+        CpuSlot slot;
+        slot.result = std::make_shared<Layer>("composite", LayerType::Bitmap);
+        slot.current = std::make_shared<Layer>("current", LayerType::Bitmap);
+        slot.lender = std::make_shared<Layer>("entry", LayerType::Bitmap);
+        m_cpuSlots.push_back(std::move(slot));
     }
     const uint32_t background = uint32_t(backgroundByte(m_background.r)) |
                                 uint32_t(backgroundByte(m_background.g)) << 8 |
@@ -417,33 +437,88 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
     // are the same for every tile of a pass.
     const TilesInfo& values = *entries.front();
     const int L = int(values.types.size());
+    const bool joinsCurrent = drawing.mode != 0 && drawing.layer;
     std::vector<Tile*> results(N, nullptr);
-    // One task per tile runs every entry over it while it stays in the
-    // core's cache. Slot k's result layer keeps one tile buffer from pass to
-    // pass, filed under the key it composites now.
-    Dispatch::apply(N, [&](size_t k) {
-        const int key = keys[k];
-        TileMap& own = m_cpuResults[k]->tiles();
+
+    // The one tile a slot's layer keeps from pass to pass, filed under key.
+    auto slotTile = [](Layer& layer, int key) -> std::shared_ptr<Tile> {
+        TileMap& own = layer.tiles();
         std::shared_ptr<Tile> tile = own.empty() ? std::make_shared<Tile>(kTileSize, Tile::keyX(key), Tile::keyY(key))
                                                  : own.begin()->second;
         own.clear();
         if (!tile->pixels || tile->size != kTileSize)
-            return;
+            return nullptr;
         own[key] = tile;
+        return tile;
+    };
+    auto usable = [](const std::shared_ptr<Tile>& tile) { return hasPixels(tile) && tile->size == kTileSize; };
+
+    // One task per tile runs every entry over it while it stays in the
+    // core's cache.
+    Dispatch::apply(N, [&](size_t k) {
+        const int key = keys[k];
+        CpuSlot& slot = m_cpuSlots[k];
+        const std::shared_ptr<Tile> tile = slotTile(*slot.result, key);
+        if (!tile)
+            return;
         auto* pixels = reinterpret_cast<uint32_t*>(tile->pixels);
         std::fill(pixels, pixels + kTileSize * kTileSize, background);
         tile->empty = false;
-        TileMap& lent = m_cpuSources[k]->tiles();
+        TileMap& lent = slot.lender->tiles();
+
+        // The current layer's tile as the drawing leaves it: replaced by the
+        // drawing's pixels (whatever its empty flag), or the drawing over,
+        // behind or erasing it.
+        auto joined = [&](const std::shared_ptr<Tile>& own) -> std::shared_ptr<Tile> {
+            std::shared_ptr<Tile> result = slotTile(*slot.current, key);
+            if (!result)
+                return nullptr;
+            const std::shared_ptr<Tile> stroke = drawing.layer->getTile(Tile::keyX(key), Tile::keyY(key));
+            const size_t bytes = kTileBytes;
+            if (drawing.mode == 4) {
+                if (stroke && stroke->pixels && stroke->size == kTileSize)
+                    std::memcpy(result->pixels, stroke->pixels, bytes);
+                else
+                    std::memset(result->pixels, 0, bytes);
+                result->empty = false;
+                return result;
+            }
+            if (usable(own))
+                std::memcpy(result->pixels, own->pixels, bytes);
+            else
+                std::memset(result->pixels, 0, bytes);
+            result->empty = false;
+            if (!usable(stroke))
+                return result;
+            if (drawing.mode == 3) {
+                const float strength = std::clamp(drawing.opacity, 0.0f, 1.0f);
+                for (int p = 0; p < kTileSize * kTileSize; ++p) {
+                    uint8_t& alpha = result->pixels[p * 4 + 3];
+                    const float keep = 1.0f - (float(stroke->pixels[p * 4 + 3]) / 255.0f) * strength;
+                    alpha = uint8_t(int(float(alpha) * keep));
+                }
+                return result;
+            }
+            lent[key] = stroke;
+            slot.current->compositeLayer(slot.lender, drawing.mode == 2, drawing.opacity, LayerBlendType::Normal);
+            lent.clear();
+            return result;
+        };
+
         for (int l = L - 1; l >= 0; --l) {
             const float opacity = values.opacities[size_t(l)];
             const int mode = values.blends[size_t(l)] & 0xff;
-            const std::shared_ptr<Tile>& source = entries[k]->tiles[size_t(l)];
-            if (!(opacity > 0.0f) || mode > 17 || !hasPixels(source) || source->size != kTileSize)
+            if (!(opacity > 0.0f) || mode > 17)
                 continue;
-            lent[key] = source;
-            m_cpuResults[k]->compositeLayer(m_cpuSources[k], false, opacity, LayerBlendType(mode));
+            std::shared_ptr<Tile> source = entries[k]->tiles[size_t(l)];
+            if (joinsCurrent && values.types[size_t(l)] == TileCurrent)
+                source = joined(source);
+            if (!usable(source))
+                continue;
+            lent[key] = std::move(source);
+            slot.result->compositeLayer(slot.lender, false, opacity, LayerBlendType(mode));
+            lent.clear();
         }
-        lent.clear();
         // Outside the canvas only the exterior colour shows.
         const int x0 = Tile::keyX(key) * kTileSize;
         const int y0 = Tile::keyY(key) * kTileSize;
@@ -596,9 +671,10 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     bool result = false;
     int passes = 0;
     std::string errors;
-    const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), mode, bool(drawLayer));
+    const CpuDrawing cpuDrawing{mode, drawLayer.get(), drawLayer ? drawLayer->opacity() : 0.0f};
+    const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), cpuDrawing);
     if (onCpu) {
-        compositeOnCpu(keys, entries, layers.canvasWidth(), layers.canvasHeight(), textureFor);
+        compositeOnCpu(keys, entries, cpuDrawing, layers.canvasWidth(), layers.canvasHeight(), textureFor);
         for (int key : keys) {
             const G3D::Rect2D rect = tileRect(key);
             updatedArea.add(rect.x0y0());

@@ -19,10 +19,11 @@
 // opacities uniforms, as they are the same for every tile of a pass.
 //
 // On a software renderer the shader runs on the same cores as the CPU
-// compositing kernels, several times slower: there, a pass whose entries are
-// plain layers (no onion, light-box or drawing entries) is composited on the
-// worker threads with Layer::compositeLayer, which gives the same bytes, and
-// only the finished tiles are uploaded from the calling thread.
+// compositing kernels, several times slower: there, a pass without onion or
+// light-box entries is composited on the worker threads with
+// Layer::compositeLayer (the drawing joined to the current layer first),
+// which gives the same bytes, and only the finished tiles are uploaded from
+// the calling thread.
 //
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
@@ -114,11 +115,21 @@ private:
     };
     Layout layoutFor(int layerCount) const;
     void specifyArrays(const Layout& layout);
-    // Whether every entry of a pass can be composited on the CPU.
-    static bool suitsCpu(const TilesInfo& values, int mode, bool hasDrawLayer);
+    // How the live drawing joins the current layer in a pass: the pass's
+    // draw-layer mode (0 with the quick mask shown), the draw layer or null
+    // and its opacity.
+    struct CpuDrawing {
+        int mode = 0;
+        const Layer* layer = nullptr;
+        float opacity = 0.0f;
+    };
+    // Whether every entry of a pass can be composited on the CPU with the
+    // same bytes as the shader: all but onion and light-box entries.
+    static bool suitsCpu(const TilesInfo& values, const CpuDrawing& drawing);
     // Composites the tiles of keys on the CPU into their textures.
-    void compositeOnCpu(const std::vector<int>& keys, const std::vector<const TilesInfo*>& entries, int canvasWidth,
-                        int canvasHeight, const std::function<unsigned(int)>& textureFor);
+    void compositeOnCpu(const std::vector<int>& keys, const std::vector<const TilesInfo*>& entries,
+                        const CpuDrawing& drawing, int canvasWidth, int canvasHeight,
+                        const std::function<unsigned(int)>& textureFor);
 
     // Guards the dirty queue, the tiles to draw, the colours, the flags and
     // the whole GPU pass; queue insertions from other threads wait for a
@@ -166,11 +177,17 @@ private:
     bool m_recycleTextures = true;
     // Unset until initGL or setCpuCompositing decides.
     int m_cpuCompositing = -1;
-    // The CPU road's slots, one per tile of the largest pass: a layer of one
-    // result tile (kept for the next pass, so a rebuild writes into pages it
-    // already has) and a layer that lends it one entry's tile at a time.
-    std::vector<std::shared_ptr<Layer>> m_cpuResults;
-    std::vector<std::shared_ptr<Layer>> m_cpuSources;
+    // The CPU road's slots, one per tile of the largest pass, each layer
+    // keeping its one tile from pass to pass (a rebuild writes into pages it
+    // already has): the result, the current layer's tile as the drawing
+    // leaves it, and a layer that lends one entry's tile at a time to
+    // Layer::compositeLayer.
+    struct CpuSlot {
+        std::shared_ptr<Layer> result;
+        std::shared_ptr<Layer> current;
+        std::shared_ptr<Layer> lender;
+    };
+    std::vector<CpuSlot> m_cpuSlots;
 };
 
 // The compositor's queue alone, with no GL work and no lock.

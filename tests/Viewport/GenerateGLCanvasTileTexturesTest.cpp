@@ -204,16 +204,22 @@ TEST_P(GenerateGLCanvasTileTexturesBlend, GpuAgreesWithCpuCompositing) {
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GenerateGLCanvasTileTexturesBlend, ::testing::Range(0, 18));
 
-// Passes of plain layers go to the CPU kernels where the compositor chooses
-// so (software renderers) and to the shader elsewhere: both roads give the
-// same bytes, edge tiles' exterior and a coloured background included.
+// Passes without onion or light-box entries go to the CPU kernels where the
+// compositor chooses so (software renderers) and to the shader elsewhere:
+// both roads give the same bytes, for every blend mode and every way a
+// drawing joins the current layer, edge tiles' exterior and a coloured
+// background included.
 TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
     QUARVEL_REQUIRE_GL();
     const int W = 200, H = 150;
     const G3D::Color3 background(51 / 255.0f, 153 / 255.0f, 204 / 255.0f);
     const G3D::Color4 exterior(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+    const CanvasGLSettings::DrawLayerMode drawModes[] = {
+        CanvasGLSettings::DrawLayerNone, CanvasGLSettings::DrawLayerOver, CanvasGLSettings::DrawLayerBehind,
+        CanvasGLSettings::DrawLayerErase, CanvasGLSettings::DrawLayerReplace};
     for (int mode = 0; mode < 18; ++mode) {
-        SCOPED_TRACE(mode);
+        const CanvasGLSettings::DrawLayerMode drawMode = drawModes[mode % 5];
+        SCOPED_TRACE(testing::Message() << "blend " << mode << " drawing " << drawMode);
         auto bottom = makeLayer("bottom", 2, 2, pattern(mode + 1));
         bottom->setOpacity(0.7f);
         auto hidden = makeLayer("hidden", 2, 2, pattern(mode + 2));
@@ -227,7 +233,12 @@ TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
         CanvasGLLayersSettings list(false);
         list.setCanvas(canvasOf({current, top, hidden, bottom}, W, H), CanvasGLLayersSettings::LightBoxOff, false,
                        current->uuid());
-        const CanvasGLSettings settings = viewOver(W, H);
+        // A stroke over the left column of tiles only.
+        auto stroke = makeLayer("stroke", 1, 2, pattern(mode + 5));
+        stroke->setOpacity(0.75f);
+        list.setDrawLayer(stroke);
+        CanvasGLSettings settings = viewOver(W, H);
+        settings.setDrawLayerMode(drawMode);
 
         Frame cpu;
         Frame shader;
@@ -413,8 +424,6 @@ TEST(GenerateGLCanvasTileTextures, DrawLayerOverBehindAndReplacingTheCurrentLaye
         CanvasGLSettings settings = viewOver(W, H);
         settings.setDrawLayerMode(c.mode);
         Frame frame;
-        // A drawing joining the current layer is the shader's even where
-        // plain layers go to the CPU.
         frame.compositor.setCpuCompositing(true);
         ASSERT_TRUE(frame.run(list, settings)) << c.mode;
 
@@ -545,7 +554,7 @@ TEST(GenerateGLCanvasTileTextures, QuickMaskAndMissingDrawLayerFallBackToTheLaye
     };
     for (const Case c :
          {Case{CanvasGLSettings::DrawLayerOver, true, true}, Case{CanvasGLSettings::DrawLayerReplace, false, false},
-          Case{CanvasGLSettings::DrawLayerErase, false, false}}) {
+          Case{CanvasGLSettings::DrawLayerErase, false, false}, Case{CanvasGLSettings::DrawLayerOver, false, false}}) {
         CanvasGLLayersSettings list(false);
         list.setCanvas(canvasOf({current}, 128, 128), CanvasGLLayersSettings::LightBoxOff, false, current->uuid());
         if (c.withStroke)
