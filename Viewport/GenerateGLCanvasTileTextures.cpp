@@ -128,6 +128,7 @@ void GenerateGLCanvasTileTextures::deleteGL() {
     m_needsRebuild = true;
     m_recycleTextures = true;
     m_currentLayers = -1;
+    m_arrayLayers = -1;
     m_layout = Layout();
     m_layerBufferBytes = 0;
     m_drawingBufferBytes = 0;
@@ -597,17 +598,6 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     gl->glDisable(GL_DEPTH_TEST);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
 
-    if (m_currentLayers != L) {
-        logStream() << "layerCount " << L << std::endl;
-        logStream() << "m_currentLayers " << m_currentLayers << std::endl;
-        m_layout = layoutFor(L);
-        specifyArrays(m_layout);
-        m_currentLayers = L;
-    }
-    const Layout layout = m_layout;
-    const int E = layout.entriesPerChunk;
-    const int T = layout.tilesPerBuffer;
-
     G3D::Core::Args args;
     args.setMacro("DRAWLAYER_MODE", mode);
     args.setMacro("BACKGROUND_COLOR", G3D::Color4(m_background, 1.0f));
@@ -673,6 +663,20 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     std::string errors;
     const CpuDrawing cpuDrawing{mode, drawLayer.get(), drawLayer ? drawLayer->opacity() : 0.0f};
     const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), cpuDrawing);
+    if (m_currentLayers != L) {
+        logStream() << "layerCount " << L << std::endl;
+        logStream() << "m_currentLayers " << m_currentLayers << std::endl;
+        m_currentLayers = L;
+    }
+    // The shader's arrays and buffers are made only once a pass needs them.
+    if (!onCpu && m_arrayLayers != L) {
+        m_layout = layoutFor(L);
+        specifyArrays(m_layout);
+        m_arrayLayers = L;
+    }
+    const Layout layout = m_layout;
+    const int E = layout.entriesPerChunk;
+    const int T = layout.tilesPerBuffer;
     if (onCpu) {
         compositeOnCpu(keys, entries, cpuDrawing, layers.canvasWidth(), layers.canvasHeight(), textureFor);
         for (int key : keys) {
@@ -812,7 +816,7 @@ size_t GenerateGLCanvasTileTextures::gpuMemoryBytes() const {
     if (!m_initialised)
         return 0;
     size_t bytes = 0;
-    if (m_currentLayers >= 0) {
+    if (m_arrayLayers >= 0) {
         const size_t slotCount = size_t(m_layout.slotCount());
         const size_t tiles = size_t(m_layout.tilesPerBuffer);
         bytes += 2 * tiles * kTileBytes;                    // the two render targets

@@ -162,8 +162,11 @@ private:
     G3D::Core::AttributeArray m_quad;
     int m_tileSize = 128;
     int m_capacity = 0;
-    // The layer count the arrays were last specified for; -1 when not.
+    // The layer count of the last pass (logged when it changes); -1 before.
     int m_currentLayers = -1;
+    // The layer count the shader's arrays were last specified for; -1 when
+    // not (passes on the CPU never need them).
+    int m_arrayLayers = -1;
     Layout m_layout;
     // What the GL limits allow per array, read at initGL.
     int m_maxSlots = 0;

@@ -499,14 +499,22 @@ TEST(GenerateGLCanvasTileTextures, ArraysAreSizedToTheBatch) {
         topFirst.push_back(makeLayer("l" + std::to_string(i), 2, 1, pattern(i)));
     CanvasGLLayersSettings list(false);
     list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
-    Frame frame;
-    ASSERT_TRUE(frame.run(list, viewOver(W, H)));
-    // 8 tiles x 10 entries = 80 slots: per buffer an array of 80 slices, a
-    // drawing array of 8, a layer buffer of 80 slices and a drawing buffer of
-    // 8; two render targets 8 tiles wide and the two tile textures.
+    // On the shader: 8 tiles x 10 entries = 80 slots: per buffer an array of
+    // 80 slices, a drawing array of 8, a layer buffer of 80 slices and a
+    // drawing buffer of 8; two render targets 8 tiles wide and the two tile
+    // textures. On the CPU the shader's arrays are never made.
     const size_t tile = 65536;
-    const size_t expected = 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile;
-    EXPECT_EQ(frame.compositor.gpuMemoryBytes(), expected);
+    const struct {
+        bool cpu;
+        size_t bytes;
+    } cases[] = {{false, 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile},
+                 {true, 2 * tile}};
+    for (const auto& c : cases) {
+        Frame frame;
+        frame.compositor.setCpuCompositing(c.cpu);
+        ASSERT_TRUE(frame.run(list, viewOver(W, H)));
+        EXPECT_EQ(frame.compositor.gpuMemoryBytes(), c.bytes) << (c.cpu ? "CPU" : "shader");
+    }
 }
 
 TEST(GenerateGLCanvasTileTextures, SwitchingCanvasRebuildsAndReusesTextures) {
