@@ -523,11 +523,20 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
         // Outside the canvas only the exterior colour shows.
         const int x0 = Tile::keyX(key) * kTileSize;
         const int y0 = Tile::keyY(key) * kTileSize;
-        if (x0 < 0 || y0 < 0 || x0 + kTileSize > canvasWidth || y0 + kTileSize > canvasHeight)
-            for (int y = 0; y < kTileSize; ++y)
-                for (int x = 0; x < kTileSize; ++x)
-                    if (x0 + x < 0 || y0 + y < 0 || x0 + x >= canvasWidth || y0 + y >= canvasHeight)
-                        pixels[y * kTileSize + x] = exterior;
+        if (x0 < 0 || y0 < 0 || x0 + kTileSize > canvasWidth || y0 + kTileSize > canvasHeight) {
+            // The tile's columns inside the canvas: [inside0, inside1).
+            const int inside0 = std::clamp(-x0, 0, kTileSize);
+            const int inside1 = std::clamp(canvasWidth - x0, inside0, kTileSize);
+            for (int y = 0; y < kTileSize; ++y) {
+                uint32_t* row = pixels + y * kTileSize;
+                if (y0 + y < 0 || y0 + y >= canvasHeight) {
+                    std::fill(row, row + kTileSize, exterior);
+                    continue;
+                }
+                std::fill(row, row + inside0, exterior);
+                std::fill(row + inside1, row + kTileSize, exterior);
+            }
+        }
         results[k] = tile.get();
     });
 
