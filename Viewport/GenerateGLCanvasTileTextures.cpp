@@ -390,6 +390,20 @@ bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, const CpuDr
         const TilesInfoType type = values.types[l];
         if (type == TileOrdinary)
             continue;
+        // Tints and desaturation within 0 to 1 keep every channel a byte, as
+        // the CPU's tiles hold it; the shader would carry larger values on.
+        auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+        if (type == TileOnionPrev || type == TileOnionNext) {
+            const G3D::Color4& t = type == TileOnionPrev ? drawing.previousTint : drawing.nextTint;
+            if (unit(t.r) && unit(t.g) && unit(t.b) && unit(t.a))
+                continue;
+            return false;
+        }
+        if (type == TileLightBox) {
+            if (unit(drawing.desaturate) && !std::isnan(drawing.lightBoxOpacity))
+                continue;
+            return false;
+        }
         if (type != TileCurrent)
             return false;
         // The drawing joins the current layer. Without a draw layer its
@@ -506,18 +520,62 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
             return result;
         };
 
+        // An onion tile tinted, or a light-box tile desaturated, as the
+        // shader does: x (1 - a) + y a rounded by floor(v + 0.5), the
+        // luminance r 0.299 + (g 0.587 + b 0.114); alpha stays.
+        auto looked = [&](const std::shared_ptr<Tile>& own, TilesInfoType type) -> std::shared_ptr<Tile> {
+            if (!usable(own))
+                return nullptr;
+            std::shared_ptr<Tile> result = slotTile(*slot.current, key);
+            if (!result)
+                return nullptr;
+            const uint8_t* in = own->pixels;
+            uint8_t* out = result->pixels;
+            if (type == TileLightBox) {
+                const float a = drawing.desaturate;
+                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                    const float r = float(in[p]), g = float(in[p + 1]), b = float(in[p + 2]);
+                    const float luminance = r * 0.299f + (g * 0.587f + b * 0.114f);
+                    for (int c = 0; c < 3; ++c)
+                        out[p + c] =
+                            uint8_t(int(std::floor(float(in[p + c]) * (1.0f - a) + luminance * a + 0.5f)));
+                    out[p + 3] = in[p + 3];
+                }
+            } else {
+                const G3D::Color4& tint = type == TileOnionPrev ? drawing.previousTint : drawing.nextTint;
+                const float a = tint.a;
+                const float target[3] = {tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f};
+                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                    for (int c = 0; c < 3; ++c)
+                        out[p + c] =
+                            uint8_t(int(std::floor(float(in[p + c]) * (1.0f - a) + target[c] * a + 0.5f)));
+                    out[p + 3] = in[p + 3];
+                }
+            }
+            result->empty = false;
+            return result;
+        };
+
         for (int l = L - 1; l >= 0; --l) {
             const float opacity = values.opacities[size_t(l)];
             const int mode = values.blends[size_t(l)] & 0xff;
             if (!(opacity > 0.0f) || mode > 17)
                 continue;
             std::shared_ptr<Tile> source = entries[k]->tiles[size_t(l)];
-            if (joinsCurrent && values.types[size_t(l)] == TileCurrent)
+            const TilesInfoType type = values.types[size_t(l)];
+            float shown = opacity;
+            if (joinsCurrent && type == TileCurrent)
                 source = joined(source);
+            else if (type == TileOnionPrev || type == TileOnionNext)
+                source = looked(source, type);
+            else if (type == TileLightBox) {
+                source = looked(source, type);
+                shown = opacity * drawing.lightBoxOpacity;
+            }
             if (!usable(source))
                 continue;
             lent[key] = std::move(source);
-            slot.result->compositeLayer(slot.lender, false, opacity, LayerBlendType(mode));
+            slot.result->compositeLayer(slot.lender, false, shown, LayerBlendType(mode));
             lent.clear();
         }
         // Outside the canvas only the exterior colour shows.
@@ -670,7 +728,13 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     bool result = false;
     int passes = 0;
     std::string errors;
-    const CpuDrawing cpuDrawing{mode, drawLayer.get(), drawLayer ? drawLayer->opacity() : 0.0f};
+    const CpuDrawing cpuDrawing{mode,
+                                drawLayer.get(),
+                                drawLayer ? drawLayer->opacity() : 0.0f,
+                                settings.onionPrevSettings().colorisation,
+                                settings.onionNextSettings().colorisation,
+                                settings.lightBoxSettings().desaturate,
+                                settings.lightBoxSettings().opacity};
     const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), cpuDrawing);
     if (m_currentLayers != L) {
         logStream() << "layerCount " << L << std::endl;

@@ -19,11 +19,11 @@
 // opacities uniforms, as they are the same for every tile of a pass.
 //
 // On a software renderer the shader runs on the same cores as the CPU
-// compositing kernels, several times slower: there, a pass without onion or
-// light-box entries is composited on the worker threads with
-// Layer::compositeLayer (the drawing joined to the current layer first),
-// which gives the same bytes, and only the finished tiles are uploaded from
-// the calling thread.
+// compositing kernels, several times slower: there, passes are composited on
+// the worker threads with Layer::compositeLayer (the drawing joined to the
+// current layer, onion tiles tinted and light-box tiles desaturated first, in
+// the shader's float operations), which gives the same bytes, and only the
+// finished tiles are uploaded from the calling thread.
 //
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
@@ -115,16 +115,21 @@ private:
     };
     Layout layoutFor(int layerCount) const;
     void specifyArrays(const Layout& layout);
-    // How the live drawing joins the current layer in a pass: the pass's
-    // draw-layer mode (0 with the quick mask shown), the draw layer or null
-    // and its opacity.
+    // What a pass's entries look like beyond their tiles: how the live
+    // drawing joins the current layer (the pass's draw-layer mode, 0 with
+    // the quick mask shown, the draw layer or null and its opacity), the
+    // onion tints and the light box's desaturation and opacity.
     struct CpuDrawing {
         int mode = 0;
         const Layer* layer = nullptr;
         float opacity = 0.0f;
+        G3D::Color4 previousTint;
+        G3D::Color4 nextTint;
+        float desaturate = 0.0f;
+        float lightBoxOpacity = 1.0f;
     };
     // Whether every entry of a pass can be composited on the CPU with the
-    // same bytes as the shader: all but onion and light-box entries.
+    // same bytes as the shader.
     static bool suitsCpu(const TilesInfo& values, const CpuDrawing& drawing);
     // Composites the tiles of keys on the CPU into their textures.
     void compositeOnCpu(const std::vector<int>& keys, const std::vector<const TilesInfo*>& entries,

@@ -95,10 +95,16 @@ struct GLBench {
     G3D::Core::RenderDevice device;
     GenerateGLCanvasTileTextures compositor{1028};
 
-    explicit GLBench(bool chosenRoad) {
+    // withOnion adds the first and last layers again as the previous and
+    // next panels' onion layers, tinted.
+    explicit GLBench(bool chosenRoad, bool withOnion = false) {
         if (!chosenRoad)
             compositor.setCpuCompositing(false);
         list.setCanvas(benchCanvas(), CanvasGLLayersSettings::LightBoxOff, false, "");
+        if (withOnion) {
+            list.addOnionLayer(benchCanvas().layers.front(), -1, false);
+            list.addOnionLayer(benchCanvas().layers.back(), 1, false);
+        }
         settings.setWidth(kWidth);
         settings.setHeight(kHeight);
         device.initGL();
@@ -137,6 +143,21 @@ void BM_GLFullRecomposite(benchmark::State& state) {
     state.counters["gpuMiB"] = double(bench.compositor.gpuMemoryBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_GLFullRecomposite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same with two tinted onion layers.
+void BM_GLFullRecompositeWithOnion(benchmark::State& state) {
+    benchCanvas();
+    if (!haveGL(state))
+        return;
+    GLBench bench(state.range(0) != 0, true);
+    bench.pass();
+    for (auto _ : state) {
+        bench.compositor.setNeedsRebuild();
+        bench.pass();
+    }
+    state.counters["tiles"] = double(bench.compositor.glTiles().size());
+}
+BENCHMARK(BM_GLFullRecompositeWithOnion)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_GLRecompositeOneChangedTile(benchmark::State& state) {
     benchCanvas();

@@ -204,11 +204,11 @@ TEST_P(GenerateGLCanvasTileTexturesBlend, GpuAgreesWithCpuCompositing) {
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GenerateGLCanvasTileTexturesBlend, ::testing::Range(0, 18));
 
-// Passes without onion or light-box entries go to the CPU kernels where the
-// compositor chooses so (software renderers) and to the shader elsewhere:
-// both roads give the same bytes, for every blend mode and every way a
-// drawing joins the current layer, edge tiles' exterior and a coloured
-// background included.
+// Passes go to the CPU kernels where the compositor chooses so (software
+// renderers) and to the shader elsewhere: both roads give the same bytes, for
+// every blend mode, every way a drawing joins the current layer, tinted onion
+// layers and desaturated light-box layers, edge tiles' exterior and a
+// coloured background included.
 TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
     QUARVEL_REQUIRE_GL();
     const int W = 200, H = 150;
@@ -230,15 +230,25 @@ TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
         top->setOpacity(0.6f);
         auto current = makeLayer("current", 2, 2, pattern(mode + 4));
         current->setBlendType(LayerBlendType((mode + 7) % 18));
+        // Every other pass shows all but the current layer in the light box.
+        const bool lightBox = mode % 2 == 1;
         CanvasGLLayersSettings list(false);
-        list.setCanvas(canvasOf({current, top, hidden, bottom}, W, H), CanvasGLLayersSettings::LightBoxOff, false,
-                       current->uuid());
+        list.setCanvas(canvasOf({current, top, hidden, bottom}, W, H),
+                       lightBox ? CanvasGLLayersSettings::LightBoxCurrentLayer : CanvasGLLayersSettings::LightBoxOff,
+                       false, current->uuid());
+        list.addOnionLayer(makeLayer("ink", 2, 2, pattern(mode + 6)), -1, false);
+        list.addOnionLayer(makeLayer("ink", 2, 2, pattern(mode + 7)), 1, false);
         // A stroke over the left column of tiles only.
         auto stroke = makeLayer("stroke", 1, 2, pattern(mode + 5));
         stroke->setOpacity(0.75f);
         list.setDrawLayer(stroke);
         CanvasGLSettings settings = viewOver(W, H);
         settings.setDrawLayerMode(drawMode);
+        settings.onionPrevSettings().colorisation = G3D::Color4(0.13f, 0.57f, 0.91f, 0.37f);
+        settings.onionNextSettings().colorisation = G3D::Color4(0.77f, 0.01f, 0.5f, 0.123f);
+        settings.onionNextSettings().mode = 10;
+        settings.lightBoxSettings().desaturate = 0.37f;
+        settings.lightBoxSettings().opacity = 0.8f;
 
         Frame cpu;
         Frame shader;
@@ -259,6 +269,34 @@ TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
                 << ": CPU " << int(*differ.first) << " shader " << int(*differ.second);
         }
     }
+}
+
+// The light box's luminance on the CPU sums its terms in the shader's order:
+// over every red, green and blue level one pixel of this tile rounds the
+// other way when the sum runs left to right.
+TEST(GenerateGLCanvasTileTextures, LightBoxLuminanceRoundsAsOnTheShader) {
+    QUARVEL_REQUIRE_GL();
+    auto levels = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t((x + 128 * (y & 1)) & 255);
+        p[1] = uint8_t((x * 7 + y * 3) & 255);
+        p[2] = uint8_t((x * 13 + y * 5 + 11) & 255);
+        p[3] = 255;
+    };
+    auto current = makeLayer("current", 1, 1, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = p[3] = 0; });
+    CanvasGLLayersSettings list(false);
+    list.setCanvas(canvasOf({current, makeLayer("other", 1, 1, levels)}, 128, 128),
+                   CanvasGLLayersSettings::LightBoxCurrentLayer, false, current->uuid());
+    CanvasGLSettings settings = viewOver(128, 128);
+    settings.lightBoxSettings().desaturate = 0.8f;
+    settings.lightBoxSettings().opacity = 1.0f;
+    Frame cpu;
+    Frame shader;
+    cpu.compositor.setCpuCompositing(true);
+    shader.compositor.setCpuCompositing(false);
+    ASSERT_TRUE(cpu.run(list, settings));
+    ASSERT_TRUE(shader.run(list, settings));
+    const int key = Tile::key(0, 0);
+    EXPECT_EQ(readTexture(cpu.compositor.glTiles().at(key)), readTexture(shader.compositor.glTiles().at(key)));
 }
 
 TEST(GenerateGLCanvasTileTextures, EveryLayerIsDrawnWhenTheStackExceedsTheArrays) {
@@ -347,7 +385,7 @@ TEST(GenerateGLCanvasTileTextures, OnionLayersAreTintedAndFaded) {
     CanvasOnionskinGLSettings& onion = settings.onionPrevSettings();
     onion.colorisation = G3D::Color4(0.0f, 0.0f, 1.0f, 0.5f);
     Frame frame;
-    // Onion entries are the shader's even where plain layers go to the CPU.
+    // The road a software renderer takes, whatever this GL is.
     frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
@@ -386,7 +424,7 @@ TEST(GenerateGLCanvasTileTextures, LightBoxLayersAreDesaturatedAndFaded) {
     settings.lightBoxSettings().desaturate = 0.75f;
     settings.lightBoxSettings().opacity = 0.4f;
     Frame frame;
-    // Light-box entries are the shader's even where plain layers go to the CPU.
+    // The road a software renderer takes, whatever this GL is.
     frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
