@@ -16,6 +16,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -454,6 +455,21 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
     const int L = int(values.types.size());
     const bool joinsCurrent = drawing.mode != 0 && drawing.layer;
     std::vector<Tile*> results(N, nullptr);
+    // Each onion direction's tint of every channel byte: x (1 - a) + y a
+    // rounded by floor(v + 0.5), y the tint's channel x 255.
+    using TintTable = std::array<std::array<uint8_t, 256>, 3>;
+    auto tintTable = [](const G3D::Color4& tint) {
+        TintTable table{};
+        const float a = tint.a;
+        const float target[3] = {tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f};
+        for (int c = 0; c < 3; ++c)
+            for (int x = 0; x < 256; ++x)
+                table[size_t(c)][size_t(x)] =
+                    uint8_t(int(std::floor(float(x) * (1.0f - a) + target[c] * a + 0.5f)));
+        return table;
+    };
+    const TintTable previousTable = tintTable(drawing.previousTint);
+    const TintTable nextTable = tintTable(drawing.nextTint);
 
     // The one tile a slot's layer keeps from pass to pass, filed under key.
     auto slotTile = [](Layer& layer, int key) -> std::shared_ptr<Tile> {
@@ -542,13 +558,11 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
                     out[p + 3] = in[p + 3];
                 }
             } else {
-                const G3D::Color4& tint = type == TileOnionPrev ? drawing.previousTint : drawing.nextTint;
-                const float a = tint.a;
-                const float target[3] = {tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f};
+                // A tinted channel depends on its own byte alone: looked up.
+                const auto& table = type == TileOnionPrev ? previousTable : nextTable;
                 for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
                     for (int c = 0; c < 3; ++c)
-                        out[p + c] =
-                            uint8_t(int(std::floor(float(in[p + c]) * (1.0f - a) + target[c] * a + 0.5f)));
+                        out[p + c] = table[size_t(c)][in[p + c]];
                     out[p + 3] = in[p + 3];
                 }
             }
