@@ -1,5 +1,6 @@
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
+#include "Base/Dispatch.h"
 #include "Base/GL/Args.h"
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
@@ -15,6 +16,9 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -38,6 +42,25 @@ void copyTile(uint8_t* dst, const std::shared_ptr<Tile>& tile, bool requireNonEm
     else
         std::memset(dst, 0, kTileBytes);
 }
+
+// Renderers that run shaders on the CPU, by the names Mesa and others give them.
+bool isSoftwareRenderer(QOpenGLFunctions_3_3_Core* gl) {
+    const auto* text = reinterpret_cast<const char*>(gl->glGetString(GL_RENDERER));
+    if (!text)
+        return false;
+    std::string name(text);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* known : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (name.find(known) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The shader's conversion of the background colour: truncation of c x 255 + 0.5.
+uint8_t backgroundByte(float c) { return uint8_t(std::clamp(int(c * 255.0f + 0.5f), 0, 255)); }
+
+// GL's conversion of the exterior colour it writes to an 8-bit target.
+uint8_t exteriorByte(float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
 
 void setNearest(QOpenGLFunctions_3_3_Core* gl, GLenum target) {
     gl->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -73,6 +96,8 @@ void GenerateGLCanvasTileTextures::initGL() {
     GLint maxLayers = 0;
     gl->glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
     m_maxSlots = std::max(1, std::min(m_capacity, int(maxLayers)));
+    if (m_cpuCompositing < 0)
+        m_cpuCompositing = isSoftwareRenderer(gl) ? 1 : 0;
 
     // Render targets, arrays and their storage are specified per layer count.
     using G3D::Core::Texture;
@@ -104,11 +129,13 @@ void GenerateGLCanvasTileTextures::deleteGL() {
     m_needsRebuild = true;
     m_recycleTextures = true;
     m_currentLayers = -1;
+    m_arrayLayers = -1;
     m_layout = Layout();
     m_layerBufferBytes = 0;
     m_drawingBufferBytes = 0;
     m_dirtyQueue.clear();
     m_tilesToDraw.clear();
+    m_cpuSlots.clear();
     if (!m_initialised)
         return;
     m_shader.reset();
@@ -142,6 +169,16 @@ void GenerateGLCanvasTileTextures::setBackgroundColors(const G3D::Color3& backgr
     std::lock_guard<std::mutex> guard(m_lock);
     m_background = background;
     m_exterior = exterior;
+}
+
+bool GenerateGLCanvasTileTextures::cpuCompositing() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cpuCompositing > 0;
+}
+
+void GenerateGLCanvasTileTextures::setCpuCompositing(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_cpuCompositing = on ? 1 : 0;
 }
 
 void GenerateGLCanvasTileTextures::setNeedsRebuild() {
@@ -346,6 +383,247 @@ void GenerateGLCanvasTileTextures::specifyArrays(const Layout& layout) {
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
+bool GenerateGLCanvasTileTextures::suitsCpu(const TilesInfo& values, const CpuDrawing& drawing) {
+    for (size_t l = 0; l < values.types.size(); ++l) {
+        // An entry without opacity adds nothing, whatever its type.
+        if (!(values.opacities[l] > 0.0f))
+            continue;
+        const TilesInfoType type = values.types[l];
+        if (type == TileOrdinary)
+            continue;
+        // Tints and desaturation within 0 to 1 keep every channel a byte, as
+        // the CPU's tiles hold it; the shader would carry larger values on.
+        auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+        if (type == TileOnionPrev || type == TileOnionNext) {
+            const G3D::Color4& t = type == TileOnionPrev ? drawing.previousTint : drawing.nextTint;
+            if (unit(t.r) && unit(t.g) && unit(t.b) && unit(t.a))
+                continue;
+            return false;
+        }
+        if (type == TileLightBox) {
+            if (unit(drawing.desaturate) && !std::isnan(drawing.lightBoxOpacity))
+                continue;
+            return false;
+        }
+        if (type != TileCurrent)
+            return false;
+        // The drawing joins the current layer. Without a draw layer its
+        // opacity is 0, so over and erase leave the current layer's pixels
+        // as they are, whatever the shader's stale drawing slices hold; but
+        // behind still runs its float division on them (and takes the
+        // opacity unclamped), so that stays the shader's.
+        const float o = drawing.opacity;
+        switch (drawing.mode) {
+        case 0:
+        case 4: continue;
+        case 1:
+        case 3:
+            if (!std::isnan(o))
+                continue;
+            return false;
+        case 2:
+            if (drawing.layer && o > 0.0f && o <= 1.0f)
+                continue;
+            return false;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
+                                                  const std::vector<const TilesInfo*>& entries,
+                                                  const CpuDrawing& drawing, int canvasWidth, int canvasHeight,
+                                                  const std::function<unsigned(int)>& textureFor) {
+    const size_t N = keys.size();
+    while (m_cpuSlots.size() < N) {
+        CpuSlot slot;
+        slot.result = std::make_shared<Layer>("composite", LayerType::Bitmap);
+        slot.current = std::make_shared<Layer>("current", LayerType::Bitmap);
+        slot.lender = std::make_shared<Layer>("entry", LayerType::Bitmap);
+        m_cpuSlots.push_back(std::move(slot));
+    }
+    const uint32_t background = uint32_t(backgroundByte(m_background.r)) |
+                                uint32_t(backgroundByte(m_background.g)) << 8 |
+                                uint32_t(backgroundByte(m_background.b)) << 16 | 0xff000000u;
+    const uint32_t exterior = uint32_t(exteriorByte(m_exterior.r)) | uint32_t(exteriorByte(m_exterior.g)) << 8 |
+                              uint32_t(exteriorByte(m_exterior.b)) << 16 |
+                              uint32_t(exteriorByte(m_exterior.a)) << 24;
+    // Bottom entry first, as the shader stacks them; the values of an entry
+    // are the same for every tile of a pass.
+    const TilesInfo& values = *entries.front();
+    const int L = int(values.types.size());
+    const bool joinsCurrent = drawing.mode != 0 && drawing.layer;
+    std::vector<Tile*> results(N, nullptr);
+    // Each onion direction's tint of every channel byte: x (1 - a) + y a
+    // rounded by floor(v + 0.5), y the tint's channel x 255.
+    using TintTable = std::array<std::array<uint8_t, 256>, 3>;
+    auto tintTable = [](const G3D::Color4& tint) {
+        TintTable table{};
+        const float a = tint.a;
+        const float target[3] = {tint.r * 255.0f, tint.g * 255.0f, tint.b * 255.0f};
+        for (int c = 0; c < 3; ++c)
+            for (int x = 0; x < 256; ++x)
+                table[size_t(c)][size_t(x)] =
+                    uint8_t(int(std::floor(float(x) * (1.0f - a) + target[c] * a + 0.5f)));
+        return table;
+    };
+    const TintTable previousTable = tintTable(drawing.previousTint);
+    const TintTable nextTable = tintTable(drawing.nextTint);
+
+    // The one tile a slot's layer keeps from pass to pass, filed under key.
+    auto slotTile = [](Layer& layer, int key) -> std::shared_ptr<Tile> {
+        TileMap& own = layer.tiles();
+        std::shared_ptr<Tile> tile = own.empty() ? std::make_shared<Tile>(kTileSize, Tile::keyX(key), Tile::keyY(key))
+                                                 : own.begin()->second;
+        own.clear();
+        if (!tile->pixels || tile->size != kTileSize)
+            return nullptr;
+        own[key] = tile;
+        return tile;
+    };
+    auto usable = [](const std::shared_ptr<Tile>& tile) { return hasPixels(tile) && tile->size == kTileSize; };
+
+    // One task per tile runs every entry over it while it stays in the
+    // core's cache.
+    Dispatch::apply(N, [&](size_t k) {
+        const int key = keys[k];
+        CpuSlot& slot = m_cpuSlots[k];
+        const std::shared_ptr<Tile> tile = slotTile(*slot.result, key);
+        if (!tile)
+            return;
+        auto* pixels = reinterpret_cast<uint32_t*>(tile->pixels);
+        std::fill(pixels, pixels + kTileSize * kTileSize, background);
+        tile->empty = false;
+        TileMap& lent = slot.lender->tiles();
+
+        // The current layer's tile as the drawing leaves it: replaced by the
+        // drawing's pixels (whatever its empty flag), or the drawing over,
+        // behind or erasing it.
+        auto joined = [&](const std::shared_ptr<Tile>& own) -> std::shared_ptr<Tile> {
+            std::shared_ptr<Tile> result = slotTile(*slot.current, key);
+            if (!result)
+                return nullptr;
+            const std::shared_ptr<Tile> stroke = drawing.layer->getTile(Tile::keyX(key), Tile::keyY(key));
+            const size_t bytes = kTileBytes;
+            if (drawing.mode == 4) {
+                if (stroke && stroke->pixels && stroke->size == kTileSize)
+                    std::memcpy(result->pixels, stroke->pixels, bytes);
+                else
+                    std::memset(result->pixels, 0, bytes);
+                result->empty = false;
+                return result;
+            }
+            if (usable(own))
+                std::memcpy(result->pixels, own->pixels, bytes);
+            else
+                std::memset(result->pixels, 0, bytes);
+            result->empty = false;
+            if (!usable(stroke))
+                return result;
+            if (drawing.mode == 3) {
+                const float strength = std::clamp(drawing.opacity, 0.0f, 1.0f);
+                for (int p = 0; p < kTileSize * kTileSize; ++p) {
+                    uint8_t& alpha = result->pixels[p * 4 + 3];
+                    const float keep = 1.0f - (float(stroke->pixels[p * 4 + 3]) / 255.0f) * strength;
+                    alpha = uint8_t(int(float(alpha) * keep));
+                }
+                return result;
+            }
+            lent[key] = stroke;
+            slot.current->compositeLayer(slot.lender, drawing.mode == 2, drawing.opacity, LayerBlendType::Normal);
+            lent.clear();
+            return result;
+        };
+
+        // An onion tile tinted, or a light-box tile desaturated, as the
+        // shader does: x (1 - a) + y a rounded by floor(v + 0.5), the
+        // luminance r 0.299 + (g 0.587 + b 0.114); alpha stays.
+        auto looked = [&](const std::shared_ptr<Tile>& own, TilesInfoType type) -> std::shared_ptr<Tile> {
+            if (!usable(own))
+                return nullptr;
+            std::shared_ptr<Tile> result = slotTile(*slot.current, key);
+            if (!result)
+                return nullptr;
+            const uint8_t* in = own->pixels;
+            uint8_t* out = result->pixels;
+            if (type == TileLightBox) {
+                const float a = drawing.desaturate;
+                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                    const float r = float(in[p]), g = float(in[p + 1]), b = float(in[p + 2]);
+                    const float luminance = r * 0.299f + (g * 0.587f + b * 0.114f);
+                    for (int c = 0; c < 3; ++c)
+                        out[p + c] =
+                            uint8_t(int(std::floor(float(in[p + c]) * (1.0f - a) + luminance * a + 0.5f)));
+                    out[p + 3] = in[p + 3];
+                }
+            } else {
+                // A tinted channel depends on its own byte alone: looked up.
+                const auto& table = type == TileOnionPrev ? previousTable : nextTable;
+                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                    for (int c = 0; c < 3; ++c)
+                        out[p + c] = table[size_t(c)][in[p + c]];
+                    out[p + 3] = in[p + 3];
+                }
+            }
+            result->empty = false;
+            return result;
+        };
+
+        for (int l = L - 1; l >= 0; --l) {
+            const float opacity = values.opacities[size_t(l)];
+            const int mode = values.blends[size_t(l)] & 0xff;
+            if (!(opacity > 0.0f) || mode > 17)
+                continue;
+            std::shared_ptr<Tile> source = entries[k]->tiles[size_t(l)];
+            const TilesInfoType type = values.types[size_t(l)];
+            float shown = opacity;
+            if (joinsCurrent && type == TileCurrent)
+                source = joined(source);
+            else if (type == TileOnionPrev || type == TileOnionNext)
+                source = looked(source, type);
+            else if (type == TileLightBox) {
+                source = looked(source, type);
+                shown = opacity * drawing.lightBoxOpacity;
+            }
+            if (!usable(source))
+                continue;
+            lent[key] = std::move(source);
+            slot.result->compositeLayer(slot.lender, false, shown, LayerBlendType(mode));
+            lent.clear();
+        }
+        // Outside the canvas only the exterior colour shows.
+        const int x0 = Tile::keyX(key) * kTileSize;
+        const int y0 = Tile::keyY(key) * kTileSize;
+        if (x0 < 0 || y0 < 0 || x0 + kTileSize > canvasWidth || y0 + kTileSize > canvasHeight) {
+            // The tile's columns inside the canvas: [inside0, inside1).
+            const int inside0 = std::clamp(-x0, 0, kTileSize);
+            const int inside1 = std::clamp(canvasWidth - x0, inside0, kTileSize);
+            for (int y = 0; y < kTileSize; ++y) {
+                uint32_t* row = pixels + y * kTileSize;
+                if (y0 + y < 0 || y0 + y >= canvasHeight) {
+                    std::fill(row, row + kTileSize, exterior);
+                    continue;
+                }
+                std::fill(row, row + inside0, exterior);
+                std::fill(row + inside1, row + kTileSize, exterior);
+            }
+        }
+        results[k] = tile.get();
+    });
+
+    QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
+    gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (size_t k = 0; k < N; ++k) {
+        if (!results[k])
+            continue;
+        gl->glBindTexture(GL_TEXTURE_2D, textureFor(keys[k]));
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                            results[k]->pixels);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSettings& layers,
                                                         const CanvasGLSettings& settings, G3D::Rect2D& updatedArea,
                                                         G3D::Core::RenderDevice* device) {
@@ -400,17 +678,6 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     gl->glDisable(GL_SCISSOR_TEST);
     gl->glDisable(GL_DEPTH_TEST);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-
-    if (m_currentLayers != L) {
-        logStream() << "layerCount " << L << std::endl;
-        logStream() << "m_currentLayers " << m_currentLayers << std::endl;
-        m_layout = layoutFor(L);
-        specifyArrays(m_layout);
-        m_currentLayers = L;
-    }
-    const Layout layout = m_layout;
-    const int E = layout.entriesPerChunk;
-    const int T = layout.tilesPerBuffer;
 
     G3D::Core::Args args;
     args.setMacro("DRAWLAYER_MODE", mode);
@@ -475,7 +742,38 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     bool result = false;
     int passes = 0;
     std::string errors;
-    for (int first = 0; first < N && m_shader; first += T) {
+    const CpuDrawing cpuDrawing{mode,
+                                drawLayer.get(),
+                                drawLayer ? drawLayer->opacity() : 0.0f,
+                                settings.onionPrevSettings().colorisation,
+                                settings.onionNextSettings().colorisation,
+                                settings.lightBoxSettings().desaturate,
+                                settings.lightBoxSettings().opacity};
+    const bool onCpu = N > 0 && m_cpuCompositing > 0 && suitsCpu(*entries.front(), cpuDrawing);
+    if (m_currentLayers != L) {
+        logStream() << "layerCount " << L << std::endl;
+        logStream() << "m_currentLayers " << m_currentLayers << std::endl;
+        m_currentLayers = L;
+    }
+    // The shader's arrays and buffers are made only once a pass needs them.
+    if (!onCpu && m_arrayLayers != L) {
+        m_layout = layoutFor(L);
+        specifyArrays(m_layout);
+        m_arrayLayers = L;
+    }
+    const Layout layout = m_layout;
+    const int E = layout.entriesPerChunk;
+    const int T = layout.tilesPerBuffer;
+    if (onCpu) {
+        compositeOnCpu(keys, entries, cpuDrawing, layers.canvasWidth(), layers.canvasHeight(), textureFor);
+        for (int key : keys) {
+            const G3D::Rect2D rect = tileRect(key);
+            updatedArea.add(rect.x0y0());
+            updatedArea.add(rect.x1y1());
+        }
+        result = true;
+    }
+    for (int first = 0; first < N && m_shader && !onCpu; first += T) {
         const int count = std::min(T, N - first);
         const TilesInfo& values = *entries[size_t(first)];
         // Chunk 0 holds the bottom entries; each later chunk goes over it.
@@ -605,7 +903,7 @@ size_t GenerateGLCanvasTileTextures::gpuMemoryBytes() const {
     if (!m_initialised)
         return 0;
     size_t bytes = 0;
-    if (m_currentLayers >= 0) {
+    if (m_arrayLayers >= 0) {
         const size_t slotCount = size_t(m_layout.slotCount());
         const size_t tiles = size_t(m_layout.tilesPerBuffer);
         bytes += 2 * tiles * kTileBytes;                    // the two render targets

@@ -18,6 +18,13 @@
 // modes and types are compile-time constants of the shader variant and the
 // opacities uniforms, as they are the same for every tile of a pass.
 //
+// On a software renderer the shader runs on the same cores as the CPU
+// compositing kernels, several times slower: there, passes are composited on
+// the worker threads with Layer::compositeLayer (the drawing joined to the
+// current layer, onion tiles tinted and light-box tiles desaturated first, in
+// the shader's float operations), which gives the same bytes, and only the
+// finished tiles are uploaded from the calling thread.
+//
 // GLCanvasTileTextures keeps the same queue without any GL work.
 
 #include "Viewport/CanvasBaseSettings.h"
@@ -28,6 +35,7 @@
 #include "Core/Layer.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +95,12 @@ public:
 
     const std::unordered_map<int, unsigned>& glTiles() const { return m_tileTextures; }
 
+    // Whether passes of plain layers are composited on the CPU; initGL
+    // chooses it from the renderer (on for software renderers). Setting it
+    // after initGL keeps the choice, so both roads can be compared.
+    bool cpuCompositing() const;
+    void setCpuCompositing(bool on);
+
     // Bytes of GPU memory the compositor holds now: its textures (render
     // targets, arrays, tile textures) and pixel-unpack buffers.
     size_t gpuMemoryBytes() const;
@@ -101,6 +115,26 @@ private:
     };
     Layout layoutFor(int layerCount) const;
     void specifyArrays(const Layout& layout);
+    // What a pass's entries look like beyond their tiles: how the live
+    // drawing joins the current layer (the pass's draw-layer mode, 0 with
+    // the quick mask shown, the draw layer or null and its opacity), the
+    // onion tints and the light box's desaturation and opacity.
+    struct CpuDrawing {
+        int mode = 0;
+        const Layer* layer = nullptr;
+        float opacity = 0.0f;
+        G3D::Color4 previousTint;
+        G3D::Color4 nextTint;
+        float desaturate = 0.0f;
+        float lightBoxOpacity = 1.0f;
+    };
+    // Whether every entry of a pass can be composited on the CPU with the
+    // same bytes as the shader.
+    static bool suitsCpu(const TilesInfo& values, const CpuDrawing& drawing);
+    // Composites the tiles of keys on the CPU into their textures.
+    void compositeOnCpu(const std::vector<int>& keys, const std::vector<const TilesInfo*>& entries,
+                        const CpuDrawing& drawing, int canvasWidth, int canvasHeight,
+                        const std::function<unsigned(int)>& textureFor);
 
     // Guards the dirty queue, the tiles to draw, the colours, the flags and
     // the whole GPU pass; queue insertions from other threads wait for a
@@ -133,8 +167,11 @@ private:
     G3D::Core::AttributeArray m_quad;
     int m_tileSize = 128;
     int m_capacity = 0;
-    // The layer count the arrays were last specified for; -1 when not.
+    // The layer count of the last pass (logged when it changes); -1 before.
     int m_currentLayers = -1;
+    // The layer count the shader's arrays were last specified for; -1 when
+    // not (passes on the CPU never need them).
+    int m_arrayLayers = -1;
     Layout m_layout;
     // What the GL limits allow per array, read at initGL.
     int m_maxSlots = 0;
@@ -146,6 +183,19 @@ private:
     std::string m_canvasUuid;
     bool m_needsRebuild = true;
     bool m_recycleTextures = true;
+    // Unset until initGL or setCpuCompositing decides.
+    int m_cpuCompositing = -1;
+    // The CPU road's slots, one per tile of the largest pass, each layer
+    // keeping its one tile from pass to pass (a rebuild writes into pages it
+    // already has): the result, the current layer's tile as the drawing
+    // leaves it, and a layer that lends one entry's tile at a time to
+    // Layer::compositeLayer.
+    struct CpuSlot {
+        std::shared_ptr<Layer> result;
+        std::shared_ptr<Layer> current;
+        std::shared_ptr<Layer> lender;
+    };
+    std::vector<CpuSlot> m_cpuSlots;
 };
 
 // The compositor's queue alone, with no GL work and no lock.

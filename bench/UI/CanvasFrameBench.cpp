@@ -1,7 +1,8 @@
 // One frame of the canvas view on a 1920 x 1080 canvas of 10 layers, shown
 // at zoom 1 in a 1920 x 1080 view: after one changed tile, after a full
 // refresh (every tile texture drawn again) and after a full rebuild (every
-// tile composited again). Reference: a memcpy of the frame's bytes. Run under
+// tile composited again, on the road the compositor chooses and on the
+// shader). Reference: a memcpy of the frame's bytes. Run under
 // xvfb-run -a -s "-screen 0 2000x1200x24" (llvmpipe).
 
 #include "App/App/ProjectPanelManager.h"
@@ -176,6 +177,23 @@ void BM_CanvasFrameAfterFullRebuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasFrameAfterFullRebuild)->Unit(benchmark::kMillisecond);
+
+// The same with the compositing shader forced, the road a hardware GL takes.
+void BM_CanvasFrameAfterFullRebuildOnTheShader(benchmark::State& state) {
+    Scene* s = nullptr;
+    if (!ready(state, s))
+        return;
+    const std::shared_ptr<GenerateGLCanvasTileTextures> compositor = s->hub->generateGLCanvasTileTextures();
+    const bool chosen = compositor->cpuCompositing();
+    compositor->setCpuCompositing(false);
+    for (auto _ : state) {
+        compositor->setNeedsRebuild();
+        s->hub->canvasGLRenderer()->setNeedsRefresh();
+        frame(*s);
+    }
+    compositor->setCpuCompositing(chosen);
+}
+BENCHMARK(BM_CanvasFrameAfterFullRebuildOnTheShader)->Unit(benchmark::kMillisecond);
 
 // Reference: copying the bytes of one 1920 x 1080 RGBA frame.
 void BM_CopyFrameBytes(benchmark::State& state) {

@@ -4,6 +4,8 @@
 // recomposite after one changed tile and a frame with nothing pending, and,
 // as the reference measured in the same run, the CPU compositing of the same
 // layers with Layer::compositeLayer. The CPU column is the calling thread's.
+// Argument 1 takes the road the compositor chooses for the renderer (on a
+// software renderer the CPU kernels), 0 forces the compositing shader.
 
 #include "Base/GL/GLFunctions.h"
 #include "Base/GL/RenderDevice.h"
@@ -93,8 +95,16 @@ struct GLBench {
     G3D::Core::RenderDevice device;
     GenerateGLCanvasTileTextures compositor{1028};
 
-    GLBench() {
+    // withOnion adds the first and last layers again as the previous and
+    // next panels' onion layers, tinted.
+    explicit GLBench(bool chosenRoad, bool withOnion = false) {
+        if (!chosenRoad)
+            compositor.setCpuCompositing(false);
         list.setCanvas(benchCanvas(), CanvasGLLayersSettings::LightBoxOff, false, "");
+        if (withOnion) {
+            list.addOnionLayer(benchCanvas().layers.front(), -1, false);
+            list.addOnionLayer(benchCanvas().layers.back(), 1, false);
+        }
         settings.setWidth(kWidth);
         settings.setHeight(kHeight);
         device.initGL();
@@ -123,7 +133,7 @@ void BM_GLFullRecomposite(benchmark::State& state) {
     benchCanvas();
     if (!haveGL(state))
         return;
-    GLBench bench;
+    GLBench bench(state.range(0) != 0);
     bench.pass(); // compiles the shader variant and makes the textures
     for (auto _ : state) {
         bench.compositor.setNeedsRebuild();
@@ -132,13 +142,28 @@ void BM_GLFullRecomposite(benchmark::State& state) {
     state.counters["tiles"] = double(bench.compositor.glTiles().size());
     state.counters["gpuMiB"] = double(bench.compositor.gpuMemoryBytes()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_GLFullRecomposite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GLFullRecomposite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same with two tinted onion layers.
+void BM_GLFullRecompositeWithOnion(benchmark::State& state) {
+    benchCanvas();
+    if (!haveGL(state))
+        return;
+    GLBench bench(state.range(0) != 0, true);
+    bench.pass();
+    for (auto _ : state) {
+        bench.compositor.setNeedsRebuild();
+        bench.pass();
+    }
+    state.counters["tiles"] = double(bench.compositor.glTiles().size());
+}
+BENCHMARK(BM_GLFullRecompositeWithOnion)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_GLRecompositeOneChangedTile(benchmark::State& state) {
     benchCanvas();
     if (!haveGL(state))
         return;
-    GLBench bench;
+    GLBench bench(state.range(0) != 0);
     bench.pass();
     for (auto _ : state) {
         bench.compositor.addToQueue(Tile::key(7, 4));
@@ -146,14 +171,14 @@ void BM_GLRecompositeOneChangedTile(benchmark::State& state) {
     }
     state.counters["tiles"] = double(bench.compositor.glTiles().size());
 }
-BENCHMARK(BM_GLRecompositeOneChangedTile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GLRecompositeOneChangedTile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // A frame's pass with nothing pending, the reference of the one changed tile.
 void BM_GLIdleFrame(benchmark::State& state) {
     benchCanvas();
     if (!haveGL(state))
         return;
-    GLBench bench;
+    GLBench bench(true);
     bench.pass();
     for (auto _ : state)
         bench.pass();

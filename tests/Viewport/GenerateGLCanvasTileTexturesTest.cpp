@@ -9,6 +9,7 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -203,6 +204,101 @@ TEST_P(GenerateGLCanvasTileTexturesBlend, GpuAgreesWithCpuCompositing) {
 
 INSTANTIATE_TEST_SUITE_P(AllModes, GenerateGLCanvasTileTexturesBlend, ::testing::Range(0, 18));
 
+// Passes go to the CPU kernels where the compositor chooses so (software
+// renderers) and to the shader elsewhere: both roads give the same bytes, for
+// every blend mode, every way a drawing joins the current layer, tinted onion
+// layers and desaturated light-box layers, edge tiles' exterior and a
+// coloured background included.
+TEST(GenerateGLCanvasTileTextures, CpuAndShaderRoadsGiveTheSameBytes) {
+    QUARVEL_REQUIRE_GL();
+    const int W = 200, H = 150;
+    const G3D::Color3 background(51 / 255.0f, 153 / 255.0f, 204 / 255.0f);
+    const G3D::Color4 exterior(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);
+    const CanvasGLSettings::DrawLayerMode drawModes[] = {
+        CanvasGLSettings::DrawLayerNone, CanvasGLSettings::DrawLayerOver, CanvasGLSettings::DrawLayerBehind,
+        CanvasGLSettings::DrawLayerErase, CanvasGLSettings::DrawLayerReplace};
+    for (int mode = 0; mode < 18; ++mode) {
+        const CanvasGLSettings::DrawLayerMode drawMode = drawModes[mode % 5];
+        SCOPED_TRACE(testing::Message() << "blend " << mode << " drawing " << drawMode);
+        auto bottom = makeLayer("bottom", 2, 2, pattern(mode + 1));
+        bottom->setOpacity(0.7f);
+        auto hidden = makeLayer("hidden", 2, 2, pattern(mode + 2));
+        hidden->setVisible(false);
+        // Only the top row of tiles: the bottom row has no tile of it.
+        auto top = makeLayer("top", 2, 1, pattern(mode + 3));
+        top->setBlendType(LayerBlendType(mode));
+        top->setOpacity(0.6f);
+        auto current = makeLayer("current", 2, 2, pattern(mode + 4));
+        current->setBlendType(LayerBlendType((mode + 7) % 18));
+        // Every other pass shows all but the current layer in the light box.
+        const bool lightBox = mode % 2 == 1;
+        CanvasGLLayersSettings list(false);
+        list.setCanvas(canvasOf({current, top, hidden, bottom}, W, H),
+                       lightBox ? CanvasGLLayersSettings::LightBoxCurrentLayer : CanvasGLLayersSettings::LightBoxOff,
+                       false, current->uuid());
+        list.addOnionLayer(makeLayer("ink", 2, 2, pattern(mode + 6)), -1, false);
+        list.addOnionLayer(makeLayer("ink", 2, 2, pattern(mode + 7)), 1, false);
+        // A stroke over the left column of tiles only.
+        auto stroke = makeLayer("stroke", 1, 2, pattern(mode + 5));
+        stroke->setOpacity(0.75f);
+        list.setDrawLayer(stroke);
+        CanvasGLSettings settings = viewOver(W, H);
+        settings.setDrawLayerMode(drawMode);
+        settings.onionPrevSettings().colorisation = G3D::Color4(0.13f, 0.57f, 0.91f, 0.37f);
+        settings.onionNextSettings().colorisation = G3D::Color4(0.77f, 0.01f, 0.5f, 0.123f);
+        settings.onionNextSettings().mode = 10;
+        settings.lightBoxSettings().desaturate = 0.37f;
+        settings.lightBoxSettings().opacity = 0.8f;
+
+        Frame cpu;
+        Frame shader;
+        cpu.compositor.setCpuCompositing(true);
+        shader.compositor.setCpuCompositing(false);
+        ASSERT_TRUE(cpu.run(list, settings, background, exterior));
+        ASSERT_TRUE(shader.run(list, settings, background, exterior));
+        EXPECT_EQ(cpu.area, shader.area);
+        ASSERT_EQ(shader.compositor.glTiles().size(), 4u);
+        for (const auto& [key, texture] : shader.compositor.glTiles()) {
+            const auto mine = cpu.compositor.glTiles().find(key);
+            ASSERT_NE(mine, cpu.compositor.glTiles().end());
+            const std::vector<uint8_t> a = readTexture(mine->second);
+            const std::vector<uint8_t> b = readTexture(texture);
+            const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+            EXPECT_TRUE(differ.first == a.end())
+                << "tile (" << Tile::keyX(key) << "," << Tile::keyY(key) << ") byte " << (differ.first - a.begin())
+                << ": CPU " << int(*differ.first) << " shader " << int(*differ.second);
+        }
+    }
+}
+
+// The light box's luminance on the CPU sums its terms in the shader's order:
+// over every red, green and blue level one pixel of this tile rounds the
+// other way when the sum runs left to right.
+TEST(GenerateGLCanvasTileTextures, LightBoxLuminanceRoundsAsOnTheShader) {
+    QUARVEL_REQUIRE_GL();
+    auto levels = [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t((x + 128 * (y & 1)) & 255);
+        p[1] = uint8_t((x * 7 + y * 3) & 255);
+        p[2] = uint8_t((x * 13 + y * 5 + 11) & 255);
+        p[3] = 255;
+    };
+    auto current = makeLayer("current", 1, 1, [](int, int, uint8_t* p) { p[0] = p[1] = p[2] = p[3] = 0; });
+    CanvasGLLayersSettings list(false);
+    list.setCanvas(canvasOf({current, makeLayer("other", 1, 1, levels)}, 128, 128),
+                   CanvasGLLayersSettings::LightBoxCurrentLayer, false, current->uuid());
+    CanvasGLSettings settings = viewOver(128, 128);
+    settings.lightBoxSettings().desaturate = 0.8f;
+    settings.lightBoxSettings().opacity = 1.0f;
+    Frame cpu;
+    Frame shader;
+    cpu.compositor.setCpuCompositing(true);
+    shader.compositor.setCpuCompositing(false);
+    ASSERT_TRUE(cpu.run(list, settings));
+    ASSERT_TRUE(shader.run(list, settings));
+    const int key = Tile::key(0, 0);
+    EXPECT_EQ(readTexture(cpu.compositor.glTiles().at(key)), readTexture(shader.compositor.glTiles().at(key)));
+}
+
 TEST(GenerateGLCanvasTileTextures, EveryLayerIsDrawnWhenTheStackExceedsTheArrays) {
     QUARVEL_REQUIRE_GL();
     // 40 layer entries against a capacity of 16 slots: three chunks per tile.
@@ -289,6 +385,8 @@ TEST(GenerateGLCanvasTileTextures, OnionLayersAreTintedAndFaded) {
     CanvasOnionskinGLSettings& onion = settings.onionPrevSettings();
     onion.colorisation = G3D::Color4(0.0f, 0.0f, 1.0f, 0.5f);
     Frame frame;
+    // The road a software renderer takes, whatever this GL is.
+    frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
     // The onion layer's colour moves halfway to blue; its opacity is
@@ -326,6 +424,8 @@ TEST(GenerateGLCanvasTileTextures, LightBoxLayersAreDesaturatedAndFaded) {
     settings.lightBoxSettings().desaturate = 0.75f;
     settings.lightBoxSettings().opacity = 0.4f;
     Frame frame;
+    // The road a software renderer takes, whatever this GL is.
+    frame.compositor.setCpuCompositing(true);
     ASSERT_TRUE(frame.run(list, settings));
 
     auto faded = makeLayer("faded", 1, 1, [&](int x, int y, uint8_t* p) {
@@ -362,6 +462,7 @@ TEST(GenerateGLCanvasTileTextures, DrawLayerOverBehindAndReplacingTheCurrentLaye
         CanvasGLSettings settings = viewOver(W, H);
         settings.setDrawLayerMode(c.mode);
         Frame frame;
+        frame.compositor.setCpuCompositing(true);
         ASSERT_TRUE(frame.run(list, settings)) << c.mode;
 
         std::shared_ptr<Layer> shown;
@@ -436,14 +537,22 @@ TEST(GenerateGLCanvasTileTextures, ArraysAreSizedToTheBatch) {
         topFirst.push_back(makeLayer("l" + std::to_string(i), 2, 1, pattern(i)));
     CanvasGLLayersSettings list(false);
     list.setCanvas(canvasOf(topFirst, W, H), CanvasGLLayersSettings::LightBoxOff, false, "");
-    Frame frame;
-    ASSERT_TRUE(frame.run(list, viewOver(W, H)));
-    // 8 tiles x 10 entries = 80 slots: per buffer an array of 80 slices, a
-    // drawing array of 8, a layer buffer of 80 slices and a drawing buffer of
-    // 8; two render targets 8 tiles wide and the two tile textures.
+    // On the shader: 8 tiles x 10 entries = 80 slots: per buffer an array of
+    // 80 slices, a drawing array of 8, a layer buffer of 80 slices and a
+    // drawing buffer of 8; two render targets 8 tiles wide and the two tile
+    // textures. On the CPU the shader's arrays are never made.
     const size_t tile = 65536;
-    const size_t expected = 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile;
-    EXPECT_EQ(frame.compositor.gpuMemoryBytes(), expected);
+    const struct {
+        bool cpu;
+        size_t bytes;
+    } cases[] = {{false, 2 * (80 * tile + 8 * tile) + 2 * (80 * tile + 8 * tile) + 2 * 8 * tile + 2 * tile},
+                 {true, 2 * tile}};
+    for (const auto& c : cases) {
+        Frame frame;
+        frame.compositor.setCpuCompositing(c.cpu);
+        ASSERT_TRUE(frame.run(list, viewOver(W, H)));
+        EXPECT_EQ(frame.compositor.gpuMemoryBytes(), c.bytes) << (c.cpu ? "CPU" : "shader");
+    }
 }
 
 TEST(GenerateGLCanvasTileTextures, SwitchingCanvasRebuildsAndReusesTextures) {
@@ -491,7 +600,7 @@ TEST(GenerateGLCanvasTileTextures, QuickMaskAndMissingDrawLayerFallBackToTheLaye
     };
     for (const Case c :
          {Case{CanvasGLSettings::DrawLayerOver, true, true}, Case{CanvasGLSettings::DrawLayerReplace, false, false},
-          Case{CanvasGLSettings::DrawLayerErase, false, false}}) {
+          Case{CanvasGLSettings::DrawLayerErase, false, false}, Case{CanvasGLSettings::DrawLayerOver, false, false}}) {
         CanvasGLLayersSettings list(false);
         list.setCanvas(canvasOf({current}, 128, 128), CanvasGLLayersSettings::LightBoxOff, false, current->uuid());
         if (c.withStroke)
