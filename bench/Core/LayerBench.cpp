@@ -229,6 +229,28 @@ void BM_MemcpyThreads4096(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
+// The floor of a composite: the same tiles read from both layers and the
+// destination written back, with the words merely added, on the fresh
+// backdrop as the composite cases. What a tile loop costs beyond this is
+// its arithmetic.
+void BM_TileReadTwoWriteOne4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    onFreshBackdrop(state, 160, [](Layer& destination, const std::shared_ptr<Layer>& source) {
+        std::vector<std::pair<uint32_t*, const uint32_t*>> pairs;
+        for (const auto& [key, tile] : source->tiles()) {
+            const auto target = destination.getTile(Tile::keyX(key), Tile::keyY(key));
+            pairs.emplace_back(reinterpret_cast<uint32_t*>(target->pixels),
+                               reinterpret_cast<const uint32_t*>(tile->pixels));
+        }
+        Dispatch::apply(pairs.size(), [&](size_t index) {
+            uint32_t* d = pairs[index].first;
+            const uint32_t* s = pairs[index].second;
+            for (int i = 0; i < Tile::kSize * Tile::kSize; ++i)
+                d[i] += s[i];
+        });
+    });
+}
+
 #if defined(QUARVEL_BENCH_PIXMAN)
 // The pixels of a layer of pattern tiles, premultiplied, as one image of
 // 32-bit a8r8g8b8 words in rows.
@@ -392,6 +414,7 @@ BENCHMARK(BM_EraseLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CutToLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TileReadTwoWriteOne4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
