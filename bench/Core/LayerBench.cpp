@@ -160,6 +160,19 @@ void BM_CompositeNormalByWidth4096(benchmark::State& state) {
     VectorClones::limitWidth(before);
 }
 
+// The same at opacity 0.5.
+void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) {
+    const auto width = static_cast<VectorClones::Width>(state.range(0));
+    if (width > VectorClones::supportedWidth()) {
+        state.SkipWithError("this processor lacks that width");
+        return;
+    }
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    const VectorClones::Width before = VectorClones::limitWidth(width);
+    compositeBench(state, LayerBlendType::Normal, 0.5f);
+    VectorClones::limitWidth(before);
+}
+
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
 // to set each beside Normal.
 void BM_CompositeEveryMode4096(benchmark::State& state) {
@@ -268,10 +281,16 @@ std::vector<uint32_t> premultipliedImage(const Layer& layer) {
     return image;
 }
 
-// pixman's OVER of the same source onto the same backdrop at opacity 1, in
-// bands of one tile row, one task per band, as the layer's tiles are.
-void BM_PixmanOver4096(benchmark::State& state) {
+// pixman's OVER of the same source onto the same backdrop at opacity 1 (or
+// through a solid mask of the given alpha on 0 to 65535), in bands of one
+// tile row, one task per band, as the layer's tiles are.
+void pixmanOver(benchmark::State& state, uint16_t maskAlpha) {
     const auto limit = threadLimit(state);
+    pixman_image_t* mask = nullptr;
+    if (maskAlpha != 0xffff) {
+        const pixman_color_t colour = {0, 0, 0, maskAlpha};
+        mask = pixman_image_create_solid_fill(&colour);
+    }
     const std::vector<uint32_t> source = premultipliedImage(*patternLayer(kCompositeSize, 160));
     const std::vector<uint32_t> backdrop = premultipliedImage(*patternLayer(kCompositeSize, 200));
     std::vector<uint32_t> destination(backdrop.size());
@@ -293,7 +312,7 @@ void BM_PixmanOver4096(benchmark::State& state) {
         wakeWorkers();
         state.ResumeTiming();
         Dispatch::apply(size_t(kBands), [&](size_t band) {
-            pixman_image_composite32(PIXMAN_OP_OVER, sources[band], nullptr, destinations[band], 0, 0, 0, 0, 0, 0,
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[band], mask, destinations[band], 0, 0, 0, 0, 0, 0,
                                      kCompositeSize, kBandRows);
         });
         benchmark::DoNotOptimize(destination.data());
@@ -303,8 +322,15 @@ void BM_PixmanOver4096(benchmark::State& state) {
         pixman_image_unref(sources[size_t(band)]);
         pixman_image_unref(destinations[size_t(band)]);
     }
+    if (mask)
+        pixman_image_unref(mask);
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
 }
+
+void BM_PixmanOver4096(benchmark::State& state) { pixmanOver(state, 0xffff); }
+
+// Beside Normal at opacity 0.5.
+void BM_PixmanOverHalf4096(benchmark::State& state) { pixmanOver(state, 0x8000); }
 #endif
 
 void BM_CompositeNormal4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Normal); }
@@ -401,6 +427,7 @@ BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMill
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalfByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)
@@ -418,6 +445,7 @@ BENCHMARK(BM_TileReadTwoWriteOne4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisec
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOverHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();
