@@ -340,9 +340,9 @@ QUARVEL_LANE_INLINE WideOf<N> productBelow2p16(const WideOf<N>& a, const WideOf<
                                         __builtin_bit_cast(U16s, a.v) * __builtin_bit_cast(U16s, b.v)));
 }
 
-// a x b for lanes below 2^16. SSE2 has no 32-bit multiply, and the two
-// halves of the 16-bit ones make the product in four instructions where
-// GCC's stand-in takes seven; wider builds have the multiply.
+// a x b for lanes below 2^16. SSE2 has no 32-bit multiply: the low and high
+// halves of the 16-bit products make it in four instructions, fewer than
+// GCC's stand-in; the wider builds have the multiply.
 template <int N>
 QUARVEL_LANE_INLINE WideOf<N> productOf16s(const WideOf<N>& a, const WideOf<N>& b) {
 #if defined(__SSE2__)
