@@ -87,18 +87,21 @@ template <int N>
 struct LaneTypes;
 template <>
 struct LaneTypes<4> {
+    typedef uint16_t U16s __attribute__((vector_size(16)));
     typedef uint32_t U32s __attribute__((vector_size(16)));
     typedef int32_t I32s __attribute__((vector_size(16)));
     typedef float F32s __attribute__((vector_size(16)));
 };
 template <>
 struct LaneTypes<8> {
+    typedef uint16_t U16s __attribute__((vector_size(32)));
     typedef uint32_t U32s __attribute__((vector_size(32)));
     typedef int32_t I32s __attribute__((vector_size(32)));
     typedef float F32s __attribute__((vector_size(32)));
 };
 template <>
 struct LaneTypes<16> {
+    typedef uint16_t U16s __attribute__((vector_size(64)));
     typedef uint32_t U32s __attribute__((vector_size(64)));
     typedef int32_t I32s __attribute__((vector_size(64)));
     typedef float F32s __attribute__((vector_size(64)));
@@ -168,10 +171,15 @@ struct MaskOf {
     // mask folded in halves down to one.
     // Built for AVX-512, sixteen lanes read the mask register the
     // comparisons made instead.
+    // Four lanes read the sign bits in one instruction.
     QUARVEL_LANE_INLINE friend bool anyLane(const MaskOf& m) {
 #if defined(__AVX512DQ__)
         if constexpr (N == 16)
             return __builtin_ia32_cvtd2mask512(m.bits) != 0;
+#endif
+#if defined(__SSE__)
+        if constexpr (N == 4)
+            return __builtin_ia32_movmskps(__builtin_bit_cast(typename LaneTypes<4>::F32s, m.bits)) != 0;
 #endif
         return foldedOr(m) != 0;
     }
@@ -179,6 +187,10 @@ struct MaskOf {
 #if defined(__AVX512DQ__)
         if constexpr (N == 16)
             return __builtin_ia32_cvtd2mask512(m.bits) == 0xffff;
+#endif
+#if defined(__SSE__)
+        if constexpr (N == 4)
+            return __builtin_ia32_movmskps(__builtin_bit_cast(typename LaneTypes<4>::F32s, m.bits)) == 0xf;
 #endif
         return foldedAnd(m) == ~uint64_t(0);
     }
@@ -317,6 +329,34 @@ QUARVEL_LANE_INLINE WideOf<N> quotient(const WideOf<N>& x, const WideOf<N>& d) {
 template <int N>
 QUARVEL_LANE_INLINE MaskOf<N> nonNegative(const WideOf<N>& x) {
     return {reinterpret_cast<typename WideOf<N>::I32s>(x.v) >= 0};
+}
+
+// a x b for lanes whose product is below 2^16: one 16-bit multiply, the
+// upper halves of both being 0.
+template <int N>
+QUARVEL_LANE_INLINE WideOf<N> productBelow2p16(const WideOf<N>& a, const WideOf<N>& b) {
+    using U16s = typename LaneTypes<N>::U16s;
+    return WideOf<N>(__builtin_bit_cast(typename WideOf<N>::U32s,
+                                        __builtin_bit_cast(U16s, a.v) * __builtin_bit_cast(U16s, b.v)));
+}
+
+// a x b for lanes below 2^16. SSE2 has no 32-bit multiply: the low and high
+// halves of the 16-bit products make it in four instructions, fewer than
+// GCC's stand-in; the wider builds have the multiply.
+template <int N>
+QUARVEL_LANE_INLINE WideOf<N> productOf16s(const WideOf<N>& a, const WideOf<N>& b) {
+#if defined(__SSE2__)
+    if constexpr (N == 4) {
+        using I16s = short __attribute__((vector_size(16)));
+        const auto x = __builtin_bit_cast(I16s, a.v);
+        const auto y = __builtin_bit_cast(I16s, b.v);
+        const auto low = __builtin_bit_cast(typename WideOf<N>::U32s, x * y);
+        const auto high = __builtin_bit_cast(typename WideOf<N>::U32s,
+                                             __builtin_ia32_pmulhuw128(x, y));
+        return WideOf<N>(low | (high << 16));
+    }
+#endif
+    return a * b;
 }
 #endif
 

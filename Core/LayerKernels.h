@@ -56,14 +56,13 @@ QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, 
 }
 
 // Source-over of a tile, N pixels at a time, the mode's rule compiled
-// into the loop (Rule is null_t for Normal, whose colour is the source's).
+// into the loop (Normal has its own loop, compositeNormalLanesAt below).
 // Per pixel: as = sourceWeight(Sa, opacity16), ab = backdropWeight(as, Da),
 // ao = as + ab, and each colour byte floor((blend x as + D x 256 x ab) /
 // (256 ao)), which is floor((((blend x as) >> 8) + D x ab) / ao); the
 // numerator stays below 2^24. Lanes whose source is transparent keep the
-// backdrop; over an empty backdrop, and in Normal at full opacity for an
-// opaque source, the source colour is copied with alpha as >> 8 (for the
-// opaque source that is 255 again), as the formula gives there.
+// backdrop; over an empty backdrop the source colour is copied with alpha
+// as >> 8, as the formula gives there.
 struct SourceColour {};
 
 template <int N, class Rule, bool FullOpacity>
@@ -71,7 +70,6 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
     using Mask = BlendModes::lane::MaskOf<N>;
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
-    constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
     const Wide opacity(opacity16);
     static_assert(kTilePixels % N == 0);
     for (int i = 0; i < kTilePixels; i += N) {
@@ -82,8 +80,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // At full opacity the source weight is the alpha times 256 exactly.
         const Wide as = FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
         const Mask hidden = sa == 0u;
-        // In Normal at full opacity an opaque source is copied as well.
-        const Mask copy = kNormal && FullOpacity ? (da == 0u) | (sa == 255u) : da == 0u;
+        const Mask copy = da == 0u;
         // At full opacity as >> 8 is the source alpha itself.
         const Wide copied = FullOpacity ? s : (s & 0xffffffu) | ((as << 16) & 0xff000000u);
         // Pixels that are all skipped or copied need no weights.
@@ -98,27 +95,11 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // is added there to keep the division clear of zero.
         const WideFloat divisor = toFloat(ao - lanesOf(da == 0u));
         Wide out = (ao << 16) & 0xff000000u;
-        // On four lanes (the SSE2 baseline, which lacks a 32-bit multiply)
-        // Normal's numerator is made in floats: both products and their sum
-        // are integers below 2^24, so exact. The wider builds measured no
-        // faster that way and keep the integer products.
-        constexpr bool kFloatNumerator = kNormal && N == 4;
-        const WideFloat asFloat = toFloat(as);
-        const WideFloat abFloat = toFloat(ab);
         const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
             const Wide sc = (s >> (8 * c)) & 0xffu;
             const Wide dc = (d >> (8 * c)) & 0xffu;
-            if constexpr (kFloatNumerator) {
-                const WideFloat n = toFloat(sc) * asFloat + toFloat(dc) * abFloat;
-                return truncate(n / divisor) << (8 * c);
-            } else {
-                Wide n;
-                if constexpr (kNormal)
-                    n = sc * as + dc * ab;
-                else
-                    n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * ab;
-                return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
-            }
+            const Wide n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * ab;
+            return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
         };
         out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
               channel(std::integral_constant<int, 2>());
@@ -126,12 +107,101 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
     }
 }
 
+// Normal, the same bytes by a shorter road. At full opacity as = 256 Sa, so
+// Da x (65280 - as) is 256 p with p = Da x (255 - Sa) below 2^16 (one 16-bit
+// multiply) and the backdrop weight 256 p / 255 is p + p / 255; p is 0
+// exactly where the backdrop is empty or the source opaque, and there the
+// formula itself gives the copy (the source colour over ab = 0), so only the
+// transparent source needs picking out. On four lanes each colour is divided
+// where it lies in its word: the masked byte is S x 2^(8c) as a float, and
+// the numerator and divisor scaled by the same power of two give the same
+// float quotient.
+template <int N, bool FullOpacity>
+QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+    using Mask = BlendModes::lane::MaskOf<N>;
+    using Wide = BlendModes::lane::WideOf<N>;
+    using WideFloat = BlendModes::lane::WideFloatOf<N>;
+    using BlendModes::lane::productBelow2p16;
+    using BlendModes::lane::productOf16s;
+    // SSE2 lacks a 32-bit multiply: there the numerator is made in floats
+    // (exact: every product and sum is an integer below 2^24). The wider
+    // builds measured faster with the integer products.
+    constexpr bool kIntegerNumerator = N > 4;
+    const Wide opacity(opacity16);
+    static_assert(kTilePixels % N == 0);
+    for (int i = 0; i < kTilePixels; i += N) {
+        const Wide s = BlendModes::lane::load<N>(src + i * 4);
+        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+        const Wide sa = s >> 24;
+        const Wide da = d >> 24;
+        const Mask hidden = sa == 0u;
+        Wide as;
+        Wide ab;
+        Mask copy;
+        Wide copied;
+        if constexpr (FullOpacity) {
+            as = sa << 8;
+            const Wide p = productBelow2p16(sa ^ 255u, da);
+            copy = p == 0u;
+            copied = s;
+            ab = p + ((p + (p >> 8) + 1u) >> 8);
+        } else {
+            // sourceWeight and backdropWeight with the products of 16-bit lanes.
+            const Wide x = productOf16s(sa, opacity) << 8;
+            as = (x + (x >> 16) + 1u) >> 16;
+            Wide m = productOf16s(da, Wide(BlendModes::kFullAlpha16) - as) + 1u;
+            m = m + (m >> 8);
+            m = m + (m >> 16);
+            ab = m >> 8;
+            copy = da == 0u;
+            copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
+        }
+        if (allLanes(copy | hidden)) {
+            store(dst + i * 4, select(hidden, d, copied));
+            continue;
+        }
+        const Wide ao = as + ab;
+        Wide out = (ao << 16) & 0xff000000u;
+        // ao is 0 only in lanes picked out below; a 1 there keeps the
+        // division clear of zero.
+        const Mask picked = FullOpacity ? hidden : (hidden | copy);
+        const WideFloat divisor = toFloat(ao | (lanesOf(picked) >> 31));
+        const WideFloat asFloat = toFloat(as);
+        const WideFloat abFloat = toFloat(ab);
+        const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
+            if constexpr (kIntegerNumerator) {
+                const Wide n = ((s >> (8 * c)) & 0xffu) * as + ((d >> (8 * c)) & 0xffu) * ab;
+                return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+            } else {
+                constexpr uint32_t kByte = 0xffu << (8 * c);
+                const WideFloat n = toFloat(s & kByte) * asFloat + toFloat(d & kByte) * abFloat;
+                const WideFloat scaled = c == 0 ? divisor : divisor * WideFloat(float(1u << (8 * c)));
+                return truncate(n / scaled) << (8 * c);
+            }
+        };
+        out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
+              channel(std::integral_constant<int, 2>());
+        if constexpr (FullOpacity)
+            store(dst + i * 4, select(hidden, d, out));
+        else
+            store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
+    }
+}
+
 template <int N, class Rule>
 QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
-    if (opacity16 == BlendModes::kFullOpacity16)
-        compositeTileLanesAt<N, Rule, true>(dst, src, opacity16);
-    else
-        compositeTileLanesAt<N, Rule, false>(dst, src, opacity16);
+    constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
+    if (opacity16 == BlendModes::kFullOpacity16) {
+        if constexpr (kNormal)
+            compositeNormalLanesAt<N, true>(dst, src, opacity16);
+        else
+            compositeTileLanesAt<N, Rule, true>(dst, src, opacity16);
+    } else {
+        if constexpr (kNormal)
+            compositeNormalLanesAt<N, false>(dst, src, opacity16);
+        else
+            compositeTileLanesAt<N, Rule, false>(dst, src, opacity16);
+    }
 }
 
 template <LayerBlendType Type>

@@ -160,6 +160,19 @@ void BM_CompositeNormalByWidth4096(benchmark::State& state) {
     VectorClones::limitWidth(before);
 }
 
+// The same at opacity 0.5.
+void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) {
+    const auto width = static_cast<VectorClones::Width>(state.range(0));
+    if (width > VectorClones::supportedWidth()) {
+        state.SkipWithError("this processor lacks that width");
+        return;
+    }
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    const VectorClones::Width before = VectorClones::limitWidth(width);
+    compositeBench(state, LayerBlendType::Normal, 0.5f);
+    VectorClones::limitWidth(before);
+}
+
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
 // to set each beside Normal.
 void BM_CompositeEveryMode4096(benchmark::State& state) {
@@ -229,6 +242,28 @@ void BM_MemcpyThreads4096(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
 
+// The floor of a composite: the same tiles read from both layers and the
+// destination written back, with the words merely added, on the fresh
+// backdrop as the composite cases. What a tile loop costs beyond this is
+// its arithmetic.
+void BM_TileReadTwoWriteOne4096(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    onFreshBackdrop(state, 160, [](Layer& destination, const std::shared_ptr<Layer>& source) {
+        std::vector<std::pair<uint32_t*, const uint32_t*>> pairs;
+        for (const auto& [key, tile] : source->tiles()) {
+            const auto target = destination.getTile(Tile::keyX(key), Tile::keyY(key));
+            pairs.emplace_back(reinterpret_cast<uint32_t*>(target->pixels),
+                               reinterpret_cast<const uint32_t*>(tile->pixels));
+        }
+        Dispatch::apply(pairs.size(), [&](size_t index) {
+            uint32_t* d = pairs[index].first;
+            const uint32_t* s = pairs[index].second;
+            for (int i = 0; i < Tile::kSize * Tile::kSize; ++i)
+                d[i] += s[i];
+        });
+    });
+}
+
 #if defined(QUARVEL_BENCH_PIXMAN)
 // The pixels of a layer of pattern tiles, premultiplied, as one image of
 // 32-bit a8r8g8b8 words in rows.
@@ -246,10 +281,16 @@ std::vector<uint32_t> premultipliedImage(const Layer& layer) {
     return image;
 }
 
-// pixman's OVER of the same source onto the same backdrop at opacity 1, in
-// bands of one tile row, one task per band, as the layer's tiles are.
-void BM_PixmanOver4096(benchmark::State& state) {
+// pixman's OVER of the same source onto the same backdrop at opacity 1 (or
+// through a solid mask of the given alpha on 0 to 65535), in bands of one
+// tile row, one task per band, as the layer's tiles are.
+void pixmanOver(benchmark::State& state, uint16_t maskAlpha) {
     const auto limit = threadLimit(state);
+    pixman_image_t* mask = nullptr;
+    if (maskAlpha != 0xffff) {
+        const pixman_color_t colour = {0, 0, 0, maskAlpha};
+        mask = pixman_image_create_solid_fill(&colour);
+    }
     const std::vector<uint32_t> source = premultipliedImage(*patternLayer(kCompositeSize, 160));
     const std::vector<uint32_t> backdrop = premultipliedImage(*patternLayer(kCompositeSize, 200));
     std::vector<uint32_t> destination(backdrop.size());
@@ -271,7 +312,7 @@ void BM_PixmanOver4096(benchmark::State& state) {
         wakeWorkers();
         state.ResumeTiming();
         Dispatch::apply(size_t(kBands), [&](size_t band) {
-            pixman_image_composite32(PIXMAN_OP_OVER, sources[band], nullptr, destinations[band], 0, 0, 0, 0, 0, 0,
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[band], mask, destinations[band], 0, 0, 0, 0, 0, 0,
                                      kCompositeSize, kBandRows);
         });
         benchmark::DoNotOptimize(destination.data());
@@ -281,8 +322,15 @@ void BM_PixmanOver4096(benchmark::State& state) {
         pixman_image_unref(sources[size_t(band)]);
         pixman_image_unref(destinations[size_t(band)]);
     }
+    if (mask)
+        pixman_image_unref(mask);
     state.SetBytesProcessed(state.iterations() * int64_t(kCompositeSize) * kCompositeSize * 4);
 }
+
+void BM_PixmanOver4096(benchmark::State& state) { pixmanOver(state, 0xffff); }
+
+// Beside Normal at opacity 0.5.
+void BM_PixmanOverHalf4096(benchmark::State& state) { pixmanOver(state, 0x8000); }
 #endif
 
 void BM_CompositeNormal4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Normal); }
@@ -379,6 +427,7 @@ BENCHMARK(BM_CompositeMultiplyOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMill
 BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalfByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)
@@ -392,9 +441,11 @@ BENCHMARK(BM_EraseLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CutToLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskLayer4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TileReadTwoWriteOne4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOverHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();
