@@ -130,6 +130,11 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
     QList<QPoint> points;
     for (int dx = -150; dx <= 150; dx += 6)
         points << centre + QPoint(dx, 0);
+    // The closed editor lay over the canvas: its window must have gone from
+    // under the stroke's first point, or the press lands on it.
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.windowAt(points.front()) == window; }, kTimeoutMs))
+        << "the window at the stroke's start is " << quarvel.windowAt(points.front()).toStdString() << ", not "
+        << window.toStdString();
     quarvel.drag(points);
     ASSERT_TRUE(quarvel.pollUntil(
         [&] { return quarvel.standardError().contains("Run Command: \"Paint Brush Stroke\""); }, kTimeoutMs))

@@ -97,5 +97,5 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
         << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.requestClose(window));
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
-    EXPECT_EQ(quarvel.exitCode(), 0);
+    EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
 }

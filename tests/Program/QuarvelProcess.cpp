@@ -227,30 +227,46 @@ void QuarvelProcess::click(const QPoint& point) const
 
 namespace {
 
-// True when the top-level window the X server shows at the point is a popup.
-bool popupAt(const QPoint& point)
+// The top-level window the X server shows at the point (0 for none), and
+// whether it is a popup (an override-redirect window).
+Window topLevelAt(const QPoint& point, bool* popup = nullptr)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return false;
+        return 0;
     const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     const Window root = DefaultRootWindow(display);
     int x = 0;
     int y = 0;
     Window child = 0;
-    bool popup = false;
+    Window shown = 0;
     if (XTranslateCoordinates(display, root, root, point.x(), point.y(), &x, &y, &child) && child) {
         XWindowAttributes attributes = {};
-        popup = XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable &&
-                attributes.override_redirect;
+        if (XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable) {
+            shown = child;
+            if (popup)
+                *popup = attributes.override_redirect;
+        }
     }
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
-    return popup;
+    return shown;
+}
+
+bool popupAt(const QPoint& point)
+{
+    bool popup = false;
+    return topLevelAt(point, &popup) != 0 && popup;
 }
 
 } // namespace
+
+QString QuarvelProcess::windowAt(const QPoint& point) const
+{
+    const Window shown = topLevelAt(point);
+    return shown ? QString::number(shown) : QString();
+}
 
 bool QuarvelProcess::clickInPopup(const QPoint& point, int timeoutMs)
 {

@@ -82,6 +82,10 @@ public:
     // until the window at the point is a popup (an override-redirect
     // window). False, without a click, when none showed there in time.
     bool clickInPopup(const QPoint& point, int timeoutMs);
+    // The id of the top-level window the X server shows at the point (as
+    // xdotool gives ids); empty when none. A window the program has hidden
+    // can still be there for a while after it left the accessibility tree.
+    QString windowAt(const QPoint& point) const;
     // The colours of one row of the screen from x to x + width - 1, as
     // 0xRRGGBB; empty when the screen cannot be read.
     QList<quint32> screenRow(int x, int y, int width) const;
