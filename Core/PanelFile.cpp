@@ -444,8 +444,12 @@ bool Panel::applyPending(std::string& errors, PendingSave& pending) {
         errors += "Error occurred saving Panel file to disk.\n";
         return false;
     }
-    d->name = pending.name;
-    d->currentFilePath = pending.target;
+    // A save job ends here on its own thread while the interface paints the
+    // panel's name: a field that stays the same is not written again.
+    if (d->name != pending.name)
+        d->name = pending.name;
+    if (d->currentFilePath != pending.target)
+        d->currentFilePath = pending.target;
     d->panelDataSize = pending.panelDataSize;
     d->canvasBlockSize = pending.canvasBlockSize;
     d->stageBlockSize = pending.stageBlockSize;
