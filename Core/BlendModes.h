@@ -348,9 +348,12 @@ QUARVEL_LANE_INLINE WideOf<N> productOf16s(const WideOf<N>& a, const WideOf<N>& 
 #if defined(__SSE2__)
     if constexpr (N == 4) {
         using I16s = short __attribute__((vector_size(16)));
+        using U16s = typename LaneTypes<N>::U16s;
         const auto x = __builtin_bit_cast(I16s, a.v);
         const auto y = __builtin_bit_cast(I16s, b.v);
-        const auto low = __builtin_bit_cast(typename WideOf<N>::U32s, x * y);
+        // The low halves wrap: multiplied as unsigned, where that is defined.
+        const auto low = __builtin_bit_cast(typename WideOf<N>::U32s,
+                                            __builtin_bit_cast(U16s, a.v) * __builtin_bit_cast(U16s, b.v));
         const auto high = __builtin_bit_cast(typename WideOf<N>::U32s,
                                              __builtin_ia32_pmulhuw128(x, y));
         return WideOf<N>(low | (high << 16));
