@@ -146,9 +146,9 @@ void BM_CompositeBehind4096(benchmark::State& state) {
     compositeBench(state, LayerBlendType::Normal, 1.0f, true);
 }
 
-// Normal at opacity 1 on one thread with the tile loops held to each vector
-// width (0 baseline, 1 AVX2, 2 AVX-512) this processor has.
-void BM_CompositeNormalByWidth4096(benchmark::State& state) {
+// Normal on one thread with the tile loops held to each vector width (0
+// baseline, 1 AVX2, 2 AVX-512) this processor has.
+void compositeNormalByWidth(benchmark::State& state, float opacity) {
     const auto width = static_cast<VectorClones::Width>(state.range(0));
     if (width > VectorClones::supportedWidth()) {
         state.SkipWithError("this processor lacks that width");
@@ -156,22 +156,13 @@ void BM_CompositeNormalByWidth4096(benchmark::State& state) {
     }
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
     const VectorClones::Width before = VectorClones::limitWidth(width);
-    compositeBench(state, LayerBlendType::Normal, 1.0f);
+    compositeBench(state, LayerBlendType::Normal, opacity);
     VectorClones::limitWidth(before);
 }
 
-// The same at opacity 0.5.
-void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) {
-    const auto width = static_cast<VectorClones::Width>(state.range(0));
-    if (width > VectorClones::supportedWidth()) {
-        state.SkipWithError("this processor lacks that width");
-        return;
-    }
-    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
-    const VectorClones::Width before = VectorClones::limitWidth(width);
-    compositeBench(state, LayerBlendType::Normal, 0.5f);
-    VectorClones::limitWidth(before);
-}
+void BM_CompositeNormalByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 1.0f); }
+
+void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 0.5f); }
 
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
 // to set each beside Normal.

@@ -238,6 +238,37 @@ std::vector<uint8_t> readWhole(const std::string& path)
     return bytes;
 }
 
+// The files of a saved project (the project file first, then its panels)
+// and where each one's packed blocks are; with keepExpanded each block's
+// expanded bytes stay in expanded, touched once.
+struct FloorFiles {
+    std::vector<std::string> paths;
+    std::vector<std::vector<PackedBlock>> blocks;
+    std::vector<std::vector<std::vector<uint8_t>>> expanded;
+    int64_t bytes = 0;
+};
+
+FloorFiles floorFiles(const fs::path& folder, bool keepExpanded)
+{
+    FloorFiles files;
+    files.paths.push_back(savedProject(folder));
+    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
+        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
+            files.paths.push_back(entry.path().string());
+    files.blocks.resize(files.paths.size());
+    files.expanded.resize(files.paths.size());
+    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
+    for (size_t i = 0; i < files.paths.size(); ++i) {
+        const std::vector<uint8_t> file = readWhole(files.paths[i]);
+        findBlocks(finder, file, -1, files.blocks[i], files.expanded[i]);
+        if (!keepExpanded)
+            files.expanded[i].clear();
+        files.bytes += int64_t(file.size());
+    }
+    libdeflate_free_decompressor(finder);
+    return files;
+}
+
 // The floor of BM_LoadProjectOf200PanelsWithCanvases: the project file and
 // every panel file read whole, one task per file on all cores, and each
 // block in them inflated by libdeflate in one call, nested blocks from their
@@ -245,21 +276,10 @@ std::vector<uint8_t> readWhole(const std::string& path)
 void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
-    const std::string projectPath = savedProject(folder);
-    std::vector<std::string> paths{projectPath};
-    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
-        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
-            paths.push_back(entry.path().string());
-    std::vector<std::vector<PackedBlock>> blocks(paths.size());
-    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
-    int64_t bytes = 0;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        std::vector<std::vector<uint8_t>> expanded;
-        const std::vector<uint8_t> file = readWhole(paths[i]);
-        findBlocks(finder, file, -1, blocks[i], expanded);
-        bytes += int64_t(file.size());
-    }
-    libdeflate_free_decompressor(finder);
+    const FloorFiles files = floorFiles(folder, false);
+    const std::vector<std::string>& paths = files.paths;
+    const std::vector<std::vector<PackedBlock>>& blocks = files.blocks;
+    const int64_t bytes = files.bytes;
     size_t blockCount = 0;
     for (const auto& b : blocks)
         blockCount += b.size();
@@ -297,18 +317,9 @@ void BM_ReadAndInflateOf200PanelFiles(benchmark::State& state)
 void BM_ReadAndInflateOf200PanelFilesKept(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
-    const std::string projectPath = savedProject(folder);
-    std::vector<std::string> paths{projectPath};
-    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
-        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
-            paths.push_back(entry.path().string());
-    std::vector<std::vector<PackedBlock>> blocks(paths.size());
-    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
-    for (size_t i = 0; i < paths.size(); ++i) {
-        std::vector<std::vector<uint8_t>> expanded;
-        findBlocks(finder, readWhole(paths[i]), -1, blocks[i], expanded);
-    }
-    libdeflate_free_decompressor(finder);
+    const FloorFiles files = floorFiles(folder, false);
+    const std::vector<std::string>& paths = files.paths;
+    const std::vector<std::vector<PackedBlock>>& blocks = files.blocks;
     using Expanded = std::unique_ptr<uint8_t, decltype(&std::free)>;
     const double faults = minorFaults();
     for (auto _ : state) {
@@ -337,17 +348,10 @@ void BM_ReadAndInflateOf200PanelFilesKept(benchmark::State& state)
 void BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
-    const std::string projectPath = savedProject(folder);
-    std::vector<std::string> paths{projectPath};
-    for (const auto& entry : fs::directory_iterator(folder / "Panels"))
-        if (entry.is_regular_file() && entry.path().extension() == ".zqn")
-            paths.push_back(entry.path().string());
-    std::vector<std::vector<PackedBlock>> blocks(paths.size());
-    std::vector<std::vector<std::vector<uint8_t>>> kept(paths.size());
-    libdeflate_decompressor* finder = libdeflate_alloc_decompressor();
-    for (size_t i = 0; i < paths.size(); ++i)
-        findBlocks(finder, readWhole(paths[i]), -1, blocks[i], kept[i]);
-    libdeflate_free_decompressor(finder);
+    FloorFiles files = floorFiles(folder, true);
+    const std::vector<std::string>& paths = files.paths;
+    const std::vector<std::vector<PackedBlock>>& blocks = files.blocks;
+    std::vector<std::vector<std::vector<uint8_t>>>& kept = files.expanded;
     const double faults = minorFaults();
     for (auto _ : state) {
         Dispatch::apply(paths.size(), [&](size_t i) {
