@@ -461,7 +461,13 @@ void QOpenProjectProgressBarThread::exec()
     m_workspace->mainThreadSemaphore.acquire();
     threadSanitizerRelease(&m_workspace->mainThreadSemaphore);
     QMetaObject::invokeMethod(
-        m_workspace, [&]() { m_workspace->openProjectSlot(project, errors, ok); }, Qt::BlockingQueuedConnection);
+        m_workspace,
+        [&]() {
+            // Taken over before the slot's arguments are read.
+            threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
+            m_workspace->openProjectSlot(project, errors, ok);
+        },
+        Qt::BlockingQueuedConnection);
     m_workspace->mainThreadSemaphore.acquire();
     threadSanitizerAcquire(&m_workspace->mainThreadSemaphore);
     m_workspace->mainThreadSemaphore.release();
