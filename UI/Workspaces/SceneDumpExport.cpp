@@ -113,27 +113,27 @@ bool exportStage(const Stage& stage, const std::string& path, std::string& error
     for (const auto& [uuid, material] : stage.stageMaterials()) {
         if (!material || uuid == SceneDump::kDefaultDecalMaterialUuid)
             continue;
-        Any spec(Any::TABLE, "UniversalMaterial::Specification");
-        spec.set("lambertian", AnyTableReader::toAny(material->diffuseColor()));
-        spec.set("specularAmount", Any(double(material->specularAmount())));
-        spec.set("specularRoughness", Any(double(material->specularRoughness())));
-        spec.set("specularSharpness", Any(double(material->specularSharpness())));
-        spec.set("reflectionAmount", Any(double(material->reflectAmount())));
-        spec.set("normalAmount", Any(double(material->normalAmount())));
+        Any record(Any::TABLE, "UniversalMaterial::Specification");
+        record.set("lambertian", AnyTableReader::toAny(material->diffuseColor()));
+        record.set("specularAmount", Any(double(material->specularAmount())));
+        record.set("specularRoughness", Any(double(material->specularRoughness())));
+        record.set("specularSharpness", Any(double(material->specularSharpness())));
+        record.set("reflectionAmount", Any(double(material->reflectAmount())));
+        record.set("normalAmount", Any(double(material->normalAmount())));
         const std::string diffuse =
             copyTexture(material->diffuseLibrary(), material->diffuseFilename(), dataFolder, textures);
         if (!diffuse.empty())
-            spec.set("lambertianFilename", Any(diffuse));
+            record.set("lambertianFilename", Any(diffuse));
         const std::string glossy =
             copyTexture(material->specularLibrary(), material->specularFilename(), dataFolder, textures);
         if (!glossy.empty())
-            spec.set("glossyFilename", Any(glossy));
+            record.set("glossyFilename", Any(glossy));
         const std::string normal =
             copyTexture(material->normalLibrary(), material->normalFilename(), dataFolder, textures);
         if (!normal.empty())
-            spec.set("normalMapFilename", Any(normal));
+            record.set("normalMapFilename", Any(normal));
         const std::string file = uniqueFileName(material->label(), ".lbu", taken);
-        ok = writeText(dataFolder + "/" + file, spec.unparse() + "\n", errors) && ok;
+        ok = writeText(dataFolder + "/" + file, record.unparse() + "\n", errors) && ok;
         materials.set(material->label(), Any(file));
         materialNames[uuid] = material->label();
     }
@@ -152,9 +152,9 @@ bool exportStage(const Stage& stage, const std::string& path, std::string& error
                 uniqueFileName(geometry && !geometry->name().empty() ? geometry->name() : model->label(), ".obj", taken);
             if (geometry)
                 ok = writeText(dataFolder + "/" + file, objText(*geometry), errors) && ok;
-            Any spec(Any::TABLE, "ArticulatedModel::Specification");
-            spec.set("filename", Any(file));
-            value.set("modelSpec", spec);
+            Any modelRecord(Any::TABLE, "ArticulatedModel::Specification");
+            modelRecord.set("filename", Any(file));
+            value.set("modelSpec", modelRecord);
             Any meshes(Any::TABLE, "");
             const auto found = materialNames.find(model->material);
             if (found != materialNames.end())
