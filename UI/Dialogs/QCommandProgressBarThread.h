@@ -20,7 +20,10 @@ public:
     void exec() override;
 
 signals:
-    void commandMainThread(std::shared_ptr<Command> command, const QCommandProgressBarThreadRunMode mode,
+    // By reference: the blocking request hands the GUI thread pointers to
+    // the job's own members, set before the job started, not to copies made
+    // on the job's stack as it asks.
+    void commandMainThread(const std::shared_ptr<Command>& command, const QCommandProgressBarThreadRunMode& mode,
                            ProgressIndicator* progress);
 
 private:

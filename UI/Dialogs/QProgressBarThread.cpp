@@ -8,6 +8,8 @@
 
 void QProgressBarThread::run() {
     threadSanitizerAcquire(this);
+    // Owners keep jobs on their stack and reuse it once wait() has returned.
+    threadSanitizerReleaseAtQThreadEnd(this);
     exec();
     // The owner reads the results after wait().
     threadSanitizerRelease(this);

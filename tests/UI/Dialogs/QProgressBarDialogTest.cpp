@@ -206,6 +206,22 @@ TEST(QProgressBarDialogTest, SheetCannotCloseBeforeItsJobEnds) {
     EXPECT_FALSE(workspace.jobLock.isLocked());
 }
 
+// Owners keep a job on their stack and make the next one in the same place
+// once its sheet has ended it: the thread of each must be done with it first
+// (the race checker sees Qt's thread end read the job after run()).
+TEST(QProgressBarDialogTest, JobsMadeOneAfterAnotherInOnePlaceEachEndFirst) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    const auto runJob = [&window](int value) {
+        FakeJob job([value](FakeJob& self) { self.setValue(value); });
+        QProgressBarDialog dialog(&window, &job, QStringLiteral("Working..."));
+        dialog.exec();
+        return job.value();
+    };
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(runJob(i), i);
+}
+
 TEST(QProgressBarDialogTest, AutoSaveStaysPausedWhileAJobRuns) {
     QWorkspaceWindow window;
     TestWorkspaceWidget workspace(&window);
