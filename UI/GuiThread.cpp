@@ -1,9 +1,13 @@
 #include "GuiThread.h"
 
+#include "UI/ThreadSanitizerHints.h"
+
 #include <QCoreApplication>
+#include <QMetaObject>
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -13,8 +17,46 @@ std::atomic<std::thread::id> guiThread;
 // once when this library is loaded after it.
 void recordGuiThread() { guiThread.store(std::this_thread::get_id()); }
 
+// The one address every queued call is handed over by.
+char queuedCallHandOver;
+
+// The functor Qt's queued call holds. Being moved into the call is the last
+// thing the sending thread writes of it, so each move ends with a release;
+// the receiving thread takes over before it reads the work, and before it
+// destroys a call that never ran.
+class QueuedCall {
+public:
+    explicit QueuedCall(std::function<void()>* work) : m_work(work) {}
+    QueuedCall(QueuedCall&& other) noexcept : m_work(std::exchange(other.m_work, nullptr)) {
+        threadSanitizerRelease(&queuedCallHandOver);
+    }
+    QueuedCall(const QueuedCall&) = delete;
+    QueuedCall& operator=(const QueuedCall&) = delete;
+    QueuedCall& operator=(QueuedCall&&) = delete;
+    ~QueuedCall() {
+        threadSanitizerAcquire(&queuedCallHandOver);
+        delete m_work;
+    }
+
+    void operator()() {
+        threadSanitizerAcquire(&queuedCallHandOver);
+        if (m_work && *m_work)
+            (*m_work)();
+    }
+
+private:
+    std::function<void()>* m_work;
+};
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(recordGuiThread)
 
 bool onGuiThread() { return std::this_thread::get_id() == guiThread.load(); }
+
+void postToThreadOf(QObject* context, std::function<void()> work) {
+    if (!context)
+        return;
+    QMetaObject::invokeMethod(context, QueuedCall(new std::function<void()>(std::move(work))),
+                              Qt::QueuedConnection);
+}

@@ -17,6 +17,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/ThreadPool.h"
 #include "Core/Track.h"
+#include "UI/GuiThread.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QPanelScrollAreaBase.h"
@@ -727,21 +728,21 @@ long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& k
             std::lock_guard<std::mutex> guard(*lock);
             data->loadClip();
         }
-        QMetaObject::invokeMethod(
-            view.data(),
-            [data, view, path, this] {
-                if (!view)
-                    return;
-                const bool readable = !data->isFailed() && data->duration() > 0;
-                m_audioDurations[path] = readable ? data->duration() : -1;
-                Project* project = openProject();
-                if (readable && project && !project->clipData(path)) {
-                    std::shared_ptr<ClipData> opened = data;
-                    project->addClipData(opened);
-                    g_customApplication->asyncBufferClipData(opened);
-                }
-            },
-            Qt::QueuedConnection);
+        // By way of the application object, which outlives the view: the
+        // view may go while the media opens, and only the interface thread
+        // may ask whether it has.
+        postToThreadOf(g_customApplication, [data, view, path, this] {
+            if (!view)
+                return;
+            const bool readable = !data->isFailed() && data->duration() > 0;
+            m_audioDurations[path] = readable ? data->duration() : -1;
+            Project* project = openProject();
+            if (readable && project && !project->clipData(path)) {
+                std::shared_ptr<ClipData> opened = data;
+                project->addClipData(opened);
+                g_customApplication->asyncBufferClipData(opened);
+            }
+        });
     });
     return 0;
 }

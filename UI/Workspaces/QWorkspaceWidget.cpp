@@ -65,7 +65,7 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     m_timeLinePlayback = std::make_shared<TimeLinePlayback>();
     // The clock runs on its own thread; the views follow on this one.
     m_timeLinePlayback->setFrameListener([this](int frame) {
-        QMetaObject::invokeMethod(this, [this, frame]() { playbackFrameMoved(frame); }, Qt::QueuedConnection);
+        postToThreadOf(this, [this, frame]() { playbackFrameMoved(frame); });
     });
     setAcceptDrops(true);
     updateWindowTitle();
