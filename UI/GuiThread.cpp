@@ -17,29 +17,27 @@ std::atomic<std::thread::id> guiThread;
 // once when this library is loaded after it.
 void recordGuiThread() { guiThread.store(std::this_thread::get_id()); }
 
-// The one address every queued call is handed over by.
-char queuedCallHandOver;
-
 // The functor Qt's queued call holds. Being moved into the call is the last
-// thing the sending thread writes of it, so each move ends with a release;
-// the receiving thread takes over before it reads the work, and before it
-// destroys a call that never ran.
+// thing the sending thread writes of it, so each move ends with a release
+// at the new place; the receiving thread takes over at the place the call
+// holds it before it reads the work, and before it destroys a call that
+// never ran.
 class QueuedCall {
 public:
     explicit QueuedCall(std::function<void()>* work) : m_work(work) {}
     QueuedCall(QueuedCall&& other) noexcept : m_work(std::exchange(other.m_work, nullptr)) {
-        threadSanitizerRelease(&queuedCallHandOver);
+        threadSanitizerRelease(this);
     }
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
     ~QueuedCall() {
-        threadSanitizerAcquire(&queuedCallHandOver);
+        threadSanitizerAcquire(this);
         delete m_work;
     }
 
     void operator()() {
-        threadSanitizerAcquire(&queuedCallHandOver);
+        threadSanitizerAcquire(this);
         if (m_work && *m_work)
             (*m_work)();
     }
