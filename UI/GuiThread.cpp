@@ -24,26 +24,22 @@ void recordGuiThread() { guiThread.store(std::this_thread::get_id()); }
 // never ran.
 class QueuedCall {
 public:
-    explicit QueuedCall(std::function<void()>* work) : m_work(work) {}
-    QueuedCall(QueuedCall&& other) noexcept : m_work(std::exchange(other.m_work, nullptr)) {
-        threadSanitizerRelease(this);
-    }
+    explicit QueuedCall(std::function<void()> work) : m_work(std::move(work)) {}
+    QueuedCall(QueuedCall&& other) noexcept : m_work(std::move(other.m_work)) { threadSanitizerRelease(this); }
     QueuedCall(const QueuedCall&) = delete;
     QueuedCall& operator=(const QueuedCall&) = delete;
     QueuedCall& operator=(QueuedCall&&) = delete;
-    ~QueuedCall() {
-        threadSanitizerAcquire(this);
-        delete m_work;
-    }
+    // The work itself is destroyed after this body, once taken over.
+    ~QueuedCall() { threadSanitizerAcquire(this); }
 
     void operator()() {
         threadSanitizerAcquire(this);
-        if (m_work && *m_work)
-            (*m_work)();
+        if (m_work)
+            m_work();
     }
 
 private:
-    std::function<void()>* m_work;
+    std::function<void()> m_work;
 };
 
 } // namespace
@@ -55,6 +51,5 @@ bool onGuiThread() { return std::this_thread::get_id() == guiThread.load(); }
 void postToThreadOf(QObject* context, std::function<void()> work) {
     if (!context)
         return;
-    QMetaObject::invokeMethod(context, QueuedCall(new std::function<void()>(std::move(work))),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, QueuedCall(std::move(work)), Qt::QueuedConnection);
 }

@@ -8,11 +8,10 @@
 
 void QProgressBarThread::run() {
     threadSanitizerAcquire(this);
-    // Owners keep jobs on their stack and reuse it once wait() has returned.
+    // The owner reads the results after wait(), and may then reuse the job's
+    // memory (owners keep jobs on their stack).
     threadSanitizerReleaseAtQThreadEnd(this);
     exec();
-    // The owner reads the results after wait().
-    threadSanitizerRelease(this);
 }
 
 void QProgressBarThread::setText(const std::string& text) {

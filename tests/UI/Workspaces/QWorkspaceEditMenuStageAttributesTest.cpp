@@ -31,7 +31,7 @@
 
 namespace {
 
-class QWorkspaceEditMenuCopySpecialTest : public ::testing::Test, protected menutest::MenuFixture {
+class QWorkspaceEditMenuStageAttributesTest : public ::testing::Test, protected menutest::MenuFixture {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->clear();
@@ -80,7 +80,7 @@ std::vector<std::string> keys(const StageAttributesRecord::Contents& contents) {
 
 } // namespace
 
-TEST_F(QWorkspaceEditMenuCopySpecialTest, EachKindWritesItsCountedRecordThatAppliesToAnotherEntry) {
+TEST_F(QWorkspaceEditMenuStageAttributesTest, EachKindWritesItsCountedRecordThatAppliesToAnotherEntry) {
     const G3D::Vector3 moved(4, 5, 6);
     auto plain = add<StageEntryModel>("Plain");
     auto painted = add<StageEntryModel>("Painted");
@@ -186,7 +186,7 @@ TEST_F(QWorkspaceEditMenuCopySpecialTest, EachKindWritesItsCountedRecordThatAppl
     }
 }
 
-TEST_F(QWorkspaceEditMenuCopySpecialTest, WithNothingSelectedTheSubMenuShowsNoneAndTheClipboardStays) {
+TEST_F(QWorkspaceEditMenuStageAttributesTest, WithNothingSelectedTheSubMenuShowsNoneAndTheClipboardStays) {
     QGuiApplication::clipboard()->setText("keep");
     stage->stageEntriesSelected().clear();
     menu()->updateMenuShow();
