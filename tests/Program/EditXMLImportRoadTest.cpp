@@ -77,24 +77,21 @@ class EditXMLImportRoad {
 public:
     EditXMLImportRoad(QuarvelProcess& quarvel, AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
 
-    // File > Import > entry; true once the entry was clicked.
+    // File > Import > entry, each clicked once; true once the entry was clicked.
     bool openImport(const QString& entry) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const QRect file = waitForWidget(m_quarvel, m_widgets, named("menu item", "File"));
-            if (file.isEmpty())
-                return false;
-            m_quarvel.click(file.center());
-            const QRect import = waitForWidget(m_quarvel, m_widgets, named("menu item", "Import"), 8000);
-            if (import.isEmpty())
-                continue;
-            m_quarvel.click(import.center());
-            const QRect item = waitForWidget(m_quarvel, m_widgets, named("menu item", entry), 8000);
-            if (item.isEmpty())
-                continue;
-            m_quarvel.click(item.center());
-            return true;
-        }
-        return false;
+        const QRect file = waitForWidget(m_quarvel, m_widgets, named("menu item", "File"));
+        if (file.isEmpty())
+            return false;
+        m_quarvel.click(file.center());
+        const QRect import = waitForWidget(m_quarvel, m_widgets, named("menu item", "Import"));
+        if (import.isEmpty())
+            return false;
+        m_quarvel.click(import.center());
+        const QRect item = waitForWidget(m_quarvel, m_widgets, named("menu item", entry));
+        if (item.isEmpty())
+            return false;
+        m_quarvel.click(item.center());
+        return true;
     }
 
     // Types the path into the file dialog the import opens.

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QRegularExpression>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +14,22 @@
 namespace {
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// xdotool matches names with POSIX extended expressions, where an escaped
+// character that is not special has no defined meaning (GNU takes \' for the
+// end of the text): only the special characters are escaped.
+QString extendedRegexLiteral(const QString& text)
+{
+    static const QString special = QStringLiteral("\\.[](){}*+?^$|");
+    QString pattern;
+    pattern.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (special.contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern;
+}
 
 // A tool that has not finished by then is stuck, not slow: even on a loaded
 // machine xdotool answers within seconds. Killing one sooner could cut a key
@@ -110,7 +125,7 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const
     // --all: every condition must hold (xdotool ORs them by default).
     QStringList arguments{"search", "--all", "--onlyvisible", "--pid", QString::number(pid())};
     if (!name.isEmpty())
-        arguments << "--name" << QRegularExpression::escape(name);
+        arguments << "--name" << extendedRegexLiteral(name);
     else
         arguments << "--name" << ".";
     return runTool("xdotool", arguments).split('\n', Qt::SkipEmptyParts);
@@ -163,10 +178,9 @@ void QuarvelProcess::reportEnd()
 
 bool QuarvelProcess::dismissIntroduction()
 {
-    // Not the whole title: an escaped quote is an anchor to xdotool's regex.
     // Escape is pressed once in each introduction window; one still showing
     // after that keeps the search from matching until it closes.
-    const QStringList windows = visibleWindows("Welcome to ");
+    const QStringList windows = visibleWindows("Welcome to 'Quarvel'");
     for (const QString& window : windows) {
         if (m_dismissed.contains(window))
             continue;

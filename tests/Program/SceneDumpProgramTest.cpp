@@ -22,27 +22,25 @@ std::function<bool(const AccessibleWidget&)> menuItem(const QString& name) {
     return [name](const AccessibleWidget& w) { return w.role == "menu item" && w.name == name; };
 }
 
-// File > (Import >) entry by the mouse; true once the entry was clicked.
+// File > (Import >) entry by the mouse, each clicked once; true once the
+// entry was clicked.
 bool chooseFileEntry(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& submenu,
                      const QString& entry) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const AccessibleWidget file = StageProgram::waitFor(quarvel, widgets, menuItem("File"), kTimeoutMs);
-        if (file.extents.isEmpty())
+    const AccessibleWidget file = StageProgram::waitFor(quarvel, widgets, menuItem("File"), kTimeoutMs);
+    if (file.extents.isEmpty())
+        return false;
+    quarvel.click(file.extents.center());
+    if (!submenu.isEmpty()) {
+        const AccessibleWidget sub = StageProgram::waitFor(quarvel, widgets, menuItem(submenu), kTimeoutMs);
+        if (sub.extents.isEmpty())
             return false;
-        quarvel.click(file.extents.center());
-        if (!submenu.isEmpty()) {
-            const AccessibleWidget sub = StageProgram::waitFor(quarvel, widgets, menuItem(submenu), 8000);
-            if (sub.extents.isEmpty())
-                continue;
-            quarvel.click(sub.extents.center());
-        }
-        const AccessibleWidget item = StageProgram::waitFor(quarvel, widgets, menuItem(entry), 8000);
-        if (item.extents.isEmpty())
-            continue;
-        quarvel.click(item.extents.center());
-        return true;
+        quarvel.click(sub.extents.center());
     }
-    return false;
+    const AccessibleWidget item = StageProgram::waitFor(quarvel, widgets, menuItem(entry), kTimeoutMs);
+    if (item.extents.isEmpty())
+        return false;
+    quarvel.click(item.extents.center());
+    return true;
 }
 
 bool typeIntoDialog(QuarvelProcess& quarvel, const QString& title, const QString& path) {
