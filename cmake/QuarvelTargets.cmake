@@ -85,9 +85,13 @@ endfunction()
 # quarvel_tests(<target> DIRS <tests folder>... LINK <lib>...)
 # QT_MAIN: the executable brings its own main (one QApplication for all tests).
 # ENV: extra environment for every test of the executable.
-# LOCK: a CTest resource lock every test of the executable holds.
+# PER_TEST: CTest runs every test in a process of its own (the program tests,
+# each of which starts the program); otherwise each GoogleTest suite runs in
+# one process, which spares a process start, an application object and a
+# settings file per test.
+# SUITE_LOCKS "Suite=lock": the suites that take a CTest resource lock.
 function(quarvel_tests target)
-  cmake_parse_arguments(QT "QT_MAIN" "LOCK" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
+  cmake_parse_arguments(QT "QT_MAIN;PER_TEST" "" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QT_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -126,40 +130,57 @@ function(quarvel_tests target)
     list(APPEND test_env
       "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 die_after_fork=0")
   endif()
-  # A property without a value would take the next property's name as its
-  # value, so each is added only when it has one.
-  set(properties TIMEOUT 300)
+  if(QT_PER_TEST)
+    # A property without a value would take the next property's name as its
+    # value, so each is added only when it has one. The program tests take
+    # longest: they start first, so on a machine of few cores they overlap
+    # the rest of the suite instead of trailing it.
+    set(properties TIMEOUT 300 COST 1000)
+    if(test_env)
+      list(APPEND properties ENVIRONMENT "${test_env}")
+    endif()
+    # Listing the tests makes the application object, whose settings file is
+    # synced to disk: on a machine busy with a parallel build that alone has
+    # taken over a minute, which failed the build.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
+    return()
+  endif()
+  # The suites are listed once the executable is linked; CTest reads the
+  # list through a file of its own and adds one test a suite, named after it.
+  set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env ${test_env} ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${target}>
+      -D OUTPUT=${suites_file} -P ${CMAKE_SOURCE_DIR}/cmake/QuarvelListSuites.cmake
+    VERBATIM)
+  set(locks "")
+  foreach(entry IN LISTS QT_SUITE_LOCKS)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 suite)
+    list(GET pair 1 lock)
+    string(APPEND locks "    if(suite STREQUAL \"${suite}\")\n"
+                        "      set_tests_properties(\"\${suite}\" PROPERTIES RESOURCE_LOCK ${lock})\n"
+                        "    endif()\n")
+  endforeach()
+  # A suite's cost is its number of tests, so the long ones start first. The
+  # timeout is for a whole suite.
+  set(environment "")
   if(test_env)
-    list(APPEND properties ENVIRONMENT "${test_env}")
+    set(environment "ENVIRONMENT \"${test_env}\"")
   endif()
-  # Tests holding the same lock never run at the same time (the program
-  # tests' windows share the one virtual display and its keyboard focus).
-  # They run one after another, so they start first: on a machine of few
-  # cores the chain then overlaps the rest of the suite instead of trailing it.
-  if(QT_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${QT_LOCK} COST 1000)
-  endif()
-  # Listing the tests makes the application object, whose settings file is
-  # synced to disk: on a machine busy with a parallel build that alone has
-  # taken over a minute, which failed the build.
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
-  # SUITE_LOCKS "Suite=lock": the tests of one suite take a lock. The names
-  # are known only once discovered, so the locks are set by a file CTest
-  # reads after the discovered list.
-  if(QT_SUITE_LOCKS)
-    set(script "")
-    foreach(entry IN LISTS QT_SUITE_LOCKS)
-      string(REPLACE "=" ";" pair "${entry}")
-      list(GET pair 0 suite)
-      list(GET pair 1 lock)
-      string(APPEND script "foreach(test IN LISTS ${target}_TESTS)\n"
-                           "  if(test MATCHES \"^${suite}\\\\.\")\n"
-                           "    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK ${lock})\n"
-                           "  endif()\n"
-                           "endforeach()\n")
-    endforeach()
-    set(locks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suite_locks.cmake")
-    file(WRITE "${locks_file}" "${script}")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${locks_file}")
-  endif()
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"if(EXISTS \"${suites_file}\")
+  file(STRINGS \"${suites_file}\" entries)
+  foreach(entry IN LISTS entries)
+    string(REPLACE \" \" \";\" fields \"\${entry}\")
+    list(GET fields 0 suite)
+    list(GET fields 1 count)
+    add_test(\"\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
+    set_tests_properties(\"\${suite}\" PROPERTIES TIMEOUT 1200 COST \${count} ${environment})
+${locks}  endforeach()
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
