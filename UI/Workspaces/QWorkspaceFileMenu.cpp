@@ -9,6 +9,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/SceneDumpExport.h"
 #include "UI/Workspaces/SceneDumpImport.h"
 #include "App/App/FileAccessUtils.h"
@@ -181,6 +182,17 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     addSeparator();
     m_runPythonScript = addAction(tr("Run Python Script..."));
     connect(m_runPythonScript, &QAction::triggered, this, &QWorkspaceFileMenu::setRunPythonScriptAction);
+
+    // A Linux program's File menu ends with Quit. It closes the main window,
+    // which asks about unsaved work exactly as the window's own close does.
+    addSeparator();
+    m_quit = addAction(tr("Quit"));
+    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setMenuRole(QAction::QuitRole);
+    connect(m_quit, &QAction::triggered, this, [] {
+        if (g_customApplication && g_customApplication->workspaceWindow())
+            g_customApplication->workspaceWindow()->close();
+    });
 
     rebuildOpenRecent();
 }

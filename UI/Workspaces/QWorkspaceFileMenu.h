@@ -31,6 +31,7 @@ public:
     QAction* saveProjectAction() const { return m_saveProject; }
     QAction* savePanelAction() const { return m_savePanel; }
     QAction* runPythonScriptAction() const { return m_runPythonScript; }
+    QAction* quitAction() const { return m_quit; }
     QAction* importProjectPanelsAction() const { return m_importProjectPanels; }
     QAction* importPanelsAction() const { return m_importPanels; }
     QAction* importImagesAsPanelsAction() const { return m_importImagesAsPanels; }
@@ -106,6 +107,7 @@ private:
     QAction* m_importXMLAudio = nullptr;
     QAction* m_importXMLTiming = nullptr;
     QAction* m_runPythonScript = nullptr;
+    QAction* m_quit = nullptr;
     QAction* m_importLumbrelScene = nullptr;
     QAction* m_exportLumbrelScene = nullptr;
     QAction* m_importProjectPanels = nullptr;

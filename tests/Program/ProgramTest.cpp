@@ -140,6 +140,41 @@ TEST(ProgramTest, CloseAskedWhileTheProjectOpensEndsTheProgramOnceItIsOpen)
         << "the project opened before the program ended";
 }
 
+// File > Quit's key with a panel changed asks about the change as closing the
+// window does; Cancel keeps the program, Save saves and ends it.
+TEST(ProgramTest, QuitAsksAboutUnsavedWorkAsClosingTheWindowDoes)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Documents/Quit", "Quit");
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Quit.zqz", kRunTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto log = [&] { return quarvel.standardError(); };
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kRunTimeoutMs))
+        << log().toStdString();
+
+    quarvel.pressKey(window, "ctrl+n");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("Run Command: \"New Panel\""); }, kRunTimeoutMs))
+        << log().toStdString();
+    quarvel.pressKey(window, "ctrl+q");
+    QString question = quarvel.waitForWindow("Save changes", kRunTimeoutMs);
+    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    quarvel.pressKey(question, "Escape");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("Save changes").isEmpty(); }, kRunTimeoutMs));
+    EXPECT_TRUE(quarvel.running()) << "Cancel ended the program";
+
+    quarvel.pressKey(window, "ctrl+q");
+    question = quarvel.waitForWindow("Save changes", kRunTimeoutMs);
+    ASSERT_FALSE(question.isEmpty()) << log().toStdString();
+    // Save is the question's default button.
+    quarvel.pressKey(question, "Return");
+    ASSERT_TRUE(quarvel.waitForExit(kRunTimeoutMs)) << log().toStdString();
+    EXPECT_EQ(quarvel.exitCode(), 0);
+    EXPECT_EQ(QDir(quarvel.home() + "/Documents/Quit/Panels").entryList({"*.zqn"}, QDir::Files).size(), 2)
+        << "the new panel was saved";
+}
+
 // Mesa reports the versions it is told to; each row is a driver the canvas
 // cannot use. The box is answered from outside, and no other window opens.
 TEST(ProgramTest, OldOpenGLShowsTheCriticalMessageAndOpensNoWindow)
