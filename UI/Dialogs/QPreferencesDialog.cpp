@@ -18,6 +18,7 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -72,7 +73,12 @@ QPreferencesDialog::QPreferencesDialog(QWidget* parent)
     m_ui->setupUi(this);
     Ui_PreferencesDialog& ui = *m_ui;
     ui.generalTabletDriverSupportComboBox->clear();
-    ui.generalTabletDriverSupportComboBox->addItems({tr("None"), tr("Cocoa Events (Default)")});
+    // The pen's events come through Qt from the window system the program
+    // runs on: the row names it.
+    const QString windowSystem =
+        QGuiApplication::platformName() == QLatin1String("wayland") ? tr("Wayland") : tr("X11");
+    ui.generalTabletDriverSupportComboBox->addItems(
+        {tr("None"), tr("%1 Tablet Events through Qt (Default)").arg(windowSystem)});
 
     ui.tabletDriverSupportModeWidget->hide();
     ui.generalTabletDriverSampleBufferingWidget->hide();

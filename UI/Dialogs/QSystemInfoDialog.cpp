@@ -5,7 +5,6 @@
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/MacQtUtils.h"
 #include "UI/QCustomApplication.h"
-#include "UI/QVersionCheck.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,10 +13,15 @@
 #include <QOpenGLFunctions>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
+
+QString operatingSystemDescription() {
+    return QSysInfo::prettyProductName() + QStringLiteral(", kernel ") + QSysInfo::kernelVersion();
+}
 
 namespace {
 
@@ -117,7 +121,7 @@ void QSystemInfoDialog::generateText(std::ostream& out, const GLInfo& gl, const 
     out << "  Qt Compiled Version: " << QT_VERSION_STR << "\n";
     out << "  Qt Runtime Version: " << qVersion() << "\n";
     out << "\n";
-    out << "  Operating System: " << QVersionCheck::getOSVersion().toStdString() << "\n";
+    out << "  Operating System: " << operatingSystemDescription().toStdString() << "\n";
     out << "\n";
     out << "  CPU: \n";
     out << "    Speed MHz: " << system.cpuSpeedMHz() << "\n";

@@ -14,6 +14,10 @@
 
 class Ui_SystemInfoDialog;
 
+// The distribution's name and the kernel's version, as the report shows
+// them ("Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64").
+QString operatingSystemDescription();
+
 class QSystemInfoDialog : public QDialog {
     Q_OBJECT
 public:

@@ -58,7 +58,7 @@ std::vector<DefaultCase> defaultCases()
         {"pythonCustomPythonPath", [](const P& p) { return Value(p.pythonCustomPythonPath()); }, std::string()},
         {"pythonLoadBonusTools", [](const P& p) { return Value(p.pythonLoadBonusTools()); }, true},
         {"dazLibraryDirectory", [](const P& p) { return Value(p.dazLibraryDirectory()); },
-         std::string("/Users/Shared/My DAZ 3D Library/")},
+         MacUtils::getDocumentsPath() + "/My DAZ 3D Library/"},
         {"viewAssetLibrariesGroupedSettings", [](const P& p) { return Value(p.viewAssetLibrariesGroupedSettings()); },
          true},
         {"autoRenamingActive", [](const P& p) { return Value(p.autoRenamingActive()); }, false},

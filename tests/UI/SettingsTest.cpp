@@ -169,7 +169,7 @@ TEST_F(SettingsTest, EveryPreferenceKeyIsStoredWithItsDefault) {
         {"Preferences/Assets/assetsObjUnitScale", 1.0},
         {"Preferences/Assets/assets3dsUnitScale", 1.0},
         {"Preferences/Assets/assetsMergeGeometry", false},
-        {"Preferences/Assets/dazLibraryDirectory", QStringLiteral("/Users/Shared/My DAZ 3D Library/")},
+        {"Preferences/Assets/dazLibraryDirectory", QString::fromStdString(MacUtils::getDocumentsPath() + "/My DAZ 3D Library/")},
         {"Preferences/Files/autoSaveSeconds", 0},
         {"Preferences/Files/validateSavedFiles", false},
         {"Preferences/Files/autoSaveOnPanelChange", false},

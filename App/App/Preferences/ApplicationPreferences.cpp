@@ -34,7 +34,8 @@ void ApplicationPreferences::reset()
     m_pythonInitScript.clear();
     m_pythonCustomPythonPath.clear();
     m_pythonLoadBonusTools = true;
-    m_dazLibraryDirectory = "/Users/Shared/My DAZ 3D Library/";
+    // DAZ's own installer keeps its library in the user's documents here.
+    m_dazLibraryDirectory = MacUtils::getDocumentsPath() + "/My DAZ 3D Library/";
     m_viewAssetLibrariesGroupedSettings = true;
     m_autoRenamingActive = false;
     m_autoRenamingPanels = true;

@@ -5,7 +5,6 @@
 
 #include "Base/System.h"
 #include "UI/MacQtUtils.h"
-#include "UI/QVersionCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +76,7 @@ TEST(QSystemInfoDialogTest, ReportHasEveryLineWithItsExactLabel) {
                                  "\n"
                                  "\n"
                                  "  Operating System: " +
-                                 QVersionCheck::getOSVersion().toStdString() +
+                                 operatingSystemDescription().toStdString() +
                                  "\n"
                                  "\n"
                                  "  CPU: \n"
