@@ -3,6 +3,9 @@
 #include "Base/MacUtils.h"
 #include "Core/Log.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,11 +36,34 @@ bool MacQtUtils::isMousePressedLeft() {
 }
 
 void MacQtUtils::highlightInFinder(const std::string& path) {
+    highlightInFileManager(path, QDBusConnection::sessionBus());
+}
+
+void MacQtUtils::highlightInFileManager(const std::string& path, const QDBusConnection& bus) {
     logStream() << "MacQtUtils::highlightInFinder: \"" << path << "\"\n";
-    // The desktop's file browser opens the folder; selecting the item in it
-    // has no portable request.
-    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    const QFileInfo item(QString::fromStdString(path));
+    const QUrl folder = QUrl::fromLocalFile(item.absolutePath());
+    // The freedesktop file manager interface opens the folder with the item
+    // selected; without a file manager that offers it, the folder opens.
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{QString::fromLatin1(QUrl::fromLocalFile(item.absoluteFilePath()).toEncoded())} << QString();
+    // Asynchronous: a file manager that is slow to start never holds the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* done) {
+        if (done->isError()) {
+            logStream() << "MacQtUtils::highlightInFinder: no file manager showed the item ("
+                        << done->error().message().toStdString() << "): opening its folder\n";
+            QDesktopServices::openUrl(folder);
+        }
+        done->deleteLater();
+    });
 }
 
 bool MacQtUtils::cursorHiDpiScale() {

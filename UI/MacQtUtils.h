@@ -10,6 +10,7 @@
 
 #include <string>
 
+class QDBusConnection;
 class QWidget;
 
 class MacQtUtils {
@@ -30,8 +31,11 @@ public:
     static int buildNumber();
     // Whether the left mouse button is down right now.
     static bool isMousePressedLeft();
-    // Opens the enclosing folder in the desktop's file browser.
+    // Asks the desktop's file manager, on the session bus, to show the item
+    // selected in its folder; opens the folder when none answers.
     static void highlightInFinder(const std::string& path);
+    // The same request on the given bus.
+    static void highlightInFileManager(const std::string& path, const QDBusConnection& bus);
     // True when any screen's pixel ratio is above 1.01; each is logged.
     static bool cursorHiDpiScale();
     // The style's highlight colour (red, green and blue; alpha untouched);

@@ -73,8 +73,8 @@ QAssetsPaletteWidget::QAssetsPaletteWidget(QWidget* parent)
     m_ui->setupUi(this);
     setEnabled(false);
 
-    m_ui->showInFinderToolButton->setText(QStringLiteral("Show in Finder"));
-    m_ui->showInFinderToolButton->setFixedWidth(100);
+    m_ui->showInFinderToolButton->setText(QStringLiteral("Show in File Manager"));
+    m_ui->showInFinderToolButton->setFixedWidth(m_ui->showInFinderToolButton->sizeHint().width());
     m_ui->showInFinderToolButton->setIcon(QIcon(QPixmap(QStringLiteral(":/PaletteIcons/PaletteIconFinder"))));
 
     m_ui->progressBar->hide();
@@ -261,8 +261,7 @@ void QAssetsPaletteWidget::initTooltips()
         {m_ui->deleteToolButton, tr("Delete the currently selected Asset file in list and on disk.")},
         {m_ui->progressBar, tr("Currently Generating Asset Thumbnails.")},
         {m_ui->moreToolButton, tr("Popup Menu. Additional Asset Palette tools.")},
-        {m_ui->showInFinderToolButton, tr("Show the currently selected Asset file in the 'Windows File Explorer' "
-                                          "or 'macOS Finder Application'.")},
+        {m_ui->showInFinderToolButton, tr("Show the currently selected Asset file in the desktop's file manager.")},
         {m_ui->addInPlaceToolButton, tr("Place currently selected Asset Geometry at same location as the "
                                         "currently selected object in the Stage.")},
         {m_ui->addToolButton, tr("Add the currently selected Asset to the Active Workspace.")},

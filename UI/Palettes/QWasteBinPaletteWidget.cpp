@@ -58,7 +58,8 @@ enum Column { ColumnName, ColumnTime, ColumnPath };
 QWasteBinPaletteWidget::QWasteBinPaletteWidget(QWidget* parent) : QPaletteWidget(parent), m_ui(std::make_unique<Ui_WasteBinPaletteWidget>())
 {
     m_ui->setupUi(this);
-    m_ui->showInFinderToolButton->setText(QStringLiteral("Show in Finder"));
+    m_ui->showInFinderToolButton->setText(QStringLiteral("Show in File Manager"));
+    m_ui->showInFinderToolButton->setFixedWidth(m_ui->showInFinderToolButton->sizeHint().width());
     if (QCustomApplication::devicePixelRatio(this) > 1.0f) {
         PaletteIcons::setIcon(m_ui->restoreToolButton, this, QStringLiteral(":/WorkspaceIcons/workspaceUndo"));
         PaletteIcons::setIcon(m_ui->deleteToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconMinus"));

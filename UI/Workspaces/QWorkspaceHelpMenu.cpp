@@ -47,7 +47,7 @@ QWorkspaceHelpMenu::QWorkspaceHelpMenu(QWidget* parent, QWorkspaceWidget* worksp
     add(tr("Known Issues..."), &QWorkspaceHelpMenu::setKnownIssuesAction);
     add(tr("System Information..."), &QWorkspaceHelpMenu::setSystemInfoAction);
     addSeparator();
-    add(tr("Show Maya Tools in Finder..."), &QWorkspaceHelpMenu::setShowMayaSDKAction);
+    add(tr("Show Maya Tools in File Manager..."), &QWorkspaceHelpMenu::setShowMayaSDKAction);
     const ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
     if (prefs && prefs->showDevelopmentFeatures()) {
         addSeparator();
@@ -67,7 +67,7 @@ void QWorkspaceHelpMenu::showMessage(const std::string& title, const std::string
 void QWorkspaceHelpMenu::openLink(const QString& address) {
     const QUrl url(address, QUrl::TolerantMode);
     if (!(m_linkOpener ? m_linkOpener(url) : QDesktopServices::openUrl(url)))
-        showMessage("Quarvel Help", "The address \"" + address.toStdString() + "\" could not be opened.");
+        showMessage("Quarvel Help", QtUtils::linkNotOpenedText(address));
 }
 
 void QWorkspaceHelpMenu::setAboutAction() {

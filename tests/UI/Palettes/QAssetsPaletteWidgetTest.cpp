@@ -217,7 +217,7 @@ TEST_F(QAssetsPaletteWidgetTest, TreeAndPaneShowTheProjectLibrary)
     EXPECT_TRUE(button("renameToolButton")->isEnabled());
     EXPECT_TRUE(button("showInFinderToolButton")->isEnabled());
 
-    // A library enables Show in Finder but not rename and delete.
+    // A library enables Show in File Manager but not rename and delete.
     select(libraryItem());
     EXPECT_FALSE(button("renameToolButton")->isEnabled());
     EXPECT_FALSE(button("deleteToolButton")->isEnabled());

@@ -101,7 +101,7 @@ TEST_F(QWorkspaceHelpMenuTest, DevelopmentModeAddsTheCrashEntryAtTheEnd) {
                                 "Known Issues...",
                                 "System Information...",
                                 "-",
-                                "Show Maya Tools in Finder..."};
+                                "Show Maya Tools in File Manager..."};
     auto off = build(false);
     EXPECT_EQ(texts(*off), common);
     EXPECT_EQ(off->forceCrashAction(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(QWorkspaceHelpMenuTest, AboutWindowIsTitledWithTheNameAndShowsIconAndVers
 TEST_F(QWorkspaceHelpMenuTest, MayaToolsOpenTheFolderOrSayItIsMissing) {
     auto menu = build(false);
     UrlCatcher catcher("file");
-    QAction* maya = entry(*menu, "Show Maya Tools in Finder...");
+    QAction* maya = entry(*menu, "Show Maya Tools in File Manager...");
     ASSERT_NE(maya, nullptr);
     const QString folder = resources.path() + "/Tools/MayaTools";
     maya->trigger();
