@@ -6,6 +6,7 @@
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/ScriptBaseInterpreter.h"
+#include "Base/FileSystem.h"
 #include "Base/MacUtils.h"
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
@@ -179,7 +180,13 @@ void QCustomApplication::showGUI()
     auto interpreter = scriptPythonInterpreter();
     const bool bonusTools = preferences()->pythonLoadBonusTools();
     logStream() << "pythonLoadBonusTools " << (bonusTools ? 1 : 0) << std::endl;
-    if (interpreter && bonusTools) {
+    // The bonus tools are optional: where they are not installed there is
+    // nothing to import, and no error for the Script Editor to show.
+    const bool bonusToolsInstalled =
+        G3D::FileSystem::exists(MacUtils::getToolsPath() + "/BonusTools/CreateMenu.py");
+    if (bonusTools && !bonusToolsInstalled)
+        logStream() << "Bonus Tools are not installed in " << MacUtils::getToolsPath() << ": not loaded" << std::endl;
+    if (interpreter && bonusTools && bonusToolsInstalled) {
         const std::string script = bonusToolsScript(MacUtils::getToolsPath());
         logStream() << script << std::endl;
         interpreter->runSimpleString(script);

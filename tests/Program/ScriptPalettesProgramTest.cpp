@@ -261,6 +261,9 @@ TEST_F(ScriptPalettesProgramTest, BothPalettesShowAndATypedScriptPrintsIntoTheOu
     ASSERT_GE(output, 0) << describe();
     const int editor = findWidget(all, isText, output);
     ASSERT_GE(editor, 0) << describe();
+    // The bonus tools are not installed with the tree: their absence is no
+    // error for the output pane, though loading them is on by default.
+    EXPECT_FALSE(all[output].text.contains("BonusTools")) << all[output].text.toStdString();
 
     quarvel.click(all[editor].extents.center());
     quarvel.typeText(scriptWindow, "print(6 * 7)");
