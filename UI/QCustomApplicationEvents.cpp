@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "UI/PointerEventModifiers.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -48,12 +49,15 @@ bool QCustomApplication::event(QEvent* e)
     if (e->type() == QEvent::CursorChange)
         logStream() << " QCustomApplication::QEvent::CursorChange !!!!!!!!!!!!!!!!" << std::endl;
     // The pen entering or leaving the tablet switches tablet input of the
-    // views that exist; the event then goes on as usual. There is no stage
-    // view yet, so only the canvas view is told.
+    // views that exist, the canvas view and the stage views alike; the event
+    // then goes on as usual.
     if ((e->type() == QEvent::TabletEnterProximity || e->type() == QEvent::TabletLeaveProximity) &&
         m_workspaceWidget && m_workspaceWidget->gl()) {
+        const bool near = e->type() == QEvent::TabletEnterProximity;
         if (QCanvasViewWidget* canvasView = m_workspaceWidget->gl()->canvasViewWidget())
-            canvasView->setEnableTablet(e->type() == QEvent::TabletEnterProximity);
+            canvasView->setEnableTablet(near);
+        if (QStageViewWidget* stageView = m_workspaceWidget->gl()->stageViewWidget())
+            stageView->setEnableTablet(near);
     }
     switch (e->type()) {
     case QEvent::Close: {
