@@ -20,6 +20,10 @@ const char* const QtUtils::documentationBaseAddress = "https://docs.quarvel.app/
 const char* const QtUtils::forumAddress = "https://forum.quarvel.app/";
 const char* const QtUtils::bugSubmissionAddress = "https://quarvel.app/support/bugs/";
 
+std::string QtUtils::linkNotOpenedText(const QString& address) {
+    return "The address \"" + address.toStdString() + "\" could not be opened.";
+}
+
 namespace {
 
 template <class Object, class Change> void setBlocked(Object* object, bool block, Change change) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QAbstractButton;
 class QAction;
 class QCheckBox;
@@ -44,4 +46,6 @@ public:
     // The user forum and the bug-submission page, opened from the Help menu.
     static const char* const forumAddress;
     static const char* const bugSubmissionAddress;
+    // What the program says when no browser opened a link.
+    static std::string linkNotOpenedText(const QString& address);
 };

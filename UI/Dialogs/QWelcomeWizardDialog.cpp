@@ -2,6 +2,7 @@
 #include "ui_QWelcomeWizardDialog.h"
 
 #include "UI/Dialogs/WizardPages.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/QWelcomeWidget.h"
 
 #include <QDesktopServices>
@@ -38,7 +39,7 @@ QWelcomeWizardDialog::QWelcomeWizardDialog(QWidget* parent)
     WizardPages::setPicture(m_ui->welcomeWizardElement0301Label, "dialogs/welcomeWizardElement0301@2x.png");
 
     const QString site = QString::fromUtf8(kDocumentationSite);
-    const QString forum = QString::fromUtf8(QWelcomeWidget::kForumAddress);
+    const QString forum = QString::fromUtf8(QtUtils::forumAddress);
     struct Resource {
         QLabel* title;
         QString text;

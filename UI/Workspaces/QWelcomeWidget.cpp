@@ -117,13 +117,13 @@ QWelcomeWidget::QWelcomeWidget(QWidget* parent) : QWidget(parent), ui(std::make_
                                             tr("Detailed documentation of all \nQuarvel's functionality."), docs));
     leftLayout->addWidget(generateInfoEntry(Forum, 2, tr("Community Forum"),
                                             tr("Interact with Quarvel Artists \nand the Quarvel Developers."),
-                                            kForumAddress));
+                                            QtUtils::forumAddress));
     auto* right = new QWidget(bottomRow);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(5, 5, 0, 5);
     rightLayout->setSpacing(10);
     rightLayout->addWidget(generateInfoEntry(BugTracker, 2, tr("Bug Tracker"),
-                                             tr("Submit Bugs to Quarvel \nDevelopers to Fix."), kBugTrackerAddress));
+                                             tr("Submit Bugs to Quarvel \nDevelopers to Fix."), QtUtils::bugSubmissionAddress));
     rightLayout->addWidget(generateInfoEntry(WhatsNew, 2, tr("Whats New in '") + buildVersion() + tr("'"),
                                              tr("List of the exciting new features \nin this version of Quarvel."),
                                              docs + "Version_History"));
@@ -286,5 +286,12 @@ void QWelcomeWidget::setLinkPushButton()
     auto* link = qobject_cast<QWidget*>(sender());
     if (!link)
         return;
-    QDesktopServices::openUrl(QUrl(link->toolTip(), QUrl::TolerantMode));
+    // Offline or without a browser the link says so, as the Help menu's do.
+    const QString address = link->toolTip();
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+        return;
+    if (QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr)
+        workspace->showMsgBox(WorkspaceMsgBoxWarning, "Quarvel Help", QtUtils::linkNotOpenedText(address));
+    else
+        logStream() << QtUtils::linkNotOpenedText(address) << "\n";
 }

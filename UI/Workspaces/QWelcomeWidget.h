@@ -53,8 +53,6 @@ public:
 
     std::array<QPushButton*, kRecentButtons> recentProjectButtons() const;
 
-    static constexpr const char* kForumAddress = "https://forum.quarvel.org/";
-    static constexpr const char* kBugTrackerAddress = "https://bugs.quarvel.org/";
 
 public slots:
     void setNewProjectPushButton();
