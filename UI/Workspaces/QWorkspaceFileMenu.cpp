@@ -187,7 +187,7 @@ QWorkspaceFileMenu::QWorkspaceFileMenu(QWidget* parent, QWorkspaceWidget* worksp
     // which asks about unsaved work exactly as the window's own close does.
     addSeparator();
     m_quit = addAction(tr("Quit"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setShortcut(standardKeys(QKeySequence::Quit).value(0));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, [] {
         if (g_customApplication && g_customApplication->workspaceWindow())

@@ -121,6 +121,7 @@ QList<QKeySequence> QWorkspaceMenu::standardKeys(QKeySequence::StandardKey key) 
         {QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
         {QKeySequence::Undo, Qt::CTRL | Qt::Key_Z},  {QKeySequence::Cut, Qt::CTRL | Qt::Key_X},
         {QKeySequence::Copy, Qt::CTRL | Qt::Key_C},  {QKeySequence::Paste, Qt::CTRL | Qt::Key_V},
+        {QKeySequence::Quit, Qt::CTRL | Qt::Key_Q},
     };
     for (const auto& [standard, keys] : kLinux)
         if (standard == key)

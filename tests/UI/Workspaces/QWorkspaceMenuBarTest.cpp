@@ -256,7 +256,7 @@ QKeySequence keysOf(const QString& text) {
     static const std::map<QString, QKeySequence::StandardKey> standard = {
         {"std:Open", QKeySequence::Open}, {"std:Save", QKeySequence::Save}, {"std:SaveAs", QKeySequence::SaveAs},
         {"std:Undo", QKeySequence::Undo}, {"std:Cut", QKeySequence::Cut},   {"std:Copy", QKeySequence::Copy},
-        {"std:Paste", QKeySequence::Paste}};
+        {"std:Paste", QKeySequence::Paste}, {"std:Quit", QKeySequence::Quit}};
     const auto found = standard.find(text);
     return found != standard.end() ? QWorkspaceMenu::standardKeys(found->second).value(0)
                                    : QKeySequence::fromString(text);
@@ -284,6 +284,7 @@ const Entry kBar[] = {
     {"&File/Import/Image Files As Layers...", "", "yyy"},
     {"&File/Export...", "", "yyy"},
     {"&File/Run Python Script...", "", "yyy"},
+    {"&File/Quit", "std:Quit", "yyy"},
     {"&Edit/&Undo", "std:Undo", "yyy"},
     {"&Edit/&Redo", "Ctrl+Shift+Z", "yyy"},
     {"&Edit/Cut", "std:Cut", "yyy"},
@@ -697,7 +698,7 @@ const Entry kBar[] = {
     {"&Help/Version History...", "", "yyy"},
     {"&Help/Known Issues...", "", "yyy"},
     {"&Help/System Information...", "", "yyy"},
-    {"&Help/Show Maya Tools in Finder...", "", "yyy"},
+    {"&Help/Show Maya Tools in File Manager...", "", "yyy"},
 };
 
 // Every entry of every menu on the bar: path to action.
