@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -95,11 +96,11 @@ protected:
     }
 
     bool write(PdfExportSettings::Layout layout, const std::vector<std::string>& uuids, std::string& errors,
-               const std::string& logo = "") {
+               const std::string& logo = "", int dpiRow = 0) {
         PdfExportSettings settings;
         settings.path = path;
         settings.layout = layout;
-        settings.dpiRow = 0;
+        settings.dpiRow = dpiRow;
         settings.logoPath = logo;
         settings.panelUuids = uuids;
         PDFUtils writer(project.get(), nullptr, settings);
@@ -303,3 +304,60 @@ TEST_F(PDFUtilsTest, TextsOfTheNameBandAndTheResolutionRows) {
 }
 
 } // namespace
+
+// Each panel's picture is stored once, at the size its box shows it at the
+// chosen resolution (so the file holds no more pixels than the page shows),
+// and keeps the panel's colour.
+TEST_F(PDFUtilsTest, PanelPicturesAreStoredAtTheSizeThePageShowsThem) {
+    const struct {
+        PdfExportSettings::Layout layout;
+        int dpiRow;
+        int width, height;
+    } rows[] = {
+        // 16:9 into the grid's 8.4 x 5 cm box: 8.4 x 4.725 cm.
+        {PdfExportSettings::LayoutGrid, 0, 238, 133},
+        {PdfExportSettings::LayoutGrid, 3, 992, 558},
+        // Into the portrait sheet's 11.25 x 6.5 cm box: 11.25 x 6.328 cm.
+        {PdfExportSettings::LayoutPortraitDetailed, 2, 664, 373},
+    };
+    const std::vector<std::string> uuids = addPanels(2);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.layout) + " at row " + std::to_string(row.dpiRow));
+        std::string errors;
+        ASSERT_TRUE(write(row.layout, uuids, errors, "", row.dpiRow)) << errors;
+        const std::string list = capture("pdfimages -list " + shellQuoted(path));
+        std::istringstream lines(list);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        int pictures = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int page = 0, num = 0, width = 0, height = 0;
+            std::string type;
+            if (!(fields >> page >> num >> type >> width >> height))
+                continue;
+            // The logo is the header's 0.8 cm high picture.
+            if (height == int(0.8f * float(PDFUtils::dpiForRow(row.dpiRow)) / 2.54f))
+                continue;
+            EXPECT_EQ(width, row.width);
+            EXPECT_EQ(height, row.height);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 2);
+    }
+
+    const std::string prefix = folder.filePath("picture").toStdString();
+    capture("pdfimages -png " + shellQuoted(path) + " " + shellQuoted(prefix));
+    QImage first;
+    for (const char* name : {"picture-000.png", "picture-001.png"}) {
+        QImage image(folder.filePath(name));
+        if (!image.isNull() && image.width() == 664)
+            first = image;
+    }
+    ASSERT_FALSE(first.isNull());
+    const QColor centre = first.pixelColor(first.width() / 2, first.height() / 2);
+    EXPECT_NEAR(centre.red(), 0, 6);
+    EXPECT_NEAR(centre.green(), 90, 6);
+    EXPECT_NEAR(centre.blue(), 160, 6);
+}
