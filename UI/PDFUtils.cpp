@@ -3,7 +3,6 @@
 #include "App/App/ProjectPanelManager.h"
 #include "App/App/Workspace.h"
 #include "Base/FileSystem.h"
-#include "Base/ImageOps.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -68,23 +67,19 @@ const QImage& PDFPageImage::scaled(const SimpleImage& image, QSize size) {
     if (!image.data || image.width <= 0 || image.height <= 0 || (channels != 3 && channels != 4) ||
         size.width() <= 0 || size.height() <= 0)
         return m_none;
-    const int width = size.width(), height = size.height();
-    m_resized.resize(size_t(width) * size_t(height) * size_t(channels));
-    if (!ImageOps::resizeAntialiased(image.data, size_t(image.width) * channels, image.width, image.height,
-                                     m_resized.data(), size_t(width) * channels, width, height, channels))
+    const QSize source(image.width, image.height);
+    if (m_source.size() != source)
+        m_source = QImage(source, QImage::Format_RGB32);
+    if (m_source.isNull())
         return m_none;
-    if (m_page.size() != size)
-        m_page = QImage(size, QImage::Format_RGB32);
-    if (m_page.isNull())
-        return m_none;
-    for (int y = 0; y < height; ++y) {
-        // scanLine gives the picture a new cache key, so the writer never
-        // mistakes it for the previous panel's.
-        QRgb* row = reinterpret_cast<QRgb*>(m_page.scanLine(y));
-        const uint8_t* source = m_resized.data() + size_t(y) * size_t(width) * size_t(channels);
-        for (int x = 0; x < width; ++x, source += channels)
-            row[x] = qRgb(source[0], source[1], source[2]);
+    for (int y = 0; y < image.height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(m_source.scanLine(y));
+        const uint8_t* pixel = image.data + size_t(y) * size_t(image.width) * size_t(channels);
+        for (int x = 0; x < image.width; ++x, pixel += channels)
+            row[x] = qRgb(pixel[0], pixel[1], pixel[2]);
     }
+    // Scaling 32-bit RGB gives 32-bit RGB, which the writer stores as it is.
+    m_page = size == source ? m_source : m_source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return m_page;
 }
 

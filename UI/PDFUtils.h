@@ -43,9 +43,10 @@ struct PdfExportSettings {
 };
 
 // A panel's picture scaled once to the size the page shows it at, in the
-// 32-bit RGB the PDF writer takes without converting. The buffers are kept
-// from one panel to the next: fresh page-sized images for every panel cost
-// more in page faults than the drawing itself.
+// 32-bit RGB the PDF writer takes without converting. The panel's pixels
+// are copied into a 32-bit buffer kept from one panel to the next (a fresh
+// full-size image for every panel costs more in page faults than the
+// copy), and scaled from there.
 class PDFPageImage {
 public:
     // Null when the image has no pixels or is neither RGB nor RGBA (whose
@@ -53,7 +54,7 @@ public:
     const QImage& scaled(const SimpleImage& image, QSize size);
 
 private:
-    std::vector<uint8_t> m_resized;
+    QImage m_source;
     QImage m_page;
     QImage m_none;
 };
