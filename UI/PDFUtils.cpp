@@ -78,8 +78,24 @@ const QImage& PDFPageImage::scaled(const SimpleImage& image, QSize size) {
         for (int x = 0; x < image.width; ++x, pixel += channels)
             row[x] = qRgb(pixel[0], pixel[1], pixel[2]);
     }
-    // Scaling 32-bit RGB gives 32-bit RGB, which the writer stores as it is.
-    m_page = size == source ? m_source : m_source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size == source)
+        return m_source;
+    if (size.width() < source.width() || size.height() < source.height()) {
+        // Qt's smooth scaler averages every source pixel under a smaller one.
+        m_page = m_source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return m_page;
+    }
+    // Enlarged (a small canvas on a large page): interpolated into the kept
+    // buffer, which Qt's scaler would allocate afresh for every panel.
+    if (m_page.size() != size || m_page.format() != QImage::Format_RGB32)
+        m_page = QImage(size, QImage::Format_RGB32);
+    if (m_page.isNull())
+        return m_none;
+    QPainter painter(&m_page);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    painter.end();
     return m_page;
 }
 
