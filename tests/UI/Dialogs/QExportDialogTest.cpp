@@ -98,6 +98,29 @@ TEST_F(QExportDialogTest, FirstUseStartsFromTheDefaultsAndTheProjectName) {
     EXPECT_TRUE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_2"))));
 }
 
+// The encoders need even sides: an odd canvas starts the movie one pixel
+// smaller, so that Export does not refuse the size it offered.
+TEST_F(QExportDialogTest, AnOddCanvasStartsTheMovieAtTheEvenSizeBelowIt) {
+    workspace.closeProject(false, false);
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Odd");
+        dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+        dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("33");
+        dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("17");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(workspace.newProject());
+    ASSERT_EQ(project()->defaultCanvasWidth(), 33);
+    QExportDialog dialog(nullptr);
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionXLineEdit")->text(), "32");
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionYLineEdit")->text(), "16");
+    child<QGroupBox>(dialog, "videoGroupBox")->setChecked(true);
+    boxes.clear();
+    pressExport(dialog);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(QExportDialogTest, ExportChecksTheKindsAndTheMovieResolution) {
     const struct {
         const char* width;
