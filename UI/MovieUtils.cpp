@@ -53,6 +53,25 @@ const VideoTypeRow kVideoTypes[] = {
 };
 constexpr int kVideoTypeCount = int(sizeof(kVideoTypes) / sizeof(kVideoTypes[0]));
 
+// What a movie declares about its pictures. Players that are told nothing
+// guess BT.709 for HD and BT.601 below it, so an undeclared movie shows
+// different colours in different players; every type therefore states
+// BT.709, and the YUV types are converted with that same matrix in the
+// video range, as H.264 and both ProRes profiles define it. QuickTime
+// Animation keeps the panel's RGB values exactly, in the full range.
+struct ColourDescription {
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    AVColorSpace matrix;
+    AVColorRange range;
+};
+
+ColourDescription colourDescription(AVPixelFormat pixelFormat) {
+    if (pixelFormat == AV_PIX_FMT_RGB24)
+        return {AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_RGB, AVCOL_RANGE_JPEG};
+    return {AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG};
+}
+
 // A stream's audio never reaches this many seconds; beyond it the time
 // stamps are taken to have run away.
 constexpr int64_t kMaxAudioSeconds = 99999;
@@ -380,6 +399,15 @@ bool MovieUtils::openStreams(const CanvasBaseSettings& renderSettings, std::stri
         if (video->priv_data)
             av_opt_set_int(video->priv_data, "profile", video->profile, 0);
     }
+    const ColourDescription colour = colourDescription(video->pix_fmt);
+    video->color_primaries = colour.primaries;
+    video->color_trc = colour.transfer;
+    video->colorspace = colour.matrix;
+    video->color_range = colour.range;
+    // 0 lets each encoder pick its own thread count (one per core); the
+    // encoder uses frame or slice threads, whichever it supports.
+    video->thread_count = 0;
+    video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (globalHeader)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(video, videoCodec, nullptr) < 0) {
@@ -394,6 +422,10 @@ bool MovieUtils::openStreams(const CanvasBaseSettings& renderSettings, std::stri
     m_video.frame->format = video->pix_fmt;
     m_video.frame->width = video->width;
     m_video.frame->height = video->height;
+    m_video.frame->color_primaries = colour.primaries;
+    m_video.frame->color_trc = colour.transfer;
+    m_video.frame->colorspace = colour.matrix;
+    m_video.frame->color_range = colour.range;
     if (av_frame_get_buffer(m_video.frame, 32) < 0) {
         errors += "Could not allocate video frame buffer data\n";
         return false;
@@ -406,6 +438,14 @@ bool MovieUtils::openStreams(const CanvasBaseSettings& renderSettings, std::stri
         m_scaler = sws_getContext(video->width, video->height, AV_PIX_FMT_RGB24, video->width, video->height,
                                   video->pix_fmt, 0, nullptr, nullptr, nullptr);
         if (!m_scaler) {
+            errors += "Could not allocate video frame data\n";
+            return false;
+        }
+        // The scaler's default is BT.601; the movie declares BT.709 in the
+        // video range, so it must be converted with that matrix.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        if (sws_setColorspaceDetails(m_scaler, bt709, 1, bt709, colour.range == AVCOL_RANGE_JPEG ? 1 : 0, 0,
+                                     1 << 16, 1 << 16) < 0) {
             errors += "Could not allocate video frame data\n";
             return false;
         }

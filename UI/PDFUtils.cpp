@@ -43,34 +43,13 @@ constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
-// The drawn size of a canvas fitted into the layout's box, in pixels.
-void fitIntoBox(const PDFUtils::LayoutInfo& info, int canvasWidth, int canvasHeight, float& w, float& h) {
-    const float a = canvasHeight > 0 ? float(canvasWidth) / float(canvasHeight) : 1.0f;
-    const float b = info.imageWidth / info.imageHeight;
-    float drawnWidth, drawnHeight;
-    if (a <= b) {
-        drawnHeight = info.imageHeight;
-        drawnWidth = info.imageHeight * a;
-    } else {
-        drawnWidth = info.imageWidth;
-        drawnHeight = info.imageWidth / a;
-    }
-    w = drawnWidth * info.pixelsPerCmX;
-    h = drawnHeight * info.pixelsPerCmY;
-}
-
-// The panel's image scaled into the box at (x, y) and framed; a panel that
-// could not be rendered keeps its empty frame so the page layout holds.
-void drawPanelImage(QPainter& painter, const PDFUtils::LayoutInfo& info, const SimpleImage* image, int x, int y,
+// The panel's picture at (x, y), already at the size the page shows it,
+// and its frame; a panel that could not be rendered keeps its empty frame
+// so the page layout holds.
+void drawPanelImage(QPainter& painter, const PDFUtils::LayoutInfo& info, const QImage& picture, int x, int y,
                     float w, float h) {
-    if (image && image->data && image->width > 0 && image->height > 0 &&
-        (image->channels() == 3 || image->channels() == 4)) {
-        const int channels = image->channels();
-        const QImage wrapped(image->data, image->width, image->height, image->width * channels,
-                             channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-        painter.drawImage(QPoint(x, y), wrapped.scaled(int(std::floor(w)), int(std::floor(h)), Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation));
-    }
+    if (!picture.isNull())
+        painter.drawImage(QPoint(x, y), picture);
     QPen pen(Qt::black);
     pen.setStyle(Qt::SolidLine);
     pen.setWidth(int(0.025f * info.pixelsPerCmX));
@@ -82,6 +61,84 @@ void drawPanelImage(QPainter& painter, const PDFUtils::LayoutInfo& info, const S
 }
 
 } // namespace
+
+const QImage& PDFPageImage::scaled(const SimpleImage& image, QSize size) {
+    const int channels = image.channels();
+    if (!image.data || image.width <= 0 || image.height <= 0 || (channels != 3 && channels != 4) ||
+        size.width() <= 0 || size.height() <= 0)
+        return m_none;
+    const QSize source(image.width, image.height);
+    if (m_source.size() != source)
+        m_source = QImage(source, QImage::Format_RGB32);
+    if (m_source.isNull())
+        return m_none;
+    for (int y = 0; y < image.height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(m_source.scanLine(y));
+        const uint8_t* pixel = image.data + size_t(y) * size_t(image.width) * size_t(channels);
+        for (int x = 0; x < image.width; ++x, pixel += channels)
+            row[x] = qRgb(pixel[0], pixel[1], pixel[2]);
+    }
+    if (size == source)
+        return m_source;
+    if (size.width() < source.width() || size.height() < source.height()) {
+        // Qt's smooth scaler averages every source pixel under a smaller one.
+        m_page = m_source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return m_page;
+    }
+    // Enlarged (a small canvas on a large page): interpolated into the kept
+    // buffer, which Qt's scaler would allocate afresh for every panel.
+    if (m_page.size() != size || m_page.format() != QImage::Format_RGB32)
+        m_page = QImage(size, QImage::Format_RGB32);
+    if (m_page.isNull())
+        return m_none;
+    QPainter painter(&m_page);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    painter.end();
+    return m_page;
+}
+
+PDFUtils::LayoutInfo PDFUtils::layoutInfo(const QPdfWriter& writer, PdfExportSettings::Layout layout) {
+    LayoutInfo info;
+    info.pixelsPerCmX = float(writer.logicalDpiX()) / 2.54f;
+    info.pixelsPerCmY = float(writer.logicalDpiY()) / 2.54f;
+    const QRectF printable = writer.pageLayout().paintRect(QPageLayout::Millimeter);
+    info.pageWidth = info.pixelsPerCmX * float(printable.width()) * 0.1f;
+    info.pageHeight = info.pixelsPerCmY * float(printable.height()) * 0.1f;
+    LayoutConstants constants = layout == PdfExportSettings::LayoutPortraitDetailed ? kPortrait : kGrid;
+    if (layout == PdfExportSettings::LayoutFullPage) {
+        constants.imageWidth = float(printable.width()) * 0.1f - 0.8f;
+        constants.imageHeight = float(printable.height()) * 0.1f - 2.0f;
+    }
+    info.rowSpacing = constants.rowSpacing;
+    info.columnSpacing = constants.columnSpacing;
+    info.imageWidth = constants.imageWidth;
+    info.imageHeight = constants.imageHeight;
+    info.marginLeft = constants.marginLeft;
+    info.marginRight = constants.marginRight;
+    info.marginTop = constants.marginTop;
+    info.marginBottom = constants.marginBottom;
+    return info;
+}
+
+QSizeF PDFUtils::panelDrawnSize(const LayoutInfo& info, int canvasWidth, int canvasHeight) {
+    const float a = canvasHeight > 0 ? float(canvasWidth) / float(canvasHeight) : 1.0f;
+    const float b = info.imageWidth / info.imageHeight;
+    float drawnWidth, drawnHeight;
+    if (a <= b) {
+        drawnHeight = info.imageHeight;
+        drawnWidth = info.imageHeight * a;
+    } else {
+        drawnWidth = info.imageWidth;
+        drawnHeight = info.imageWidth / a;
+    }
+    return QSizeF(drawnWidth * info.pixelsPerCmX, drawnHeight * info.pixelsPerCmY);
+}
+
+QSize PDFUtils::panelImageSize(const QSizeF& drawn) {
+    return QSize(int(std::floor(drawn.width())), int(std::floor(drawn.height())));
+}
 
 PDFUtils::PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExportSettings& settings)
     : m_project(project), m_manager(manager), m_settings(settings) {
@@ -151,14 +208,14 @@ void PDFUtils::setupWriter(QPdfWriter& writer, bool portrait) const {
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
 }
 
-void PDFUtils::drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo& info,
+void PDFUtils::drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo& info, const QImage& scaledLogo,
                                 const std::string& projectName, int pageIndex, int pageCount) const {
     const float logoHeight = 0.8f * info.pixelsPerCmY;
     float logoWidth = 0;
     if (!m_logo.isNull() && m_logo.height() > 0) {
         logoWidth = float(m_logo.width()) / float(m_logo.height()) * logoHeight;
-        const QImage scaled = m_logo.scaledToHeight(int(logoHeight), Qt::SmoothTransformation);
-        painter.drawImage(QPoint(int(info.pageWidth - info.marginRight * info.pixelsPerCmX - logoWidth), 0), scaled);
+        painter.drawImage(QPoint(int(info.pageWidth - info.marginRight * info.pixelsPerCmX - logoWidth), 0),
+                          scaledLogo);
     }
 
     const int left = int(std::floor(info.marginRight * info.pixelsPerCmX));
@@ -241,25 +298,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     auto writer = std::make_unique<QPdfWriter>(tempPath);
     setupWriter(*writer, portrait);
 
-    LayoutInfo info;
-    info.pixelsPerCmX = float(writer->logicalDpiX()) / 2.54f;
-    info.pixelsPerCmY = float(writer->logicalDpiY()) / 2.54f;
-    const QRectF printable = writer->pageLayout().paintRect(QPageLayout::Millimeter);
-    info.pageWidth = info.pixelsPerCmX * float(printable.width()) * 0.1f;
-    info.pageHeight = info.pixelsPerCmY * float(printable.height()) * 0.1f;
-    LayoutConstants constants = portrait ? kPortrait : kGrid;
-    if (layout == PdfExportSettings::LayoutFullPage) {
-        constants.imageWidth = float(printable.width()) * 0.1f - 0.8f;
-        constants.imageHeight = float(printable.height()) * 0.1f - 2.0f;
-    }
-    info.rowSpacing = constants.rowSpacing;
-    info.columnSpacing = constants.columnSpacing;
-    info.imageWidth = constants.imageWidth;
-    info.imageHeight = constants.imageHeight;
-    info.marginLeft = constants.marginLeft;
-    info.marginRight = constants.marginRight;
-    info.marginTop = constants.marginTop;
-    info.marginBottom = constants.marginBottom;
+    const LayoutInfo info = layoutInfo(*writer, layout);
 
     QPainter painter;
     if (!painter.begin(writer.get())) {
@@ -296,6 +335,12 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     }
     imageSettings.setTransparentBackground(false);
 
+    PDFPageImage pageImage;
+    // One picture for every page's logo: the writer stores an image it has
+    // seen once and refers to it from each page.
+    const QImage scaledLogo = m_logo.isNull() || m_logo.height() <= 0
+                                  ? QImage()
+                                  : m_logo.scaledToHeight(int(0.8f * info.pixelsPerCmY), Qt::SmoothTransformation);
     int page = -1;
     for (int i = 0; i < n; ++i) {
         std::shared_ptr<Panel> panel = m_project->panel(uuids[i]);
@@ -309,7 +354,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             if (progress)
                 progress->setText(QObject::tr("Exporting PDF File, Page ").toStdString() + pageText(page, pageCount) +
                                   "...");
-            drawHeaderFooter(painter, font, info, projectName, page, pageCount);
+            drawHeaderFooter(painter, font, info, scaledLogo, projectName, page, pageCount);
         }
         if (!panel) {
             // A panel removed since the list was made: its place stays empty.
@@ -330,8 +375,8 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             canvasWidth = imageSettings.width();
             canvasHeight = imageSettings.height();
         }
-        float w = 0, h = 0;
-        fitIntoBox(info, canvasWidth, canvasHeight, w, h);
+        const QSizeF drawn = panelDrawnSize(info, canvasWidth, canvasHeight);
+        const float w = float(drawn.width()), h = float(drawn.height());
 
         int x = 0, y = 0;
         if (layout == PdfExportSettings::LayoutGrid) {
@@ -346,7 +391,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             x = int(std::floor(info.marginLeft * info.pixelsPerCmX));
             y = int(std::floor((info.marginTop + 1.0f) * info.pixelsPerCmY));
         }
-        drawPanelImage(painter, info, image.get(), x, y, w, h);
+        drawPanelImage(painter, info, image ? pageImage.scaled(*image, panelImageSize(drawn)) : QImage(), x, y, w, h);
         if (layout == PdfExportSettings::LayoutGrid) {
             drawNameBand(painter, font, info, *panel, x, y, w, h, 0.5f);
         } else if (portrait) {

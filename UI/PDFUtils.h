@@ -5,7 +5,10 @@
 // project's name at the top and the page number at the bottom.
 
 #include <QImage>
+#include <QSize>
+#include <QSizeF>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ class ProgressIndicator;
 class QFont;
 class QPainter;
 class QPdfWriter;
+struct SimpleImage;
 
 struct PdfExportSettings {
     enum Layout : int {
@@ -36,6 +40,23 @@ struct PdfExportSettings {
     std::string logoPath;
     // The panels to export, in order.
     std::vector<std::string> panelUuids;
+};
+
+// A panel's picture scaled once to the size the page shows it at, in the
+// 32-bit RGB the PDF writer takes without converting. The panel's pixels
+// are copied into a 32-bit buffer kept from one panel to the next (a fresh
+// full-size image for every panel costs more in page faults than the
+// copy), and scaled from there.
+class PDFPageImage {
+public:
+    // Null when the image has no pixels or is neither RGB nor RGBA (whose
+    // alpha is dropped: panels are rendered over their background).
+    const QImage& scaled(const SimpleImage& image, QSize size);
+
+private:
+    QImage m_source;
+    QImage m_page;
+    QImage m_none;
 };
 
 class PDFUtils {
@@ -59,6 +80,14 @@ public:
         float marginTop = 0;
         float marginBottom = 0;
     };
+
+    // The geometry of a layout on the writer's pages, at its resolution.
+    static LayoutInfo layoutInfo(const QPdfWriter& writer, PdfExportSettings::Layout layout);
+    // The size in pixels at which a canvas of the given size fills the
+    // layout's image box, keeping its shape; the picture is the whole
+    // pixels of it.
+    static QSizeF panelDrawnSize(const LayoutInfo& info, int canvasWidth, int canvasHeight);
+    static QSize panelImageSize(const QSizeF& drawn);
 
     // The storyboard the export record asks for, of the given panels: the
     // first layout button checked of grid, portrait detailed and full page.
@@ -87,8 +116,8 @@ public:
 private:
     bool exportLayout(const CanvasBaseSettings& canvasSettings, std::string& errors, ProgressIndicator* progress);
     void setupWriter(QPdfWriter& writer, bool portrait) const;
-    void drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo& info, const std::string& projectName,
-                          int pageIndex, int pageCount) const;
+    void drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo& info, const QImage& scaledLogo,
+                          const std::string& projectName, int pageIndex, int pageCount) const;
     void drawNameBand(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x, int y,
                       float w, float h, float bandHeightCm) const;
     void drawSections(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x,

@@ -117,6 +117,13 @@ QExportDialog::QExportDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_
     }
 
     m_ui->videoNameLineEdit->setText(baseName + tr("_video"));
+    // The movie starts at the size the panels are drawn at, so that it
+    // keeps their shape; the encoders need even sizes, so an odd side is
+    // rounded down. The user's own size, typed in, is what is exported.
+    if (project && project->defaultCanvasWidth() >= 2 && project->defaultCanvasheight() >= 2) {
+        m_ui->videoResolutionXLineEdit->setText(QString::number(project->defaultCanvasWidth() & ~1));
+        m_ui->videoResolutionYLineEdit->setText(QString::number(project->defaultCanvasheight() & ~1));
+    }
     m_ui->pdfFileNameLineEdit->setText(baseName + tr("_pdf"));
     m_ui->scene3DNameLineEdit->setText(baseName + tr("_scene"));
     m_ui->projectExportNameLineEdit->setText(baseName + tr("_project"));

@@ -1,8 +1,8 @@
 // The PDF storyboard's road, PDFUtils::exportPDF, on 200 panels of 640 x 360
 // at 300 dpi in each layout; the figure is pages per second. Reference, in
-// the same run: QPdfWriter drawing the same panel images (rendered before the
-// clock starts) one to a page at the same size, with no layout, header or text.
-// Runs offscreen.
+// the same run and per layout: QPdfWriter drawing the same panel images
+// (rendered and scaled to the layout's size before the clock starts), as
+// many to a page, with no header, frame or text. Runs offscreen.
 
 #include "App/App/Workspace.h"
 #include "Core/Canvas.h"
@@ -104,37 +104,91 @@ void BM_ExportPDF(benchmark::State& state) {
         benchmark::Counter(double(pagesOf(layout)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_QPdfWriterOnePanelAPageReference(benchmark::State& state) {
-    Storyboard& board = storyboard();
-    std::vector<QImage> images;
-    for (std::shared_ptr<Panel>& panel : board.project->panels()) {
-        std::shared_ptr<SimpleImage> image =
-            Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
-        images.push_back(
-            QImage(image->data, image->width, image->height, image->width * 3, QImage::Format_RGB888).copy());
+int perPageOf(PdfExportSettings::Layout layout) {
+    switch (layout) {
+    case PdfExportSettings::LayoutGrid:
+        return 9;
+    case PdfExportSettings::LayoutPortraitDetailed:
+        return 3;
+    default:
+        return 1;
     }
+}
+
+// The bare writer: QPdfWriter on the same pages at the same resolution,
+// drawing the same panel images, already scaled to the size the layout
+// shows them at (before the clock starts), as many to a page as the
+// layout puts there, with no header, frame or text.
+void BM_QPdfWriterPreScaledReference(benchmark::State& state) {
+    Storyboard& board = storyboard();
+    const auto layout = PdfExportSettings::Layout(state.range(0));
+    const bool portrait = layout == PdfExportSettings::LayoutPortraitDetailed;
     QTemporaryDir folder;
+    auto setup = [&](QPdfWriter& writer) {
+        writer.setResolution(PDFUtils::dpiForRow(3));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
+    };
+    std::vector<QImage> images;
+    {
+        QPdfWriter sizer(folder.filePath("sizer.pdf"));
+        setup(sizer);
+        const QSize size =
+            PDFUtils::panelImageSize(PDFUtils::panelDrawnSize(PDFUtils::layoutInfo(sizer, layout), kWidth, kHeight));
+        PDFPageImage scaler;
+        for (std::shared_ptr<Panel>& panel : board.project->panels()) {
+            std::shared_ptr<SimpleImage> image =
+                Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
+            images.push_back(scaler.scaled(*image, size).copy());
+        }
+    }
+    const int perPage = perPageOf(layout);
     for (auto _ : state) {
         QPdfWriter writer(folder.filePath("reference.pdf"));
-        writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                         QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
+        setup(writer);
         QPainter painter(&writer);
-        const QSize box(int(writer.width() * 0.9), int(writer.height() * 0.9));
         for (size_t i = 0; i < images.size(); ++i) {
-            if (i > 0)
+            const int slot = int(i) % perPage;
+            if (i > 0 && slot == 0)
                 writer.newPage();
-            painter.drawImage(QPoint(0, 0),
-                              images[i].scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            const int column = layout == PdfExportSettings::LayoutGrid ? slot % 3 : 0;
+            const int row = layout == PdfExportSettings::LayoutGrid ? slot / 3 : slot;
+            painter.drawImage(QPoint(column * (images[i].width() + 20), row * (images[i].height() + 20)), images[i]);
         }
         painter.end();
     }
     state.counters["pages/s"] =
-        benchmark::Counter(double(kPanels) * double(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(pagesOf(layout)) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// What the export does besides writing: rendering each panel and scaling it
+// to the grid's size, with no PDF.
+void BM_RenderAndScalePanelsOnly(benchmark::State& state) {
+    Storyboard& board = storyboard();
+    QTemporaryDir folder;
+    QPdfWriter sizer(folder.filePath("sizer.pdf"));
+    sizer.setResolution(PDFUtils::dpiForRow(3));
+    sizer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                    QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0)));
+    const QSize size = PDFUtils::panelImageSize(
+        PDFUtils::panelDrawnSize(PDFUtils::layoutInfo(sizer, PdfExportSettings::LayoutGrid), kWidth, kHeight));
+    PDFPageImage scaler;
+    for (auto _ : state) {
+        for (std::shared_ptr<Panel>& panel : board.project->panels()) {
+            std::shared_ptr<SimpleImage> image =
+                Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
+            benchmark::DoNotOptimize(scaler.scaled(*image, size).constBits());
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(double(pagesOf(PdfExportSettings::LayoutGrid)) *
+                                                       double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
+BENCHMARK(BM_RenderAndScalePanelsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ExportPDF)
     ->Arg(PdfExportSettings::LayoutGrid)
     ->Arg(PdfExportSettings::LayoutPortraitDetailed)
@@ -142,4 +196,10 @@ BENCHMARK(BM_ExportPDF)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
-BENCHMARK(BM_QPdfWriterOnePanelAPageReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_QPdfWriterPreScaledReference)
+    ->Arg(PdfExportSettings::LayoutGrid)
+    ->Arg(PdfExportSettings::LayoutPortraitDetailed)
+    ->Arg(PdfExportSettings::LayoutFullPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);

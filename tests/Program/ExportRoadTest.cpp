@@ -1,7 +1,7 @@
 // The export road in the running program, driven from outside: a project
 // named on the command line opens, File > Export... shows the export dialog,
-// the image sequence, project XML and project copy are ticked and exported,
-// and the files land in the export folder.
+// the image sequence, project XML, project copy and movie are ticked and
+// exported, and the files land in the export folder.
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
@@ -107,6 +107,8 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
         {"Image Sequence", "Export Image File Sequence"},
         {"Project XML", "Export Project XML File"},
         {"Project", "Export Quarvel Project:"},
+        // Last, so that a screenshot shows the movie's size.
+        {"Video", "Export Video File"},
     };
     for (const auto& kind : kinds) {
         const QRect tab = waitForWidget(quarvel, widgets, named("page tab", kind.tab));
@@ -129,7 +131,8 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
 
     const QString folder = quarvel.home() + "/Documents/Story Export";
     const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml",
-                                  folder + "/Story_project/Story.zqz", folder + "/Story_project/Panels/P1.zqn"};
+                                  folder + "/Story_project/Story.zqz", folder + "/Story_project/Panels/P1.zqn",
+                                  folder + "/Story_video.mp4"};
     EXPECT_TRUE(quarvel.pollUntil(
         [&] { return std::all_of(expected.begin(), expected.end(), [](const QString& f) { return QFileInfo::exists(f); }); },
         kTimeoutMs))
@@ -137,6 +140,16 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
         << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.visibleWindows("Export Error").isEmpty());
     EXPECT_EQ(QProcess::execute("xmllint", {"--noout", folder + "/Story_projectXML.xml"}), 0);
+    // The movie starts at the project's canvas size and says which colours it holds.
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=width,height,color_space,color_primaries,color_transfer,color_range", "-of",
+                            "default=noprint_wrappers=1", folder + "/Story_video.mp4"});
+    ASSERT_TRUE(probe.waitForFinished(kTimeoutMs));
+    const QString probed = QString::fromUtf8(probe.readAllStandardOutput());
+    for (const char* field : {"width=64", "height=36", "color_space=bt709", "color_primaries=bt709",
+                              "color_transfer=bt709", "color_range=tv"})
+        EXPECT_TRUE(probed.contains(field)) << field << "\n" << probed.toStdString();
     quarvel.requestClose(window);
     quarvel.waitForExit(kTimeoutMs);
 }

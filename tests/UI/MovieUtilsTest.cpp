@@ -31,7 +31,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -348,6 +350,166 @@ TEST_F(MovieUtilsTest, TheOtherVideoTypesWriteTheirCodecsAndContainers) {
         EXPECT_EQ(video["nb_read_frames"].toString(), "50");
         EXPECT_EQ(streamOf(probed, "audio")["codec_name"].toString().toStdString(), row.audioCodec);
         EXPECT_GT(rmsAmplitude(path), 0.1);
+    }
+}
+
+// The colour tests' panels, 2 frames each: a drawn one (paper, colour fills
+// and pencil strokes) and flat red, green, blue and grey.
+class MovieColourTest : public MovieUtilsTest {
+protected:
+    static constexpr int kWidth = 1280, kHeight = 720, kFramesEach = 2;
+    static constexpr uint8_t kFlats[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}};
+
+    void makeColourProject() {
+        project = std::make_unique<Project>(kWidth, kHeight);
+        project->settings()->setFramesPerSecond(25);
+        project->settings()->setPlaybackType(ProjectPlaybackTypeFixed);
+        project->settings()->setFixedPlaybackFrameInterval(kFramesEach);
+        project->settings()->setCanvasBackgroundColor(G3D::Color3(1, 1, 1));
+        for (int p = 0; p < 5; ++p) {
+            auto panel = std::make_shared<Panel>("C" + std::to_string(p), kWidth, kHeight, project->defaults());
+            std::shared_ptr<Layer> layer = panel->canvas(false)->getLayerViaLabel("Layer 1");
+            ASSERT_TRUE(layer);
+            if (p == 0) {
+                // As a drawn panel is: paper, a few fills of moderate colour
+                // and grey pencil strokes of 2 to 4 pixels.
+                layer->fillColorLayer(0, 0, kWidth, kHeight, 235, 228, 215, 255);
+                for (int k = 0; k < 8; ++k) {
+                    const int x = (k * 346) % (kWidth - 280), y = (k * 178) % (kHeight - 180);
+                    layer->fillColorLayer(x, y, x + 280, y + 180, uint8_t(90 + (k * 41) % 120),
+                                          uint8_t(100 + (k * 67) % 110), uint8_t(110 + (k * 29) % 100), 255);
+                }
+                for (int k = 0; k < 40; ++k) {
+                    const uint8_t grey = uint8_t(30 + (k * 13) % 90);
+                    const int thickness = 2 + k % 3;
+                    const int x = (k * 194) % (kWidth - 400), y = (k * 122) % (kHeight - 12);
+                    layer->fillColorLayer(x, y, x + 400, y + thickness, grey, grey, grey, 255);
+                    const int top = (k * 74) % (kHeight - 300), left = (k * 106) % (kWidth - 4);
+                    layer->fillColorLayer(left, top, left + thickness, top + 300, grey, grey, grey, 255);
+                }
+            } else {
+                const uint8_t* c = kFlats[p - 1];
+                layer->fillColorLayer(0, 0, kWidth, kHeight, c[0], c[1], c[2], 255);
+            }
+            layer->generateBoundingBox();
+            project->panels().push_back(panel);
+        }
+        project->settings()->updateTimingPanelDurationsList();
+        render.setWidth(kWidth);
+        render.setHeight(kHeight);
+    }
+
+    // Every frame of the movie as packed RGB, converted by ffmpeg's scaler
+    // with the given input options (empty: as the file's tags say). The
+    // scaler is asked for its exact path: its fast one turns the 10-bit
+    // samples of a grey of 128 (Y 504 exactly) into 126.
+    std::vector<std::string> decodeAll(const std::string& path, const std::string& scaleOptions) {
+        const std::string filter = " -vf scale=" + (scaleOptions.empty() ? "" : scaleOptions + ":") +
+                                   "flags=bicubic+accurate_rnd+full_chroma_int";
+        const std::string raw =
+            capture("ffmpeg -v error -i " + shellQuoted(path) + filter + " -vsync 0 -f rawvideo -pix_fmt rgb24 -");
+        const size_t frameBytes = size_t(kWidth) * kHeight * 3;
+        std::vector<std::string> frames;
+        for (size_t offset = 0; offset + frameBytes <= raw.size(); offset += frameBytes)
+            frames.push_back(raw.substr(offset, frameBytes));
+        return frames;
+    }
+
+    static double psnr(const std::string& a, const std::string& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
+            sum += d * d;
+        }
+        const double mse = sum / double(a.size());
+        return mse == 0 ? 1000.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    }
+
+    // The mean absolute difference of each of R, G and B.
+    static std::array<double, 3> channelMeans(const std::string& a, const std::string& b) {
+        std::array<double, 3> sums = {0, 0, 0};
+        for (size_t i = 0; i < a.size(); ++i)
+            sums[i % 3] += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+        for (double& sum : sums)
+            sum /= double(a.size() / 3);
+        return sums;
+    }
+};
+
+struct ColourRow {
+    MovieUtilsBase::VideoType video;
+    const char* file;
+    const char* range;
+    const char* matrix;
+    const char* transfer;
+    const char* primaries;
+    bool exact;
+};
+
+const ColourRow kColourRows[] = {
+    {MovieUtilsBase::VideoTypeH264, "colour.mp4", "tv", "bt709", "bt709", "bt709", false},
+    {MovieUtilsBase::VideoTypeProRes422, "colour422.mov", "tv", "bt709", "bt709", "bt709", false},
+    {MovieUtilsBase::VideoTypeProRes4444, "colour4444.mov", "tv", "bt709", "bt709", "bt709", false},
+    // The QuickTime colour atom has no range: RGB is full range by definition.
+    {MovieUtilsBase::VideoTypeQuickTimeAnimation, "colour-rle.mov", "", "gbr", "bt709", "bt709", true},
+};
+
+TEST_F(MovieColourTest, EachMovieTypeDeclaresItsColours) {
+    makeColourProject();
+    for (const ColourRow& row : kColourRows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = moviePath(row.file);
+        std::string errors;
+        ASSERT_TRUE(exportMovie(path, row.video, MovieUtilsBase::AudioTypeNone, errors)) << errors;
+        const std::string json = capture(
+            "ffprobe -v error -select_streams v:0 -show_entries "
+            "stream=color_range,color_space,color_transfer,color_primaries -of json " +
+            shellQuoted(path));
+        const QJsonObject video =
+            QJsonDocument::fromJson(QByteArray::fromStdString(json)).object()["streams"].toArray()[0].toObject();
+        EXPECT_EQ(video["color_range"].toString().toStdString(), row.range);
+        EXPECT_EQ(video["color_space"].toString().toStdString(), row.matrix);
+        EXPECT_EQ(video["color_transfer"].toString().toStdString(), row.transfer);
+        EXPECT_EQ(video["color_primaries"].toString().toStdString(), row.primaries);
+    }
+}
+
+TEST_F(MovieColourTest, DecodedFramesMatchThePanelsInTheDeclaredColours) {
+    makeColourProject();
+    std::vector<std::string> expected;
+    for (size_t p = 0; p < project->panels().size(); ++p) {
+        expected.push_back(panelImage(p));
+        ASSERT_EQ(expected.back().size(), size_t(kWidth) * kHeight * 3);
+    }
+    for (const ColourRow& row : kColourRows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = moviePath(row.file);
+        std::string errors;
+        ASSERT_TRUE(exportMovie(path, row.video, MovieUtilsBase::AudioTypeNone, errors)) << errors;
+        // As the tags say, and as a decoder that is told BT.709 in the video
+        // range (the QuickTime Animation frames need no conversion).
+        std::vector<std::string> decodings = {""};
+        if (!row.exact)
+            decodings.push_back("in_color_matrix=bt709:in_range=tv");
+        for (const std::string& options : decodings) {
+            SCOPED_TRACE(options.empty() ? "tags" : options);
+            const std::vector<std::string> frames = decodeAll(path, options);
+            ASSERT_EQ(frames.size(), expected.size() * kFramesEach);
+            for (size_t f = 0; f < frames.size(); ++f) {
+                const std::string& panel = expected[f / kFramesEach];
+                if (row.exact) {
+                    EXPECT_TRUE(frames[f] == panel) << "frame " << f;
+                    continue;
+                }
+                if (f / kFramesEach == 0) {
+                    EXPECT_GT(psnr(frames[f], panel), 40.0) << "frame " << f;
+                    continue;
+                }
+                const std::array<double, 3> means = channelMeans(frames[f], panel);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_LT(means[c], 1.5) << "frame " << f << " channel " << c;
+            }
+        }
     }
 }
 

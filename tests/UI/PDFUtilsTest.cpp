@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,12 +81,12 @@ protected:
     }
 
     // n panels "Shot 1" ... of 16:9 canvases, each a colour, lasting 10 + i frames.
-    std::vector<std::string> addPanels(int n) {
+    std::vector<std::string> addPanels(int n, int width = 32, int height = 18) {
         std::vector<std::string> uuids;
         for (int i = 0; i < n; ++i) {
-            auto panel = std::make_shared<Panel>("Shot " + std::to_string(i + 1), 32, 18, project->defaults());
+            auto panel = std::make_shared<Panel>("Shot " + std::to_string(i + 1), width, height, project->defaults());
             std::shared_ptr<Layer> layer = panel->canvas(false)->getLayerViaLabel("Layer 1");
-            layer->fillColorLayer(0, 0, 32, 18, uint8_t(20 * i), 90, 160, 255);
+            layer->fillColorLayer(0, 0, width, height, uint8_t(20 * i), 90, 160, 255);
             layer->generateBoundingBox();
             project->panels().push_back(panel);
             project->settings()->setCustomTimingPanelDuration(panel->uuid(), 10 + i);
@@ -95,11 +97,11 @@ protected:
     }
 
     bool write(PdfExportSettings::Layout layout, const std::vector<std::string>& uuids, std::string& errors,
-               const std::string& logo = "") {
+               const std::string& logo = "", int dpiRow = 0) {
         PdfExportSettings settings;
         settings.path = path;
         settings.layout = layout;
-        settings.dpiRow = 0;
+        settings.dpiRow = dpiRow;
         settings.logoPath = logo;
         settings.panelUuids = uuids;
         PDFUtils writer(project.get(), nullptr, settings);
@@ -303,3 +305,68 @@ TEST_F(PDFUtilsTest, TextsOfTheNameBandAndTheResolutionRows) {
 }
 
 } // namespace
+
+// Each panel's picture is stored once, at the size its box shows it at the
+// chosen resolution (so the file holds no more pixels than the page shows),
+// whether the canvas is enlarged or reduced to it, and keeps its panel's
+// colour (the first panel red 0, the second red 20).
+TEST_F(PDFUtilsTest, PanelPicturesAreStoredAtTheSizeThePageShowsThem) {
+    const struct {
+        PdfExportSettings::Layout layout;
+        int dpiRow;
+        int canvasWidth, canvasHeight;
+        int width, height;
+    } rows[] = {
+        // 16:9 into the grid's 8.4 x 5 cm box: 8.4 x 4.725 cm.
+        {PdfExportSettings::LayoutGrid, 0, 32, 18, 238, 133},
+        {PdfExportSettings::LayoutGrid, 3, 32, 18, 992, 558},
+        {PdfExportSettings::LayoutGrid, 0, 1280, 720, 238, 133},
+        // Into the portrait sheet's 11.25 x 6.5 cm box: 11.25 x 6.328 cm.
+        {PdfExportSettings::LayoutPortraitDetailed, 2, 32, 18, 664, 373},
+    };
+    for (const auto& row : rows) {
+        const std::string at = std::to_string(row.layout) + " at row " + std::to_string(row.dpiRow) + " from " +
+                               std::to_string(row.canvasWidth);
+        SCOPED_TRACE(at);
+        project->panels().clear();
+        const std::vector<std::string> uuids = addPanels(2, row.canvasWidth, row.canvasHeight);
+        std::string errors;
+        ASSERT_TRUE(write(row.layout, uuids, errors, "", row.dpiRow)) << errors;
+        const std::string list = capture("pdfimages -list " + shellQuoted(path));
+        std::istringstream lines(list);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        int pictures = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int page = 0, num = 0, width = 0, height = 0;
+            std::string type;
+            if (!(fields >> page >> num >> type >> width >> height))
+                continue;
+            // The logo is the header's 0.8 cm high picture.
+            if (height == int(0.8f * float(PDFUtils::dpiForRow(row.dpiRow)) / 2.54f))
+                continue;
+            EXPECT_EQ(width, row.width);
+            EXPECT_EQ(height, row.height);
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 2);
+
+        const QString prefix = folder.filePath("picture-" + QString::number(&row - rows));
+        capture("pdfimages -png " + shellQuoted(path) + " " + shellQuoted(prefix.toStdString()));
+        std::vector<int> reds;
+        for (const QString& name : QDir(folder.path()).entryList({QFileInfo(prefix).fileName() + "-*.png"})) {
+            const QImage picture(folder.filePath(name));
+            if (picture.width() != row.width)
+                continue;
+            const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+            EXPECT_NEAR(centre.green(), 90, 6) << name.toStdString();
+            EXPECT_NEAR(centre.blue(), 160, 6) << name.toStdString();
+            reds.push_back(centre.red());
+        }
+        ASSERT_EQ(reds.size(), 2u);
+        EXPECT_NEAR(reds[0], 0, 6);
+        EXPECT_NEAR(reds[1], 20, 6);
+    }
+}

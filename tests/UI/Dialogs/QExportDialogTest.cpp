@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVariant>
 
 namespace {
 
@@ -80,16 +81,44 @@ TEST_F(QExportDialogTest, FirstUseStartsFromTheDefaultsAndTheProjectName) {
     EXPECT_EQ(child<QLineEdit>(dialog, "projectXMLNameLineEdit")->text(), "Story_projectXML");
     EXPECT_EQ(child<QLineEdit>(dialog, "projectExportNameLineEdit")->text(), "Story_project");
     EXPECT_EQ(child<QComboBox>(dialog, "videoFileTypeComboBox")->count(), 3);
+    // The movie starts at the project's canvas size (the fixture's 32 x 16).
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionXLineEdit")->text(), "32");
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionYLineEdit")->text(), "16");
     EXPECT_EQ(dialog.size(), QSize(620, 700));
     const ExportSettings s = dialog.settings();
     EXPECT_FALSE(s.anyKind());
     EXPECT_EQ(s.exportFolder(), parent.toStdString() + "/Story Export");
+    EXPECT_EQ(s.videoWidth, 32);
+    EXPECT_EQ(s.videoHeight, 16);
     // Every kind has its writer: none is hidden.
     EXPECT_FALSE(child<QGroupBox>(dialog, "videoGroupBox")->isHidden());
     EXPECT_FALSE(child<QGroupBox>(dialog, "exportPDFGroupBox")->isHidden());
     EXPECT_FALSE(child<QGroupBox>(dialog, "exportFinalCutProXMLGroupBox")->isHidden());
     EXPECT_TRUE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_4"))));
     EXPECT_TRUE(child<QTabWidget>(dialog, "tabWidget")->isTabVisible(child<QTabWidget>(dialog, "tabWidget")->indexOf(child<QWidget>(dialog, "tab_2"))));
+}
+
+// The encoders need even sides: an odd canvas starts the movie one pixel
+// smaller, so that Export does not refuse the size it offered.
+TEST_F(QExportDialogTest, AnOddCanvasStartsTheMovieAtTheEvenSizeBelowIt) {
+    workspace.closeProject(false, false);
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Odd");
+        dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+        dialog.findChild<QLineEdit*>("resolutionXLineEdit")->setText("33");
+        dialog.findChild<QLineEdit*>("resolutionYLineEdit")->setText("17");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(workspace.newProject());
+    ASSERT_EQ(project()->defaultCanvasWidth(), 33);
+    QExportDialog dialog(nullptr);
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionXLineEdit")->text(), "32");
+    EXPECT_EQ(child<QLineEdit>(dialog, "videoResolutionYLineEdit")->text(), "16");
+    child<QGroupBox>(dialog, "videoGroupBox")->setChecked(true);
+    boxes.clear();
+    pressExport(dialog);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(QExportDialogTest, ExportChecksTheKindsAndTheMovieResolution) {
@@ -229,6 +258,74 @@ TEST_F(QExportDialogTest, OptionsAreRememberedOnlyWhenAccepted) {
     // The kinds themselves are not remembered.
     EXPECT_FALSE(child<QGroupBox>(again, "imageGroupBox")->isChecked());
     EXPECT_EQ(QSettings().value(QExportDialog::kParentDirectoryKey).toString(), parent);
+}
+
+// Every remembered option, set away from its default: accepting writes it
+// under its key and the next dialog shows it again.
+TEST_F(QExportDialogTest, EveryRememberedOptionIsWrittenAndReadBack) {
+    const struct {
+        const char* objectName;
+        const char* key;
+        QVariant value;
+    } options[] = {
+        {"projectNameLineEdit", "UI/Export/projectNameLineEdit", QString("Pitch")},
+        {"filenamePrefixSequenceCheckBox", "UI/Export/filenamePrefixSequenceCheckBox", true},
+        {"exportSkipZeroPanelsCheckBox", "UI/Export/exportSkipZeroPanelsCheckBox", false},
+        {"filenameSuffixLineEdit", "UI/Export/filenameSuffixLineEdit", QString("_frame")},
+        {"fileTypeComboBox", "UI/Export/fileTypeComboBox", 1},
+        {"pngSaveAlphaChannelCheckBox", "UI/Export/pngSaveAlphaChannelCheckBox", true},
+        {"jpegQualityComboBox", "UI/Export/jpegQualityComboBox", 2},
+        {"jpegHiQualityChromaCheckBox", "UI/Export/jpegHiQualityChromaCheckBox", true},
+        {"psdSaveCropLayersCheckBox", "UI/Export/psdSaveCropLayersCheckBox", true},
+        {"pngSaveBackgroundColorLayerCheckBox", "UI/Export/pngSaveBackgroundColorLayerCheckBox", false},
+        {"videoFileTypeComboBox", "UI/Export/videoFileTypeComboBox", 1},
+        {"videoAudioExportCheckBox", "UI/Export/videoAudioExportCheckBox", false},
+        {"videoBitrateSpinBox", "UI/Export/videoBitrateSpinBox", 2500},
+        {"videoAudioBitrateComboBox", "UI/Export/videoAudioBitrateComboBox", 1},
+        {"pdfLogoFilePathLineEdit", "UI/Export/pdfCustomLogoPath", QString("/logos/studio.png")},
+        {"pdfDPIComboBox", "UI/Export/pdfDPIComboBox", 0},
+        {"scene3DFileTypeComboBox", "UI/Export/scene3DFileTypeComboBox", 2},
+    };
+    auto valueOf = [](QWidget* widget) -> QVariant {
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
+            return box->isChecked();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            return edit->text();
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            return combo->currentIndex();
+        if (auto* spin = qobject_cast<QSpinBox*>(widget))
+            return spin->value();
+        return {};
+    };
+    // The audio box keeps a check only while a track holds a clip.
+    ASSERT_FALSE(project()->tracks().empty());
+    project()->tracks().front()->addClip("clip");
+    {
+        QExportDialog dialog(nullptr);
+        for (const auto& option : options) {
+            QWidget* widget = child<QWidget>(dialog, option.objectName);
+            ASSERT_NE(widget, nullptr);
+            ASSERT_NE(valueOf(widget), option.value) << option.objectName << " starts at the value the test sets";
+            if (auto* box = qobject_cast<QCheckBox*>(widget))
+                box->setChecked(option.value.toBool());
+            else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                edit->setText(option.value.toString());
+            else if (auto* combo = qobject_cast<QComboBox*>(widget))
+                combo->setCurrentIndex(option.value.toInt());
+            else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+                spin->setValue(option.value.toInt());
+        }
+        child<QGroupBox>(dialog, "exportProjectXMLGroupBox")->setChecked(true);
+        pressExport(dialog);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    QSettings settings;
+    for (const auto& option : options)
+        EXPECT_EQ(settings.value(option.key).toString(), option.value.toString()) << option.key;
+    QExportDialog again(nullptr);
+    for (const auto& option : options)
+        EXPECT_EQ(valueOf(child<QWidget>(again, option.objectName)), option.value) << option.objectName;
+    project()->tracks().front()->removeClip("clip");
 }
 
 TEST_F(QExportDialogTest, StoredRowsBeyondTheListAreClamped) {
