@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/Matrix2.h"
@@ -474,22 +475,113 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         defaults = project->defaults();
     });
 
-    // Appends a panel of the given duration (none: the default) and makes it
-    // current, on the GUI thread.
-    auto addPanel = [&](std::shared_ptr<Panel> panel, int frames, bool timed) {
-        onMainThread([&] {
-            if (timed)
-                if (std::shared_ptr<ProjectSettings> settings = project->settings())
-                    settings->setCustomTimingPanelDuration(panel->uuid(), frames);
-            project->panelPushBack(panel);
-            project->setCurrentPanelUuid(panel->uuid(), true, true);
+    // Clips are worked in batches. Every hand-over to the GUI thread waits
+    // for its turn, so a batch's panels are previewed and added in clip order
+    // in one turn, and closed in one more; the images are decoded and the
+    // panels saved in parallel between those turns, each panel by one thread.
+    struct Pending {
+        std::shared_ptr<Panel> panel;
+        int frames = 0;
+        // Made from imagePath: decoded, previewed, saved and closed.
+        bool image = false;
+        std::string name;
+        std::string imagePath;
+        QString scale;
+        std::string uuid;
+        std::string pathurl;
+        std::string issue;
+    };
+    // A batch holds its images' canvases open until it is saved: at most 64
+    // clips, and at most about 128 MiB of canvas pixels.
+    constexpr size_t kBatchClips = 64;
+    constexpr size_t kBatchCanvasBytes = size_t(128) << 20;
+    const size_t canvasBytes = size_t(std::max(canvasWidth, 1)) * size_t(std::max(canvasHeight, 1)) * 4;
+    const size_t batchClips = std::clamp<size_t>(kBatchCanvasBytes / canvasBytes, 1, kBatchClips);
+    std::vector<Pending> batch;
+    batch.reserve(batchClips);
+    bool stopped = false;
+    auto flush = [&]() {
+        if (batch.empty())
+            return;
+        G3D::Image::initFreeImage();
+        Dispatch::apply(batch.size(), [&](size_t i) {
+            Pending& pending = batch[i];
+            if (!pending.image)
+                return;
+            auto plain = [&](std::string issue) {
+                pending.image = false;
+                pending.issue = std::move(issue);
+                pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+            };
+            if (!imageSizeAllowed(pending.imagePath))
+                return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+            fipImage image(FIT_BITMAP);
+            if (!image.load(pending.imagePath.c_str()))
+                return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
+                             "\" -> \"" + pending.imagePath + "\".\n");
+            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+            pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
+            FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
         });
+        for (const Pending& pending : batch)
+            if (!pending.issue.empty()) {
+                setSucess(false);
+                appendError(pending.issue);
+            }
+        onMainThread([&] {
+            std::shared_ptr<ProjectSettings> settings = project->settings();
+            for (Pending& pending : batch) {
+                if (pending.image) {
+                    Canvas* canvas = pending.panel->canvas();
+                    std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+                    if (layer)
+                        m_workspace->generateLayerPreview(layer);
+                    m_workspace->generatePanelPreview(pending.panel, false);
+                }
+                if (settings)
+                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
+                project->panelPushBack(pending.panel);
+                if (pending.image && pending.panel->currentFilePath().empty()) {
+                    pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
+                    logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
+                }
+            }
+            project->setCurrentPanelUuid(batch.back().panel->uuid(), true, true);
+        });
+        if (!allowed()) {
+            stopped = true;
+            batch.clear();
+            return;
+        }
+        std::vector<std::string> saveErrors(batch.size());
+        Dispatch::apply(batch.size(), [&](size_t i) {
+            if (batch[i].image)
+                manager->savePanel(batch[i].panel, validate, true, saveErrors[i]);
+        });
+        for (const std::string& errors : saveErrors)
+            if (!errors.empty()) {
+                setSucess(false);
+                appendError("Save issue: \"" + errors + "\".\n");
+            }
+        onMainThread([&] {
+            for (Pending& pending : batch)
+                if (pending.image) {
+                    pending.panel->closeCanvas();
+                    pending.panel->closeStage();
+                }
+        });
+        batch.clear();
+    };
+    auto queue = [&](Pending pending) {
+        batch.push_back(std::move(pending));
+        if (batch.size() >= batchClips)
+            flush();
     };
 
     int64_t position = 0;
     int blankNumber = 1;
     FinalCutPro7Import::PanelNames usedNames;
-    for (size_t i = 0; i < track.clipUuids.size(); ++i) {
+    for (size_t i = 0; i < track.clipUuids.size() && !stopped; ++i) {
         setValue(int(float(i + 1) * step));
         const std::shared_ptr<FinalCut7XMLClip> clip = clipOf(*m_xml, track.clipUuids[i]);
         if (!clip)
@@ -500,74 +592,35 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
 
         // Overlapping clips need no blank: only a gap does.
         if (cut.start > position) {
-            auto blank = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
-                                                 defaults);
-            addPanel(blank, FinalCutPro7Import::clampFrames(cut.start - position), true);
+            Pending blank;
+            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth,
+                                                  canvasHeight, defaults);
+            blank.frames = FinalCutPro7Import::clampFrames(cut.start - position);
+            queue(std::move(blank));
             ++blankNumber;
         }
-        const int frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
+        Pending pending;
+        pending.frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
         position = cut.end;
-
-        const std::string imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
-        const std::string name = FinalCutPro7Import::panelName(clip->name.toStdString(), usedNames);
-        auto issue = [&](const char* what) {
-            setSucess(false);
-            appendError(std::string(what) + "\"" + name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
-                        imagePath + "\".\n");
-        };
+        pending.imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
+        pending.name = FinalCutPro7Import::panelName(clip->name.toStdString(), usedNames);
+        pending.uuid = clip->uuid.toStdString();
+        pending.scale = clip->scale;
+        pending.pathurl = clip->pathurl.toStdString();
         // A clip without its image still holds its place in the edit: a
         // plain panel of the clip's length.
-        auto plainPanel = [&]() {
-            addPanel(std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults), frames, true);
-        };
-        if (imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(imagePath)) {
-            issue("Image not found: ");
-            plainPanel();
-            continue;
-        }
-        if (!imageSizeAllowed(imagePath)) {
+        if (pending.imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(pending.imagePath)) {
             setSucess(false);
-            appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
-            plainPanel();
-            continue;
+            appendError("Image not found: \"" + pending.name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
+                        pending.imagePath + "\".\n");
+            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+        } else {
+            pending.image = true;
         }
-        G3D::Image::initFreeImage();
-        fipImage image(FIT_BITMAP);
-        if (!image.load(imagePath.c_str())) {
-            issue("Image not in recognisable format: ");
-            plainPanel();
-            continue;
-        }
-        auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
-        panel->setUuid("{" + G3D::toLower(clip->uuid.toStdString()) + "}");
-        FinalCutPro7Import::placeImage(*panel, image, clip->scale);
-        image.clear();
-        onMainThread([&] {
-            Canvas* canvas = panel->canvas();
-            std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
-            if (layer)
-                m_workspace->generateLayerPreview(layer);
-        });
-        requestPanelPreview(panel);
-        addPanel(panel, frames, true);
-        if (!allowed())
-            break;
-        std::string path;
-        onMainThread([&] {
-            if (panel->currentFilePath().empty()) {
-                panel->setCurrentFilePath(manager->panelFilePathForName(name));
-                logStream() << "Generate new filename: " << panel->currentFilePath() << "\n";
-            }
-        });
-        std::string errors;
-        manager->savePanel(panel, validate, true, errors);
-        if (!errors.empty())
-            appendError("Save issue: \"" + errors + "\".\n");
-        onMainThread([&] {
-            panel->closeCanvas();
-            panel->closeStage();
-        });
+        queue(std::move(pending));
     }
+    if (!stopped)
+        flush();
     onMainThread([&] {
         if (std::shared_ptr<ProjectSettings> settings = project->settings())
             settings->updateTimingPanelDurationsList();
