@@ -228,6 +228,8 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         reader.readNext();
         if (reader.isEndElement())
             --depth;
+        else if (reader.isStartElement())
+            ++depth;
         return reader.isCharacters() ? reader.text().toString() : QString();
     };
     auto readRate = [&](QString& timebase, QString& ntsc) {
