@@ -593,8 +593,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         // Overlapping clips need no blank: only a gap does.
         if (cut.start > position) {
             Pending blank;
-            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth,
-                                                  canvasHeight, defaults);
+            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
+                                                  defaults);
             blank.frames = FinalCutPro7Import::clampFrames(cut.start - position);
             queue(std::move(blank));
             ++blankNumber;

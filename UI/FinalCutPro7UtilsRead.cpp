@@ -327,7 +327,6 @@ int FinalCutPro7Utils::toTimebase(const QString& text) {
     return ok && value > 0 && value <= kMaxTimebase ? int(value) : 0;
 }
 
-
 namespace {
 
 // Characters that entity name stands for once every entity it refers to is
@@ -388,8 +387,9 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
             if (length > reference.size() && uses > 0)
                 expanded += uses * std::min<qint64>(length - reference.size(), kMaxDocumentBytes + 1);
             if (expanded > kMaxDocumentBytes) {
-                error = located(reader, QObject::tr("The document's entities expand it beyond %1 characters.")
-                                            .arg(kMaxDocumentBytes));
+                error = located(
+                    reader,
+                    QObject::tr("The document's entities expand it beyond %1 characters.").arg(kMaxDocumentBytes));
                 return false;
             }
         }

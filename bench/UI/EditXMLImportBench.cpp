@@ -63,7 +63,8 @@ Host& host() {
         made->access = std::make_shared<TestFileAccessUtils>();
         g_customApplication->setFileAccess(made->access);
         made->folder = new QTemporaryDir();
-        made->workspace->setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
+        made->workspace->setMessageBoxAnswerer(
+            [](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
         made->workspace->setDialogRunner([made](QDialog& dialog) {
             if (auto* input = dynamic_cast<QInputDialog*>(&dialog)) {
                 input->setTextValue(input->comboBoxItems().value(0));
@@ -132,8 +133,8 @@ void BM_EditXMLSequenceImport(benchmark::State& state) {
     if (panels != size_t(clips))
         state.SkipWithError("the import made a panel count other than the clip count");
     state.counters["clips"] = clips;
-    state.counters["per_clip"] = benchmark::Counter(double(clips), benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
+    state.counters["per_clip"] =
+        benchmark::Counter(double(clips), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EditXMLSequenceImport)->Arg(500)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -224,7 +224,8 @@ protected:
     // element, format its format element.
     static QByteArray sequenceXml(const std::string& rate, const std::string& format, const std::string& items) {
         return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\">"
-                                         "<name>Reel</name>" + rate + "<media><video>" + format + "<track>" + items +
+                                         "<name>Reel</name>" +
+                                         rate + "<media><video>" + format + "<track>" + items +
                                          "</track></video></media></sequence></xmeml>\n");
     }
 
@@ -597,8 +598,7 @@ TEST_F(FinalCutPro7ImportTest, theRateIsReadFromEitherLayout) {
         const char* what;
         std::string rate, format;
     } rows[] = {
-        {"sample characteristics",
-         "",
+        {"sample characteristics", "",
          "<format><samplecharacteristics><width>32</width><height>16</height><rate><timebase>30</timebase></rate>"
          "</samplecharacteristics></format>"},
         {"sequence rate, empty format", "<rate><timebase>30</timebase><ntsc>FALSE</ntsc></rate>", "<format/>"},
@@ -625,8 +625,8 @@ TEST_F(FinalCutPro7ImportTest, clipsMeetAtTheTransitionsCutPoint) {
     writeImage("b.png", 8, 4);
     const std::string rate = "<rate><timebase>25</timebase></rate>";
     auto transition = [](const char* alignment, int start, int end) {
-        return std::string("<transitionitem><start>") + std::to_string(start) + "</start><end>" +
-               std::to_string(end) + "</end><alignment>" + alignment +
+        return std::string("<transitionitem><start>") + std::to_string(start) + "</start><end>" + std::to_string(end) +
+               "</end><alignment>" + alignment +
                "</alignment><effect><name>Cross Dissolve</name><start>99</start></effect></transitionitem>";
     };
     const struct {
@@ -682,8 +682,8 @@ TEST_F(FinalCutPro7ImportTest, ntscAudioLandsWhereTheEditMeansIt) {
                               media + "/voice.wav</pathurl></file></clipitem></track></audio>";
     for (const char* ntsc : {"TRUE", "FALSE"}) {
         SCOPED_TRACE(ntsc);
-        for (const auto& track : std::vector<std::shared_ptr<Track>>(project()->tracks().begin(),
-                                                                     project()->tracks().end()))
+        for (const auto& track :
+             std::vector<std::shared_ptr<Track>>(project()->tracks().begin(), project()->tracks().end()))
             project()->removeTrack(track->uuid());
         writeRaw(QByteArray::fromStdString(
             std::string("<?xml version=\"1.0\"?><xmeml version=\"5\"><sequence><name>N</name><rate><timebase>24"
@@ -708,7 +708,8 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
                                          still("a.png", "0", "10") + still("a.png", "10", "20"));
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"aaaaaaaaaa\">\n";
     for (char level = 'b'; level <= 'j'; ++level)
-        laughs += QByteArray("<!ENTITY ") + level + " \"" + QByteArray(10, '&').replace("&", QByteArray("&") + char(level - 1) + ";") + "\">\n";
+        laughs += QByteArray("<!ENTITY ") + level + " \"" +
+                  QByteArray(10, '&').replace("&", QByteArray("&") + char(level - 1) + ";") + "\">\n";
     laughs += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
     // Under Qt's limit for one entity, used often enough to make 800 MB.
     QByteArray wide = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QByteArray(4000, 'w') +
@@ -839,7 +840,8 @@ TEST_F(FinalCutPro7ImportTest, imageSizeIsCheckedBeforeDecodingAndThePathurlCome
     pixels.fill(Qt::white);
     ASSERT_TRUE(pixels.save(QString::fromStdString(away + "/there.png")));
     const std::string there = "<clipitem><name>there.png</name><start>7</start><end>12</end><file><pathurl>"
-                              "file://localhost" + away + "/there.png</pathurl></file></clipitem>";
+                              "file://localhost" +
+                              away + "/there.png</pathurl></file></clipitem>";
     writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", still("huge.png", "0", "7") + there));
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
@@ -869,8 +871,9 @@ TEST_F(FinalCutPro7ImportTest, outsideTimesAreBoundedBeforeArithmetic) {
     workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
     const std::vector<std::string> before = order();
     boxes.clear();
-    writeRaw(sequenceXml("", "<format><samplecharacteristics><rate><timebase>2000000000</timebase></rate>"
-                             "</samplecharacteristics></format>",
+    writeRaw(sequenceXml("",
+                         "<format><samplecharacteristics><rate><timebase>2000000000</timebase></rate>"
+                         "</samplecharacteristics></format>",
                          still("a.png", "0", "10")));
     FinalCutPro7Import::importXMLPanelTiming(&workspace);
     EXPECT_EQ(order(), before);
