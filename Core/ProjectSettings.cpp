@@ -7,6 +7,10 @@
 #include "Core/Project.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 // Constants of the block that older readers expected; written, and skipped
 // when read.
@@ -114,17 +118,20 @@ void ProjectSettings::updateTimingPanelDurationsList() {
         return;
     if (d.playbackType != ProjectPlaybackTypeFixed && d.playbackType != ProjectPlaybackTypeCustom)
         return;
-    int32_t total = 0;
+    // Durations come from files and edits: the running total saturates
+    // rather than wrapping past the range of a frame number.
+    int64_t total = 0;
     for (const std::shared_ptr<Panel>& panel : m_project->panels()) {
         if (panel) {
             const std::string& uuid = panel->uuid();
             if (!uuid.empty()) {
                 total += d.playbackType == ProjectPlaybackTypeCustom ? customTimingPanelDuration(uuid)
                                                                      : d.fixedPlaybackFrameInterval;
+                total = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX);
             }
             d.timingPanelOrderMap[uuid] = d.timingPanelDurationsList.size();
         }
-        d.timingPanelDurationsList.push_back(total);
+        d.timingPanelDurationsList.push_back(int32_t(total));
     }
 }
 

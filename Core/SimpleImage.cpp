@@ -26,8 +26,7 @@ constexpr int kMaxZLevel = 12;
 // declared raw size is never needed in full.
 constexpr size_t kMaxZRatio = 1032;
 constexpr size_t kZSlack = 1024;
-// Largest buffer a decoded stream may ask for (zlib and JPEG alike).
-constexpr size_t kMaxDecodedBytes = size_t(1) << 30;
+constexpr size_t kMaxDecodedBytes = SimpleImage::kMaxDecodedBytes;
 // A baseline JPEG needs at least a few bits per 8 x 8 block, so a stream
 // declaring far more pixels than this per byte is lying about its size.
 constexpr size_t kMaxJPEGPixelsPerByte = 1024;
@@ -71,7 +70,7 @@ SimpleImage::SimpleImage(const std::string& path, std::string* error) {
     const unsigned w = bitmap.getWidth();
     const unsigned h = bitmap.getHeight();
     if (w == 0 || h == 0 || w > 0x7FFFFFFF / 4 || size_t(w) * size_t(h) * 4 > kMaxDecodedBytes) {
-        fail("Image has an unsupported size: " + path);
+        fail(kUnsupportedSizeText + path);
         return;
     }
     const size_t bytes = size_t(w) * size_t(h) * 4;

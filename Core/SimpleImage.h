@@ -27,6 +27,11 @@ public:
     using SkeletonLine = std::deque<std::pair<int, int>>;
     using Skeleton = std::deque<SkeletonLine>;
 
+    // Largest buffer a decoded stream or image file may ask for; an image
+    // file beyond it is refused with kUnsupportedSizeText and its path.
+    static constexpr size_t kMaxDecodedBytes = size_t(1) << 30;
+    static constexpr const char* kUnsupportedSizeText = "Image has an unsupported size: ";
+
     // Raw pixels or a compressed stream; null for an empty image.
     unsigned char* data = nullptr;
     // Number of bytes in data.

@@ -3,6 +3,7 @@
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 #include "Core/Clip.h"
+#include "Core/FrameTime.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/Track.h"
@@ -13,9 +14,48 @@
 #include <QString>
 
 #include <filesystem>
+#include <set>
 #include <vector>
 
 namespace {
+
+// The ids of one document. Readers look elements up by id, so no two
+// elements may share one: a name met again gets the first free "-N" suffix.
+// A media file's element is written once under its id and referred to by
+// that id alone afterwards.
+class DocumentIds {
+public:
+    std::string unique(const std::string& name) {
+        if (m_used.insert(name).second)
+            return name;
+        for (int n = 2;; ++n) {
+            const std::string candidate = name + "-" + std::to_string(n);
+            if (m_used.insert(candidate).second)
+                return candidate;
+        }
+    }
+    // name + "-N" with the first N from 1 that no element holds yet.
+    std::string numbered(const std::string& name) {
+        for (int n = 1;; ++n) {
+            const std::string candidate = name + "-" + std::to_string(n);
+            if (m_used.insert(candidate).second)
+                return candidate;
+        }
+    }
+    // The id of the file element for url, and whether it was written already.
+    std::pair<std::string, bool> file(const std::string& url, const std::string& name) {
+        const auto known = m_files.find(url);
+        if (known != m_files.end())
+            return {known->second, true};
+        const std::string id = unique(name);
+        m_files.emplace(url, id);
+        return {id, false};
+    }
+
+private:
+    std::set<std::string> m_used;
+    std::map<std::string, std::string> m_files;
+};
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
@@ -92,7 +132,7 @@ int64_t panelFrames(const Project& project, const Panel& panel, ProjectPlaybackT
     return frames > 0 ? frames : 0;
 }
 
-void videoTrack(QXmlStreamWriterPlus& xml, const Project& project, const std::string& path,
+void videoTrack(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& project, const std::string& path,
                 const std::map<std::string, std::string>& panelImages, ProjectPlaybackType timing, int fps) {
     xml.writeStartElement("track");
     const std::string folder = G3D::FilePath::parent(path);
@@ -104,44 +144,50 @@ void videoTrack(QXmlStreamWriterPlus& xml, const Project& project, const std::st
         const auto image = panelImages.find(panel->uuid());
         if (image == panelImages.end())
             continue;
-        const int64_t end = start + panelFrames(project, *panel, timing);
+        const int64_t frames = panelFrames(project, *panel, timing);
+        const int64_t end = start + frames;
+        const std::string id = ids.unique(panel->name());
+        const std::string url = FinalCutPro7Export::fileURL(folder + image->second);
+        const auto [fileId, fileWritten] = ids.file(url, panel->name() + " 2");
         xml.writeStartElement("clipitem");
-        xml.writeAttribute("id", utf8(panel->name()));
+        xml.writeAttribute("id", utf8(id));
         textElement(xml, "name", panel->name());
-        textElement(xml, "duration", "3026");
+        // A still lasts as long as its panel: the source range is the clip's.
+        textElement(xml, "duration", frames);
         rate(xml, fps);
-        textElement(xml, "in", "1500");
-        textElement(xml, "out", "1525");
+        textElement(xml, "in", int64_t(0));
+        textElement(xml, "out", frames);
         textElement(xml, "start", start);
         textElement(xml, "end", end);
         textElement(xml, "pixelaspectratio", "Square");
         xml.writeTextBoolElement("stillframe", true);
         xml.writeTextBoolElement("anamorphic", false);
         textElement(xml, "alphatype", "none");
-        textElement(xml, "masterclipid", panel->name() + " 1");
+        textElement(xml, "masterclipid", id + " 1");
         xml.writeStartElement("logginginfo");
         xml.writeTextBoolElement("good", false);
         xml.writeEndElement();
         xml.writeStartElement("file");
-        xml.writeAttribute("id", utf8(panel->name() + " 2"));
-        textElement(xml, "name", image->second);
-        textElement(xml, "pathurl", FinalCutPro7Export::fileURL(folder + image->second));
-        rate(xml, fps, false);
-        textElement(xml, "duration", "1");
-        textElement(xml, "width", panel->canvasWidth());
-        textElement(xml, "height", panel->canvasHeight());
-        xml.writeStartElement("media");
-        xml.writeStartElement("video");
-        textElement(xml, "duration", "1");
-        xml.writeTextBoolElement("stillframe", true);
-        xml.writeStartElement("samplecharacteristics");
-        textElement(xml, "width", panel->canvasWidth());
-        textElement(xml, "height", panel->canvasHeight());
-        xml.writeEndElement(); // samplecharacteristics
-        xml.writeEndElement(); // video
-        xml.writeEndElement(); // media
+        xml.writeAttribute("id", utf8(fileId));
+        if (!fileWritten) {
+            textElement(xml, "name", image->second);
+            textElement(xml, "pathurl", url);
+            rate(xml, fps, false);
+            textElement(xml, "duration", "1");
+            textElement(xml, "width", panel->canvasWidth());
+            textElement(xml, "height", panel->canvasHeight());
+            xml.writeStartElement("media");
+            xml.writeStartElement("video");
+            textElement(xml, "duration", "1");
+            xml.writeTextBoolElement("stillframe", true);
+            xml.writeStartElement("samplecharacteristics");
+            textElement(xml, "width", panel->canvasWidth());
+            textElement(xml, "height", panel->canvasHeight());
+            xml.writeEndElement(); // samplecharacteristics
+            xml.writeEndElement(); // video
+            xml.writeEndElement(); // media
+        }
         xml.writeEndElement(); // file
-        xml.writeEmptyElement("filter");
         xml.writeStartElement("sourcetrack");
         textElement(xml, "mediatype", "video");
         xml.writeEndElement();
@@ -155,7 +201,7 @@ void videoTrack(QXmlStreamWriterPlus& xml, const Project& project, const std::st
     xml.writeEndElement(); // track
 }
 
-void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
+void audioTracks(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& project, int fps) {
     xml.writeStartElement("audio");
     xml.writeStartElement("format");
     xml.writeStartElement("samplecharacteristics");
@@ -178,8 +224,9 @@ void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
     textElement(xml, "in", "-1");
     textElement(xml, "out", "-1");
 
-    // Uses so far of each media file's URL, across all tracks.
-    std::map<std::string, int> uses;
+    // The first clip item of each media file's URL, across all tracks: the
+    // later uses name it as their master clip.
+    std::map<std::string, std::string> masters;
     int outputChannel = 1;
     for (const std::shared_ptr<Track>& track : project.tracks()) {
         if (!track)
@@ -193,12 +240,14 @@ void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
             if (!clip)
                 continue;
             const std::string url = FinalCutPro7Export::fileURL(clip->fullFilepath());
-            const int use = ++uses[url];
             const std::string& label = clip->label();
+            const std::string id = ids.numbered(label);
+            const std::string master = masters.emplace(url, id).first->second;
+            const auto [fileId, fileWritten] = ids.file(url, label + " file");
             xml.writeStartElement("clipitem");
-            xml.writeAttribute("id", utf8(label + "-" + std::to_string(use)));
+            xml.writeAttribute("id", utf8(id));
             textElement(xml, "name", label);
-            textElement(xml, "masterclipid", label + "-1");
+            textElement(xml, "masterclipid", master);
             xml.writeTextBoolElement("enabled", clip->enabled());
             textElement(xml, "in", FinalCutPro7Export::frameOfTime(clip->clipIn(), fps));
             textElement(xml, "out",
@@ -213,14 +262,16 @@ void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
             textElement(xml, "mediatype", "1");
             xml.writeEndElement();
             xml.writeStartElement("file");
-            xml.writeAttribute("id", utf8(label + "-2"));
-            textElement(xml, "name", G3D::FilePath::baseExt(clip->fullFilepath()));
-            textElement(xml, "pathurl", url);
-            rate(xml, fps, false);
-            textElement(xml, "duration", FinalCutPro7Export::frameOfTime(clip->duration(), fps));
-            xml.writeStartElement("media");
-            xml.writeEmptyElement("audio");
-            xml.writeEndElement(); // media
+            xml.writeAttribute("id", utf8(fileId));
+            if (!fileWritten) {
+                textElement(xml, "name", G3D::FilePath::baseExt(clip->fullFilepath()));
+                textElement(xml, "pathurl", url);
+                rate(xml, fps, false);
+                textElement(xml, "duration", FinalCutPro7Export::frameOfTime(clip->duration(), fps));
+                xml.writeStartElement("media");
+                xml.writeEmptyElement("audio");
+                xml.writeEndElement(); // media
+            }
             xml.writeEndElement(); // file
             xml.writeEndElement(); // clipitem
         }
@@ -249,7 +300,7 @@ void audioTracks(QXmlStreamWriterPlus& xml, const Project& project, int fps) {
 } // namespace
 
 int64_t FinalCutPro7Export::frameOfTime(long long microseconds, int fps) {
-    return int64_t(microseconds) * int64_t(fps) / 1000000;
+    return FrameTime::frameOfMicroseconds(microseconds, fps);
 }
 
 std::string FinalCutPro7Export::fileURL(const std::string& path) {
@@ -288,8 +339,9 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     xml.writeAttribute("version", kXmemlVersion);
 
     const std::string name = G3D::FilePath::base(project.currentFilePath());
+    DocumentIds ids;
     xml.writeStartElement("sequence");
-    xml.writeAttribute("id", utf8(name));
+    xml.writeAttribute("id", utf8(ids.unique(name)));
     textElement(xml, "uuid", upperUuid(project.uuid()));
     textElement(xml, "updatebehavior", "add");
     textElement(xml, "name", name);
@@ -308,10 +360,10 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     xml.writeStartElement("video");
     sequenceFormat(xml, project, fps);
     if (video)
-        videoTrack(xml, project, path, panelImages, timing, fps);
+        videoTrack(xml, ids, project, path, panelImages, timing, fps);
     xml.writeEndElement(); // video
     if (audio)
-        audioTracks(xml, project, fps);
+        audioTracks(xml, ids, project, fps);
     xml.writeTextBoolElement("ismasterclip", false);
     xml.writeEndElement(); // media
     xml.writeEndElement(); // sequence

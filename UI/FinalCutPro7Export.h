@@ -23,7 +23,7 @@ public:
                                   const std::map<std::string, std::string>& panelImages, ProjectPlaybackType timing,
                                   bool video, bool audio, std::string& errors);
 
-    // A clip time in microseconds as a frame at fps, truncated toward zero.
+    // A clip time in microseconds as the nearest frame at fps.
     static int64_t frameOfTime(long long microseconds, int fps);
     // "file://localhost" and the path, percent-encoded but for "/", "\" and ":".
     static std::string fileURL(const std::string& path);

@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/Matrix2.h"
@@ -18,6 +19,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
 #include "Core/Track.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
@@ -79,13 +81,20 @@ void stepAside(QWorkspaceWidget* workspace) {
 // The timebase as frames per second; 0 with a message when it cannot be
 // used (every frame time is divided by it).
 int usableTimebase(QWorkspaceWidget* workspace, const FinalCut7XML& xml) {
-    const int timebase = xml.project ? FinalCutPro7Utils::toFrames(xml.project->timebase) : 0;
+    const int timebase = xml.project ? FinalCutPro7Utils::toTimebase(xml.project->timebase) : 0;
     if (timebase > 0)
         return timebase;
     showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
             QObject::tr("The sequence has no usable frame rate (timebase \"%1\"); nothing was imported.")
                 .arg(xml.project ? xml.project->timebase : QString()));
     return 0;
+}
+
+// An image of a size the canvas takes, judged from its header before a
+// pixel is decoded. Files that are no image pass: the decoder reports them.
+bool imageSizeAllowed(const std::string& path) {
+    return !G3D::Image::isReadableImageFile(path) ||
+           G3D::Image::declaredSizeWithin(path, SimpleImage::kMaxDecodedBytes / 4);
 }
 
 std::shared_ptr<FinalCut7XMLClip> clipOf(const FinalCut7XML& xml, const QString& uuid) {
@@ -116,17 +125,41 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
         path.empty())
         return false;
     settings.setValue(key, utf8(G3D::FilePath::parent(path)));
+    QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
     QFile file(utf8(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        showBox(g_customApplication->currentWorkSpaceWidget(), QMessageBox::Critical, QObject::tr("Error"),
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
                 QObject::tr("The file \"%1\" could not be opened.").arg(utf8(path)));
         return false;
     }
-    QXmlStreamReaderPlus reader(&file);
-    FinalCutPro7Utils::getFinalCut7XMLData(reader, xml);
-    FinalCutPro7Utils::printFinalCut7XMLData(xml);
-    if (reader.error() != QXmlStreamReader::NoError)
-        xmlError = QObject::tr("XML error: ") + reader.errorString();
+    // A damaged file imports nothing: the whole document is checked before
+    // any of it is used.
+    QString problem;
+    QByteArray data;
+    if (file.size() > FinalCutPro7Utils::kMaxDocumentBytes)
+        problem = QObject::tr("The file is larger than %1 bytes.").arg(FinalCutPro7Utils::kMaxDocumentBytes);
+    else
+        data = file.readAll();
+    file.close();
+    if (problem.isEmpty())
+        FinalCutPro7Utils::checkDocument(data, problem);
+    if (problem.isEmpty()) {
+        QXmlStreamReaderPlus reader(data);
+        FinalCutPro7Utils::getFinalCut7XMLData(reader, xml);
+        FinalCutPro7Utils::printFinalCut7XMLData(xml);
+        if (reader.error() != QXmlStreamReader::NoError)
+            problem = QObject::tr("%1 (line %2, column %3)")
+                          .arg(reader.errorString())
+                          .arg(reader.lineNumber())
+                          .arg(reader.columnNumber());
+    }
+    if (!problem.isEmpty()) {
+        xmlError = QObject::tr("XML error: ") + problem;
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
+                    .arg(utf8(path), xmlError));
+        return false;
+    }
     return true;
 }
 
@@ -154,16 +187,36 @@ FinalCutPro7Import::CutPoints FinalCutPro7Import::resolveCutPoints(const FinalCu
 
 int FinalCutPro7Import::clampFrames(int64_t frames) { return int(std::clamp<int64_t>(frames, 0, INT_MAX)); }
 
-std::string FinalCutPro7Import::panelName(const std::string& clipName, std::set<std::string>& used) {
+std::string FinalCutPro7Import::panelName(const std::string& clipName, PanelNames& names) {
     std::string name = clipName;
     if (name.size() >= 4 && name[name.size() - 4] == '.')
         name.resize(name.size() - 4);
     if (name.size() >= 5 && name[name.size() - 5] == '.')
         name.resize(name.size() - 5);
-    while (used.count(name))
-        name += "_copy";
-    used.insert(name);
-    return name;
+    return names.take(name);
+}
+
+bool FinalCutPro7Import::PanelNames::free(const std::string& name) const {
+    return !m_files.count(G3D::FilePath::makeLegalFilename(name));
+}
+
+std::string FinalCutPro7Import::PanelNames::take(const std::string& name) {
+    std::string base = name;
+    if (base.size() > kMaxBaseBytes) {
+        size_t cut = kMaxBaseBytes;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    std::string chosen = base;
+    if (!free(chosen)) {
+        int& next = m_next.try_emplace(base, 2).first->second;
+        do
+            chosen = base + "_" + std::to_string(next++);
+        while (!free(chosen));
+    }
+    m_files.insert(G3D::FilePath::makeLegalFilename(chosen));
+    return chosen;
 }
 
 void FinalCutPro7Import::placeImage(Panel& panel, fipImage& image, const QString& scale) {
@@ -193,8 +246,10 @@ void FinalCutPro7Import::placeImage(Panel& panel, fipImage& image, const QString
     layer->transform(to * scaling * from);
 }
 
-int64_t FinalCutPro7Import::microseconds(int64_t frames, int timebase) {
-    return timebase > 0 ? frames * 1000000 / timebase : 0;
+int64_t FinalCutPro7Import::microseconds(int64_t frames, int timebase, bool ntsc) {
+    if (timebase <= 0)
+        return 0;
+    return ntsc ? frames * 1001000 / timebase : frames * 1000000 / timebase;
 }
 
 // ---------------------------------------------------------------- sequence
@@ -222,7 +277,7 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
         return;
     const int width = FinalCutPro7Utils::toFrames(xml.project->width);
     const int height = FinalCutPro7Utils::toFrames(xml.project->height);
-    const int timebase = FinalCutPro7Utils::toFrames(xml.project->timebase);
+    const int timebase = FinalCutPro7Utils::toTimebase(xml.project->timebase);
 
     auto* project = new Project(1920, 1080);
     auto* manager = new QProjectPanelManager(workspace, project);
@@ -242,9 +297,10 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
         for (const char* name : {"resolutionLabel", "resolutionXLineEdit", "resolutionYLineEdit"})
             if (auto* widget = dialog.findChild<QWidget*>(name))
                 widget->setEnabled(true);
-        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionXLineEdit"))
+        // An edit whose format is empty leaves the dialog's own size.
+        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionXLineEdit"); edit && width > 0 && height > 0)
             edit->setText(QString::number(width));
-        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionYLineEdit"))
+        if (auto* edit = dialog.findChild<QLineEdit*>("resolutionYLineEdit"); edit && width > 0 && height > 0)
             edit->setText(QString::number(height));
         if (auto* edit = dialog.findChild<QLineEdit*>("projectNameLineEdit"))
             edit->setText(xml.project->name);
@@ -419,22 +475,113 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         defaults = project->defaults();
     });
 
-    // Appends a panel of the given duration (none: the default) and makes it
-    // current, on the GUI thread.
-    auto addPanel = [&](std::shared_ptr<Panel> panel, int frames, bool timed) {
-        onMainThread([&] {
-            if (timed)
-                if (std::shared_ptr<ProjectSettings> settings = project->settings())
-                    settings->setCustomTimingPanelDuration(panel->uuid(), frames);
-            project->panelPushBack(panel);
-            project->setCurrentPanelUuid(panel->uuid(), true, true);
+    // Clips are worked in batches. Every hand-over to the GUI thread waits
+    // for its turn, so a batch's panels are previewed and added in clip order
+    // in one turn, and closed in one more; the images are decoded and the
+    // panels saved in parallel between those turns, each panel by one thread.
+    struct Pending {
+        std::shared_ptr<Panel> panel;
+        int frames = 0;
+        // Made from imagePath: decoded, previewed, saved and closed.
+        bool image = false;
+        std::string name;
+        std::string imagePath;
+        QString scale;
+        std::string uuid;
+        std::string pathurl;
+        std::string issue;
+    };
+    // A batch holds its images' canvases open until it is saved: at most 64
+    // clips, and at most about 128 MiB of canvas pixels.
+    constexpr size_t kBatchClips = 64;
+    constexpr size_t kBatchCanvasBytes = size_t(128) << 20;
+    const size_t canvasBytes = size_t(std::max(canvasWidth, 1)) * size_t(std::max(canvasHeight, 1)) * 4;
+    const size_t batchClips = std::clamp<size_t>(kBatchCanvasBytes / canvasBytes, 1, kBatchClips);
+    std::vector<Pending> batch;
+    batch.reserve(batchClips);
+    bool stopped = false;
+    auto flush = [&]() {
+        if (batch.empty())
+            return;
+        G3D::Image::initFreeImage();
+        Dispatch::apply(batch.size(), [&](size_t i) {
+            Pending& pending = batch[i];
+            if (!pending.image)
+                return;
+            auto plain = [&](std::string issue) {
+                pending.image = false;
+                pending.issue = std::move(issue);
+                pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+            };
+            if (!imageSizeAllowed(pending.imagePath))
+                return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+            fipImage image(FIT_BITMAP);
+            if (!image.load(pending.imagePath.c_str()))
+                return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
+                             "\" -> \"" + pending.imagePath + "\".\n");
+            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+            pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
+            FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
         });
+        for (const Pending& pending : batch)
+            if (!pending.issue.empty()) {
+                setSucess(false);
+                appendError(pending.issue);
+            }
+        onMainThread([&] {
+            std::shared_ptr<ProjectSettings> settings = project->settings();
+            for (Pending& pending : batch) {
+                if (pending.image) {
+                    Canvas* canvas = pending.panel->canvas();
+                    std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+                    if (layer)
+                        m_workspace->generateLayerPreview(layer);
+                    m_workspace->generatePanelPreview(pending.panel, false);
+                }
+                if (settings)
+                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
+                project->panelPushBack(pending.panel);
+                if (pending.image && pending.panel->currentFilePath().empty()) {
+                    pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
+                    logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
+                }
+            }
+            project->setCurrentPanelUuid(batch.back().panel->uuid(), true, true);
+        });
+        if (!allowed()) {
+            stopped = true;
+            batch.clear();
+            return;
+        }
+        std::vector<std::string> saveErrors(batch.size());
+        Dispatch::apply(batch.size(), [&](size_t i) {
+            if (batch[i].image)
+                manager->savePanel(batch[i].panel, validate, true, saveErrors[i]);
+        });
+        for (const std::string& errors : saveErrors)
+            if (!errors.empty()) {
+                setSucess(false);
+                appendError("Save issue: \"" + errors + "\".\n");
+            }
+        onMainThread([&] {
+            for (Pending& pending : batch)
+                if (pending.image) {
+                    pending.panel->closeCanvas();
+                    pending.panel->closeStage();
+                }
+        });
+        batch.clear();
+    };
+    auto queue = [&](Pending pending) {
+        batch.push_back(std::move(pending));
+        if (batch.size() >= batchClips)
+            flush();
     };
 
     int64_t position = 0;
     int blankNumber = 1;
-    std::set<std::string> usedNames;
-    for (size_t i = 0; i < track.clipUuids.size(); ++i) {
+    FinalCutPro7Import::PanelNames usedNames;
+    for (size_t i = 0; i < track.clipUuids.size() && !stopped; ++i) {
         setValue(int(float(i + 1) * step));
         const std::shared_ptr<FinalCut7XMLClip> clip = clipOf(*m_xml, track.clipUuids[i]);
         if (!clip)
@@ -445,68 +592,35 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
 
         // Overlapping clips need no blank: only a gap does.
         if (cut.start > position) {
-            auto blank = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
-                                                 defaults);
-            addPanel(blank, FinalCutPro7Import::clampFrames(cut.start - position), true);
+            Pending blank;
+            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
+                                                  defaults);
+            blank.frames = FinalCutPro7Import::clampFrames(cut.start - position);
+            queue(std::move(blank));
             ++blankNumber;
         }
-        const int frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
+        Pending pending;
+        pending.frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
         position = cut.end;
-
-        const std::string imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
-        const std::string name = FinalCutPro7Import::panelName(clip->name.toStdString(), usedNames);
-        auto issue = [&](const char* what) {
-            setSucess(false);
-            appendError(std::string(what) + "\"" + name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
-                        imagePath + "\".\n");
-        };
+        pending.imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
+        pending.name = FinalCutPro7Import::panelName(clip->name.toStdString(), usedNames);
+        pending.uuid = clip->uuid.toStdString();
+        pending.scale = clip->scale;
+        pending.pathurl = clip->pathurl.toStdString();
         // A clip without its image still holds its place in the edit: a
         // plain panel of the clip's length.
-        auto plainPanel = [&]() {
-            addPanel(std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults), frames, true);
-        };
-        if (imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(imagePath)) {
-            issue("Image not found: ");
-            plainPanel();
-            continue;
+        if (pending.imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(pending.imagePath)) {
+            setSucess(false);
+            appendError("Image not found: \"" + pending.name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
+                        pending.imagePath + "\".\n");
+            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+        } else {
+            pending.image = true;
         }
-        G3D::Image::initFreeImage();
-        fipImage image(FIT_BITMAP);
-        if (!image.load(imagePath.c_str())) {
-            issue("Image not in recognisable format: ");
-            plainPanel();
-            continue;
-        }
-        auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
-        panel->setUuid("{" + G3D::toLower(clip->uuid.toStdString()) + "}");
-        FinalCutPro7Import::placeImage(*panel, image, clip->scale);
-        image.clear();
-        onMainThread([&] {
-            Canvas* canvas = panel->canvas();
-            std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
-            if (layer)
-                m_workspace->generateLayerPreview(layer);
-        });
-        requestPanelPreview(panel);
-        addPanel(panel, frames, true);
-        if (!allowed())
-            break;
-        std::string path;
-        onMainThread([&] {
-            if (panel->currentFilePath().empty()) {
-                panel->setCurrentFilePath(manager->panelFilePathForName(name));
-                logStream() << "Generate new filename: " << panel->currentFilePath() << "\n";
-            }
-        });
-        std::string errors;
-        manager->savePanel(panel, validate, true, errors);
-        if (!errors.empty())
-            appendError("Save issue: \"" + errors + "\".\n");
-        onMainThread([&] {
-            panel->closeCanvas();
-            panel->closeStage();
-        });
+        queue(std::move(pending));
     }
+    if (!stopped)
+        flush();
     onMainThread([&] {
         if (std::shared_ptr<ProjectSettings> settings = project->settings())
             settings->updateTimingPanelDurationsList();
@@ -547,6 +661,9 @@ void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
     const int timebase = usableTimebase(workspace, xml);
     if (timebase <= 0)
         return;
+    // The project keeps whole frame rates; audio lands where an NTSC edit
+    // means it all the same.
+    const bool ntsc = xml.project->ntsc.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
 
     std::map<std::string, std::string> clipLibrary;
     std::map<std::string, std::string> clipFile;
@@ -625,10 +742,10 @@ void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
                 continue;
             auto clip = std::make_shared<Clip>(std::string(), std::string());
             clip->setLabel(item->name.toStdString());
-            clip->setTimelineIn(microseconds(FinalCutPro7Utils::toFrames(item->timeStart), timebase));
-            clip->setTimelineOut(microseconds(FinalCutPro7Utils::toFrames(item->timeEnd), timebase));
-            clip->setClipIn(microseconds(FinalCutPro7Utils::toFrames(item->clipIn), timebase));
-            clip->setDuration(microseconds(FinalCutPro7Utils::toFrames(item->duration), timebase));
+            clip->setTimelineIn(microseconds(FinalCutPro7Utils::toFrames(item->timeStart), timebase, ntsc));
+            clip->setTimelineOut(microseconds(FinalCutPro7Utils::toFrames(item->timeEnd), timebase, ntsc));
+            clip->setClipIn(microseconds(FinalCutPro7Utils::toFrames(item->clipIn), timebase, ntsc));
+            clip->setDuration(microseconds(FinalCutPro7Utils::toFrames(item->duration), timebase, ntsc));
             track->addClip(clip->uuid());
             project->addClip(clip);
 
@@ -998,7 +1115,7 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
     }
     const bool validate = validateSaves();
     const float step = m_clips->empty() ? 0.0f : 100.0f / float(m_clips->size());
-    std::set<std::string> usedNames;
+    FinalCutPro7Import::PanelNames usedNames;
     // Appends a placed panel with its clip's length, on the GUI thread.
     auto place = [&](const std::shared_ptr<Panel>& panel, const FinalCut7XMLClip& clip) {
         const int frames = FinalCutPro7Import::clampFrames(int64_t(FinalCutPro7Utils::toFrames(clip.timeEnd)) -
@@ -1017,10 +1134,7 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             setValue(int(float(i++) * step));
             continue;
         }
-        std::string name = clip->name.toStdString();
-        while (usedNames.count(name))
-            name += "_copy";
-        usedNames.insert(name);
+        const std::string name = usedNames.take(clip->name.toStdString());
         const std::string temporary = temporaryPath(*manager, name);
 
         int type = clip->targetType;
@@ -1073,6 +1187,9 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             fipImage image(FIT_BITMAP);
             if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
                 appendError("Image file not found: \"" + imagePath + "\".\n");
+                type = 5;
+            } else if (!imageSizeAllowed(imagePath)) {
+                appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
                 type = 5;
             } else if (!image.load(imagePath.c_str())) {
                 appendError("Image not in recognisable format: \"" + imagePath + "\".\n");

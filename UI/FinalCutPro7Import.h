@@ -33,8 +33,10 @@ public:
     static void importXMLAudioTracks(QWorkspaceWidget* workspace);
 
     // Asks for an Edit XML file (its folder remembered under key) and reads
-    // it; false when none was chosen or it cannot be opened. xmlError is
-    // "XML error: ..." for a malformed file, else empty.
+    // it; false when none was chosen, or (with a message shown) when it
+    // cannot be opened or is not a well-formed document within the reader's
+    // bounds; xmlError is then "XML error: " and the reason with its line
+    // and column, else empty.
     static bool openEditXML(const char* key, FinalCut7XML& xml, std::string& path, QString& xmlError);
 
     // A clip's [start, end) in sequence frames. -1 marks a cut inside a
@@ -50,9 +52,26 @@ public:
     // beyond int give its largest value.
     static int clampFrames(int64_t frames);
 
+    // The names of the panels one import makes: short, and unique down to
+    // their panel file names, however often a clip name repeats.
+    class PanelNames {
+    public:
+        // Longest name kept from a clip, in bytes: room is left for a
+        // number and for the panel file's extensions.
+        static constexpr size_t kMaxBaseBytes = 120;
+        // name (cut to kMaxBaseBytes on a character boundary) when no
+        // panel of this import has it yet, else name + "_" + the first
+        // free number from 2.
+        std::string take(const std::string& name);
+
+    private:
+        bool free(const std::string& name) const;
+        std::set<std::string> m_files;
+        std::map<std::string, int> m_next;
+    };
     // The clip name without its image extension (one of 3, then one of 4
-    // characters), "_copy" appended while used; recorded in used.
-    static std::string panelName(const std::string& clipName, std::set<std::string>& used);
+    // characters), taken from names.
+    static std::string panelName(const std::string& clipName, PanelNames& names);
 
     // The timing import's automatic matches (kinds 0, 2, 1, 4, in that
     // order of rules) of each clip against the project's panels.
@@ -70,7 +89,8 @@ public:
     static void placeImage(Panel& panel, fipImage& image, const QString& scale);
 
     // Frames at timebase frames per second as microseconds; timebase > 0.
-    static int64_t microseconds(int64_t frames, int timebase);
+    // An NTSC timebase runs at timebase x 1000 / 1001 frames per second.
+    static int64_t microseconds(int64_t frames, int timebase, bool ntsc = false);
 };
 
 // What the new-project dialog said, read on the GUI thread before the job.

@@ -136,6 +136,11 @@ int FinalCutPro7Utils::selectTrack(const std::deque<std::shared_ptr<FinalCut7XML
 }
 
 std::string FinalCutPro7Utils::findMedia(const std::deque<std::string>& folders, const QString& pathurl) {
+    // The file where the edit says it is comes first: opening the media an
+    // edit names is the import's job.
+    const std::string given = pathurl.toStdString();
+    if (!given.empty() && given.front() == '/' && G3D::FileSystem::isFile(given))
+        return given;
     const std::string name = G3D::FilePath::baseExt(pathurl.toStdString());
     if (!G3D::FilePath::isSingleName(name))
         return std::string();

@@ -19,7 +19,11 @@ struct FinalCut7XMLProject {
     QString id;
     QString name;
     QString uuid;
+    // The rate inside "samplecharacteristics", else the sequence's own
+    // "rate" (editors that leave the format empty write only that one).
     QString timebase;
+    // "TRUE" when that rate is an NTSC rate (timebase x 1000 / 1001).
+    QString ntsc;
     QString width;
     QString height;
     // Set once the root element (or the user, for another version) let the
@@ -87,10 +91,25 @@ public:
     // case): true and name set to its name as spelled in the folder.
     static bool getLocalAssetPath(const std::string& folder, const std::string& path, std::string& name);
 
-    // The first folder + "/" + the file name of pathurl that exists, or "".
+    // pathurl when it names an existing file, else the first folder + "/" +
+    // the file name of pathurl that exists, or "".
     // Only a plain file name is ever joined to a folder.
     static std::string findMedia(const std::deque<std::string>& folders, const QString& pathurl);
 
-    // A frame value of the file: base-10, anything else reads as 0.
+    // A frame value of the file: base-10 and within kMaxFrames either way,
+    // anything else reads as 0. Bounding what comes from outside keeps every
+    // sum and product of frame values within 64 bits.
+    static constexpr int kMaxFrames = 1 << 30;
     static int toFrames(const QString& text);
+    // A timebase of the file: 1 to kMaxTimebase frames per second, else 0.
+    static constexpr int kMaxTimebase = 1000;
+    static int toTimebase(const QString& text);
+
+    // The largest Edit XML file read, and the largest its text may grow to
+    // once its entities are expanded: a few references to a long entity
+    // must not cost gigabytes.
+    static constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
+    // Checks that data is well-formed XML within the bounds above; false
+    // with the reason, its line and column in error otherwise.
+    static bool checkDocument(const QByteArray& data, QString& error);
 };

@@ -8,8 +8,11 @@
 #include "Core/Log.h"
 #include "UI/QXmlStreamReaderPlus.h"
 
+#include <QObject>
 #include <QUrl>
+#include <QXmlStreamEntityDeclaration>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -40,8 +43,11 @@ void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
 QString decodePathURL(const QString& text) {
     QString path = QUrl::fromPercentEncoding(text.toUtf8());
     static const QString localhost = QStringLiteral("file://localhost");
+    static const QString scheme = QStringLiteral("file://");
     if (path.startsWith(localhost))
         path.remove(0, localhost.size());
+    else if (path.startsWith(scheme) && path.size() > scheme.size() && path[scheme.size()] == u'/')
+        path.remove(0, scheme.size());
     return path;
 }
 
@@ -96,7 +102,11 @@ struct Scan {
             if (token != QXmlStreamReader::StartElement)
                 continue;
             const QStringView name = reader.name();
-            if (name == u"name") {
+            if (name == u"sequence") {
+                // A nested sequence is one clip of the nest's own length:
+                // its inner clips' times and names are not this clip's.
+                reader.skipCurrentElement();
+            } else if (name == u"name") {
                 const QString text = nextText(reader);
                 if (!text.isEmpty())
                     clip.name = text;
@@ -126,16 +136,59 @@ struct Scan {
         return false;
     }
 
+    // The cut point of a transition: where one clip gives way to the next.
+    // A dissolve centred on the cut runs half before it, half after.
+    static QString transitionCut(const QString& start, const QString& end, const QString& alignment) {
+        const int64_t from = FinalCutPro7Utils::toFrames(start);
+        const int64_t to = FinalCutPro7Utils::toFrames(end);
+        if (alignment == QStringLiteral("start") || alignment == QStringLiteral("start-black"))
+            return QString::number(from);
+        if (alignment == QStringLiteral("end") || alignment == QStringLiteral("end-black"))
+            return QString::number(to);
+        return QString::number(from + (to - from) / 2);
+    }
+
+    void readTransition(std::shared_ptr<FinalCut7XMLClip>& previous, QString& pendingStart) {
+        QString start;
+        QString end;
+        QString alignment;
+        readUntilEnd(reader, u"transitionitem", [&] {
+            if (reader.name() == u"start")
+                start = nextText(reader);
+            else if (reader.name() == u"end")
+                end = nextText(reader);
+            else if (reader.name() == u"alignment")
+                alignment = nextText(reader);
+            else
+                reader.skipCurrentElement();
+        });
+        const QString cut = transitionCut(start, end, alignment);
+        // The clips on either side of a transition give -1 for the time
+        // that lies inside it.
+        if (previous && FinalCutPro7Utils::toFrames(previous->timeEnd) == -1)
+            previous->timeEnd = cut;
+        pendingStart = cut;
+    }
+
     void readTrack() {
         auto track = std::make_shared<FinalCut7XMLTrack>();
         track->type = mediaKind;
         xml.tracks.push_back(track);
+        std::shared_ptr<FinalCut7XMLClip> previous;
+        QString pendingStart;
         readUntilEnd(reader, u"track", [&] {
+            if (reader.name() == u"transitionitem") {
+                readTransition(previous, pendingStart);
+                return;
+            }
             if (reader.name() != u"clipitem")
                 return;
             auto clip = std::make_shared<FinalCut7XMLClip>();
             if (!readClip(*clip))
                 return;
+            if (!pendingStart.isEmpty() && FinalCutPro7Utils::toFrames(clip->timeStart) == -1)
+                clip->timeStart = pendingStart;
+            pendingStart.clear();
             if (clip->stillframe != QStringLiteral("TRUE") && isStillExtension(clip->pathurl))
                 clip->stillframe = QStringLiteral("TRUE");
             if (clip->uuid.isEmpty()) {
@@ -146,6 +199,7 @@ struct Scan {
             xml.clips[clip->uuid] = clip;
             track->clipUuids.push_back(clip->uuid);
             usedUuids.insert(clip->uuid);
+            previous = clip;
         });
     }
 };
@@ -158,9 +212,46 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         xml.project = std::make_shared<FinalCut7XMLProject>();
     FinalCut7XMLProject& project = *xml.project;
     Scan scan{reader, xml, {}, {}, 0};
+    // Depth of the element the reader is in, and of the sequence being read
+    // (0 outside one): a sequence's name and rate are its own children, not
+    // the names of its effects or parameters.
+    int depth = 0;
+    int sequenceDepth = 0;
+    QString sequenceTimebase;
+    QString sequenceNtsc;
+    QString formatNtsc;
+    // The text of the element just started, keeping depth right when the
+    // element is empty.
+    auto elementText = [&]() {
+        if (ended(reader))
+            return QString();
+        reader.readNext();
+        if (reader.isEndElement())
+            --depth;
+        else if (reader.isStartElement())
+            ++depth;
+        return reader.isCharacters() ? reader.text().toString() : QString();
+    };
+    auto readRate = [&](QString& timebase, QString& ntsc) {
+        readUntilEnd(reader, u"rate", [&] {
+            if (reader.name() == u"timebase")
+                timebase = nextText(reader);
+            else if (reader.name() == u"ntsc")
+                ntsc = nextText(reader);
+        });
+        --depth;
+    };
     while (!ended(reader)) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == sequenceDepth)
+                sequenceDepth = 0;
+            --depth;
             continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
         const QStringView name = reader.name();
         if (!project.accepted) {
             if (name != u"xmeml")
@@ -172,12 +263,18 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
                 return;
             continue;
         }
+        const bool inSequence = sequenceDepth > 0 && depth == sequenceDepth + 1;
         if (name == u"sequence") {
             project.id = reader.attributes().value(QStringLiteral("id")).toString();
+            sequenceDepth = depth;
         } else if (name == u"uuid") {
-            project.uuid = nextText(reader);
+            project.uuid = elementText();
         } else if (name == u"name") {
-            project.name = nextText(reader);
+            const QString text = elementText();
+            if (inSequence)
+                project.name = text;
+        } else if (name == u"rate" && inSequence) {
+            readRate(sequenceTimebase, sequenceNtsc);
         } else if (name == u"samplecharacteristics") {
             readUntilEnd(reader, u"samplecharacteristics", [&] {
                 if (reader.name() == u"width")
@@ -186,7 +283,10 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
                     project.height = nextText(reader);
                 else if (reader.name() == u"timebase")
                     project.timebase = nextText(reader);
+                else if (reader.name() == u"ntsc")
+                    formatNtsc = nextText(reader);
             });
+            --depth;
         } else if (name == u"video") {
             scan.mediaKind = 1;
             logStream() << "isVideoTrack\n";
@@ -195,8 +295,108 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
             logStream() << "isAudioTrack\n";
         } else if (name == u"track") {
             scan.readTrack();
+            --depth;
         }
+    }
+    if (project.timebase.isEmpty()) {
+        project.timebase = sequenceTimebase;
+        project.ntsc = sequenceNtsc;
+    } else {
+        project.ntsc = formatNtsc.isEmpty() ? sequenceNtsc : formatNtsc;
     }
 }
 
-int FinalCutPro7Utils::toFrames(const QString& text) { return text.toInt(); }
+int FinalCutPro7Utils::toFrames(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        // Past 64 bits: the sign still tells which bound it reaches.
+        const QString trimmed = text.trimmed();
+        const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.begin() + (trimmed.front() == u'-'),
+                                                              trimmed.end(), [](QChar c) { return c.isDigit(); });
+        if (!digits || trimmed == QStringLiteral("-"))
+            return 0;
+        return trimmed.front() == u'-' ? -kMaxFrames : kMaxFrames;
+    }
+    return int(std::clamp<qlonglong>(value, -kMaxFrames, kMaxFrames));
+}
+
+int FinalCutPro7Utils::toTimebase(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok && value > 0 && value <= kMaxTimebase ? int(value) : 0;
+}
+
+namespace {
+
+// Characters that entity name stands for once every entity it refers to is
+// expanded too; at most cap (the caller only asks whether it passes it).
+qint64 entityLength(const QString& name, const std::map<QString, QString>& values, std::map<QString, qint64>& lengths,
+                    std::set<QString>& open, qint64 cap) {
+    const auto known = lengths.find(name);
+    if (known != lengths.end())
+        return known->second;
+    const auto value = values.find(name);
+    // An undeclared or recursive entity is Qt's to refuse.
+    if (value == values.end() || !open.insert(name).second)
+        return 0;
+    qint64 length = value->second.size();
+    const QString& text = value->second;
+    for (qsizetype at = text.indexOf(u'&'); at >= 0 && length <= cap; at = text.indexOf(u'&', at + 1)) {
+        const qsizetype end = text.indexOf(u';', at);
+        if (end < 0)
+            break;
+        const QString inner = text.mid(at + 1, end - at - 1);
+        length += entityLength(inner, values, lengths, open, cap) - (inner.size() + 2);
+    }
+    open.erase(name);
+    length = std::min(std::max<qint64>(length, 0), cap + 1);
+    lengths[name] = length;
+    return length;
+}
+
+QString located(const QXmlStreamReader& reader, const QString& what) {
+    return QObject::tr("%1 (line %2, column %3)").arg(what).arg(reader.lineNumber()).arg(reader.columnNumber());
+}
+
+} // namespace
+
+bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
+    error.clear();
+    if (data.size() > kMaxDocumentBytes) {
+        error = QObject::tr("The file is larger than %1 bytes.").arg(kMaxDocumentBytes);
+        return false;
+    }
+    QXmlStreamReader reader(data);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::DTD)
+            continue;
+        // Declared entities are the one way a small file grows: every
+        // reference adds its entity's expanded text.
+        std::map<QString, QString> values;
+        for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
+            if (entity.systemId().isEmpty() && entity.publicId().isEmpty())
+                values[entity.name().toString()] = entity.value().toString();
+        std::map<QString, qint64> lengths;
+        std::set<QString> open;
+        qint64 expanded = data.size();
+        for (const auto& [name, value] : values) {
+            const qint64 length = entityLength(name, values, lengths, open, kMaxDocumentBytes);
+            const QByteArray reference = "&" + name.toUtf8() + ";";
+            const qint64 uses = data.count(reference);
+            if (length > reference.size() && uses > 0)
+                expanded += uses * std::min<qint64>(length - reference.size(), kMaxDocumentBytes + 1);
+            if (expanded > kMaxDocumentBytes) {
+                error = located(
+                    reader,
+                    QObject::tr("The document's entities expand it beyond %1 characters.").arg(kMaxDocumentBytes));
+                return false;
+            }
+        }
+    }
+    if (reader.hasError()) {
+        error = located(reader, reader.errorString());
+        return false;
+    }
+    return true;
+}

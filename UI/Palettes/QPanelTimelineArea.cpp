@@ -3,6 +3,7 @@
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "App/Drawing/DrawSkiaTimeline.h"
 #include "Core/Clip.h"
+#include "Core/FrameTime.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
@@ -57,7 +58,7 @@ long long endFrame(const Project& project, const ProjectSettings& settings)
         if (!track || track->clips().empty())
             continue;
         if (std::shared_ptr<const Clip> clip = project.clip(track->clips().back()))
-            end = std::max(end, clip->timelineOut() * fps / 1000000);
+            end = std::max<long long>(end, FrameTime::frameOfMicroseconds(clip->timelineOut(), fps));
     }
     return end;
 }

@@ -308,6 +308,21 @@ TEST(ProjectSettings, DefaultCustomTimingEndsEachPanelTwentyFiveFramesLater) {
         EXPECT_EQ(s.timingPanelDurationsList()[i], 25 * (i + 1));
 }
 
+// Durations come from files and edits: a total past 32 bits saturates
+// instead of wrapping to a negative frame.
+TEST(ProjectSettings, TimingListSaturatesInsteadOfWrapping) {
+    Project project(100, 100);
+    ProjectSettings& s = *project.settings();
+    for (const char* uuid : {"{a}", "{b}", "{c}"})
+        project.panels().push_back(namedPanel(uuid));
+    s.setPlaybackType(ProjectPlaybackTypeCustom);
+    s.setCustomTimingPanelDuration("{a}", 2000000000);
+    s.setCustomTimingPanelDuration("{b}", 2147483647);
+    s.setCustomTimingPanelDuration("{c}", 5);
+    s.updateTimingPanelDurationsList();
+    EXPECT_EQ(s.timingPanelDurationsList(), (std::deque<int32_t>{2000000000, INT32_MAX, INT32_MAX}));
+}
+
 TEST(ProjectSettings, RebuildDropsRemovedPanels) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();

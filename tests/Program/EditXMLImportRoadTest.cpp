@@ -216,3 +216,47 @@ TEST(EditXMLImportRoadTest, FileImportBuildsRetimesAndAddsAudioFromAnEdit) {
         road.answer("Save changes");
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
+
+// A damaged edit says what is wrong and where, and no project is made.
+TEST(EditXMLImportRoadTest, ADamagedEditIsReportedWithItsLineAndNothingIsImported) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString documents = quarvel.home() + "/Documents";
+    const QString media = documents + "/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString edit = media + "/edit.xml";
+    writeEdit(edit, media);
+    QFile file(edit);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(file.resize(whole.size() - 60));
+    file.close();
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({});
+    ASSERT_FALSE(waitForWindow(quarvel, "Welcome").isEmpty()) << quarvel.standardError().toStdString();
+    EditXMLImportRoad road(quarvel, widgets);
+    ASSERT_TRUE(road.openImport("Edit XML Panel Track..."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    const QRect message = waitForWidget(quarvel, widgets, [](const AccessibleWidget& w) {
+        return w.role == "label" && w.name.contains("nothing was imported") &&
+               w.name.contains("XML error: Premature end of document. (line ") && w.name.contains(", column ");
+    });
+    EXPECT_FALSE(message.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    EXPECT_FALSE(quarvel.visibleWindows("Error").isEmpty());
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/edit-xml-damaged.png"});
+    EXPECT_TRUE(road.press("OK"));
+    // No track question came, and no project was made.
+    EXPECT_TRUE(quarvel.visibleWindows("Select Track To Import:").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(documents + "/Cut"));
+    ASSERT_FALSE(waitForWindow(quarvel, "Welcome").isEmpty());
+    quarvel.requestClose(waitForWindow(quarvel, "Welcome"));
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
+}

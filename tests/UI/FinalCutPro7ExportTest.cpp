@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Palettes/TimelineEditRules.h"
 
 #include <gtest/gtest.h>
 
@@ -183,12 +184,116 @@ TEST_F(FinalCutPro7ExportTest, AudioClipsInFramesWithTheirMediaAndUses) {
     EXPECT_EQ(xpath("string(" + first + "/@id)"), "Dialogue-1");
     EXPECT_EQ(xpath("string(" + second + "/@id)"), "Dialogue-2");
     EXPECT_EQ(xpath("string(" + second + "/masterclipid)"), "Dialogue-1");
-    EXPECT_EQ(xpath("string(" + second + "/file/@id)"), "Dialogue-2");
-    // 39,999 microseconds is still frame 0.
-    EXPECT_EQ(xpath("string(" + first + "/end)"), "0");
+    // The media file is described once and referred to by its id after.
+    EXPECT_EQ(xpath("string(" + first + "/file/@id)"), "Dialogue file");
+    EXPECT_EQ(xpath("string(" + first + "/file/pathurl)"), "file://localhost/media/lines.wav");
+    EXPECT_EQ(xpath("string(" + second + "/file/@id)"), "Dialogue file");
+    EXPECT_EQ(xpath("count(" + second + "/file/*)"), "0");
+    // 39,999 microseconds is nearest to frame 1.
+    EXPECT_EQ(xpath("string(" + first + "/end)"), "1");
     EXPECT_EQ(xpath("string(//audio/track[2]/outputchannelindex)"), "2");
     EXPECT_EQ(xpath("string(//audio/track[1]/enabled)"), "TRUE");
     EXPECT_EQ(xpath("string(//audio/filter/effect/effect/valuemax)"), "3.98109");
+}
+
+// Readers look elements up by id and stop at an empty filter: every id in
+// the file is unique, each media file is described once, and no filter is
+// written without its effect.
+TEST_F(FinalCutPro7ExportTest, IdsAreUniqueAndNoFilterIsEmpty) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
+    addPanels({10, 20, 30});
+    // A panel named like the project (the sequence's id), and two alike.
+    project.panels()[0]->setName("Short Film");
+    project.panels()[2]->setName("B");
+    images[uuids[0]] = "a.png";
+    images[uuids[1]] = "b.png";
+    images[uuids[2]] = "b.png";
+    addClip(0, "Dialogue", "/media/one.wav", 0, 0, 1000000);
+    addClip(0, "Dialogue", "/media/two.wav", 0, 1000000, 2000000);
+    addClip(1, "Dialogue", "/media/one.wav", 0, 2000000, 3000000);
+    addClip(1, "Dialogue 1", "/media/three.wav", 0, 3000000, 4000000);
+    std::string errors;
+    ASSERT_TRUE(write(ProjectPlaybackTypeCustom, true, true, errors)) << errors;
+    EXPECT_EQ(std::system(("xmllint --noout " + shellQuoted(path)).c_str()), 0);
+
+    EXPECT_EQ(xpath("count(//filter[not(effect)])"), "0");
+    EXPECT_EQ(xpath("count(//filter)"), "1");
+    const int withId = std::stoi(xpath("count(//*[@id])"));
+    EXPECT_EQ(withId, 1 + 3 + 3 + 4 + 4);
+    // No element shares its id with an element before it.
+    EXPECT_EQ(xpath("count(//*[@id][@id = preceding::*/@id or @id = ancestor::*/@id])"),
+              // The referring file elements repeat their file's id, nothing else does.
+              xpath("count(//file[not(*)])"));
+    EXPECT_EQ(xpath("count(//file[not(*)])"), "2");
+    for (const char* element : {"sequence", "clipitem"})
+        EXPECT_EQ(xpath(std::string("count(//") + element + "[@id = preceding::" + element + "/@id or @id = ancestor::*/@id])"),
+                  "0")
+            << element;
+    EXPECT_EQ(xpath("count(//file[*][@id = preceding::file/@id])"), "0");
+    // Every referring file element names a file described before it.
+    EXPECT_EQ(xpath("count(//file[not(*)][not(@id = preceding::file[*]/@id)])"), "0");
+    EXPECT_EQ(xpath("string(//video/track/clipitem[1]/@id)"), "Short Film-2");
+    EXPECT_EQ(xpath("string(//video/track/clipitem[3]/file/@id)"), xpath("string(//video/track/clipitem[2]/file/@id)"));
+    // The second use of one.wav names the first as its master clip.
+    EXPECT_EQ(xpath("string(//audio/track[2]/clipitem[1]/masterclipid)"),
+              xpath("string(//audio/track[1]/clipitem[1]/@id)"));
+    EXPECT_NE(xpath("string(//audio/track[1]/clipitem[2]/masterclipid)"),
+              xpath("string(//audio/track[1]/clipitem[1]/@id)"));
+}
+
+// A still's source range is its panel's length, as its place in the
+// sequence is.
+TEST_F(FinalCutPro7ExportTest, StillInAndOutSpanThePanel) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
+    addPanels({10, 2000, 1});
+    for (size_t i = 0; i < uuids.size(); ++i)
+        images[uuids[i]] = "p" + std::to_string(i) + ".png";
+    std::string errors;
+    ASSERT_TRUE(write(ProjectPlaybackTypeCustom, true, false, errors)) << errors;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string item = "//video/track/clipitem[" + std::to_string(n) + "]";
+        const long long in = std::stoll(xpath("string(" + item + "/in)"));
+        const long long out = std::stoll(xpath("string(" + item + "/out)"));
+        const long long start = std::stoll(xpath("string(" + item + "/start)"));
+        const long long end = std::stoll(xpath("string(" + item + "/end)"));
+        EXPECT_EQ(out - in, end - start) << n;
+        EXPECT_EQ(out - in, std::vector<int>({10, 2000, 1})[size_t(n - 1)]) << n;
+        EXPECT_LE(out, std::stoll(xpath("string(" + item + "/duration)"))) << n;
+    }
+}
+
+// Audio dropped at a frame on the timeline is stored in truncated
+// microseconds; the edit gives back the frame it was dropped at.
+TEST_F(FinalCutPro7ExportTest, AudioDroppedAtEveryFrameIsWrittenAtThatFrame) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
+    addPanels({25});
+    for (int fps : {24, 25, 30}) {
+        SCOPED_TRACE(fps);
+        project.settings()->setFramesPerSecond(fps);
+        for (const auto& track : std::vector<std::shared_ptr<Track>>(project.tracks().begin(), project.tracks().end()))
+            project.removeTrack(track->uuid());
+        for (int frame = 0; frame < 100; ++frame) {
+            // A trim of (frame % 7) frames into the media, lasting 5 + frame % 11.
+            const long long clipIn = TimelineEditRules::frameTime(frame % 7, fps);
+            const long long in = TimelineEditRules::frameTime(frame, fps);
+            const long long out = TimelineEditRules::frameTime(frame + 5 + frame % 11, fps);
+            addClip(0, "c" + std::to_string(frame), "/media/c.wav", clipIn, in, out);
+        }
+        std::string errors;
+        ASSERT_TRUE(write(ProjectPlaybackTypeFixed, false, true, errors)) << errors;
+        const std::string text =
+            capture("xmllint --xpath " +
+                    shellQuoted("//audio/track/clipitem/*[self::in or self::out or self::start or self::end]") + " " +
+                    shellQuoted(path));
+        std::string expected;
+        for (int frame = 0; frame < 100; ++frame) {
+            const int length = 5 + frame % 11;
+            expected += "<in>" + std::to_string(frame % 7) + "</in>\n<out>" + std::to_string(frame % 7 + length) +
+                        "</out>\n<start>" + std::to_string(frame) + "</start>\n<end>" +
+                        std::to_string(frame + length) + "</end>\n";
+        }
+        EXPECT_EQ(text, expected);
+    }
 }
 
 TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFails) {
@@ -201,9 +306,13 @@ TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFails) {
 }
 
 TEST(FinalCutPro7ExportTexts, FramesUrlsAndUuids) {
-    EXPECT_EQ(FinalCutPro7Export::frameOfTime(39999, 25), 0);
-    EXPECT_EQ(FinalCutPro7Export::frameOfTime(40000, 25), 1);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(19999, 25), 0);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(20000, 25), 1);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(39999, 25), 1);
     EXPECT_EQ(FinalCutPro7Export::frameOfTime(-40000, 25), -1);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(-39999, 25), -1);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(INT64_MAX, 1000), 9223372036854776LL);
+    EXPECT_EQ(FinalCutPro7Export::frameOfTime(1000000, 0), 0);
     EXPECT_EQ(FinalCutPro7Export::fileURL("/a b/c:d\\e~f.wav"), "file://localhost/a%20b/c:d\\e~f.wav");
     EXPECT_EQ(FinalCutPro7Export::fileURL("/é#%.wav"), "file://localhost/%C3%A9%23%25.wav");
     EXPECT_EQ(FinalCutPro7Export::upperUuid("{ab-cd}"), "AB-CD");

@@ -18,12 +18,14 @@
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/Palettes/TimelineEditRules.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -207,6 +209,30 @@ protected:
     QStringList panelFiles() const {
         return QDir(QString::fromStdString(manager()->panelFolder())).entryList(QDir::Files, QDir::Name);
     }
+
+    // text as the media folder's edit.xml, queued as the file the import asks for.
+    void writeRaw(const QByteArray& text, const std::string& name = "edit.xml") {
+        const std::string path = media + "/" + name;
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        access->answers.push_back(path);
+    }
+
+    // A one-sequence edit whose video track holds items (clip and
+    // transition elements as text); rate is the sequence's own rate
+    // element, format its format element.
+    static QByteArray sequenceXml(const std::string& rate, const std::string& format, const std::string& items) {
+        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\">"
+                                         "<name>Reel</name>" +
+                                         rate + "<media><video>" + format + "<track>" + items +
+                                         "</track></video></media></sequence></xmeml>\n");
+    }
+
+    std::string still(const std::string& name, const std::string& start, const std::string& end) const {
+        return "<clipitem><name>" + name + "</name><start>" + start + "</start><end>" + end +
+               "</end><file><pathurl>file://localhost" + media + "/" + name + "</pathurl></file></clipitem>";
+    }
 };
 
 TEST_F(FinalCutPro7ImportTest, sequenceCutPointsGiveThePanelDurations) {
@@ -226,7 +252,7 @@ TEST_F(FinalCutPro7ImportTest, sequenceCutPointsGiveThePanelDurations) {
          {{"Blank Panel 1", 100}, {"a", 50}, {"b", 50}}},
         {"same names and an end before the start",
          {{"a.png", 0, 10, "a.png", ""}, {"a.png", 10, 5, "a.png", ""}, {"a.tiff", 10, 20, "a.png", ""}},
-         {{"a", 10}, {"a_copy", 0}, {"a_copy_copy", 10}}},
+         {{"a", 10}, {"a_2", 0}, {"a_3", 10}}},
     };
     writeImage("a.png", 8, 4);
     writeImage("b.png", 8, 4);
@@ -362,8 +388,10 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
         GTEST_SKIP() << "xmllint (libxml2-utils) is needed to read the edit";
     // The project as the export leaves it: one image per panel beside the edit.
     Project source(32, 16);
-    source.settings()->setFramesPerSecond(25);
-    const std::vector<std::pair<std::string, int>> expected = {{"Shot 1", 10}, {"Shot 2", 20}, {"Shot 3", 30}};
+    source.setCurrentFilePath(media + "/Story.zqz");
+    source.settings()->setFramesPerSecond(24);
+    // The first panel is named like the project, whose sequence shares the name.
+    const std::vector<std::pair<std::string, int>> expected = {{"Story", 10}, {"Shot 2", 20}, {"Shot 3", 30}};
     const QColor colours[] = {QColor(200, 10, 20), QColor(10, 200, 30), QColor(40, 50, 210)};
     std::map<std::string, std::string> images;
     std::vector<std::string> uuids;
@@ -379,19 +407,35 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
         uuids.push_back(panel->uuid());
     }
     source.settings()->updateTimingPanelDurationsList();
+    // Audio dropped at frame 13 for 5 frames, 2 frames into its media, as
+    // the timeline stores a drop.
+    touch("voice.wav");
+    auto track = std::make_shared<Track>("Voices");
+    source.addTrack(track, -1);
+    auto voice = std::make_shared<Clip>("", "voice.wav");
+    voice->setFullFilepath(media + "/voice.wav");
+    voice->setLabel("voice");
+    voice->setTimelineIn(TimelineEditRules::frameTime(13, 24));
+    voice->setTimelineOut(TimelineEditRules::frameTime(18, 24));
+    voice->setClipIn(TimelineEditRules::frameTime(2, 24));
+    voice->setDuration(TimelineEditRules::frameTime(100, 24));
+    source.addClip(voice);
+    track->addClip(voice->uuid());
     const std::string path = media + "/Story.xml";
     std::string errors;
     ASSERT_TRUE(
-        FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, false, errors))
+        FinalCutPro7Export::exportXMLSequence(source, path, images, ProjectPlaybackTypeCustom, true, true, errors))
         << errors;
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
 
     access->answers.push_back(path);
-    projectName = "Story";
+    projectName.clear();
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(shownName, "Story");
     EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
     EXPECT_EQ(timing(), expected);
+    EXPECT_EQ(project()->settings()->framesPerSecond(), 24);
     ASSERT_EQ(project()->panelCount(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -409,6 +453,25 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
             EXPECT_NEAR(pixel[3], 255, 1);
         }
     }
+
+    // The audio comes back at the frames it was dropped at.
+    boxes.clear();
+    access->answers.push_back(path);
+    FinalCutPro7Import::importXMLAudioTracks(&workspace);
+    // The source project's own empty track comes back too, as the first.
+    ASSERT_EQ(source.tracks().size(), 2u);
+    std::shared_ptr<Track> imported;
+    for (const auto& candidate : project()->tracks())
+        if (candidate && candidate->label() == "FCP Audio Track 2")
+            imported = candidate;
+    ASSERT_NE(imported, nullptr) << errorText().toStdString();
+    ASSERT_EQ(imported->clips().size(), 1u);
+    std::shared_ptr<const Clip> back = project()->clip(imported->clips().front());
+    EXPECT_EQ(back->label(), "voice");
+    EXPECT_EQ(back->timelineIn(), voice->timelineIn());
+    EXPECT_EQ(back->timelineOut(), voice->timelineOut());
+    EXPECT_EQ(back->clipIn(), voice->clipIn());
+    EXPECT_EQ(back->fullFilepath(), media + "/voice.wav");
 }
 
 TEST_F(FinalCutPro7ImportTest, anUnchangedEditKeepsTheTimingAndAnEditedOneChangesIt) {
@@ -507,7 +570,7 @@ TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused
     EXPECT_EQ(
         timing(),
         (std::vector<std::pair<std::string, int>>{
-            {"unused_" + panelNames[1], 0}, {panelNames[0], 10}, {panelNames[0] + "_copy", 5}, {panelNames[2], 30}}));
+            {"unused_" + panelNames[1], 0}, {panelNames[0], 10}, {panelNames[0] + "_2", 5}, {panelNames[2], 30}}));
     ASSERT_EQ(project()->panelCount(), 4u);
     EXPECT_EQ(project()->panel(0)->uuid(), before[1]);
     EXPECT_EQ(project()->panel(1)->uuid(), before[0]);
@@ -522,4 +585,306 @@ TEST_F(FinalCutPro7ImportTest, aPanelUsedTwiceIsCopiedAndOneCutOutIsKeptAsUnused
     EXPECT_EQ(panelFiles().size(), 4);
     for (const QString& name : panelFiles())
         EXPECT_TRUE(name.endsWith(".zqn")) << name.toStdString();
+}
+
+using Timing = std::vector<std::pair<std::string, int>>;
+
+// Editors write the rate in the format's sample characteristics or, with an
+// empty format, as the sequence's own rate: both are the sequence's.
+TEST_F(FinalCutPro7ImportTest, theRateIsReadFromEitherLayout) {
+    writeImage("a.png", 8, 4);
+    const std::string clips = still("a.png", "0", "30");
+    const struct {
+        const char* what;
+        std::string rate, format;
+    } rows[] = {
+        {"sample characteristics", "",
+         "<format><samplecharacteristics><width>32</width><height>16</height><rate><timebase>30</timebase></rate>"
+         "</samplecharacteristics></format>"},
+        {"sequence rate, empty format", "<rate><timebase>30</timebase><ntsc>FALSE</ntsc></rate>", "<format/>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        projectName = QString::fromLatin1(row.what).replace(' ', '_').replace(',', '_');
+        writeRaw(sequenceXml(row.rate, row.format, clips));
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        ASSERT_NE(project(), nullptr) << errorText().toStdString();
+        EXPECT_EQ(project()->settings()->framesPerSecond(), 30);
+        EXPECT_EQ(timing(), (Timing{{"a", 30}}));
+        EXPECT_EQ(shownName, "Reel");
+    }
+}
+
+// A transition gives -1 for the clip times inside it: the clips meet at the
+// transition's cut point, which for a centred dissolve is its middle.
+TEST_F(FinalCutPro7ImportTest, clipsMeetAtTheTransitionsCutPoint) {
+    writeImage("a.png", 8, 4);
+    writeImage("b.png", 8, 4);
+    const std::string rate = "<rate><timebase>25</timebase></rate>";
+    auto transition = [](const char* alignment, int start, int end) {
+        return std::string("<transitionitem><start>") + std::to_string(start) + "</start><end>" + std::to_string(end) +
+               "</end><alignment>" + alignment +
+               "</alignment><effect><name>Cross Dissolve</name><start>99</start></effect></transitionitem>";
+    };
+    const struct {
+        const char* alignment;
+        int start, end;
+        Timing expected;
+    } rows[] = {
+        {"center", 18, 30, {{"a", 24}, {"b", 37}}},
+        {"start", 24, 36, {{"a", 24}, {"b", 37}}},
+        {"end", 12, 24, {{"a", 24}, {"b", 37}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.alignment);
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        projectName = QString::fromLatin1(row.alignment);
+        writeRaw(sequenceXml(rate, "<format/>",
+                             still("a.png", "0", "-1") + transition(row.alignment, row.start, row.end) +
+                                 still("b.png", "-1", "61")));
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(timing(), row.expected);
+    }
+}
+
+// A nested sequence is one clip of the nest's length; its inner clips are
+// not the outer track's, and nothing after it is lost.
+TEST_F(FinalCutPro7ImportTest, aNestedSequenceIsOnePanelOfItsLength) {
+    writeImage("a.png", 8, 4);
+    writeImage("b.png", 8, 4);
+    writeImage("c.png", 8, 4);
+    const std::string nest = "<clipitem id=\"n\"><name>nest</name><duration>30</duration><start>25</start>"
+                             "<end>55</end><in>0</in><out>30</out><sequence id=\"inner\"><name>Inner</name>"
+                             "<rate><timebase>25</timebase></rate><media><video><track>" +
+                             still("b.png", "0", "20") + still("b.png", "20", "30") +
+                             "</track></video></media></sequence></clipitem>";
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                         still("a.png", "0", "25") + nest + still("c.png", "55", "70")));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(timing(), (Timing{{"a", 25}, {"nest", 30}, {"c", 15}}));
+    EXPECT_EQ(shownName, "Reel");
+}
+
+// The project keeps whole frame rates, but audio from an NTSC edit lands
+// where the edit means it: frame 24,000 at 24 NTSC is 1,001 seconds in.
+TEST_F(FinalCutPro7ImportTest, ntscAudioLandsWhereTheEditMeansIt) {
+    makeProject(1);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    touch("voice.wav");
+    const std::string audio = "<audio><track><clipitem><name>voice</name><start>24000</start><end>24048</end>"
+                              "<in>24</in><out>72</out><file><pathurl>file://localhost" +
+                              media + "/voice.wav</pathurl></file></clipitem></track></audio>";
+    for (const char* ntsc : {"TRUE", "FALSE"}) {
+        SCOPED_TRACE(ntsc);
+        for (const auto& track :
+             std::vector<std::shared_ptr<Track>>(project()->tracks().begin(), project()->tracks().end()))
+            project()->removeTrack(track->uuid());
+        writeRaw(QByteArray::fromStdString(
+            std::string("<?xml version=\"1.0\"?><xmeml version=\"5\"><sequence><name>N</name><rate><timebase>24"
+                        "</timebase><ntsc>") +
+            ntsc + "</ntsc></rate><media><video><format/></video>" + audio + "</media></sequence></xmeml>"));
+        FinalCutPro7Import::importXMLAudioTracks(&workspace);
+        ASSERT_EQ(project()->tracks().size(), 1u);
+        ASSERT_EQ(project()->tracks().front()->clips().size(), 1u);
+        std::shared_ptr<const Clip> clip = project()->clip(project()->tracks().front()->clips().front());
+        const bool isNtsc = std::string(ntsc) == "TRUE";
+        EXPECT_EQ(clip->timelineIn(), isNtsc ? 1001000000 : 1000000000);
+        EXPECT_EQ(clip->timelineOut(), isNtsc ? 1003002000 : 1002000000);
+        EXPECT_EQ(clip->clipIn(), isNtsc ? 1001000 : 1000000);
+    }
+    EXPECT_EQ(project()->settings()->framesPerSecond(), 24);
+}
+
+// A damaged file says what is wrong and where, and imports nothing.
+TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothing) {
+    writeImage("a.png", 8, 4);
+    const QByteArray whole = sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                                         still("a.png", "0", "10") + still("a.png", "10", "20"));
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+    for (char level = 'b'; level <= 'j'; ++level)
+        laughs += QByteArray("<!ENTITY ") + level + " \"" +
+                  QByteArray(10, '&').replace("&", QByteArray("&") + char(level - 1) + ";") + "\">\n";
+    laughs += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
+    // Under Qt's limit for one entity, used often enough to make 800 MB.
+    QByteArray wide = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QByteArray(4000, 'w') +
+                      "\">\n]>\n<xmeml version=\"5\"><sequence><name>";
+    for (int i = 0; i < 200000; ++i)
+        wide += "&w;";
+    wide += "</name></sequence></xmeml>\n";
+    const struct {
+        const char* what;
+        QByteArray text;
+        QString message;
+    } rows[] = {
+        {"not XML", "this is no XML at all", "Start tag expected."},
+        {"truncated", whole.left(whole.size() - 40), "Premature end of document."},
+        {"billion laughs", laughs, "entit"},
+        {"wide entity", wide, "expand it beyond"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        writeRaw(row.text);
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        EXPECT_EQ(project(), nullptr);
+        ASSERT_EQ(boxes.size(), 1u) << errorText().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(row.message)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains("nothing was imported")) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QRegularExpression("line [0-9]+, column [0-9]+")))
+            << boxes[0].text.toStdString();
+    }
+    // Into an open project: the timing import changes nothing either.
+    makeProject(2);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::vector<std::string> before = order();
+    boxes.clear();
+    writeRaw(whole.left(whole.size() - 40));
+    answers = {QMessageBox::Yes};
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(order(), before);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains("Premature end of document.")) << boxes[1].text.toStdString();
+}
+
+// One still used many times: short names with a number, and every panel
+// saved with its image.
+TEST_F(FinalCutPro7ImportTest, aStillUsedManyTimesGivesShortUniqueNamesAndEveryPanelIsSaved) {
+    QImage slate(32, 16, QImage::Format_ARGB32);
+    slate.fill(QColor(200, 10, 20));
+    ASSERT_TRUE(slate.save(QString::fromStdString(media + "/slate.png")));
+    std::string items;
+    for (int i = 0; i < 60; ++i)
+        items += still("slate.png", std::to_string(i * 2), std::to_string(i * 2 + 2));
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>",
+                         "<format><samplecharacteristics><width>32</width><height>16</height>"
+                         "</samplecharacteristics></format>",
+                         items));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+    ASSERT_EQ(project()->panelCount(), 60u);
+    EXPECT_EQ(project()->panel(size_t(0))->name(), "slate");
+    EXPECT_EQ(project()->panel(size_t(1))->name(), "slate_2");
+    EXPECT_EQ(project()->panel(size_t(59))->name(), "slate_60");
+    EXPECT_EQ(panelFiles().size(), 60);
+    std::string errors;
+    for (size_t i = 0; i < 60; i += 19) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<Panel> panel = project()->panel(i);
+        ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        const uint8_t* pixel = panel->canvas()->getLayer(0)->getPixel(16, 8);
+        ASSERT_NE(pixel, nullptr);
+        EXPECT_NEAR(pixel[0], 200, 1);
+    }
+
+    FinalCutPro7Import::PanelNames names;
+    EXPECT_EQ(names.take("a"), "a");
+    EXPECT_EQ(names.take("a"), "a_2");
+    EXPECT_EQ(names.take("a_2"), "a_2_2");
+    EXPECT_EQ(names.take("a"), "a_3");
+    // Names that make one file name are told apart.
+    EXPECT_EQ(names.take("b/c"), "b/c");
+    EXPECT_NE(names.take("b_c"), "b_c");
+    const std::string longName(300, 'x');
+    EXPECT_EQ(names.take(longName).size(), FinalCutPro7Import::PanelNames::kMaxBaseBytes);
+    EXPECT_EQ(names.take(longName), std::string(FinalCutPro7Import::PanelNames::kMaxBaseBytes, 'x') + "_2");
+}
+
+namespace {
+
+uint32_t crc32Of(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(uint32_t value) {
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray chunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type) + data;
+    return bigEndian(uint32_t(data.size())) + body + bigEndian(crc32Of(body));
+}
+
+} // namespace
+
+// An image beyond what the canvas takes is refused from its header, with
+// the canvas import's words, and its clip keeps its place; an image where
+// the edit says it is needs no search.
+TEST_F(FinalCutPro7ImportTest, imageSizeIsCheckedBeforeDecodingAndThePathurlComesFirst) {
+    // A PNG header declaring 20,000 x 20,000 pixels and no pixel data.
+    const QByteArray header = bigEndian(20000) + bigEndian(20000) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IEND", {});
+    QFile file(QString::fromStdString(media + "/huge.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+    // Away from the edit's folder, where only its pathurl finds it.
+    const std::string away = folder.path().toStdString() + "/away";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(away)));
+    QImage pixels(8, 4, QImage::Format_ARGB32);
+    pixels.fill(Qt::white);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(away + "/there.png")));
+    const std::string there = "<clipitem><name>there.png</name><start>7</start><end>12</end><file><pathurl>"
+                              "file://localhost" +
+                              away + "/there.png</pathurl></file></clipitem>";
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", still("huge.png", "0", "7") + there));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(timing(), (Timing{{"huge", 7}, {"there", 5}}));
+    EXPECT_TRUE(errorText().contains(QString::fromStdString("Image has an unsupported size: " + media + "/huge.png")))
+        << errorText().toStdString();
+    EXPECT_FALSE(errorText().contains("could not be found")) << errorText().toStdString();
+    EXPECT_FALSE(errorText().contains("there")) << errorText().toStdString();
+}
+
+// Times from outside are bounded before any arithmetic: a sum of clip
+// lengths past 32 bits and a timebase whose double overflows.
+TEST_F(FinalCutPro7ImportTest, outsideTimesAreBoundedBeforeArithmetic) {
+    writeImage("a.png", 8, 4);
+    writeImage("b.png", 8, 4);
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                         still("a.png", "0", "2000000000") + still("b.png", "2000000000", "2147483647")));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), 2u);
+    const std::deque<int32_t>& ends = project()->settings()->timingPanelDurationsList();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_GE(ends[1], ends[0]);
+    EXPECT_GT(ends[0], 0);
+
+    makeProject(2);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::vector<std::string> before = order();
+    boxes.clear();
+    writeRaw(sequenceXml("",
+                         "<format><samplecharacteristics><rate><timebase>2000000000</timebase></rate>"
+                         "</samplecharacteristics></format>",
+                         still("a.png", "0", "10")));
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    EXPECT_EQ(order(), before);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].text.contains("frame rate")) << boxes[1].text.toStdString();
+    EXPECT_EQ(project()->settings()->framesPerSecond(), 24);
+
+    EXPECT_EQ(FinalCutPro7Utils::toFrames("99999999999999999999999"), FinalCutPro7Utils::kMaxFrames);
+    EXPECT_EQ(FinalCutPro7Utils::toFrames("-99999999999999999999999"), -FinalCutPro7Utils::kMaxFrames);
+    EXPECT_EQ(FinalCutPro7Utils::toFrames("-1"), -1);
+    EXPECT_EQ(FinalCutPro7Utils::toFrames("12x"), 0);
+    EXPECT_EQ(FinalCutPro7Utils::toTimebase("2000000000"), 0);
+    EXPECT_EQ(FinalCutPro7Utils::toTimebase("30"), 30);
 }

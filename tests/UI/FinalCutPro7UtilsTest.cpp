@@ -270,3 +270,42 @@ TEST_F(FinalCutPro7UtilsDialogTest, findMediaJoinsOnlyAFileName) {
     EXPECT_EQ(name, "Shot 01.png");
     EXPECT_FALSE(FinalCutPro7Utils::getLocalAssetPath(folder.path().toStdString(), "/z/none.wav", name));
 }
+
+// The sequence's name and rate are its own children: names of effects,
+// parameters and nested sequences after it are not the sequence's.
+TEST(FinalCutPro7UtilsTest, theSequenceNameAndRateAreTheSequencesOwn) {
+    const struct {
+        const char* what;
+        QString text;
+        QString name, timebase, ntsc;
+    } rows[] = {
+        {"effects after the name",
+         "<xmeml version=\"5\"><sequence><name>Story</name><rate><timebase>24</timebase></rate><media><audio>"
+         "<filter><effect><name>Audio Levels</name><effect><name>Level</name></effect></effect></filter>"
+         "</audio></media></sequence></xmeml>",
+         "Story", "24", ""},
+        {"format rate wins over the sequence rate",
+         "<xmeml version=\"5\"><sequence><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate><name>A</name>"
+         "<media><video><format><samplecharacteristics><rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>"
+         "</samplecharacteristics></format></video></media></sequence></xmeml>",
+         "A", "25", "FALSE"},
+        {"nested sequence and a name with markup",
+         "<xmeml version=\"5\"><sequence><uuid/><name><b>x</b></name><name>Outer</name><media><video><track>"
+         "<clipitem><name>n</name><sequence><name>Inner</name><rate><timebase>50</timebase></rate></sequence>"
+         "<start>0</start><end>9</end></clipitem></track></video></media><rate><ntsc>TRUE</ntsc>"
+         "<timebase>24</timebase></rate></sequence></xmeml>",
+         "Outer", "24", "TRUE"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const FinalCut7XML xml = read(row.text);
+        EXPECT_EQ(xml.project->name, row.name);
+        EXPECT_EQ(xml.project->timebase, row.timebase);
+        EXPECT_EQ(xml.project->ntsc, row.ntsc);
+    }
+    // The nest is one clip with its own times.
+    const FinalCut7XML nested = read(rows[2].text);
+    ASSERT_EQ(nested.clips.size(), 1u);
+    EXPECT_EQ(clipAt(nested, 0, 0)->name, "n");
+    EXPECT_EQ(clipAt(nested, 0, 0)->timeEnd, "9");
+}

@@ -1,7 +1,9 @@
 // libFuzzer target for the Edit XML scan, which reads edits from outside.
 // Built by tests/fuzz/run-final-cut-xml-fuzz.
 //
-// Any document is scanned (other versions accepted, so the whole scan runs);
+// Any document is checked as the imports check it (well-formed, within the
+// size bounds), then scanned whatever the check said (other versions
+// accepted, so the whole scan runs);
 // the model must stay consistent: every track's clip uuid is a key of the
 // clip map, and every clip is listed by exactly one track entry.
 
@@ -16,6 +18,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString error;
+    if (!FinalCutPro7Utils::checkDocument(bytes, error) && error.isEmpty())
+        std::abort();
     QXmlStreamReaderPlus reader(bytes);
     FinalCut7XML xml;
     FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [] { return true; });

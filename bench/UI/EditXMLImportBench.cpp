@@ -1,0 +1,158 @@
+// File > Import > Final Cut Pro 7 XML Sequence over edits of 500, 2,000 and
+// 20,000 still clips (one small image used by every clip, as a slate is):
+// the whole road of the menu entry, from reading the file through the
+// progress job that makes, previews and saves every panel, to the project's
+// save. Reference: reading and checking the same file alone ("parse"), the
+// floor any import of it pays. The figure to watch is the time per clip,
+// which stays flat when the import is linear.
+//
+// The import needs the interface's application object, which a process
+// holds once: run it alone, --benchmark_filter=EditXML (offscreen without a
+// display).
+
+#include "Core/Project.h"
+#include "UI/FinalCutPro7Import.h"
+#include "UI/FinalCutPro7Utils.h"
+#include "UI/QCustomApplication.h"
+#include "UI/QXmlStreamReaderPlus.h"
+#include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
+#include "tests/UI/TestFileAccessUtils.h"
+
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+namespace {
+
+struct Host {
+    QWorkspaceWindow* window = nullptr;
+    QWorkspaceWidget* workspace = nullptr;
+    std::shared_ptr<TestFileAccessUtils> access;
+    QTemporaryDir* folder = nullptr;
+    int imports = 0;
+};
+
+Host& host() {
+    static Host* h = [] {
+        auto* made = new Host();
+        static QTemporaryDir home;
+        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit().constData(), 1);
+        if (!std::getenv("DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char a0[] = "QuarvelQtBench";
+        static char* argv[] = {a0, nullptr};
+        g_customApplication = new QCustomApplication(argc, argv);
+        made->window = new QWorkspaceWindow();
+        made->workspace = new QWorkspaceWidget(made->window);
+        g_customApplication->setWorkspace(made->window, made->workspace);
+        made->access = std::make_shared<TestFileAccessUtils>();
+        g_customApplication->setFileAccess(made->access);
+        made->folder = new QTemporaryDir();
+        made->workspace->setMessageBoxAnswerer(
+            [](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
+        made->workspace->setDialogRunner([made](QDialog& dialog) {
+            if (auto* input = dynamic_cast<QInputDialog*>(&dialog)) {
+                input->setTextValue(input->comboBoxItems().value(0));
+                return int(QDialog::Accepted);
+            }
+            if (auto* project = dynamic_cast<QNewProjectDialog*>(&dialog)) {
+                project->findChild<QLineEdit*>("projectNameLineEdit")
+                    ->setText(QStringLiteral("Import%1").arg(made->imports));
+                project->findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(made->folder->path());
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        return made;
+    }();
+    return *h;
+}
+
+// An edit of clips still clips, all of one 64 x 36 image beside it (the
+// first clip describes the file, the others refer to it by its id).
+std::string writeEdit(int clips) {
+    const QString folder = host().folder->path() + QStringLiteral("/edit%1").arg(clips);
+    QDir().mkpath(folder);
+    QImage slate(64, 36, QImage::Format_ARGB32);
+    slate.fill(QColor(30, 60, 90));
+    slate.save(folder + "/slate.png");
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut"
+                     "</name><rate><timebase>24</timebase></rate><media><video><format><samplecharacteristics>"
+                     "<width>64</width><height>36</height></samplecharacteristics></format><track>\n";
+    for (int i = 0; i < clips; ++i) {
+        const QString file = i == 0 ? QStringLiteral("<file id=\"f1\"><pathurl>file://localhost%1/slate.png</pathurl>"
+                                                     "</file>")
+                                          .arg(folder)
+                                    : QStringLiteral("<file id=\"f1\"/>");
+        xml += QStringLiteral("<clipitem id=\"c%1\"><name>slate.png</name><start>%2</start><end>%3</end>%4"
+                              "</clipitem>\n")
+                   .arg(i)
+                   .arg(i * 12)
+                   .arg(i * 12 + 12)
+                   .arg(file)
+                   .toUtf8();
+    }
+    xml += "</track></video></media></sequence></xmeml>\n";
+    const std::string path = (folder + "/edit.xml").toStdString();
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xml);
+    return path;
+}
+
+void BM_EditXMLSequenceImport(benchmark::State& state) {
+    Host& h = host();
+    const int clips = int(state.range(0));
+    const std::string path = writeEdit(clips);
+    size_t panels = 0;
+    for (auto _ : state) {
+        ++h.imports;
+        h.access->answers.push_back(path);
+        FinalCutPro7Import::importXMLPanelSequence(h.workspace);
+        Project* project = g_customApplication->project();
+        panels = project ? project->panelCount() : 0;
+        state.PauseTiming();
+        h.workspace->closeProject(false, false);
+        state.ResumeTiming();
+    }
+    if (panels != size_t(clips))
+        state.SkipWithError("the import made a panel count other than the clip count");
+    state.counters["clips"] = clips;
+    state.counters["per_clip"] =
+        benchmark::Counter(double(clips), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EditXMLSequenceImport)->Arg(500)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EditXMLParse(benchmark::State& state) {
+    const int clips = int(state.range(0));
+    QFile file(QString::fromStdString(writeEdit(clips)));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray data = file.readAll();
+    for (auto _ : state) {
+        QString error;
+        FinalCutPro7Utils::checkDocument(data, error);
+        QXmlStreamReaderPlus reader(data);
+        FinalCut7XML xml;
+        FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, {});
+        benchmark::DoNotOptimize(xml.clips.size());
+    }
+    state.counters["clips"] = clips;
+}
+BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
