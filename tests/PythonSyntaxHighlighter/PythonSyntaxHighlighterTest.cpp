@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,4 +111,26 @@ TEST(PythonSyntaxHighlighter, SearchMatchesOverrideAndAnEmptyMatchStillEnds) {
     h.highlighter->SetSearchRegEx(QStringLiteral("x*"));
     h.set(QStringLiteral("a xx b"));
     EXPECT_EQ(h.line(0), "..**..");
+}
+
+TEST(PythonSyntaxHighlighter, EveryStyleReadsOnTheEditorsDarkGround) {
+    // The script editor's text areas are #2c2c2c; a style with a ground of
+    // its own is read against that.
+    const auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    Highlighted h{QString()};
+    for (const char* name : {"keyword", "operator", "builtins", "brace", "string", "stringlong", "comment", "special",
+                             "numbers", "bugs", "hackish", "except", "private", "bytes"}) {
+        const QTextCharFormat format = h.highlighter->styleFormat(QString::fromLatin1(name));
+        ASSERT_TRUE(format.foreground().color().isValid()) << name;
+        const QColor ground = format.background().style() == Qt::NoBrush ? QColor(0x2c, 0x2c, 0x2c)
+                                                                         : format.background().color();
+        EXPECT_GE(contrast(format.foreground().color(), ground), 4.5) << name;
+    }
 }

@@ -55,3 +55,19 @@ TEST(ApplicationLookTest, DisabledTextAndMarksStayReadable) {
     // Disabled text reads as disabled.
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Active, QPalette::WindowText));
 }
+
+TEST(ApplicationLookTest, EveryTextRoleKeepsItsContrastInEveryGroup) {
+    const QPalette p = ApplicationLook::darkPalette();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},         {QPalette::Text, QPalette::Base},
+        {QPalette::Text, QPalette::AlternateBase},        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::HighlightedText, QPalette::Highlight}, {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::PlaceholderText, QPalette::Base},      {QPalette::Link, QPalette::Base},
+    };
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const double least = group == QPalette::Disabled ? 3.0 : 4.5;
+        for (const auto& [text, back] : pairs)
+            EXPECT_GE(contrast(p.color(group, text), p.color(group, back)), least)
+                << "group " << int(group) << ", role " << int(text) << " on " << int(back);
+    }
+}
