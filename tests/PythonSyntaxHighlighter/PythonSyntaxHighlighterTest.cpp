@@ -4,13 +4,14 @@
 
 #include "PythonSyntaxHighlighter/pythonsyntaxhighlighter.h"
 
+#include "../Support/Contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -116,14 +117,6 @@ TEST(PythonSyntaxHighlighter, SearchMatchesOverrideAndAnEmptyMatchStillEnds) {
 TEST(PythonSyntaxHighlighter, EveryStyleReadsOnTheEditorsDarkGround) {
     // The script editor's text areas are #2c2c2c; a style with a ground of
     // its own is read against that.
-    const auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const auto contrast = [&](const QColor& a, const QColor& b) {
-        const double la = luminance(a), lb = luminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     Highlighted h{QString()};
     for (const char* name : {"keyword", "operator", "builtins", "brace", "string", "stringlong", "comment", "special",
                              "numbers", "bugs", "hackish", "except", "private", "bytes"}) {
@@ -131,6 +124,6 @@ TEST(PythonSyntaxHighlighter, EveryStyleReadsOnTheEditorsDarkGround) {
         ASSERT_TRUE(format.foreground().color().isValid()) << name;
         const QColor ground = format.background().style() == Qt::NoBrush ? QColor(0x2c, 0x2c, 0x2c)
                                                                          : format.background().color();
-        EXPECT_GE(contrast(format.foreground().color(), ground), 4.5) << name;
+        EXPECT_GE(Contrast::ratio(format.foreground().color(), ground), 4.5) << name;
     }
 }

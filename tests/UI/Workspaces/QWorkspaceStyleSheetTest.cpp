@@ -5,29 +5,18 @@
 
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 
+#include "../../Support/Contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace {
-
-double luminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 struct Rule {
     QString selector;
@@ -138,7 +127,7 @@ TEST(QWorkspaceStyleSheetTest, EveryTextKeepsItsContrast)
         for (const QColor& t : texts)
             for (const QColor& g : grounds) {
                 ++checked;
-                const double ratio = contrast(t, g);
+                const double ratio = Contrast::ratio(t, g);
                 if (ratio < least)
                     faults << QStringLiteral("%1: %2 on %3 is %4:1")
                                   .arg(rule.selector, t.name(), g.name())
