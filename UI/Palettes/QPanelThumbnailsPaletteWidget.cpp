@@ -143,6 +143,11 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
                                   ":/WorkspaceIcons/workspaceRenamePalette");
     m_findReplaceButton = toolButton(this, "panelFindAndReplaceToolButton", tr(" Find && Replace..."), false,
                                      ":/WorkspaceIcons/workspaceFindPalette");
+    // Their texts show once the palette is wide enough (the refresh decides);
+    // until then they ask no room for them, so the palette opens at its
+    // default width.
+    m_setNamesButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_findReplaceButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_setNamesButton->setStyleSheet(kSegmentLeft);
     m_findReplaceButton->setStyleSheet(kSegmentRight);
     naming->addWidget(m_setNamesButton);
