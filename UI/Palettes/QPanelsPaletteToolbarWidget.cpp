@@ -100,6 +100,10 @@ QPanelsPaletteToolbarWidget::QPanelsPaletteToolbarWidget(QWidget* parent) : QWid
                 PaletteIcons::setIcon(buttons[i], this, icon);
                 buttons[i]->setIconSize(QSize(14, 14));
                 buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            } else {
+                // The shot and scene buttons carry the sheet picture but read
+                // as their short texts.
+                buttons[i]->setIcon(QIcon(QStringLiteral(":/PaletteIcons/ImagesUI/PaletteIconDuplicate.png")));
             }
             layout->addWidget(buttons[i]);
             actions[i] = menu->addAction(tr("%1 Increment %2").arg(tr(kIncrementWords[i]), tr(kind)));
