@@ -102,12 +102,14 @@ PythonSyntaxHighlighter::PythonSyntaxHighlighter(QTextDocument* parent)
         const char* modifiers;
         const char* background;
     } styles[] = {
-        {"keyword", "orange", "bold", ""},        {"operator", "purple", "bold", ""},
-        {"builtins", "lightblue", "underline", ""}, {"brace", "red", "bold", ""},
-        {"string", "magenta", "", ""},            {"stringlong", "magenta", "bold", ""},
-        {"comment", "darkgreen", "bold", ""},     {"special", "teal", "bold", ""},
-        {"numbers", "cyan", "", ""},              {"bugs", "yellow", "bold", "red"},
-        {"hackish", "royalblue", "bold", ""},     {"except", "royalblue", "underline", ""},
+        // The editor's ground is dark: each colour is the light member of its
+        // family, so every run reads at 4.5:1 or better.
+        {"keyword", "orange", "bold", ""},        {"operator", "plum", "bold", ""},
+        {"builtins", "lightblue", "underline", ""}, {"brace", "tomato", "bold", ""},
+        {"string", "violet", "", ""},             {"stringlong", "violet", "bold", ""},
+        {"comment", "mediumseagreen", "bold", ""}, {"special", "mediumturquoise", "bold", ""},
+        {"numbers", "cyan", "", ""},              {"bugs", "yellow", "bold", "darkred"},
+        {"hackish", "cornflowerblue", "bold", ""}, {"except", "cornflowerblue", "underline", ""},
         {"private", "white", "italic", ""},       {"bytes", "lightsteelblue", "", ""},
     };
     for (const auto& s : styles)

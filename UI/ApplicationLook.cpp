@@ -15,6 +15,8 @@ QPalette darkPalette() {
     // Disabled text at about half the contrast of enabled text: dimmed, yet
     // still read against the window colour.
     const QColor disabledText(0x8a, 0x8a, 0x8a);
+    // Hints in empty fields read against the darker field colour.
+    const QColor placeholderText(0x9a, 0x9a, 0x9a);
 
     QPalette palette;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -25,7 +27,7 @@ QPalette darkPalette() {
         palette.setColor(group, QPalette::AlternateBase, alternateBase);
         palette.setColor(group, QPalette::ToolTipBase, QColor(0x22, 0x22, 0x22));
         palette.setColor(group, QPalette::ToolTipText, text);
-        palette.setColor(group, QPalette::PlaceholderText, disabledText);
+        palette.setColor(group, QPalette::PlaceholderText, placeholderText);
         palette.setColor(group, QPalette::Text, disabled ? disabledText : text);
         palette.setColor(group, QPalette::Button, button);
         palette.setColor(group, QPalette::ButtonText, disabled ? disabledText : text);
@@ -35,7 +37,7 @@ QPalette darkPalette() {
         palette.setColor(group, QPalette::Mid, QColor(0x2a, 0x2a, 0x2a));
         palette.setColor(group, QPalette::Dark, QColor(0x22, 0x22, 0x22));
         palette.setColor(group, QPalette::Shadow, QColor(0x10, 0x10, 0x10));
-        palette.setColor(group, QPalette::Highlight, disabled ? QColor(0x55, 0x55, 0x55) : highlight);
+        palette.setColor(group, QPalette::Highlight, disabled ? QColor(0x3c, 0x3c, 0x3c) : highlight);
         palette.setColor(group, QPalette::HighlightedText, disabled ? disabledText : Qt::black);
         palette.setColor(group, QPalette::Link, link);
         palette.setColor(group, QPalette::LinkVisited, link);

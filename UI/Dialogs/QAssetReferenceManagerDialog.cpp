@@ -136,7 +136,7 @@ QWidget* QAssetReferenceManagerDialog::groupHeader(const std::string& library, Q
     layout->addWidget(line);
     auto* button = new QToolButton(header);
     button->setFixedSize(30, 20);
-    button->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconMore")));
+    button->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconMoreDark")));
     button->setIconSize(QSize(18, 18));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);

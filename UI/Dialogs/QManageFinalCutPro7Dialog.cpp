@@ -13,9 +13,12 @@
 
 namespace {
 
+// The match colours are bright: the row's text is dark on them.
 void paintRow(QTreeWidgetItem* item, const QColor& colour) {
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < 4; ++column) {
         item->setBackground(column, colour);
+        item->setForeground(column, QColor(Qt::black));
+    }
 }
 
 const Project* openProject() {

@@ -334,11 +334,12 @@ void QPreferencesDialog::setTabletActiveDisplay(int code) {
         const char* style;
         bool disablesSampleBuffering;
     };
+    // Light tones of grey, green and red: they read on the dark dialog.
     static const Status kStatus[] = {
-        {QT_TR_NOOP("Inactive."), "color: #555;", true},
-        {QT_TR_NOOP("Driver Supported."), "color: #0a0;", true},
-        {QT_TR_NOOP("Driver Not Supported."), "color: #a00;", true},
-        {QT_TR_NOOP("Driver Not Supported."), "color: #a00;", false},
+        {QT_TR_NOOP("Inactive."), "color: #a0a0a0;", true},
+        {QT_TR_NOOP("Driver Supported."), "color: #33cc33;", true},
+        {QT_TR_NOOP("Driver Not Supported."), "color: #ff7777;", true},
+        {QT_TR_NOOP("Driver Not Supported."), "color: #ff7777;", false},
     };
     if (code < 0 || code >= int(std::size(kStatus)))
         return;

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 #include <vector>
@@ -57,6 +58,11 @@ QBrushPresetsPaletteMoreMenu::QBrushPresetsPaletteMoreMenu(QWidget* parent, QBru
             &QBrushPresetsPaletteMoreMenu::setResetAction);
     connect(addAction(tr("&Clear Brush Presets")), &QAction::triggered, this,
             &QBrushPresetsPaletteMoreMenu::setClearAction);
+    addSeparator();
+    connect(addAction(tr("&Import Brush Presets...")), &QAction::triggered, this,
+            &QBrushPresetsPaletteMoreMenu::setImportAction);
+    connect(addAction(tr("&Export Brush Presets...")), &QAction::triggered, this,
+            &QBrushPresetsPaletteMoreMenu::setExportAction);
     addSeparator();
     const char* const labels[4] = {"&List Preview Mode", "&Tip Preview Mode", "&Stroke Preview Mode",
                                    "&Tip && Stroke Preview Mode"};
@@ -102,6 +108,27 @@ void QBrushPresetsPaletteMoreMenu::setClearAction() {
         presets->clear();
     }
     m_palette->updateUI();
+}
+
+void QBrushPresetsPaletteMoreMenu::setImportAction() {
+    m_pendingImport = true;
+    QTimer::singleShot(0, this, &QBrushPresetsPaletteMoreMenu::runPending);
+}
+
+void QBrushPresetsPaletteMoreMenu::setExportAction() {
+    m_pendingExport = true;
+    QTimer::singleShot(0, this, &QBrushPresetsPaletteMoreMenu::runPending);
+}
+
+void QBrushPresetsPaletteMoreMenu::runPending() {
+    if (m_pendingImport) {
+        m_pendingImport = false;
+        g_customApplication->brushPresetsImport();
+    }
+    if (m_pendingExport) {
+        m_pendingExport = false;
+        g_customApplication->brushPresetsExport();
+    }
 }
 
 void QBrushPresetsPaletteMoreMenu::setStyle(int style) {

@@ -34,6 +34,9 @@ public slots:
     void setResetQuickAction();
     void setResetAction();
     void setClearAction();
+    // The file dialogs of import and export open once the menu has closed.
+    void setImportAction();
+    void setExportAction();
     void setPreviewListAction();
     void setPreviewTipAction();
     void setPreviewStrokeAction();
@@ -41,9 +44,12 @@ public slots:
 
 private:
     void setStyle(int style);
+    void runPending();
 
     QBrushPresetsPaletteWidget* m_palette = nullptr;
     QAction* m_previewActions[4] = {};
+    bool m_pendingImport = false;
+    bool m_pendingExport = false;
 };
 
 class Ui_BrushPresetsPaletteWidget;

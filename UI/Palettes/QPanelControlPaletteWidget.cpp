@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/PanelPlaybackControls.h"
 #include "UI/Palettes/QPanelsPaletteToolbarWidget.h"
 #include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
@@ -20,14 +21,18 @@
 
 namespace {
 
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& text, int width, bool checkable)
+// An icon button of the row; its text names it for accessibility tools only.
+QToolButton* makeButton(QWidget* parent, const char* name, const QString& text, int width, bool checkable,
+                        const char* icon, int iconSide)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
     button->setCheckable(checkable);
     button->setFixedSize(width, 22);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PaletteIcons::setIcon(button, parent, QString::fromLatin1(icon));
+    button->setIconSize(QSize(iconSide, iconSide));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
 }
 
@@ -49,19 +54,22 @@ QPanelControlPaletteWidget::QPanelControlPaletteWidget(QWidget* parent) : QPalet
     auto* label = new QLabel(tr("Playback: "), bar);
     label->setObjectName("playbackLabel");
     row->addWidget(label);
-    m_play = makeButton(bar, "playToolButton", tr("Play"), 60, true);
+    m_play = makeButton(bar, "playToolButton", tr("Play"), 60, true, ":/PaletteIcons/PaletteIconPlay", 14);
+    m_play->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(m_play);
     row->addSpacing(4);
-    m_rewind = makeButton(bar, "rewindToolButton", tr("|<"), 26, false);
-    m_fastForward = makeButton(bar, "fastFowardToolButton", tr(">|"), 26, false);
+    m_rewind = makeButton(bar, "rewindToolButton", tr("Rewind"), 26, false, ":/PaletteIcons/PaletteIconRewind", 14);
+    m_fastForward = makeButton(bar, "fastFowardToolButton", tr("Fast Forward"), 26, false,
+                               ":/PaletteIcons/PaletteIconFastForward", 14);
     row->addWidget(m_rewind);
     row->addWidget(m_fastForward);
     row->addSpacing(4);
-    m_mute = makeButton(bar, "audioMuteToolButton", tr("Mute"), 26, true);
-    m_loop = makeButton(bar, "loopToolButton", tr("Loop"), 26, true);
+    m_mute = makeButton(bar, "audioMuteToolButton", tr("Mute"), 26, true, ":/PaletteIcons/PaletteIconAudioMute", 16);
+    m_loop = makeButton(bar, "loopToolButton", tr("Loop"), 26, true, ":/PaletteIcons/PaletteIconLoop", 16);
     row->addWidget(m_mute);
     row->addWidget(m_loop);
-    m_playbackType = makeButton(bar, "playbackTypeToolButton", tr("Timing"), 32, false);
+    m_playbackType =
+        makeButton(bar, "playbackTypeToolButton", tr("Timing"), 32, false, ":/PaletteIcons/PaletteStopWatch", 16);
     m_playbackType->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(m_playbackType);
     m_speed = new QDoubleSpinBox(bar);
@@ -124,10 +132,18 @@ void QPanelControlPaletteWidget::updateUI()
     setEnabled(true);
     const bool fixed = project->settings()->playbackType() == ProjectPlaybackTypeFixed;
     m_speed->setVisible(fixed);
+    // The controls show the project's own values, so an edit starts from
+    // them and a refresh never re-times the project.
+    QtUtils::set(m_speed, double(project->settings()->fixedPlaybackFrameInterval()), true);
+    QtUtils::set(m_loop, project->settings()->playbackLoop(), true);
+    QtUtils::set(m_mute, project->settings()->audioMute(), true);
     QtUtils::set(m_fixed, fixed, true);
     QtUtils::set(m_custom, !fixed, true);
     const bool playing = PanelPlaybackControls::playing();
     m_play->setText(playing ? tr("Pause") : tr("Play"));
+    PaletteIcons::setIcon(m_play, this,
+                          playing ? QStringLiteral(":/PaletteIcons/PaletteIconPause")
+                                  : QStringLiteral(":/PaletteIcons/PaletteIconPlay"));
     QtUtils::set(m_play, playing, true);
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
     m_play->setEnabled(workspace && workspace->viewportMode() == ViewportModeCanvas);

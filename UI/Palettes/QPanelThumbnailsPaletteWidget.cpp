@@ -4,10 +4,14 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
+#include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
 #include "UI/Palettes/QPanelsPaletteToolbarWidget.h"
 #include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QQuickOptionsMenus.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -41,13 +45,27 @@ const char* const kSegmentLeft = "border-top-right-radius: 0px; border-bottom-ri
 const char* const kSegmentMiddle = "border-radius : 0px;";
 const char* const kSegmentRight = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, bool checkable)
+// The display buttons' icons, in flag order; the others read as text.
+const char* const kShowIcons[QPanelPaletteWidgetBase::ShowCount] = {
+    ":/WorkspaceIcons/workspacePanel", nullptr, nullptr, ":/WorkspaceIcons/workspaceTextOverlays",
+    nullptr, nullptr, ":/WorkspaceIcons/workspaceText"};
+
+// A button with an icon shows its text beside it unless style says
+// otherwise; without an icon it reads as text.
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, bool checkable,
+                        const char* icon = nullptr, Qt::ToolButtonStyle style = Qt::ToolButtonTextBesideIcon)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
     button->setCheckable(checkable);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (icon) {
+        PaletteIcons::setIcon(button, parent, QString::fromLatin1(icon));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(style);
+    } else {
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     return button;
 }
 
@@ -62,7 +80,7 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
     auto* display = new QHBoxLayout;
     display->addWidget(new QLabel(tr("Display: "), this));
     for (int i = 0; i < ShowCount; ++i) {
-        m_showButtons[i] = toolButton(this, kShowNames[i], tr(kShowLabels[i]), true);
+        m_showButtons[i] = toolButton(this, kShowNames[i], tr(kShowLabels[i]), true, kShowIcons[i]);
         display->addWidget(m_showButtons[i]);
         connect(m_showButtons[i], &QToolButton::released, this, [this, i]() { setShowToolButton(i); });
     }
@@ -72,9 +90,11 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
         m_showButtons[first + 2]->setStyleSheet(kSegmentRight);
     }
     display->addWidget(new QLabel(tr("Minimap: "), this));
-    m_minimapButton = toolButton(this, "minimapToolButton", tr("Minimap"), true);
+    m_minimapButton =
+        toolButton(this, "minimapToolButton", tr("Minimap"), true, ":/PaletteIcons/minimap", Qt::ToolButtonIconOnly);
     display->addWidget(m_minimapButton);
-    auto* more = toolButton(this, "minimapMoreToolButton", tr("More"), false);
+    auto* more = toolButton(this, "minimapMoreToolButton", tr("More"), false, ":/PaletteIcons/PaletteIconMore",
+                            Qt::ToolButtonIconOnly);
     auto* menu = new QMenu(more);
     menu->addAction(tr("Map Scale:"))->setEnabled(false);
     m_scale10Action = menu->addAction(tr("10%"));
@@ -89,7 +109,8 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
     const char* groupingTexts[3] = {" EP", "SC", "SH"};
     const char* segments[3] = {kSegmentLeft, kSegmentMiddle, kSegmentRight};
     for (int level = 1; level <= 3; ++level) {
-        QToolButton* button = toolButton(this, groupingNames[level - 1], tr(groupingTexts[level - 1]), true);
+        QToolButton* button = toolButton(this, groupingNames[level - 1], tr(groupingTexts[level - 1]), true,
+                                         level == 1 ? ":/WorkspaceIcons/workspacePanelThumbsLayouts" : nullptr);
         button->setStyleSheet(segments[level - 1]);
         m_groupingButtons[level - 1] = button;
         display->addWidget(button);
@@ -112,7 +133,27 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
 
     auto* naming = new QHBoxLayout;
     naming->addWidget(new QLabel(tr("Naming: "), this));
-    m_sortButton = toolButton(this, "panelSortPanelsToolButton", tr("Sort Panels"), false);
+    m_autoRenamingButton = toolButton(this, "autoRenamingToolButton", tr("Auto Renaming"), false,
+                                      ":/PaletteIcons/autoNaming", Qt::ToolButtonTextBesideIcon);
+    m_autoRenamingButton->setIconSize(QSize(32, 16));
+    m_autoRenamingButton->setMenu(new QAutoPanelRenamingOptionsMenu(m_autoRenamingButton));
+    m_autoRenamingButton->setPopupMode(QToolButton::InstantPopup);
+    naming->addWidget(m_autoRenamingButton);
+    m_setNamesButton = toolButton(this, "panelSetPanelsNameToolButton", tr(" Set Panel Names..."), false,
+                                  ":/WorkspaceIcons/workspaceRenamePalette");
+    m_findReplaceButton = toolButton(this, "panelFindAndReplaceToolButton", tr(" Find && Replace..."), false,
+                                     ":/WorkspaceIcons/workspaceFindPalette");
+    // Their texts show once the palette is wide enough (the refresh decides);
+    // until then they ask no room for them, so the palette opens at its
+    // default width.
+    m_setNamesButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_findReplaceButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_setNamesButton->setStyleSheet(kSegmentLeft);
+    m_findReplaceButton->setStyleSheet(kSegmentRight);
+    naming->addWidget(m_setNamesButton);
+    naming->addWidget(m_findReplaceButton);
+    m_sortButton = toolButton(this, "panelSortPanelsToolButton", tr("Sort Panels"), false,
+                              ":/PaletteIcons/PaletteIconSort", Qt::ToolButtonIconOnly);
     naming->addWidget(m_sortButton);
     naming->addStretch();
     m_tagColors = new QPanelsTagColorsPaletteToolbarWidget(this);
@@ -151,6 +192,10 @@ QPanelThumbnailsPaletteWidget::QPanelThumbnailsPaletteWidget(QWidget* parent) : 
             &QPanelThumbnailsPaletteWidget::setThumbnailsScrollBar);
     connect(m_sortButton, &QToolButton::released, this,
             &QPanelThumbnailsPaletteWidget::setPanelSortPanelsToolButton);
+    connect(m_setNamesButton, &QToolButton::released, this,
+            &QPanelThumbnailsPaletteWidget::setPanelSetPanelsNameToolButton);
+    connect(m_findReplaceButton, &QToolButton::released, this,
+            &QPanelThumbnailsPaletteWidget::setPanelFindAndReplaceToolButton);
 }
 
 QPanelThumbnailsPaletteWidget::~QPanelThumbnailsPaletteWidget() = default;
@@ -209,6 +254,10 @@ void QPanelThumbnailsPaletteWidget::updateUI(bool regenerate)
     for (int level = 1; level <= 3; ++level)
         QtUtils::set(m_groupingButtons[level - 1], m_grouping == level, true);
     QtUtils::set(m_zoomSlider, (zoom() - 60) / 3, true);
+    // Narrow, the two naming window buttons keep only their icons.
+    const Qt::ToolButtonStyle naming = width() >= 1011 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    m_setNamesButton->setToolButtonStyle(naming);
+    m_findReplaceButton->setToolButtonStyle(naming);
     if (regenerate)
         m_grid->regenerateView();
     m_grid->update();
@@ -311,6 +360,31 @@ void QPanelThumbnailsPaletteWidget::setPanelSortPanelsToolButton()
         workspace->execAndAddUndoPoint(new ReorderPanelsCommand(target, list, false), "");
 }
 
+namespace {
+
+// A naming tool window in front of the others.
+void showToolWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->raise();
+    window->show();
+}
+
+} // namespace
+
+void QPanelThumbnailsPaletteWidget::setPanelSetPanelsNameToolButton()
+{
+    if (g_customApplication)
+        showToolWindow(g_customApplication->setPanelsNameDialog());
+}
+
+void QPanelThumbnailsPaletteWidget::setPanelFindAndReplaceToolButton()
+{
+    if (g_customApplication)
+        showToolWindow(g_customApplication->findReplacePanelsNameDialog());
+}
+
 // ---------------------------------------------------------------- events and settings
 
 void QPanelThumbnailsPaletteWidget::resizeEvent(QResizeEvent* event)
@@ -377,6 +451,12 @@ void QPanelThumbnailsPaletteWidget::initTooltips()
     QtUtils::composeToolTip(text, tr("Sort Panels"), tr("Reorder the selected panels into alphabetic order."),
                             "Canvas_Tools#Behind");
     m_sortButton->setWhatsThis(text);
+    QtUtils::composeToolTip(text, tr("Set Panels Names Tools Window"),
+                            tr("Additional tools for quickly editing Panel names."), "Canvas_Tools#Behind");
+    m_setNamesButton->setWhatsThis(text);
+    QtUtils::composeToolTip(text, tr("Find and Replace Panel Names Window"),
+                            tr("Detailed options to Find and Replace Panel Names."), "Canvas_Tools#Behind");
+    m_findReplaceButton->setWhatsThis(text);
     QtUtils::composeToolTip(text, tr("Panel Grouping"), tr("Adjust depth of Panel grouping in Panel List View."),
                             "Canvas_Tools#Behind");
     for (QToolButton* button : m_groupingButtons)

@@ -60,6 +60,9 @@ public:
     QToolButton* groupingButton(int level) const { return m_groupingButtons[level - 1]; }
     QSlider* zoomSlider() const { return m_zoomSlider; }
     QToolButton* sortButton() const { return m_sortButton; }
+    QToolButton* autoRenamingButton() const { return m_autoRenamingButton; }
+    QToolButton* setNamesButton() const { return m_setNamesButton; }
+    QToolButton* findReplaceButton() const { return m_findReplaceButton; }
     QPanelsTagColorsPaletteToolbarWidget* tagColorToolbar() const { return m_tagColors; }
     QPanelsPaletteToolbarWidget* panelsToolbar() const { return m_panelsToolbar; }
 
@@ -75,6 +78,8 @@ public slots:
     void setZoomHorizontalSlider(int value);
     void setThumbnailsScrollBar(int value);
     void setPanelSortPanelsToolButton();
+    void setPanelSetPanelsNameToolButton();
+    void setPanelFindAndReplaceToolButton();
     void delayedUpdateUI();
 
 protected:
@@ -93,6 +98,9 @@ private:
     QToolButton* m_groupingButtons[3] = {};
     QSlider* m_zoomSlider = nullptr;
     QToolButton* m_sortButton = nullptr;
+    QToolButton* m_autoRenamingButton = nullptr;
+    QToolButton* m_setNamesButton = nullptr;
+    QToolButton* m_findReplaceButton = nullptr;
     QPanelsTagColorsPaletteToolbarWidget* m_tagColors = nullptr;
     QPanelsPaletteToolbarWidget* m_panelsToolbar = nullptr;
     int m_grouping = 0;

@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/PanelPlaybackControls.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
 #include "UI/Palettes/QPanelTimelineScrollArea.h"
@@ -103,8 +104,41 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
         connect(m_toolActions[tool], &QAction::triggered, this, [this, tool]() { setTimelineTool(tool); });
     }
     m_ui->timelineToolMenuButton->setMenu(tools);
-    m_ui->audioDeleteToolButton->setIcon(QIcon(QStringLiteral(":/PaletteIcons/PaletteIconMinus")));
-    m_ui->audioDeleteToolButton->setIconSize(QSize(14, 14));
+    // Every button but the tool menu (which shows the current tool's icon)
+    // takes its picture at the screen's pixel ratio.
+    const struct {
+        QToolButton* button;
+        const char* icon;
+        QSize size;
+    } icons[] = {
+        {m_ui->thumbnailsToolButton, ":/PaletteIcons/PaletteIconThumbnail", {46, 16}},
+        {m_ui->timelineToolButton, ":/PaletteIcons/PaletteIconTimeline", {46, 16}},
+        {m_ui->playToolButton, ":/PaletteIcons/PaletteIconPlay", {14, 14}},
+        {m_ui->rewindToolButton, ":/PaletteIcons/PaletteIconRewind", {14, 14}},
+        {m_ui->fastFowardToolButton, ":/PaletteIcons/PaletteIconFastForward", {14, 14}},
+        {m_ui->audioMuteToolButton, ":/PaletteIcons/PaletteIconAudioMute", {16, 16}},
+        {m_ui->loopToolButton, ":/PaletteIcons/PaletteIconLoop", {16, 16}},
+        {m_ui->snapToolButton, ":/PaletteIcons/PaletteIconSnapScroll", {16, 16}},
+        {m_ui->playbackTypeToolButton, ":/PaletteIcons/PaletteStopWatch", {16, 16}},
+        {m_ui->zoomOutToolButton, ":/ToolIcons/ToolEditZoomOut", {16, 16}},
+        {m_ui->zoomInToolButton, ":/ToolIcons/ToolEditZoomIn", {16, 16}},
+        {m_ui->thumbnailCursorToolButton, ":/ToolIcons/ToolEditMove", {16, 16}},
+        {m_ui->thumbnailHandToolButton, ":/ToolIcons/ToolEditHand", {16, 16}},
+        {m_ui->timelineCursorToolButton, ":/ToolIcons/ToolEditMove", {16, 16}},
+        {m_ui->timelineRippleToolButton, ":/ToolIcons/ToolEditRipple", {16, 16}},
+        {m_ui->timelineRollToolButton, ":/ToolIcons/ToolEditRoll", {16, 16}},
+        {m_ui->timelineRazorToolButton, ":/ToolIcons/ToolEditRazor", {16, 16}},
+        {m_ui->timelineHandToolButton, ":/ToolIcons/ToolEditHand", {16, 16}},
+        {m_ui->autoRenamingToolButton, ":/PaletteIcons/autoNaming", {32, 16}},
+        {m_ui->audioInfoToolButton, ":/WorkspaceIcons/workspaceInfoPalette", {16, 16}},
+        {m_ui->audioDeleteToolButton, ":/PaletteIcons/PaletteIconMinus", {14, 14}},
+    };
+    for (const auto& entry : icons) {
+        PaletteIcons::setIcon(entry.button, this, QString::fromLatin1(entry.icon));
+        entry.button->setIconSize(entry.size);
+    }
+    m_ui->timelineToolMenuButton->setIcon(QIcon(QStringLiteral(":/ToolIcons/ToolEditMove")));
+    m_ui->timelineToolMenuButton->setIconSize(QSize(16, 16));
 
     m_ui->thumbnailsToolButton->setStyleSheet(kSegmentLeft);
     m_ui->timelineToolButton->setStyleSheet(kSegmentRight);
@@ -238,6 +272,9 @@ void QPanelTimelinePaletteWidget::updateUI()
     QtUtils::set(m_custom, !fixed, true);
     const bool playing = PanelPlaybackControls::playing();
     m_ui->playToolButton->setText(playing ? tr("Pause") : tr("Play"));
+    PaletteIcons::setIcon(m_ui->playToolButton, this,
+                          playing ? QStringLiteral(":/PaletteIcons/PaletteIconPause")
+                                  : QStringLiteral(":/PaletteIcons/PaletteIconPlay"));
     QtUtils::set(m_ui->playToolButton, playing, true);
     QWorkspaceWidget* widget = workspace();
     m_ui->playToolButton->setEnabled(widget && widget->viewportMode() == ViewportModeCanvas);
@@ -259,7 +296,6 @@ void QPanelTimelinePaletteWidget::updateUI()
         QtUtils::set(timelineTools[tool], m_timelineTool == tool, true);
         m_toolActions[tool]->setChecked(m_timelineTool == tool);
     }
-    m_ui->timelineToolMenuButton->setText(timelineTools[m_timelineTool]->text());
     m_ui->timelineToolMenuButton->setIcon(timelineTools[m_timelineTool]->icon());
 
     QtUtils::set(m_ui->audioMuteToolButton, settings->audioMute(), true);
@@ -575,6 +611,17 @@ void QPanelTimelinePaletteWidget::initTooltips()
          tr("Split a Panel into two Panels.") + "\n" +
              tr("In the timeline Click at the position in a Panel where to split."),
          {u.timelineRazorToolButton});
+    help("Panel Playback", tr("Control Realtime Playback of Panels in Canvas Viewport."), {u.playbackLabel});
+    help("Play/Pause", tr("Start/Stop Playback of Panel Previews in Realtime based on specified Panel timing."),
+         {u.playToolButton});
+    help("Rewind", tr("Set Current Panel to the first Panel in Project."), {u.rewindToolButton});
+    help("Fast Foward", tr("Set Current Panel to the last Panel in Project."), {u.fastFowardToolButton});
+    help("Audio Mute", QString(), {u.audioMuteToolButton});
+    help("Loop", tr("Loop Panel Playback to start when last Panel in Project is reached."), {u.loopToolButton});
+    help("Timing Mode", tr("Panel Timing mode setting used during realtime Panel Playback."),
+         {u.playbackTypeToolButton});
+    help("Panel Speed", tr("Frames per Panel used during realtime Playback with 'Fixed' timing mode."),
+         {u.speedSpinBox});
     help("Audio Tools", tr("Tools for adjusting timeline audio."), {u.panelsLabel_2});
     help("Show 'Audio Clip Information' Palette window", tr("View and adjust Audio clip information."),
          {u.audioInfoToolButton});

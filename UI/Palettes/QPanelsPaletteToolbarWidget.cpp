@@ -3,6 +3,9 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
+#include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
@@ -49,17 +52,42 @@ QPanelsPaletteToolbarWidget::QPanelsPaletteToolbarWidget(QWidget* parent) : QWid
     m_label = new QLabel(tr("Panels: "), this);
     m_label->setObjectName("panelsLabel");
     layout->addWidget(m_label);
-    m_info = makeButton(this, "panelInfoToolButton", tr("Info..."));
-    m_info->setCheckable(true);
-    layout->addWidget(m_info);
+    // The three palette buttons show their icons only; their texts name them
+    // for accessibility tools.
+    const auto paletteButton = [&](const char* name, const QString& text, const char* icon) {
+        QToolButton* button = makeButton(this, QString::fromLatin1(name), text);
+        button->setCheckable(true);
+        button->setFixedSize(26, 22);
+        PaletteIcons::setIcon(button, this, QString::fromLatin1(icon));
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        layout->addWidget(button);
+        return button;
+    };
+    m_info = paletteButton("panelInfoToolButton", tr("Info..."), ":/WorkspaceIcons/workspaceInfoPalette");
+    m_setNames = paletteButton("panelSetPanelsNameToolButton", tr("Set Panel(s) Name..."),
+                               ":/WorkspaceIcons/workspaceRenamePalette");
+    m_findReplace = paletteButton("panelFindAndReplaceToolButton", tr("Find and Replace..."),
+                                  ":/WorkspaceIcons/workspaceFindPalette");
+    m_info->setStyleSheet(kSegment[0]);
+    m_setNames->setStyleSheet(kSegment[1]);
+    m_findReplace->setStyleSheet(kSegment[2]);
     layout->addSpacing(5);
     m_remove = makeButton(this, "panelRemoveToolButton", tr("Remove"));
+    PaletteIcons::setIcon(m_remove, this, QStringLiteral(":/PaletteIcons/trash"));
+    m_remove->setIconSize(QSize(14, 14));
+    m_remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(m_remove);
     layout->addSpacing(4);
 
     auto group = [&](const char* kind, QToolButton*& menuButton, QToolButton** buttons, QAction** actions) {
-        menuButton = makeButton(this, QString("panel%1ToolButton").arg(kind), QString());
-        menuButton->setText(tr(kind));
+        const QString icon = QString::fromLatin1(std::string_view(kind) == "New" ? ":/PaletteIcons/PaletteIconAdd"
+                                                                                : ":/PaletteIcons/PaletteIconDuplicate");
+        // The menu button shows only its icon; its text names it.
+        menuButton = makeButton(this, QString("panel%1ToolButton").arg(kind), tr(kind));
+        PaletteIcons::setIcon(menuButton, this, icon);
+        menuButton->setIconSize(QSize(14, 14));
+        menuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(menuButton);
         menuButton->setMenu(menu);
@@ -68,6 +96,15 @@ QPanelsPaletteToolbarWidget::QPanelsPaletteToolbarWidget(QWidget* parent) : QWid
             buttons[i] = makeButton(this, QString("panel%1%2ToolButton").arg(kind, kIncrementLetters[i]),
                                     QString("+") + kIncrementLetters[i]);
             buttons[i]->setStyleSheet(kSegment[i]);
+            if (i == 0) {
+                PaletteIcons::setIcon(buttons[i], this, icon);
+                buttons[i]->setIconSize(QSize(14, 14));
+                buttons[i]->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            } else {
+                // The shot and scene buttons carry the sheet picture but read
+                // as their short texts.
+                buttons[i]->setIcon(QIcon(QStringLiteral(":/PaletteIcons/ImagesUI/PaletteIconDuplicate.png")));
+            }
             layout->addWidget(buttons[i]);
             actions[i] = menu->addAction(tr("%1 Increment %2").arg(tr(kIncrementWords[i]), tr(kind)));
         }
@@ -79,6 +116,9 @@ QPanelsPaletteToolbarWidget::QPanelsPaletteToolbarWidget(QWidget* parent) : QWid
 
     initTooltips();
     connect(m_info, &QToolButton::released, this, &QPanelsPaletteToolbarWidget::setPanelInfoToolButton);
+    connect(m_setNames, &QToolButton::released, this, &QPanelsPaletteToolbarWidget::setPanelSetPanelsNameToolButton);
+    connect(m_findReplace, &QToolButton::released, this,
+            &QPanelsPaletteToolbarWidget::setPanelFindAndReplaceToolButton);
     connect(m_remove, &QToolButton::released, this, &QPanelsPaletteToolbarWidget::setPanelRemovePushButton);
     for (int i = 0; i < 3; ++i) {
         const auto increment = PanelIncrement(i);
@@ -108,6 +148,8 @@ void QPanelsPaletteToolbarWidget::initTooltips()
         {m_new[0], "New Panel", "Create new Panel after current in sequence with incremented Panel Number."},
         {m_new[1], "New 'Shot' Panel", "Create new Panel after current in sequence with incremented Shot Number."},
         {m_new[2], "New 'Scene' Panel", "Create new Panel after current in sequence with incremented Scene Number."},
+        {m_setNames, "Set Panels Names Tools Window", "Additional tools for quickly editing Panel names."},
+        {m_findReplace, "Find and Replace Panel Names Window", "Detailed options to Find and Replace Panel Names."},
     };
     QString text;
     for (const Row& row : rows) {
@@ -119,6 +161,8 @@ void QPanelsPaletteToolbarWidget::initTooltips()
 void QPanelsPaletteToolbarWidget::updateUI()
 {
     m_info->setVisible(m_showPaletteButtons);
+    m_setNames->setVisible(m_showPaletteButtons);
+    m_findReplace->setVisible(m_showPaletteButtons);
     m_duplicateMenu->setVisible(m_showAsButtonMenus);
     m_newMenu->setVisible(m_showAsButtonMenus);
     for (int i = 0; i < 3; ++i) {
@@ -127,9 +171,47 @@ void QPanelsPaletteToolbarWidget::updateUI()
     }
     m_duplicate[0]->setText(m_showAsButtonAbbreviations ? tr("+PN") : tr("Duplicate  +PN"));
     m_new[0]->setText(m_showAsButtonAbbreviations ? tr("+PN") : tr("New  +PN"));
-    m_remove->setText(m_showAsButtonAbbreviations ? QString() : tr("Remove"));
+    // Abbreviated, Remove keeps its text for accessibility tools but shows
+    // only its icon, so it is never blank.
+    m_remove->setToolButtonStyle(m_showAsButtonAbbreviations ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     QPaletteWidget* info = g_customApplication ? g_customApplication->paletteWidget("Panel Information") : nullptr;
     QtUtils::set(m_info, info && g_customApplication->paletteWidgetVisible(info), true);
+    QWidget* setNames = g_customApplication ? g_customApplication->setPanelsNameDialog() : nullptr;
+    QWidget* findReplace = g_customApplication ? g_customApplication->findReplacePanelsNameDialog() : nullptr;
+    QtUtils::set(m_setNames, setNames && setNames->isVisible(), true);
+    QtUtils::set(m_findReplace, findReplace && findReplace->isVisible(), true);
+}
+
+namespace {
+
+// A naming tool window: hidden when shown, otherwise shown in front.
+void toggleToolWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isVisible()) {
+        window->hide();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void QPanelsPaletteToolbarWidget::setPanelSetPanelsNameToolButton()
+{
+    if (g_customApplication)
+        toggleToolWindow(g_customApplication->setPanelsNameDialog());
+    updateUI();
+}
+
+void QPanelsPaletteToolbarWidget::setPanelFindAndReplaceToolButton()
+{
+    if (g_customApplication)
+        toggleToolWindow(g_customApplication->findReplacePanelsNameDialog());
+    updateUI();
 }
 
 void QPanelsPaletteToolbarWidget::setPanelInfoToolButton()

@@ -1,9 +1,10 @@
 #pragma once
 // A row of buttons for the selected panels: show or hide the Panel
-// Information palette, move the selection to the waste bin (Shift: delete for
-// good), duplicate it and make a new panel after the current one, with the
-// panel, shot or scene number advanced. All panel work is the Qt panel
-// manager's; the toolbar gathers the panels and forwards. Main thread only.
+// Information palette and the two panel-naming tool windows, move the
+// selection to the waste bin (Shift: delete for good), duplicate it and make
+// a new panel after the current one, with the panel, shot or scene number
+// advanced. All panel work is the Qt panel manager's; the toolbar gathers
+// the panels and forwards. Main thread only.
 
 #include "App/App/ProjectPanelManagerUtils.h"
 
@@ -27,6 +28,8 @@ public:
 
     QToolButton* removeButton() const { return m_remove; }
     QToolButton* infoButton() const { return m_info; }
+    QToolButton* setNamesButton() const { return m_setNames; }
+    QToolButton* findReplaceButton() const { return m_findReplace; }
     // Indexed by PanelIncrement.
     QToolButton* duplicateButton(PanelIncrement increment) const { return m_duplicate[increment]; }
     QToolButton* newButton(PanelIncrement increment) const { return m_new[increment]; }
@@ -36,6 +39,8 @@ public:
 
 public slots:
     void setPanelInfoToolButton();
+    void setPanelSetPanelsNameToolButton();
+    void setPanelFindAndReplaceToolButton();
     void setPanelRemovePushButton();
     void newPanel(PanelIncrement increment);
     void duplicatePanels(PanelIncrement increment);
@@ -43,6 +48,8 @@ public slots:
 private:
     QLabel* m_label = nullptr;
     QToolButton* m_info = nullptr;
+    QToolButton* m_setNames = nullptr;
+    QToolButton* m_findReplace = nullptr;
     QToolButton* m_remove = nullptr;
     QToolButton* m_duplicateMenu = nullptr;
     QToolButton* m_newMenu = nullptr;

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -19,17 +18,17 @@ struct ColourEntry {
     const char* objectName;
     const char* text;
     const char* action;
-    QColor colour;
+    const char* icon;
 };
 
 // Indexed by PanelTagColor.
 const ColourEntry kColours[6] = {
-    {"", "", "None", QColor(0x80, 0x80, 0x80, 0)},
-    {"panelTagColorGreenToolButton", "G", "Green", QColor(0x4c, 0xb0, 0x50)},
-    {"panelTagColorYellowToolButton", "Y", "Yellow", QColor(0xe8, 0xc5, 0x2a)},
-    {"panelTagColorRedToolButton", "R", "Red", QColor(0xd8, 0x43, 0x3a)},
-    {"panelTagColorBlueToolButton", "B", "Blue", QColor(0x3a, 0x7b, 0xd8)},
-    {"panelTagColorPurpleToolButton", "P", "Purple", QColor(0x9b, 0x51, 0xc9)},
+    {"", "", "None", ":/Ul_Elements/tagColorNone"},
+    {"panelTagColorGreenToolButton", "G", "Green", ":/Ul_Elements/tagColorGreen"},
+    {"panelTagColorYellowToolButton", "Y", "Yellow", ":/Ul_Elements/tagColorYellow"},
+    {"panelTagColorRedToolButton", "R", "Red", ":/Ul_Elements/tagColorRed"},
+    {"panelTagColorBlueToolButton", "B", "Blue", ":/Ul_Elements/tagColorBlue"},
+    {"panelTagColorPurpleToolButton", "P", "Purple", ":/Ul_Elements/tagColorPurple"},
 };
 
 Project* openProject()
@@ -41,14 +40,9 @@ Project* openProject()
 
 QIcon QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColor colour)
 {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1.5));
-    painter.setBrush(kColours[colour].colour);
-    painter.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 4, 4);
-    return QIcon(pixmap);
+    if (colour < PanelTagColorNone || colour > PanelTagColorPurple)
+        colour = PanelTagColorNone;
+    return QIcon(QString::fromLatin1(kColours[colour].icon));
 }
 
 void QPanelsTagColorsPaletteToolbarWidget::setUpColourButton(QToolButton* button, PanelTagColor colour)

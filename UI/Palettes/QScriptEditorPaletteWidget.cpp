@@ -139,12 +139,10 @@ QScriptEditorPaletteWidget::QScriptEditorPaletteWidget(QWidget* parent)
     : QPaletteWidget(parent), m_ui(std::make_unique<Ui_ScriptEditorPaletteWidget>()) {
     m_ui->setupUi(this);
     m_ui->inputTabWidget->setTabShape(QTabWidget::Triangular);
-    // Our palette images cover import, export, add and remove; running uses
-    // the style's own play picture.
-    PaletteIcons::setIcon(m_ui->loadToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconImportSmall"));
-    PaletteIcons::setIcon(m_ui->sourceToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconImportSmall"));
+    PaletteIcons::setIcon(m_ui->loadToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconImport"));
+    PaletteIcons::setIcon(m_ui->sourceToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconImport"));
     PaletteIcons::setIcon(m_ui->saveToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconExportSmall"));
-    m_ui->runToolButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    PaletteIcons::setIcon(m_ui->runToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconPlay"));
     PaletteIcons::setIcon(m_ui->flushToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconAdd"));
     PaletteIcons::setIcon(m_ui->clearToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconMinus"));
     PaletteIcons::setIcon(m_ui->newTabToolButton, this, QStringLiteral(":/PaletteIcons/PaletteIconAdd"));
@@ -152,6 +150,9 @@ QScriptEditorPaletteWidget::QScriptEditorPaletteWidget(QWidget* parent)
         b->setIconSize(QSize(12, 12));
     for (QToolButton* b : {m_ui->runToolButton, m_ui->flushToolButton, m_ui->clearToolButton, m_ui->newTabToolButton})
         b->setIconSize(QSize(14, 14));
+    m_ui->separatorLabel->setPixmap(PaletteIcons::icon(this, QStringLiteral(":/WorkspaceIcons/horizontalDividerHandle"))
+                                        .pixmap(QSize(30, 10)));
+    m_ui->separatorLabel->setAlignment(Qt::AlignCenter);
     m_ui->separatorLabel->setCursor(Qt::SplitVCursor);
     m_ui->separatorLabel->setStyleSheet(QStringLiteral("QLabel { background-color: #3a3a3a; }"));
     m_ui->separatorLabel->installEventFilter(this);

@@ -42,13 +42,13 @@ const char* const kToolBarStyle = "QToolButton { border: 0px; background-color: 
 
 const char* const kTreeStyle =
     "QHeaderView::section { color: rgb(200, 200, 200); size: 6px; height: 8px; padding: 3px; padding-left: 8px; }\n"
-    "QHeaderView::section::disabled { color: rgb(100, 100, 100); }\n"
-    "QTreeWidget::disabled { background-color: rgb(70, 70, 70); }\n"
+    "QHeaderView::section::disabled { color: rgb(140, 140, 140); }\n"
+    "QTreeWidget::disabled { background-color: rgb(60, 60, 60); }\n"
     "QTreeWidget::item { border-bottom: 1px solid #303030; border-right: 1px solid #303030; size: 7px; height: 20px; "
     "padding: 1px; padding-top: 2px; padding-bottom: 2px; }\n"
     "QTreeWidget::branch { border-bottom: 1px solid #303030; size: 7px; height: 20px; padding: 4px; padding-top: 2px; "
     "padding-bottom: 2px; }\n"
-    "QTreeWidget::item::selected, QTreeWidget::branch::selected { background-color: rgb(150, 150, 150); }\n"
+    "QTreeWidget::item::selected, QTreeWidget::branch::selected { background-color: rgb(150, 150, 150); color: black; }\n"
     "QTreeView::branch:has-children:!has-siblings:closed, QTreeView::branch:closed:has-children:has-siblings { "
     "border-image: none; image: url(:/PaletteIcons/collapseSymbolTree); }\n"
     "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings { "

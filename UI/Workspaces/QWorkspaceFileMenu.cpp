@@ -358,19 +358,19 @@ void QWorkspaceFileMenu::setFileExportAction() {
 }
 
 void QWorkspaceFileMenu::setFileImportXMLSequenceAction() {
-    recordUsage(kEvent, "File", "ImportXMLSequence");
+    recordUsage(kEvent, "File", "ImportFinalCutXMLSequence");
     if (workspace())
         FinalCutPro7Import::importXMLPanelSequence(workspace());
 }
 
 void QWorkspaceFileMenu::setFileImportXMLTimingAction() {
-    recordUsage(kEvent, "File", "ImportXMLTiming");
+    recordUsage(kEvent, "File", "ImportFinalCutXMLTiming");
     if (workspace() && projectOpen())
         FinalCutPro7Import::importXMLPanelTiming(workspace());
 }
 
 void QWorkspaceFileMenu::setFileImportXMLAudioAction() {
-    recordUsage(kEvent, "File", "ImportXMLAudio");
+    recordUsage(kEvent, "File", "ImportFinalCutXMLAudio");
     if (workspace() && projectOpen())
         FinalCutPro7Import::importXMLAudioTracks(workspace());
 }

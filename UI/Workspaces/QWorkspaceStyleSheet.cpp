@@ -3,7 +3,7 @@
 QString workspaceStyleSheet() {
     return QStringLiteral(R"(
 QWidget { background-color: #343434; color: #ededed; font-size: 10px; font-family: "TeX Gyre Heros"; padding: 0px; }
-QWidget:disabled { color: #404040; background-color: #323232; }
+QWidget:disabled { color: #8c8c8c; background-color: #323232; }
 QFrame { border: 1px solid #414141; border-radius: 2px; }
 QScrollBar:horizontal { background: #222222; height: 12px; margin: 0px; }
 QScrollBar:vertical { background: #222222; width: 12px; margin: 0px; }
@@ -30,7 +30,8 @@ QAbstractItemView::item { height: 14px; }
 QAbstractItemView::item:selected { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #777, stop:1 #aaa); color: black; }
 QMenuBar { font-size: 14px; }
 QMenuBar::item { background: transparent; padding: 5px 10px 5px 10px; }
-QMenu { font-size: 10pt; color: #EBEBEB; background-color: #7A7A7A; border: 0px; }
+QMenu { font-size: 10pt; color: #EBEBEB; background-color: #646464; border: 0px; }
+QMenu::indicator:non-exclusive:checked { image: url(:/Ul_Elements/checkButton); }
 QMenu::item:selected { background-color: #ffaa00; color: black; }
 QProgressBar { border: 2px solid grey; border-radius: 5px; text-align: center; }
 QProgressBar::chunk { background-color: #d7801a; width: 2.15px; margin: 0.5px; }

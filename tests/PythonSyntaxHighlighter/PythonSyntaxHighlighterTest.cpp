@@ -4,6 +4,8 @@
 
 #include "PythonSyntaxHighlighter/pythonsyntaxhighlighter.h"
 
+#include "../Support/Contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
@@ -110,4 +112,18 @@ TEST(PythonSyntaxHighlighter, SearchMatchesOverrideAndAnEmptyMatchStillEnds) {
     h.highlighter->SetSearchRegEx(QStringLiteral("x*"));
     h.set(QStringLiteral("a xx b"));
     EXPECT_EQ(h.line(0), "..**..");
+}
+
+TEST(PythonSyntaxHighlighter, EveryStyleReadsOnTheEditorsDarkGround) {
+    // The script editor's text areas are #2c2c2c; a style with a ground of
+    // its own is read against that.
+    Highlighted h{QString()};
+    for (const char* name : {"keyword", "operator", "builtins", "brace", "string", "stringlong", "comment", "special",
+                             "numbers", "bugs", "hackish", "except", "private", "bytes"}) {
+        const QTextCharFormat format = h.highlighter->styleFormat(QString::fromLatin1(name));
+        ASSERT_TRUE(format.foreground().color().isValid()) << name;
+        const QColor ground = format.background().style() == Qt::NoBrush ? QColor(0x2c, 0x2c, 0x2c)
+                                                                         : format.background().color();
+        EXPECT_GE(Contrast::ratio(format.foreground().color(), ground), 4.5) << name;
+    }
 }

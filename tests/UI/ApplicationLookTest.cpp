@@ -2,35 +2,21 @@
 
 #include "UI/QCustomApplication.h"
 
+#include "../Support/Contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QMessageBox>
-
-#include <cmath>
-
-namespace {
-
-double luminance(const QColor& c) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
 
 TEST(ApplicationLookTest, DialogsMenusAndMessageBoxesGetTheDarkColours) {
     QMessageBox box(QMessageBox::Information, "", "Saved.");
     QMenu menu;
     for (QWidget* widget : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&menu)}) {
         const QPalette& p = widget->palette();
-        EXPECT_LT(luminance(p.color(QPalette::Window)), 0.05) << widget->metaObject()->className();
-        EXPECT_LT(luminance(p.color(QPalette::Base)), 0.05) << widget->metaObject()->className();
-        EXPECT_GT(contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 7.0);
+        EXPECT_LT(Contrast::luminance(p.color(QPalette::Window)), 0.05) << widget->metaObject()->className();
+        EXPECT_LT(Contrast::luminance(p.color(QPalette::Base)), 0.05) << widget->metaObject()->className();
+        EXPECT_GT(Contrast::ratio(p.color(QPalette::WindowText), p.color(QPalette::Window)), 7.0);
     }
     EXPECT_EQ(QApplication::palette().color(QPalette::Link), QColor("#CDE6FF"));
 }
@@ -51,7 +37,23 @@ TEST(ApplicationLookTest, DisabledTextAndMarksStayReadable) {
         {QPalette::Active, QPalette::Text, QPalette::Base, 7.0},
     };
     for (const auto& c : cases)
-        EXPECT_GE(contrast(p.color(c.group, c.text), p.color(c.group, c.back)), c.least) << int(c.text);
+        EXPECT_GE(Contrast::ratio(p.color(c.group, c.text), p.color(c.group, c.back)), c.least) << int(c.text);
     // Disabled text reads as disabled.
     EXPECT_NE(p.color(QPalette::Disabled, QPalette::WindowText), p.color(QPalette::Active, QPalette::WindowText));
+}
+
+TEST(ApplicationLookTest, EveryTextRoleKeepsItsContrastInEveryGroup) {
+    const QPalette p = ApplicationLook::darkPalette();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},         {QPalette::Text, QPalette::Base},
+        {QPalette::Text, QPalette::AlternateBase},        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::HighlightedText, QPalette::Highlight}, {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::PlaceholderText, QPalette::Base},      {QPalette::Link, QPalette::Base},
+    };
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const double least = group == QPalette::Disabled ? 3.0 : 4.5;
+        for (const auto& [text, back] : pairs)
+            EXPECT_GE(Contrast::ratio(p.color(group, text), p.color(group, back)), least)
+                << "group " << int(group) << ", role " << int(text) << " on " << int(back);
+    }
 }

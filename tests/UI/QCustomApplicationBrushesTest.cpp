@@ -5,6 +5,7 @@
 
 #include "Palettes/ToolPalettesFixture.h"
 #include "TestFileAccessUtils.h"
+#include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -169,4 +170,41 @@ TEST_F(QCustomApplicationBrushesTest, ExportWritesALibraryThatReadsBackAndReport
     ASSERT_EQ(boxes.size(), 1u) << "a failed write is not a success";
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes[0].informative.endsWith("out.zqb"));
+}
+
+TEST_F(QCustomApplicationBrushesTest, ThePresetsMoreMenuImportsAndExportsOnceItHasClosed) {
+    QBrushPresetsPaletteWidget palette(nullptr);
+    QAction* importAction = nullptr;
+    QAction* exportAction = nullptr;
+    for (QAction* action : palette.moreMenu()->actions()) {
+        if (action->text() == "&Import Brush Presets...")
+            importAction = action;
+        if (action->text() == "&Export Brush Presets...")
+            exportAction = action;
+    }
+    ASSERT_NE(importAction, nullptr);
+    ASSERT_NE(exportAction, nullptr);
+
+    app->brushPresets()->append(std::make_shared<BrushPreset>("Mine"));
+    const std::string path = folder.filePath(QStringLiteral("menu.zqb")).toStdString();
+    access->answers = {path};
+    const size_t asked = access->requests.size();
+    exportAction->trigger();
+    // The file chooser waits for the menu to have gone.
+    EXPECT_EQ(access->requests.size(), asked);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(access->requests.size(), asked + 1);
+    EXPECT_EQ(access->requests.back().kind, "saveFile");
+    BrushPresets back;
+    std::string errors;
+    ASSERT_TRUE(back.load(path, errors, BrushPresetsLoadAppend)) << errors;
+    EXPECT_EQ(back.rootFolder()->getBrushPresetBase(0)->label(), "Mine");
+
+    access->answers = {brushFile({"Imported"})};
+    choice = "Append";
+    importAction->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(access->requests.size(), asked + 2);
+    EXPECT_EQ(access->requests.back().kind, "openFile");
+    EXPECT_NE(rootLabels().find("Imported"), std::string::npos) << rootLabels();
 }

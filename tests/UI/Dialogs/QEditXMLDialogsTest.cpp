@@ -5,6 +5,7 @@
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 
 #include "../PanelProjectFixture.h"
+#include "../../Support/Contrast.h"
 
 #include "Core/AssetsDirectory.h"
 #include "UI/FinalCutPro7Utils.h"
@@ -71,8 +72,11 @@ TEST_F(QEditXMLDialogsTest, mappingRowsShowEachClipInTheColourOfItsMatch) {
         EXPECT_EQ(item->text(1), rows[r].name);
         EXPECT_EQ(item->text(2), QString(rows[r].name) + ".png");
         EXPECT_TRUE(item->font(1).bold());
-        for (int column = 0; column < 4; ++column)
+        for (int column = 0; column < 4; ++column) {
             EXPECT_EQ(item->background(column).color(), rows[r].colour);
+            // Dark text on the bright match colour, at 4.5:1 or better.
+            EXPECT_GE(Contrast::ratio(item->foreground(column).color(), rows[r].colour), 4.5) << column;
+        }
         EXPECT_EQ(items(dialog.targetComboBoxes()[boxSlot[r]]), rows[r].shown);
     }
 

@@ -5,6 +5,7 @@
 
 #include "UI/Dialogs/QPreferencesDialog.h"
 
+#include "../../Support/Contrast.h"
 #include "../Workspaces/MenuTestSupport.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
@@ -269,10 +270,10 @@ TEST_F(QPreferencesDialogTest, StoredValuesWithoutARowKeepTheInitialRowOrTheStor
         const char* status;
         const char* style;
     };
-    const Source sources[] = {{TabletDriverSupportNone, 0, "Inactive.", "color: #555;"},
-                              {TabletDriverSupportCocoa, 1, "Driver Supported.", "color: #0a0;"},
-                              {TabletDriverSupportWinTab, -1, "Driver Not Supported.", "color: #a00;"},
-                              {TabletDriverSupportQt, -1, "Driver Not Supported.", "color: #a00;"}};
+    const Source sources[] = {{TabletDriverSupportNone, 0, "Inactive.", "color: #a0a0a0;"},
+                              {TabletDriverSupportCocoa, 1, "Driver Supported.", "color: #33cc33;"},
+                              {TabletDriverSupportWinTab, -1, "Driver Not Supported.", "color: #ff7777;"},
+                              {TabletDriverSupportQt, -1, "Driver Not Supported.", "color: #ff7777;"}};
     auto* driver = combo(dialog, "generalTabletDriverSupportComboBox");
     auto* status = child<QLabel>(dialog, "generalTabletDriverActiveLabel");
     for (const Source& s : sources) {
@@ -290,6 +291,21 @@ TEST_F(QPreferencesDialogTest, StoredValuesWithoutARowKeepTheInitialRowOrTheStor
     EXPECT_EQ(status->text(), "Driver Supported.");
     dialog.setResults(record);
     EXPECT_EQ(record.tabletDriverSupport(), TabletDriverSupportCocoa);
+}
+
+TEST_F(QPreferencesDialogTest, TabletStatusTextsReadOnTheDarkDialog) {
+    QPreferencesDialog dialog;
+    auto* status = child<QLabel>(dialog, "generalTabletDriverActiveLabel");
+    ASSERT_NE(status, nullptr);
+    // The workspace's window colour, which the dialog shows.
+    const QColor ground(0x34, 0x34, 0x34);
+    for (int code = 0; code < 4; ++code) {
+        dialog.setTabletActiveDisplay(code);
+        const QString style = status->styleSheet();
+        const QColor text(style.section(QLatin1Char(':'), 1).remove(QLatin1Char(';')).trimmed());
+        ASSERT_TRUE(text.isValid()) << style.toStdString();
+        EXPECT_GE(Contrast::ratio(text, ground), 4.5) << code;
+    }
 }
 
 TEST_F(QPreferencesDialogTest, DevelopmentRowsReadGatedAndFollowTheirSwitches) {

@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +164,26 @@ QSize neededSize(const QWidget* w) {
     return QSize();
 }
 
+// A push or tool button shows its picture, its text or both; one that shows
+// neither (an empty text and a picture that did not load, or a text-only
+// style without its text) leaves the user guessing.
+QString blankButton(const QWidget* w) {
+    auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return QString();
+    // A tab's close button draws the style sheet's close picture itself.
+    if (qobject_cast<const QTabBar*>(w->parentWidget()))
+        return QString();
+    const bool hasIcon = !button->icon().isNull();
+    const bool hasText = !plain(button->text()).trimmed().isEmpty();
+    auto* tool = qobject_cast<const QToolButton*>(w);
+    if (!hasIcon && !hasText)
+        return QStringLiteral(" shows neither a picture nor a text");
+    if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly && !hasText)
+        return QStringLiteral(" shows no text in its text-only style");
+    return QString();
+}
+
 bool isControl(const QWidget* w) {
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
@@ -187,8 +208,9 @@ QStringList faultsOf(QWidget* page, const QString& name, const QString& where) {
         if (qobject_cast<QLineEdit*>(w) &&
             (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())))
             continue;
+        if (const QString blank = blankButton(w); !blank.isEmpty())
+            faults << prefix + describe(w) + blank;
         const QSize need = neededSize(w);
-        if (getenv("FITDUMP") && (name == "Panel Control" || name == "Panel Waste Bin" || name == "Windows toolbar")) qDebug() << name << where << describe(w) << need << shownPart(w);
         if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
             faults << prefix + describe(w) +
                           QStringLiteral(" needs %1x%2").arg(need.width()).arg(need.height());

@@ -73,3 +73,34 @@ TEST_F(QPanelControlPaletteWidgetTest, TimingModeIsAnUndoStepEvenWhenUnchanged)
     QTest::mouseClick(palette.loopButton(), Qt::LeftButton);
     EXPECT_EQ(settings()->playbackLoop(), palette.loopButton()->isChecked());
 }
+
+TEST_F(QPanelControlPaletteWidgetTest, ShowsAndEditsTheProjectsOwnDuration)
+{
+    settings()->setPlaybackType(ProjectPlaybackTypeFixed);
+    settings()->setFixedPlaybackFrameInterval(50);
+    settings()->setPlaybackLoop(true);
+    settings()->setCurrentFrame(100);
+    palette.updateUI();
+    EXPECT_EQ(palette.speedSpinBox()->text(), "50 frames");
+    EXPECT_TRUE(palette.loopButton()->isChecked());
+    // A refresh alone re-times nothing.
+    EXPECT_EQ(settings()->fixedPlaybackFrameInterval(), 50);
+    EXPECT_EQ(settings()->currentFrame(), 100);
+    // Typing a new duration starts from the project's: frame 100 of 50 per
+    // panel is the third panel, which stays current at 30 per panel.
+    palette.speedSpinBox()->selectAll();
+    QTest::keyClicks(palette.speedSpinBox(), "30");
+    QTest::keyClick(palette.speedSpinBox(), Qt::Key_Return);
+    EXPECT_EQ(settings()->fixedPlaybackFrameInterval(), 30);
+    EXPECT_EQ(settings()->currentFrame(), 60);
+}
+
+TEST_F(QPanelControlPaletteWidgetTest, PlaybackButtonsShowTheirPictures)
+{
+    for (QToolButton* button : palette.findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            continue;
+        EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(palette.findChild<QToolButton*>("playToolButton")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}

@@ -4,7 +4,10 @@
 #include "Commands/Command.h"
 #include "Core/ProjectSettings.h"
 #include "UI/Palettes/PanelDragPayload.h"
+#include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
+#include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
+#include "UI/QCustomApplication.h"
 
 #include <QDrag>
 #include <QLineEdit>
@@ -201,4 +204,34 @@ TEST_F(QPanelThumbnailsPaletteWidgetTest, TextEditorsTabToTheNextPanelAndFoldRep
     EXPECT_EQ(project()->panel(size_t(3))->notesText(), "");
     workspace.redoCommand();
     EXPECT_EQ(project()->panel(size_t(3))->notesText(), "first");
+}
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, NamingRowOpensTheNamingWindows)
+{
+    makeProject(2);
+    palette.resize(1100, 600);
+    palette.show();
+    palette.updateUI(true);
+    EXPECT_NE(palette.autoRenamingButton()->menu(), nullptr);
+    EXPECT_EQ(palette.findReplaceButton()->text(), " Find && Replace...");
+    const struct {
+        QToolButton* button;
+        QWidget* window;
+    } cases[] = {
+        {palette.setNamesButton(), g_customApplication->setPanelsNameDialog()},
+        {palette.findReplaceButton(), g_customApplication->findReplacePanelsNameDialog()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_FALSE(c.button->icon().isNull());
+        EXPECT_EQ(c.button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        c.window->hide();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_TRUE(c.window->isVisible()) << c.button->objectName().toStdString();
+        c.window->hide();
+    }
+    // Every button of the palette shows its picture or its text.
+    for (QToolButton* button : palette.findChildren<QToolButton*>())
+        EXPECT_TRUE(!button->icon().isNull() || !button->text().trimmed().isEmpty())
+            << button->objectName().toStdString();
 }

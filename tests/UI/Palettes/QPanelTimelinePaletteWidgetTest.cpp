@@ -636,3 +636,32 @@ TEST_F(QPanelTimelinePaletteWidgetTest, TheMouseSetsTheCursorItsToolsAskFor)
         }
     }
 }
+
+TEST_F(QPanelTimelinePaletteWidgetTest, ButtonsShowTheirPicturesAndThePlaybackControlsTheirHelp)
+{
+    open(2, 1700);
+    for (const char* name : {"thumbnailsToolButton", "timelineToolButton", "playToolButton", "rewindToolButton",
+                             "fastFowardToolButton", "audioMuteToolButton", "loopToolButton", "snapToolButton",
+                             "playbackTypeToolButton", "zoomOutToolButton", "zoomInToolButton",
+                             "thumbnailCursorToolButton", "thumbnailHandToolButton", "timelineToolMenuButton",
+                             "timelineCursorToolButton", "timelineRippleToolButton", "timelineRollToolButton",
+                             "timelineRazorToolButton", "timelineHandToolButton", "autoRenamingToolButton",
+                             "audioInfoToolButton", "audioDeleteToolButton"})
+        EXPECT_FALSE(button(name)->icon().isNull()) << name;
+    EXPECT_EQ(button("playToolButton")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    const struct {
+        const char* name;
+        const char* title;
+    } help[] = {{"playbackLabel", "Panel Playback"},   {"playToolButton", "Play/Pause"},
+                {"rewindToolButton", "Rewind"},        {"fastFowardToolButton", "Fast Foward"},
+                {"audioMuteToolButton", "Audio Mute"}, {"loopToolButton", "Loop"},
+                {"playbackTypeToolButton", "Timing Mode"}, {"speedSpinBox", "Panel Speed"}};
+    for (const auto& h : help)
+        EXPECT_TRUE(widget(h.name)->whatsThis().contains(QString::fromLatin1(h.title))) << h.name;
+    // Narrow, the panels toolbar abbreviates: its Remove keeps its picture.
+    palette.resize(1100, 200);
+    palette.updateUI();
+    auto* remove = child<QToolButton>("panelRemoveToolButton");
+    EXPECT_FALSE(remove->icon().isNull());
+    EXPECT_EQ(remove->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}

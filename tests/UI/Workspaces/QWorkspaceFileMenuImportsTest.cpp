@@ -6,6 +6,7 @@
 
 #include "../PanelProjectFixture.h"
 #include "../TestFileAccessUtils.h"
+#include "MenuUsageCapture.h"
 #include "Base/FileSystem.h"
 #include "Commands/Command.h"
 #include "Core/Canvas.h"
@@ -342,4 +343,23 @@ TEST_F(QWorkspaceFileMenuImportsTest, NewImageAddsAnUntitledPanelOfTheChosenSize
     workspace.setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
     menu.newImageAction()->trigger();
     EXPECT_EQ(project()->panelCount(), 4u);
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, EditXMLEntriesRecordTheirUsageEvents)
+{
+    makeProject(2);
+    MenuUsageCapture usage;
+    const struct {
+        QAction* entry;
+        const char* event;
+    } rows[] = {{menu.importXMLSequenceAction(), "File=ImportFinalCutXMLSequence}"},
+                {menu.importXMLTimingAction(), "File=ImportFinalCutXMLTiming}"},
+                {menu.importXMLAudioAction(), "File=ImportFinalCutXMLAudio}"}};
+    for (const auto& row : rows) {
+        usage.take();
+        // Cancelled at the file chooser: only the event remains.
+        row.entry->trigger();
+        const std::string recorded = usage.take();
+        EXPECT_NE(recorded.find(row.event), std::string::npos) << recorded;
+    }
 }
