@@ -307,6 +307,26 @@ bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32&
     return true;
 }
 
+bool Project::fileOnDiskIsThisProject() const {
+    std::ifstream file(d->currentFilePath, std::ios::binary);
+    std::vector<G3D::uint8> headerBytes(FileHeader::kBytes);
+    if (!file || !file.read(reinterpret_cast<char*>(headerBytes.data()), FileHeader::kBytes))
+        return false;
+    file.seekg(0, std::ios::end);
+    const G3D::int64 total = G3D::int64(file.tellg());
+    try {
+        G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
+        if (!FileHeader::isTagOf(header.readString(), kHeaderKind))
+            return false;
+        header.readUInt16();
+        if (header.readString() != d->uuid)
+            return false;
+        return G3D::int64(header.readUInt32()) <= total - FileHeader::kBytes;
+    } catch (const G3D::BinaryInput::EndOfData&) {
+        return false;
+    }
+}
+
 void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version) {
     d->lookupPanelsByName = version >= kLookupByNameVersion ? body.readBool8() : true;
     if (version >= kNotesVersion) {
