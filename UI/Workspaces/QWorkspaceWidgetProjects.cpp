@@ -636,8 +636,10 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
     if (!project)
         return finish();
     // A project file deleted or replaced since it was saved is written
-    // again, or the project would not open from it.
-    if (!project->changedSinceSave() && !project->fileOnDiskIsThisProject()) {
+    // again, or the project would not open from it. Without its folder
+    // there is nowhere to write it back.
+    if (!project->changedSinceSave() && QFileInfo(QString::fromStdString(folderOf(project->currentFilePath()))).isDir() &&
+        !project->fileOnDiskIsThisProject()) {
         logStream() << "The Project File is missing or not this project's: it is written again.\n";
         project->setChangedSinceSave(true);
     }
