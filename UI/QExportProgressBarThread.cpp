@@ -336,10 +336,13 @@ void QExportProgressBarThread::writeRasterImage(std::shared_ptr<Panel>& panel, I
     const bool jpeg = m_settings.imageFileType == ExportSettings::ImageJPEG;
     const int flags = jpeg ? jpegFlags(m_settings.jpegQuality, m_settings.jpegHiQualityChroma) : 0;
     // Written to a ".temp" name first and moved into place when complete.
-    const bool saved = image->saveImage(path, flags);
+    std::string reason;
+    const bool saved = image->saveImage(path, flags, reason);
     logStream() << "SAVE IMAGE: " << path << "\n  Done: " << (saved ? 1 : 0) << "\n";
     if (!saved)
-        fail(tr("Could not save the image file \"%1\".").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not save the image file \"%1\": %2.")
+                 .arg(QString::fromStdString(path), QString::fromStdString(reason))
+                 .toStdString());
 }
 
 void QExportProgressBarThread::writePSD(std::shared_ptr<Panel>& panel, ImageKind kind, const std::string& path) {

@@ -246,6 +246,33 @@ TEST_F(QFilesProgressBarThreadTest, FailedSaveAllAsOnAFullDiskLeavesTheProjectWh
     EXPECT_EQ(project()->currentFilePath(), (parent / "Copy" / "Copy.zqz").string());
 }
 
+TEST_F(QFilesProgressBarThreadTest, SaveOnAFullDiskNamesEachFileAndItsReasonInOneShortBox)
+{
+    makeProject(12);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const std::map<std::string, std::string> before =
+        filesUnder(fs::path(project()->currentFilePath()).parent_path());
+    for (const auto& panel : project()->panels())
+        panel->setNotesText("changed");
+    boxes.clear();
+    bool saved = true;
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.set());
+        saved = workspace.saveAll(false, false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(filesUnder(fs::path(project()->currentFilePath()).parent_path()), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    const TestWorkspaceWidget::Box& box = boxes.back();
+    // Two lines a panel: more than the box shows; the count says how many.
+    EXPECT_EQ(box.informativeText, "24 errors were encountered.");
+    EXPECT_LE(box.text.count('\n'), 19) << box.text.toStdString();
+    for (const auto& panel : project()->panels())
+        EXPECT_TRUE(box.detailedText.contains(QString::fromStdString("'" + panel->currentFilePath() + "': File too large")))
+            << box.detailedText.toStdString();
+}
+
 TEST_F(QFilesProgressBarThreadTest, SaveAllAsIntoARefusedFolderChangesNothing)
 {
     makeProject(2);
