@@ -638,7 +638,8 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
     // A project file deleted or replaced since it was saved is written
     // again, or the project would not open from it. Without its folder
     // there is nowhere to write it back.
-    if (!project->changedSinceSave() && QFileInfo(QString::fromStdString(folderOf(project->currentFilePath()))).isDir() &&
+    const QFileInfo projectFile(QString::fromStdString(project->currentFilePath()));
+    if (!project->changedSinceSave() && projectFile.isAbsolute() && projectFile.dir().exists() &&
         !project->fileOnDiskIsThisProject()) {
         logStream() << "The Project File is missing or not this project's: it is written again.\n";
         project->setChangedSinceSave(true);
