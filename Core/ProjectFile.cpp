@@ -382,11 +382,12 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
         const std::shared_ptr<Panel>& panel = panels[i];
         const std::string& panelPath = panel->currentFilePath();
         logStream() << "  LOAD PANEL: " << panelPath << "\n";
-        errors += headerErrors[i];
         if (!loaded[i]) {
             logStream() << "   FALILED TO LOAD!! \n";
+            errors += "Panel file is damaged and was left as it is " + quotedText(panelPath) + ":\n  " + headerErrors[i];
             continue;
         }
+        errors += headerErrors[i];
         logStream() << keys[i] << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
         if (panelsByUuid.count(panel->uuid())) {
             panel->generateNewUuid();
@@ -571,6 +572,15 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
             return false;
         }
         panelsByUuid.clear();
+        // A placeholder whose file is there but damaged is not written by
+        // itself: its name would take a new file beside the damaged one,
+        // which is kept as it is for the user to recover.
+        const size_t prefix = std::char_traits<char>::length(kMissingPanelPrefix);
+        for (const auto& panel : d->panels) {
+            if (panel && panel->name().compare(0, prefix, kMissingPanelPrefix) == 0 &&
+                G3D::FileSystem::exists(joinFolder(panelFolder, panel->name().substr(prefix) + kPanelExtension)))
+                panel->setChangedSinceSave(false);
+        }
         steps.advance(1);
 
         if (wasteCount != 0)

@@ -346,6 +346,36 @@ TEST_F(QFilesProgressBarThreadTest, SaveWritesAProjectFileThatWasDeletedOrReplac
     }
 }
 
+TEST_F(QFilesProgressBarThreadTest, ATruncatedPanelFileOpensWithAMessageAndNoNewFile)
+{
+    makeProject(3);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const fs::path file = project()->currentFilePath();
+    const fs::path damaged = project()->panel(size_t(1))->currentFilePath();
+    const fs::path panels = damaged.parent_path();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    fs::resize_file(damaged, 600);
+    const std::map<std::string, std::string> before = filesUnder(panels);
+
+    boxes.clear();
+    ASSERT_TRUE(workspace.openProject(file.string(), true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->panelCount(), 3u);
+    QString shown;
+    for (const auto& box : boxes)
+        shown += box.text + box.informativeText + box.detailedText;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(damaged.string()))) << shown.toStdString();
+    // The other panels are there to work on.
+    std::string errors;
+    EXPECT_TRUE(manager()->loadPanel(uuid(2), true, false, errors)) << errors;
+    // Looking at the damaged panel's placeholder, saving and closing
+    // neither overwrite the damaged file nor add one.
+    workspace.setPanel(project()->panel(size_t(1)), true, false, false, false);
+    workspace.saveAll(false, false);
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    EXPECT_EQ(filesUnder(panels), before);
+}
+
 TEST_F(QFilesProgressBarThreadTest, FastRenameExchangesNames)
 {
     makeProject(2);
