@@ -186,6 +186,14 @@ private:
 TEST_F(QFilesProgressBarThreadTest, FailedSaveAllAsOnAFullDiskLeavesTheProjectWhereItWas)
 {
     makeProject(3);
+    // Long notes make the project file the largest, so that one limit lets
+    // the panels be written and stops the project file.
+    std::string notes(20000, 'a');
+    unsigned seed = 1;
+    for (char& c : notes)
+        c = char('a' + (seed = seed * 1103515245u + 12345u) % 26u);
+    project()->projectNotes() = notes;
+    project()->setChangedSinceSave(true);
     ASSERT_TRUE(workspace.saveAll(false, false));
     const std::string oldFile = project()->currentFilePath();
     const fs::path oldFolder = fs::path(oldFile).parent_path();
@@ -203,9 +211,8 @@ TEST_F(QFilesProgressBarThreadTest, FailedSaveAllAsOnAFullDiskLeavesTheProjectWh
     // Below every panel file; and, when the project file is the larger,
     // between the two, so that the panels are written and the project
     // file is not.
-    std::vector<rlim_t> limits{rlim_t(smallestPanel / 2)};
-    if (projectSize > largestPanel + 100)
-        limits.push_back(rlim_t(largestPanel + 50));
+    ASSERT_GT(projectSize, largestPanel + 100);
+    const std::vector<rlim_t> limits{rlim_t(smallestPanel / 2), rlim_t(largestPanel + 50)};
     const fs::path parent = root() / "elsewhere";
     fs::create_directories(parent);
     for (const rlim_t limit : limits) {
