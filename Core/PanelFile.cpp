@@ -39,13 +39,13 @@ std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
 // The file's size, or -1 when it is not a readable file.
 G3D::int64 fileSize(const std::string& path) { return path.empty() ? -1 : G3D::FileSystem::size(path); }
 
-// Reads size bytes at offset of the file at path; the size comes from a
-// header and is checked against the file before anything is allocated.
 // The file and the system's reason for a failed write, as one line.
 std::string fileFailure(const std::string& path, const std::string& reason) {
     return "'" + path + "'" + (reason.empty() ? "" : ": " + reason) + ".\n";
 }
 
+// Reads size bytes at offset of the file at path; the size comes from a
+// header and is checked against the file before anything is allocated.
 bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, std::vector<G3D::uint8>& bytes) {
     const G3D::int64 total = fileSize(path);
     if (total < 0 || offset < 0 || size < 0 || offset > total || size > total - offset)
@@ -446,7 +446,10 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
 }
 
 bool Panel::applyPending(std::string& errors, PendingSave& pending) {
-    return replacePending(errors, pending) && (adoptPending(pending), true);
+    if (!replacePending(errors, pending))
+        return false;
+    adoptPending(pending);
+    return true;
 }
 
 bool Panel::replacePending(std::string& errors, PendingSave& pending) {

@@ -73,7 +73,6 @@ private:
     QWorkspaceWidget* m_workspace;
     QString m_parentFolder;
     QString m_projectName;
-    std::mutex m_mutex;
 };
 
 // Saves the listed panels that have unsaved changes, in parallel; each gets a
