@@ -481,7 +481,9 @@ void QExportProgressBarThread::exportProjectXML() {
 
     QFile file(QString::fromStdString(temp));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(tr("Could not open the project XML file \"%1\" for writing.").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not open the project XML file \"%1\" for writing: %2.")
+                 .arg(QString::fromStdString(path), file.errorString())
+                 .toStdString());
         return;
     }
     QXmlStreamWriterPlus writer(&file);
@@ -500,10 +502,11 @@ void QExportProgressBarThread::exportProjectXML() {
     }
     ProjectXMLUtils::exportProjectXMLPost(m_workspace, writer);
     const bool written = !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
+    const QString reason = file.error() == QFileDevice::NoError ? QString() : ": " + file.errorString();
     file.close();
     if (!written || !moveIntoPlace(temp, path)) {
         QFile::remove(QString::fromStdString(temp));
-        fail(tr("Could not write the project XML file \"%1\".").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not write the project XML file \"%1\"%2.").arg(QString::fromStdString(path), reason).toStdString());
     }
 }
 
