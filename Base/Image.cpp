@@ -40,18 +40,27 @@ bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPi
 }
 
 bool Image::saveFile(fipImage& image, const std::string& path, int flags) {
+    std::string reason;
+    return saveFile(image, path, flags, reason);
+}
+
+bool Image::saveFile(fipImage& image, const std::string& path, int flags, std::string& reason) {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (!image.isValid() || format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format))
+    const bool writable =
+        image.isValid() && format != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(format) &&
+        (image.getImageType() == FIT_BITMAP
+             ? FreeImage_FIFSupportsExportBPP(format, static_cast<int>(image.getBitsPerPixel()))
+             : FreeImage_FIFSupportsExportType(format, image.getImageType()));
+    if (!writable) {
+        reason = "the file type cannot hold this image";
         return false;
-    const bool writable = image.getImageType() == FIT_BITMAP
-                              ? FreeImage_FIFSupportsExportBPP(format, static_cast<int>(image.getBitsPerPixel()))
-                              : FreeImage_FIFSupportsExportType(format, image.getImageType());
-    if (!writable)
-        return false;
+    }
     // Encoded in memory, so that the file is written and checked in one place.
     FIMEMORY* memory = FreeImage_OpenMemory();
-    if (!memory)
+    if (!memory) {
+        reason = "out of memory";
         return false;
+    }
     bool saved = false;
     BYTE* bytes = nullptr;
     DWORD size = 0;
@@ -60,6 +69,10 @@ bool Image::saveFile(fipImage& image, const std::string& path, int flags) {
         SaveFile file(path);
         file.write(bytes, static_cast<int64>(size));
         saved = file.commit() == SaveFile::Result::Saved;
+        if (!saved)
+            reason = file.failureReason().empty() ? "the file could not be written" : file.failureReason();
+    } else {
+        reason = "the image could not be encoded";
     }
     FreeImage_CloseMemory(memory);
     return saved;

@@ -16,6 +16,9 @@ public:
     // the image or any step fails. flags are the format's FreeImage save
     // flags (a JPEG's quality and subsampling).
     static bool saveFile(fipImage& image, const std::string& path, int flags = 0);
+    // The same, with why it failed in reason: the system's words for a
+    // failed write ("No space left on device"), else what could not be done.
+    static bool saveFile(fipImage& image, const std::string& path, int flags, std::string& reason);
     // Whether the file's first bytes are those of an image format the
     // library reads, whatever its name says; nothing is decoded.
     static bool isReadableImageFile(const std::string& path);

@@ -519,11 +519,13 @@ bool PSD::save(const std::string& path, std::string& errors, const Canvas* canva
     log << "WRITE OUT DATA!\n";
     G3D::SaveFile file(path);
     file.write(output);
-    switch (file.commit()) {
+    const G3D::SaveFile::Result result = file.commit();
+    const std::string reason = file.failureReason().empty() ? "" : ": " + file.failureReason();
+    switch (result) {
     case G3D::SaveFile::Result::Saved: return true;
     case G3D::SaveFile::Result::RenameFailed:
-        errors += "Could not move the written file to '" + path + "'.\n";
+        errors += "Could not move the written file to '" + path + "'" + reason + ".\n";
         return false;
-    default: errors += "Could not write the file '" + path + "'.\n"; return false;
+    default: errors += "Could not write the file '" + path + "'" + reason + ".\n"; return false;
     }
 }

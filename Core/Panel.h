@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -249,6 +250,17 @@ public:
     // the calling thread. The caller writes the project file afterwards.
     static bool saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors, bool validate,
                         ProgressIndicator* progress);
+    // Saves several distinct panels to new files (paths, one for each), all
+    // or nothing: every file is written beside its target first, then
+    // beforeReplace (when given) may write what belongs with them and
+    // refuse; only then are the files moved into place, and only when all
+    // are do the panels take their new paths. After a failure each panel
+    // keeps its old file and no new file of a failed copy is left. written,
+    // when given, hears the count of files written so far, from the calling
+    // thread.
+    static bool saveAllAs(const std::vector<std::shared_ptr<Panel>>& panels, const std::vector<std::string>& paths,
+                          std::string& errors, bool validate, const std::function<bool(std::string&)>& beforeReplace,
+                          const std::function<void(size_t)>& written);
     // Loads the canvases and stages of several distinct panels (as
     // loadCanvas and loadStage do), each on a thread of its own; true when
     // all loaded. progress as for saveAll.
@@ -265,6 +277,10 @@ private:
     bool writePending(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate,
                       PendingSave& pending);
     bool applyPending(std::string& errors, PendingSave& pending);
+    // applyPending's two steps: the file into its place, then the panel's
+    // file fields from it.
+    static bool replacePending(std::string& errors, PendingSave& pending);
+    void adoptPending(PendingSave& pending);
 
     // The resampled preview; null without a preview or when it does not decode.
     std::shared_ptr<SimpleImage> makeThumbnail(int width, int height) const;

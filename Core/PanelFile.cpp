@@ -39,6 +39,11 @@ std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
 // The file's size, or -1 when it is not a readable file.
 G3D::int64 fileSize(const std::string& path) { return path.empty() ? -1 : G3D::FileSystem::size(path); }
 
+// The file and the system's reason for a failed write, as one line.
+std::string fileFailure(const std::string& path, const std::string& reason) {
+    return "'" + path + "'" + (reason.empty() ? "" : ": " + reason) + ".\n";
+}
+
 // Reads size bytes at offset of the file at path; the size comes from a
 // header and is checked against the file before anything is allocated.
 bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, std::vector<G3D::uint8>& bytes) {
@@ -430,6 +435,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
     }
     if (result != G3D::SaveFile::Result::Saved) {
         errors += "Error occurred saving Panel file to disk.\n";
+        errors += fileFailure(target, pending.file->failureReason());
         return false;
     }
     pending.target = target;
@@ -440,10 +446,23 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
 }
 
 bool Panel::applyPending(std::string& errors, PendingSave& pending) {
+    if (!replacePending(errors, pending))
+        return false;
+    adoptPending(pending);
+    return true;
+}
+
+bool Panel::replacePending(std::string& errors, PendingSave& pending) {
     if (!pending.file || pending.file->replaceTarget() != G3D::SaveFile::Result::Saved) {
         errors += "Error occurred saving Panel file to disk.\n";
+        if (pending.file)
+            errors += fileFailure(pending.file->target(), pending.file->failureReason());
         return false;
     }
+    return true;
+}
+
+void Panel::adoptPending(PendingSave& pending) {
     // A save job ends here on its own thread while the interface paints the
     // panel's name: a field that stays the same is not written again.
     if (d->name != pending.name)
@@ -456,7 +475,6 @@ bool Panel::applyPending(std::string& errors, PendingSave& pending) {
     d->canvasBlockOffset = pending.canvasBlockOffset;
     d->stageBlockOffset = pending.stageBlockOffset;
     d->changedSinceSave = false;
-    return true;
 }
 
 bool Panel::rename(std::string& errors, const std::string& newName, const std::string& newFilePath) {
@@ -496,7 +514,7 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
     writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
     if (file.commit() != G3D::SaveFile::Result::Saved) {
         errors += "Error occurred renaming Panel file to disk.\n";
-        errors += "'" + target + "'" + (file.failureReason().empty() ? "" : ": " + file.failureReason()) + ".\n";
+        errors += fileFailure(target, file.failureReason());
         return false;
     }
     d->name = newName;
@@ -549,6 +567,57 @@ bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::stri
         if (panels[i] && !panels[i]->applyPending(errors, pending[i]))
             ok = false;
     return ok;
+}
+
+bool Panel::saveAllAs(const std::vector<std::shared_ptr<Panel>>& panels, const std::vector<std::string>& paths,
+                      std::string& errors, bool validate, const std::function<bool(std::string&)>& beforeReplace,
+                      const std::function<void(size_t)>& written) {
+    const size_t count = panels.size();
+    if (paths.size() != count) {
+        errors += "No Panel file path specified.\n";
+        return false;
+    }
+    std::vector<PendingSave> pending(count);
+    std::vector<std::string> panelErrors(count);
+    std::vector<char> ready(count, 0);
+    auto writeOne = [&](size_t i) {
+        bool ok = false;
+        try {
+            ok = panels[i] && panels[i]->writePending(panelErrors[i], panels[i]->name(), paths[i], validate, pending[i]);
+        } catch (const std::exception&) {
+            panelErrors[i] += "Error occurred saving Panel file to disk.\n" + fileFailure(paths[i], "");
+        }
+        ready[i] = ok ? 1 : 0;
+    };
+    Dispatch::applyWatched(count, writeOne, [&](size_t done) {
+        if (written)
+            written(done);
+    });
+    bool allWritten = true;
+    for (size_t i = 0; i < count; ++i) {
+        errors += panelErrors[i];
+        allWritten = allWritten && ready[i];
+    }
+    // Until every copy is ready nothing is in its place; the pending files
+    // go with their records.
+    if (!allWritten || (beforeReplace && !beforeReplace(errors)))
+        return false;
+    std::vector<char> existed(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        existed[i] = G3D::FileSystem::exists(paths[i]) ? 1 : 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (replacePending(errors, pending[i]))
+            continue;
+        // The copies already in place are taken back (only those that were
+        // not there before), so no panel names a file of a copy that failed.
+        for (size_t j = 0; j < i; ++j)
+            if (!existed[j])
+                G3D::FileSystem::removeFile(paths[j]);
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        panels[i]->adoptPending(pending[i]);
+    return true;
 }
 
 bool Panel::loadAll(const std::vector<std::shared_ptr<Panel>>& panels, std::string& errors,

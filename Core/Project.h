@@ -237,6 +237,11 @@ public:
     // renames it over the target in one step; on failure the old file is
     // untouched. Panel files are saved separately.
     bool save(std::string& errors, bool validate, bool saveWasteBinInfo);
+    // Whether the file at the current path is still this project's: there,
+    // opening with a project header that names this project's uuid, and as
+    // long as that header says. A file deleted or replaced since the last
+    // save is not, and the next save must write it again.
+    bool fileOnDiskIsThisProject() const;
     std::string save(bool validate, bool saveWasteBinInfo);
     // Fills a new project from currentFilePath(); progress may be null.
     bool load(std::string& errors, ProgressIndicator* progress);

@@ -307,6 +307,26 @@ bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32&
     return true;
 }
 
+bool Project::fileOnDiskIsThisProject() const {
+    std::ifstream file(d->currentFilePath, std::ios::binary);
+    std::vector<G3D::uint8> headerBytes(FileHeader::kBytes);
+    if (!file || !file.read(reinterpret_cast<char*>(headerBytes.data()), FileHeader::kBytes))
+        return false;
+    file.seekg(0, std::ios::end);
+    const G3D::int64 total = G3D::int64(file.tellg());
+    try {
+        G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
+        if (!FileHeader::isTagOf(header.readString(), kHeaderKind))
+            return false;
+        header.readUInt16();
+        if (header.readString() != d->uuid)
+            return false;
+        return G3D::int64(header.readUInt32()) <= total - FileHeader::kBytes;
+    } catch (const G3D::BinaryInput::EndOfData&) {
+        return false;
+    }
+}
+
 void Project::readBodyStart(G3D::BinaryInput& body, G3D::uint16 version) {
     d->lookupPanelsByName = version >= kLookupByNameVersion ? body.readBool8() : true;
     if (version >= kNotesVersion) {
@@ -362,11 +382,12 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
         const std::shared_ptr<Panel>& panel = panels[i];
         const std::string& panelPath = panel->currentFilePath();
         logStream() << "  LOAD PANEL: " << panelPath << "\n";
-        errors += headerErrors[i];
         if (!loaded[i]) {
             logStream() << "   FALILED TO LOAD!! \n";
+            errors += "Panel file is damaged and was left as it is " + quotedText(panelPath) + ":\n  " + headerErrors[i];
             continue;
         }
+        errors += headerErrors[i];
         logStream() << keys[i] << "   |||   " << panelPath << "   |||   " << panel->uuid() << "\n";
         if (panelsByUuid.count(panel->uuid())) {
             panel->generateNewUuid();
@@ -551,6 +572,15 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
             return false;
         }
         panelsByUuid.clear();
+        // A placeholder whose file is there but damaged is not written by
+        // itself: its name would take a new file beside the damaged one,
+        // which is kept as it is for the user to recover.
+        const size_t prefix = std::char_traits<char>::length(kMissingPanelPrefix);
+        for (const auto& panel : d->panels) {
+            if (panel && panel->name().compare(0, prefix, kMissingPanelPrefix) == 0 &&
+                G3D::FileSystem::exists(joinFolder(panelFolder, panel->name().substr(prefix) + kPanelExtension)))
+                panel->setChangedSinceSave(false);
+        }
         steps.advance(1);
 
         if (wasteCount != 0)

@@ -406,8 +406,17 @@ std::unique_ptr<fipImage> SimpleImage::toFreeImage() const {
 }
 
 bool SimpleImage::saveImage(const std::string& path, int flags) const {
+    std::string reason;
+    return saveImage(path, flags, reason);
+}
+
+bool SimpleImage::saveImage(const std::string& path, int flags, std::string& reason) const {
     std::unique_ptr<fipImage> bitmap = toFreeImage();
-    return bitmap && G3D::Image::saveFile(*bitmap, path, flags);
+    if (!bitmap) {
+        reason = "the image could not be converted";
+        return false;
+    }
+    return G3D::Image::saveFile(*bitmap, path, flags, reason);
 }
 
 // --- Conversions ----------------------------------------------------------------------------

@@ -94,6 +94,8 @@ public:
     // Writes through the image library, the format chosen from the file name.
     // flags are the format's FreeImage save flags (a JPEG's quality).
     bool saveImage(const std::string& path, int flags = 0) const;
+    // The same, with why it failed in reason.
+    bool saveImage(const std::string& path, int flags, std::string& reason) const;
 
     // --- Conversions (in place) ------------------------------------------------
 

@@ -157,24 +157,33 @@ Stage::Stage(const Stage& other) : d(std::make_unique<StageData>()) {
         copy->createUniversalMaterial();
     }
 
+    // Models and decals name their material by uuid: each copy is bound to
+    // the copy of its material, so that it draws and saves with it.
     for (const auto& [uuid, entry] : d->entries) {
+        auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
         auto decal = std::dynamic_pointer_cast<StageEntryDecal>(entry);
-        if (!decal)
+        if (!model && !decal)
             continue;
-        if (decal->decalMaterial.empty()) {
-            logStream() << "BLANK DECAL MATERIAL: " << decal->label() << "\n";
-            decal->decalMaterial = defaultMaterialUuid;
+        std::string& bound = model ? model->material : decal->decalMaterial;
+        const char* kind = model ? "MODEL" : "DECAL";
+        if (bound.empty()) {
+            logStream() << "BLANK " << kind << " MATERIAL: " << entry->label() << "\n";
+            bound = defaultMaterialUuid;
             continue;
         }
-        const std::string oldUuid = decal->decalMaterial;
+        const std::string oldUuid = bound;
         const auto mapped = newMaterialUuids.find(oldUuid);
-        decal->decalMaterial = mapped == newMaterialUuids.end() ? std::string() : mapped->second;
-        if (auto material = stageMaterial(decal->decalMaterial)) {
+        bound = mapped == newMaterialUuids.end() ? std::string() : mapped->second;
+        if (model)
+            logStream() << "prevMatUuid " << oldUuid << " matUuid " << bound << "\n";
+        if (auto material = stageMaterial(bound)) {
             material->addMappedObject(uuid);
+            if (model)
+                logStream() << "set Mapping\n";
         } else {
-            logStream() << "MISSING DECAL MATERIAL: " << decal->label() << " - " << oldUuid << " > "
-                        << decal->decalMaterial << "\n";
-            decal->decalMaterial = defaultMaterialUuid;
+            logStream() << "MISSING " << kind << " MATERIAL: " << entry->label() << " - " << oldUuid << " > " << bound
+                        << "\n";
+            bound = defaultMaterialUuid;
         }
     }
 

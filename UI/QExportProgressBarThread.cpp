@@ -336,10 +336,13 @@ void QExportProgressBarThread::writeRasterImage(std::shared_ptr<Panel>& panel, I
     const bool jpeg = m_settings.imageFileType == ExportSettings::ImageJPEG;
     const int flags = jpeg ? jpegFlags(m_settings.jpegQuality, m_settings.jpegHiQualityChroma) : 0;
     // Written to a ".temp" name first and moved into place when complete.
-    const bool saved = image->saveImage(path, flags);
+    std::string reason;
+    const bool saved = image->saveImage(path, flags, reason);
     logStream() << "SAVE IMAGE: " << path << "\n  Done: " << (saved ? 1 : 0) << "\n";
     if (!saved)
-        fail(tr("Could not save the image file \"%1\".").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not save the image file \"%1\": %2.")
+                 .arg(QString::fromStdString(path), QString::fromStdString(reason))
+                 .toStdString());
 }
 
 void QExportProgressBarThread::writePSD(std::shared_ptr<Panel>& panel, ImageKind kind, const std::string& path) {
@@ -478,7 +481,9 @@ void QExportProgressBarThread::exportProjectXML() {
 
     QFile file(QString::fromStdString(temp));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(tr("Could not open the project XML file \"%1\" for writing.").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not open the project XML file \"%1\" for writing: %2.")
+                 .arg(QString::fromStdString(path), file.errorString())
+                 .toStdString());
         return;
     }
     QXmlStreamWriterPlus writer(&file);
@@ -497,10 +502,11 @@ void QExportProgressBarThread::exportProjectXML() {
     }
     ProjectXMLUtils::exportProjectXMLPost(m_workspace, writer);
     const bool written = !writer.hasError() && file.flush() && file.error() == QFileDevice::NoError;
+    const QString reason = file.error() == QFileDevice::NoError ? QString() : ": " + file.errorString();
     file.close();
     if (!written || !moveIntoPlace(temp, path)) {
         QFile::remove(QString::fromStdString(temp));
-        fail(tr("Could not write the project XML file \"%1\".").arg(QString::fromStdString(path)).toStdString());
+        fail(tr("Could not write the project XML file \"%1\"%2.").arg(QString::fromStdString(path), reason).toStdString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "App/App/ProjectPanelManager.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Commands/Canvas/LayerImportCommands.h"
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
@@ -65,6 +66,22 @@ void savePanelOfJob(QProgressBarThread& job, QWorkspaceWidget& workspace, std::m
     job.appendError(errors);
     ++completed;
     job.setValue(int(completed * step));
+}
+
+// What a save cut short by a kill leaves beside the project and panel
+// files: the safe save's own temporary copies. Only regular files of those
+// names go; anything else is not ours.
+void removeLeftoverTempFiles(const QString& folder)
+{
+    const QString suffix = QString::fromLatin1(G3D::SaveFile::kTempSuffix);
+    const QStringList patterns{"*.zqz" + suffix, "*" + QString::fromLatin1(ProjectPanelManager::kPanelFileExtension) + suffix};
+    const QFileInfoList found = QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : found) {
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        logStream() << "Remove File: " << info.filePath().toStdString() << "\n";
+        QFile::remove(info.filePath());
+    }
 }
 
 } // namespace
@@ -452,6 +469,13 @@ void QOpenProjectProgressBarThread::exec()
         std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
         ok = project->load(errors, this);
     }
+    if (ok) {
+        const QString folder = QString::fromStdString(projectFolder(*project));
+        const QString panels = folder + "/" + QString::fromStdString(project->panelFilePath());
+        removeLeftoverTempFiles(folder);
+        removeLeftoverTempFiles(panels);
+        removeLeftoverTempFiles(panels + "/" + QString::fromStdString(project->wasteBinFilePath()));
+    }
     setText("Initializing Workspace...");
     setMin(0);
     setMax(2);
@@ -550,6 +574,7 @@ void QSaveAllAsProgressBarThread::exec()
     const QString newFolder = m_parentFolder + "/" + name;
     const QString newFile = newFolder + "/" + name + ".zqz";
     FileAccessUtils* access = g_customApplication->fileAccess();
+    const bool newFolderExisted = QFileInfo(newFolder).isDir();
     // Checked before the project changes, so a refusal leaves it as it was.
     if ((access && !access->allowFolder(m_parentFolder.toStdString(), "", false)) || !QDir().mkpath(newFolder) ||
         (access && !access->allowFolder(newFolder.toStdString(), "", false))) {
@@ -557,56 +582,84 @@ void QSaveAllAsProgressBarThread::exec()
         appendError("The folder could not be written:\n  " + newFolder.toStdString() + "\n");
         return;
     }
-    const size_t panelCount = project->panelCount();
-    const double step = 100.0 / double(panelCount + 1);
+    const std::string oldFile = project->currentFilePath();
+    const bool oldChanged = project->changedSinceSave();
     const bool validate = validateSavedFiles();
-    bool ok = true;
     std::string errors;
-    int completed = 0;
-    m_workspace->runOnMainThread([&]() {
-        project->setCurrentFilePath(newFile.toStdString());
-        project->setChangedSinceSave(true);
-    });
-    {
-        std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
-        ok = project->save(errors, validate, true);
-    }
-    ++completed;
-    setValue(int(step));
+    // The copy is complete or it is not there: what was made of a failed one
+    // goes again, and the project stays where it was.
     const QString panelFolder = newFolder + "/" + QString::fromStdString(project->panelFilePath());
-    QDir().mkpath(panelFolder);
-    Dispatch::apply(panelCount, [&](size_t i) {
-        std::shared_ptr<Panel> panel = project->panel(i);
-        if (!panel)
-            return;
-        // Named as the panel manager names panel files, bounded to one file name.
-        const size_t extension = std::char_traits<char>::length(ProjectPanelManager::kPanelFileExtension);
-        const std::string path =
-            panelFolder.toStdString() + "/" +
-            G3D::FilePath::makeLegalFilename(panel->name(), ProjectPanelManager::kMaxPanelFileNameBytes - extension) +
-            ProjectPanelManager::kPanelFileExtension;
-        std::string panelErrors;
-        const bool saved = panel->saveAs(panelErrors, panel->name(), path, validate);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ok = ok && saved;
-        errors += panelErrors;
-        ++completed;
-        setValue(int(completed * step));
-    });
+    const bool panelFolderExisted = QFileInfo(panelFolder).isDir();
+    const bool projectFileExisted = QFileInfo::exists(newFile);
+    bool projectMoved = false;
+    auto fail = [&]() {
+        if (projectMoved) {
+            m_workspace->runOnMainThread([&]() {
+                project->setCurrentFilePath(oldFile);
+                project->setChangedSinceSave(oldChanged);
+            });
+            if (!projectFileExisted)
+                QFile::remove(newFile);
+        }
+        if (!newFolderExisted)
+            QDir(newFolder).removeRecursively();
+        else if (!panelFolderExisted)
+            QDir(panelFolder).removeRecursively();
+        setSucess(false);
+        appendError(errors);
+    };
+
+    // The trees that go with the project, before any panel.
     const QString panels = QString::fromStdString(project->panelFilePath());
     const QString wasteBin = "/" + panels + "/" + QString::fromStdString(project->wasteBinFilePath());
-    QDir().mkpath(newFolder + wasteBin);
-    if (!copyPath(oldFolder + wasteBin, newFolder + wasteBin))
-        errors += "The Panel Waste Bin could not be copied completely.\n";
+    const QString assets = "/" + QString::fromStdString(project->localAssetsFilePath());
     const QString defaultPanel = "/" + QString::fromStdString(project->defaultPanelFilePath());
     const QFileInfo defaultSource(oldFolder + defaultPanel);
-    if (defaultSource.exists() && !defaultSource.isSymLink())
-        QFile::copy(oldFolder + defaultPanel, newFolder + defaultPanel);
-    const QString assets = "/" + QString::fromStdString(project->localAssetsFilePath());
-    QDir().mkpath(newFolder + assets);
-    if (!copyPath(oldFolder + assets, newFolder + assets))
+    if (!QDir().mkpath(panelFolder) || !QDir().mkpath(newFolder + wasteBin) ||
+        !copyPath(oldFolder + wasteBin, newFolder + wasteBin))
+        errors += "The Panel Waste Bin could not be copied completely.\n";
+    else if (!QDir().mkpath(newFolder + assets) || !copyPath(oldFolder + assets, newFolder + assets))
         errors += "The Local Assets could not be copied completely.\n";
-    if (!ok)
-        setSucess(false);
+    else if (defaultSource.exists() && !defaultSource.isSymLink() && !QFileInfo::exists(newFolder + defaultPanel) &&
+             !QFile::copy(oldFolder + defaultPanel, newFolder + defaultPanel))
+        errors += "The Default Panel could not be copied:\n  " + (newFolder + defaultPanel).toStdString() + "\n";
+    if (!errors.empty()) {
+        fail();
+        return;
+    }
+
+    std::vector<std::shared_ptr<Panel>> all;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < project->panelCount(); ++i) {
+        std::shared_ptr<Panel> panel = project->panel(i);
+        if (!panel)
+            continue;
+        // Named as the panel manager names panel files, bounded to one file name.
+        const size_t extension = std::char_traits<char>::length(ProjectPanelManager::kPanelFileExtension);
+        all.push_back(panel);
+        paths.push_back(
+            panelFolder.toStdString() + "/" +
+            G3D::FilePath::makeLegalFilename(panel->name(), ProjectPanelManager::kMaxPanelFileNameBytes - extension) +
+            ProjectPanelManager::kPanelFileExtension);
+    }
+    const double step = 100.0 / double(all.size() + 1);
+    // The project file is written once every panel file is ready, and the
+    // panels move into place only once it is.
+    const auto writeProject = [&](std::string& projectErrors) {
+        m_workspace->runOnMainThread([&]() {
+            project->setCurrentFilePath(newFile.toStdString());
+            project->setChangedSinceSave(true);
+        });
+        projectMoved = true;
+        std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
+        return project->save(projectErrors, validate, true);
+    };
+    const bool saved = Panel::saveAllAs(all, paths, errors, validate, writeProject,
+                                        [&](size_t written) { setValue(int(double(written) * step)); });
+    if (!saved) {
+        fail();
+        return;
+    }
+    setValue(100);
     appendError(errors);
 }

@@ -59,7 +59,10 @@ private:
 // Saves the whole project under parentFolder/projectName: the project file,
 // every panel, and copies of the waste bin, the default panel and the local
 // assets. The new folder is checked and made before the project is changed;
-// when that fails the project keeps its path and nothing is written.
+// when that fails the project keeps its path and nothing is written. The
+// project moves to the new path only once everything is written: after a
+// failure it is where it was, every panel keeps its file, and what was
+// made of the copy is removed.
 class QSaveAllAsProgressBarThread : public QProgressBarThread {
     Q_OBJECT
 public:
@@ -70,7 +73,6 @@ private:
     QWorkspaceWidget* m_workspace;
     QString m_parentFolder;
     QString m_projectName;
-    std::mutex m_mutex;
 };
 
 // Saves the listed panels that have unsaved changes, in parallel; each gets a

@@ -579,10 +579,15 @@ void QWorkspaceWidget::setAutoSaveTimer() {
         Application::current() ? Application::current()->preferences() : nullptr;
     if (!preferences || m_autoSaveCounter < preferences->autoSaveSeconds())
         return;
+    // While another project road runs, a command holds the lock or the user
+    // answers a dialog, the save waits for the next tick: waiting for the
+    // lock here would freeze the window, or deadlock a command that runs a
+    // loop of its own on this thread.
+    if (projectOperationRunning() || QApplication::activeModalWidget() || !commandLock.tryLock())
+        return;
     const bool confirm = preferences->autoSaveConfirm();
     stopAutoSaveTimer();
-    commandLock.lock();
-    if (m_autoSaveAction)
-        m_autoSaveAction(confirm, !confirm);
+    // The road of File > Save, which starts the timer again when it ends.
+    saveAll(confirm, !confirm);
     commandLock.unlock();
 }

@@ -310,10 +310,6 @@ public:
     void continueAutoSaveTimer();
     bool autoSaveTimerRunning() const { return m_autoSaveTimer != nullptr; }
     int autoSaveCounter() const { return m_autoSaveCounter; }
-    // What the tick that reaches the interval runs under commandLock (ask,
-    // allowCancel); saves everything unless replaced.
-    using AutoSaveAction = std::function<void(bool ask, bool allowCancel)>;
-    void setAutoSaveAction(AutoSaveAction action) { m_autoSaveAction = std::move(action); }
 
     // A worker thread's request for work on the GUI thread, by the same
     // protocol as the request signals: take the permit, have the GUI thread
@@ -486,7 +482,6 @@ private:
     QWorkspacePaletteDocks* m_paletteDocks = nullptr;
     QTimer* m_autoSaveTimer = nullptr;
     int m_autoSaveCounter = 0;
-    AutoSaveAction m_autoSaveAction;
     MessageBoxAnswerer m_msgBoxAnswerer;
     // Project roads (QWorkspaceWidgetProjects.cpp).
     // The merge question: true for "Merge", false for "Add New".

@@ -36,6 +36,7 @@
 #include "UI/QProjectPanelManager.h"
 #include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Dialogs/QProgressBarThread.h"
 #include "UI/QExportProgressBarThread.h"
 #include "Commands-Qt/PanelSelectionCommands.h"
 #include "UI/Workspaces/CanvasSplitGrid.h"
@@ -104,6 +105,23 @@ void styleAssetLibraryManager(QDialog& dialog)
 int lineBreaks(const std::string& text)
 {
     return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The errors of a save or an export in one box: up to 19 lines as they are;
+// more are summarised by their count, with the first ones shown and all of
+// them in the details.
+void showErrors(QWorkspaceWidget& workspace, WorkspaceMsgBoxType type, const std::string& title,
+                const std::string& errors)
+{
+    const QProgressBarThread::ErrorSummary summary = QProgressBarThread::summariseErrors(errors, errors);
+    if (summary.detailedText.empty()) {
+        workspace.showMsgBox(type, title, errors);
+        return;
+    }
+    size_t end = 0;
+    for (int line = 0; line < 19; ++line)
+        end = errors.find('\n', end) + 1;
+    workspace.showMsgBox(type, title, errors.substr(0, end) + "...", summary.detailedText, summary.informativeText);
 }
 
 const ApplicationPreferences* preferences()
@@ -617,6 +635,15 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
     };
     if (!project)
         return finish();
+    // A project file deleted or replaced since it was saved is written
+    // again, or the project would not open from it. Without its folder
+    // there is nowhere to write it back.
+    const QFileInfo projectFile(QString::fromStdString(project->currentFilePath()));
+    if (!project->changedSinceSave() && projectFile.isAbsolute() && projectFile.dir().exists() &&
+        !project->fileOnDiskIsThisProject()) {
+        logStream() << "The Project File is missing or not this project's: it is written again.\n";
+        project->setChangedSinceSave(true);
+    }
 
     std::vector<std::shared_ptr<Panel>> changed;
     for (const auto& panel : project->panels()) {
@@ -691,9 +718,9 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         // A failed write leaves the project marked, to be saved again.
         if (projectWasChanged)
             project->setChangedSinceSave(true);
-        showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
+        showErrors(*this, WorkspaceMsgBoxCritical, "Error", job.errors());
     } else if (!job.errors().empty()) {
-        showMsgBox(WorkspaceMsgBoxWarning, "Warning", job.errors());
+        showErrors(*this, WorkspaceMsgBoxWarning, "Warning", job.errors());
     }
     g_customApplication->updateUI_projectChanged();
     return finish();
@@ -713,11 +740,11 @@ bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& pro
     }
     setPanel(project->currentPanel(), true, false, false, false);
     if (!job.success()) {
-        showMsgBox(WorkspaceMsgBoxCritical, "Error", job.errors());
+        showErrors(*this, WorkspaceMsgBoxCritical, "Error", job.errors());
         return false;
     }
     if (!job.errors().empty())
-        showMsgBox(WorkspaceMsgBoxWarning, "Warning", job.errors());
+        showErrors(*this, WorkspaceMsgBoxWarning, "Warning", job.errors());
     addToRecentLoadedProjects(project->currentFilePath());
     if (ProjectPanelManager* manager = panelManager())
         manager->loadDefaultPanel(true);
@@ -759,7 +786,7 @@ bool QWorkspaceWidget::exportProject()
     std::string remarks;
     const bool exported = runExport(remarks);
     if (!remarks.empty())
-        showMsgBox(WorkspaceMsgBoxCritical, "Export Error:", remarks);
+        showErrors(*this, WorkspaceMsgBoxCritical, "Export Error:", remarks);
     else if (!exported)
         showMsgBox(WorkspaceMsgBoxCritical, "Export Error:", "Unknown Error (this should not get here).");
     setPanel(remembered, true, false, false, false);

@@ -229,7 +229,8 @@ TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile) {
     panel.setNotesText("changed");
     errors.clear();
     EXPECT_FALSE(panel.save(errors, false));
-    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n");
+    // The message names the file and the system's reason.
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n'" + file + "': Is a directory.\n");
     EXPECT_EQ(readAll(file), before);
     EXPECT_TRUE(panel.changedSinceSave());
 }
@@ -447,7 +448,7 @@ TEST_F(PanelFileTest, ASaveTogetherThatFailsInOnePanelLeavesEveryOldFile) {
     fs::create_directory(path("c.zqn.temp"));
     std::string errors;
     EXPECT_FALSE(Panel::saveAll(panels, errors, false, nullptr));
-    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n");
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n'" + path("c.zqn") + "': Is a directory.\n");
     for (size_t i = 0; i < panels.size(); ++i) {
         EXPECT_EQ(readAll(panels[i]->currentFilePath()), before[i]) << i;
         EXPECT_TRUE(panels[i]->changedSinceSave()) << i;

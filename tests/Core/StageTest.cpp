@@ -4,6 +4,7 @@
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryDecal.h"
 #include "Core/StageEntryLight.h"
+#include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
 
@@ -454,6 +455,44 @@ TEST(StageTest, CopyBindsDecalWithMissingMaterialToDefault) {
     auto copied = std::dynamic_pointer_cast<StageEntryDecal>(copy.stageEntry(0, false));
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->decalMaterial, "default");
+}
+
+TEST(StageTest, CopyBindsModelsToTheCopiesOfTheirMaterials) {
+    Stage source(nullptr);
+    auto red = std::make_shared<StageMaterial>("Red");
+    red->setDiffuseColor(G3D::Color3(1, 0, 0));
+    source.addStageMaterial(red);
+    auto model = std::static_pointer_cast<StageEntryModel>(Stage::newEntry(StageEntryTypeModel));
+    model->setLabel("box");
+    model->material = red->uuid();
+    source.addEntryToRoot(model);
+    auto plain = std::static_pointer_cast<StageEntryModel>(Stage::newEntry(StageEntryTypeModel));
+    plain->setLabel("plain");
+    source.addEntryToRoot(plain);
+
+    Stage copy(source);
+    auto copiedRed = copy.stageMaterialFromlabel("Red");
+    ASSERT_TRUE(copiedRed);
+    ASSERT_NE(copiedRed->uuid(), red->uuid());
+    auto copied = std::dynamic_pointer_cast<StageEntryModel>(copy.stageEntryFromlabel("box", false));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->material, copiedRed->uuid());
+    EXPECT_EQ(copiedRed->mappedOjects().count(copied->uuid()), 1u);
+    EXPECT_EQ(red->mappedOjects().count(copied->uuid()), 0u);
+    auto copiedPlain = std::dynamic_pointer_cast<StageEntryModel>(copy.stageEntryFromlabel("plain", false));
+    ASSERT_TRUE(copiedPlain);
+    EXPECT_EQ(copiedPlain->material, "default");
+
+    // The copy's block names only materials the copy holds, and reads back
+    // with the model on its red material.
+    Stage read(nullptr);
+    std::string errors;
+    ASSERT_TRUE(readStage(read, bytesOf(copy), errors)) << errors;
+    auto reread = std::dynamic_pointer_cast<StageEntryModel>(read.stageEntryFromlabel("box", false));
+    ASSERT_TRUE(reread);
+    auto material = read.stageMaterial(reread->material);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->label(), "Red");
 }
 
 TEST(StageTest, Version4BlockKeepsDefaultMaterialIgnoresCameraAndHidesOthers) {

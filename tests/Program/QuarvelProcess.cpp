@@ -100,6 +100,13 @@ bool QuarvelProcess::waitForExit(int timeoutMs)
     return ended;
 }
 
+void QuarvelProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    readOutput();
+}
+
 void QuarvelProcess::readOutput()
 {
     m_stdout += QString::fromUtf8(m_process.readAllStandardOutput());

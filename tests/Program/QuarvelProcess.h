@@ -40,6 +40,9 @@ public:
     // Waits until the process ends, dismissing the introduction; false when
     // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);
+    // Ends the process at once with SIGKILL, as a crash or a power cut
+    // would: nothing of the program runs after it.
+    void kill();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }

@@ -233,8 +233,13 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
     auto job = exportWith(settings);
     EXPECT_FALSE(job->success());
     const std::string& errors = job->errors();
-    EXPECT_NE(errors.find("Could not save the image file"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Could not open the project XML file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Could not save the image file \"" + exported(name + "_image.png") + "\": Is a directory."),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Could not open the project XML file \"" + exported("Story_projectXML.xml") +
+                          "\" for writing: Is a directory."),
+              std::string::npos)
+        << errors;
     EXPECT_NE(errors.find("USD exporter plug-in is not installed"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Could not create the folder"), std::string::npos) << errors;
     // The rest of the copy, last, was still made.

@@ -13,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -140,6 +144,142 @@ TEST_F(QFilesProgressBarThreadTest, SaveAllAsOfASavedProjectWarnsOfNothing)
         ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
 }
 
+namespace {
+
+// Every regular file under the folder with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = readFile(entry.path());
+    return files;
+}
+
+// A full disk for this process while it lives: writes beyond the size fail
+// with the system's "File too large" instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+TEST_F(QFilesProgressBarThreadTest, FailedSaveAllAsOnAFullDiskLeavesTheProjectWhereItWas)
+{
+    makeProject(3);
+    // Long notes make the project file the largest, so that one limit lets
+    // the panels be written and stops the project file.
+    std::string notes(20000, 'a');
+    unsigned seed = 1;
+    for (char& c : notes)
+        c = char('a' + (seed = seed * 1103515245u + 12345u) % 26u);
+    project()->projectNotes() = notes;
+    project()->setChangedSinceSave(true);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const std::string oldFile = project()->currentFilePath();
+    const fs::path oldFolder = fs::path(oldFile).parent_path();
+    const std::map<std::string, std::string> before = filesUnder(oldFolder);
+    std::vector<std::string> panelFiles;
+    for (const auto& panel : project()->panels())
+        panelFiles.push_back(panel->currentFilePath());
+    uintmax_t smallestPanel = UINTMAX_MAX, largestPanel = 0;
+    for (const std::string& file : panelFiles) {
+        smallestPanel = std::min(smallestPanel, fs::file_size(file));
+        largestPanel = std::max(largestPanel, fs::file_size(file));
+    }
+    const uintmax_t projectSize = fs::file_size(oldFile);
+
+    // Below every panel file; and, when the project file is the larger,
+    // between the two, so that the panels are written and the project
+    // file is not.
+    ASSERT_GT(projectSize, largestPanel + 100);
+    const std::vector<rlim_t> limits{rlim_t(smallestPanel / 2), rlim_t(largestPanel + 50)};
+    const fs::path parent = root() / "elsewhere";
+    fs::create_directories(parent);
+    for (const rlim_t limit : limits) {
+        SCOPED_TRACE(limit);
+        for (const auto& panel : project()->panels())
+            panel->setNotesText("changed " + std::to_string(limit));
+        boxes.clear();
+        bool saved = true;
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.set());
+            saved = workspace.saveAllAs(QString::fromStdString(parent.string()), "Copy");
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(project()->currentFilePath(), oldFile);
+        for (size_t i = 0; i < panelFiles.size(); ++i) {
+            EXPECT_EQ(project()->panel(i)->currentFilePath(), panelFiles[i]);
+            EXPECT_TRUE(project()->panel(i)->changedSinceSave());
+        }
+        EXPECT_FALSE(fs::exists(parent / "Copy")) << "what was written of the copy is left";
+        EXPECT_EQ(filesUnder(oldFolder), before);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.back().title, "Error");
+        const QString shown = boxes.back().text + boxes.back().informativeText + boxes.back().detailedText;
+        EXPECT_TRUE(shown.contains("File too large")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("elsewhere/Copy/")) << shown.toStdString();
+    }
+
+    // With room again, Save writes the original files, and the copy can be
+    // made in full.
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    Panel reread;
+    reread.setCurrentFilePath(panelFiles.front());
+    std::string errors;
+    ASSERT_TRUE(reread.loadHeader(errors)) << errors;
+    EXPECT_EQ(reread.notesText(), "changed " + std::to_string(limits.back()));
+    ASSERT_TRUE(workspace.saveAllAs(QString::fromStdString(parent.string()), "Copy"));
+    EXPECT_EQ(project()->currentFilePath(), (parent / "Copy" / "Copy.zqz").string());
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveOnAFullDiskNamesEachFileAndItsReasonInOneShortBox)
+{
+    makeProject(12);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const std::map<std::string, std::string> before =
+        filesUnder(fs::path(project()->currentFilePath()).parent_path());
+    for (const auto& panel : project()->panels())
+        panel->setNotesText("changed");
+    boxes.clear();
+    bool saved = true;
+    {
+        FileSizeLimit full(64);
+        ASSERT_TRUE(full.set());
+        saved = workspace.saveAll(false, false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(filesUnder(fs::path(project()->currentFilePath()).parent_path()), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    const TestWorkspaceWidget::Box& box = boxes.back();
+    // Two lines a panel: more than the box shows; the count says how many.
+    EXPECT_EQ(box.informativeText, "24 errors were encountered.");
+    EXPECT_LE(box.text.count('\n'), 19) << box.text.toStdString();
+    for (const auto& panel : project()->panels())
+        EXPECT_TRUE(box.detailedText.contains(QString::fromStdString("'" + panel->currentFilePath() + "': File too large")))
+            << box.detailedText.toStdString();
+}
+
 TEST_F(QFilesProgressBarThreadTest, SaveAllAsIntoARefusedFolderChangesNothing)
 {
     makeProject(2);
@@ -167,6 +307,80 @@ TEST_F(QFilesProgressBarThreadTest, OpeningAProjectRunsTheJobAndInstallsTheManag
     writeFile(root() / "broken.zqz", "not a project");
     EXPECT_FALSE(workspace.openProject((root() / "broken.zqz").string(), true));
     EXPECT_EQ(project(), nullptr);
+}
+
+TEST_F(QFilesProgressBarThreadTest, OpeningAProjectRemovesTheTemporaryFilesAKillLeft)
+{
+    makeProject(2);
+    const fs::path file = project()->currentFilePath();
+    const fs::path panels = file.parent_path() / project()->panelFilePath();
+    const fs::path panelFile = project()->panel(size_t(0))->currentFilePath();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    // A cut-short panel copy and an empty project copy are ours; a folder
+    // and a file of another kind with the same suffix are not.
+    writeFile(panels / (panelFile.filename().string() + ".temp"), "partial");
+    writeFile(file.string() + ".temp", "");
+    fs::create_directories(panels / "Sketch.zqn.temp");
+    writeFile(panels / "notes.txt.temp", "keep");
+    ASSERT_TRUE(workspace.openProject(file.string(), true));
+    EXPECT_FALSE(fs::exists(panels / (panelFile.filename().string() + ".temp")));
+    EXPECT_FALSE(fs::exists(file.string() + ".temp"));
+    EXPECT_TRUE(fs::is_directory(panels / "Sketch.zqn.temp"));
+    EXPECT_EQ(readFile(panels / "notes.txt.temp"), "keep");
+    EXPECT_TRUE(fs::exists(panelFile));
+}
+
+TEST_F(QFilesProgressBarThreadTest, SaveWritesAProjectFileThatWasDeletedOrReplacedAgain)
+{
+    makeProject(2);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const std::string file = project()->currentFilePath();
+    ASSERT_FALSE(project()->changedSinceSave());
+    for (const char* replacement : {"", "not a project at all"}) {
+        SCOPED_TRACE(replacement);
+        fs::remove(file);
+        if (*replacement)
+            writeFile(file, replacement);
+        boxes.clear();
+        ASSERT_TRUE(workspace.saveAll(false, false));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(project()->fileOnDiskIsThisProject());
+        Project reread(1920, 1080);
+        reread.setCurrentFilePath(file);
+        std::string errors;
+        EXPECT_TRUE(reread.load(errors, nullptr)) << errors;
+        EXPECT_EQ(reread.panelCount(), 2u);
+    }
+}
+
+TEST_F(QFilesProgressBarThreadTest, ATruncatedPanelFileOpensWithAMessageAndNoNewFile)
+{
+    makeProject(3);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const fs::path file = project()->currentFilePath();
+    const fs::path damaged = project()->panel(size_t(1))->currentFilePath();
+    const fs::path panels = damaged.parent_path();
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    fs::resize_file(damaged, 600);
+    const std::map<std::string, std::string> before = filesUnder(panels);
+
+    boxes.clear();
+    ASSERT_TRUE(workspace.openProject(file.string(), true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->panelCount(), 3u);
+    QString shown;
+    for (const auto& box : boxes)
+        shown += box.text + box.informativeText + box.detailedText;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(damaged.string()))) << shown.toStdString();
+    // The other panels are there to work on.
+    std::string errors;
+    EXPECT_TRUE(manager()->loadPanel(uuid(2), true, false, errors)) << errors;
+    // Looking at the damaged panel's placeholder, saving and closing
+    // neither overwrite the damaged file nor add one.
+    workspace.setPanel(project()->panel(size_t(1)), true, false, false, false);
+    workspace.saveAll(false, false);
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    EXPECT_EQ(filesUnder(panels), before);
 }
 
 TEST_F(QFilesProgressBarThreadTest, FastRenameExchangesNames)

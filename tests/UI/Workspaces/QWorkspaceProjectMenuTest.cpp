@@ -10,6 +10,9 @@
 #include "Core/Project.h"
 #include "Core/ProjectDefaults.h"
 #include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
 #include "Core/Track.h"
 #include "Commands/Command.h"
 
@@ -232,6 +235,33 @@ TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelsYieldsItsKeyToTheStageAndKeepsO
     EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
     bar()->setViewportMode(ViewportModeNone);
     EXPECT_EQ(duplicate->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+}
+
+TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelKeepsEachModelOnItsOwnMaterial) {
+    ASSERT_TRUE(newProject());
+    std::deque<std::shared_ptr<Panel>>& panels = project()->panels();
+    ASSERT_EQ(panels.size(), 1u);
+    Stage* stage = panels[0]->stage();
+    ASSERT_NE(stage, nullptr);
+    auto red = std::make_shared<StageMaterial>("Red");
+    red->setDiffuseColor(G3D::Color3(1, 0, 0));
+    stage->addStageMaterial(red);
+    auto model = std::static_pointer_cast<StageEntryModel>(Stage::newEntry(StageEntryTypeModel));
+    model->setLabel("box");
+    model->material = red->uuid();
+    stage->addEntryToRoot(model);
+
+    project()->currentSelectedPanelsUuids() = {{panels[0]->uuid(), true}};
+    menu()->duplicatePanelAction(PanelIncrementPanel)->trigger();
+    ASSERT_EQ(panels.size(), 2u);
+    Stage* copied = panels[1]->stage();
+    ASSERT_NE(copied, nullptr);
+    auto copiedModel = std::dynamic_pointer_cast<StageEntryModel>(copied->stageEntryFromlabel("box", false));
+    ASSERT_TRUE(copiedModel);
+    auto material = copied->stageMaterial(copiedModel->material);
+    ASSERT_TRUE(material) << "the copy names a material it does not hold: " << copiedModel->material;
+    EXPECT_EQ(material->label(), "Red");
+    EXPECT_NE(material, red);
 }
 
 TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels) {

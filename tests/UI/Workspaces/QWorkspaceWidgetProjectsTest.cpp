@@ -171,6 +171,59 @@ TEST_F(QWorkspaceWidgetProjectsTest, NewProjectPaintSaveCloseReopenKeepsThePixel
     EXPECT_EQ(g_customApplication->recentProjects().front().second, projectFile);
 }
 
+TEST_F(QWorkspaceWidgetProjectsTest, AutoSaveTickAtTheIntervalSavesThePaintedPanelToDisk)
+{
+    ApplicationPreferences* prefs = g_customApplication->preferences();
+    prefs->setShowDevelopmentFeatures(true);
+    prefs->setAutoSaveSeconds(3);
+    prefs->setAutoSaveConfirm(false);
+    ASSERT_TRUE(newProject("Auto", 24.0));
+    ASSERT_TRUE(workspace.autoSaveTimerRunning());
+    std::shared_ptr<Panel> panel = project()->panel(size_t(0));
+    paintStroke(panel, 3, 4, Rgba{10, 200, 30, 255});
+    ASSERT_TRUE(panel->changedSinceSave());
+    const std::string panelFile = panel->currentFilePath();
+
+    workspace.startAutoSaveTimer();
+    for (int tick = 0; tick < 3; ++tick)
+        workspace.setAutoSaveTimer();
+    EXPECT_TRUE(panel->changedSinceSave());
+    // A command holding the lock puts the save off to the next tick.
+    workspace.commandLock.lock();
+    workspace.setAutoSaveTimer();
+    workspace.commandLock.unlock();
+    EXPECT_TRUE(panel->changedSinceSave());
+    EXPECT_TRUE(workspace.autoSaveTimerRunning());
+    boxes.clear();
+    workspace.setAutoSaveTimer();
+    EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(workspace.commandLock.isLocked());
+    EXPECT_TRUE(workspace.autoSaveTimerRunning());
+    EXPECT_EQ(workspace.autoSaveCounter(), -1);
+
+    // The file on disk holds the stroke.
+    Panel saved;
+    saved.setCurrentFilePath(panelFile);
+    std::string errors;
+    ASSERT_TRUE(saved.loadHeader(errors) && saved.loadCanvas(errors)) << errors;
+    EXPECT_EQ(pixelOf(*saved.canvas()->getLayers().front(), 3, 4), (Rgba{10, 200, 30, 255}));
+
+    // With confirmation on, the tick asks first with Save and Continue.
+    prefs->setAutoSaveConfirm(true);
+    paintStroke(panel, 5, 4, Rgba{10, 200, 30, 255});
+    answers = {QMessageBox::Save};
+    for (int tick = 0; tick < 4; ++tick)
+        workspace.setAutoSaveTimer();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.back().text.contains("EP010_SC010_SH010_PN010")) << boxes.back().text.toStdString();
+    EXPECT_FALSE(panel->changedSinceSave());
+
+    prefs->setAutoSaveConfirm(false);
+    prefs->setAutoSaveSeconds(0);
+    prefs->setShowDevelopmentFeatures(false);
+}
+
 TEST_F(QWorkspaceWidgetProjectsTest, FrameRatesGiveTwoSecondPanels)
 {
     // The dialog's frame rate is whole frames: 23.976 is held as 24.

@@ -1,0 +1,163 @@
+// Auto-save in the real program: an interval of two seconds in the
+// preferences file, a saved project opened from the command line, one
+// brush stroke, then the wait until the program has saved by itself. The
+// process is then killed, as a crash would end it, and the files on disk,
+// read with the project's own loaders, hold the stroke; started again, the
+// program opens the project as it was.
+
+#include "QuarvelProcess.h"
+
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+#include "Core/SimpleImage.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kTimeoutMs = 60000;
+const int kWidth = 320;
+const int kHeight = 180;
+
+// One saved blank panel.
+std::string makeProject(const QString& folder)
+{
+    QDir().mkpath(folder + "/Panels");
+    const std::string file = (folder + "/Story.zqz").toStdString();
+    Project project(kWidth, kHeight);
+    project.setCurrentFilePath(file);
+    SimpleImage white(kWidth, kHeight, 4);
+    std::fill(white.data, white.data + size_t(kWidth) * kHeight * 4, static_cast<unsigned char>(255));
+    std::string errors;
+    auto panel = std::make_shared<Panel>("P1", kWidth, kHeight, nullptr);
+    panel->setPreviewImageCompressed(white.compressJPEG(90));
+    EXPECT_TRUE(panel->saveAs(errors, "P1", (folder + "/Panels/P1.zqn").toStdString(), false)) << errors;
+    project.panelPushBack(panel);
+    EXPECT_TRUE(project.save(errors, false, false)) << errors;
+    return file;
+}
+
+// The pixels with alpha in the saved panel's layers; -1 when the project
+// or its panel does not load.
+long paintedPixelsOnDisk(const std::string& file, std::string& errors)
+{
+    Project project(1920, 1080);
+    project.setCurrentFilePath(file);
+    errors.clear();
+    if (!project.load(errors, nullptr) || project.panelCount() != 1)
+        return -1;
+    std::shared_ptr<Panel> panel = project.panel(size_t(0));
+    if (!panel || !panel->loadCanvas(errors) || !panel->canvas())
+        return -1;
+    const Canvas& canvas = *panel->canvas();
+    long painted = 0;
+    for (int i = 0; i < canvas.layerCount(); ++i) {
+        std::shared_ptr<Layer> layer = canvas.getLayer(i);
+        if (!layer || layer->type() != LayerType::Bitmap)
+            continue;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (const uint8_t* pixel = layer->getPixel(x, y); pixel && pixel[3] != 0)
+                    ++painted;
+    }
+    return painted;
+}
+
+QList<QPoint> strokePoints(QPoint from, QPoint to)
+{
+    QList<QPoint> points;
+    const int steps = std::max(1, std::abs(to.x() - from.x()) / 6);
+    for (int i = 0; i <= steps; ++i)
+        points << from + (to - from) * i / steps;
+    return points;
+}
+
+} // namespace
+
+TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Story");
+    std::string errors;
+    ASSERT_EQ(paintedPixelsOnDisk(file, errors), 0) << errors;
+
+    // A first run writes the settings file; the interval goes into it.
+    {
+        QuarvelProcess first;
+        first.environment() = quarvel.environment();
+        first.start({});
+        const QString window = first.waitForWindow("Quarvel", kTimeoutMs);
+        ASSERT_FALSE(window.isEmpty()) << first.standardError().toStdString();
+        EXPECT_TRUE(first.requestClose(window));
+        ASSERT_TRUE(first.waitForExit(kTimeoutMs)) << first.standardError().toStdString();
+    }
+    {
+        QSettings settings(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                           QSettings::IniFormat);
+        ASSERT_TRUE(settings.contains("Preferences/Files/autoSaveSeconds"));
+        settings.setValue("Preferences/Files/autoSaveSeconds", 2);
+        settings.setValue("Preferences/Development/showDevelopmentFeatures", true);
+    }
+
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const QString strokeLine = "Run Command: \"Paint Brush Stroke\"";
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.standardError().contains("QWorkspaceWidget::continueAutoSaveTimer 0 2"))
+        << quarvel.standardError().toStdString();
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    quarvel.drag(strokePoints(centre + QPoint(-100, 0), centre + QPoint(100, 0)));
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.standardError().contains(strokeLine); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
+    // Nobody presses Save: the stroke reaches the disk by itself.
+    long painted = 0;
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] {
+            painted = paintedPixelsOnDisk(file, errors);
+            return painted > 0;
+        },
+        kTimeoutMs))
+        << errors << quarvel.standardError().toStdString();
+    // It got there by the save road, started by the timer (the log may
+    // reach us a moment after the file).
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QString log = quarvel.standardError();
+            const qsizetype stroke = log.indexOf(strokeLine);
+            return log.indexOf("QSaveAllProgressBarThread::exec", stroke) > stroke;
+        },
+        kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.running());
+    quarvel.kill();
+    EXPECT_EQ(quarvel.exitStatus(), QProcess::CrashExit);
+
+    // The files the kill left behind hold the stroke.
+    EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
+
+    // Started again, the project opens as the last auto-save left it.
+    QuarvelProcess again;
+    again.start({QString::fromStdString(file)});
+    const QString reopened = again.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(reopened.isEmpty()) << again.standardError().toStdString();
+    EXPECT_FALSE(again.standardError().contains("The Following issues occurred during loading"))
+        << again.standardError().toStdString();
+    EXPECT_TRUE(again.requestClose(reopened));
+    EXPECT_TRUE(again.waitForExit(kTimeoutMs)) << again.standardError().toStdString();
+    EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
+    EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
+}
