@@ -1,0 +1,265 @@
+// What the canvas preferences ask the canvas view to show reaches its
+// pixels: rulers, grid divisions, the onion-skin and light-box looks, and
+// the brush outline under the pointer, each read back from the real view.
+#include "tests/UI/Workspaces/CanvasViewFixture.h"
+
+#include "App/App/Preferences/ApplicationPreferences.h"
+#include "App/App/Preferences/CanvasPreferences.h"
+#include "Core/BrushPreset.h"
+#include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "Viewport/CanvasGLSettings.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// One preference and what it must show: the frame is read before and after
+// the change, and each pixel checked must hold its expected colour only
+// after it.
+struct LookCase {
+    const char* name;
+    std::function<void(CanvasPreferences&, CanvasGLSettings&)> change;
+    int x, y;          // a view pixel, or a canvas pixel when inCanvas
+    bool inCanvas;
+    int r, g, b;       // expected after the change, within tolerance
+    int tolerance;
+};
+
+class CanvasViewLooks : public CanvasViewFixture {
+protected:
+    void SetUp() override {
+        CanvasViewFixture::SetUp();
+        prefs = application->preferences()->canvas().get();
+        saved = std::make_unique<Saved>(Saved{prefs->showRulers(), prefs->exteriorColor(), prefs->onionskinPrev(),
+                                              prefs->lightBox(), prefs->grids(), prefs->brushOverlayMode()});
+        // An exterior no ruler band shares.
+        prefs->setExteriorColor(G3D::Color3(0.8f, 0.6f, 0.4f));
+        prefs->setShowRulers(false);
+    }
+    void TearDown() override {
+        prefs->setShowRulers(saved->rulers);
+        prefs->setExteriorColor(saved->exterior);
+        prefs->onionskinPrev() = saved->onion;
+        prefs->lightBox() = saved->lightBox;
+        prefs->grids() = saved->grids;
+        prefs->setBrushOverlayMode(saved->brushOverlay);
+        CanvasViewFixture::TearDown();
+    }
+
+    const uint8_t* at(const std::vector<uint8_t>& frame, int x, int y) const {
+        return &frame[(size_t(y) * size_t(gl->viewWidth()) + size_t(x)) * 4];
+    }
+
+    struct Saved {
+        bool rulers;
+        G3D::Color3 exterior;
+        CanvasOnionskinPreferences onion;
+        CanvasLightBoxPreferences lightBox;
+        ViewGridsPreferences grids;
+        CanvasBrushOverlayMode brushOverlay;
+    };
+    CanvasPreferences* prefs = nullptr;
+    std::unique_ptr<Saved> saved;
+};
+
+bool near(const uint8_t* p, int r, int g, int b, int tolerance) {
+    return std::abs(int(p[0]) - r) <= tolerance && std::abs(int(p[1]) - g) <= tolerance &&
+           std::abs(int(p[2]) - b) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(CanvasViewLooks, EachPreferenceReachesThePixels) {
+    // The previous panel holds a black square for the onion skin, on the
+    // layer whose label the shown panel's current layer has; the shown one
+    // a red square under that empty layer for the light box.
+    addPanel("P1", {filledLayer("Current", 20, 20, 60, 60, 0, 0, 0, 255)});
+    std::shared_ptr<Layer> current = std::make_shared<Layer>("Current", LayerType::Bitmap);
+    std::shared_ptr<Panel> shown = addPanel("P2", {current, filledLayer("Red", 100, 100, 140, 140, 255, 0, 0, 255)});
+    project->setCurrentPanelUuid(shown->uuid(), false, true);
+    shown->canvas()->setCurrentLayer(current->uuid(), true);
+    project->settings()->setCanvasBackgroundColor(G3D::Color3(1, 1, 1));
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    int dx = 0, dy = 0;
+    viewAtZoomOne(dx, dy);
+    // Every neighbour counts, and the onion and light box are on as the view
+    // toolbar switches them; their looks stay those of the preferences.
+    prefs->onionskinPrev().filter = 0;
+    prefs->onionskinPrev().level = 1;
+    prefs->onionskinPrev().type = CanvasOnionskinTypeAllLayers;
+    prefs->onionskinPrev().mode = 0;
+    settings().setShowOnionPrev(true);
+    prefs->lightBox().type = CanvasLightBoxTypeCurrentLayer;
+    settings().setShowLightBox(true);
+    settings().setShowGrids(true);
+    prefs->grids().enableSubdivisions = true;
+    prefs->grids().enableMeasured = false;
+    prefs->grids().colorSubdivision = G3D::Color4(0, 0, 1, 1);
+    prefs->grids().fillModeSubdivisions = 0;
+
+    const LookCase cases[] = {
+        // The corner where the two bands meet is dark grey.
+        {"rulers", [](CanvasPreferences& p, CanvasGLSettings&) { p.setShowRulers(true); }, 5, 5, false, 34, 34, 34,
+         1},
+        // Black at 0.9 - 0.4 = 0.5, tinted wholly blue, over the white background.
+        {"onion opacity start, reduction and colour",
+         [](CanvasPreferences& p, CanvasGLSettings&) {
+             p.onionskinPrev().opacityStarting = 0.9f;
+             p.onionskinPrev().opacityReduction = 0.4f;
+             p.onionskinPrev().colorisation = G3D::Color4(0, 0, 1, 1);
+         },
+         40, 40, true, 128, 128, 255, 3},
+        // Red wholly desaturated to its luminance 76, shown at 0.25 over white.
+        {"light box opacity and desaturation",
+         [](CanvasPreferences& p, CanvasGLSettings&) {
+             p.lightBox().opacity = 0.25f;
+             p.lightBox().desaturate = 1.0f;
+         },
+         120, 120, true, 210, 210, 210, 3},
+        // Four columns: a blue line at canvas x 64 (three put it at 85).
+        {"grid divisions",
+         [](CanvasPreferences& p, CanvasGLSettings&) {
+             p.grids().xSubdivisions = 4;
+             p.grids().ySubdivisions = 4;
+         },
+         64, 10, true, 0, 0, 255, 60},
+    };
+    prefs->grids().xSubdivisions = 3;
+    prefs->grids().ySubdivisions = 3;
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = c.inCanvas ? c.x + dx : c.x, y = c.inCanvas ? c.y + dy : c.y;
+        // A line may fall on either side of its coordinate.
+        auto found = [&](const std::vector<uint8_t>& frame) {
+            for (int ox = -1; ox <= 1; ++ox)
+                if (near(at(frame, x + ox, y), c.r, c.g, c.b, c.tolerance))
+                    return true;
+            return false;
+        };
+        const std::vector<uint8_t> before = paintAndRead();
+        EXPECT_FALSE(found(before)) << "the look shows before the preference asks for it";
+        c.change(*prefs, settings());
+        const std::vector<uint8_t> after = paintAndRead();
+        const uint8_t* p = at(after, x, y);
+        EXPECT_TRUE(found(after)) << "got " << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]);
+    }
+}
+
+namespace {
+
+class BrushOutline : public CanvasViewLooks {
+protected:
+    bool setUpView() {
+        layer = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+        addPanel("P1", {layer});
+        project->settings()->setCanvasBackgroundColor(G3D::Color3(1, 1, 1));
+        if (!showView())
+            return false;
+        viewAtZoomOne(dx, dy);
+        auto preset = std::make_shared<BrushPreset>("Round");
+        preset->setRadius(20.0f);
+        CanvasToolsSettings& tools = *application->canvasToolsSettings();
+        tools.setPaintBrush(preset);
+        tools.setEraseBrush(preset);
+        tools.setPaintBrushMode(CanvasToolBrushFreeform);
+        tools.setEraseBrushMode(CanvasToolBrushFreeform);
+        // The eraser on an empty layer changes no pixel: only the outline shows.
+        tools.setCurrentTool(CanvasToolEraser);
+        return true;
+    }
+    // The darkest red value in the 5 x 5 pixels about a canvas point.
+    int darkest(const std::vector<uint8_t>& frame, int cx, int cy) const {
+        int least = 255;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x = cx - 2; x <= cx + 2; ++x)
+                least = std::min(least, int(at(frame, x + dx, y + dy)[0]));
+        return least;
+    }
+    QPoint view(int x, int y) const { return QPoint(x + dx, y + dy); }
+
+    std::shared_ptr<Layer> layer;
+    int dx = 0, dy = 0;
+};
+
+} // namespace
+
+TEST_F(BrushOutline, FollowsThePointerAndLeavesNoTrail) {
+    if (!setUpView())
+        GTEST_SKIP() << skipReason;
+    QTest::mouseMove(gl, view(80, 128));
+    std::vector<uint8_t> frame = paintAndRead();
+    // The ring of radius 20 at zoom 1, and nothing at its centre.
+    EXPECT_LT(darkest(frame, 100, 128), 160);
+    EXPECT_LT(darkest(frame, 80, 148), 160);
+    EXPECT_GT(darkest(frame, 80, 128), 240);
+    EXPECT_GT(darkest(frame, 200, 128), 240);
+
+    QTest::mouseMove(gl, view(180, 128));
+    frame = paintAndRead();
+    EXPECT_LT(darkest(frame, 200, 128), 160) << "the outline did not follow the pointer";
+    EXPECT_GT(darkest(frame, 100, 128), 240) << "the outline left a trail";
+
+    // Twice the zoom, twice the ring.
+    settings().setZoom(2.0f, true);
+    gl->updateGL();
+    QTest::mouseMove(gl, view(181, 128));
+    frame = paintAndRead();
+    const int cx = 181 + dx, cy = 128 + dy;
+    int least = 255;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx + 38; x <= cx + 42; ++x)
+            least = std::min(least, int(at(frame, x, y)[0]));
+    EXPECT_LT(least, 160) << "the outline does not follow the zoom";
+}
+
+TEST_F(BrushOutline, HiddenWhileDrawingOnlyWhenThePreferenceSaysSo) {
+    if (!setUpView())
+        GTEST_SKIP() << skipReason;
+    const struct {
+        CanvasBrushOverlayMode mode;
+        bool shownWhileDrawing;
+    } rows[] = {{CanvasBrushOverlayAlways, true}, {CanvasBrushOverlayHiddenWhileDrawing, false}};
+    int y = 60;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        prefs->setBrushOverlayMode(row.mode);
+        QTest::mouseMove(gl, view(100, y));
+        EXPECT_LT(darkest(paintAndRead(), 120, y), 160) << "no outline before the press";
+        QTest::mousePress(gl, Qt::LeftButton, {}, view(100, y));
+        QTest::mouseMove(gl, view(110, y));
+        const int ring = darkest(paintAndRead(), 130, y);
+        if (row.shownWhileDrawing)
+            EXPECT_LT(ring, 160);
+        else
+            EXPECT_GT(ring, 240);
+        QTest::mouseRelease(gl, Qt::LeftButton, {}, view(110, y));
+        y += 120;
+    }
+}
+
+TEST_F(BrushOutline, TipOutlineTurnsWithThePreset) {
+    if (!setUpView())
+        GTEST_SKIP() << skipReason;
+    // A wide tip: 40 x 10 grey pixels, full where set.
+    auto tip = std::make_shared<SimpleImage>(40, 10, 1);
+    std::fill(tip->data, tip->data + 400, uint8_t(255));
+    std::shared_ptr<BrushPreset> preset = application->canvasToolsSettings()->eraseBrush();
+    preset->setSampleTexture("tip", tip);
+    preset->setSampleTextureActive(true);
+    QTest::mouseMove(gl, view(128, 128));
+    std::vector<uint8_t> frame = paintAndRead();
+    // Radius 20: the tip spans 40 across and 10 down about the pointer.
+    EXPECT_LT(darkest(frame, 140, 128), 200) << "no tip across";
+    EXPECT_GT(darkest(frame, 128, 145), 240) << "the tip reaches down before it turns";
+    preset->setRotation(float(M_PI / 2.0));
+    QTest::mouseMove(gl, view(129, 128));
+    frame = paintAndRead();
+    EXPECT_LT(darkest(frame, 129, 140), 200) << "the tip did not turn with the preset";
+    EXPECT_GT(darkest(frame, 144, 128), 240) << "the turned tip still lies across";
+}
