@@ -671,13 +671,14 @@ void QCanvasGLWidget::paintCoreGL() {
     const bool changed = *settings != m_lastCanvasGLSettings ||
                          static_cast<const CanvasBaseSettings&>(*settings) != m_lastCanvasGLSettings;
 
-    // A moved or zoomed view redraws the whole canvas, and so do rulers that
-    // come or go.
+    // A moved or zoomed view redraws the whole canvas, and so do rulers or a
+    // loading label that come or go.
     const CanvasPreferences* prefs = canvasPrefs();
     const bool rulers = prefs && prefs->showRulers() && !CanvasSplitGrid::isSplit(m_layoutMode);
-    if (changed || rulers != m_rulersShown)
+    if (changed || rulers != m_rulersShown || m_loadingOn != m_loadingShown)
         refreshRenderer();
     m_rulersShown = rulers;
+    m_loadingShown = m_loadingOn;
     gl->glViewport(0, 0, m_viewWidth, m_viewHeight);
     if (CanvasSplitGrid::isSplit(m_layoutMode)) {
         paintSplitGrid(*settings, changed);

@@ -399,6 +399,7 @@ private:
     // Whether the last frame drew the rulers: the canvas under them is
     // redrawn whole when they go.
     bool m_rulersShown = false;
+    bool m_loadingShown = false;
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;

@@ -8,6 +8,7 @@
 #include "Core/BrushPreset.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "UI/Workspaces/CanvasSplitGrid.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 
@@ -262,4 +263,54 @@ TEST_F(BrushOutline, TipOutlineTurnsWithThePreset) {
     frame = paintAndRead();
     EXPECT_LT(darkest(frame, 129, 140), 200) << "the tip did not turn with the preset";
     EXPECT_GT(darkest(frame, 144, 128), 240) << "the turned tip still lies across";
+}
+
+TEST_F(CanvasViewLooks, SplitCellsShowTheirSelectionBoxTickedWhenSelected) {
+    // Mid-grey panels: the white box and the black tick both stand out.
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 2; ++i)
+        panels.push_back(addPanel("P" + std::to_string(i + 1), {filledLayer("Ink", 0, 0, 256, 256, 128, 128, 128, 255)}));
+    project->setCurrentPanelUuid(panels[0]->uuid(), false, true);
+    project->currentSelectedPanelsUuids()[panels[0]->uuid()] = true;
+    project->currentSelectedPanelsUuids()[panels[1]->uuid()] = false;
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 320);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    const std::vector<uint8_t> frame = paintAndRead();
+    const CanvasSplitGrid::Geometry g = CanvasSplitGrid::geometry(CanvasGLWidgetLayoutSplit2x2, gl->viewWidth(),
+                                                                  gl->viewHeight());
+    // The box runs 16 pixels from (cell x + 2, cell y + 5); its mark inside.
+    auto box = [&](int cell, int& darkest, int& lightest) {
+        const CanvasSplitGrid::CellRect r = g.viewRect(cell % g.columns, cell / g.columns);
+        darkest = 255;
+        lightest = 0;
+        for (int y = r.y + 7; y < r.y + 19; ++y)
+            for (int x = r.x + 4; x < r.x + 16; ++x) {
+                darkest = std::min(darkest, int(at(frame, x, y)[0]));
+                lightest = std::max(lightest, int(at(frame, x, y)[0]));
+            }
+    };
+    int darkest = 0, lightest = 0;
+    box(0, darkest, lightest);
+    EXPECT_GT(lightest, 200) << "no white box on the selected cell";
+    EXPECT_LT(darkest, 60) << "no tick in the selected cell's box";
+    box(1, darkest, lightest);
+    EXPECT_GT(lightest, 200) << "no white box on the unselected cell";
+    EXPECT_GT(darkest, 150) << "a tick in the unselected cell's box";
+}
+
+TEST_F(CanvasViewLooks, ALoadingViewShowsItsLabel) {
+    addPanel("P1", {filledLayer("Ink", 0, 0, 256, 256, 255, 255, 255, 255)});
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    int dx = 0, dy = 0;
+    viewAtZoomOne(dx, dy);
+    // The label's plate over the bottom-left corner of the view, 105 x 30.
+    auto plate = [&](const std::vector<uint8_t>& frame) {
+        return at(frame, 20, gl->viewHeight() - 2);
+    };
+    const std::vector<uint8_t> idle = paintAndRead();
+    EXPECT_TRUE(near(plate(idle), 204, 153, 102, 2)) << "the exterior, before";
+    gl->setLoading(true);
+    const std::vector<uint8_t> loading = paintAndRead();
+    EXPECT_FALSE(near(plate(loading), 204, 153, 102, 2)) << "no loading label";
+    gl->setLoading(false);
 }
