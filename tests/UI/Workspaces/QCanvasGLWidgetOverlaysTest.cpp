@@ -314,3 +314,23 @@ TEST_F(CanvasViewLooks, ALoadingViewShowsItsLabel) {
     EXPECT_FALSE(near(plate(loading), 204, 153, 102, 2)) << "no loading label";
     gl->setLoading(false);
 }
+
+TEST_F(CanvasViewLooks, AViewWaitingToPaintClearsAndShowsItsWaitingPicture) {
+    addPanel("P1", {filledLayer("Ink", 0, 0, 256, 256, 255, 255, 255, 255)});
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    // A frame of white canvas first: nothing of it may stay.
+    paintAndRead();
+    gl->setPaintEmpty(true);
+    const std::vector<uint8_t> waiting = paintAndRead();
+    gl->setPaintEmpty(false);
+    const int w = gl->viewWidth(), h = gl->viewHeight();
+    // Away from the picture the view is cleared to dark grey (0.196).
+    EXPECT_TRUE(near(at(waiting, 5, 5), 50, 50, 50, 1));
+    EXPECT_TRUE(near(at(waiting, w / 2, h - 5), 50, 50, 50, 1));
+    // The centred plate holds its light lettering: not all of it is the clear.
+    int lightest = 0;
+    for (int y = h / 2 - 15; y < h / 2 + 15; ++y)
+        for (int x = w / 2 - 100; x < w / 2 + 100; ++x)
+            lightest = std::max(lightest, int(at(waiting, x, y)[0]));
+    EXPECT_GT(lightest, 150) << "no waiting picture";
+}
