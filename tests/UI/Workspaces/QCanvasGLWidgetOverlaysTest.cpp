@@ -12,6 +12,8 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -333,4 +335,36 @@ TEST_F(CanvasViewLooks, AViewWaitingToPaintClearsAndShowsItsWaitingPicture) {
         for (int x = w / 2 - 100; x < w / 2 + 100; ++x)
             lightest = std::max(lightest, int(at(waiting, x, y)[0]));
     EXPECT_GT(lightest, 150) << "no waiting picture";
+}
+
+TEST_F(BrushOutline, TipFollowsThePenTiltWhenThePresetTurnsWithIt) {
+    if (!setUpView())
+        GTEST_SKIP() << skipReason;
+    auto tip = std::make_shared<SimpleImage>(40, 10, 1);
+    std::fill(tip->data, tip->data + 400, uint8_t(255));
+    std::shared_ptr<BrushPreset> preset = application->canvasToolsSettings()->eraseBrush();
+    preset->setSampleTexture("tip", tip);
+    preset->setSampleTextureActive(true);
+    preset->setRotationDynamics(BrushDynamicsTilt);
+    QPointingDevice pen(QStringLiteral("pen"), 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure |
+                            QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt,
+                        1, 3);
+    // A hovering pen (no pressure) at the canvas point, tilted by degrees.
+    auto hover = [&](int x, int y, float xTilt, float yTilt) {
+        const QPointF at(view(x, y));
+        QTabletEvent e(QEvent::TabletMove, &pen, at, gl->mapToGlobal(at), 0.0, xTilt, yTilt, 0, 0, 0, Qt::NoModifier,
+                       Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(gl, &e);
+    };
+    // Tilted towards the top of the tablet: the tip lies across.
+    hover(128, 128, 0.0f, -60.0f);
+    std::vector<uint8_t> frame = paintAndRead();
+    EXPECT_LT(darkest(frame, 140, 128), 200) << "no tip across";
+    EXPECT_GT(darkest(frame, 128, 142), 240) << "the tip stands up without a sideways tilt";
+    // Tilted sideways: the tip stands up.
+    hover(129, 128, 60.0f, 0.0f);
+    frame = paintAndRead();
+    EXPECT_LT(darkest(frame, 129, 140), 200) << "the tip did not turn with the tilt";
+    EXPECT_GT(darkest(frame, 144, 128), 240) << "the tilted tip still lies across";
 }
