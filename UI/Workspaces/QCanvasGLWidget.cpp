@@ -860,8 +860,14 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
     }
     if (targeted)
         paintTextCursor(settings, canvas);
-    if (brushTargeted)
-        paintBrushOutline(settings);
+    // Split cells are drawn whole every frame: their outline needs no refresh area.
+    if (brushTargeted) {
+        paintBrushOutline(settings, input()->curentMousePos());
+    } else if (targeted && splitCell) {
+        G3D::Vector2 inCell;
+        if (splitCellPointer(inCell))
+            paintBrushOutline(settings, inCell);
+    }
     if (m_dropHighlight && targeted) {
         const QColor c = g_customApplication ? g_customApplication->highlightColor() : QColor(48, 140, 198);
         G3D::Rect2D r;

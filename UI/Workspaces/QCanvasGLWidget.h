@@ -340,7 +340,13 @@ private:
     std::shared_ptr<BrushPreset> brushOutlinePreset() const;
     bool brushOutlineVisible() const;
     G3D::Rect2D brushOutlineRefreshArea(const CanvasGLSettings& settings) const;
-    void paintBrushOutline(const CanvasGLSettings& settings);
+    // At a point of the view the settings draw into (a split cell's own
+    // coordinates in a cell).
+    void paintBrushOutline(const CanvasGLSettings& settings, const G3D::Vector2& position);
+    // Where the pointer lies in a split cell's own coordinates: at the same
+    // place of every cell, as a stroke lands in every target panel; false
+    // when it is over no cell.
+    bool splitCellPointer(G3D::Vector2& position) const;
 
     std::vector<G3D::Vector2> m_lassoPoints;
     bool m_maskTranslationActive = false;

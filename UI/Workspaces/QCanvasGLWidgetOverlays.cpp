@@ -140,7 +140,17 @@ G3D::Rect2D QCanvasGLWidget::brushOutlineRefreshArea(const CanvasGLSettings& set
     return area.expand(1.0f);
 }
 
-void QCanvasGLWidget::paintBrushOutline(const CanvasGLSettings& settings) {
+bool QCanvasGLWidget::splitCellPointer(G3D::Vector2& position) const {
+    const CanvasSplitGrid::Geometry g = CanvasSplitGrid::geometry(m_layoutMode, m_viewWidth, m_viewHeight);
+    const G3D::Vector2 p = input()->curentMousePos();
+    int column = 0, row = 0;
+    if (!g.cellAt(int(p.x), int(p.y), column, row))
+        return false;
+    position = p - G3D::Vector2(float(column * g.cellWidth), float(row * g.cellHeight));
+    return true;
+}
+
+void QCanvasGLWidget::paintBrushOutline(const CanvasGLSettings& settings, const G3D::Vector2& position) {
     m_lastBrushOutlineRect = G3D::Rect2D();
     const std::shared_ptr<BrushPreset> preset = brushOutlinePreset();
     if (!brushOutlineVisible() || !preset)
@@ -148,7 +158,6 @@ void QCanvasGLWidget::paintBrushOutline(const CanvasGLSettings& settings) {
     G3D::Core::RenderDevice* device = renderDevice();
     QOpenGLFunctions_3_3_Core* gl = device->gl();
     const ViewportInputBase& in = *input();
-    const G3D::Vector2 position = in.curentMousePos();
     const BrushOutline o = brushOutline(*preset, settings.zoom(), settings.rotation(), position, in.tabletTilt());
     const std::shared_ptr<SimpleImage> tip = o.textured ? preset->sampleTextureAdjusted() : nullptr;
     if (tip && tip->channels() == 1) {

@@ -368,3 +368,40 @@ TEST_F(BrushOutline, TipFollowsThePenTiltWhenThePresetTurnsWithIt) {
     EXPECT_LT(darkest(frame, 129, 140), 200) << "the tip did not turn with the tilt";
     EXPECT_GT(darkest(frame, 144, 128), 240) << "the tilted tip still lies across";
 }
+
+TEST_F(BrushOutline, SplitCellsOfTargetPanelsShowItWhereTheStrokeWouldLand) {
+    layer = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+    std::vector<std::shared_ptr<Panel>> panels = {addPanel("P1", {layer}),
+                                                  addPanel("P2", {std::make_shared<Layer>("Ink", LayerType::Bitmap)}),
+                                                  addPanel("P3", {std::make_shared<Layer>("Ink", LayerType::Bitmap)})};
+    project->settings()->setCanvasBackgroundColor(G3D::Color3(1, 1, 1));
+    project->setCurrentPanelUuid(panels[0]->uuid(), false, true);
+    project->currentSelectedPanelsUuids()[panels[0]->uuid()] = true;
+    project->currentSelectedPanelsUuids()[panels[1]->uuid()] = true;
+    QUARVEL_REQUIRE_CANVAS_VIEW(400, 320);
+    auto preset = std::make_shared<BrushPreset>("Round");
+    preset->setRadius(40.0f);
+    CanvasToolsSettings& tools = *application->canvasToolsSettings();
+    tools.setEraseBrush(preset);
+    tools.setEraseBrushMode(CanvasToolBrushFreeform);
+    tools.setCurrentTool(CanvasToolEraser);
+    tools.setTargetPanelsMode(CanvasToolTargetSelectedPanels);
+    gl->setLayoutMode(CanvasGLWidgetLayoutSplit2x2);
+    const CanvasSplitGrid::Geometry g = CanvasSplitGrid::geometry(CanvasGLWidgetLayoutSplit2x2, gl->viewWidth(),
+                                                                  gl->viewHeight());
+    // The darkest red value about a cell's centre, inside its canvas.
+    auto darkestIn = [&](const std::vector<uint8_t>& frame, int cell) {
+        const CanvasSplitGrid::CellRect r = g.viewRect(cell % g.columns, cell / g.columns);
+        int least = 255;
+        for (int y = r.y + r.h / 2 - 40; y < r.y + r.h / 2 + 40; ++y)
+            for (int x = r.x + r.w / 2 - 40; x < r.x + r.w / 2 + 40; ++x)
+                least = std::min(least, int(at(frame, x, y)[0]));
+        return least;
+    };
+    const CanvasSplitGrid::CellRect first = g.viewRect(0, 0);
+    QTest::mouseMove(gl, QPoint(first.x + first.w / 2, first.y + first.h / 2));
+    const std::vector<uint8_t> frame = paintAndRead();
+    EXPECT_LT(darkestIn(frame, 0), 160) << "no outline under the pointer";
+    EXPECT_LT(darkestIn(frame, 1), 160) << "no outline on the other target panel";
+    EXPECT_GT(darkestIn(frame, 2), 240) << "an outline on a panel the stroke would not paint";
+}
