@@ -6,6 +6,7 @@
 #include "App/App/ProjectPanelManager.h"
 #include "App/Drawing/DrawSkiaStyle.h"
 #include "App/Drawing/DrawSkiaThumbnails.h"
+#include "App/Drawing/DrawSkiaThumbnailsMap.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -16,6 +17,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -46,7 +48,7 @@ Project* openProject()
 } // namespace
 
 QPanelThumbnailsScrollArea::QPanelThumbnailsScrollArea(QPanelThumbnailsPaletteWidget* palette)
-    : QPanelScrollAreaBase(palette), m_organiser(palette)
+    : QPanelScrollAreaBase(palette), m_organiser(palette), m_miniMap(std::make_shared<DrawSkiaThumbnailsMiniMap>())
 {
     setAcceptDrops(true);
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
@@ -84,6 +86,7 @@ void QPanelThumbnailsScrollArea::resetView()
     m_editingField = 0;
     m_editingPanelUuid.clear();
     m_groupPressed = false;
+    m_miniMapDragging = false;
     m_rubberBand = false;
     m_pressedOnPanel = false;
     m_pressedIndex = -1;
@@ -316,6 +319,11 @@ void QPanelThumbnailsScrollArea::paintEvent(QPaintEvent*)
                                                selected, ratio, m_layout.x[size_t(i)], m_layout.y[size_t(i)] - v,
                                                widgetW, widgetH, thumbW, thumbH);
         }
+        if (m_organiser->miniMapActive()) {
+            const int mw = miniMapWidth();
+            m_miniMap->drawMiniMap(&painter, project, m_layout.x, m_layout.y, m_layout.groupStart, w - 10, h, v,
+                                   w - 10 - mw, 0, mw, h, widgetW, widgetH);
+        }
     }
     QPainter screen(this);
     screen.setRenderHint(QPainter::Antialiasing);
@@ -329,4 +337,73 @@ void QPanelThumbnailsScrollArea::paintEvent(QPaintEvent*)
     }
     m_lastThumbnailWidth = thumbW;
     m_lastThumbnailHeight = thumbH;
+}
+
+// ---- Mini map ----------------------------------------------------------------------
+
+int QPanelThumbnailsScrollArea::miniMapWidth() const
+{
+    return int(m_organiser->miniMapRatio() * float(width() - 10));
+}
+
+void QPanelThumbnailsScrollArea::mapOffset(const QPoint& from, const QPoint& to)
+{
+    if (from == to)
+        return;
+    const int w = width(), h = height(), v = m_scrollBar->value(), mw = miniMapWidth();
+    const int cellH = m_organiser->widgetHeight();
+    const int a = m_miniMap->mapToViewY(m_layout.y, w - 10, h, v, 0, mw, h, cellH, from.y(), true);
+    const int b = m_miniMap->mapToViewY(m_layout.y, w - 10, h, v, 0, mw, h, cellH, to.y(), true);
+    m_scrollBar->setValue(v + b - a);
+    update();
+}
+
+void QPanelThumbnailsScrollArea::mousePressEvent(QMouseEvent* event)
+{
+    m_miniMapDragging = false;
+    const QPoint pos = event->position().toPoint();
+    const int w = width(), h = height();
+    const bool onMap = m_organiser->miniMapActive() && !m_layout.y.empty() &&
+                       pos.x() >= w - int(m_organiser->miniMapRatio() * float(w)) && pos.x() <= w - 1 &&
+                       pos.y() >= 0 && pos.y() < h;
+    if (!onMap) {
+        QPanelScrollAreaBase::mousePressEvent(event);
+        return;
+    }
+    const int v = m_scrollBar->value(), mw = miniMapWidth();
+    const int cellH = m_organiser->widgetHeight();
+    // Outside the window of the shown part: jump so that the point clicked is centred.
+    if (!m_miniMap->insideViewWindowY(m_layout.y, w - 10, h, v, 0, mw, h, cellH, pos.y())) {
+        m_scrollBar->setValue(v + m_miniMap->mapToViewY(m_layout.y, w - 10, h, v, 0, mw, h, cellH, pos.y(), true) -
+                              h / 2);
+        update();
+    }
+    m_miniMapDragging = true;
+    m_lastMiniMapPoint = pos;
+    event->accept();
+}
+
+void QPanelThumbnailsScrollArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_miniMapDragging) {
+        QPanelScrollAreaBase::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    mapOffset(m_lastMiniMapPoint, pos);
+    m_lastMiniMapPoint = pos;
+    event->accept();
+}
+
+void QPanelThumbnailsScrollArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    logStream() << "QPanelThumbnailsScrollArea::mouseReleaseEvent \n";
+    if (m_miniMapDragging) {
+        const QPoint pos = event->position().toPoint();
+        mapOffset(m_lastMiniMapPoint, pos);
+        m_lastMiniMapPoint = pos;
+        m_rubberBand = false;
+    }
+    m_miniMapDragging = false;
+    QPanelScrollAreaBase::mouseReleaseEvent(event);
 }

@@ -7,6 +7,11 @@
 
 #include "UI/Palettes/QPanelScrollAreaBase.h"
 
+#include <QPoint>
+
+#include <memory>
+
+class DrawSkiaThumbnailsMiniMap;
 class QPanelThumbnailsPaletteWidget;
 
 class QPanelThumbnailsScrollArea : public QPanelScrollAreaBase {
@@ -25,16 +30,27 @@ public:
 
     static constexpr int kScrollBarWidth = 15;
 
+    // Scrolls the grid by the distance between two mini-map points.
+    void mapOffset(const QPoint& from, const QPoint& to);
+    bool miniMapDragging() const { return m_miniMapDragging; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The mini map at the right edge takes its own presses and drags;
+    // everything else goes to the cells.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     int grouping() const override;
     void refreshPalette() override;
 
 private:
     // The scroll value after following the selection and keeping the anchor.
     int followSelection(int v, int contentHeight);
+    // The mini map's width inside the grid's drawn width w - 10.
+    int miniMapWidth() const;
 
     QPanelThumbnailsPaletteWidget* m_organiser;
     int m_lastGrouping = -1;
@@ -47,4 +63,7 @@ private:
     int m_anchorOffset = -1;
     int m_lastThumbnailWidth = -1;
     int m_lastThumbnailHeight = -1;
+    std::shared_ptr<DrawSkiaThumbnailsMiniMap> m_miniMap;
+    bool m_miniMapDragging = false;
+    QPoint m_lastMiniMapPoint = QPoint(-1, -1);
 };

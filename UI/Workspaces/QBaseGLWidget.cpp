@@ -217,7 +217,7 @@ bool QBaseGLWidget::loadTextureCompatibility(const std::string& path, unsigned& 
 
 void QBaseGLWidget::paintEmptyGLCore() {
     logStream() << "QBaseGLWidget::paintEmptyGLCore \n";
-    if (!m_loadingTexture || !context())
+    if (!context())
         return;
     const float r = pixelRatio();
     const int W = int(float(geometry().width()) * r);
@@ -226,9 +226,12 @@ void QBaseGLWidget::paintEmptyGLCore() {
     QOpenGLFunctions* f = context()->functions();
     G3D::Core::RenderDevice* device = renderDevice();
     f->glViewport(0, 0, W, H);
-    device->push2D(G3D::Rect2D::xywh(0, 0, float(W), float(H)), H);
+    // Cleared even without the picture, so nothing of an earlier frame stays.
     f->glClearColor(0.196f, 0.196f, 0.196f, 0.0f);
     f->glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_loadingTexture || !device)
+        return;
+    device->push2D(G3D::Rect2D::xywh(0, 0, float(W), float(H)), H);
     f->glEnable(GL_BLEND);
     f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const unsigned name = (r > 1.0f && m_loadingTexture2x) ? m_loadingTexture2x : m_loadingTexture;

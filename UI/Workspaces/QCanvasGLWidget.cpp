@@ -5,6 +5,7 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Drawing/DrawSkiaCanvasLayerText.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
+#include "App/Viewport/ViewportInputBase.h"
 #include "App/Viewport/CanvasGL.h"
 #include "App/Viewport/CanvasPreviewGL.h"
 #include "Base/GL/RenderDevice.h"
@@ -24,12 +25,14 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGLCanvas.h"
+#include "Viewport/DrawGLCanvasBrush.h"
 #include "Viewport/DrawGLCanvasGrids.h"
 #include "Viewport/DrawGLCanvasGuides.h"
 #include "Viewport/DrawGLCanvasInfoOverlays.h"
 #include "Viewport/DrawGLCanvasMask.h"
 #include "Viewport/DrawGLCanvasOverlays.h"
 #include "Viewport/DrawGLCanvasPreview.h"
+#include "Viewport/DrawGLCanvasRulers.h"
 #include "Viewport/DrawGLCanvasToolsOverlay.h"
 #include "Viewport/DrawGLFastLine.h"
 #include "Viewport/DrawGLFastRect2D.h"
@@ -81,6 +84,8 @@ QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::C
     m_textOverlays = std::make_unique<DrawGLCanvasOverlays>();
     m_gridsDrawer = std::make_unique<DrawGLCanvasGrids>();
     m_toolsOverlay = std::make_unique<DrawGLCanvasToolsOverlay>();
+    m_brushDrawer = std::make_unique<DrawGLCanvasBrush>();
+    m_rulersDrawer = std::make_unique<DrawGLCanvasRulers>();
     setObjectName(QStringLiteral("QCanvasGLWidget"));
 }
 
@@ -545,6 +550,8 @@ void QCanvasGLWidget::deleteGL() {
         m_textOverlays->deleteGL();
         m_gridsDrawer->deleteGL();
         m_toolsOverlay->deleteGL();
+        m_brushDrawer->deleteGL();
+        m_rulersDrawer->deleteGL();
         for (auto& cell : m_splitCellMasks)
             cell.second->deleteGL();
         for (auto& b : m_splitFramebuffers)
@@ -644,6 +651,16 @@ void QCanvasGLWidget::paintCoreGL() {
     settings->setShowPanelAction(ps.showPanelAction());
     settings->setShowPanelCamera(ps.showPanelCamera());
     settings->setShowPanelTagColor(ps.showPanelTagColor());
+    // The tiles hold the onion and light-box looks: a new look composites them again.
+    if (applyCanvasPreferences(*settings)) {
+        if (WorkspaceGL* h = hub()) {
+            if (h->generateGLCanvasTileTextures())
+                h->generateGLCanvasTileTextures()->setNeedsRebuild();
+            for (auto& split : h->generateSplitGLCanvasTileTextures())
+                if (split.second)
+                    split.second->setNeedsRebuild();
+        }
+    }
     const bool loaded = panel->canvasLoaded();
     const int cw = loaded ? panel->canvas()->width() : panel->canvasWidth();
     const int ch = loaded ? panel->canvas()->height() : panel->canvasHeight();
@@ -654,9 +671,14 @@ void QCanvasGLWidget::paintCoreGL() {
     const bool changed = *settings != m_lastCanvasGLSettings ||
                          static_cast<const CanvasBaseSettings&>(*settings) != m_lastCanvasGLSettings;
 
-    // A moved or zoomed view redraws the whole canvas.
-    if (changed)
+    // A moved or zoomed view redraws the whole canvas, and so do rulers or a
+    // loading label that come or go.
+    const CanvasPreferences* prefs = canvasPrefs();
+    const bool rulers = prefs && prefs->showRulers() && !CanvasSplitGrid::isSplit(m_layoutMode);
+    if (changed || rulers != m_rulersShown || m_loadingOn != m_loadingShown)
         refreshRenderer();
+    m_rulersShown = rulers;
+    m_loadingShown = m_loadingOn;
     gl->glViewport(0, 0, m_viewWidth, m_viewHeight);
     if (CanvasSplitGrid::isSplit(m_layoutMode)) {
         paintSplitGrid(*settings, changed);
@@ -670,6 +692,15 @@ void QCanvasGLWidget::paintCoreGL() {
         logStream() << "   No canvas, show preview\n";
         clearToExterior();
         paintPanelPreview(*settings, panel);
+    }
+    if (m_loadingOn) {
+        G3D::Core::RenderDevice* device = renderDevice();
+        device->push2D(G3D::Rect2D::xywh(0, 0, float(settings->width()), float(settings->height())),
+                       settings->height());
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        paintLoadingOverlay(0, settings->height(), 1.0f);
+        device->pop2D();
     }
     m_lastCanvasGLSettings = *settings;
 }
@@ -751,6 +782,12 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
 
     layOutTextLayers(panel, canvas);
 
+    // Overlays that moved since the last frame leave nothing behind.
+    const bool brushTargeted = targeted && !splitCell;
+    G3D::Rect2D refreshArea;
+    if (brushTargeted)
+        refreshArea = brushOutlineRefreshArea(settings);
+
     std::shared_ptr<DrawGLCanvas> renderer;
     std::shared_ptr<GenerateGLCanvasTileTextures> generator;
     if (h) {
@@ -773,7 +810,7 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
         m_lastPaintRect =
             CanvasGL::paintGL(device, renderer, generator, m_guidesDrawer.get(), m_textOverlays.get(),
                               m_gridsDrawer.get(), h->layerDrawer(), rectDrawer().get(), settings, true, target,
-                              G3D::Rect2D(), doubleBuffered ? m_lastPaintRect : G3D::Rect2D(),
+                              refreshArea, doubleBuffered ? m_lastPaintRect : G3D::Rect2D(),
                               app ? app->canvasToolsSettings() : nullptr, app ? app->preferences() : nullptr, p, panel);
     }
 
@@ -799,7 +836,11 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
                 m_toolsOverlay->drawGradientTool(device, in.pressMousePos(), in.curentMousePos(), shift, highDensity);
         }
     }
-    if (!settings.showQuickMask()) {
+    // Without a held selection there is no edge to outline: the full-view
+    // ants pass is left out.
+    const bool selectionHeld =
+        canvas->selectionMode() == CanvasSelectionMode::QuickMask && canvas->getQuickMaskLayer() != nullptr;
+    if (!settings.showQuickMask() && selectionHeld) {
         if (splitCell) {
             for (auto& cell : m_splitCellMasks)
                 if (cell.first == panel->uuid())
@@ -819,6 +860,14 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
     }
     if (targeted)
         paintTextCursor(settings, canvas);
+    // Split cells are drawn whole every frame: their outline needs no refresh area.
+    if (brushTargeted) {
+        paintBrushOutline(settings, input()->curentMousePos());
+    } else if (targeted && splitCell) {
+        G3D::Vector2 inCell;
+        if (splitCellPointer(inCell))
+            paintBrushOutline(settings, inCell);
+    }
     if (m_dropHighlight && targeted) {
         const QColor c = g_customApplication ? g_customApplication->highlightColor() : QColor(48, 140, 198);
         G3D::Rect2D r;
@@ -832,6 +881,11 @@ void QCanvasGLWidget::paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Pa
         // The highlight moves with the pointer: the canvas under it is redrawn next frame.
         if (renderer)
             renderer->setNeedsRefresh();
+    }
+    if (!splitCell && m_rulersShown) {
+        const ViewportInputBase& in = *input();
+        m_rulersDrawer->draw(device, settings, QBaseGLWidget::pixelRatio(), canvas->width(), canvas->height(),
+                             in.curentMousePos().x, in.curentMousePos().y);
     }
     device->pop2D();
     settings.setViewOffsetX(offsetX);
@@ -912,6 +966,8 @@ void QCanvasGLWidget::paintSplitGrid(CanvasGLSettings& settings, bool settingsCh
             m_infoOverlays->drawOverlays(device, cellSettings, panel, G3D::Color4(e.r, e.g, e.b, 1.0f),
                                          G3D::Color4(0, 0, 0, 1), int(13 * ratio),
                                          G3D::Vector2int32(int(15 * ratio), int(2 * ratio)));
+            if (!panel->canvasLoaded())
+                paintLoadingOverlay(0, g.cellHeight, 1.0f);
             device->pop2D();
         }
         buffer.unbind();
@@ -957,6 +1013,7 @@ void QCanvasGLWidget::paintSplitGrid(CanvasGLSettings& settings, bool settingsCh
         rectDrawer()->drawPoly(device, inset(1), 0.0f, G3D::Color4(0, 0, 0, isActive ? 0.6f : 0.3f),
                                isActive ? 3.0f : 1.0f, true);
         rectDrawer()->drawPoly(device, inset(2), 0.0f, G3D::Color4(1, 1, 1, 0.3f), isActive ? 3.0f : 1.0f, true);
+        paintCheckboxOverlay(cr.x + 1, cr.y + 4, 1.0f, panel && isSelected(panel->uuid()));
     }
     device->pop2D();
     settings.setViewOffsetX(0);

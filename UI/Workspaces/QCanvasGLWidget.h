@@ -35,12 +35,14 @@ class DrawSkiaCanvasLayerText;
 class CanvasBrushInterpolation;
 class CanvasGLLayersSettings;
 class DrawGLCanvas;
+class DrawGLCanvasBrush;
 class DrawGLCanvasGrids;
 class DrawGLCanvasGuides;
 class DrawGLCanvasInfoOverlays;
 class DrawGLCanvasMask;
 class DrawGLCanvasOverlays;
 class DrawGLCanvasPreview;
+class DrawGLCanvasRulers;
 class DrawGLCanvasToolsOverlay;
 class DrawGLFastLine;
 class GenerateGLCanvasTileTextures;
@@ -118,6 +120,27 @@ public:
     void glDraw() override { paintGL(); }
     void paintCoreGL();
     void paintCanvas(CanvasGLSettings& settings, std::shared_ptr<Panel>& panel, bool targeted, bool splitCell);
+    // The "loading" label with its lower-left corner at (x, y), scaled by
+    // scale; nothing without its picture.
+    void paintLoadingOverlay(int x, int y, float scale);
+    // A split cell's selection box at (x, y), with its tick when ticked.
+    void paintCheckboxOverlay(int x, int y, float scale, bool ticked);
+
+    // The brush outline of the Paint and Eraser tools at a view point: the
+    // tip's box (unrotated, about the point) and the rectangle the rotated
+    // outline covers, in view pixels.
+    struct BrushOutline {
+        float radius = 0.0f;
+        float angle = 0.0f;
+        bool textured = false;
+        G3D::Rect2D box;
+        G3D::Rect2D bounds;
+    };
+    static BrushOutline brushOutline(const BrushPreset& preset, float zoom, float viewRotation,
+                                     const G3D::Vector2& position, const G3D::Vector2& tilt);
+    // The rectangle the newest frame drew the brush outline into; empty when
+    // it drew none.
+    const G3D::Rect2D& lastBrushOutlineRect() const { return m_lastBrushOutlineRect; }
 
     // Pointer handlers of the viewport (the base fills the input record).
     using QBaseGLWidget::mouseDoubleClickEvent;
@@ -309,6 +332,21 @@ private:
     // the current one with the tool's selection, and places its caret.
     void layOutTextLayers(const std::shared_ptr<Panel>& panel, Canvas* canvas);
     void paintTextCursor(CanvasGLSettings& settings, const Canvas* canvas);
+    // The onion-skin, light-box and grid looks the canvas preferences hold,
+    // into the view's drawing settings; true when a look the tile
+    // compositor bakes into its tiles changed.
+    bool applyCanvasPreferences(CanvasGLSettings& settings) const;
+    // The preset whose outline follows the pointer, null when the tool shows none.
+    std::shared_ptr<BrushPreset> brushOutlinePreset() const;
+    bool brushOutlineVisible() const;
+    G3D::Rect2D brushOutlineRefreshArea(const CanvasGLSettings& settings) const;
+    // At a point of the view the settings draw into (a split cell's own
+    // coordinates in a cell).
+    void paintBrushOutline(const CanvasGLSettings& settings, const G3D::Vector2& position);
+    // Where the pointer lies in a split cell's own coordinates: at the same
+    // place of every cell, as a stroke lands in every target panel; false
+    // when it is over no cell.
+    bool splitCellPointer(G3D::Vector2& position) const;
 
     std::vector<G3D::Vector2> m_lassoPoints;
     bool m_maskTranslationActive = false;
@@ -361,6 +399,13 @@ private:
     std::unique_ptr<DrawGLCanvasOverlays> m_textOverlays;
     std::unique_ptr<DrawGLCanvasGrids> m_gridsDrawer;
     std::unique_ptr<DrawGLCanvasToolsOverlay> m_toolsOverlay;
+    std::unique_ptr<DrawGLCanvasBrush> m_brushDrawer;
+    std::unique_ptr<DrawGLCanvasRulers> m_rulersDrawer;
+    G3D::Rect2D m_lastBrushOutlineRect;
+    // Whether the last frame drew the rulers: the canvas under them is
+    // redrawn whole when they go.
+    bool m_rulersShown = false;
+    bool m_loadingShown = false;
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;

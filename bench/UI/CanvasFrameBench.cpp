@@ -155,6 +155,32 @@ void BM_CanvasFrameNothingPending(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasFrameNothingPending)->Unit(benchmark::kMillisecond);
 
+// The same idle frame while a selection is held: the marching-ants pass over
+// the whole view is drawn on top (the idle frame above has none).
+void BM_CanvasFrameNothingPendingWithSelection(benchmark::State& state) {
+    Scene* s = nullptr;
+    if (!ready(state, s))
+        return;
+    Canvas* canvas = s->panel->canvas();
+    std::shared_ptr<Layer> before = canvas->getQuickMaskLayer();
+    const CanvasSelectionMode modeBefore = canvas->selectionMode();
+    auto mask = std::make_shared<Layer>(Canvas::kQuickMaskLabel, LayerType::Bitmap);
+    for (int y = 300; y < 700; ++y)
+        for (int x = 500; x < 1400; ++x)
+            mask->getPixel(x, y, true, true)[3] = 255;
+    mask->generateBoundingBox();
+    canvas->setQuickMaskLayer(mask);
+    canvas->setSelectionMode(CanvasSelectionMode::QuickMask);
+    s->gl->setCanvasMaskNeedsRebuild(std::string());
+    frame(*s);
+    for (auto _ : state)
+        frame(*s);
+    canvas->setSelectionMode(modeBefore);
+    canvas->setQuickMaskLayer(before);
+    frame(*s);
+}
+BENCHMARK(BM_CanvasFrameNothingPendingWithSelection)->Unit(benchmark::kMillisecond);
+
 void BM_CanvasFrameAfterFullRefresh(benchmark::State& state) {
     Scene* s = nullptr;
     if (!ready(state, s))

@@ -206,8 +206,8 @@ public:
 
     // Shows the Panel Organiser (Ctrl+Alt+P, pressed once) and waits until
     // it shows count cells; gives the middle of each, left to right. The
-    // cells stand out from the cell view's background, left of its scroll
-    // bar, on a row through their thumbnails.
+    // cells stand out from the cell view's background, left of its mini map
+    // and scroll bar, on a row through their thumbnails.
     bool openOrganiser(const QString& window, int count, QList<QPoint>& middles) {
         const QString shown = "SHOW PALETTE! Canvas : Panel Organiser";
         const qsizetype before = m_quarvel.standardError().count(shown);
@@ -218,9 +218,11 @@ public:
         if (view.isEmpty())
             return false;
         const int y = view.top() + 40;
+        // Left of the mini map, which takes 5% of the width before the scroll bar.
+        const int right = view.left() + view.width() - 10 - int(0.05f * float(view.width() - 10)) - 4;
         return m_quarvel.pollUntil(
             [&] {
-                m_cells = cellsOnRow(y, view.left() + 2, view.right() - 20);
+                m_cells = cellsOnRow(y, view.left() + 2, right);
                 middles.clear();
                 for (const auto& [first, last] : m_cells)
                     middles << QPoint((first + last) / 2, y);
