@@ -18,6 +18,7 @@
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/TimeLinePlaybackCubeb.h"
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
@@ -66,6 +67,12 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     // The clock runs on its own thread; the views follow on this one.
     m_timeLinePlayback->setFrameListener([this](int frame) {
         postToThreadOf(this, [this, frame]() { playbackFrameMoved(frame); });
+    });
+    m_timeLinePlayback->setSilentNoticeListener([this](const std::string& text) {
+        postToThreadOf(this, [this, text]() {
+            if (m_toolbarWidget)
+                m_toolbarWidget->showNotice(QString::fromStdString(text));
+        });
     });
     setAcceptDrops(true);
     updateWindowTitle();
@@ -136,9 +143,14 @@ QString QWorkspaceWidget::windowTitleText() const {
     if (project->changedSinceSave())
         title += QStringLiteral("*");
     title += QStringLiteral("\"");
-    if (m_panel) {
-        title += QStringLiteral(" |  \"") + QString::fromStdString(m_panel->name());
-        if (m_panel->changedSinceSave())
+    // While playing, the panel that plays.
+    std::shared_ptr<const Panel> panel = m_panel;
+    if (m_playbackShownIndex >= 0)
+        if (std::shared_ptr<const Panel> shown = project->panel(size_t(m_playbackShownIndex)))
+            panel = shown;
+    if (panel) {
+        title += QStringLiteral(" |  \"") + QString::fromStdString(panel->name());
+        if (panel->changedSinceSave())
             title += QStringLiteral("*");
         title += QStringLiteral("\"");
     }
