@@ -88,7 +88,27 @@ void fillGradient(QPainter* painter, const QRectF& rect, uint32_t top, uint32_t 
     painter->fillRect(rect, gradient);
 }
 
+bool integral(double v) {
+    return v == std::floor(v);
+}
+
+// Whether the painter draws in whole device pixels, one per logical pixel.
+bool unscaled(const QPainter* painter) {
+    const QTransform& m = painter->transform();
+    return m.type() <= QTransform::TxTranslate && integral(m.dx()) && integral(m.dy());
+}
+
 void line(QPainter* painter, QPointF a, QPointF b, const QColor& color, float width = 1.0f) {
+    if (width == 1.0f && unscaled(painter) && integral(a.x()) && integral(a.y()) && integral(b.x()) &&
+        integral(b.y()) && (a.x() == b.x() || a.y() == b.y())) {
+        // A level or upright line as the strip of pixels an aliased drawLine
+        // covers, both ends included: the raster engine hands a stroked
+        // line to its thread pool, and waking it for every line of a paint
+        // costs more than the painting.
+        const double left = std::min(a.x(), b.x()), top = std::min(a.y(), b.y());
+        painter->fillRect(QRectF(left, top, std::abs(a.x() - b.x()) + 1, std::abs(a.y() - b.y()) + 1), color);
+        return;
+    }
     QPen pen(color);
     pen.setWidthF(width);
     painter->setPen(pen);
@@ -96,6 +116,19 @@ void line(QPainter* painter, QPointF a, QPointF b, const QColor& color, float wi
 }
 
 void strokeRect(QPainter* painter, const QRectF& rect, const QColor& color, float width = 1.0f) {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    if (width == 1.0f && unscaled(painter) && w >= 2 && h >= 1 && integral(x) && integral(y) && integral(w) &&
+        integral(h)) {
+        // The outline as four one-pixel strips, the same pixels an aliased
+        // drawRect gives unscaled, for the same reason as line's.
+        painter->fillRect(QRectF(x, y, w + 1, 1), color);
+        painter->fillRect(QRectF(x, y + h, w + 1, 1), color);
+        if (h > 1) {
+            painter->fillRect(QRectF(x, y + 1, 1, h - 1), color);
+            painter->fillRect(QRectF(x + w, y + 1, 1, h - 1), color);
+        }
+        return;
+    }
     QPen pen(color);
     pen.setWidthF(width);
     painter->setPen(pen);
