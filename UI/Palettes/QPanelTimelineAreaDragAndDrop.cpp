@@ -30,6 +30,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QDragEnterEvent>
 #include <QMessageBox>
@@ -622,11 +623,27 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     std::set<std::string> droppedUuids;
     if (audio) {
         std::shared_ptr<AssetEntry> entry = assetEntry(audioKey);
-        const long long duration = entry ? audioAssetDuration(audioKey) : -1;
-        if (entry)
-            drop.action = Qt::MoveAction;
-        if (duration <= 0)
+        if (!entry || entry->type != AssetEntryTypeAudio)
             return false;
+        long long duration = audioAssetDuration(audioKey);
+        const std::string path = assetPath(*entry);
+        if (duration == 0 && !path.empty())
+            duration = m_audioDurations[path] = readAudioDuration(path);
+        if (duration <= 0) {
+            // Refused as a whole, with its reason: a clip of media that
+            // cannot be heard would only look like sound on the track.
+            drop.action = Qt::IgnoreAction;
+            const std::string name = QFileInfo(QString::fromStdString(path.empty() ? entry->relativePath : path))
+                                         .fileName()
+                                         .toStdString();
+            const std::string why = !path.empty() && G3D::FileSystem::exists(path)
+                                        ? "it holds no sound this program can decode."
+                                        : "the file cannot be found.";
+            workspace->showMsgBox(WorkspaceMsgBoxWarning, "Warning",
+                                  "The audio file \"" + name + "\" was not placed on the track: " + why);
+            return true;
+        }
+        drop.action = Qt::MoveAction;
         std::string clip;
         Guid::create(clip, false);
         commands.push_back(new ImportClipTrackCommand(entry->libraryId, entry->relativePath, target->uuid(), clip));
@@ -696,6 +713,28 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     workspace->execAndAddUndoPoint(
         new CompoundCommand(commands, audio ? "Import Timeline Clip" : "Move Timeline Clips", false), "");
     return true;
+}
+
+long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& path)
+{
+    if (!G3D::FileSystem::exists(path) || !g_customApplication)
+        return -1;
+    // Only the media's header, as the drag does on the pool; the drop came
+    // before that answer.
+    auto data = std::make_shared<ClipData>(path);
+    {
+        std::lock_guard<std::mutex> guard(*g_customApplication->libAVMutex());
+        data->loadClip();
+    }
+    if (data->isFailed() || data->duration() <= 0)
+        return -1;
+    Project* project = openProject();
+    if (project && !project->clipData(path)) {
+        std::shared_ptr<ClipData> opened = data;
+        project->addClipData(opened);
+        g_customApplication->asyncBufferClipData(opened);
+    }
+    return data->duration();
 }
 
 long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)
