@@ -5,17 +5,13 @@
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QSpacerItem>
-#include <QTimer>
 
 namespace {
 
 const char* const kShowLabelsKey = "showLabels";
-// Long enough to be read after a glance away, short enough not to linger.
-constexpr int kNoticeMilliseconds = 20000;
 
 QString groupName(const std::string& ui) { return QString::fromStdString("UI/" + ui + "/Toolbar/"); }
 
@@ -35,16 +31,6 @@ QWorkspaceToolbarWidget::QWorkspaceToolbarWidget(QWidget* parent) : QWidget(pare
     auto* titleSpace = new QWidget(this);
     titleSpace->setFixedSize(170, 0);
     m_layout->addWidget(titleSpace);
-    // Takes only the room the toolbars leave and is cut, never pushing them.
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("workspaceNotice"));
-    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_notice->setStyleSheet(QStringLiteral("color: #d2b464; padding-left: 8px;"));
-    m_notice->hide();
-    m_layout->addWidget(m_notice, 1);
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QWidget::hide);
     for (int i = 0; i < 4; ++i)
         m_layout->addItem(new QSpacerItem(2, 2, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
@@ -113,20 +99,6 @@ void QWorkspaceToolbarWidget::updateUI()
     for (QToolbarBaseWidget* t : toolbars)
         if (t && t->isVisible())
             t->updateUI();
-}
-
-void QWorkspaceToolbarWidget::showNotice(const QString& text)
-{
-    m_notice->setText(text);
-    m_notice->setToolTip(text);
-    m_notice->setAccessibleName(text);
-    m_notice->show();
-    m_noticeTimer->start(kNoticeMilliseconds);
-}
-
-QString QWorkspaceToolbarWidget::notice() const
-{
-    return m_notice->isVisible() ? m_notice->text() : QString();
 }
 
 QString QWorkspaceToolbarWidget::titleImageName(double r, double* imageRatio)

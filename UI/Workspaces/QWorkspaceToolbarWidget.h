@@ -14,8 +14,6 @@
 #include <string>
 
 class QHBoxLayout;
-class QLabel;
-class QTimer;
 class QWindowsToolbarWidget;
 
 enum QWorkspaceToolbarWidgetShowLabels : int {
@@ -52,11 +50,6 @@ public:
     // each visible one.
     void updateUI();
 
-    // A short line for the user beside the title (the first silent
-    // playback says so here); it goes away by itself after a while.
-    void showNotice(const QString& text);
-    QString notice() const;
-
     void loadUISettings(const std::string& ui);
     void saveUISettings(const std::string& ui);
     void resetUISettings(const std::string& ui);
@@ -80,6 +73,4 @@ private:
     QToolbarBaseWidget* m_canvasToolbar = nullptr;
     QToolbarBaseWidget* m_stageToolbar = nullptr;
     QWindowsToolbarWidget* m_windowsToolbar = nullptr;
-    QLabel* m_notice = nullptr;
-    QTimer* m_noticeTimer = nullptr;
 };

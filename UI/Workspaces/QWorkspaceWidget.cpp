@@ -18,7 +18,6 @@
 #include "UI/QToolTipWindow.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/TimeLinePlaybackCubeb.h"
-#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
@@ -30,9 +29,12 @@
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -59,6 +61,27 @@ bool runGuarded(const std::function<void()>& work, ProgressIndicator* progress =
     return false;
 }
 
+// Long enough to be read after a glance away, short enough not to linger.
+constexpr int kStatusNoticeMilliseconds = 20000;
+
+// A line for the user at the foot of the window, gone again by itself: the
+// status bar shows only while it has something to say.
+void showStatusNotice(QMainWindow* window, const QString& text) {
+    if (!window)
+        return;
+    QStatusBar* bar = window->statusBar();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("statusNotice"));
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("statusNotice"));
+        bar->addWidget(label, 1);
+    }
+    label->setText(text);
+    label->setAccessibleName(text);
+    bar->show();
+    QTimer::singleShot(kStatusNoticeMilliseconds, bar, [bar]() { bar->hide(); });
+}
+
 } // namespace
 
 QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
@@ -69,10 +92,7 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
         postToThreadOf(this, [this, frame]() { playbackFrameMoved(frame); });
     });
     m_timeLinePlayback->setSilentNoticeListener([this](const std::string& text) {
-        postToThreadOf(this, [this, text]() {
-            if (m_toolbarWidget)
-                m_toolbarWidget->showNotice(QString::fromStdString(text));
-        });
+        postToThreadOf(this, [this, text]() { showStatusNotice(m_window, QString::fromStdString(text)); });
     });
     setAcceptDrops(true);
     updateWindowTitle();

@@ -7,6 +7,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -118,9 +119,10 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
         << log().toStdString();
     EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1) << log().toStdString();
     EXPECT_TRUE(log().contains("  Done.\n"));
-    // The user is told too, in a line of the workspace's top strip.
+    // The user is told too, in a line at the foot of the window.
     const AccessibleWidget notice = waitFor("Playing without sound: no audio output device was found.");
     EXPECT_FALSE(notice.extents.isEmpty()) << describe();
+    StageProgram::screenshot("playback-silent-notice");
 
     // The menu offers to play again, and the second run, from the start,
     // paints every panel in turn as the first one did.
@@ -254,6 +256,7 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
         << log().toStdString();
     EXPECT_TRUE(modeShown("PLAY")) << describe();
 
+    StageProgram::screenshot("playback-paused-in-editing-timeline");
     // Back in Canvas Drawing: the view it had before it played.
     chooseLayout("Editing Timeline", "Canvas Drawing");
     EXPECT_TRUE(modeShown("DFALT")) << describe();
