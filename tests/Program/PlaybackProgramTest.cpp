@@ -236,9 +236,14 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
     // Played in Canvas Drawing and the layout switched to Editing Timeline
     // while it plays: the switch ends the playback, the clock with it, and
     // Editing Timeline shows its own view.
+    // The last panel is current; playing from the first frame, the title
+    // names the panel that plays.
+    ASSERT_TRUE(quarvel.windowName(window).endsWith("\"P3\"")) << quarvel.windowName(window).toStdString();
     playOrPause("Play Preview");
     ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("TimeLinePlayback: play\n"); }, kTimeoutMs));
     ASSERT_TRUE(modeShown("PLAY")) << describe();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.windowName(window).endsWith("\"P1\""); }, kTimeoutMs))
+        << quarvel.windowName(window).toStdString();
     qsizetype played = log().lastIndexOf("TimeLinePlayback: play\n");
     chooseLayout("Canvas Drawing", "Editing Timeline");
     ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("SHOW PALETTE! Edit : Panel Timeline"); }, kTimeoutMs));
