@@ -205,14 +205,21 @@ void TimeLinePlayback::playCubebAudioThread(TimeLinePlayback& playback) {
 
     cubeb_stream_params params = outputParams();
     cubeb_stream* stream = nullptr;
-    if (!CubebContext::Context())
+    const char* notice = TimeLinePlayback::kNoOutputDeviceNotice;
+    if (!CubebContext::Context()) {
         logStream() << "  Error getting Cubeb Context.\n";
-    else if (!(stream = startCubebStream(params, playback)))
+        notice = TimeLinePlayback::kNoAudioSystemNotice;
+    } else if (!(stream = startCubebStream(params, playback))) {
         logStream() << "  Failed to start Cubeb Audio Stream.\n";
+    }
     if (!stream) {
-        // No sound here (no device, a test machine): the frames still move.
-        if (!g_silentClockLogged.exchange(true))
+        // No sound here (no device, a test machine): the frames still move,
+        // and the user is told once why nothing is heard.
+        if (!g_silentClockLogged.exchange(true)) {
             logStream() << "  No audio output: playing on the silent clock.\n";
+            if (playback.m_silentNoticeListener)
+                playback.m_silentNoticeListener(notice);
+        }
         runSilentClock(playback, *project);
         playback.finish();
         return;

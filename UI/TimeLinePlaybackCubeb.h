@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <cubeb/cubeb.h>
@@ -64,6 +65,13 @@ public:
     // Set before play(); the listener must not call play or stop itself.
     void setFrameListener(FrameListener listener) { m_frameListener = std::move(listener); }
     const FrameListener& frameListener() const { return m_frameListener; }
+    // Called on the playback thread, once per run of the program, when a
+    // run asked for sound finds no audio output and plays silently; the
+    // text says so and why, for the user.
+    using SilentNoticeListener = std::function<void(const std::string& text)>;
+    void setSilentNoticeListener(SilentNoticeListener listener) { m_silentNoticeListener = std::move(listener); }
+    static constexpr const char* kNoOutputDeviceNotice = "Playing without sound: no audio output device was found.";
+    static constexpr const char* kNoAudioSystemNotice = "Playing without sound: the audio system could not be opened.";
 
     const std::deque<ClipInfo>& clips() const { return m_clips; }
     long long mixPosition() const { return m_mixPosition.load(); }
@@ -96,6 +104,7 @@ private:
     // The project of the running playback, taken on the main thread at play.
     Project* m_project = nullptr;
     FrameListener m_frameListener;
+    SilentNoticeListener m_silentNoticeListener;
 
     std::atomic<bool> m_wasPlaying{false};
     long long m_currentTime = 0;

@@ -88,7 +88,27 @@ void fillGradient(QPainter* painter, const QRectF& rect, uint32_t top, uint32_t 
     painter->fillRect(rect, gradient);
 }
 
+bool integral(double v) {
+    return v == std::floor(v);
+}
+
+// Whether the painter draws in whole device pixels, one per logical pixel.
+bool unscaled(const QPainter* painter) {
+    const QTransform& m = painter->transform();
+    return m.type() <= QTransform::TxTranslate && integral(m.dx()) && integral(m.dy());
+}
+
 void line(QPainter* painter, QPointF a, QPointF b, const QColor& color, float width = 1.0f) {
+    if (width == 1.0f && unscaled(painter) && integral(a.x()) && integral(a.y()) && integral(b.x()) &&
+        integral(b.y()) && (a.x() == b.x() || a.y() == b.y())) {
+        // A level or upright line as the strip of pixels an aliased drawLine
+        // covers, both ends included: the raster engine hands a stroked
+        // line to its thread pool, and waking it for every line of a paint
+        // costs more than the painting.
+        const double left = std::min(a.x(), b.x()), top = std::min(a.y(), b.y());
+        painter->fillRect(QRectF(left, top, std::abs(a.x() - b.x()) + 1, std::abs(a.y() - b.y()) + 1), color);
+        return;
+    }
     QPen pen(color);
     pen.setWidthF(width);
     painter->setPen(pen);
@@ -96,6 +116,19 @@ void line(QPainter* painter, QPointF a, QPointF b, const QColor& color, float wi
 }
 
 void strokeRect(QPainter* painter, const QRectF& rect, const QColor& color, float width = 1.0f) {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    if (width == 1.0f && unscaled(painter) && w >= 2 && h >= 1 && integral(x) && integral(y) && integral(w) &&
+        integral(h)) {
+        // The outline as four one-pixel strips, the same pixels an aliased
+        // drawRect gives unscaled, for the same reason as line's.
+        painter->fillRect(QRectF(x, y, w + 1, 1), color);
+        painter->fillRect(QRectF(x, y + h, w + 1, 1), color);
+        if (h > 1) {
+            painter->fillRect(QRectF(x, y + 1, 1, h - 1), color);
+            painter->fillRect(QRectF(x + w, y + 1, 1, h - 1), color);
+        }
+        return;
+    }
     QPen pen(color);
     pen.setWidthF(width);
     painter->setPen(pen);
@@ -487,12 +520,60 @@ bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const
 
 // ---------------------------------------------------------------- ruler, side bar, corner
 
-long long DrawSkiaTimeline::rulerTickMicroseconds(int x, int sideBarWidth, int xOffset, int framesPerSecond,
-                                                  float zoom) {
-    if (framesPerSecond <= 0 || !(zoom > 0.0f))
+std::vector<DrawSkiaTimeline::RulerTick> DrawSkiaTimeline::rulerTicks(int width, int sideBarWidth, int xOffset,
+                                                                        int framesPerSecond, float zoom) {
+    struct Sequence {
+        double interval;
+        bool drawn;
+        double phaseOf; // the interval whose phase the ticks start at
+        uint32_t colour;
+        int lineWidth;
+        int length;
+        bool labelled;
+    };
+    const int S = sideBarWidth;
+    const double pps = static_cast<double>(framesPerSecond) * zoom;
+    const Sequence sequences[] = {
+        {pps, zoom >= 0.08f, 10 * pps, 0xff646464, 1, 4, zoom >= 5.0f},
+        {10 * pps, true, 10 * pps, 0xff787878, 1, 9, zoom >= 0.3f},
+        {60 * pps, true, 60 * pps, 0xff787878, 2, 12, zoom >= 0.08f},
+        {600 * pps, true, 600 * pps, 0xffa0a0a0, 2, 12, true},
+    };
+    std::vector<RulerTick> ticks;
+    for (const Sequence& sequence : sequences) {
+        // A zero or negative rate has no ticks (and would never advance).
+        if (!sequence.drawn || !(sequence.interval > 0.0) || !std::isfinite(sequence.interval))
+            continue;
+        double position = S;
+        if (sequence.interval >= 1.0)
+            position = S + std::fmod(static_cast<double>(xOffset), sequence.phaseOf);
+        int last = 0;
+        for (;; position += sequence.interval) {
+            if (!(position < width))
+                break;
+            const int x = static_cast<int>(position);
+            if (x <= S || x < last + 4)
+                continue;
+            RulerTick tick;
+            tick.x = x;
+            tick.length = sequence.length;
+            tick.lineWidth = sequence.lineWidth;
+            tick.colour = sequence.colour;
+            tick.labelled = sequence.labelled;
+            tick.frame = rulerTickFrame(position, S, xOffset, zoom);
+            ticks.push_back(tick);
+            last = x;
+        }
+    }
+    return ticks;
+}
+
+long long DrawSkiaTimeline::rulerTickFrame(double position, int sideBarWidth, int xOffset, float zoom) {
+    if (!(zoom > 0.0f) || !std::isfinite(position))
         return 0;
-    const double frames = static_cast<double>(x - sideBarWidth - xOffset) / static_cast<double>(zoom);
-    return static_cast<long long>(frames / framesPerSecond * 1000000.0);
+    // Ticks step by whole seconds from a whole-second phase, so the frame is
+    // whole up to rounding error in the position.
+    return std::llround((position - sideBarWidth - xOffset) / static_cast<double>(zoom));
 }
 
 namespace {
@@ -506,9 +587,13 @@ std::string timeText(long long t, long long frame) {
 
 } // namespace
 
-std::string DrawSkiaTimeline::rulerTimeText(long long microseconds, int framesPerSecond) {
+std::string DrawSkiaTimeline::rulerFrameText(long long frame, int framesPerSecond) {
     const long long fps = std::max(1, framesPerSecond);
-    return timeText(microseconds, microseconds * fps / 1000000 % fps);
+    const long long seconds = frame / fps;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02d : %02d : %02d", static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60), static_cast<int>(frame % fps));
+    return buffer;
 }
 
 std::string DrawSkiaTimeline::cornerTimeText(long long microseconds, int framesPerSecond) {
@@ -524,7 +609,6 @@ void DrawSkiaTimeline::drawHeader(const DrawSkiaStyle& style, QPainter* painter,
     const int S = m_sideBarSize;
     const int H = m_headerSize;
     const int fps = project->settings()->framesPerSecond();
-    const double pps = static_cast<double>(fps) * zoom;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -532,44 +616,14 @@ void DrawSkiaTimeline::drawHeader(const DrawSkiaStyle& style, QPainter* painter,
     painter->fillRect(QRectF(QPointF(S, 0), QPointF(width, H)), color(0xff3c3c3c));
     line(painter, QPointF(S, H), QPointF(width, H), color(0xff505050));
 
-    struct Sequence {
-        double interval;
-        bool drawn;
-        double phaseOf; // the interval whose phase the ticks start at
-        uint32_t colour;
-        int lineWidth;
-        int length;
-        bool labelled;
-    };
-    const Sequence sequences[] = {
-        {pps, zoom >= 0.08f, 10 * pps, 0xff646464, 1, 4, zoom >= 5.0f},
-        {10 * pps, true, 10 * pps, 0xff787878, 1, 9, zoom >= 0.3f},
-        {60 * pps, true, 60 * pps, 0xff787878, 2, 12, zoom >= 0.08f},
-        {600 * pps, true, 600 * pps, 0xffa0a0a0, 2, 12, true},
-    };
-    for (const Sequence& sequence : sequences) {
-        // A zero or negative rate has no ticks (and would never advance).
-        if (!sequence.drawn || !(sequence.interval > 0.0) || !std::isfinite(sequence.interval))
+    const std::vector<RulerTick> ticks = rulerTicks(width, S, xOffset, fps, zoom);
+    for (const RulerTick& tick : ticks) {
+        line(painter, QPointF(tick.x, H - tick.length), QPointF(tick.x, H), color(tick.colour),
+             static_cast<float>(tick.lineWidth));
+        if (!tick.labelled)
             continue;
-        double position = S;
-        if (sequence.interval >= 1.0)
-            position = S + std::fmod(static_cast<double>(xOffset), sequence.phaseOf);
-        int last = 0;
-        for (;; position += sequence.interval) {
-            if (!(position < width))
-                break;
-            const int x = static_cast<int>(position);
-            if (x <= S || x < last + 4)
-                continue;
-            line(painter, QPointF(x, H - sequence.length), QPointF(x, H), color(sequence.colour),
-                 static_cast<float>(sequence.lineWidth));
-            if (sequence.labelled) {
-                painter->fillRect(QRectF(QPointF(x - 1, 0), QPointF(x + 59, 12)), color(0xff3c3c3c));
-                const long long t = rulerTickMicroseconds(x, S, xOffset, fps, zoom);
-                text(painter, style, 10, color(0xffb4b4b4), QPointF(x - 1, 11), rulerTimeText(t, fps));
-            }
-            last = x;
-        }
+        painter->fillRect(QRectF(QPointF(tick.x - 1, 0), QPointF(tick.x + 59, 12)), color(0xff3c3c3c));
+        text(painter, style, 10, color(0xffb4b4b4), QPointF(tick.x - 1, 11), rulerFrameText(tick.frame, fps));
     }
     line(painter, QPointF(0, H), QPointF(width, H), withAlpha(0xffffffff, 40));
     painter->restore();

@@ -14,8 +14,10 @@
 #include "App/Drawing/DrawSkiaBase.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ClipData;
 class DrawSkiaStyle;
@@ -72,12 +74,25 @@ public:
     // Blocks until every queued job has finished.
     void waitForJobs();
 
-    // The time of a ruler tick at integer position x, in microseconds,
-    // computed in floating point.
-    static long long rulerTickMicroseconds(int x, int sideBarWidth, int xOffset, int framesPerSecond, float zoom);
-    // "%02d : %02d : %02d" of minutes, seconds and the frame in the second;
-    // the ruler truncates the frame, the corner rounds it up.
-    static std::string rulerTimeText(long long microseconds, int framesPerSecond);
+    // One tick of the ruler, as drawHeader paints it.
+    struct RulerTick {
+        int x = 0;
+        int length = 0;
+        int lineWidth = 1;
+        uint32_t colour = 0;
+        bool labelled = false;
+        long long frame = 0;
+    };
+    // The ruler's ticks across a view width wide, in painting order.
+    static std::vector<RulerTick> rulerTicks(int width, int sideBarWidth, int xOffset, int framesPerSecond,
+                                             float zoom);
+    // The frame a ruler tick marks, from the tick's exact position before it
+    // is truncated to a pixel: a label read back from the pixel would name
+    // the frame before a whole second at most zooms.
+    static long long rulerTickFrame(double position, int sideBarWidth, int xOffset, float zoom);
+    // "%02d : %02d : %02d" of minutes, seconds and the frame in the second.
+    static std::string rulerFrameText(long long frame, int framesPerSecond);
+    // The same of a time; the corner rounds the frame up.
     static std::string cornerTimeText(long long microseconds, int framesPerSecond);
 
     // The waveform job: waits for the clip's audio (at most 20 s, logging

@@ -1,12 +1,17 @@
 #include "UI/Palettes/QPanelScrollAreaBase.h"
 
+#include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/Drawing/DrawSkiaThumbnails.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "Commands-Qt/PanelOrderCommands.h"
 #include "Commands-Qt/PanelSelectionCommands.h"
 #include "Commands-Qt/PanelTextUndoPoint.h"
+#include "Base/FileSystem.h"
 #include "Commands/Canvas/GroupDuplicateLayerCommands.h"
+#include "Commands/Canvas/LayerImportCommands.h"
+#include "Commands/Command.h"
+#include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -14,10 +19,12 @@
 #include "Core/ProjectSettings.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
+#include "UI/Palettes/TimelineDragPayload.h"
 #include "UI/Palettes/QPanelPaletteWidgetBase.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QPanelUtils.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QApplication>
@@ -39,6 +46,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -71,6 +80,70 @@ bool hasInternal(const QMimeData* data, const QObject* source, const char* type)
 }
 
 constexpr int kScrollTickMs = 100;
+
+// The asset-library kinds this view takes, beside its own panels and layers.
+const char* const kAssetInsertTypes[] = {TimelineDragPayload::kAssetPanelMimeType, CanvasAssetsPayload::kMimeType};
+const char* const kAssetIntoTypes[] = {TimelineDragPayload::kAssetImageMimeType,
+                                       TimelineDragPayload::kAssetLayeredImageMimeType, CanvasAssetsPayload::kMimeType};
+
+bool hasAny(const QMimeData* data, const QObject* source, const char* const* types, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (hasInternal(data, source, types[i]))
+            return true;
+    return false;
+}
+
+std::shared_ptr<AssetEntry> assetEntry(const std::string& key)
+{
+    Application* app = Application::current();
+    if (!app)
+        return nullptr;
+    auto found = app->assets().find(key);
+    return found == app->assets().end() ? nullptr : found->second;
+}
+
+// The keys of the wanted kinds a payload carries: single-key payloads of the
+// listed types, and the entries of a mixed assets payload whose type is
+// wanted (the others counted as ignored). False for an unreadable payload.
+bool assetKeys(const QMimeData& data, std::initializer_list<const char*> singles,
+               std::initializer_list<AssetEntryType> wanted, std::vector<std::string>& keys, int& ignored)
+{
+    keys.clear();
+    ignored = 0;
+    for (const char* type : singles) {
+        if (!data.hasFormat(type))
+            continue;
+        std::string key;
+        if (!TimelineDragPayload::readAssetKey(data.data(type), key))
+            return false;
+        keys.push_back(key);
+    }
+    if (data.hasFormat(CanvasAssetsPayload::kMimeType)) {
+        std::vector<CanvasAssetsPayload::Entry> entries;
+        if (!CanvasAssetsPayload::read(data.data(CanvasAssetsPayload::kMimeType), entries))
+            return false;
+        for (const CanvasAssetsPayload::Entry& entry : entries) {
+            const AssetEntryType type = AssetEntry::stringToType(entry.typeName);
+            if (std::find(wanted.begin(), wanted.end(), type) != wanted.end())
+                keys.push_back(entry.path);
+            else
+                ++ignored;
+        }
+    }
+    return true;
+}
+
+void warnIgnored(QWorkspaceWidget& workspace, int ignored, size_t kept)
+{
+    if (ignored == 0 || kept == 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QPanelScrollAreaBase::tr("Warning"),
+                    QString::number(ignored) +
+                        QPanelScrollAreaBase::tr(" Assets ignored.\n\nUnsupported type for destination."),
+                    QMessageBox::Ok);
+    workspace.runMessageBox(box);
+}
 
 // The four texts of a panel by editing field (3 action .. 6 notes).
 const std::string& panelText(const Panel& panel, int field)
@@ -736,7 +809,9 @@ void QPanelScrollAreaBase::dragEnterEvent(QDragEnterEvent* event)
     const QObject* source = event->source();
     if (!hasInternal(data, source, PanelDragPayload::kPanelsMimeType) &&
         !hasInternal(data, source, PanelDragPayload::kWastePanelsMimeType) &&
-        !hasInternal(data, source, LayersDragPayload::kMimeType))
+        !hasInternal(data, source, LayersDragPayload::kMimeType) &&
+        !hasAny(data, source, kAssetInsertTypes, std::size(kAssetInsertTypes)) &&
+        !hasAny(data, source, kAssetIntoTypes, std::size(kAssetIntoTypes)))
         return;
     event->acceptProposedAction();
     if (!m_overlay)
@@ -754,8 +829,10 @@ void QPanelScrollAreaBase::dragMoveEvent(QDragMoveEvent* event)
     const QMimeData* data = event->mimeData();
     const QObject* source = event->source();
     const bool insert = hasInternal(data, source, PanelDragPayload::kPanelsMimeType) ||
-                        hasInternal(data, source, PanelDragPayload::kWastePanelsMimeType);
-    const bool into = hasInternal(data, source, LayersDragPayload::kMimeType);
+                        hasInternal(data, source, PanelDragPayload::kWastePanelsMimeType) ||
+                        hasAny(data, source, kAssetInsertTypes, std::size(kAssetInsertTypes));
+    const bool into = hasInternal(data, source, LayersDragPayload::kMimeType) ||
+                      hasAny(data, source, kAssetIntoTypes, std::size(kAssetIntoTypes));
     const QPoint pos = rounded(event->position());
     if (project->panelCount() == 0) {
         if (insert && rect().contains(pos)) {
@@ -816,7 +893,8 @@ void QPanelScrollAreaBase::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (m_overlay)
         m_overlay->hide();
-    if (!dropEventPanels(event, true) && !dropEventWastePanels(event) && !dropEventCanvasLayers(event)) {
+    if (!dropEventPanels(event, true) && !dropEventWastePanels(event) && !dropEventAssetPanels(event) &&
+        !dropEventCanvasLayers(event) && !dropEventAssetImages(event)) {
         QMessageBox box(QMessageBox::Warning, tr("Warning"), tr("Drag & Drop type was not compatible."),
                         QMessageBox::Ok);
         if (QWorkspaceWidget* workspace = workspaceWidget())
@@ -942,6 +1020,127 @@ bool QPanelScrollAreaBase::dropEventCanvasLayers(QDropEvent* event)
             layers.push_back(entry.layerUuid);
     }
     return copyLayersToPanel(*workspace, layers, source, target);
+}
+
+bool QPanelScrollAreaBase::dropEventAssetPanels(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    Project* project = openProject();
+    QWorkspaceWidget* workspace = workspaceWidget();
+    if (!hasAny(data, event->source(), kAssetInsertTypes, std::size(kAssetInsertTypes)) || !project || !workspace)
+        return false;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    QCoreApplication::processEvents();
+    return addAssetPanels(*project, *workspace, *data, m_dropIndex);
+}
+
+bool QPanelScrollAreaBase::dropEventAssetImages(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    Project* project = openProject();
+    QWorkspaceWidget* workspace = workspaceWidget();
+    if (!hasAny(data, event->source(), kAssetIntoTypes, std::size(kAssetIntoTypes)) || !project || !workspace)
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return addAssetImageLayers(*project, *workspace, *data, m_dropIndex);
+}
+
+std::string QPanelScrollAreaBase::assetFilePath(const std::string& libraryId, const std::string& relativePath)
+{
+    std::string folder, path;
+    if (Application* app = Application::current())
+        app->getAssetFilePath(libraryId, relativePath, folder, path);
+    return path;
+}
+
+bool QPanelScrollAreaBase::addAssetPanels(Project& project, QWorkspaceWidget& workspace, const QMimeData& data,
+                                          int dropIndex)
+{
+    std::vector<std::string> keys;
+    int ignored = 0;
+    if (dropIndex == -1 ||
+        !assetKeys(data, {TimelineDragPayload::kAssetPanelMimeType}, {AssetEntryTypePanel}, keys, ignored))
+        return false;
+    warnIgnored(workspace, ignored, keys.size());
+    std::vector<std::shared_ptr<::Panel>> panels;
+    for (const std::string& key : keys) {
+        std::shared_ptr<AssetEntry> entry = assetEntry(key);
+        if (!entry)
+            continue;
+        auto panel = std::make_shared<::Panel>();
+        panel->setCurrentFilePath(assetFilePath(entry->libraryId, entry->relativePath));
+        logStream() << "  LOAD PANEL: " << panel->currentFilePath() << "\n";
+        std::string errors;
+        const bool loaded = panel->loadHeader(errors) && panel->loadCanvas(errors) && panel->loadStage(errors);
+        if (!loaded) {
+            QMessageBox box(QMessageBox::Critical, tr("Error"),
+                            tr("Panel failed to load:\n  ") + QString::fromStdString(errors), QMessageBox::Ok);
+            workspace.runMessageBox(box);
+            return false;
+        }
+        panel->setName("TEMP");
+        panel->generateNewUuid();
+        panel->setCurrentFilePath("");
+        panels.push_back(panel);
+    }
+    if (panels.empty())
+        return false;
+    const size_t at = size_t(dropIndex == 0 ? 0 : dropIndex - 1);
+    std::shared_ptr<::Panel> after = at < project.panelCount() ? project.panel(at) : nullptr;
+    if (!after)
+        after = project.currentPanel();
+    workspace.addPanels(panels, after ? after->uuid() : std::string(), true, true, true, false);
+    if (g_customApplication)
+        g_customApplication->updateUI_projectChanged();
+    return true;
+}
+
+bool QPanelScrollAreaBase::addAssetImageLayers(Project& project, QWorkspaceWidget& workspace, const QMimeData& data,
+                                               int dropIndex)
+{
+    std::shared_ptr<::Panel> target =
+        dropIndex >= 0 && size_t(dropIndex) < project.panelCount() ? project.panel(size_t(dropIndex)) : nullptr;
+    std::vector<std::string> keys;
+    int ignored = 0;
+    if (!target ||
+        !assetKeys(data, {TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::kAssetLayeredImageMimeType},
+                   {AssetEntryTypeImage, AssetEntryTypeLayeredImage}, keys, ignored))
+        return false;
+    for (const std::string& key : keys)
+        logStream() << "Drop Asset: " << key << "\n";
+    warnIgnored(workspace, ignored, keys.size());
+    Canvas* canvas = target->canvas(true);
+    if (!canvas || canvas->layerCount() + int(keys.size()) >= CanvasPreferences::kMaxLayers) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"),
+                        tr("Panel Maximum Total Layers ") + QString::number(CanvasPreferences::kMaxLayers) + ".",
+                        QMessageBox::Ok);
+        workspace.runMessageBox(box);
+        return false;
+    }
+    std::deque<Command*> commands;
+    for (const std::string& key : keys) {
+        std::shared_ptr<AssetEntry> entry = assetEntry(key);
+        if (!entry)
+            continue;
+        const std::string path = assetFilePath(entry->libraryId, entry->relativePath);
+        if (path.empty() || !G3D::FileSystem::exists(path))
+            continue;
+        logStream() << "Drop Asset cmd: " << path << "\n";
+        if (entry->type == AssetEntryTypeLayeredImage)
+            commands.push_back(
+                new NewLayersFromLayeredImageFileCommand(target->uuid(), path, true, false, 0, 0, true, true));
+        else if (entry->type == AssetEntryTypeImage)
+            commands.push_back(new NewLayerFromImageFileCommand(target->uuid(), path, true, false, 0, 0));
+    }
+    if (commands.empty())
+        return false;
+    if (commands.size() == 1)
+        workspace.execAndAddUndoPoint(commands.front(), "");
+    else
+        workspace.execAndAddUndoPoint(new CompoundCommand(commands, "Import Image Assets", true), "");
+    return true;
 }
 
 bool QPanelScrollAreaBase::copyLayersToPanel(QWorkspaceWidget& workspace, const std::vector<std::string>& layers,

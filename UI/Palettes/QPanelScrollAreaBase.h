@@ -26,6 +26,7 @@ class QScrollBar;
 class QPanelPaletteWidgetBase;
 class QWorkspaceWidget;
 class QDropEvent;
+class QMimeData;
 
 class QPanelScrollAreaBase : public QFrameSkiaSurface {
     Q_OBJECT
@@ -75,6 +76,8 @@ public:
     bool dropEventPanels(QDropEvent* event, bool selectOnOwnCell);
     bool dropEventWastePanels(QDropEvent* event);
     bool dropEventCanvasLayers(QDropEvent* event);
+    bool dropEventAssetPanels(QDropEvent* event);
+    bool dropEventAssetImages(QDropEvent* event);
     // The two halves of a drop that do not depend on the drag itself: the
     // zone under a point (sets the drop index and the overlay; the action it
     // means, IgnoreAction for none) and the panels drop of a payload.
@@ -88,6 +91,16 @@ public:
                                      int dropIndex);
     static bool copyLayersToPanel(QWorkspaceWidget& workspace, const std::vector<std::string>& layers,
                                   const std::shared_ptr<::Panel>& source, const std::shared_ptr<::Panel>& target);
+    // Also shared with the timeline, for drops from the asset libraries: the
+    // panel assets of a payload loaded as new panels before an insertion
+    // index, and the image and layered-image assets made layers of the
+    // panel at an index. True when a command ran.
+    static bool addAssetPanels(Project& project, QWorkspaceWidget& workspace, const QMimeData& data, int dropIndex);
+    static bool addAssetImageLayers(Project& project, QWorkspaceWidget& workspace, const QMimeData& data,
+                                    int dropIndex);
+    // The file an asset of the application's libraries stands for; empty
+    // when its library is unknown.
+    static std::string assetFilePath(const std::string& libraryId, const std::string& relativePath);
 
     // The payload a drag of the pressed panel carries: the selection in
     // project order when the pressed panel is one of two or more selected.

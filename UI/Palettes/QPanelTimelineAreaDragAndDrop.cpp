@@ -30,6 +30,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QDragEnterEvent>
 #include <QMessageBox>
@@ -68,57 +69,9 @@ std::shared_ptr<AssetEntry> assetEntry(const std::string& key)
 
 std::string assetPath(const AssetEntry& entry)
 {
-    std::string folder, path;
-    Application* app = Application::current();
-    if (app)
-        app->getAssetFilePath(entry.libraryId, entry.relativePath, folder, path);
-    return path;
+    return QPanelScrollAreaBase::assetFilePath(entry.libraryId, entry.relativePath);
 }
 
-// The keys of the asset payloads a drop carries: the single keys of the
-// listed types, and from an assets list those of the wanted types, the
-// others counted as ignored. False for a malformed payload.
-bool assetKeys(const QPanelTimelineAreaDragAndDrop::Drop& drop, std::initializer_list<const char*> singles,
-               std::initializer_list<AssetEntryType> wanted, std::vector<std::string>& keys, int& ignored)
-{
-    keys.clear();
-    ignored = 0;
-    for (const char* type : singles) {
-        if (!drop.data->hasFormat(type))
-            continue;
-        std::string key;
-        if (!TimelineDragPayload::readAssetKey(drop.data->data(type), key))
-            return false;
-        keys.push_back(key);
-    }
-    if (drop.data->hasFormat(CanvasAssetsPayload::kMimeType)) {
-        std::vector<CanvasAssetsPayload::Entry> entries;
-        if (!CanvasAssetsPayload::read(drop.data->data(CanvasAssetsPayload::kMimeType), entries))
-            return false;
-        for (const CanvasAssetsPayload::Entry& entry : entries) {
-            const AssetEntryType type = AssetEntry::stringToType(entry.typeName);
-            if (std::find(wanted.begin(), wanted.end(), type) != wanted.end())
-                keys.push_back(entry.path);
-            else
-                ++ignored;
-        }
-    }
-    return true;
-}
-
-void warnIgnored(int ignored, size_t kept)
-{
-    if (ignored == 0 || kept == 0)
-        return;
-    QMessageBox box(QMessageBox::Warning, QPanelTimelineArea::tr("Warning"),
-                    QString::number(ignored) +
-                        QPanelTimelineArea::tr(" Assets ignored.\n\nUnsupported type for destination."),
-                    QMessageBox::Ok);
-    if (QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget())
-        workspace->runMessageBox(box);
-}
-
-// Internal payloads count only when the drag started in this application.
 bool has(const QPanelTimelineAreaDragAndDrop::Drop& drop, const char* type)
 {
     return drop.source && drop.data && drop.data->hasFormat(type);
@@ -453,43 +406,7 @@ bool QPanelTimelineAreaDragAndDrop::dropEventAssetPanels(Drop& drop)
         return false;
     drop.action = Qt::MoveAction;
     QCoreApplication::processEvents();
-    const int index = m_view->panelDropIndex;
-    std::vector<std::string> keys;
-    int ignored = 0;
-    if (index == -1 || !assetKeys(drop, {TimelineDragPayload::kAssetPanelMimeType}, {AssetEntryTypePanel}, keys,
-                                  ignored))
-        return false;
-    warnIgnored(ignored, keys.size());
-    std::vector<std::shared_ptr<Panel>> panels;
-    for (const std::string& key : keys) {
-        std::shared_ptr<AssetEntry> entry = assetEntry(key);
-        if (!entry)
-            continue;
-        auto panel = std::make_shared<Panel>();
-        panel->setCurrentFilePath(assetPath(*entry));
-        logStream() << "  LOAD PANEL: " << panel->currentFilePath() << "\n";
-        std::string errors;
-        const bool loaded = panel->loadHeader(errors) && panel->loadCanvas(errors) && panel->loadStage(errors);
-        if (!loaded) {
-            QMessageBox box(QMessageBox::Critical, QPanelTimelineArea::tr("Error"),
-                            QPanelTimelineArea::tr("Panel failed to load:\n  ") + QString::fromStdString(errors),
-                            QMessageBox::Ok);
-            workspace->runMessageBox(box);
-            return false;
-        }
-        panel->setName("TEMP");
-        panel->generateNewUuid();
-        panel->setCurrentFilePath("");
-        panels.push_back(panel);
-    }
-    if (panels.empty())
-        return false;
-    std::shared_ptr<Panel> after = project->panel(size_t(index == 0 ? 0 : index - 1));
-    if (size_t(index == 0 ? 0 : index - 1) >= project->panelCount() || !after)
-        after = project->currentPanel();
-    workspace->addPanels(panels, after ? after->uuid() : std::string(), true, true, true, false);
-    g_customApplication->updateUI_projectChanged();
-    return true;
+    return QPanelScrollAreaBase::addAssetPanels(*project, *workspace, *drop.data, m_view->panelDropIndex);
 }
 
 bool QPanelTimelineAreaDragAndDrop::dropEventAssetImages(Drop& drop)
@@ -502,47 +419,7 @@ bool QPanelTimelineAreaDragAndDrop::dropEventAssetImages(Drop& drop)
         index == -1 || !project || !workspace)
         return false;
     drop.action = Qt::CopyAction;
-    std::shared_ptr<Panel> target = size_t(index) < project->panelCount() ? project->panel(size_t(index)) : nullptr;
-    std::vector<std::string> keys;
-    int ignored = 0;
-    if (!target ||
-        !assetKeys(drop, {TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::kAssetLayeredImageMimeType},
-                   {AssetEntryTypeImage, AssetEntryTypeLayeredImage}, keys, ignored))
-        return false;
-    for (const std::string& key : keys)
-        logStream() << "Drop Asset: " << key << "\n";
-    warnIgnored(ignored, keys.size());
-    Canvas* canvas = target->canvas(true);
-    if (!canvas || canvas->layerCount() + int(keys.size()) >= CanvasPreferences::kMaxLayers) {
-        QMessageBox box(QMessageBox::Critical, QPanelTimelineArea::tr("Error"),
-                        QPanelTimelineArea::tr("Panel Maximum Total Layers ") +
-                            QString::number(CanvasPreferences::kMaxLayers) + ".",
-                        QMessageBox::Ok);
-        workspace->runMessageBox(box);
-        return false;
-    }
-    std::deque<Command*> commands;
-    for (const std::string& key : keys) {
-        std::shared_ptr<AssetEntry> entry = assetEntry(key);
-        if (!entry)
-            continue;
-        const std::string path = assetPath(*entry);
-        if (path.empty() || !G3D::FileSystem::exists(path))
-            continue;
-        logStream() << "Drop Asset cmd: " << path << "\n";
-        if (entry->type == AssetEntryTypeLayeredImage)
-            commands.push_back(
-                new NewLayersFromLayeredImageFileCommand(target->uuid(), path, true, false, 0, 0, true, true));
-        else if (entry->type == AssetEntryTypeImage)
-            commands.push_back(new NewLayerFromImageFileCommand(target->uuid(), path, true, false, 0, 0));
-    }
-    if (commands.empty())
-        return false;
-    if (commands.size() == 1)
-        workspace->execAndAddUndoPoint(commands.front(), "");
-    else
-        workspace->execAndAddUndoPoint(new CompoundCommand(commands, "Import Image Assets", true), "");
-    return true;
+    return QPanelScrollAreaBase::addAssetImageLayers(*project, *workspace, *drop.data, index);
 }
 
 bool QPanelTimelineAreaDragAndDrop::dropEventCanvasLayers(Drop& drop)
@@ -622,11 +499,27 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     std::set<std::string> droppedUuids;
     if (audio) {
         std::shared_ptr<AssetEntry> entry = assetEntry(audioKey);
-        const long long duration = entry ? audioAssetDuration(audioKey) : -1;
-        if (entry)
-            drop.action = Qt::MoveAction;
-        if (duration <= 0)
+        if (!entry || entry->type != AssetEntryTypeAudio)
             return false;
+        long long duration = audioAssetDuration(audioKey);
+        const std::string path = assetPath(*entry);
+        if (duration == 0 && !path.empty())
+            duration = m_audioDurations[path] = readAudioDuration(path);
+        if (duration <= 0) {
+            // Refused as a whole, with its reason: a clip of media that
+            // cannot be heard would only look like sound on the track.
+            drop.action = Qt::IgnoreAction;
+            const std::string name = QFileInfo(QString::fromStdString(path.empty() ? entry->relativePath : path))
+                                         .fileName()
+                                         .toStdString();
+            const std::string why = !path.empty() && G3D::FileSystem::exists(path)
+                                        ? "it holds no sound this program can decode."
+                                        : "the file cannot be found.";
+            workspace->showMsgBox(WorkspaceMsgBoxWarning, "Warning",
+                                  "The audio file \"" + name + "\" was not placed on the track: " + why);
+            return true;
+        }
+        drop.action = Qt::MoveAction;
         std::string clip;
         Guid::create(clip, false);
         commands.push_back(new ImportClipTrackCommand(entry->libraryId, entry->relativePath, target->uuid(), clip));
@@ -696,6 +589,28 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     workspace->execAndAddUndoPoint(
         new CompoundCommand(commands, audio ? "Import Timeline Clip" : "Move Timeline Clips", false), "");
     return true;
+}
+
+long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& path)
+{
+    if (!G3D::FileSystem::exists(path) || !g_customApplication)
+        return -1;
+    // Only the media's header, as the drag does on the pool; the drop came
+    // before that answer.
+    auto data = std::make_shared<ClipData>(path);
+    {
+        std::lock_guard<std::mutex> guard(*g_customApplication->libAVMutex());
+        data->loadClip();
+    }
+    if (data->isFailed() || data->duration() <= 0)
+        return -1;
+    Project* project = openProject();
+    if (project && !project->clipData(path)) {
+        std::shared_ptr<ClipData> opened = data;
+        project->addClipData(opened);
+        g_customApplication->asyncBufferClipData(opened);
+    }
+    return data->duration();
 }
 
 long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)

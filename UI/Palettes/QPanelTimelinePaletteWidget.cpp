@@ -276,8 +276,9 @@ void QPanelTimelinePaletteWidget::updateUI()
                           playing ? QStringLiteral(":/PaletteIcons/PaletteIconPause")
                                   : QStringLiteral(":/PaletteIcons/PaletteIconPlay"));
     QtUtils::set(m_ui->playToolButton, playing, true);
-    QWorkspaceWidget* widget = workspace();
-    m_ui->playToolButton->setEnabled(widget && widget->viewportMode() == ViewportModeCanvas);
+    // Play works wherever the palette does: the clock and the playhead run
+    // in stage mode too.
+    m_ui->playToolButton->setEnabled(workspace() != nullptr);
 
     bool clipSelected = false;
     for (const auto& track : project->tracks())

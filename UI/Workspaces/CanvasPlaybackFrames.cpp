@@ -41,8 +41,14 @@ Choice chooseCustom(const Timing& t, int currentFrame, int& shownIndex) {
         return choice;
     int c = std::max(0, currentFrame);
     if (c >= total) {
-        c %= total;
-        shownIndex = -1;
+        // The clock's last step lands on the end itself: without a loop the
+        // last panel holds there rather than the first one flashing up.
+        if (t.playbackLoop) {
+            c %= total;
+            shownIndex = -1;
+        } else {
+            c = total - 1;
+        }
     }
     auto start = [&](int k) { return k == 0 ? 0 : e[size_t(k - 1)]; };
     if (shownIndex < 0 || shownIndex >= count) {

@@ -728,8 +728,7 @@ void QCanvasGLWidget::paintPlaybackPreview(CanvasGLSettings& settings) {
     if (choice.stopPlayback) {
         // The clock must end with the view, or it would keep moving frames.
         if (QWorkspaceWidget* w = panelWorkspace())
-            QMetaObject::invokeMethod(w, [w]() { if (w->playbackActive()) w->setPlaybackActive(false); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(w, [w]() { w->endPlayback(); }, Qt::QueuedConnection);
         else
             setPlayback(false, true);
         return;

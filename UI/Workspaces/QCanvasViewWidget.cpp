@@ -183,7 +183,12 @@ void QCanvasViewWidget::loadUISettings(const std::string& workspaceId) {
 void QCanvasViewWidget::saveUISettings(const std::string& workspaceId) {
     logStream() << "QCanvasViewWidget::saveUISettings " << settingsGroup(workspaceId).toStdString() << "\n";
     QSettings settings;
-    settings.setValue(settingsGroup(workspaceId) + QStringLiteral("mode"), QString::fromLatin1(modeName(m_mode)));
+    // Saved while playing (a layout switched during playback), the layout
+    // keeps the view the user had, not the one playback lends it.
+    QCanvasViewWidgetMode mode = m_mode;
+    if (mode == QCanvasViewWidgetModePlayback && m_canvasGLWidget->playback())
+        mode = m_previousMode;
+    settings.setValue(settingsGroup(workspaceId) + QStringLiteral("mode"), QString::fromLatin1(modeName(mode)));
     m_canvasGLWidget->saveUISettings(workspaceId);
 }
 

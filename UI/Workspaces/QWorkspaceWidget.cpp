@@ -29,9 +29,12 @@
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -58,6 +61,27 @@ bool runGuarded(const std::function<void()>& work, ProgressIndicator* progress =
     return false;
 }
 
+// Long enough to be read after a glance away, short enough not to linger.
+constexpr int kStatusNoticeMilliseconds = 20000;
+
+// A line for the user at the foot of the window, gone again by itself: the
+// status bar shows only while it has something to say.
+void showStatusNotice(QMainWindow* window, const QString& text) {
+    if (!window)
+        return;
+    QStatusBar* bar = window->statusBar();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("statusNotice"));
+    if (!label) {
+        label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("statusNotice"));
+        bar->addWidget(label, 1);
+    }
+    label->setText(text);
+    label->setAccessibleName(text);
+    bar->show();
+    QTimer::singleShot(kStatusNoticeMilliseconds, bar, [bar]() { bar->hide(); });
+}
+
 } // namespace
 
 QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
@@ -66,6 +90,9 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     // The clock runs on its own thread; the views follow on this one.
     m_timeLinePlayback->setFrameListener([this](int frame) {
         postToThreadOf(this, [this, frame]() { playbackFrameMoved(frame); });
+    });
+    m_timeLinePlayback->setSilentNoticeListener([this](const std::string& text) {
+        postToThreadOf(this, [this, text]() { showStatusNotice(m_window, QString::fromStdString(text)); });
     });
     setAcceptDrops(true);
     updateWindowTitle();
@@ -136,9 +163,14 @@ QString QWorkspaceWidget::windowTitleText() const {
     if (project->changedSinceSave())
         title += QStringLiteral("*");
     title += QStringLiteral("\"");
-    if (m_panel) {
-        title += QStringLiteral(" |  \"") + QString::fromStdString(m_panel->name());
-        if (m_panel->changedSinceSave())
+    // While playing, the panel that plays.
+    std::shared_ptr<const Panel> panel = m_panel;
+    if (m_playbackShownIndex >= 0)
+        if (std::shared_ptr<const Panel> shown = project->panel(size_t(m_playbackShownIndex)))
+            panel = shown;
+    if (panel) {
+        title += QStringLiteral(" |  \"") + QString::fromStdString(panel->name());
+        if (panel->changedSinceSave())
             title += QStringLiteral("*");
         title += QStringLiteral("\"");
     }

@@ -256,6 +256,11 @@ public:
     static PlaybackTimes playbackTimes(ProjectSettings& settings, size_t panelCount);
     bool playbackActive() const;
     void setPlaybackActive(bool active);
+    // A run that reached its end by itself stops; the next play starts over
+    // from the first frame unless the user moved the frame in between.
+    void endPlayback();
+    // The panel the running playback shows (its index), -1 when not playing.
+    int playbackShownPanelIndex() const { return m_playbackShownIndex; }
     // The times of the last playback start; a clock plays them.
     const PlaybackTimes& lastPlaybackTimes() const { return m_playbackTimes; }
     void updateTimeLinePlayback();
@@ -519,6 +524,12 @@ private:
     int m_shownViewportMode = -1;
     PlaybackTimes m_playbackTimes;
     std::shared_ptr<TimeLinePlayback> m_timeLinePlayback;
+    // The frame the last run ended at by itself, -1 after any other stop.
+    int m_playbackEndFrame = -1;
+    // What the running playback shows, followed by the title and the
+    // palettes' current-panel marks; -1 when not playing.
+    int m_playbackShownIndex = -1;
+    void followPlayingPanel(int frame);
     // On the main thread after the clock moved the frame; -1 when the run
     // ended by itself.
     void playbackFrameMoved(int frame);

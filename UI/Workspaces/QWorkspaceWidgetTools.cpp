@@ -11,8 +11,11 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/StageToolsSettings.h"
+#include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
+#include "UI/QCustomApplication.h"
 #include "UI/TimeLinePlaybackCubeb.h"
+#include "UI/Workspaces/CanvasPlaybackFrames.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
@@ -81,8 +84,12 @@ QWorkspaceWidget::PlaybackTimes QWorkspaceWidget::playbackTimes(ProjectSettings&
     } else {
         times.endTime = int64_t(panelCount) * settings.fixedPlaybackFrameInterval() * 1000000 / fps;
     }
-    if (times.currentTime >= times.endTime)
-        times.currentTime = times.endTime - 1;
+    // At or past the end, a play starts over: the clock runs from the
+    // project's frame, and from the end it would show nothing.
+    if (times.currentTime >= times.endTime) {
+        settings.setCurrentFrame(0);
+        times.currentTime = 0;
+    }
     return times;
 }
 
@@ -103,18 +110,62 @@ void QWorkspaceWidget::playbackFrameMoved(int frame) {
     if (frame < 0) {
         // A run that reached its end: the views leave playback mode.
         if (playbackActive() && !m_timeLinePlayback->playing())
-            setPlaybackActive(false);
+            endPlayback();
         return;
     }
     QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
     QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
     if (view && view->playback())
         view->updateGL();
+    followPlayingPanel(frame);
     // The timeline's playhead: its palette may float in a window of its own.
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QPanelTimelineArea* area : top->findChildren<QPanelTimelineArea*>())
             if (area->isVisible())
                 area->update();
+}
+
+void QWorkspaceWidget::followPlayingPanel(int frame) {
+    if (!playbackActive())
+        return;
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project || !project->settings())
+        return;
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
+    // The view chose what it painted; hidden (the stage shown), it paints
+    // nothing and the frame says which panel plays.
+    int shown = view && view->isVisible() ? view->playbackCurrentPanelIdx() : -1;
+    if (shown < 0) {
+        const ProjectSettings& ps = *project->settings();
+        CanvasPlaybackFrames::Timing timing;
+        timing.playbackType = int(ps.playbackType());
+        timing.fixedPlaybackFrameInterval = ps.fixedPlaybackFrameInterval();
+        timing.playbackLoop = ps.playbackLoop();
+        timing.panelCount = int(project->panels().size());
+        timing.panelEnds.assign(ps.timingPanelDurationsList().begin(), ps.timingPanelDurationsList().end());
+        int f = frame;
+        CanvasPlaybackFrames::choose(timing, f, shown);
+    }
+    if (shown < 0 || shown == m_playbackShownIndex)
+        return;
+    m_playbackShownIndex = shown;
+    updateWindowTitle();
+    // The palettes that mark the current panel mark the one that plays.
+    if (g_customApplication)
+        for (const char* name : {"Panel Control", "Panel Timeline", "Panel Organiser"})
+            if (QPaletteWidget* palette = g_customApplication->paletteWidget(QString::fromLatin1(name)))
+                palette->updateUI_projectChanged();
+}
+
+void QWorkspaceWidget::endPlayback() {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    const int frame = project && project->settings() ? project->settings()->currentFrame() : -1;
+    if (playbackActive())
+        setPlaybackActive(false);
+    m_playbackEndFrame = frame;
 }
 
 bool QWorkspaceWidget::playbackActive() const {
@@ -131,6 +182,13 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
     QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
     QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
     if (active) {
+        // Where the last run ended by itself, with the frame left there, a
+        // play starts over rather than showing the end again.
+        if (project->settings() && m_playbackEndFrame >= 0 &&
+            project->settings()->currentFrame() == m_playbackEndFrame)
+            project->settings()->setCurrentFrame(0);
+        m_playbackEndFrame = -1;
+        m_playbackShownIndex = -1;
         if (canvasView && canvasView->mode() != QCanvasViewWidgetModePlayback)
             canvasView->setMode(QCanvasViewWidgetModePlayback, false);
         if (project->settings())
@@ -141,10 +199,13 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
         m_timeLinePlayback->play();
     } else {
         m_timeLinePlayback->stop();
+        m_playbackEndFrame = -1;
         if (canvasView)
             canvasView->setMode(canvasView->modePrevious(), false);
         if (view)
             view->setPlayback(false, true);
+        m_playbackShownIndex = -1;
+        updateWindowTitle();
     }
     application->updateUI_projectChanged();
 }

@@ -12,6 +12,7 @@
 #include "UI/QApplicationPreferences.h"
 #include "UI/QCustomApplication.h"
 #include "UI/WorkspaceLayoutSettings.h"
+#include "UI/TimeLinePlaybackCubeb.h"
 #include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -400,8 +401,29 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
         canvasView->completeTool();
     if (QStageViewWidget* stageView = m_gl->stageViewWidget())
         stageView->completeTool();
-    if (stopPlayback && active)
+    if (stopPlayback && active) {
+        // The clock stops with the view, and the view gets back the mode the
+        // user had: a view left in its playback mode shows no layers and
+        // takes no tools, while a clock left running moves the frame.
+        const bool playing = active->playback();
         active->setPlayback(false, true);
+        if (playing) {
+            // Commands complete the tool on their own thread too; the clock,
+            // the view mode and the title belong to this one.
+            postToThreadOf(this, [this]() {
+                if (playbackActive())
+                    return;
+                m_timeLinePlayback->stop();
+                QCanvasViewWidget* view = m_gl ? m_gl->canvasViewWidget() : nullptr;
+                if (view && view->mode() == QCanvasViewWidgetModePlayback)
+                    view->setMode(view->modePrevious(), false);
+                m_playbackShownIndex = -1;
+                updateWindowTitle();
+                if (g_customApplication)
+                    g_customApplication->updateUI_projectChanged();
+            });
+        }
+    }
 }
 
 void QWorkspaceWidget::cancelTool() {

@@ -1,8 +1,9 @@
-// The Panel Timeline palette's timeline over a project of 1,000 panels and
-// 10 audio tracks of 100 clips each: one frame of the view at 1920 x 400,
-// with every thumbnail and waveform already made, scrolled to the start and
-// to the end. Reference, in the same run: the Panel Organiser's first paint
-// of the same 1,000 panels (the set-up of BM_PanelOrganiserFirstPaint).
+// The Panel Timeline palette's timeline over a project of 500, 1,000 and
+// 5,000 panels and 10 audio tracks of 100 clips each: one frame of the view
+// at 1920 x 400, with every thumbnail and waveform already made, scrolled to
+// the start and to the end. A frame is due within 8 ms. Reference, in the
+// same run: the Panel Organiser's first paint of the same panels (the set-up
+// of BM_PanelOrganiserFirstPaint).
 //
 // Both need the interface's application object, which a process holds once:
 // run them alone, --benchmark_filter=PanelTimeline (offscreen without a
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int kPanels = 1000;
+constexpr int kFirstPanels = 1000;
 constexpr int kTracks = 10;
 constexpr int kClipsPerTrack = 100;
 constexpr int kFramesPerPanel = 25;
@@ -108,6 +109,23 @@ bool settle(Storyboard* s)
     return false;
 }
 
+// Appends panels of kFramesPerPanel frames up to count.
+void addPanels(Storyboard* b, int count)
+{
+    static const std::shared_ptr<SimpleImage> jpeg = preview();
+    auto* manager = static_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager());
+    std::shared_ptr<ProjectSettings> settings = b->project->settings();
+    for (int i = int(b->project->panelCount()); i < count; ++i) {
+        const int scene = 10 + (i / 25) * 10, number = 10 + (i % 25) * 10;
+        auto panel = std::make_shared<Panel>(manager->utils()->generateName(10, scene, 10, number), 1920, 1080,
+                                             b->project->defaults());
+        panel->setPreviewImageCompressed(jpeg);
+        b->project->panelPushBack(panel);
+        settings->setCustomTimingPanelDuration(panel->uuid(), kFramesPerPanel);
+    }
+    settings->updateTimingPanelDurationsList();
+}
+
 Storyboard* storyboard()
 {
     static Storyboard* s = [] {
@@ -131,18 +149,8 @@ Storyboard* storyboard()
         b->project = new Project(1920, 1080);
         auto* manager = new QProjectPanelManager(b->workspace, b->project);
         g_customApplication->setProjectPanelManager(manager, true);
-        const std::shared_ptr<SimpleImage> jpeg = preview();
-        std::shared_ptr<ProjectSettings> settings = b->project->settings();
-        settings->setPlaybackType(ProjectPlaybackTypeCustom);
-        for (int i = 0; i < kPanels; ++i) {
-            const int scene = 10 + (i / 25) * 10, number = 10 + (i % 25) * 10;
-            auto panel = std::make_shared<Panel>(manager->utils()->generateName(10, scene, 10, number), 1920, 1080,
-                                                 b->project->defaults());
-            panel->setPreviewImageCompressed(jpeg);
-            b->project->panelPushBack(panel);
-            settings->setCustomTimingPanelDuration(panel->uuid(), kFramesPerPanel);
-        }
-        settings->updateTimingPanelDurationsList();
+        b->project->settings()->setPlaybackType(ProjectPlaybackTypeCustom);
+        addPanels(b, kFirstPanels);
         for (int t = 0; t < kTracks; ++t) {
             const QString path = home.path() + QString("/track%1.wav").arg(t);
             if (!writeWav(path, 110.0 * (t + 1))) {
@@ -217,11 +225,41 @@ Storyboard* storyboard()
     return s;
 }
 
+// The project at count panels: the last ones dropped or more appended, the
+// previews at both ends made again.
+bool resizeProject(Storyboard* s, int count)
+{
+    if (int(s->project->panelCount()) == count)
+        return true;
+    if (int(s->project->panelCount()) > count) {
+        s->project->setCurrentPanelUuid(s->project->panel(size_t(0))->uuid(), false, true);
+        s->project->panels().resize(size_t(count));
+        s->project->settings()->updateTimingPanelDurationsList();
+    } else {
+        addPanels(s, count);
+        s->project->setCurrentPanelUuid(s->project->panel(size_t(0))->uuid(), false, true);
+    }
+    s->timelinePalette->updateUI();
+    QScrollBar* bar = view(s)->horizontalScrollBar;
+    bar->setValue(0);
+    if (!settle(s))
+        return false;
+    bar->setValue(bar->maximum());
+    if (!settle(s))
+        return false;
+    bar->setValue(0);
+    return true;
+}
+
 void timelineFrame(benchmark::State& state, bool atEnd)
 {
     Storyboard* s = storyboard();
     if (!s->ok) {
         state.SkipWithError(s->error.c_str());
+        return;
+    }
+    if (!resizeProject(s, int(state.range(0)))) {
+        state.SkipWithError("the previews were not made");
         return;
     }
     QPanelTimelineArea* area = view(s);
@@ -242,13 +280,13 @@ void BM_PanelTimelineFrameAtStart(benchmark::State& state)
 {
     timelineFrame(state, false);
 }
-BENCHMARK(BM_PanelTimelineFrameAtStart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelTimelineFrameAtStart)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_PanelTimelineFrameAtEnd(benchmark::State& state)
 {
     timelineFrame(state, true);
 }
-BENCHMARK(BM_PanelTimelineFrameAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelTimelineFrameAtEnd)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The reference: the organiser's first paint of the same panels.
 void BM_PanelTimelineOrganiserFirstPaint(benchmark::State& state)
@@ -256,6 +294,10 @@ void BM_PanelTimelineOrganiserFirstPaint(benchmark::State& state)
     Storyboard* s = storyboard();
     if (!s->ok) {
         state.SkipWithError(s->error.c_str());
+        return;
+    }
+    if (!resizeProject(s, int(state.range(0)))) {
+        state.SkipWithError("the previews were not made");
         return;
     }
     QPanelThumbnailsScrollArea* grid = s->organiser->gridView();
@@ -266,6 +308,6 @@ void BM_PanelTimelineOrganiserFirstPaint(benchmark::State& state)
     }
     state.counters["visibleCells"] = grid->lastVisibleIndex() - grid->firstVisibleIndex() + 1;
 }
-BENCHMARK(BM_PanelTimelineOrganiserFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelTimelineOrganiserFirstPaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -213,22 +215,49 @@ TEST_F(DrawSkiaTimelineTest, AClipWithoutDecodedAudioIsNotPending) {
     EXPECT_GT(red, 0);
 }
 
-TEST_F(DrawSkiaTimelineTest, RulerAndCornerTimesAreComputedInFloatingPoint) {
-    // At 25 fps and zoom 0.35 the ten-second tick lands at x = S + 87.
-    const long long t = DrawSkiaTimeline::rulerTickMicroseconds(187, 100, 0, 25, 0.35f);
-    EXPECT_NEAR(static_cast<double>(t), 87.0 / 0.35 / 25.0 * 1e6, 1.0);
-    EXPECT_EQ(DrawSkiaTimeline::rulerTimeText(t, 25), "00 : 09 : 23");
+TEST_F(DrawSkiaTimelineTest, RulerLabelsNameTheFrameTheirTickMarks) {
+    // At 24 fps the minute ticks mark frames 1440 and 4320 (one and three
+    // minutes) at zooms where their pixels are not whole: the label is the
+    // frame's, not the truncated pixel's. Scrolled by a part of a pixel too.
     struct Case {
-        long long microseconds;
+        float zoom;
+        int xOffset;
+    };
+    for (const Case& c : {Case{0.083f, 0}, Case{0.35f, 0}, Case{0.35f, -7}, Case{1.3f, 0}, Case{1.3f, -1000}}) {
+        const std::vector<DrawSkiaTimeline::RulerTick> ticks =
+            DrawSkiaTimeline::rulerTicks(100000, 100, c.xOffset, 24, c.zoom);
+        std::map<long long, std::string> labels;
+        for (const DrawSkiaTimeline::RulerTick& tick : ticks)
+            if (tick.labelled)
+                labels[tick.frame] = DrawSkiaTimeline::rulerFrameText(tick.frame, 24);
+        for (const auto& [frame, text] : labels)
+            EXPECT_EQ(frame % 24, 0) << "zoom " << c.zoom << " frame " << frame << " " << text;
+        if (100 + c.xOffset + 4320 * c.zoom < 100000) {
+            EXPECT_EQ(labels[4320], "03 : 00 : 00") << "zoom " << c.zoom;
+            if (100 + c.xOffset + 1440 * c.zoom > 100)
+                EXPECT_EQ(labels[1440], "01 : 00 : 00") << "zoom " << c.zoom;
+        }
+    }
+    // The label is drawn at the tick's pixel, the frame's position truncated.
+    for (const DrawSkiaTimeline::RulerTick& tick : DrawSkiaTimeline::rulerTicks(2000, 100, 0, 24, 0.35f))
+        EXPECT_EQ(tick.x, int(100 + tick.frame * double(0.35f))) << tick.frame;
+
+    struct TextCase {
+        long long frame;
         int fps;
         const char* ruler;
+    };
+    for (const TextCase& c : {TextCase{0, 25, "00 : 00 : 00"}, TextCase{1476, 24, "01 : 01 : 12"},
+                              TextCase{1439, 24, "00 : 59 : 23"}, TextCase{4320, 24, "03 : 00 : 00"}})
+        EXPECT_EQ(DrawSkiaTimeline::rulerFrameText(c.frame, c.fps), c.ruler) << c.frame;
+    struct CornerCase {
+        long long microseconds;
+        int fps;
         const char* corner;
     };
-    for (const Case& c : {Case{0, 25, "00 : 00 : 00", "00 : 00 : 00"}, Case{61500000, 24, "01 : 01 : 12", "01 : 01 : 12"},
-                          Case{1010000, 25, "00 : 01 : 00", "00 : 01 : 01"}}) {
-        EXPECT_EQ(DrawSkiaTimeline::rulerTimeText(c.microseconds, c.fps), c.ruler) << c.microseconds;
+    for (const CornerCase& c : {CornerCase{0, 25, "00 : 00 : 00"}, CornerCase{61500000, 24, "01 : 01 : 12"},
+                                CornerCase{1010000, 25, "00 : 01 : 01"}})
         EXPECT_EQ(DrawSkiaTimeline::cornerTimeText(c.microseconds, c.fps), c.corner) << c.microseconds;
-    }
 
     // The ruler draws its ticks from the side bar's edge and nothing left of it.
     image.fill(Qt::black);

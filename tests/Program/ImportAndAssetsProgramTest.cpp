@@ -122,4 +122,35 @@ TEST(ImportAndAssetsProgramTest, ImagesBecomePanelsAndAnImageAssetDraggedOntoThe
         [&] { return quarvel.standardError().contains("Run Command: \"New Layer From Image File\""); }, kTimeoutMs))
         << log();
     StageProgram::screenshot("asset-dragged-onto-canvas");
+
+    // The timeline palette's strip takes the same asset on a panel's cell:
+    // a layer of that panel.
+    const AccessibleWidget strip = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Strip"; }, kTimeoutMs);
+    ASSERT_FALSE(strip.extents.isEmpty()) << describe();
+    quarvel.click(strip.extents.center());
+    const AccessibleWidget bar = StageProgram::waitFor(
+        quarvel, widgets,
+        [&](const AccessibleWidget& w) {
+            return w.role == "scroll bar" && w.extents.top() > strip.extents.bottom() &&
+                   w.extents.width() > w.extents.height();
+        },
+        kTimeoutMs);
+    ASSERT_FALSE(bar.extents.isEmpty()) << describe();
+    // The first cell's middle, halfway between the mode row and the strip's
+    // scroll bar.
+    const QPoint cell(bar.extents.left() + 60, (strip.extents.bottom() + bar.extents.top()) / 2);
+    const AccessibleWidget again = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "drop.png"; }, kTimeoutMs);
+    ASSERT_FALSE(again.extents.isEmpty()) << describe();
+    path.clear();
+    for (int step = 0; step <= 20; ++step)
+        path << again.extents.center() + (cell - again.extents.center()) * step / 20;
+    path << cell;
+    quarvel.drag(path);
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().count("Run Command: \"New Layer From Image File\"") >= 2; },
+        kTimeoutMs))
+        << log();
+    StageProgram::screenshot("asset-dragged-onto-strip");
 }

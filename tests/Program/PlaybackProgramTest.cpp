@@ -1,11 +1,13 @@
 // Playback in the real program, driven from outside: Playback > "Play
 // Preview" on a saved project of three short panels with sound asked for,
 // on a machine whose audio output is out of reach. The run plays on the
-// silent clock, says so once in the log, ends by itself, and the menu offers
-// "Play Preview" again.
+// silent clock, says so once in the log and to the user, ends by itself, and
+// the menu offers "Play Preview" again, which plays every panel again. And
+// the canvas view's mode across playback and a switch of layout.
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +29,9 @@ namespace {
 const int kTimeoutMs = 60000;
 const int kWidgetTimeoutMs = 15000;
 
-// Three saved panels of six frames at 24 fps under custom timing, with sound.
-std::string makeProject(const QString& folder)
+// Three saved panels of the given frames at 24 fps under custom timing, with
+// sound.
+std::string makeProject(const QString& folder, int framesPerPanel = 6)
 {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/Story.zqz").toStdString();
@@ -47,7 +51,7 @@ std::string makeProject(const QString& folder)
         EXPECT_TRUE(panel->saveAs(errors, name, (folder + "/Panels/" + name + ".zqn").toStdString(), false))
             << errors;
         project.panelPushBack(panel);
-        settings->setCustomTimingPanelDuration(panel->uuid(), 6);
+        settings->setCustomTimingPanelDuration(panel->uuid(), framesPerPanel);
     }
     EXPECT_TRUE(project.save(errors, false, false)) << errors;
     return file;
@@ -115,15 +119,52 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
         << log().toStdString();
     EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1) << log().toStdString();
     EXPECT_TRUE(log().contains("  Done.\n"));
+    // The user is told too, in a line at the foot of the window.
+    const AccessibleWidget notice = waitFor("Playing without sound: no audio output device was found.");
+    EXPECT_FALSE(notice.extents.isEmpty()) << describe();
+    StageProgram::screenshot("playback-silent-notice");
 
-    // The menu offers to play again.
+    // The menu offers to play again, and the second run, from the start,
+    // paints every panel in turn as the first one did.
+    const qsizetype firstRun = log().lastIndexOf("TimeLinePlayback: play\n");
     quarvel.click(menu.extents.center());
     const AccessibleWidget again = waitFor("Play Preview");
-    EXPECT_FALSE(again.extents.isEmpty()) << describe();
+    ASSERT_FALSE(again.extents.isEmpty()) << describe();
     const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
     EXPECT_LT(findWidget(shown, [](const AccessibleWidget& w) { return w.name == "Pause Preview"; }), 0)
         << describe();
-    quarvel.pressKey(window, "Escape");
+    quarvel.click(again.extents.center());
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().lastIndexOf("TimeLinePlayback: play\n") > firstRun; },
+                                  kTimeoutMs))
+        << log().toStdString();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QString text = log();
+            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
+            return played > firstRun && text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
+        },
+        kTimeoutMs))
+        << log().toStdString();
+    const auto paintedPanels = [&](qsizetype from, qsizetype to) {
+        const QString run = log().mid(from, to - from);
+        QStringList painted;
+        for (int panel = 0; panel < 3; ++panel)
+            if (run.contains(QStringLiteral("Paint Panel Preview: 1 0 %1\n").arg(panel)))
+                painted << QString::number(panel);
+        return painted.join(',').toStdString();
+    };
+    const qsizetype secondRun = log().lastIndexOf("TimeLinePlayback: play\n");
+    EXPECT_EQ(paintedPanels(firstRun, secondRun), "0,1,2") << log().toStdString();
+    EXPECT_EQ(paintedPanels(secondRun, log().size()), "0,1,2") << log().mid(secondRun).toStdString();
+    // Said once: the second silent run adds nothing.
+    EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1);
+    const QList<AccessibleWidget> after = widgets.showing(quarvel.pid());
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const AccessibleWidget& w) {
+                                return w.name.startsWith("Playing without sound");
+                            }),
+              1)
+        << describe();
 
     // Playing moved the project's current frame: closing asks to save it.
     quarvel.requestClose(window);
@@ -134,4 +175,100 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     quarvel.click(save.extents.center());
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
     EXPECT_EQ(quarvel.exitCode(), 0);
+}
+
+TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    // Ten seconds a panel: time to pause while it plays.
+    const std::string file = makeProject(quarvel.home() + "/Story", 240);
+    quarvel.environment().insert("PULSE_SERVER", "unix:" + quarvel.home() + "/no-pulse-server");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& match) {
+        AccessibleWidget found;
+        quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+                const int at = findWidget(all, match);
+                if (at >= 0 && !all[at].extents.isEmpty())
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            kWidgetTimeoutMs);
+        return found;
+    };
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError(); };
+    const auto chooseLayout = [&](const QString& from, const QString& to) {
+        const AccessibleWidget box =
+            waitFor([&](const AccessibleWidget& w) { return w.role == "combo box" && w.name == from; });
+        ASSERT_FALSE(box.extents.isEmpty()) << describe();
+        quarvel.click(box.extents.center());
+        const AccessibleWidget entry =
+            waitFor([&](const AccessibleWidget& w) { return w.role == "list item" && w.name == to; });
+        ASSERT_FALSE(entry.extents.isEmpty()) << describe() << log().right(6000).toStdString();
+        ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << describe();
+    };
+    const auto playOrPause = [&](const QString& item) {
+        const AccessibleWidget menu = waitFor([](const AccessibleWidget& w) { return w.name == "Playback"; });
+        ASSERT_FALSE(menu.extents.isEmpty()) << describe();
+        quarvel.click(menu.extents.center());
+        const AccessibleWidget entry = waitFor([&](const AccessibleWidget& w) { return w.name == item; });
+        ASSERT_FALSE(entry.extents.isEmpty()) << describe() << log().right(6000).toStdString();
+        quarvel.click(entry.extents.center());
+    };
+
+    // The canvas view's mode button names its mode.
+    const auto modeShown = [&](const QString& mode) {
+        return !waitFor([&](const AccessibleWidget& w) { return w.role == "button menu" && w.name == mode; })
+                    .extents.isEmpty();
+    };
+    ASSERT_TRUE(modeShown("DFALT")) << describe();
+
+    // Played in Canvas Drawing and the layout switched to Editing Timeline
+    // while it plays: the switch ends the playback, the clock with it, and
+    // Editing Timeline shows its own view.
+    // The last panel is current; playing from the first frame, the title
+    // names the panel that plays.
+    ASSERT_TRUE(quarvel.windowName(window).endsWith("\"P3\"")) << quarvel.windowName(window).toStdString();
+    playOrPause("Play Preview");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("TimeLinePlayback: play\n"); }, kTimeoutMs));
+    ASSERT_TRUE(modeShown("PLAY")) << describe();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.windowName(window).endsWith("\"P1\""); }, kTimeoutMs))
+        << quarvel.windowName(window).toStdString();
+    qsizetype played = log().lastIndexOf("TimeLinePlayback: play\n");
+    chooseLayout("Canvas Drawing", "Editing Timeline");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("SHOW PALETTE! Edit : Panel Timeline"); }, kTimeoutMs));
+    EXPECT_TRUE(quarvel.pollUntil([&] { return log().indexOf("  Joined\n", played) > played; }, kTimeoutMs))
+        << "the clock still runs";
+    EXPECT_TRUE(modeShown("PLAY")) << describe();
+
+    // Played and paused there: Editing Timeline keeps its view.
+    playOrPause("Play Preview");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().lastIndexOf("TimeLinePlayback: play\n") > played; }, kTimeoutMs));
+    played = log().lastIndexOf("TimeLinePlayback: play\n");
+    playOrPause("Pause Preview");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().indexOf("QCanvasGLWidget::setPlayback 0", played) > played; },
+                                  kTimeoutMs))
+        << log().toStdString();
+    EXPECT_TRUE(modeShown("PLAY")) << describe();
+
+    StageProgram::screenshot("playback-paused-in-editing-timeline");
+    // Back in Canvas Drawing: the view it had before it played.
+    chooseLayout("Editing Timeline", "Canvas Drawing");
+    EXPECT_TRUE(modeShown("DFALT")) << describe();
+    const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
+    EXPECT_LT(findWidget(shown, [](const AccessibleWidget& w) { return w.role == "button menu" && w.name == "PLAY"; }),
+              0)
+        << describe();
+    quarvel.requestClose(window);
+    quarvel.waitForExit(1000);
 }

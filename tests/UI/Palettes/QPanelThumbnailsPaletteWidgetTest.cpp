@@ -1,15 +1,22 @@
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
 
 #include "../PanelProjectFixture.h"
+#include "App/App/Application.h"
 #include "Commands/Command.h"
+#include "Core/AssetEntry.h"
+#include "Core/Canvas.h"
+#include "Core/Panel.h"
 #include "Core/ProjectSettings.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Palettes/TimelineDragPayload.h"
+#include "UI/Workspaces/CanvasAssetsPayload.h"
 
 #include <QDrag>
+#include <QImage>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMimeData>
@@ -234,4 +241,77 @@ TEST_F(QPanelThumbnailsPaletteWidgetTest, NamingRowOpensTheNamingWindows)
     for (QToolButton* button : palette.findChildren<QToolButton*>())
         EXPECT_TRUE(!button->icon().isNull() || !button->text().trimmed().isEmpty())
             << button->objectName().toStdString();
+}
+
+TEST_F(QPanelThumbnailsPaletteWidgetTest, AssetLibraryDropsAddPanelsBetweenCellsAndLayersIntoACell)
+{
+    makeStoryboard();
+    // Entries of the application's asset table, gone again at the end.
+    std::vector<std::string> keys;
+    const auto add = [&](AssetEntryType type, const std::string& path) {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->type = type;
+        entry->relativePath = path;
+        const std::string key = "{organiser-asset-" + std::to_string(keys.size()) + "}";
+        entry->filePath = key;
+        Application::current()->assets()[key] = entry;
+        keys.push_back(key);
+        return key;
+    };
+    const std::string stored = project()->panel(size_t(0))->currentFilePath();
+    ASSERT_FALSE(stored.empty());
+    const std::string panelKey = add(AssetEntryTypePanel, stored);
+    const QString file = folder.path() + "/image.png";
+    QImage image(8, 8, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file));
+    const std::string imageKey = add(AssetEntryTypeImage, file.toStdString());
+
+    struct Case {
+        const char* name;
+        const char* type;
+        QByteArray payload;
+    };
+    const Case panels[] = {
+        {"one panel asset", TimelineDragPayload::kAssetPanelMimeType, TimelineDragPayload::writeAssetKey(panelKey)},
+        {"a list of assets", CanvasAssetsPayload::kMimeType, CanvasAssetsPayload::write({{"Panel", panelKey}})},
+    };
+    int at = 3;
+    for (const Case& c : panels) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.type, c.payload);
+        const size_t count = project()->panelCount();
+        grid()->repaint();
+        const QRect target = grid()->cellRect(at);
+        const QPoint gap(target.left() - 5, target.center().y());
+        EXPECT_EQ(grid()->updateDropZone(gap, true, false), Qt::MoveAction);
+        ASSERT_EQ(grid()->dropIndex(), at);
+        EXPECT_TRUE(QPanelScrollAreaBase::addAssetPanels(*project(), workspace, data, grid()->dropIndex()));
+        ASSERT_EQ(project()->panelCount(), count + 1);
+        // The copy stands at the drop and is current.
+        EXPECT_EQ(project()->panelIdx(project()->currentPanelUuid()), at);
+        at += 3;
+    }
+    const Case layers[] = {
+        {"one image asset", TimelineDragPayload::kAssetImageMimeType, TimelineDragPayload::writeAssetKey(imageKey)},
+        {"a list of assets", CanvasAssetsPayload::kMimeType, CanvasAssetsPayload::write({{"Image", imageKey}})},
+    };
+    for (const Case& c : layers) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.type, c.payload);
+        grid()->repaint();
+        EXPECT_EQ(grid()->updateDropZone(centre(5), false, true), Qt::CopyAction);
+        ASSERT_EQ(grid()->dropIndex(), 5);
+        Canvas* canvas = project()->panel(size_t(5))->canvas(true);
+        ASSERT_NE(canvas, nullptr);
+        const int before = canvas->layerCount();
+        const size_t steps = workspace.undoQueue().size();
+        EXPECT_TRUE(QPanelScrollAreaBase::addAssetImageLayers(*project(), workspace, data, grid()->dropIndex()));
+        EXPECT_EQ(canvas->layerCount(), before + 1);
+        EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    }
+    for (const std::string& key : keys)
+        Application::current()->assets().erase(key);
 }

@@ -990,3 +990,40 @@ TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetBecomesAClipOnceItsLengthIsKnownA
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Drag & Drop type was not compatible.");
 }
+
+TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetThatCannotBeHeardIsRefusedWithOneMessageAndNoStep)
+{
+    open({300});
+    project()->settings()->setFramesPerSecond(25);
+    AssetTable assets;
+    // A file named as sound that holds none, and one that has gone.
+    const QString broken = folder.path() + "/broken.wav";
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    struct Case {
+        QString path;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{broken, "The audio file \"broken.wav\" was not placed on the track: it holds no sound this program "
+                       "can decode."},
+          Case{folder.path() + "/gone.wav",
+               "The audio file \"gone.wav\" was not placed on the track: the file cannot be found."}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        const std::string key = assets.add(AssetEntryTypeAudio, c.path.toStdString());
+        QMimeData data;
+        data.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(key));
+        // Dropped at once, before the drag has learnt anything of the file.
+        Drop drop = dropOf(data, QPoint(110 + 50 + 20, rowY(0)));
+        boxes.clear();
+        view()->dragAndDrop->drop(drop);
+        EXPECT_EQ(drop.action, Qt::IgnoreAction);
+        EXPECT_EQ(steps(), 0u);
+        EXPECT_TRUE(track(0)->clips().empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.toStdString(), c.text);
+    }
+}

@@ -55,7 +55,8 @@ TEST(CanvasPlaybackFrames, CustomTimingTable) {
     };
     const std::vector<int> ends = {10, 30, 60};
     for (const Row& r : {
-             Row{ends, 65, 2, 0, 0},          // past the total: wraps to 5
+             Row{ends, 60, 2, 2, 2},          // at the end without a loop: the last panel holds
+             Row{ends, 65, 0, 2, 2},          // ... and past it
              Row{ends, 5, -1, 0, 0},          // searched
              Row{ends, 29, 1, 1, 1},          // inside the shown panel: painted every tick
              Row{ends, 30, 1, 2, 2},          // the next panel: painted on its first frame
@@ -74,6 +75,15 @@ TEST(CanvasPlaybackFrames, CustomTimingTable) {
         EXPECT_EQ(frame, r.frame) << "custom timing never moves the project's frame";
         EXPECT_FALSE(c.stopPlayback);
     }
+}
+
+TEST(CanvasPlaybackFrames, CustomTimingLoopingWrapsPastTheEnd) {
+    Timing t = customTiming({10, 30, 60});
+    t.playbackLoop = true;
+    int frame = 65, shown = 2;
+    const Choice c = choose(t, frame, shown);
+    EXPECT_EQ(c.paintIndex, 0);
+    EXPECT_EQ(shown, 0);
 }
 
 TEST(CanvasPlaybackFrames, CustomTimingStepsFrameByFrameThroughEveryPanel) {

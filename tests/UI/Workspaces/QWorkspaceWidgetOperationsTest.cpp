@@ -227,11 +227,11 @@ TEST(WorkspacePlaybackTest, FixedTimingEndsAfterEveryPanelsInterval) {
     };
     const Case cases[] = {
         {25, 10, 25, 0, 0, 10000000},
-        // At or past the end the clock starts one microsecond before it.
-        {25, 10, 25, 250, 9999999, 10000000},
-        {25, 10, 25, 300, 9999999, 10000000},
+        // At or past the end a play starts over from the first frame.
+        {25, 10, 25, 250, 0, 10000000},
+        {25, 10, 25, 300, 0, 10000000},
         {24, 3, 12, 7, 291666, 1500000},
-        {25, 0, 25, 0, -1, 0},
+        {25, 0, 25, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
@@ -243,6 +243,7 @@ TEST(WorkspacePlaybackTest, FixedTimingEndsAfterEveryPanelsInterval) {
         const QWorkspaceWidget::PlaybackTimes times = QWorkspaceWidget::playbackTimes(settings, size_t(c.panels));
         EXPECT_EQ(times.endTime, c.end);
         EXPECT_EQ(times.currentTime, c.current);
+        EXPECT_EQ(int64_t(settings.currentFrame()) * 1000000 / c.fps, c.current) << "the clock starts there";
         EXPECT_FALSE(times.audio);
     }
 }
