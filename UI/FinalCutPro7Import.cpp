@@ -51,6 +51,10 @@
 
 namespace {
 
+// Stills declaring more pixels than this are not decoded: a header may
+// declare any size, and the decoder allocates all of it first.
+constexpr unsigned long long kMaxStillPixels = 64ull * 1024 * 1024;
+
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
 bool validateSaves() {
@@ -472,7 +476,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         }
         G3D::Image::initFreeImage();
         fipImage image(FIT_BITMAP);
-        if (!image.load(imagePath.c_str())) {
+        std::string unreadable;
+        if (!G3D::Image::loadWithin(image, imagePath, kMaxStillPixels, unreadable)) {
             issue("Image not in recognisable format: ");
             plainPanel();
             continue;
@@ -1074,7 +1079,7 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
                 appendError("Image file not found: \"" + imagePath + "\".\n");
                 type = 5;
-            } else if (!image.load(imagePath.c_str())) {
+            } else if (std::string unreadable; !G3D::Image::loadWithin(image, imagePath, kMaxStillPixels, unreadable)) {
                 appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
                 type = 5;
             } else {
