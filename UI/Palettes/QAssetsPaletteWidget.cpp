@@ -463,6 +463,12 @@ void QAssetsPaletteWidget::updateLibraryPaths()
     AssetLibraryScan scan(g_customApplication->assets(), root, options);
     scan.forgetItem = [this](const std::string& path) { m_assetItems.erase(path); };
     scan.scanLibraries(AssetLibraryScan::librariesOf(*g_customApplication));
+    if (!scan.limitMessage().empty() && !m_scanLimitTold) {
+        m_scanLimitTold = true;
+        QMessageBox box(QMessageBox::Warning, tr("Asset Libraries"),
+                        QString::fromStdString(scan.limitMessage()).trimmed(), QMessageBox::Ok);
+        g_customApplication->runMessageBox(box);
+    }
 }
 
 void QAssetsPaletteWidget::removeVanishedEntries()
