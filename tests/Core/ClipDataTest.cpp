@@ -455,7 +455,7 @@ std::string hostileClip(const std::string& name, const std::string& as) {
 TEST_F(ClipDataTest, AClaimedLengthReservesOnlyWhatIsDecoded) {
     // 56 bytes claiming hours of sound, holding 0.2 s.
     const std::string file = hostileClip("clip-claims-2gib.flac", path("claims.flac"));
-    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 5, [&] {
+    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
         ClipData clip(file);
         clip.loadClip();
         if (clip.isFailed() || !clip.bufferClipMaxBytes(0))

@@ -90,7 +90,7 @@ TEST_F(ImageTest, PicturesBeyondTheBoundOrOfUnknownSizeAreRefusedWithAMessage) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(G3D::Image::declaredSizeWithin(c.file, kCap)) << c.file;
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 5, [&] {
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
             fipImage image;
             std::string error;
             const bool loaded = G3D::Image::loadWithin(image, c.file, kCap, error);
