@@ -93,8 +93,6 @@ public:
     bool listening() const;
     quint16 port() const;
     int connectionCount() const { return int(m_connections.size()); }
-    // The device being asked about; empty when no question is open.
-    const QString& askingDevice() const { return m_asking; }
     // Connections waiting for the user's answer, and the bytes they sent
     // that are held unread meanwhile.
     int unconfirmedCount() const;

@@ -441,7 +441,7 @@ TEST_F(TransmitControllerTest, OneQuestionAtATimeAndWaitingPeersHoldNoPlace) {
     // A new device is asked about although every place is taken.
     connectFrom("127.0.0.2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 1; }, kTimeoutMs));
-    EXPECT_EQ(controller->askingDevice(), "127.0.0.2");
+    EXPECT_EQ(asked.back(), "127.0.0.2");
     // Others are refused while the question is open: no second box.
     for (int host = 3; host <= 12; ++host) {
         QTcpSocket& other = connectFrom("127.0.0." + QString::number(host));
@@ -454,7 +454,6 @@ TEST_F(TransmitControllerTest, OneQuestionAtATimeAndWaitingPeersHoldNoPlace) {
     auto answer = std::move(held);
     answer(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 1; }, kTimeoutMs));
-    EXPECT_TRUE(controller->askingDevice().isEmpty());
     // The next device gets its question.
     connectFrom("127.0.0.3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, kTimeoutMs));
