@@ -22,11 +22,20 @@ public:
     // Whether the file's first bytes are those of an image format the
     // library reads, whatever its name says; nothing is decoded.
     static bool isReadableImageFile(const std::string& path);
-    // Whether a picture file declares at most maxPixels pixels, read from its
-    // header without decoding where its format allows; a format that cannot
-    // say counts as fitting, so the caller checks the decoded size as well.
-    // False for a file no decoder reads.
+    // The picture size a file declares, read from its header without
+    // decoding: FreeImage's header-only load where the format has one, our
+    // own reading of the header fields its decoder allocates from otherwise.
+    // False for a file no decoder reads, a header too short or damaged to
+    // say, and the formats whose size is not at a known place (MNG, PICT,
+    // XBM): those are never decoded, as the decode would allocate first.
+    static bool declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height);
+    // Whether a picture file declares a size of at least one and at most
+    // maxPixels pixels (see declaredSize).
     static bool declaredSizeWithin(const std::string& path, unsigned long long maxPixels);
+    // Decodes a picture file of outside origin into image once its declared
+    // size is known to be within maxPixels; otherwise, or when decoding
+    // fails, false with a line ending in "\n" appended to error.
+    static bool loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);
 };
 
 } // namespace G3D

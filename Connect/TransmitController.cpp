@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -113,9 +115,19 @@ void TransmitController::acceptConnections() {
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (!socket)
             break;
-        if (int(m_connections.size()) >= m_maxConnections) {
-            logStream() << "T Refused socket from " << peerText(socket) << ": already " << m_connections.size()
-                        << " connections\n";
+        const QString device = deviceAddress(socket->peerAddress());
+        const bool known = m_allowed.count(device) != 0;
+        const int waiting = unconfirmedCount();
+        const int placed = int(m_connections.size()) - waiting;
+        std::string refusal;
+        if (known && placed >= m_maxConnections)
+            refusal = "already " + std::to_string(placed) + " connections";
+        else if (!known && !m_asking.isEmpty() && m_asking != device)
+            refusal = "another device is being asked about";
+        else if (!known && waiting >= std::max(1, m_maxConnections))
+            refusal = "already " + std::to_string(waiting) + " connections wait for an answer";
+        if (!refusal.empty()) {
+            logStream() << "T Refused socket from " << peerText(socket) << ": " << refusal << "\n";
             socket->abort();
             socket->deleteLater();
             continue;
@@ -126,18 +138,17 @@ void TransmitController::acceptConnections() {
         socket->setReadBufferSize(kReadBufferSize);
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
-        connection->device = deviceAddress(socket->peerAddress());
-        const QString device = connection->device;
+        connection->device = device;
         m_connections.push_back(std::move(connection));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readConnection(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetConnection(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { forgetConnection(socket); });
 
-        if (m_allowed.count(device)) {
-            find(socket)->allowed = true;
+        if (known) {
+            allow(*find(socket));
             readConnection(socket);
-        } else if (!m_asking.count(device)) {
-            m_asking.insert(device);
+        } else if (m_asking.isEmpty()) {
+            m_asking = device;
             if (!m_services.confirmDevice) {
                 answerDevice(device, false);
                 continue;
@@ -151,9 +162,21 @@ void TransmitController::acceptConnections() {
     }
 }
 
+void TransmitController::allow(Connection& connection) {
+    connection.allowed = true;
+    QTcpSocket* socket = connection.socket;
+    connection.idle = new QTimer(socket);
+    connection.idle->setSingleShot(true);
+    connect(connection.idle, &QTimer::timeout, this, [this, socket] {
+        closeConnection(socket, "no complete message for " + std::to_string(m_idleMilliseconds) + " ms");
+    });
+    connection.idle->start(m_idleMilliseconds);
+}
+
 void TransmitController::answerDevice(const QString& device, bool allow) {
-    if (!m_asking.erase(device))
+    if (m_asking.isEmpty() || m_asking != device)
         return;
+    m_asking.clear();
     if (allow)
         m_allowed.insert(device);
     else
@@ -171,7 +194,7 @@ void TransmitController::answerDevice(const QString& device, bool allow) {
             closeConnection(socket, "the device was denied");
             continue;
         }
-        connection->allowed = true;
+        this->allow(*connection);
         readConnection(socket);
     }
 }
@@ -196,6 +219,7 @@ void TransmitController::readConnection(QTcpSocket* socket) {
                 closeConnection(socket, fault);
                 return;
             }
+            connection->idle->start(m_idleMilliseconds);
             if (!handle(*connection, message))
                 return;
             // Handling may have closed other connections, never this one
@@ -235,7 +259,22 @@ void TransmitController::cameraActiveMessage(bool active) {
     m_cameraTranslationOffset = camera->translation() - moved;
 }
 
+bool TransmitController::plausiblePose(const std::array<float, 16>& pose) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            const float value = pose[size_t(column * 4 + row)];
+            const float bound = column == 3 ? kMaxPoseMetres : kMaxPoseRotationEntry;
+            if (!std::isfinite(value) || std::fabs(value) > bound)
+                return false;
+        }
+    return true;
+}
+
 void TransmitController::devicePoseMessage(const std::array<float, 16>& pose) {
+    if (!plausiblePose(pose)) {
+        logStream() << "T Dropped a pose with numbers no device sends\n";
+        return;
+    }
     // The floats come column by column.
     G3D::Matrix4 matrix;
     for (int row = 0; row < 4; ++row)

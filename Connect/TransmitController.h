@@ -6,9 +6,13 @@
 // blocking wait.
 //
 // Nobody on the network is trusted: a new device is served only after the
-// user allows its address (the connection stays unread until then), the
-// number of connections is capped, and a connection that breaks the protocol
-// or asks for what cannot be made is closed; the others go on.
+// user allows its address (the connection stays unread until then), one
+// device is asked about at a time (others are refused meanwhile, and those
+// waiting hold no place of the allowed ones), the number of connections is
+// capped, a connection without a complete message for the idle time is
+// closed, a pose with a number that is not finite or beyond any room is
+// dropped, and a connection that breaks the protocol or asks for what
+// cannot be made is closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
@@ -27,6 +31,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class SimpleImage;
 class StageEntryCamera;
 class TransmitPublisher;
@@ -57,6 +62,14 @@ public:
     // A peer that leaves this much of our replies unread is closed rather
     // than let the replies pile up in memory.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
+    // An allowed connection that sends no complete message for this long is
+    // closed, so that silent peers do not keep the places.
+    static constexpr int kDefaultIdleMilliseconds = 10000;
+    // Pose numbers beyond these are no device's pose: a rotation's entries
+    // lie within [-1, 1] (with room for rounding and scale), and a position
+    // within a few kilometres of where tracking began.
+    static constexpr float kMaxPoseRotationEntry = 2.0f;
+    static constexpr float kMaxPoseMetres = 10000.0f;
 
     explicit TransmitController(Services services, QObject* parent = nullptr);
     // Ends the link: the service is withdrawn and every socket closed.
@@ -65,7 +78,10 @@ public:
     // Where to listen; any address and a free port unless set before
     // transmit().
     void setListenAddress(const QHostAddress& address, quint16 port);
+    // The most allowed connections at once; as many more may wait for the
+    // one question open.
     void setMaxConnections(int count) { m_maxConnections = count; }
+    void setIdleMilliseconds(int milliseconds) { m_idleMilliseconds = milliseconds; }
     // Announces the link on the local network while it listens; off when
     // false (tests).
     void setPublishing(bool publish) { m_publish = publish; }
@@ -93,9 +109,15 @@ private:
         QString device;
         bool allowed = false;
         TransmitMessages::Reader reader;
+        // Restarted by every complete message once allowed; owned by the socket.
+        QTimer* idle = nullptr;
     };
 
+    // Whether the pose holds only numbers a device sends.
+    static bool plausiblePose(const std::array<float, 16>& pose);
+
     void acceptConnections();
+    void allow(Connection& connection);
     void answerDevice(const QString& device, bool allow);
     void readConnection(QTcpSocket* socket);
     // False when the connection was closed while handling the message.
@@ -111,14 +133,15 @@ private:
     QHostAddress m_listenAddress = QHostAddress::Any;
     quint16 m_listenPort = 0;
     int m_maxConnections = kDefaultMaxConnections;
+    int m_idleMilliseconds = kDefaultIdleMilliseconds;
     bool m_publish = true;
 
     std::unique_ptr<TransmitPublisher> m_publisher;
     QTcpServer* m_server = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
-    // Addresses allowed while the link runs, and those being asked about.
+    // Addresses allowed while the link runs, and the one being asked about.
     std::set<QString> m_allowed;
-    std::set<QString> m_asking;
+    QString m_asking;
 
     void* m_jpegHandle = nullptr;
     std::vector<unsigned char> m_jpegBuffer;

@@ -1,5 +1,6 @@
 #include "Core/ClipData.h"
 
+#include "Base/StringUtils.h"
 #include "Base/System.h"
 #include "Core/Log.h"
 
@@ -16,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -132,6 +134,8 @@ void ClipData::loadClip() {
         return failLoading();
     }
     AVStream* stream = m_formatContext->streams[m_audioStreamIndex];
+    if (!acceptsLayout(stream->codecpar->sample_rate, stream->codecpar->ch_layout.nb_channels))
+        return failLoading();
 
     m_codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!m_codec) {
@@ -150,6 +154,9 @@ void ClipData::loadClip() {
         logStream() << "LIBAV: Could not open input codec. " << m_filePath << "\n";
         return failLoading();
     }
+    // The decoder may settle on other numbers than the container stated.
+    if (!acceptsLayout(m_codecContext->sample_rate, m_codecContext->ch_layout.nb_channels))
+        return failLoading();
 
     // Matroska and WebM usually leave the stream's length unknown; the
     // container's length, or else the span of the packets, stands in. This
@@ -195,6 +202,22 @@ void ClipData::loadClip() {
     m_loading.exchange(false);
 }
 
+bool ClipData::acceptsLayout(int sampleRate, int channels) {
+    if (sampleRate < minInputSampleRate || sampleRate > maxInputSampleRate) {
+        m_failureText = G3D::format("The audio's sample rate of %d Hz is outside the %d Hz to %d Hz that can be read: ",
+                                    sampleRate, minInputSampleRate, maxInputSampleRate) +
+                        m_filePath + "\n";
+    } else if (channels < 1 || channels > maxInputChannels) {
+        m_failureText = G3D::format("The audio's %d channels are more than the %d that can be mixed: ", channels,
+                                    maxInputChannels) +
+                        m_filePath + "\n";
+    } else {
+        return true;
+    }
+    logStream() << "LIBAV: " << m_failureText;
+    return false;
+}
+
 bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
     if (m_failed.load() || !m_formatContext || !m_codecContext || !m_codec || !m_resampler || m_audioStreamIndex < 0) {
         logStream() << "LIBAV: Invalid Clip Source.\n";
@@ -217,6 +240,13 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
         const double frames = std::ceil((m_streamSeconds + estimateMarginSeconds) * outputSampleRate);
         const double estimate = frames * outputChannels * sizeof(int16_t);
         bytes = estimate < double(limitBytes) ? uint64_t(estimate) : limitBytes;
+        // A stated length is a claim: the first block is no larger than the
+        // file could decode to, and grows with the samples that come.
+        std::error_code unknown;
+        const uintmax_t fileBytes = std::filesystem::file_size(m_filePath, unknown);
+        const uint64_t plausible =
+            std::max<uint64_t>(initialGrowingBytes, unknown ? 0 : std::min<uint64_t>(fileBytes, limitBytes) * maxExpansion);
+        bytes = std::min(bytes, plausible);
     }
 
     uint8_t* samples = nullptr;
@@ -244,7 +274,10 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
     auto reserve = [&](uint64_t needed) {
         if (needed <= allocated)
             return true;
-        const uint64_t grown = std::min(limitBytes, std::max({needed, allocated + allocated / 2, initialGrowingBytes}));
+        // A published block is copied, not moved, and the old one kept:
+        // doubling keeps all the kept blocks together below the last one.
+        const uint64_t step = publishEarly ? allocated : allocated / 2;
+        const uint64_t grown = std::min(limitBytes, std::max({needed, allocated + step, initialGrowingBytes}));
         if (!publishEarly) {
             void* block = G3D::System::realloc(samples, grown);
             if (!block)

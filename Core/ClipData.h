@@ -26,6 +26,19 @@ public:
     // No clip keeps more decoded audio than this (about 3 h 20 min); it also
     // bounds what a file's declared duration can make us allocate.
     static constexpr uint64_t maxBufferBytes = uint64_t(1) << 31;
+    // The sample rates and channel counts of audio files that are decoded;
+    // beyond them a file is refused before the resampler is set up (a rate
+    // in the hundreds of megahertz makes its filter bank take seconds and
+    // hundreds of megabytes). Eight channels (7.1) is the most that is mixed
+    // down to stereo whatever layout the file states.
+    static constexpr int minInputSampleRate = 1000;
+    static constexpr int maxInputSampleRate = 768000;
+    static constexpr int maxInputChannels = 8;
+    // A first buffer for a stated length is at most this many times the
+    // file's size (decoded stereo 16-bit at 44.1 kHz is 1411 kbit/s, 44
+    // times a 32 kbit/s stream); a longer stated length is believed only as
+    // far as samples are decoded.
+    static constexpr uint64_t maxExpansion = 64;
 
     // Backslashes in the path become slashes; nothing is opened yet.
     explicit ClipData(const std::string& path);
@@ -62,16 +75,24 @@ public:
     void setDuration(long long duration) { m_duration.store(duration); }
 
     bool isFailed() const { return m_failed.load(); }
+    // Why loadClip refused the file, as one line ending in "\n" for the
+    // user; empty when it did not, or when FFmpeg gave no reason of ours.
+    // Written by loadClip only, read after it.
+    const std::string& failureText() const { return m_failureText; }
     bool isLoaded() const { return m_loaded.load(); }
     bool isLoading() const { return m_loading.load(); }
     bool isBuffering() const { return m_buffering.load(); }
 
 private:
     void failLoading();
+    // Whether a stream of this rate and channel count is decoded; when not,
+    // the reason goes to m_failureText.
+    bool acceptsLayout(int sampleRate, int channels);
     void freeBuffer();
     void closeDecoder();
 
     std::string m_filePath;
+    std::string m_failureText;
 
     // FFmpeg state, used by loadClip and bufferClip only (never concurrently:
     // the caller serialises them). The demuxer and the resampler are freed at

@@ -13,6 +13,7 @@
 #include "Core/FileHeader.h"
 #include "Core/Canvas.h"
 #include "Core/Log.h"
+#include "Core/PanelSizeLimits.h"
 #include "Core/ProgressIndicator.h"
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
@@ -164,7 +165,8 @@ bool Panel::streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool
         const G3D::uint32 width = input.readUInt32();
         const G3D::uint32 height = input.readUInt32();
         // The canvas and its previews are allocated from these.
-        if (width < 1 || height < 1 || width > G3D::uint32(Canvas::kMaxSide) || height > G3D::uint32(Canvas::kMaxSide)) {
+        if (width < 1 || height < 1 || width > G3D::uint32(PanelSizeLimits::kMaximumSide) ||
+            height > G3D::uint32(PanelSizeLimits::kMaximumSide)) {
             errors += "Panel File Data holds an impossible canvas size " + std::to_string(width) + " x " +
                       std::to_string(height) + ", file is corrupt.\n";
             return false;

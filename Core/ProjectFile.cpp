@@ -13,6 +13,7 @@
 #include "Core/FileHeader.h"
 #include "Core/Clip.h"
 #include "Core/Log.h"
+#include "Core/PanelSizeLimits.h"
 #include "Core/Panel.h"
 #include "Core/PanelWasteBin.h"
 #include "Core/ProgressIndicator.h"
@@ -70,6 +71,16 @@ std::string checkedFolderName(const std::string& name, const char* what, const c
 void requireEntries(G3D::BinaryInput& input, G3D::uint32 count, G3D::int64 minBytes) {
     if (G3D::int64(count) * minBytes > input.remaining())
         throw G3D::BinaryInput::EndOfData();
+}
+
+// Whether a project's panel size is one the dialogs could have given it.
+bool panelSizeAccepted(int32_t width, int32_t height, std::string& errors) {
+    if (width >= 1 && height >= 1 && width <= PanelSizeLimits::kMaximumSide && height <= PanelSizeLimits::kMaximumSide)
+        return true;
+    errors += "Project File declares an impossible panel size " + std::to_string(G3D::uint32(width)) + " x " +
+              std::to_string(G3D::uint32(height)) + " (at most " + std::to_string(PanelSizeLimits::kMaximumSide) +
+              " pixels a side), file is corrupt.\n";
+    return false;
 }
 
 // A part of the body that did not read whole ends the load as corrupt.
@@ -545,6 +556,10 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
             return false;
         }
         readBodyStart(body, version);
+        // Placeholders for missing panels, and every new panel, are made at
+        // this size.
+        if (!panelSizeAccepted(d->defaultCanvasWidth, d->defaultCanvasheight, errors))
+            return false;
         if (version >= kDefaultsVersion && !d->defaults->streamIn(body, errors))
             return false;
         readFoldersAndSelection(body, version, errors);

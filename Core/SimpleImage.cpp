@@ -59,8 +59,11 @@ SimpleImage::SimpleImage(const std::string& path, std::string* error) {
     }
     G3D::Image::initFreeImage();
     fipImage bitmap(FIT_BITMAP);
-    if (!bitmap.load(path.c_str(), 0)) {
+    std::string why;
+    if (!G3D::Image::loadWithin(bitmap, path, kMaxDecodedBytes / 4, why)) {
         fail("Cannot read image file: " + path);
+        if (error)
+            *error += why;
         return;
     }
     if (!bitmap.convertTo32Bits()) {

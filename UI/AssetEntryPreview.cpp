@@ -18,6 +18,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -192,18 +193,30 @@ bool AssetEntryPreview::makeLayeredImagePreview(const std::string& path, float r
     std::shared_ptr<Layer> flat = canvas->compositedImage(false, G3D::Color3::white(), true, true, true);
     if (!flat)
         return false;
-    SimpleImage full;
-    flat->copyToImage(&full);
-    if (full.width <= 0 || full.height <= 0)
+    SimpleImage tiles;
+    flat->copyToImage(&tiles);
+    // The copy may hold a transparent row and column beyond the image: the
+    // preview takes the image's own pixels only, laid over white.
+    const int w = std::min(canvas->width(), tiles.width);
+    const int h = std::min(canvas->height(), tiles.height);
+    if (w <= 0 || h <= 0 || !tiles.data || tiles.channels() != 4)
         return false;
-    width = uint32_t(full.width);
-    height = uint32_t(full.height);
+    auto full = std::make_shared<SimpleImage>(w, h, 4);
+    if (!full->data)
+        return false;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x)
+            overWhite(tiles.data + (size_t(row) * size_t(tiles.width) + size_t(x)) * 4,
+                      full->data + (size_t(row) * size_t(w) + size_t(x)) * 4);
+    width = uint32_t(w);
+    height = uint32_t(h);
     int deviceWidth = 0;
     int deviceHeight = 0;
     fitSize(width, height, ratio, deviceWidth, deviceHeight);
     if (deviceWidth <= 0 || deviceHeight <= 0)
         return false;
-    image = full.resampleImage(deviceWidth, deviceHeight, true, true, true);
+    image = deviceWidth == w && deviceHeight == h ? full
+                                                  : full->resampleImage(deviceWidth, deviceHeight, true, true, true);
     pixelRatio = ratio;
     return image != nullptr;
 }

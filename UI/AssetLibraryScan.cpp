@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -145,6 +146,10 @@ void AssetLibraryScan::scanLibrary(const AssetLibrary& library)
             parent = entry;
         }
     }
+    std::error_code unresolved;
+    m_libraryRoot = std::filesystem::canonical(library.scanFolder, unresolved).string();
+    if (unresolved)
+        m_libraryRoot.clear();
     visit(library.scanFolder);
     scanFolder(library.id, library.scanFolder, library.expanded, library.scanFolder, parent);
 }
@@ -155,6 +160,16 @@ bool AssetLibraryScan::visit(const std::string& folder)
     if (::stat(folder.c_str(), &status) != 0)
         return false;
     return m_visited.insert({status.st_dev, status.st_ino}).second;
+}
+
+bool AssetLibraryScan::insideLibrary(const std::string& path) const
+{
+    std::error_code unresolved;
+    const std::string resolved = std::filesystem::canonical(path, unresolved).string();
+    if (unresolved || m_libraryRoot.empty())
+        return false;
+    return resolved.size() > m_libraryRoot.size() && resolved.compare(0, m_libraryRoot.size(), m_libraryRoot) == 0 &&
+           (resolved[m_libraryRoot.size()] == '/' || m_libraryRoot == "/");
 }
 
 void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::string& libraryFolder,
@@ -172,6 +187,16 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         const std::string path = folder + "/" + name;
         if (m_assets.count(path))
             continue;
+        if (m_entries >= kMaxEntries) {
+            if (m_limitMessage.empty()) {
+                m_limitMessage = G3D::format("The asset libraries hold more than %zu entries; those past them are "
+                                             "not listed.\n",
+                                             kMaxEntries);
+                logStream() << m_limitMessage;
+            }
+            break;
+        }
+        ++m_entries;
 
         auto entry = std::make_shared<AssetEntry>();
         entry->libraryId = libraryId;
@@ -189,7 +214,10 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         entry->name = G3D::FilePath::base(path);
 
         const QFileInfo info(toQ(path));
-        if (info.isDir()) {
+        // A link out of the library is listed as what its name says, never
+        // entered: the library holds what lies in its folder.
+        const bool isFolder = info.isDir() && (!info.isSymLink() || insideLibrary(path));
+        if (isFolder) {
             if (libraryId == "daz" && parent->type == AssetEntryTypeLibrary &&
                 !isAdmittedDazFolder(entry->relativePath))
                 continue;
@@ -201,7 +229,7 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         entry->modifiedTime = seconds(info.lastModified());
         if (info.isFile()) {
             entry->size = info.size();
-        } else if (info.isDir()) {
+        } else if (isFolder) {
             entry->size = names.size();
             entry->extension.clear();
             auto saved = expanded.find(entry->relativePath);

@@ -66,13 +66,26 @@ public:
     // The top-level DAZ folders the scan admits.
     static bool isAdmittedDazFolder(const std::string& relativePath);
 
+    // No scan lists more entries than this: a library folder may hold, or
+    // link to, a whole disk.
+    static constexpr size_t kMaxEntries = 50000;
+    // Empty, or the line (ending in "\n") saying that the scan stopped at
+    // kMaxEntries.
+    const std::string& limitMessage() const { return m_limitMessage; }
+
 private:
     // Marks the folder visited; false when it was already, so that a link
     // back to an ancestor (or to a sibling already walked) is not descended.
     bool visit(const std::string& folder);
+    // Whether a path, links resolved, lies inside the library being scanned.
+    bool insideLibrary(const std::string& path) const;
 
     AssetMap& m_assets;
     std::shared_ptr<AssetEntry> m_root;
     Options m_options;
     std::set<std::pair<dev_t, ino_t>> m_visited;
+    // The scanned library's folder with its links resolved.
+    std::string m_libraryRoot;
+    size_t m_entries = 0;
+    std::string m_limitMessage;
 };

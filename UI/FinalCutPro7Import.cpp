@@ -53,6 +53,10 @@
 
 namespace {
 
+// Stills declaring more pixels than the canvas import takes are not decoded:
+// a header may declare any size, and the decoder allocates all of it first.
+constexpr unsigned long long kMaxStillPixels = SimpleImage::kMaxDecodedBytes / 4;
+
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
 bool validateSaves() {
@@ -93,8 +97,7 @@ int usableTimebase(QWorkspaceWidget* workspace, const FinalCut7XML& xml) {
 // An image of a size the canvas takes, judged from its header before a
 // pixel is decoded. Files that are no image pass: the decoder reports them.
 bool imageSizeAllowed(const std::string& path) {
-    return !G3D::Image::isReadableImageFile(path) ||
-           G3D::Image::declaredSizeWithin(path, SimpleImage::kMaxDecodedBytes / 4);
+    return !G3D::Image::isReadableImageFile(path) || G3D::Image::declaredSizeWithin(path, kMaxStillPixels);
 }
 
 std::shared_ptr<FinalCut7XMLClip> clipOf(const FinalCut7XML& xml, const QString& uuid) {
@@ -516,7 +519,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             if (!imageSizeAllowed(pending.imagePath))
                 return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
             fipImage image(FIT_BITMAP);
-            if (!image.load(pending.imagePath.c_str()))
+            std::string unreadable;
+            if (!G3D::Image::loadWithin(image, pending.imagePath, kMaxStillPixels, unreadable))
                 return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
                              "\" -> \"" + pending.imagePath + "\".\n");
             pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
@@ -1191,7 +1195,7 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             } else if (!imageSizeAllowed(imagePath)) {
                 appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
                 type = 5;
-            } else if (!image.load(imagePath.c_str())) {
+            } else if (std::string unreadable; !G3D::Image::loadWithin(image, imagePath, kMaxStillPixels, unreadable)) {
                 appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
                 type = 5;
             } else {

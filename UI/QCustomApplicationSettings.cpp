@@ -530,7 +530,8 @@ void QCustomApplication::loadUISettings(const std::string& id) {
         tabs->setCurrentPage(std::size_t(WorkspaceLayouts::currentPageIndex(added, record.currentPage)));
 
         const QPoint stored = record.hasPosition ? record.position : window->pos();
-        const QSize size = record.hasSize ? record.size : window->sizeCorrected();
+        const QSize size = WorkspaceLayouts::paletteWindowSizeOnScreens(
+            record.hasSize ? record.size : window->sizeCorrected(), screenAreas);
         const int screenIndex = WorkspaceLayouts::paletteWindowScreen(stored, size.width(), screenAreas);
         const QPoint position = screenIndex < 0 ? QPoint(200, 200) : stored;
 

@@ -8,6 +8,8 @@ namespace WorkspaceLayouts {
 
 namespace {
 
+int coordinate(int value) { return std::clamp(value, -kMaxLayoutCoordinate, kMaxLayoutCoordinate); }
+
 const char* const kThumbnailing = "Thumbnailing";
 const char* const kCanvas = "Canvas";
 const char* const kStage = "Stage";
@@ -124,9 +126,11 @@ std::vector<PaletteWindowRecord> readPaletteWindows(QSettings& settings, const Q
         }
         settings.endArray();
         r.hasPosition = settings.contains(QStringLiteral("position"));
-        r.position = settings.value(QStringLiteral("position")).toPoint();
+        const QPoint position = settings.value(QStringLiteral("position")).toPoint();
+        r.position = QPoint(coordinate(position.x()), coordinate(position.y()));
         r.hasSize = settings.contains(QStringLiteral("size"));
-        r.size = settings.value(QStringLiteral("size")).toSize();
+        const QSize size = settings.value(QStringLiteral("size")).toSize();
+        r.size = QSize(std::clamp(size.width(), 0, kMaxLayoutCoordinate), std::clamp(size.height(), 0, kMaxLayoutCoordinate));
         r.docked = settings.value(QStringLiteral("docked"), false).toBool();
         r.collapsed = settings.value(QStringLiteral("collapsed"), false).toBool();
         settings.endGroup();
@@ -145,8 +149,9 @@ int currentPageIndex(const QStringList& pages, const QString& current) {
 }
 
 int paletteWindowScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas) {
-    const int x = position.x();
-    const int y = position.y();
+    const int x = coordinate(position.x());
+    const int y = coordinate(position.y());
+    width = std::clamp(width, 0, kMaxLayoutCoordinate);
     const QRect left(QPoint(x, y), QPoint(x + 25, y + 15));
     const QRect right(QPoint(x + width - 25, y), QPoint(x + width, y + 15));
     int found = -1;
@@ -158,6 +163,16 @@ int paletteWindowScreen(const QPoint& position, int width, const std::vector<QRe
 
 QPoint paletteWindowOnScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas) {
     return paletteWindowScreen(position, width, availableAreas) < 0 ? QPoint(200, 200) : position;
+}
+
+QSize paletteWindowSizeOnScreens(const QSize& size, const std::vector<QRect>& availableAreas) {
+    int width = 1;
+    int height = 1;
+    for (const QRect& area : availableAreas) {
+        width = std::max(width, area.width());
+        height = std::max(height, area.height());
+    }
+    return QSize(std::clamp(size.width(), 1, width), std::clamp(size.height(), 1, height));
 }
 
 QString commonWorkspaceGroup() { return QStringLiteral("UI/common/workspace/"); }

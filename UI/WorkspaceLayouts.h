@@ -65,6 +65,13 @@ int currentPageIndex(const QStringList& pages, const QString& current);
 int paletteWindowScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas);
 // The position itself on a matching screen, (200, 200) otherwise.
 QPoint paletteWindowOnScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas);
+// A stored window size cut to the largest available area, each side at
+// least 1: a layout file may hold any size.
+QSize paletteWindowSizeOnScreens(const QSize& size, const std::vector<QRect>& availableAreas);
+
+// Window coordinates and sizes read from a layout are cut to this, far
+// beyond any screen, so that the sums made from them stay exact.
+constexpr int kMaxLayoutCoordinate = 1 << 20;
 
 // ---------------------------------------------------------------- main window and splitters
 

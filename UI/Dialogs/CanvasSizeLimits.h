@@ -6,12 +6,14 @@
 // 256 MiB per full-size image, and 8192 is a texture size every GL 3.3
 // driver in use today offers.
 
+#include "Core/PanelSizeLimits.h"
+
 #include <QString>
 
 namespace CanvasSizeLimits {
 
-constexpr int kMinimumSide = 4;
-constexpr int kMaximumSide = 8192;
+constexpr int kMinimumSide = PanelSizeLimits::kMinimumSide;
+constexpr int kMaximumSide = PanelSizeLimits::kMaximumSide;
 
 // A width and height typed as decimal text, each within the limits.
 bool acceptsSide(const QString& text, int* side = nullptr);

@@ -10,6 +10,7 @@
 #include "Core/Panel.h"
 #include "Core/SimpleImage.h"
 #include "Core/StageEntry.h"
+#include "Core/ThreadPool.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "Base/StringUtils.h"
 #include "Core/AssetsDirectory.h"
@@ -462,6 +463,12 @@ void QAssetsPaletteWidget::updateLibraryPaths()
     AssetLibraryScan scan(g_customApplication->assets(), root, options);
     scan.forgetItem = [this](const std::string& path) { m_assetItems.erase(path); };
     scan.scanLibraries(AssetLibraryScan::librariesOf(*g_customApplication));
+    if (!scan.limitMessage().empty() && !m_scanLimitTold) {
+        m_scanLimitTold = true;
+        QMessageBox box(QMessageBox::Warning, tr("Asset Libraries"),
+                        QString::fromStdString(scan.limitMessage()).trimmed(), QMessageBox::Ok);
+        g_customApplication->runMessageBox(box);
+    }
 }
 
 void QAssetsPaletteWidget::removeVanishedEntries()
@@ -578,14 +585,22 @@ void QAssetsPaletteWidget::setGeneratePreviewToolButton()
                 m_audioPreview->stopAudio();
             auto clip = std::make_shared<ClipData>(entry->filePath);
             m_audioPreview = std::make_shared<AudioPreview>(clip);
-            std::mutex* libAV = g_customApplication->libAVMutex();
-            std::unique_lock<std::mutex> decoding;
-            if (libAV)
-                decoding = std::unique_lock<std::mutex>(*libAV);
-            clip->loadClip();
-            // 15 seconds of 44.1 kHz stereo 16-bit audio.
-            if (!clip->isFailed())
-                clip->bufferClipMaxBytes(2646000);
+            // Decoded on the pool, under the decoding lock: the playback
+            // thread waits for the samples, the window does not.
+            std::shared_ptr<std::mutex> libAV(g_customApplication->libAVMutex(), [](std::mutex*) {});
+            auto decode = [clip, libAV] {
+                std::unique_lock<std::mutex> decoding;
+                if (libAV)
+                    decoding = std::unique_lock<std::mutex>(*libAV);
+                clip->loadClip();
+                // 15 seconds of 44.1 kHz stereo 16-bit audio.
+                if (!clip->isFailed())
+                    clip->bufferClipMaxBytes(2646000);
+            };
+            if (ThreadPool* pool = g_customApplication->threadPool())
+                pool->AddJob(decode);
+            else
+                decode();
         }
         if (m_audioPreview->isAudioPlaying())
             m_audioPreview->stopAudio();

@@ -166,6 +166,8 @@ private:
     std::unique_ptr<Ui_AssetsPaletteWidget> m_ui;
     QAssetsTreeWidget* m_assetTree = nullptr;
     std::map<std::string, QTreeWidgetItem*> m_assetItems;
+    // The scan's entry bound is told once a session, not at every refresh.
+    bool m_scanLimitTold = false;
     QMenu* m_moreMenu = nullptr;
     QAction* m_groupLibrariesAction = nullptr;
     QMenu* m_showColumnsMenu = nullptr;

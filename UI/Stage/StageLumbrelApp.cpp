@@ -726,7 +726,8 @@ void StageLumbrelApp::decalShade(G3D::RenderDevice* rd, G3D::LocalLightingEnviro
     const int tiles = tilesX * tilesY;
     std::shared_ptr<G3D::Camera> camera = m_gbuffer ? m_gbuffer->camera() : nullptr;
     const G3D::Rect2D full = G3D::Rect2D::xywh(0, 0, viewport.width(), viewport.height());
-    for (const auto& [material, collection] : m_scene->decalCollections()) {
+    for (const auto& decalCollection : m_scene->decalCollections()) {
+        const auto& collection = decalCollection.second; // a plain reference: lambdas below capture it
         if (!collection)
             continue;
         collection->updateIndicesCache();

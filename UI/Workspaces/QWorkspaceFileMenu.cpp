@@ -673,7 +673,8 @@ void QWorkspaceFileMenu::setFileImportAudioClipAction() {
             probe.loadClip();
         }
         if (probe.isFailed()) {
-            showCritical(tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path));
+            showCritical(tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path) +
+                         (probe.failureText().empty() ? QString() : "\n" + QString::fromStdString(probe.failureText())));
             return;
         }
     }

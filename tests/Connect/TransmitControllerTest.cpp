@@ -89,6 +89,8 @@ protected:
         controller->setListenAddress(QHostAddress::LocalHost, 0);
         controller->setPublishing(false);
         controller->setMaxConnections(maxConnections);
+        if (idleMilliseconds > 0)
+            controller->setIdleMilliseconds(idleMilliseconds);
         EXPECT_TRUE(controller->transmit());
         EXPECT_NE(controller->port(), 0);
         return *controller;
@@ -104,6 +106,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return controller->connectionCount() > before || client.state() != QAbstractSocket::ConnectedState; },
             kTimeoutMs));
+        return client;
+    }
+
+    // A client from another loopback address (all of 127/8 reaches us),
+    // connected; whether the controller keeps it is the test's to see.
+    QTcpSocket& connectFrom(const QString& address) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& client = *clients.back();
+        EXPECT_TRUE(client.bind(QHostAddress(address)));
+        client.connectToHost(QHostAddress::LocalHost, controller->port());
+        EXPECT_TRUE(client.waitForConnected(kTimeoutMs));
         return client;
     }
 
@@ -136,6 +149,7 @@ protected:
     int moves = 0;
     bool noImage = false;
     int maxConnections = TransmitController::kDefaultMaxConnections;
+    int idleMilliseconds = 0;
     std::vector<std::pair<int, int>> requests;
     Answer answer_ = Answer::Allow;
     std::vector<QString> asked;
@@ -398,4 +412,83 @@ TEST_F(TransmitControllerTest, WithoutTheAnnouncingDaemonTheLinkSaysSoOnceAndSti
     EXPECT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find("T Failed to Publish Service: ", at + 1), std::string::npos);
     EXPECT_EQ(published, 0);
+}
+
+TEST_F(TransmitControllerTest, AConnectionWithoutCompleteMessagesIsClosedWhenIdle) {
+    idleMilliseconds = 300;
+    start();
+    QTcpSocket& silent = connectClient();
+    QTcpSocket& talker = connectClient();
+    ASSERT_EQ(controller->connectionCount(), 2);
+    // Half a header is no message.
+    send(silent, std::vector<char>(kHeaderSize / 2, 0));
+    send(talker, encode(TagImageRequest, ints({90, 2, 2})));
+    EXPECT_GT(readImageReply(talker).size(), 0);
+    ASSERT_TRUE(waitClosed(silent));
+    ASSERT_TRUE(waitClosed(talker));
+    EXPECT_EQ(controller->connectionCount(), 0);
+    EXPECT_NE(log.str().find(": no complete message for 300 ms\n"), std::string::npos) << log.str();
+    EXPECT_EQ(TransmitController::kDefaultIdleMilliseconds, 10000);
+}
+
+TEST_F(TransmitControllerTest, OneQuestionAtATimeAndWaitingPeersHoldNoPlace) {
+    maxConnections = 1;
+    start();
+    // Allowed at once: it holds the only place.
+    QTcpSocket& first = connectClient();
+    ASSERT_EQ(controller->connectionCount(), 1);
+    answer_ = Answer::Hold;
+    // A new device is asked about although every place is taken.
+    connectFrom("127.0.0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 1; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.2");
+    // Others are refused while the question is open: no second box.
+    for (int host = 3; host <= 12; ++host) {
+        QTcpSocket& other = connectFrom("127.0.0." + QString::number(host));
+        EXPECT_TRUE(waitClosed(other)) << host;
+    }
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(controller->connectionCount(), 2);
+    EXPECT_NE(log.str().find(": another device is being asked about\n"), std::string::npos);
+    ASSERT_TRUE(held);
+    auto answer = std::move(held);
+    answer(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 1; }, kTimeoutMs));
+    // The next device gets its question.
+    connectFrom("127.0.0.3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.3");
+    EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(TransmitControllerTest, PosesWithImpossibleNumbersLeaveTheCamera) {
+    start();
+    QTcpSocket& client = connectClient();
+    send(client, encode(TagCameraActive, {1}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->cameraActive(); }, kTimeoutMs));
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const std::vector<std::vector<char>> bad = {
+        floats({nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.75f, 0.25f, -1, 1}),
+        floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, 0.25f, -1, 1}),
+        floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.75f, -inf, -1, 1}),
+        floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e9f, 0.25f, -1, 1}),
+        floats({1e6f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.75f, 0.25f, -1, 1}),
+    };
+    for (const std::vector<char>& pose : bad)
+        send(client, encode(TagDevicePose, pose));
+    // A good pose after them shows they were all handled.
+    send(client, encode(TagImageRequest, ints({90, 2, 2})));
+    EXPECT_GT(readImageReply(client).size(), 0);
+    EXPECT_EQ(moves, 0);
+    expectNear(camera->translation(), G3D::Vector3(1, 2, 3));
+    expectNear(controller->devicePosition(), G3D::Vector3(0, 0, 0));
+    size_t dropped = 0;
+    for (size_t at = log.str().find("T Dropped a pose"); at != std::string::npos;
+         at = log.str().find("T Dropped a pose", at + 1))
+        ++dropped;
+    EXPECT_EQ(dropped, bad.size());
+    send(client, encode(TagDevicePose, kPose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moves == 1; }, kTimeoutMs));
+    EXPECT_TRUE(std::isfinite(camera->translation().x));
 }

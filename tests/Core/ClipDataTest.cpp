@@ -3,6 +3,7 @@
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -437,3 +438,62 @@ INSTANTIATE_TEST_SUITE_P(EachContainerAndCodec, ClipDataWholeTest,
                                            WholeClipCase{"lame.mp3", "libmp3lame", 44100, 2.0, false},
                                            WholeClipCase{"flac.flac", "flac", 32000, 1.0, false},
                                            WholeClipCase{"sox.wav", nullptr, 22050, 1.0, false}));
+
+namespace {
+
+// A reproducer as the fuzzer found it; its first byte chose the file type.
+std::string hostileClip(const std::string& name, const std::string& as) {
+    std::ifstream in(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(bytes.size(), 1u) << name;
+    std::ofstream(as, std::ios::binary) << bytes.substr(std::min<size_t>(1, bytes.size()));
+    return as;
+}
+
+} // namespace
+
+TEST_F(ClipDataTest, AClaimedLengthReservesOnlyWhatIsDecoded) {
+    // 56 bytes claiming hours of sound, holding 0.2 s.
+    const std::string file = hostileClip("clip-claims-2gib.flac", path("claims.flac"));
+    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
+        ClipData clip(file);
+        clip.loadClip();
+        if (clip.isFailed() || !clip.bufferClipMaxBytes(0))
+            return 1;
+        // Every sample it gives, and no more than its bytes could hold.
+        return clip.bufferSize(false, 0) <= capacityFor(1.0) ? 0 : 2;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
+}
+
+TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
+    ASSERT_TRUE(run("sox -D -n -r 500 -c 1 -b 16 " + quoted(path("slow.wav")) + " synth 0.1 sine 100"));
+    ASSERT_TRUE(run("sox -D -n -r 8000 -c 9 -b 16 " + quoted(path("wide.wav")) + " synth 0.1 sine 100"));
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {hostileClip("clip-576mhz.au", path("fast.au")), "sample rate of 576061440 Hz is outside"},
+        {path("slow.wav"), "sample rate of 500 Hz is outside"},
+        {path("wide.wav"), "9 channels are more than the 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Refused before the resampler is set up: at once, in little memory.
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+            ClipData clip(c.file);
+            clip.loadClip();
+            return clip.isFailed() && clip.failureText().find(c.message) != std::string::npos &&
+                           clip.failureText().back() == '\n'
+                       ? 0
+                       : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
+    // The edges of the range are decoded.
+    ASSERT_TRUE(run("sox -D -n -r 1000 -c 8 -b 16 " + quoted(path("edge.wav")) + " synth 0.1 sine 100"));
+    auto edge = decoded("edge.wav");
+    EXPECT_TRUE(edge->failureText().empty());
+}

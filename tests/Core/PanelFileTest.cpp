@@ -197,7 +197,7 @@ TEST_F(PanelFileTest, HostileHeadersAreRefused) {
 
 TEST_F(PanelFileTest, ImpossibleCanvasSizesInThePanelDataAreRefused) {
     for (const auto& [width, height] : std::vector<std::pair<G3D::uint32, G3D::uint32>>{
-             {0, 32}, {64, 0}, {0x80000000u, 32}, {64, 100000}}) {
+             {0, 32}, {64, 0}, {0x80000000u, 32}, {64, 100000}, {8193, 32}, {64, 8193}}) {
         G3D::BinaryOutput out;
         out.writeUInt16(5);
         for (int i = 0; i < 5; ++i)

@@ -413,3 +413,24 @@ TEST_F(ProjectFileTest, AbsentAndRepeatedPanelsCostLittleAndAreBounded) {
         EXPECT_EQ(reread.canvas()->width(), 640);
     }
 }
+
+TEST_F(ProjectFileTest, PanelSizesBeyondWhatANewProjectAcceptsAreRefused) {
+    const std::pair<int, int> sizes[] = {{8193, 480}, {640, 100000}, {0, 480}, {-1, 480}};
+    for (const auto& [width, height] : sizes) {
+        Project project(width, height);
+        project.setCurrentFilePath(file);
+        std::string errors;
+        ASSERT_TRUE(project.save(errors, false, false)) << errors;
+        errors.clear();
+        EXPECT_EQ(loaded(errors), nullptr) << width << " x " << height;
+        EXPECT_EQ(errors, "Project File declares an impossible panel size " + std::to_string(G3D::uint32(width)) +
+                              " x " + std::to_string(height) + " (at most 8192 pixels a side), file is corrupt.\n");
+    }
+    Project largest(8192, 8192);
+    largest.setCurrentFilePath(file);
+    std::string errors;
+    ASSERT_TRUE(largest.save(errors, false, false)) << errors;
+    const auto reloaded = loaded(errors);
+    ASSERT_NE(reloaded, nullptr) << errors;
+    EXPECT_EQ(reloaded->defaultCanvasWidth(), 8192);
+}

@@ -3,6 +3,7 @@
 #include "Core/AssetEntry.h"
 #include "Core/SimpleImage.h"
 #include "UI/AssetLibraryScan.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,14 @@ protected:
         made->preview = std::make_shared<AssetEntryPreview>();
         AssetEntryPreview::generateAssetPreview(made, ratio);
         return made->preview;
+    }
+
+    // A reproducer as the fuzzer found it, without the byte that chose its type.
+    void hostile(const std::string& fixture, const std::string& name)
+    {
+        QFile file(QString::fromStdString(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + fixture));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        write(name, file.readAll().mid(1));
     }
 
     QTemporaryDir folder;
@@ -194,4 +203,33 @@ TEST_F(AssetEntryPreviewTest, AudioTakesTheFirstAudioStream)
     const auto tone = preview(entry("tone.wav"));
     EXPECT_EQ(tone->codecName, "pcm_s16le");
     EXPECT_EQ(tone->duration, 2000000);
+}
+
+TEST_F(AssetEntryPreviewTest, PicturesDeclaringBillionsOfPixelsAreNotDecoded)
+{
+    hostile("asset-preview-15gb.dds", "15gb.dds");
+    hostile("asset-preview-8gb.dds", "8gb.dds");
+    for (const char* name : {"15gb.dds", "8gb.dds"}) {
+        const auto made = entry(name);
+        ASSERT_EQ(made->type, AssetEntryTypeImage) << name;
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
+            const auto previewed = preview(made);
+            return !previewed->image && previewed->width == 0 ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << name << " stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0) << name;
+    }
+}
+
+TEST_F(AssetEntryPreviewTest, LayeredPreviewHasTheImageSizeAndIsOpaque)
+{
+    hostile("asset-preview-6x5.psd", "small.psd");
+    const auto made = preview(entry("small.psd"));
+    ASSERT_TRUE(made->image);
+    EXPECT_EQ(made->width, 6u);
+    EXPECT_EQ(made->height, 5u);
+    ASSERT_EQ(made->image->width, 6);
+    ASSERT_EQ(made->image->height, 5);
+    for (int index = 0; index < 30; ++index)
+        EXPECT_EQ(made->image->data[index * 4 + 3], 255) << "pixel " << index % 6 << "," << index / 6;
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -225,4 +226,44 @@ TEST_F(AssetLibraryScanTest, TheTreeIsFreedOnceItsOwnersLetGo)
     EXPECT_EQ(chair.lock()->parent.lock(), chairs);
     EXPECT_TRUE(root.expired());
     EXPECT_TRUE(library.expired());
+}
+
+TEST_F(AssetLibraryScanTest, LinksOutOfTheLibraryAreListedNotEntered)
+{
+    touch("A/photo.png");
+    // Outside the library: a folder with a file, reached by a link.
+    const std::string outside = folder.path().toStdString() + "/Outside";
+    std::filesystem::create_directories(outside + "/deep");
+    QFile file(QString::fromStdString(outside + "/deep/secret.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    std::filesystem::create_directory_symlink(outside, root() + "/A/away");
+    std::filesystem::create_directory_symlink(root() + "/A", root() + "/inside");
+    scan({});
+    ASSERT_TRUE(at("A/away"));
+    EXPECT_NE(at("A/away")->type, AssetEntryTypeGroup);
+    EXPECT_TRUE(at("A/away")->children.empty());
+    EXPECT_FALSE(at("A/away/deep"));
+    for (const auto& [path, entry] : assets)
+        EXPECT_NE(entry->name, "secret") << path;
+    // A link within the library stays a folder.
+    ASSERT_TRUE(at("inside"));
+    EXPECT_EQ(at("inside")->type, AssetEntryTypeGroup);
+}
+
+TEST_F(AssetLibraryScanTest, AScanStopsAtItsEntryBoundAndSaysSo)
+{
+    mkdir("many");
+    for (size_t i = 0; i < AssetLibraryScan::kMaxEntries + 10; ++i)
+        std::ofstream(root() + "/many/" + std::to_string(i) + ".png");
+    AssetLibraryScan scanner(assets, rootEntry, {});
+    scanner.scanLibrary({"local", "Lib", root() + "/", root(), {}});
+    EXPECT_EQ(assets.size(), AssetLibraryScan::kMaxEntries + 1); // the library's own entry and its first entries
+    EXPECT_EQ(scanner.limitMessage(),
+              "The asset libraries hold more than 50000 entries; those past them are not listed.\n");
+
+    AssetLibraryScan::AssetMap few;
+    AssetLibraryScan small(few, std::make_shared<AssetEntry>(), {});
+    small.scanLibrary({"local", "Lib2", folder.path().toStdString() + "/none/", folder.path().toStdString() + "/none", {}});
+    EXPECT_TRUE(small.limitMessage().empty());
 }

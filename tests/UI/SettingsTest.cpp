@@ -676,6 +676,9 @@ TEST_F(SettingsTest, WindowOffEveryScreenComesBackAt200) {
         {{100, 785}, 300, {screen}, -1},
         {{100, 100}, 300, {}, -1},
         {{100, 100}, 300, {screen, screen}, 1},
+        // Numbers near the ends of int, as a damaged layout holds them.
+        {{2147483640, 0}, 1918, {screen}, -1},
+        {{-2147483647 - 1, -2147483647 - 1}, 2147483647, {screen}, -1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(WorkspaceLayouts::paletteWindowScreen(row.position, row.width, row.screens), row.screenIndex)
@@ -683,6 +686,23 @@ TEST_F(SettingsTest, WindowOffEveryScreenComesBackAt200) {
         EXPECT_EQ(WorkspaceLayouts::paletteWindowOnScreen(row.position, row.width, row.screens),
                   row.screenIndex < 0 ? QPoint(200, 200) : row.position);
     }
+}
+
+TEST_F(SettingsTest, ImportedLayoutNumbersAreCutToTheScreens) {
+    // A layout file whose window sits near the largest int.
+    QSettings imported(QStringLiteral(QUARVEL_SOURCE_DIR "/tests/fixtures/hostile/layout-position-overflow.zqw"),
+                       QSettings::IniFormat);
+    const auto windows =
+        WorkspaceLayouts::readPaletteWindows(imported, "{5f0c9a43-2b1e-4d7a-9c55-0e8f3a1b2c3d}/PaletteWindows");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].position, QPoint(WorkspaceLayouts::kMaxLayoutCoordinate, 0));
+    EXPECT_EQ(windows[0].size, QSize(1918, 500));
+    const std::vector<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1024, 1080)};
+    EXPECT_EQ(WorkspaceLayouts::paletteWindowOnScreen(windows[0].position, windows[0].size.width(), screens),
+              QPoint(200, 200));
+    EXPECT_EQ(WorkspaceLayouts::paletteWindowSizeOnScreens(windows[0].size, screens), QSize(1280, 500));
+    EXPECT_EQ(WorkspaceLayouts::paletteWindowSizeOnScreens(QSize(0, -5), screens), QSize(1, 1));
+    EXPECT_EQ(WorkspaceLayouts::paletteWindowSizeOnScreens(QSize(300, 200), screens), QSize(300, 200));
 }
 
 TEST_F(SettingsTest, LoadedLayoutRebuildsWindowsAndSavesWhatIsOpen) {

@@ -10,7 +10,9 @@
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
 #include "UI/Palettes/QTreeDropOverlay.h"
+#include "Core/ClipData.h"
 #include "UI/AssetEntryPreview.h"
+#include "UI/AudioPreview.h"
 #include "UI/QPreviewImageLabel.h"
 #include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
@@ -373,9 +375,12 @@ TEST_F(QAssetsPaletteWidgetTest, DeleteAsksByNameAndRemovesALinkNotItsTarget)
     ASSERT_TRUE(outside.isValid());
     const std::string kept = outside.path().toStdString() + "/kept.obj";
     QFile(QString::fromStdString(kept)).open(QIODevice::WriteOnly);
-    std::filesystem::create_directory_symlink(outside.path().toStdString(), library() + "/Linked");
+    std::filesystem::create_symlink(kept, library() + "/Linked.obj");
+    // A folder link out of the library is never entered.
+    std::filesystem::create_directory_symlink(outside.path().toStdString(), library() + "/Away");
     palette.updateUI();
-    ASSERT_TRUE(item("Linked/kept.obj"));
+    ASSERT_TRUE(item("Linked.obj"));
+    EXPECT_FALSE(item("Away/kept.obj"));
 
     select(item("chair.obj"));
     answers = {QMessageBox::No};
@@ -390,12 +395,12 @@ TEST_F(QAssetsPaletteWidgetTest, DeleteAsksByNameAndRemovesALinkNotItsTarget)
     EXPECT_FALSE(exists("chair.obj"));
     EXPECT_FALSE(item("chair.obj"));
 
-    select(item("Linked"));
+    select(item("Linked.obj"));
     answers = {QMessageBox::Yes};
     palette.setDeleteToolButton();
-    EXPECT_FALSE(exists("Linked"));
+    EXPECT_FALSE(exists("Linked.obj"));
     EXPECT_TRUE(std::filesystem::exists(kept));
-    EXPECT_FALSE(item("Linked/kept.obj"));
+    EXPECT_FALSE(item("Linked.obj"));
 
     // A folder goes with everything below it, items deepest first.
     select(item("Deep"));
@@ -953,4 +958,33 @@ TEST_F(QAssetsPaletteWidgetTest, TheTreeTakesKeysWithoutMovingTheCurrentRow)
     EXPECT_EQ(palette.assetTree()->currentItem(), before);
     // Its own item dragging is off: every drag starts from the pointer.
     EXPECT_EQ(palette.assetTree()->model()->mimeData({palette.assetTree()->currentIndex()}), nullptr);
+}
+
+TEST_F(QAssetsPaletteWidgetTest, PlayingAnAudioEntryDecodesOffTheInterfaceThread)
+{
+    open();
+    const std::string tone = library() + "/tone.wav";
+    QProcess sox;
+    sox.start("sox", {"-D", "-n", "-r", "22050", "-c", "1", "-b", "16", QString::fromStdString(tone), "synth", "0.3",
+                      "sine", "440"});
+    ASSERT_TRUE(sox.waitForFinished(60000));
+    ASSERT_EQ(sox.exitCode(), 0);
+    palette.updateUI();
+    ASSERT_TRUE(item("tone.wav"));
+    select(item("tone.wav"));
+    std::shared_ptr<ClipData> clip;
+    {
+        // While another decode holds the lock, the button still returns at once.
+        std::lock_guard<std::mutex> busy(*g_customApplication->libAVMutex());
+        QTest::mouseClick(button("generatePreviewToolButton"), Qt::LeftButton);
+        ASSERT_TRUE(palette.audioPreview());
+        clip = palette.audioPreview()->clipData();
+        ASSERT_TRUE(clip);
+        EXPECT_FALSE(clip->isLoaded());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->isLoaded() || clip->isFailed(); }, 20000));
+    EXPECT_TRUE(clip->isLoaded());
+    // 0.3 s at 44.1 kHz stereo.
+    EXPECT_NEAR(double(clip->bufferSize(false, 0)), 2.0 * 13230.0, 100.0);
+    palette.audioPreview()->stopAudio();
 }

@@ -1,0 +1,62 @@
+#pragma once
+// Runs a piece of work in a forked child whose address space may grow by a
+// bounded number of bytes over what the test process holds, and which is
+// stopped after a number of seconds: a reader that reserves memory from a
+// size a file declares fails inside the bound instead of taking the machine.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+namespace BoundedChild {
+
+// What the child did: its exit code when it exited, else the signal that
+// stopped it (SIGALRM when the seconds ran out).
+struct Outcome {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;
+};
+
+inline size_t addressSpaceBytes() {
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// work's return value is the child's exit code. Only the calling thread
+// lives on in the child: the work must not wait for another thread of the
+// test process.
+inline Outcome run(size_t extraBytes, unsigned seconds, const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{addressSpaceBytes() + extraBytes, addressSpaceBytes() + extraBytes};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(125);
+        alarm(seconds);
+        _exit(work());
+    }
+    Outcome outcome;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return outcome;
+    if (WIFEXITED(status)) {
+        outcome.exited = true;
+        outcome.code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+} // namespace BoundedChild

@@ -1,0 +1,46 @@
+// libFuzzer target for the checked decode of picture files from outside
+// (asset previews, imports, Edit XML stills, brush textures): the first byte
+// chooses the file name's extension, which FreeImage goes by when the bytes
+// do not say their format, and the rest is the file. A picture is decoded
+// only within its declared size, and what is decoded holds no more pixels.
+// Built by tests/fuzz/run-image-decode-fuzz, and replayed in the suite.
+
+#include "Base/Image.h"
+#include "tests/fuzz/CoreFilesFuzz.h"
+
+#include <FreeImagePlus.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The file types whose decoders FreeImage picks by name; the order is the
+// one the kept reproducers were found with (byte 22 is DDS).
+const char* const kExtensions[] = {"png", "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
+                                   "wbmp", "jp2", "j2k", "iff", "psd", "pcx", "koa", "xbm"};
+constexpr size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
+// Small enough that a run is not about decoding large pictures.
+constexpr unsigned long long kMaxPixels = 1ull << 22;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    G3D::Image::initFreeImage();
+    const std::string name = std::string("picture.") + kExtensions[data[0] % kExtensionCount];
+    const std::string path = writeFuzzFile(name.c_str(), data + 1, size - 1);
+    fipImage image;
+    std::string error;
+    if (!G3D::Image::loadWithin(image, path, kMaxPixels, error)) {
+        if (error.empty() || error.back() != '\n')
+            std::abort();
+        return 0;
+    }
+    if (static_cast<unsigned long long>(image.getWidth()) * image.getHeight() > kMaxPixels)
+        std::abort();
+    return 0;
+}
