@@ -73,13 +73,13 @@ TEST(ImportAndAssetsProgramTest, ImagesBecomePanelsAndAnImageAssetDraggedOntoThe
         [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << log();
 
-    // Two pictures chosen in the file dialog: its folder first, then both names.
+    // Two pictures chosen in the file dialog, both by their whole paths in one
+    // entry: a folder typed first would be entered while the names were being
+    // typed, and the dialog clears its name field when it changes folder.
     ASSERT_TRUE(openImport(quarvel, widgets, "Image Files As Panels...")) << describe();
     const QString dialog = quarvel.waitForWindow("Open Image Files:", kTimeoutMs);
     ASSERT_FALSE(dialog.isEmpty()) << describe();
-    quarvel.typeText(dialog, images);
-    quarvel.pressKey(dialog, "Return");
-    quarvel.typeText(dialog, "\"a.png\" \"b.jpg\"");
+    quarvel.typeText(dialog, "\"" + images + "/a.png\" \"" + images + "/b.jpg\"");
     quarvel.pressKey(dialog, "Return");
     EXPECT_TRUE(quarvel.pollUntil([&] { return panelFiles(folder + "/Panels") == 3; }, kTimeoutMs))
         << QDir(folder + "/Panels").entryList().join(", ").toStdString() << "\n"
