@@ -412,8 +412,11 @@ void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Comm
         command->exec();
     command->setExecuted(true);
     command->setEditType(editType);
-    pushUndo(command);
-    refreshUndoHistory();
+    // A command that changed nothing leaves no step to undo.
+    if (command->madeChanges()) {
+        pushUndo(command);
+        refreshUndoHistory();
+    }
 
     std::string message;
     command->msgExec(message);
