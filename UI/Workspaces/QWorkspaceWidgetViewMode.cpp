@@ -127,6 +127,15 @@ void QWorkspaceWidget::showViewportMode() {
     layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
+        // Whatever road leads from the stage to the canvas (View Mode, the
+        // workspace box, a layout load), the canvas shows the stage as it is
+        // now; a stage layer made since the last change is kept.
+        if (previousShownMode == ViewportModeStage && withPanel && stageView && stageView->lumbrelApp() &&
+            m_panel->stagePreviewChanged()) {
+            Canvas* canvas = m_panel->canvas(true);
+            if (canvas && canvas->getStageLayer())
+                m_gl->generateStageLayer(m_panel, canvas->getStageLayer());
+        }
         if (stageView)
             stageView->hideAll();
         if (canvasView) {
