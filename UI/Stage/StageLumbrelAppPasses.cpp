@@ -61,7 +61,7 @@ void drawSurfaces(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface
         auto u = std::dynamic_pointer_cast<G3D::UniversalSurface>(surface);
         if (!u)
             continue;
-        rd->setObjectToWorldMatrix(G3D::Matrix4(u->coordinateFrame()));
+        rd->setObjectToWorldMatrix(u->objectToWorldMatrix());
         G3D::Args args;
         perSurface(*u, args);
         shader->bindStandardArgs(rd);
