@@ -457,6 +457,23 @@ TEST_F(StageLumbrelAppGL, AReflectivePlaneShowsTheEnvironmentAlongTheMirroredVie
     }
 }
 
+TEST_F(StageLumbrelAppGL, AMirroredPlacementKeepsItsOutsideFacesUnderBackFaceCulling) {
+    // Mirrored in x the cube's triangles turn clockwise: culling the back
+    // faces must still keep the front face (4.5 from the eye), not the back
+    // one behind it (5.5).
+    for (float sx : {1.0f, -1.0f}) {
+        entity->setObjectToWorldMatrix(G3D::Matrix4::scale(G3D::Vector3(sx, 1, 1)));
+        surfaces.clear();
+        G3D::Surface::getSurfaces(*scene, surfaces);
+        clearTarget(G3D::Color4(0, 0, 0, 1));
+        projectCamera(false);
+        G3D::Surface::renderDepthOnly(&device, surfaces, G3D::RenderDevice::CULL_BACK);
+        float depth = 0;
+        device.gl()->glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_NEAR(depth, StageCube::windowDepth(4.5), 1e-5) << "x scale " << sx;
+    }
+}
+
 TEST_F(StageLumbrelAppGL, WireframeDrawsTheEdgesInTheStageColourAndLeavesTheFaceOpen) {
     projectCamera(false);
     renderer->renderWireframe(&device, surfaces, camera);
