@@ -275,10 +275,13 @@ namespace {
 // The cube of side 1 at (-2, 0, 0), scaled, seen by the view camera: its
 // front face (z = 0.5) shows 14.2 pixels a unit, its right face (facing
 // the camera's side) reaches out to where its back edge (z = -0.5) shows.
+// Unscaled it covers pixels 28.4 to 46.5 across and 56.9 to 71.1 down; a
+// click counts the 6 x 6 pixels about it, so each point lies at least one
+// pixel clear of the edges that must not meet it.
 TEST_F(SelectionManipulatorGL, AScaledCubeIsPickedOverItsScaledExtent) {
-    const G3D::Vector2 farLeft = StagePick::pixel(-3.2f, 0);  // only inside x in [-3, -1]
-    const G3D::Vector2 farRight = StagePick::pixel(-1.2f, 0); // only inside the right face of [-3, -1]
-    const G3D::Vector2 high = StagePick::pixel(-2, 0.8f);     // only inside y in [-1, 1]
+    const G3D::Vector2 farLeft = StagePick::pixel(-3.05f, 0);  // pixel 25: inside x in [-3, -1] and [-3.5, -1.5]
+    const G3D::Vector2 farRight = StagePick::pixel(-1.09f, 0); // pixel 50: inside the right face of [-3, -1] only
+    const G3D::Vector2 high = StagePick::pixel(-2, 1.02f);     // pixel 51 down: inside y in [-1, 1] only
     struct Case {
         const char* name;
         G3D::Vector3 scale, pivot;
@@ -308,8 +311,8 @@ TEST_F(SelectionManipulatorGL, AFrontViewShowsACubeScaledTwiceInXTwiceAsWide) {
     auto front = std::make_shared<StageEntryCamera>("front");
     front->cameraType = StageEntryCameraTypeOrthographic;
     front->cameraOrthographicWidth = 8.0f;
-    front->setTranslation(G3D::Vector3(0, 0, 10));
-    front->setLookAtPoint(G3D::Vector3(0, 0, 0));
+    front->setTranslation(G3D::Vector3(0, 0, 10), false);
+    front->setRotation(G3D::Matrix3::identity(), false); // looking down -z
     front->updateEntryFrame();
     renderer->setCamera(front);
     const auto coveredWidth = [&]() {
