@@ -7,6 +7,8 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
@@ -135,6 +137,13 @@ void QWorkspaceWidget::showViewportMode() {
             Canvas* canvas = m_panel->canvas(true);
             if (canvas && canvas->getStageLayer())
                 m_gl->generateStageLayer(m_panel, canvas->getStageLayer());
+            // The canvas's overlays name the panel camera's focal length.
+            if (Stage* shown = stage(); shown && shown->panelCamera()) {
+                const float focalLength = shown->panelCamera()->cameraFocalLength;
+                m_panel->setStageCameraFocalLength(focalLength);
+                logStream() << "X cameraFocalLength " << focalLength << "\n";
+                m_gl->setDrawOverlaysDirty(true);
+            }
         }
         if (stageView)
             stageView->hideAll();

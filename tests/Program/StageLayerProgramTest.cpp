@@ -228,8 +228,10 @@ TEST_F(StageLayerProgramTest, TheWorkspaceBoxBringsTheCanvasWithTheStageAsItIs) 
         kTimeoutMs);
     EXPECT_TRUE(StageProgram::screenshot("stage-layer-workspace-box"));
     EXPECT_TRUE(shown) << "grey pixels on the canvas before " << before.greyPixels << ", after " << after.greyPixels;
-    // Once for the change, not once a frame.
+    // Once for the change, not once a frame; the canvas's overlays take the
+    // panel camera's focal length with it.
     EXPECT_EQ(logCount(drawn), 1) << log();
+    EXPECT_EQ(logCount("X cameraFocalLength "), 1) << log();
 
     quarvel.requestClose(window);
 }
