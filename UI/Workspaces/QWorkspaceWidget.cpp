@@ -345,6 +345,21 @@ void QWorkspaceWidget::execAndAddUndoPoint(Command* command, const std::string& 
     execAndAddUndoPoint(std::shared_ptr<Command>(command), editType);
 }
 
+void QWorkspaceWidget::execAndReportChildren(std::shared_ptr<CompoundCommand> command, const std::string& editType) {
+    if (!command)
+        return;
+    execAndAddUndoPoint(command, editType);
+    std::string failures;
+    for (const auto& child : command->children())
+        if (child && !child->successExec())
+            child->msgExec(failures);
+    if (failures.empty())
+        return;
+    std::string label;
+    command->label(label);
+    reportCommandResult(label, false, failures, "Quarvel Command: \"", "\":", "\".");
+}
+
 void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
     addUndoPoint(std::shared_ptr<Command>(command), std::move(editType));
 }
