@@ -4,6 +4,7 @@
 // aims at. The stage renderer draws from these records.
 
 #include "Base/CoordinateFrame.h"
+#include "Base/Matrix4.h"
 
 #include <memory>
 #include <string>
@@ -23,8 +24,23 @@ public:
     const std::string& label() const { return m_label; }
     void setLabel(const std::string& label) { m_label = label; }
 
+    // The rigid placement: where the entity sits and how it is turned. A
+    // camera looks and a light shines along it.
     const CoordinateFrame& frame() const { return m_frame; }
-    void setFrame(const CoordinateFrame& frame) { m_frame = frame; }
+    // Places the entity rigidly: the object-to-world matrix becomes the frame.
+    void setFrame(const CoordinateFrame& frame) {
+        m_frame = frame;
+        m_objectToWorld = Matrix4(frame);
+    }
+    // The whole placement as drawn, with the scale and shear a rigid frame
+    // cannot hold: models are drawn, picked and shadowed through it.
+    const Matrix4& objectToWorldMatrix() const { return m_objectToWorld; }
+    // Places the entity by a whole matrix; the frame becomes its rigid part
+    // (Matrix4::approxCoordinateFrame).
+    void setObjectToWorldMatrix(const Matrix4& m) {
+        m_objectToWorld = m;
+        m_frame = m.approxCoordinateFrame();
+    }
 
     const Vector3& lookAtPoint() const { return m_lookAtPoint; }
     void setLookAtPoint(const Vector3& point) { m_lookAtPoint = point; }
@@ -33,6 +49,7 @@ private:
     std::string m_name;
     std::string m_label;
     CoordinateFrame m_frame;
+    Matrix4 m_objectToWorld;
     Vector3 m_lookAtPoint;
 };
 

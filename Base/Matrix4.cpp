@@ -132,6 +132,26 @@ float Matrix4::maxDifference(const Matrix4& m) const {
     return d;
 }
 
+Matrix4 Matrix4::normalMatrix() const {
+    const Matrix3 a = upper3x3();
+    Matrix3 c;
+    float largest = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+            largest = std::max(largest, std::fabs(c[i][j]));
+        }
+    // A mirroring matrix has a negative determinant; its cofactors would
+    // turn normals inwards.
+    const float sign = a.determinant() < 0.0f ? -1.0f : 1.0f;
+    const float k = largest > 0.0f ? sign / largest : 0.0f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            c[i][j] *= k;
+    return Matrix4(c, Vector3::zero());
+}
+
 CoordinateFrame Matrix4::approxCoordinateFrame() const {
     Matrix3 r = upper3x3();
     r.orthonormalize();

@@ -61,6 +61,13 @@ public:
     Matrix4 inverse() const;
     float maxDifference(const Matrix4& m) const;
 
+    // The matrix that carries object-space normals to world space for this
+    // object-to-world matrix: the cofactors of the upper 3 x 3 (its inverse
+    // transpose up to a positive factor, defined even for a zero scale),
+    // divided by their largest magnitude; zero translation. Normals through
+    // it need normalising.
+    Matrix4 normalMatrix() const;
+
     // The rigid frame nearest this matrix: the orthonormalised upper 3 x 3 and
     // the translation column. Scale and shear are dropped.
     CoordinateFrame approxCoordinateFrame() const;

@@ -1,5 +1,7 @@
 #include "Commands/Command.h"
 
+#include <algorithm>
+
 #include "Base/StringUtils.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
@@ -18,6 +20,8 @@ void Command::undo(ProgressIndicator*) { undo(); }
 void Command::redo(ProgressIndicator*) { redo(); }
 
 bool Command::undoable() const { return true; }
+
+bool Command::madeChanges() const { return true; }
 
 CompoundCommand::CompoundCommand(std::deque<Command*>& children, std::string label,
                                  bool showProgress)
@@ -134,6 +138,11 @@ bool CompoundCommand::undoable() const {
         result = result && childUndoable;
     }
     return result;
+}
+
+bool CompoundCommand::madeChanges() const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const auto& child) { return child && child->madeChanges(); });
 }
 
 void CompoundCommand::captureUndo(QWorkspaceWidget*) {}

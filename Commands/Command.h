@@ -36,6 +36,9 @@ public:
     // Replaces the contents of out with the text shown in the undo history.
     virtual void label(std::string& out) = 0;
     virtual bool undoable() const;
+    // False when exec changed nothing (every part of it failed): the
+    // workspace then reports the messages and records no undo step.
+    virtual bool madeChanges() const;
 
     // For commands recorded with Workspace::addUndoPoint: the state before the
     // edit, captured by the workspace widget, and the state after it.
@@ -91,6 +94,8 @@ public:
     void redo(ProgressIndicator* progress) override;
     void label(std::string& out) override;
     bool undoable() const override;
+    // True when any child made a change.
+    bool madeChanges() const override;
     void captureUndo(QWorkspaceWidget* workspace) override;
     void captureRedo() override;
 

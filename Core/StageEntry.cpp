@@ -166,7 +166,7 @@ std::string StageEntry::worldLabel() const {
 void StageEntry::updateEntryFrame() {
     if (!m_entity)
         return;
-    m_entity->setFrame(worldMatrix().approxCoordinateFrame());
+    m_entity->setObjectToWorldMatrix(worldMatrix());
     m_entity->setLookAtPoint(m_lookAtPoint);
 }
 
@@ -190,7 +190,7 @@ void StageEntry::updateChildrenDisplayTransforms() {
             if (!c)
                 continue;
             if (c->m_entity)
-                c->m_entity->setFrame((world * c->matrix()).approxCoordinateFrame());
+                c->m_entity->setObjectToWorldMatrix(world * c->matrix());
             if (!c->m_children.empty())
                 queue.push_back(c.get());
         }

@@ -234,8 +234,11 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
         logStream() << "  Already Loaded.\n";
         return;
     }
-    if (!cache)
+    m_loadErrors.clear();
+    if (!cache) {
+        m_loadErrors = "No project holds the model.\n";
         return;
+    }
     std::string path = filePath;
     if (preferAlembic && referenceLibrary == "primitive") {
         const std::string alembic = G3D::FilePath::noExt(path) + ".abc";
@@ -252,6 +255,7 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
     }
     if (!G3D::FileSystem::exists(path)) {
         logStream() << "  DOES NOT EXIST! " << path << "\n";
+        m_loadErrors = "The file \"" + path + "\" does not exist.\n";
         return;
     }
 
@@ -262,8 +266,10 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
         logStream() << "-- Geo Import Error: -------------------------------\n"
                     << errors << "\n"
                     << std::string(52, '-') << "\n";
-    if (!model)
+    if (!model) {
+        m_loadErrors = errors.empty() ? std::string("The file holds no model.\n") : errors;
         return;
+    }
     if (merge) {
         // A merge too large to hold gives nothing: keep the model as read.
         if (auto merged = ModelBaseParser::mergeGeometry(model))

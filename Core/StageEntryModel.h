@@ -52,6 +52,9 @@ public:
     const bool& reference() const { return m_reference; }
     void setReference(bool reference) { m_reference = reference; }
     const bool& referenceLoaded() const { return m_referenceLoaded; }
+    // Why the last loadReference gave the entry no model, one line per
+    // reason ending in "\n"; empty when it loaded.
+    const std::string& loadErrors() const { return m_loadErrors; }
     const std::string& loadedReferencePath() const { return m_loadedReferencePath; }
 
     // Reads the file by its extension, or shares the cached model of the same
@@ -88,6 +91,7 @@ private:
 
     bool m_reference = false;
     bool m_referenceLoaded = false;
+    std::string m_loadErrors;
     std::string m_loadedReferencePath;
     // The cache the entry's share belongs to (a view of the project's
     // cache, or one of the caller's); empty while the entry holds no share.

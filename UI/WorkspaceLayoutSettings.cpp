@@ -138,8 +138,8 @@ void load(QWorkspaceWidget& workspace, const std::string& id) {
 
     const QString mode = settings.value(QStringLiteral("viewportMode"), QStringLiteral("Canvas")).toString();
     settings.endGroup();
-    // No stage view exists yet, so no stage layer needs bringing up to date
-    // before the canvas is shown.
+    // Leaving the stage for the canvas brings the stage layer up to date in
+    // the switch itself.
     if (mode == QLatin1String("Canvas"))
         workspace.setViewportMode(ViewportModeCanvas);
     else if (mode == QLatin1String("Stage"))

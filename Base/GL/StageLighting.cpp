@@ -16,8 +16,10 @@ namespace G3D {
 int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int firstLight) {
     int n = 0;
     int enabled = 0;
-    for (int slot = 0; slot < maxDeferredLights; ++slot)
+    for (int slot = 0; slot < maxDeferredLights; ++slot) {
         args.setMacro("SHADOW" + std::to_string(slot), 0);
+        args.setMacro("POINTSHADOW" + std::to_string(slot), 0);
+    }
     for (const auto& light : environment.lightArray) {
         if (!light || !light->enabled())
             continue;
@@ -41,6 +43,12 @@ int setLightingArgs(const LocalLightingEnvironment& environment, Args& args, int
             args.setMacro("SHADOW" + std::to_string(n), 1);
             args.setUniform("lightShadowMatrix" + i, shadow->worldToShadow);
             args.setUniform("shadowMap" + std::to_string(n), shadow->depth);
+            if (shadow->cube) {
+                args.setMacro("POINTSHADOW" + std::to_string(n), 1);
+                for (int f = 0; f < 6; ++f)
+                    args.setUniform("lightFaceShadowMatrix" + std::to_string(n) + "[" + std::to_string(f) + "]",
+                                    shadow->faceToShadow[f]);
+            }
         }
         ++n;
     }

@@ -86,9 +86,18 @@ Matrix4 RenderDevice::objectToScreenMatrix() const {
     return m_projection * Matrix4(m_cameraToWorld.inverse()) * m_objectToWorld;
 }
 
+void RenderDevice::setObjectToWorldMatrix(const Matrix4& m) {
+    const bool mirrored = m_objectToWorld.upper3x3().determinant() < 0.0f;
+    m_objectToWorld = m;
+    if (mirrored != (m.upper3x3().determinant() < 0.0f))
+        applyFrontFace();
+}
+
 void RenderDevice::applyFrontFace() {
+    const bool flipped =
+        (m_cameraToWorld.rotation.determinant() < 0.0f) != (m_objectToWorld.upper3x3().determinant() < 0.0f);
     if (m_gl)
-        m_gl->glFrontFace(m_cameraToWorld.rotation.determinant() < 0.0f ? GL_CW : GL_CCW);
+        m_gl->glFrontFace(flipped ? GL_CW : GL_CCW);
 }
 
 void RenderDevice::pushState() {

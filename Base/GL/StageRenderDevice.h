@@ -61,7 +61,8 @@ public:
     void pop2D();
 
     const Matrix4& objectToWorldMatrix() const { return m_objectToWorld; }
-    void setObjectToWorldMatrix(const Matrix4& m) { m_objectToWorld = m; }
+    // A mirroring matrix turns the triangles' winding, and the front face with it.
+    void setObjectToWorldMatrix(const Matrix4& m);
     const Matrix4& projectionMatrix() const { return m_projection; }
     void setProjectionMatrix(const Matrix4& m) { m_projection = m; }
     Matrix4 objectToScreenMatrix() const;

@@ -148,6 +148,7 @@ void Shader::bindStandardArgs(const RenderDevice* device) {
         return;
     Args standard;
     standard.setUniform("g3d_ObjectToWorldMatrix", device->objectToWorldMatrix());
+    standard.setUniform("g3d_ObjectToWorldNormalMatrix", device->objectToWorldMatrix().normalMatrix());
     standard.setUniform("g3d_ProjectionMatrix", device->projectionMatrix());
     standard.setUniform("g3d_ObjectToScreenMatrix", device->objectToScreenMatrix());
     standard.setUniform("g3d_CameraToWorldMatrix", Matrix4(device->cameraToWorldMatrix()));

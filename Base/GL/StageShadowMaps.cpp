@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace G3D {
@@ -29,7 +30,16 @@ std::map<Key, Entry>& entries() {
 
 bool castsDrawnShadow(const Light& light) {
     return light.enabled() && light.castsShadows() &&
-           (light.type() == Light::SPOT || light.type() == Light::DIRECTIONAL);
+           (light.type() == Light::SPOT || light.type() == Light::DIRECTIONAL || light.type() == Light::POINT);
+}
+
+int cubeFaceOf(const Vector3& d) {
+    const float x = std::fabs(d.x), y = std::fabs(d.y), z = std::fabs(d.z);
+    if (x >= y && x >= z)
+        return d.x >= 0.0f ? 0 : 1;
+    if (y >= z)
+        return d.y >= 0.0f ? 2 : 3;
+    return d.z >= 0.0f ? 4 : 5;
 }
 
 const LightShadowImage* shadowImage(const Light& light) {
@@ -57,8 +67,11 @@ LightShadowImage* makeShadowImage(const std::shared_ptr<Light>& light, int size)
     if (entry.light.lock() != light)
         entry = Entry{light, {}};
     LightShadowImage& image = entry.image;
-    if (!image.depth || image.depth->width() != size || image.depth->height() != size) {
-        image.depth = Texture::createEmpty("shadow " + light->name(), size, size, ImageFormat::DEPTH32,
+    image.cube = light->type() == Light::POINT;
+    const int width = image.cube ? 3 * size : size;
+    const int height = image.cube ? 2 * size : size;
+    if (!image.depth || image.depth->width() != width || image.depth->height() != height) {
+        image.depth = Texture::createEmpty("shadow " + light->name(), width, height, ImageFormat::DEPTH32,
                                            Texture::Dimension::DIM_2D, Texture::Settings::buffer());
         if (!image.depth)
             return nullptr;

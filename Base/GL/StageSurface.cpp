@@ -100,11 +100,11 @@ std::vector<unsigned> featureEdges(const ArticulatedModel::Geometry& geometry, c
 
 } // namespace
 
-UniversalSurface::UniversalSurface(const std::string& name, const CoordinateFrame& frame,
+UniversalSurface::UniversalSurface(const std::string& name, const Matrix4& objectToWorld,
                                    const std::shared_ptr<UniversalMaterial>& material,
                                    const std::shared_ptr<GPUGeometry>& geometry, unsigned primitive,
                                    const IndexStream& indices, const AABox& bounds, const IndexStream& edges)
-    : m_name(name), m_frame(frame), m_material(material), m_geometry(geometry), m_primitive(primitive),
+    : m_name(name), m_objectToWorld(objectToWorld), m_material(material), m_geometry(geometry), m_primitive(primitive),
       m_indices(indices), m_edges(edges), m_bounds(bounds) {}
 
 Color3 UniversalSurface::materialColor() const {
@@ -168,7 +168,8 @@ void Surface::getSurfaces(const Scene& scene, Array<std::shared_ptr<Surface>>& s
                 for (unsigned i : indices)
                     bounds.merge(geometry.vertexArray[i].position);
             surfaces.append(
-                std::make_shared<UniversalSurface>(entity->name(), entity->frame() * partFrame(mesh->logicalPart),
+                std::make_shared<UniversalSurface>(entity->name(),
+                                                   entity->objectToWorldMatrix() * Matrix4(partFrame(mesh->logicalPart)),
                                                    mesh->material, gpu, GL_TRIANGLES, stream, bounds, edges));
         }
     }
@@ -180,7 +181,7 @@ void Surface::sortFrontToBack(Array<std::shared_ptr<Surface>>& surfaces, const V
     for (const auto& s : surfaces) {
         const AABox b = s->objectSpaceBounds();
         const Vector3 centre = b.isEmpty() ? Vector3() : (b.low() + b.high()) * 0.5f;
-        keyed.emplace_back(s->coordinateFrame().pointToWorldSpace(centre).dot(wsLookVector), s);
+        keyed.emplace_back(s->objectToWorldMatrix().transformPoint(centre).dot(wsLookVector), s);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
@@ -213,6 +214,11 @@ std::shared_ptr<Shader> surfaceShader(const char* pattern) {
 
 } // namespace
 
+float blinnPhongExponent(float roughness) {
+    const float r = std::max(roughness, 0.03f);
+    return std::clamp(2.0f / (r * r) - 2.0f, 1.0f, 2048.0f);
+}
+
 void Surface::renderDepthOnly(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces, int cull, bool,
                               const std::shared_ptr<Texture>&, float) {
     QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
@@ -232,7 +238,7 @@ void Surface::renderDepthOnly(RenderDevice* rd, const Array<std::shared_ptr<Surf
             auto u = std::dynamic_pointer_cast<UniversalSurface>(surface);
             if (!u)
                 continue;
-            rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
+            rd->setObjectToWorldMatrix(u->objectToWorldMatrix());
             Args args;
             args.setAttributeArray("positions", u->positions());
             shader->bindStandardArgs(rd);
@@ -264,17 +270,21 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
             auto u = std::dynamic_pointer_cast<UniversalSurface>(surface);
             if (!u)
                 continue;
-            rd->setObjectToWorldMatrix(Matrix4(u->coordinateFrame()));
+            rd->setObjectToWorldMatrix(u->objectToWorldMatrix());
             Args args;
             args.preambleText() = pass.preambleText();
             Color3 colour = Color3::white();
             float specular = 0.0f;
+            float exponent = 1.0f;
+            float reflect = 0.0f;
             for (const char* macro : {"HAS_LAMBERTIAN_MAP", "HAS_GLOSSY_MAP", "HAS_NORMAL_MAP"})
                 args.setMacro(macro, 0);
             if (const auto& material = u->material()) {
                 const UniversalMaterial::Specification& m = material->materialSpecification();
                 colour = Color3(m.lambertianConstant.r, m.lambertianConstant.g, m.lambertianConstant.b);
                 specular = m.specularAmount;
+                exponent = blinnPhongExponent(m.specularRoughness);
+                reflect = std::clamp(m.reflectionAmount, 0.0f, 1.0f);
                 // Each image present picks its own variant of the program.
                 args.setMacro("HAS_LAMBERTIAN_MAP", m.lambertianTexture ? 1 : 0);
                 args.setMacro("HAS_GLOSSY_MAP", m.glossyTexture ? 1 : 0);
@@ -292,6 +302,8 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
                 continue;
             args.setUniform("color", colour);
             args.setUniform("specular", Vector3(specular, specular, specular));
+            args.setUniform("specularExponent", exponent);
+            args.setUniform("reflectAmount", reflect);
             args.setUniform("gamma", gamma);
             args.setAttributeArray("vertex", u->positions());
             args.setAttributeArray("normal", u->normals());
@@ -308,6 +320,59 @@ void Surface::renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Su
     rd->popState();
 }
 
+namespace {
+
+// Pushes the stored depth back by about a texel's slope, so a lit surface
+// does not shadow itself.
+void drawShadowDepth(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces) {
+    rd->gl()->glEnable(GL_POLYGON_OFFSET_FILL);
+    rd->gl()->glPolygonOffset(2.0f, 4.0f);
+    Surface::renderDepthOnly(rd, surfaces, RenderDevice::CULL_NONE);
+}
+
+// The six 90-degree views from a point light, each into its part of the
+// image: face f at column f % 3 and row f / 3 from the image's bottom. They
+// reach from the light's near shadow clip to just beyond the farthest
+// corner of what can cast a shadow (within its far clip).
+void renderCubeShadow(RenderDevice* rd, const Light& light, LightShadowImage& image, int size,
+                      const std::vector<Vector3>& corners, const Array<std::shared_ptr<Surface>>& surfaces) {
+    const Vector3 P = light.frame().translation;
+    float farthest = 1e-3f;
+    for (const Vector3& corner : corners)
+        farthest = std::max(farthest, (corner - P).length());
+    const float userNear = std::max(-light.nearPlaneZLimit(), 1e-4f);
+    const float userFar = std::max(-light.farPlaneZLimit(), userNear * 1.001f);
+    const float farPlane = std::clamp(farthest * 1.01f + 1e-3f, userNear * 1.001f, userFar);
+    const float nearPlane = std::min(userNear, farPlane / 1.001f);
+    Projection p;
+    p.setNearPlaneZ(-nearPlane);
+    p.setFarPlaneZ(-farPlane);
+    p.setFieldOfView(1.57079633f, Projection::HORIZONTAL);
+    const Matrix4 projection = p.getProjectUnitMatrix(Rect2D::xywh(0, 0, 1, 1));
+    const Matrix4 toUnit(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+    const Vector3 axes[6] = {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0),
+                             Vector3(0, -1, 0), Vector3(0, 0, 1), Vector3(0, 0, -1)};
+    rd->pushState(image.framebuffer);
+    rd->setDepthWrite(true);
+    rd->clear(false, true, false);
+    rd->setProjectionMatrix(projection);
+    for (int f = 0; f < 6; ++f) {
+        CoordinateFrame view(P);
+        view.lookAt(P + axes[f], std::fabs(axes[f].y) > 0.5f ? Vector3::unitZ() : Vector3::unitY());
+        const int column = f % 3, row = f / 3;
+        const Matrix4 tile(1.0f / 3.0f, 0, 0, float(column) / 3.0f, 0, 0.5f, 0, float(row) * 0.5f, 0, 0, 1, 0, 0, 0, 0,
+                           1);
+        image.faceToShadow[f] = tile * toUnit * projection * Matrix4(view.inverse());
+        rd->setCameraToWorldMatrix(view);
+        rd->gl()->glViewport(column * size, row * size, size, size);
+        drawShadowDepth(rd, surfaces);
+    }
+    image.worldToShadow = image.faceToShadow[0];
+    rd->popState();
+}
+
+} // namespace
+
 void Surface::renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Light>>& lights,
                                const Array<std::shared_ptr<Surface>>& surfaces) {
     QOpenGLFunctions_2_1* gl = rd ? rd->gl() : nullptr;
@@ -321,19 +386,27 @@ void Surface::renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Lig
         const AABox b = surface->objectSpaceBounds();
         if (b.isEmpty())
             continue;
-        const CoordinateFrame frame = surface->coordinateFrame();
+        const Matrix4 toWorld = surface->objectToWorldMatrix();
         for (int c = 0; c < 8; ++c)
-            corners.push_back(frame.pointToWorldSpace(Vector3(
+            corners.push_back(toWorld.transformPoint(Vector3(
                 (c & 1) ? b.high().x : b.low().x, (c & 2) ? b.high().y : b.low().y, (c & 4) ? b.high().z : b.low().z)));
     }
+    GLint largest = 4096;
+    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     for (const auto& light : lights) {
         if (!light || !castsDrawnShadow(*light))
             continue;
         const int asked = light->shadowMap() ? light->shadowMap()->depthTextureWidth() : light->shadowMapSize();
-        const int size = std::clamp(asked, 16, 4096);
+        const bool cube = light->type() == Light::POINT;
+        // A point light's six faces lie three abreast in one image.
+        const int size = std::clamp(asked, 16, cube ? std::max(16, std::min(4096, int(largest)) / 3) : 4096);
         LightShadowImage* image = makeShadowImage(light, size);
         if (!image)
             continue;
+        if (cube) {
+            renderCubeShadow(rd, *light, *image, size, corners, surfaces);
+            continue;
+        }
         CoordinateFrame view = light->frame();
         // The bounds in the light's space: depth runs along -z.
         float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
@@ -371,11 +444,7 @@ void Surface::renderShadowMaps(RenderDevice* rd, const Array<std::shared_ptr<Lig
         rd->setCameraToWorldMatrix(view);
         rd->setDepthWrite(true);
         rd->clear(false, true, false);
-        // Pushes the stored depth back by about a texel's slope, so a lit
-        // surface does not shadow itself.
-        gl->glEnable(GL_POLYGON_OFFSET_FILL);
-        gl->glPolygonOffset(2.0f, 4.0f);
-        renderDepthOnly(rd, surfaces, RenderDevice::CULL_NONE);
+        drawShadowDepth(rd, surfaces);
         rd->popState();
     }
 }

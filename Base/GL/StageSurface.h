@@ -1,7 +1,8 @@
 #pragma once
 // What the stage renderer draws: surfaces collected from an engine scene.
 // A UniversalSurface is one mesh of an articulated model shown by a visible
-// entity: its world frame (entity frame times the part's frames), its name
+// entity: its object-to-world matrix (the entity's whole placement, scale
+// included, times the part's frames), its name
 // (the owning entity's), its material and its GPU geometry (positions,
 // normals, indices) on the OpenGL 2.1 context that was current when it was
 // collected. Surfaces of one collection that draw the same geometry share
@@ -11,6 +12,7 @@
 #include "Base/Array.h"
 #include "Base/Color3.h"
 #include "Base/CoordinateFrame.h"
+#include "Base/Matrix4.h"
 #include "Base/GL/StageVertexBuffer.h"
 
 #include <memory>
@@ -27,11 +29,18 @@ class Shader;
 class Texture;
 class UniversalMaterial;
 
+// The Blinn-Phong exponent of a material's specular roughness: the usual
+// match of a microfacet roughness r, 2 / r^2 - 2, kept within 1 to 2048
+// (r below 0.03 counts as 0.03), so roughness 1 spreads the highlight over
+// the lit side and 0.1 gives a tight spot.
+float blinnPhongExponent(float roughness);
+
 class Surface {
 public:
     virtual ~Surface() = default;
     virtual std::string name() const = 0;
-    virtual CoordinateFrame coordinateFrame() const = 0;
+    // Object space to world space, with the owning entity's scale and shear.
+    virtual Matrix4 objectToWorldMatrix() const = 0;
     // The object-space bounds.
     virtual AABox objectSpaceBounds() const = 0;
 
@@ -56,7 +65,9 @@ public:
     // images reach the fields through the vertices' texture coordinates:
     // the Lambertian image multiplies its constant, the glossy image the
     // specular amount, and the normal map (tangent space, scaled in x and y
-    // by the normal amount) bends the normal. Nothing when the
+    // by the normal amount) bends the normal. The specular field holds the
+    // specular colour and the Blinn-Phong exponent of the roughness, the
+    // coverage field's second channel the reflect amount. Nothing when the
     // "gbuffer.*" shader is missing (its name goes to the log once).
     static void renderIntoGBuffer(RenderDevice* rd, const Array<std::shared_ptr<Surface>>& surfaces,
                                   const std::shared_ptr<GBuffer>& gbuffer, const CoordinateFrame& previousCameraFrame,
@@ -79,13 +90,13 @@ public:
         AttributeArray texCoords;
     };
 
-    UniversalSurface(const std::string& name, const CoordinateFrame& frame,
+    UniversalSurface(const std::string& name, const Matrix4& objectToWorld,
                      const std::shared_ptr<UniversalMaterial>& material, const std::shared_ptr<GPUGeometry>& geometry,
                      unsigned primitive, const IndexStream& indices, const AABox& bounds,
                      const IndexStream& edges = IndexStream());
 
     std::string name() const override { return m_name; }
-    CoordinateFrame coordinateFrame() const override { return m_frame; }
+    Matrix4 objectToWorldMatrix() const override { return m_objectToWorld; }
     AABox objectSpaceBounds() const override { return m_bounds; }
 
     const std::shared_ptr<UniversalMaterial>& material() const { return m_material; }
@@ -107,7 +118,7 @@ public:
 
 private:
     std::string m_name;
-    CoordinateFrame m_frame;
+    Matrix4 m_objectToWorld;
     std::shared_ptr<UniversalMaterial> m_material;
     std::shared_ptr<GPUGeometry> m_geometry;
     unsigned m_primitive;

@@ -61,6 +61,33 @@ void ImportGeometryCommand::exec()
         return;
     for (size_t i = 0; i < files_.size(); ++i) {
         const auto& [library, fileName, groupPath] = files_[i];
+        std::string folder;
+        std::string path;
+        app->getAssetFilePath(library, fileName, folder, path);
+        logStream() << "PATH " << library << " : " << path << "\n";
+        if (path.empty() || !G3D::FileSystem::exists(path)) {
+            successExec_ = false;
+            msgExec_ += "Cannot find the model file \"" + (path.empty() ? fileName : path) + "\".\n";
+            continue;
+        }
+
+        const std::string extension = lowerCase(G3D::FilePath::ext(path));
+        float unitScale = 1.0f;
+        if (extension == "obj")
+            unitScale = preferences->assetsObjUnitScale();
+        else if (extension == "3ds")
+            unitScale = preferences->assets3dsUnitScale();
+        auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
+        model->setUuid(modelUuids_[i]);
+        model->loadReference(project(), folder, path, unitScale, preferences->assetsMergeGeometry(),
+                             preferences->assetsUseAlembic());
+        // An entry without its model would stand for nothing in the views.
+        if (!model->referenceLoaded()) {
+            successExec_ = false;
+            msgExec_ += "Cannot read the model file \"" + path + "\": " +
+                        (model->loadErrors().empty() ? std::string("it holds no model.\n") : model->loadErrors());
+            continue;
+        }
         std::shared_ptr<StageEntry> node;
         if (!groupPath.empty()) {
             node = target->root();
@@ -91,24 +118,6 @@ void ImportGeometryCommand::exec()
             }
         }
 
-        std::string folder;
-        std::string path;
-        app->getAssetFilePath(library, fileName, folder, path);
-        logStream() << "PATH " << library << " : " << path << "\n";
-        if (path.empty() || !G3D::FileSystem::exists(path))
-            continue;
-
-        const std::string extension = lowerCase(G3D::FilePath::ext(path));
-        float unitScale = 1.0f;
-        if (extension == "obj")
-            unitScale = preferences->assetsObjUnitScale();
-        else if (extension == "3ds")
-            unitScale = preferences->assets3dsUnitScale();
-        auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
-        model->setUuid(modelUuids_[i]);
-        // A file that does not load still gives its (empty) entry.
-        model->loadReference(project(), folder, path, unitScale, preferences->assetsMergeGeometry(),
-                             preferences->assetsUseAlembic());
         model->referenceLibrary = library;
         model->referenceFilename = fileName;
         model->setTranslation(translation_);

@@ -2,8 +2,9 @@
 // Adds 3D model files (OBJ, 3DS, ...) to a panel's stage, one model entry
 // per file, optionally inside a "/"-separated path of groups made where
 // missing. The model uuids are made once, so undo and redo move the same
-// entry objects out and back in. A file that cannot be found adds nothing
-// (its groups stay); one that fails to load still gives its entry.
+// entry objects out and back in. A file that cannot be found or read adds
+// nothing, not even its groups, and the command's message names the file
+// and says why; when no file was added the command changed nothing.
 
 #include "Base/Matrix3.h"
 #include "Base/Vector3.h"
@@ -34,6 +35,7 @@ public:
     void label(std::string& out) override;
     void captureUndo(QWorkspaceWidget*) override {}
     void captureRedo() override {}
+    bool madeChanges() const override { return !createdModelUuids_.empty() || !createdGroupUuids_.empty(); }
 
     const std::vector<std::string>& createdModelUuids() const { return createdModelUuids_; }
     const std::vector<std::string>& createdGroupUuids() const { return createdGroupUuids_; }

@@ -6,11 +6,11 @@
 attribute vec3 vertex;
 attribute vec3 normal;
 uniform mat4 g3d_ObjectToScreenMatrix;
-uniform mat4 g3d_ObjectToWorldMatrix;
+uniform mat4 g3d_ObjectToWorldNormalMatrix;
 uniform mat4 g3d_WorldToCameraMatrix;
 varying vec3 cameraNormal;
 
 void main() {
-    cameraNormal = mat3(g3d_WorldToCameraMatrix) * (mat3(g3d_ObjectToWorldMatrix) * normal);
+    cameraNormal = mat3(g3d_WorldToCameraMatrix) * (mat3(g3d_ObjectToWorldNormalMatrix) * normal);
     gl_Position = g3d_ObjectToScreenMatrix * vec4(vertex, 1.0);
 }

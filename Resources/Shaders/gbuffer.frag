@@ -2,7 +2,8 @@
 // says:
 //   WS_NORMAL = n * 0.5 + 0.5, CS_NORMAL = csN * 0.5 + 0.5,
 //   WS_POSITION = wsPosition, LAMBERTIAN = (color * lambertianMap)^gamma
-//   (linear), MISC = 1 (covered), SPECULAR = (specular * glossyMap, 0).
+//   (linear), MISC = (1 (covered), reflectAmount, 0, 1),
+//   SPECULAR = (specular * glossyMap, specularExponent).
 // Images are stored top row first, so the texture coordinate v (0 at the
 // image's bottom) is read at 1 - v. With a normal map, m = map * 2 - 1
 // with m.xy scaled by normalAmount is taken from the surface's tangent
@@ -13,6 +14,8 @@
 // Camera-space normals follow the bent one: csN = mat3(WorldToCamera) * n.
 uniform vec3 color;
 uniform vec3 specular;
+uniform float specularExponent;
+uniform float reflectAmount;
 uniform float gamma;
 #if HAS_LAMBERTIAN_MAP
 uniform sampler2D lambertianMap;
@@ -70,13 +73,13 @@ void main() {
     gl_FragData[GBUFFER_LAMBERTIAN_INDEX] = vec4(pow(max(albedo, vec3(0.0)), vec3(gamma)), 1.0);
 #endif
 #ifdef GBUFFER_MISC_INDEX
-    gl_FragData[GBUFFER_MISC_INDEX] = vec4(1.0);
+    gl_FragData[GBUFFER_MISC_INDEX] = vec4(1.0, reflectAmount, 0.0, 1.0);
 #endif
 #ifdef GBUFFER_SPECULAR_INDEX
     vec3 glossy = specular;
 #if HAS_GLOSSY_MAP
     glossy *= texture2D(glossyMap, imageUV).rgb;
 #endif
-    gl_FragData[GBUFFER_SPECULAR_INDEX] = vec4(glossy, 0.0);
+    gl_FragData[GBUFFER_SPECULAR_INDEX] = vec4(glossy, specularExponent);
 #endif
 }

@@ -2,7 +2,7 @@
 attribute vec3 positions;
 attribute vec3 normals;
 uniform mat4 g3d_ObjectToScreenMatrix;
-// The surface frame's rotation (upper 3 x 3).
+// The surface's normal matrix (Matrix4::normalMatrix).
 uniform mat4 modelNormalMat;
 varying vec3 worldNormal;
 

@@ -1030,7 +1030,7 @@ void QAssetsPaletteWidget::addAsset(bool inPlace)
                                                                         0, true, true));
     }
     if (!commands.empty())
-        workspace->execAndAddUndoPoint(new CompoundCommand(commands, "Add Assets", false), "");
+        workspace->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "Add Assets", false), "");
 
     if (placement.panels.empty())
         return;

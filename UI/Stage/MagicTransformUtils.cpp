@@ -73,14 +73,14 @@ bool rayMeetsBox(const G3D::Ray& ray, const G3D::AABox& box) {
     return true;
 }
 
-G3D::AABox worldBox(const G3D::AABox& box, const G3D::CoordinateFrame& frame) {
+G3D::AABox worldBox(const G3D::AABox& box, const G3D::Matrix4& toWorld) {
     G3D::AABox world;
     if (box.isEmpty())
         return world;
     for (int i = 0; i < 8; ++i) {
         const G3D::Vector3 corner((i & 1) ? box.high().x : box.low().x, (i & 2) ? box.high().y : box.low().y,
                                   (i & 4) ? box.high().z : box.low().z);
-        world.merge(frame.pointToWorldSpace(corner));
+        world.merge(toWorld.transformPoint(corner));
     }
     return world;
 }
@@ -131,7 +131,7 @@ void MagicTransformUtils::performMagicTransformLookup(G3D::RenderDevice* rd, con
         if (!u || moved.count(u->name()))
             continue;
         if (camera->cameraType == StageEntryCameraTypePerspective &&
-            !rayMeetsBox(ray, worldBox(u->objectSpaceBounds(), u->coordinateFrame())))
+            !rayMeetsBox(ray, worldBox(u->objectSpaceBounds(), u->objectToWorldMatrix())))
             continue;
         m_candidates.append(s);
     }
@@ -166,15 +166,15 @@ void MagicTransformUtils::performMagicTransformLookup(G3D::RenderDevice* rd, con
         rd->beginIndexedPrimitives();
         for (const auto& s : m_candidates) {
             auto u = std::static_pointer_cast<G3D::UniversalSurface>(s);
-            const G3D::CoordinateFrame frame = u->coordinateFrame();
-            rd->setObjectToWorldMatrix(G3D::Matrix4(frame));
+            const G3D::Matrix4 toWorld = u->objectToWorldMatrix();
+            rd->setObjectToWorldMatrix(toWorld);
             G3D::Args args;
             args.setAttributeArray("positions", u->positions());
             if (normals) {
-                args.setUniform("modelNormalMat", G3D::Matrix4(frame.rotation, G3D::Vector3::zero()));
+                args.setUniform("modelNormalMat", toWorld.normalMatrix());
                 args.setAttributeArray("normals", u->normals());
             } else {
-                args.setUniform("modelMat", G3D::Matrix4(frame));
+                args.setUniform("modelMat", toWorld);
             }
             shader->bindStandardArgs(rd);
             shader->bindUniformArgs(args);
@@ -259,7 +259,7 @@ void MagicTransformUtils::updateEntryDrawFrames(const Stage& stage, const StageT
             tools.magicTransformTranslate() ? m_targetPoint - TR * pl : P + F0.rotation * pl - TR * pl;
         const G3D::Matrix4 M = G3D::Matrix4(TR, target) * G3D::Matrix4::scale(scaleOf(W));
         if (entry->entity())
-            entry->entity()->setFrame(M.approxCoordinateFrame());
+            entry->entity()->setObjectToWorldMatrix(M);
         std::deque<std::pair<std::shared_ptr<StageEntry>, G3D::Matrix4>> queue{{entry, M}};
         while (!queue.empty()) {
             auto [e, placement] = queue.front();
@@ -269,9 +269,9 @@ void MagicTransformUtils::updateEntryDrawFrames(const Stage& stage, const StageT
                     continue;
                 const G3D::Matrix4 world = placement * child->matrix();
                 if (child->entity())
-                    child->entity()->setFrame(world.approxCoordinateFrame());
+                    child->entity()->setObjectToWorldMatrix(world);
                 if (!child->children().empty())
-                    queue.push_back({child, child->entity() ? G3D::Matrix4(child->entity()->frame()) : world});
+                    queue.push_back({child, world});
             }
         }
     }

@@ -181,7 +181,7 @@ void SelectionManipulator::renderSelectionQuery(G3D::RenderDevice* rd, const std
             if (!u)
                 continue;
             m_surfacesById[n] = u;
-            rd->setObjectToWorldMatrix(G3D::Matrix4(u->coordinateFrame()));
+            rd->setObjectToWorldMatrix(u->objectToWorldMatrix());
             G3D::Args args;
             args.setUniform("color", idColour(n));
             args.setAttributeArray("positions", u->positions());

@@ -252,27 +252,28 @@ bool mouseStep(StageEntryCamera& camera, const MouseStep& step) {
     return changed && StageCameraState::keepIfFinite(camera, before);
 }
 
-float wheelDelta(int pixelDeltaX, int pixelDeltaY, int angleDeltaX, int angleDeltaY) {
+float wheelDelta(int pixelDeltaX, int pixelDeltaY, int, int angleDeltaY) {
     if (pixelDeltaX != 0 || pixelDeltaY != 0)
-        return float(pixelDeltaY) * 0.5f;
-    // std::round rounds halves away from zero.
-    const float ay = std::round(float(angleDeltaY) / 8.0f);
-    const float ax = std::round(float(angleDeltaX) / 8.0f);
-    return (ax != 0.0f || ay != 0.0f) ? ay / 10.0f : 0.0f;
+        return float(pixelDeltaY);
+    return float(angleDeltaY);
 }
+
+float wheelFactor(float delta) { return float(std::pow(double(kWheelStepPerUnit), double(delta))); }
 
 bool wheelStep(StageEntryCamera& camera, float delta, int W, int H) {
     if (!camera.camera() || W <= 0 || H <= 0)
         return false;
     const StageCameraState before = StageCameraState::of(camera);
+    const float factor = wheelFactor(delta);
     if (camera.cameraType == StageEntryCameraTypeOrthographic) {
-        camera.cameraOrthographicWidth *= delta / (float(W) * 0.5f) + 1.0f;
+        camera.cameraOrthographicWidth *= factor;
     } else if (camera.cameraType == StageEntryCameraTypePerspective) {
+        // Along the view by the part of the distance to the look-at point
+        // that the factor takes away, so steps shrink near it and never
+        // carry the camera past it.
         const G3D::CoordinateFrame F = camera.camera()->frame();
-        const float fov = camera.camera()->projection().fieldOfViewAngle();
         const float dist = (F.translation - camera.cameraLookAtPos()).length();
-        camera.setTranslation(F.translation + F.lookVector() * (std::fabs(dist / std::tan(fov)) * delta / float(H)),
-                              false);
+        camera.setTranslation(F.translation + F.lookVector() * (dist * (1.0f - factor)), false);
         camera.setRotation(F.rotation, false);
     } else {
         return false;

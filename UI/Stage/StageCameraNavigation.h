@@ -51,13 +51,23 @@ struct MouseStep {
 // camera changed and the caller must mark the panel changed and repaint.
 bool mouseStep(StageEntryCamera& camera, const MouseStep& step);
 
-// The wheel's step from an event's pixel delta and angle delta (eighths of
-// a degree): half the pixel delta's y when there is one, else the whole
-// degrees of y over 10 (1.5 for one notch of 15 degrees).
+// The share of the distance to the look-at point (perspective) or of the
+// orthographic width that one angle unit of the wheel keeps when scrolled
+// up (0.999^120: a notch comes about 11% closer); scrolled down, the same
+// step backwards (divided by that share).
+constexpr float kWheelStepPerUnit = 0.999f;
+
+// The wheel's step in angle units (eighths of a degree, 120 a notch) from
+// an event's pixel delta and angle delta: a trackpad's pixel delta y counts
+// as that many units; a sideways scroll is no step.
 float wheelDelta(int pixelDeltaX, int pixelDeltaY, int angleDeltaX, int angleDeltaY);
 
-// Zooms an orthographic camera or dollies a perspective one by a wheel
-// step in a view W x H; true when the camera changed.
+// What a step of delta units multiplies the distance or width by.
+float wheelFactor(float delta);
+
+// Moves a perspective camera along its view towards the look-at point
+// (delta > 0, wheel up) or away, or zooms an orthographic one in or out,
+// by wheelFactor(delta), in a view W x H; true when the camera changed.
 bool wheelStep(StageEntryCamera& camera, float delta, int W, int H);
 
 } // namespace StageCameraNavigation

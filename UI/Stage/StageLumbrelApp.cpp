@@ -81,7 +81,8 @@ G3D::GBuffer::Layout StageLumbrelApp::gbufferLayout() {
     s.encoding[G3D::GBuffer::WS_POSITION].format = G3D::ImageFormat::RGB32F;
     s.encoding[G3D::GBuffer::LAMBERTIAN].format = G3D::ImageFormat::RGB16F;
     s.encoding[G3D::GBuffer::DEPTH_AND_STENCIL].format = G3D::ImageFormat::DEPTH32;
-    s.encoding[G3D::GBuffer::MISC].format = G3D::ImageFormat::R8;
+    // Coverage in red, the material's reflect amount in green.
+    s.encoding[G3D::GBuffer::MISC].format = G3D::ImageFormat::RGBA8;
     s.encoding[G3D::GBuffer::SPECULAR].format = G3D::ImageFormat::RGBA16F;
     s.depthEncoding = 0;
     return s;

@@ -41,6 +41,11 @@ const G3D::Color4 kNormalColour(0.125f, 0.321f, 0.27f, 1.0f);
 const G3D::Color4 kSelectedColour(0.95f, 0.7f, 0.0f, 1.0f);
 const G3D::Color4 kDescendantColour(0.75f, 0.5f, 0.0f, 1.0f);
 
+// How far behind an orthographic camera its highlights are seen from: far
+// enough that the view vector varies by less than a thousandth across a
+// view of a hundred units.
+constexpr float kOrthographicEyeDistance = 1.0e5f;
+
 // The 12 edges of the cube [-1, 1]^3 as 24 points.
 const G3D::Vector3 kCubeEdges[24] = {{1, 1, 1},   {-1, 1, 1},   {1, 1, 1},   {1, -1, 1},   {1, 1, 1},   {1, 1, -1},
                                      {-1, 1, 1},  {-1, -1, 1},  {-1, 1, 1},  {-1, 1, -1},  {1, -1, 1},  {-1, -1, 1},
@@ -61,7 +66,7 @@ void drawSurfaces(G3D::RenderDevice* rd, G3D::Array<std::shared_ptr<G3D::Surface
         auto u = std::dynamic_pointer_cast<G3D::UniversalSurface>(surface);
         if (!u)
             continue;
-        rd->setObjectToWorldMatrix(G3D::Matrix4(u->coordinateFrame()));
+        rd->setObjectToWorldMatrix(u->objectToWorldMatrix());
         G3D::Args args;
         perSurface(*u, args);
         shader->bindStandardArgs(rd);
@@ -214,7 +219,13 @@ void StageLumbrelApp::renderHighQuality(G3D::RenderDevice* rd, G3D::Array<std::s
     G3D::Surface::renderShadowMaps(rd, E.lightArray, surfaces);
     rd->popState();
     bindHighQuality();
-    deferredShade(rd, E, engine->frame().translation);
+    // An orthographic view looks along one direction everywhere: highlights
+    // and reflections see it from an eye far back along that direction.
+    const G3D::CoordinateFrame& view = engine->frame();
+    const G3D::Vector3 eye = camera->cameraType == StageEntryCameraTypeOrthographic
+                                 ? view.translation - view.lookVector() * kOrthographicEyeDistance
+                                 : view.translation;
+    deferredShade(rd, E, eye);
     unbindHighQuality();
     rd->pushState();
     bindHighQuality();

@@ -377,6 +377,21 @@ void QWorkspaceWidget::execAndAddUndoPoint(Command* command, const std::string& 
     execAndAddUndoPoint(std::shared_ptr<Command>(command), editType);
 }
 
+void QWorkspaceWidget::execAndReportChildren(std::shared_ptr<CompoundCommand> command, const std::string& editType) {
+    if (!command)
+        return;
+    execAndAddUndoPoint(command, editType);
+    std::string failures;
+    for (const auto& child : command->children())
+        if (child && !child->successExec())
+            child->msgExec(failures);
+    if (failures.empty())
+        return;
+    std::string label;
+    command->label(label);
+    reportCommandResult(label, false, failures, "Quarvel Command: \"", "\":", "\".");
+}
+
 void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
     addUndoPoint(std::shared_ptr<Command>(command), std::move(editType));
 }
@@ -444,8 +459,11 @@ void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Comm
         command->exec();
     command->setExecuted(true);
     command->setEditType(editType);
-    pushUndo(command);
-    refreshUndoHistory();
+    // A command that changed nothing leaves no step to undo.
+    if (command->madeChanges()) {
+        pushUndo(command);
+        refreshUndoHistory();
+    }
 
     std::string message;
     command->msgExec(message);

@@ -28,6 +28,7 @@
 
 class Canvas;
 class Command;
+class CompoundCommand;
 class AssetsDirectory;
 class Panel;
 class Project;
@@ -107,6 +108,11 @@ public:
     void redoCommand() override;
     void addUndoPoint(std::shared_ptr<Command> command, std::string editType) override;
     void execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) override;
+    // Runs a compound as execAndAddUndoPoint does, then reports in one box
+    // what its children could not do: a compound keeps its children's
+    // failures to them, and an import of several files must still name the
+    // ones it left out.
+    void execAndReportChildren(std::shared_ptr<CompoundCommand> command, const std::string& editType);
     // Take ownership of the command.
     void addUndoPoint(Command* command, std::string editType);
     void execAndAddUndoPoint(Command* command, const std::string& editType);

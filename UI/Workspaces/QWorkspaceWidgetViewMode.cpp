@@ -7,6 +7,8 @@
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QApplicationPreferences.h"
@@ -128,6 +130,22 @@ void QWorkspaceWidget::showViewportMode() {
     layoutSplitters();
 
     if (m_viewportMode == ViewportModeCanvas) {
+        // Whatever road leads from the stage to the canvas (View Mode, the
+        // workspace box, a layout load), the canvas shows the stage as it is
+        // now; a stage layer made since the last change is kept.
+        if (previousShownMode == ViewportModeStage && withPanel && stageView && stageView->lumbrelApp() &&
+            m_panel->stagePreviewChanged()) {
+            Canvas* canvas = m_panel->canvas(true);
+            if (canvas && canvas->getStageLayer())
+                m_gl->generateStageLayer(m_panel, canvas->getStageLayer());
+            // The canvas's overlays name the panel camera's focal length.
+            if (Stage* shown = stage(); shown && shown->panelCamera()) {
+                const float focalLength = shown->panelCamera()->cameraFocalLength;
+                m_panel->setStageCameraFocalLength(focalLength);
+                logStream() << "X cameraFocalLength " << focalLength << "\n";
+                m_gl->setDrawOverlaysDirty(true);
+            }
+        }
         if (stageView)
             stageView->hideAll();
         if (canvasView) {

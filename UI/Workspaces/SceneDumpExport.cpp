@@ -46,18 +46,20 @@ bool writeText(const std::string& path, const std::string& text, std::string& er
     return true;
 }
 
-// The model's triangles in its parts' frames.
-std::string objText(const G3D::ArticulatedModel& model) {
+// The model's triangles in its parts' frames, then through residual: the
+// scale and shear of the entry's placement that its rigid frame cannot hold.
+std::string objText(const G3D::ArticulatedModel& model, const G3D::Matrix4& residual) {
     std::string text = "# " + model.name() + "\n";
     int base = 1;
     for (const G3D::ArticulatedModel::Mesh* mesh : model.meshes()) {
         if (!mesh || !mesh->geometry)
             continue;
-        const G3D::CoordinateFrame frame = mesh->logicalPart ? mesh->logicalPart->cframe : G3D::CoordinateFrame();
+        const G3D::Matrix4 frame =
+            residual * G3D::Matrix4(mesh->logicalPart ? mesh->logicalPart->cframe : G3D::CoordinateFrame());
         const auto& vertices = mesh->geometry->vertexArray;
         text += "o " + G3D::FilePath::makeLegalFilename(mesh->name.empty() ? std::string("mesh") : mesh->name) + "\n";
         for (int i = 0; i < vertices.size(); ++i) {
-            const G3D::Vector3 p = frame.pointToWorldSpace(vertices[i].position);
+            const G3D::Vector3 p = frame.transformPoint(vertices[i].position);
             text += G3D::format("v %.9g %.9g %.9g\n", p.x, p.y, p.z);
         }
         const auto& indices = mesh->indexArray;
@@ -72,10 +74,14 @@ std::string objText(const G3D::ArticulatedModel& model) {
     return text;
 }
 
-Any frameOf(const StageEntry& entry) {
-    G3D::Matrix3 r;
-    entry.rotation(r);
-    return AnyTableReader::toAny(G3D::CoordinateFrame(r, entry.translation()));
+// The rigid part of the entry's placement, pivots included, relative to the
+// rigid part of its parent's when the dump names the parent.
+G3D::CoordinateFrame frameOf(const StageEntry& entry) {
+    const G3D::CoordinateFrame world = entry.worldMatrix().approxCoordinateFrame();
+    const std::shared_ptr<StageEntry>& parent = entry.parent();
+    if (!parent || !parent->parent())
+        return world;
+    return parent->worldMatrix().approxCoordinateFrame().inverse() * world;
 }
 
 // The texture's file as the material names it, copied into the data folder;
@@ -150,8 +156,11 @@ bool exportStage(const Stage& stage, const std::string& path, std::string& error
             const std::shared_ptr<G3D::ArticulatedModel> geometry = model->articulatedModel();
             const std::string file =
                 uniqueFileName(geometry && !geometry->name().empty() ? geometry->name() : model->label(), ".obj", taken);
-            if (geometry)
-                ok = writeText(dataFolder + "/" + file, objText(*geometry), errors) && ok;
+            if (geometry) {
+                const G3D::Matrix4 world = model->worldMatrix();
+                const G3D::Matrix4 residual = G3D::Matrix4(world.approxCoordinateFrame()).inverse() * world;
+                ok = writeText(dataFolder + "/" + file, objText(*geometry, residual), errors) && ok;
+            }
             Any modelRecord(Any::TABLE, "ArticulatedModel::Specification");
             modelRecord.set("filename", Any(file));
             value.set("modelSpec", modelRecord);
@@ -190,7 +199,7 @@ bool exportStage(const Stage& stage, const std::string& path, std::string& error
         value.set("sceneLabel", Any(entry->label()));
         if (entry->parent() && entry->parent()->parent())
             value.set("sceneParent", Any(entry->parent()->uuid()));
-        value.set("frame", frameOf(*entry));
+        value.set("frame", AnyTableReader::toAny(frameOf(*entry)));
         entities.set(uuid, value);
     }
 

@@ -752,6 +752,9 @@ bool WorkspaceGL::generateStageLayer(std::shared_ptr<Panel> panel, std::shared_p
             p[3] = alpha[size_t(y) * size_t(W) + size_t(x)];
         }
     panel->setChangedSinceSave(true);
+    // The layer now shows the stage as it is: the next road to the canvas
+    // need not render it again until the stage changes.
+    panel->setStagePreviewChanged(false);
     layer->generateBoundingBox();
     if (m_workspace) {
         m_workspace->generateLayerPreview(layer);

@@ -222,7 +222,7 @@ void BM_StageFloorOneDrawPerModel(benchmark::State& state) {
         gl->glEnableVertexAttribArray(1);
         for (const auto& surface : s->surfaces) {
             auto* u = static_cast<G3D::UniversalSurface*>(surface.get());
-            s->device.setObjectToWorldMatrix(G3D::Matrix4(u->coordinateFrame()));
+            s->device.setObjectToWorldMatrix(u->objectToWorldMatrix());
             const G3D::Matrix4 m = s->device.objectToScreenMatrix().transpose();
             gl->glUniformMatrix4fv(toScreen, 1, GL_FALSE, &m.elt[0][0]);
             const G3D::Color3 c = u->materialColor();

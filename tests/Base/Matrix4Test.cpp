@@ -61,3 +61,29 @@ TEST(Matrix4Test, ApproxCoordinateFrameDropsScale) {
     EXPECT_LT(f.rotation.maxDifference(r), 1e-6f);
     EXPECT_EQ(f.translation, Vector3(4, 5, 6));
 }
+
+TEST(Matrix4Test, TheNormalMatrixKeepsNormalsSquareToScaledSurfaces) {
+    // A plane through the origin with normal (1, 1, 0) squashed to half its
+    // width in x: its tangent (1, -1, 0) becomes (0.5, -1, 0), and the
+    // normal must stay square to it, whichever way the matrix mirrors or
+    // however flat it makes the plane.
+    struct Case {
+        Vector3 scale;
+        Vector3 normal;
+    } cases[] = {
+        {{0.5f, 1, 1}, Vector3(2, 1, 0).direction()},
+        {{-0.5f, 1, 1}, Vector3(-2, 1, 0).direction()},
+        {{3, 3, 3}, Vector3(1, 1, 0).direction()},
+        {{1, 0, 1}, Vector3(0, 1, 0)}, // flattened onto y = 0
+    };
+    const Vector3 tangent(1, -1, 0), normal(1, 1, 0);
+    for (const Case& c : cases) {
+        const Matrix4 m = Matrix4(Matrix3::rotationY(0.3f), Vector3(4, 5, 6)) * Matrix4::scale(c.scale);
+        const Vector3 n = m.normalMatrix().upper3x3() * normal;
+        const Vector3 t = m.upper3x3() * tangent;
+        EXPECT_NEAR(n.dot(t), 0.0f, 1e-5f) << c.scale.x;
+        const Vector3 expected = Matrix3::rotationY(0.3f) * c.normal;
+        EXPECT_LT((n.direction() - expected).length(), 1e-5f) << c.scale.x;
+        EXPECT_EQ(m.normalMatrix().column(3), Vector4(0, 0, 0, 1)) << c.scale.x;
+    }
+}

@@ -153,3 +153,42 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);
 }
+
+// The first press into the stage is an Alt drag: the view has not had the
+// keyboard, the press gives it, and it still orbits rather than selects.
+TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
+    quarvel.start({QString::fromStdString(file)});
+    QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto logged = [&](const QString& line, int count) {
+        return quarvel.pollUntil([&] { return quarvel.standardError().count(line) >= count; }, kTimeoutMs);
+    };
+    ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
+    // Window > View Mode > Stage from the keyboard, as above.
+    quarvel.pressKey(window, "alt+w");
+    quarvel.pressKey(window, "Down");
+    quarvel.pressKey(window, "Down");
+    quarvel.pressKey(window, "Right");
+    quarvel.pressKey(window, "Down");
+    quarvel.pressKey(window, "Return");
+    ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(logged("QStageGLWidget::showEvent", 1)) << quarvel.standardError().toStdString();
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    ASSERT_EQ(quarvel.standardError().count("QStageGLWidget::mousePressEvent"), 0);
+
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    xdotool({"keydown", "alt"});
+    xdotool({"mousedown", "1"});
+    for (int i = 1; i <= 6; ++i)
+        xdotool({"mousemove", QString::number(centre.x() + 10 * i), QString::number(centre.y())});
+    xdotool({"mouseup", "1"});
+    xdotool({"keyup", "alt"});
+    EXPECT_TRUE(logged("QStageGLWidget::mousePressOverlay modifier mode 2", 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(logged("Run Command: \"Panel Camera Transform\"", 1)) << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.standardError().count("Run Command: \"Select"), 0) << quarvel.standardError().toStdString();
+    quarvel.requestClose(window);
+}

@@ -168,3 +168,70 @@ TEST_F(StageLayerProgramTest, TheViewSettingsButtonsDrawTheStageIntoTheCanvasSta
     // leaves without saving.
     quarvel.requestClose(window);
 }
+
+// A cube added in the stage, then the canvas reached through the
+// workspace box instead of View Mode: the canvas's stage layer shows the
+// stage as it is, drawn once for the change.
+TEST_F(StageLayerProgramTest, TheWorkspaceBoxBringsTheCanvasWithTheStageAsItIs) {
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError().toStdString(); };
+    const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
+    const auto waitForLog = [&](const QString& line, int count) {
+        return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
+    };
+    ASSERT_TRUE(waitForLog("QWorkspaceWidget::openProject DONE!", 1)) << log();
+    const QRect frame = quarvel.windowGeometry(window);
+    ASSERT_FALSE(frame.isEmpty());
+    CanvasCount before;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            before = countCanvas(quarvel, frame);
+            return before.canvasRows > 40;
+        },
+        kTimeoutMs))
+        << "no canvas on the screen";
+    const QString drawn = "generateStageLayer P1 Stage";
+
+    // The workspace box, from the layout shown to the one named.
+    const auto chooseLayout = [&](const QString& from, const QString& to) {
+        const AccessibleWidget box = StageProgram::waitFor(
+            quarvel, widgets, [&](const AccessibleWidget& w) { return w.role == "combo box" && w.name == from; },
+            kTimeoutMs);
+        if (box.extents.isEmpty())
+            return false;
+        quarvel.click(box.extents.center());
+        const AccessibleWidget item = StageProgram::waitFor(
+            quarvel, widgets, [&](const AccessibleWidget& w) { return w.name == to && w.role != "combo box"; },
+            kTimeoutMs);
+        if (item.extents.isEmpty())
+            return false;
+        quarvel.click(item.extents.center());
+        return true;
+    };
+
+    ASSERT_TRUE(chooseLayout("Canvas Drawing", "Stage 3D Layout")) << describe();
+    ASSERT_TRUE(waitForLog("QWorkspaceWidget::setViewportMode 2 1", 1)) << log();
+    // Stage > Duplicate Objects adds a second cube beside the selected one.
+    ASSERT_TRUE(waitForLog("QStageGLWidget::initializeGL", 1)) << log();
+    quarvel.pressKey(window, "ctrl+shift+d");
+    ASSERT_TRUE(waitForLog("Run Command: \"Duplicate", 1)) << log();
+    EXPECT_EQ(logCount(drawn), 0) << "the stage layer was drawn in the stage";
+
+    ASSERT_TRUE(chooseLayout("Stage 3D Layout", "Canvas Drawing")) << describe();
+    ASSERT_TRUE(waitForLog(drawn, 1)) << log();
+    CanvasCount after;
+    const bool shown = quarvel.pollUntil(
+        [&] {
+            after = countCanvas(quarvel, frame);
+            return after.canvasRows > 40 && after.greyPixels > before.greyPixels + 100;
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(StageProgram::screenshot("stage-layer-workspace-box"));
+    EXPECT_TRUE(shown) << "grey pixels on the canvas before " << before.greyPixels << ", after " << after.greyPixels;
+    // Once for the change, not once a frame; the canvas's overlays take the
+    // panel camera's focal length with it.
+    EXPECT_EQ(logCount(drawn), 1) << log();
+    EXPECT_EQ(logCount("X cameraFocalLength "), 1) << log();
+
+    quarvel.requestClose(window);
+}

@@ -2,7 +2,7 @@
 // The test workspace that runs commands as the interface's workspace does:
 // execAndAddUndoPoint runs the command (with the progress sink when it asks
 // for one), marks it executed, gives it the edit type, records it on the
-// undo queue (trimmed to the undoLimit preference of the current
+// undo queue unless it changed nothing (trimmed to the undoLimit preference of the current
 // application) and clears the redo queue; undo and redo run the command and
 // move it across; failures and messages go to reports. For the tests that
 // link the commands library.
@@ -82,7 +82,8 @@ public:
         command->setExecuted(true);
         command->setEditType(editType);
         editTypes.push_back(editType);
-        record(command);
+        if (command->madeChanges())
+            record(command);
         std::string message;
         command->msgExec(message);
         report(*command, command->successExec(), message);

@@ -129,25 +129,46 @@ TEST_F(ImportGeometryCommandTest, TheUnitScaleFollowsTheLowerCaseExtension)
     EXPECT_NEAR(bounds(*tri).extent().x, 10.0f, 1e-4f);
 }
 
-TEST_F(ImportGeometryCommandTest, AMissingFileKeepsItsGroupsAndADamagedOneGivesAnEmptyModel)
+TEST_F(ImportGeometryCommandTest, FilesThatCannotBeReadAddNothingAndSayWhichAndWhy)
 {
     const std::string missing = QDir(folder.path()).filePath("gone.obj").toStdString();
     const std::string damaged = write("broken.3ds", QByteArray("\x4d\x4d\xff\xff\xff\x7f\x3d\x3d", 8));
-    const std::string badObj = write("bad.obj", QByteArray("v 1 2\nf 9 9 9\nvt \xff\xfe\n", 20));
-    ImportGeometryCommand* command = import({{"", missing, "Lost"}, {"", damaged, ""}, {"", badObj, ""}});
+    const std::string empty = write("empty.obj", QByteArray("# points, no faces\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"));
+    const std::string good = write("tri.obj", QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    const size_t entries = stage->stageEntries().size();
+    ImportGeometryCommand* command =
+        import({{"", missing, "Lost"}, {"", damaged, "Kept"}, {"", empty, ""}, {"", good, "Found"}});
     workspace.execAndAddUndoPoint(command, "");
+    // Only the readable file gave a model, and only its group was made.
+    ASSERT_EQ(command->createdModelUuids().size(), 1u);
     ASSERT_EQ(command->createdGroupUuids().size(), 1u);
-    EXPECT_TRUE(stage->stageEntry(command->createdGroupUuids()[0], false));
-    // Only the damaged files gave models, whose files did not load.
-    ASSERT_EQ(command->createdModelUuids().size(), 2u);
-    auto broken = model(command->createdModelUuids()[0]);
-    ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->label(), "broken");
-    EXPECT_TRUE(bounds(*broken).isEmpty());
-    auto bad = model(command->createdModelUuids()[1]);
-    ASSERT_TRUE(bad);
-    EXPECT_TRUE(bounds(*bad).isEmpty());
+    EXPECT_EQ(stage->stageEntry(command->createdGroupUuids()[0], false)->label(), "Found");
+    EXPECT_EQ(stage->stageEntries().size(), entries + 2);
+    EXPECT_FALSE(command->successExec());
+    std::string message;
+    command->msgExec(message);
+    for (const std::string& path : {missing, damaged, empty})
+        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+    // Those that were there say why they could not be read.
+    for (const std::string& path : {damaged, empty})
+        EXPECT_NE(message.find("\"" + path + "\": Could not read"), std::string::npos) << message;
+    EXPECT_EQ(message.find(good), std::string::npos) << message;
+    // One step, for the file that came in.
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
     workspace.undoCommand();
     EXPECT_FALSE(stage->stageEntry(command->createdGroupUuids()[0], false));
     EXPECT_FALSE(stage->stageEntry(command->createdModelUuids()[0], false));
+}
+
+TEST_F(ImportGeometryCommandTest, WhenNoFileCanBeReadTheCommandLeavesNoUndoStep)
+{
+    const std::string badObj = write("bad.obj", QByteArray("v 1 2\nf 9 9 9\nvt \xff\xfe\n", 20));
+    workspace.undoQueue().clear();
+    const size_t entries = stage->stageEntries().size();
+    // The workspace keeps no step, so the test holds the command.
+    std::shared_ptr<ImportGeometryCommand> command(import({{"", badObj, "Group"}}));
+    workspace.execAndAddUndoPoint(command, "");
+    EXPECT_FALSE(command->madeChanges());
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    EXPECT_EQ(stage->stageEntries().size(), entries);
 }

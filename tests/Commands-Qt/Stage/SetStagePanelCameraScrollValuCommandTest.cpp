@@ -47,7 +47,7 @@ TEST_F(SetStagePanelCameraScrollValuCommandTest, ARunOfNotchesIsOneStep)
         workspace.undoQueue().clear();
         const std::string before = state();
         for (int i = 0; i < 3; ++i)
-            notch(1.5f);
+            notch(120.0f);
         const std::string after = state();
         ASSERT_NE(after, before);
         ASSERT_EQ(workspace.undoQueue().size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(SetStagePanelCameraScrollValuCommandTest, ARunOfNotchesIsOneStep)
 
 TEST_F(SetStagePanelCameraScrollValuCommandTest, AnEditInBetweenStartsANewStepAndAZeroNotchStillRecords)
 {
-    notch(1.5f);
+    notch(120.0f);
     const std::string afterFirst = state();
     workspace.execAndAddUndoPoint(new PanelCameraTransformCommand(panelUuid, camera->uuid(), G3D::Vector3(),
                                                                   G3D::Vector3(1, 2, 3), G3D::Matrix3::identity(),
@@ -76,7 +76,7 @@ TEST_F(SetStagePanelCameraScrollValuCommandTest, AnEditInBetweenStartsANewStepAn
     project()->panel(size_t(0))->setChangedSinceSave(false);
     notch(0.0f);
     EXPECT_TRUE(project()->panel(size_t(0))->changedSinceSave());
-    notch(1.5f);
+    notch(120.0f);
     ASSERT_EQ(workspace.undoQueue().size(), 3u);
 
     workspace.undoCommand();

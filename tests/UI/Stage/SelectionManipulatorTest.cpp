@@ -269,3 +269,71 @@ TEST_F(SelectionManipulatorGL, ABandOutsideTheViewIsNarrowedToItsEdgeAndPicksNot
 }
 
 } // namespace
+
+namespace {
+
+// The cube of side 1 at (-2, 0, 0), scaled, seen by the view camera: its
+// front face (z = 0.5) shows 14.2 pixels a unit, its right face (facing
+// the camera's side) reaches out to where its back edge (z = -0.5) shows.
+// Unscaled it covers pixels 28.4 to 46.5 across and 56.9 to 71.1 down; a
+// click counts the 6 x 6 pixels about it, so each point lies at least one
+// pixel clear of the edges that must not meet it.
+TEST_F(SelectionManipulatorGL, AScaledCubeIsPickedOverItsScaledExtent) {
+    const G3D::Vector2 farLeft = StagePick::pixel(-3.05f, 0);  // pixel 25: inside x in [-3, -1] and [-3.5, -1.5]
+    const G3D::Vector2 farRight = StagePick::pixel(-1.09f, 0); // pixel 50: inside the right face of [-3, -1] only
+    const G3D::Vector2 high = StagePick::pixel(-2, 1.02f);     // pixel 51 down: inside y in [-1, 1] only
+    struct Case {
+        const char* name;
+        G3D::Vector3 scale, pivot;
+        bool left, right, top;
+    } cases[] = {
+        {"unscaled", {1, 1, 1}, {0, 0, 0}, false, false, false},
+        {"twice as wide", {2, 1, 1}, {0, 0, 0}, true, true, false},
+        {"twice as wide about its right side", {2, 1, 1}, {0.5f, 0, 0}, true, false, false},
+        {"twice as high", {1, 2, 1}, {0, 0, 0}, false, false, true},
+    };
+    const std::deque<std::string> cube{scene.cube->uuid()};
+    for (const Case& c : cases) {
+        scene.cube->setScalePivotPoint(c.pivot);
+        scene.cube->setScale(c.scale);
+        EXPECT_EQ(query(farLeft, farLeft) == cube, c.left) << c.name;
+        EXPECT_EQ(query(farRight, farRight) == cube, c.right) << c.name;
+        EXPECT_EQ(query(high, high) == cube, c.top) << c.name;
+        // The centre is the cube's in every case.
+        EXPECT_EQ(query(StagePick::pixel(-2, 0), StagePick::pixel(-2, 0)), cube) << c.name;
+    }
+}
+
+// The cube seen by an orthographic front camera eight units wide: 16
+// pixels a unit, so side 1 covers 16 pixels of the middle row and a
+// scale of 2 in x covers 32.
+TEST_F(SelectionManipulatorGL, AFrontViewShowsACubeScaledTwiceInXTwiceAsWide) {
+    auto front = std::make_shared<StageEntryCamera>("front");
+    front->cameraType = StageEntryCameraTypeOrthographic;
+    front->cameraOrthographicWidth = 8.0f;
+    front->setTranslation(G3D::Vector3(0, 0, 10), false);
+    front->setRotation(G3D::Matrix3::identity(), false); // looking down -z
+    front->updateEntryFrame();
+    renderer->setCamera(front);
+    const auto coveredWidth = [&]() {
+        renderer->setupCameraProjection(&device, front, StagePick::kViewSize, StagePick::kViewSize, false);
+        G3D::Array<std::shared_ptr<G3D::Surface>> surfaces;
+        G3D::Surface::getSurfaces(*stage->scene(), surfaces);
+        device.setColorClearValue(G3D::Color4(0, 0, 0, 1));
+        device.clear(true, true, true);
+        renderer->renderFastQuality(&device, surfaces, front, 1.0f, G3D::Color3::white(), 1.0f);
+        target->read();
+        int n = 0;
+        // The left half of the middle row holds the cube alone.
+        for (int x = 0; x < StagePick::kViewSize / 2; ++x) {
+            const uint8_t* p = target->at(x, StagePick::kViewSize / 2);
+            n += (p[0] > 8 || p[1] > 8 || p[2] > 8) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(coveredWidth(), 16);
+    scene.cube->setScale(G3D::Vector3(2, 1, 1));
+    EXPECT_EQ(coveredWidth(), 32);
+}
+
+} // namespace

@@ -234,36 +234,43 @@ TEST(StageCameraNavigationTest, ZeroFieldOfViewLeavesTheCameraAsItWas) {
     const G3D::Vector3 R = camera->rotation();
     EXPECT_FALSE(mouseStep(*camera, makeStep(3, 0, G3D::Vector2(100, 100), G3D::Vector2(100, 120))));
     EXPECT_FALSE(mouseStep(*camera, makeStep(1, 0, G3D::Vector2(100, 100), G3D::Vector2(100, 120))));
-    EXPECT_FALSE(wheelStep(*camera, 1.5f, 800, 600));
     EXPECT_EQ(camera->translation(), T);
     EXPECT_EQ(camera->rotation(), R);
     EXPECT_TRUE(camera->cameraLookAtPos().isFinite());
 }
 
-TEST(StageCameraNavigationTest, WheelDeltas) {
+TEST(StageCameraNavigationTest, WheelDeltasAreAngleUnits) {
     struct Case {
         int px, py, ax, ay;
         float delta;
     } cases[] = {
-        {0, 10, 0, 120, 5.0f}, // a pixel delta wins
-        {0, 0, 0, 120, 1.5f},  {0, 0, 0, -120, -1.5f}, {0, 0, 0, 4, 0.1f}, // half a degree rounds away from zero
-        {0, 0, 0, -4, -0.1f},  {0, 0, 8, 0, 0.0f},     {0, 0, 0, 0, 0.0f},
+        {0, 10, 0, 120, 10.0f}, // a pixel delta wins
+        {0, 0, 0, 120, 120.0f}, {0, 0, 0, -120, -120.0f}, {0, 0, 0, 4, 4.0f},
+        {0, 0, 8, 0, 0.0f},     {0, 0, 0, 0, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(wheelDelta(c.px, c.py, c.ax, c.ay), c.delta) << c.px << " " << c.py << " " << c.ax << " " << c.ay;
 }
 
-TEST(StageCameraNavigationTest, WheelZoomsOrthographicAndDolliesPerspective) {
+TEST(StageCameraNavigationTest, OneNotchUpComesAboutATenthCloserAndOneDownGoesBackAsFar) {
+    const float notchUp = std::pow(0.999f, 120.0f); // 0.8869
     auto ortho = makeCamera(StageEntryCameraTypeOrthographic);
-    ASSERT_TRUE(wheelStep(*ortho, 1.5f, 800, 600));
-    EXPECT_FLOAT_EQ(ortho->cameraOrthographicWidth, 20.0f * (1.5f / 400.0f + 1.0f));
+    const float width = ortho->cameraOrthographicWidth;
+    ASSERT_TRUE(wheelStep(*ortho, 120.0f, 800, 600));
+    EXPECT_NEAR(ortho->cameraOrthographicWidth, width * notchUp, width * 1e-5f);
+    ASSERT_TRUE(wheelStep(*ortho, -120.0f, 800, 600));
+    EXPECT_NEAR(ortho->cameraOrthographicWidth, width, width * 1e-5f);
 
     auto camera = makeCamera();
     const G3D::CoordinateFrame F = camera->camera()->frame();
-    const float fov = camera->camera()->projection().fieldOfViewAngle();
-    ASSERT_TRUE(wheelStep(*camera, 1.5f, 800, 600));
-    expectNear(camera->translation(),
-               F.translation + F.lookVector() * (std::fabs(F.translation.length() / std::tan(fov)) * 1.5f / 600.0f));
+    const float dist = (F.translation - camera->cameraLookAtPos()).length();
+    ASSERT_GT(dist, 1.0f);
+    ASSERT_TRUE(wheelStep(*camera, 120.0f, 800, 600));
+    // Along the view, by the notch's share of the distance to the look-at point.
+    expectNear(camera->translation(), F.translation + F.lookVector() * (dist * (1.0f - notchUp)));
+    EXPECT_NEAR((camera->translation() - camera->cameraLookAtPos()).length(), dist * notchUp, dist * 1e-4f);
+    ASSERT_TRUE(wheelStep(*camera, -120.0f, 800, 600));
+    EXPECT_NEAR((camera->translation() - camera->cameraLookAtPos()).length(), dist, dist * 1e-4f);
 }
 
 } // namespace

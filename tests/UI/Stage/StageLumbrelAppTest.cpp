@@ -2,6 +2,7 @@
 
 #include "StageCubeScene.h"
 #include "StageGL2Target.h"
+#include "StagePickScene.h"
 
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
@@ -273,7 +274,8 @@ TEST_F(StageLumbrelAppGL, ALightThatCastsShadowsLeavesTheFloorBehindTheCubeDark)
     // The cube stands on a floor at y = -0.5 seen from above; light comes
     // down along (1, -1, 0), so the cube's top edge at x = 0.5 throws its
     // shadow onto the floor up to x = 1.5 (for |z| < 0.5). A directional
-    // light and a spot light on the same line both cast it.
+    // light and a spot light on the same line both cast it, and a point
+    // light there (its six faces) up to x = 1.7.
     scene->insert(G3D::VisibleEntity::create("floor", StageCube::floorModel(4.0f, -0.5f, G3D::Color3::white())));
     surfaces.clear();
     G3D::Surface::getSurfaces(*scene, surfaces);
@@ -287,7 +289,7 @@ TEST_F(StageLumbrelAppGL, ALightThatCastsShadowsLeavesTheFloorBehindTheCubeDark)
     ASSERT_TRUE(renderer->gbuffer());
     QOpenGLFunctions_2_1* gl = device.gl();
     const int n = StageCube::kTargetSize;
-    for (int type : {int(G3D::Light::DIRECTIONAL), int(G3D::Light::SPOT)}) {
+    for (int type : {int(G3D::Light::DIRECTIONAL), int(G3D::Light::SPOT), int(G3D::Light::POINT)}) {
         const G3D::Vector3 from(-5.5f, 5.5f, 0.0f);
         auto light = G3D::Light::spot("sun", from, -from, 1.2f, G3D::Color3(1, 1, 1), 1, 0, 0, true, 1024);
         light->setType(type);
@@ -327,6 +329,148 @@ TEST_F(StageLumbrelAppGL, ALightThatCastsShadowsLeavesTheFloorBehindTheCubeDark)
         EXPECT_GT(shadowed, 4) << type;
         EXPECT_GT(open, 4) << type;
         scene->removeLight(light);
+    }
+}
+
+// The high-quality image (colour buffer) and world positions of the
+// G-buffer, both read bottom row first.
+struct DeferredImage {
+    std::vector<float> colour, position;
+};
+
+DeferredImage readDeferred(StageLumbrelApp& renderer, QOpenGLFunctions_2_1* gl, StageGL2::Target& target) {
+    const int n = StageCube::kTargetSize;
+    DeferredImage image;
+    image.colour.resize(size_t(n) * n * 3);
+    image.position.resize(size_t(n) * n * 3);
+    EXPECT_TRUE(renderer.gbuffer()->framebuffer()->bind());
+    gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + renderer.gbuffer()->attachmentIndex(G3D::GBuffer::WS_POSITION)));
+    gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, image.position.data());
+    EXPECT_TRUE(renderer.frameBuffer()->bind());
+    gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl->glReadPixels(0, 0, n, n, GL_RGB, GL_FLOAT, image.colour.data());
+    target.bind();
+    return image;
+}
+
+TEST_F(StageLumbrelAppGL, ASpecularSphereShowsItsHighlightWhereTheHalfVectorMeetsItsNormal) {
+    // A smooth sphere of radius 0.5 at the origin, lit by a directional
+    // light from L = (0, 1, 1) / sqrt 2, seen from the eye at (0, 0, 5).
+    scene->remove(entity);
+    // The picking tests' sphere runs clockwise seen from outside: turned
+    // round, so that its outside faces the eye.
+    auto sphere = StagePick::sphere(48, 64);
+    for (const auto& mesh : sphere->meshArray())
+        for (int t = 0; t + 2 < mesh->indexArray.size(); t += 3)
+            std::swap(mesh->indexArray[size_t(t + 1)], mesh->indexArray[size_t(t + 2)]);
+    auto ball = G3D::VisibleEntity::create("ball", sphere);
+    scene->insert(ball);
+    surfaces.clear();
+    G3D::Surface::getSurfaces(*scene, surfaces);
+    ASSERT_EQ(surfaces.size(), 1);
+    G3D::UniversalMaterial::Specification& m =
+        std::dynamic_pointer_cast<G3D::UniversalSurface>(surfaces[0])->material()->materialSpecification();
+    m.specularRoughness = 0.3f; // exponent 2 / 0.09 - 2 = 20.2
+    const G3D::Vector3 L = G3D::Vector3(0, 1, 1).direction();
+    auto light = G3D::Light::spot("sun", L * 10.0f, -L, 0.5f, G3D::Color3(1, 1, 1), 1, 0, 0, false, 256);
+    light->setType(G3D::Light::DIRECTIONAL);
+    scene->insert(light);
+    renderer->setScene(scene);
+    renderer->setupEnvironment(0.0f);
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    const auto render = [&](float amount) {
+        m.specularAmount = amount;
+        projectCamera(true);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+        return readDeferred(*renderer, device.gl(), *target);
+    };
+    const DeferredImage matte = render(0.0f);
+    const DeferredImage shiny = render(1.0f);
+    // By hand: the point whose normal is the half vector of L and the view
+    // vector towards the eye, found by a few rounds of H = |L + V(P)|,
+    // P = 0.5 H: near (0, 0.18, 0.47).
+    const G3D::Vector3 eye(0, 0, 5);
+    G3D::Vector3 P = (L + G3D::Vector3(0, 0, 1)).direction() * 0.5f;
+    for (int i = 0; i < 8; ++i)
+        P = (L + (eye - P).direction()).direction() * 0.5f;
+    size_t brightest = 0;
+    float most = -1.0f;
+    for (size_t i = 0; i < shiny.colour.size(); i += 3) {
+        const float extra = (shiny.colour[i] + shiny.colour[i + 1] + shiny.colour[i + 2]) -
+                            (matte.colour[i] + matte.colour[i + 1] + matte.colour[i + 2]);
+        if (extra > most) {
+            most = extra;
+            brightest = i;
+        }
+    }
+    const G3D::Vector3 found(shiny.position[brightest], shiny.position[brightest + 1], shiny.position[brightest + 2]);
+    // A pixel spans about 0.035 there.
+    EXPECT_LT((found - P).length(), 0.06f) << found.x << " " << found.y << " " << found.z;
+    // Its height: K (n + 8) / (8 pi) E with E = N . L at the highlight.
+    const float n = G3D::blinnPhongExponent(0.3f);
+    const float expected = (n + 8.0f) / (8.0f * 3.14159265f) * P.direction().dot(L);
+    EXPECT_NEAR(most / 3.0f, expected, expected * 0.05f);
+    // With specular amount 0 the same pixel shows the diffuse term alone:
+    // 0.5 / pi N . L.
+    const float diffuse = 0.5f / 3.14159265f * found.direction().dot(L);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(matte.colour[brightest + size_t(c)], diffuse, diffuse * 0.03f) << "channel " << c;
+    scene->removeLight(light);
+}
+
+TEST_F(StageLumbrelAppGL, AReflectivePlaneShowsTheEnvironmentAlongTheMirroredView) {
+    // The cube's black front face, square to the view: the view mirrored in
+    // it runs back along +z, onto the cube map's +z face.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string base = folder.path().toStdString() + "/sky_";
+    const std::pair<const char*, QColor> faces[] = {{"px", Qt::red},  {"nx", Qt::green},   {"py", Qt::blue},
+                                                    {"ny", Qt::yellow}, {"pz", Qt::cyan}, {"nz", Qt::magenta}};
+    for (const auto& [face, colour] : faces) {
+        QImage image(8, 8, QImage::Format_RGBA8888);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(base + face + ".png")));
+    }
+    std::string errors;
+    auto sky = G3D::Texture::fromFile(base + "*.png", G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
+                                      G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(), false,
+                                      false, errors);
+    ASSERT_TRUE(sky) << errors;
+    G3D::UniversalMaterial::Specification& m =
+        std::dynamic_pointer_cast<G3D::UniversalSurface>(surfaces[0])->material()->materialSpecification();
+    m.lambertianConstant = G3D::Color4(0, 0, 0, 1);
+    renderer->setScene(scene);
+    renderer->setupEnvironment(1.0f);
+    scene->lightingEnvironment().environmentMapArray[0] = sky;
+    renderer->resizeGBuffer(&device, StageCube::kTargetSize, StageCube::kTargetSize, false);
+    ASSERT_TRUE(renderer->gbuffer());
+    for (float amount : {0.0f, 1.0f, 0.5f}) {
+        m.reflectionAmount = amount;
+        projectCamera(true);
+        renderer->renderHighQuality(&device, surfaces, camera, 1.0f);
+        const DeferredImage image = readDeferred(*renderer, device.gl(), *target);
+        const size_t centre = (size_t(32) * StageCube::kTargetSize + 32) * 3;
+        EXPECT_NEAR(image.colour[centre], 0.0f, 0.01f) << amount;
+        EXPECT_NEAR(image.colour[centre + 1], amount, 0.02f) << amount;
+        EXPECT_NEAR(image.colour[centre + 2], amount, 0.02f) << amount;
+    }
+}
+
+TEST_F(StageLumbrelAppGL, AMirroredPlacementKeepsItsOutsideFacesUnderBackFaceCulling) {
+    // Mirrored in x the cube's triangles turn clockwise: culling the back
+    // faces must still keep the front face (4.5 from the eye), not the back
+    // one behind it (5.5).
+    for (float sx : {1.0f, -1.0f}) {
+        entity->setObjectToWorldMatrix(G3D::Matrix4::scale(G3D::Vector3(sx, 1, 1)));
+        surfaces.clear();
+        G3D::Surface::getSurfaces(*scene, surfaces);
+        clearTarget(G3D::Color4(0, 0, 0, 1));
+        projectCamera(false);
+        G3D::Surface::renderDepthOnly(&device, surfaces, G3D::RenderDevice::CULL_BACK);
+        float depth = 0;
+        device.gl()->glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_NEAR(depth, StageCube::windowDepth(4.5), 1e-5) << "x scale " << sx;
     }
 }
 

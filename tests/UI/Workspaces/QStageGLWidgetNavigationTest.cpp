@@ -11,6 +11,8 @@
 #include "Core/StageEntryNull.h"
 #include "UI/Stage/StageViewOverlayHighlights.h"
 
+#include <cmath>
+
 namespace {
 
 struct CameraPose {
@@ -92,6 +94,28 @@ TEST_F(QStageGLWidgetNavigationTest, AltGesturesDollyMoveAndOrbitAsOneStepEach)
         workspace.undoCommand();
         expectSame(CameraPose::of(*camera), before);
     }
+}
+
+TEST_F(QStageGLWidgetNavigationTest, AnAltDragIntoAViewWithoutTheKeyboardOrbitsFromItsFirstPress)
+{
+    // Another window has the keyboard: the keyboard's own state knows of no
+    // Alt, only the press carries it.
+    QWidget other;
+    other.setGeometry(kWidth + 20, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_NE(QGuiApplication::focusWindow(), view);
+    auto camera = panelCamera();
+    const CameraPose before = CameraPose::of(*camera);
+    QTest::mousePress(view, Qt::LeftButton, Qt::AltModifier, centre());
+    EXPECT_EQ(view->navigationModifierMode(), 2);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(view, centre() + QPoint(10 * i, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::AltModifier, centre() + QPoint(40, 0));
+    EXPECT_GT((CameraPose::of(*camera).translation - before.translation).length(), 0.1f);
+    EXPECT_EQ(undoLabels(), std::vector<std::string>{"Panel Camera Transform"});
+    EXPECT_TRUE(stage->stageEntriesSelected().empty());
 }
 
 TEST_F(QStageGLWidgetNavigationTest, DollyButtonDragIsOneStepForThePanelCameraAndNoneForTheTopCamera)
@@ -196,6 +220,22 @@ TEST_F(QStageGLWidgetNavigationTest, WheelNotchesAreOneStepUntilAnotherEdit)
     wheel(120);
     EXPECT_NE(stage->topCamera()->cameraOrthographicWidth, width);
     EXPECT_TRUE(workspace.undoQueue().empty());
+}
+
+TEST_F(QStageGLWidgetNavigationTest, OneWheelNotchMovesThePanelCameraAboutATenthOfItsDistance)
+{
+    auto camera = panelCamera();
+    const float d0 = distanceToLookAt(*camera);
+    ASSERT_GT(d0, 1.0f);
+    wheel(120);
+    EXPECT_NEAR(distanceToLookAt(*camera), d0 * std::pow(0.999f, 120.0f), d0 * 1e-4f); // 11% in
+    wheel(-120);
+    EXPECT_NEAR(distanceToLookAt(*camera), d0, d0 * 1e-4f);
+
+    view->setActiveCameraType(StageCameraFront);
+    const float width = stage->frontCamera()->cameraOrthographicWidth;
+    wheel(120);
+    EXPECT_NEAR(stage->frontCamera()->cameraOrthographicWidth, width * std::pow(0.999f, 120.0f), width * 1e-4f);
 }
 
 TEST_F(QStageGLWidgetNavigationTest, WithPixelDoublingThePadIsHitWhereItIsDrawn)

@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFile>
 #include <QMimeData>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -63,7 +64,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
         g_customApplication->setWorkspace(&window, &workspace);
         workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
-            boxes.push_back(box.windowTitle() + "|" + box.text());
+            // A command's messages (a failed import's files) only when there are some.
+            boxes.push_back(box.windowTitle() + "|" + box.text() +
+                            (box.informativeText().isEmpty() ? QString() : "|" + box.informativeText()));
             return box.defaultButton();
         });
         window.resize(900, 700);
@@ -439,6 +442,33 @@ TEST_F(StageViewsTest, ArrowKeysNudgeTheSelectionAndDeleteRemovesIt) {
     EXPECT_TRUE(stage->stageEntry(cube->uuid(), false));
     view->handleKeyPress(Qt::Key_Backspace, Qt::NoModifier);
     EXPECT_FALSE(stage->stageEntry(cube->uuid(), false));
+}
+
+TEST_F(StageViewsTest, ADroppedModelFileThatCannotBeReadIsLeftOutAndNamed) {
+    switchMode(true);
+    addAsset("{cube-asset}", AssetEntryTypeGeometry, "Cube.obj");
+    const QString broken = folder.path() + "/broken.obj";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("v 1 2\nf 9 9 9\n");
+    file.close();
+    auto entry = std::make_shared<AssetEntry>();
+    entry->relativePath = broken.toStdString(); // no library: a full path
+    entry->filePath = "{broken-asset}";
+    entry->type = AssetEntryTypeGeometry;
+    g_customApplication->assets()["{broken-asset}"] = entry;
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    QMimeData list;
+    list.setData(QStageGLWidget::kAssetsMimeType,
+                 CanvasAssetsPayload::write({{"Geometry", "{cube-asset}"}, {"Geometry", "{broken-asset}"}}));
+    const size_t steps = workspace.undoQueue().size();
+    ASSERT_TRUE(view->importDroppedAssets(&list));
+    EXPECT_EQ(modelCount(), 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    EXPECT_EQ(newestUndoLabel(), "Import Geometry Assets");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("\"" + broken + "\": ")) << boxes[0].toStdString();
+    g_customApplication->assets().erase("{broken-asset}");
 }
 
 TEST_F(StageViewsTest, DroppedGeometryAssetsImportAsOneStepAndOtherTypesAreReported) {

@@ -12,6 +12,8 @@
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
 #include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Stage.h"
 #include "Core/Track.h"
 #include "UI/QFileAccessUtils.h"
 
@@ -296,6 +298,28 @@ TEST_F(QWorkspaceFileMenuImportsTest, ModelGeometryIsOneUndoStepReferencingTheFi
     EXPECT_EQ(label, "Import Geometry Files");
     EXPECT_TRUE(workspace.undoQueue().back()->successExec()) << boxTexts();
     EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importGeometry").toString(), folder.path() + "/");
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, ABrokenModelFileSaysWhichAndWhyAndLeavesNoStep)
+{
+    makeProject(1);
+    Stage* stage = workspace.panel()->stage(true);
+    ASSERT_TRUE(stage);
+    const size_t entries = stage->stageEntries().size();
+    for (const QByteArray& bytes : {QByteArray(""), QByteArray("v 1 2\nf 9 9 9\n")}) {
+        QFile obj(folder.path() + "/broken.obj");
+        ASSERT_TRUE(obj.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        obj.write(bytes);
+        obj.close();
+        boxes.clear();
+        access->answers.push_back(path("broken.obj"));
+        menu.setFileImportGeometryAction();
+        EXPECT_TRUE(workspace.undoQueue().empty()) << bytes.toStdString();
+        EXPECT_EQ(stage->stageEntries().size(), entries);
+        ASSERT_EQ(boxes.size(), 1u) << bytes.toStdString();
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_NE(boxTexts().find("\"" + path("broken.obj") + "\": "), std::string::npos) << boxTexts();
+    }
 }
 
 TEST_F(QWorkspaceFileMenuImportsTest, TheEntriesNeedAnOpenProject)

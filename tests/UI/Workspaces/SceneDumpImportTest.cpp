@@ -267,6 +267,50 @@ TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
 // decal, written as a dump and read into another panel, gives the same
 // labels, transforms, values and a copy of the texture. A model named to
 // climb out of the data folder is written inside it.
+TEST_F(SceneDumpImportTest, AnExportedScaledModelTakesTheSameRoomWhenImported) {
+    // Scaled twice in x about its right side, inside a turned and scaled
+    // group: the dump's frames are rigid, so the scale goes into the
+    // written geometry, and the model comes back where it was drawn.
+    auto group = std::make_shared<StageEntryNull>("group");
+    group->setTranslation(G3D::Vector3(1, 0, 0));
+    group->setRotation(G3D::Vector3(0, 0.4f, 0));
+    group->setScale(G3D::Vector3(1, 3, 1));
+    stage().addEntryToRoot(group);
+    auto cube = std::make_shared<StageEntryModel>("cube");
+    cube->setArticulatedModel(StageCube::cubeModel(G3D::Color3(1, 1, 1)));
+    cube->setTranslation(G3D::Vector3(0.5f, 2, -3));
+    cube->setRotation(G3D::Vector3(0.1f, 0.2f, 0.3f));
+    cube->setScalePivotPoint(G3D::Vector3(0.5f, 0, 0));
+    cube->setScale(G3D::Vector3(2, 1, 1));
+    stage().addEntryToParent(group, cube);
+    // The room the vertices take in the world, as drawn.
+    const auto room = [](const StageEntryModel& model) {
+        G3D::AABox box;
+        const G3D::Matrix4 world = model.worldMatrix();
+        for (const auto& geometry : model.articulatedModel()->geometryArray())
+            for (const auto& vertex : geometry->vertexArray)
+                box.merge(world.transformPoint(vertex.position));
+        return box;
+    };
+    const G3D::AABox drawn = room(*cube);
+
+    const std::string out = folder.path().toStdString() + "/out/stage.any";
+    QDir().mkpath(folder.path() + "/out");
+    std::string errors;
+    ASSERT_TRUE(SceneDumpExport::exportStage(stage(), out, errors)) << errors;
+    ASSERT_TRUE(manager()->newPanel(project()->panel(0), PanelIncrementPanel, false, false, true));
+    std::string loadErrors;
+    std::shared_ptr<Panel> other = manager()->loadPanel(uuid(1), true, true, loadErrors);
+    ASSERT_TRUE(other && other->stage(true)) << loadErrors;
+    Stage& into = *other->stage();
+    ASSERT_TRUE(SceneDumpImport::importInto(*project(), *other, into, out, errors)) << errors;
+    auto cube2 = std::dynamic_pointer_cast<StageEntryModel>(into.stageEntryFromlabel("cube", false));
+    ASSERT_TRUE(cube2 && cube2->articulatedModel());
+    const G3D::AABox imported = room(*cube2);
+    EXPECT_LT((imported.low() - drawn.low()).length(), 1e-4f);
+    EXPECT_LT((imported.high() - drawn.high()).length(), 1e-4f);
+}
+
 TEST_F(SceneDumpImportTest, AnExportedStageImportsAgain) {
     const std::string texture = folder.path().toStdString() + "/wood.png";
     write(texture, "picture bytes");

@@ -146,6 +146,37 @@ TEST_F(WorkspaceGLStageLayerGL, FastQualityLayerHoldsTheShadedFaceAndAClearBackg
     EXPECT_TRUE(!below || below[3] == 0);
 }
 
+TEST_F(WorkspaceGLStageLayerGL, ACubeScaledTwiceInXCoversTwiceTheWidthInEveryShadedMode) {
+    std::shared_ptr<StageEntry> cube;
+    for (const auto& [uuid, entry] : stage->stageEntries())
+        if (entry && entry->label() == "cube")
+            cube = entry;
+    ASSERT_TRUE(cube);
+    // On the view axis: the front face spans 28 pixels of the middle row
+    // (StageCubeScene.h), and nothing of the sides shows beyond it.
+    cube->setTranslation(G3D::Vector3(0, 0, 0));
+    // The row's pixels at least half covered, softened edges included.
+    const auto coveredWidth = [&]() {
+        int n = 0;
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* p = layer->getPixel(x, 32);
+            n += p && p[3] >= 128 ? 1 : 0;
+        }
+        return n;
+    };
+    for (auto mode : {StageEntryCameraRenderModeFast, StageEntryCameraRenderModeHigh}) {
+        stage->panelCamera()->cameraRenderMode = mode;
+        cube->setScale(G3D::Vector3(1, 1, 1));
+        layer = std::make_shared<Layer>("Stage");
+        ASSERT_TRUE(hub->generateStageLayer(panel, layer)) << mode;
+        EXPECT_EQ(coveredWidth(), 28) << "mode " << mode;
+        cube->setScale(G3D::Vector3(2, 1, 1));
+        layer = std::make_shared<Layer>("Stage");
+        ASSERT_TRUE(hub->generateStageLayer(panel, layer)) << mode;
+        EXPECT_EQ(coveredWidth(), 56) << "mode " << mode;
+    }
+}
+
 TEST_F(WorkspaceGLStageLayerGL, PersistentBuffersAreNotCreatedAgain) {
     g_customApplication->preferences()->stage()->setPersistentStageLayerBuffer(true);
     stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeHigh;
