@@ -1,0 +1,109 @@
+#include "Plugins/USD/ModelUSDExport.h"
+
+#include "App/App/Application.h"
+#include "App/App/ProjectPanelManager.h"
+#include "Base/SaveFile.h"
+#include "Core/Log.h"
+#include "Core/Panel.h"
+#include "Core/ProgressIndicator.h"
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Plugins/USD/UsdaWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+UsdaWriteOptions optionsOf(const ModelExportBaseSettings& settings) {
+    UsdaWriteOptions options;
+    if (const auto* usd = dynamic_cast<const ModelUSDExportSettings*>(&settings)) {
+        options.panelCamera = usd->exportPanelCamera;
+        options.stageObjects = usd->exportStageObjects;
+        options.visibilityAsZeroScale = usd->visibilityAsZeroScale;
+    }
+    return options;
+}
+
+// Written beside the target first, so that a failed export leaves the
+// previous file whole.
+bool writeInPlace(const std::string& path, const std::string& text, std::string& errors) {
+    const std::string temp = path + G3D::SaveFile::kTempSuffix;
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.flush();
+        if (!file) {
+            errors += "Could not write the USD file \"" + path + "\".\n";
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error) {
+        errors += "Could not write the USD file \"" + path + "\": " + error.message() + "\n";
+        std::filesystem::remove(temp, error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ModelUSDExport::save(const std::string& path, const std::vector<std::shared_ptr<StageEntry>>& entries,
+                          const ModelExportBaseSettings& settings) {
+    std::ostringstream text;
+    UsdaWriter writer(text);
+    Application* app = Application::current();
+    const Project* project = app ? app->project() : nullptr;
+    writer.writeHeader(project && project->settings() ? project->settings()->framesPerSecond() : 24);
+    writer.writeEntries("Stage", entries, optionsOf(settings));
+    writer.writeMaterials();
+    std::string errors;
+    if (!writeInPlace(path, text.str(), errors))
+        logStream() << errors;
+}
+
+void ModelUSDExport::save(const std::string& path, const std::map<std::string, std::string>& items,
+                          const ModelExportBaseSettings& settings, ProgressIndicator* progress) {
+    Application* app = Application::current();
+    Project* project = app ? app->project() : nullptr;
+    ProjectPanelManager* manager = app ? app->projectPanelManager() : nullptr;
+    auto fail = [&](const std::string& text) {
+        if (progress) {
+            progress->setSucess(false);
+            progress->appendError(text);
+        }
+    };
+    if (!project) {
+        fail("No project is open: the 3D scene was not written.\n");
+        return;
+    }
+    std::ostringstream text;
+    UsdaWriter writer(text);
+    writer.writeHeader(project->settings() ? project->settings()->framesPerSecond() : 24);
+    const UsdaWriteOptions options = optionsOf(settings);
+    for (const auto& [uuid, name] : items) {
+        std::shared_ptr<Panel> panel = project->panel(uuid);
+        if (!panel)
+            continue;
+        const bool wasLoaded = panel->stage() != nullptr;
+        preloadModelReferences(panel);
+        if (Stage* stage = panel->stage(true))
+            writer.writeStage(name, *stage, options);
+        else
+            fail("The stage of the panel \"" + name + "\" could not be read.\n");
+        if (manager && !wasLoaded && !panel->changedSinceSave() && uuid != project->currentPanelUuid())
+            manager->unloadPanel(uuid);
+    }
+    writer.writeMaterials();
+    std::string errors;
+    if (!writeInPlace(path, text.str(), errors))
+        fail(errors);
+}
