@@ -285,8 +285,8 @@ private:
                 fail("the " + key + " to the file \"" + item->text +
                      "\" cannot be followed: only references within one file are read");
             std::string path = item->kind == UsdaValue::Kind::Path ? item->text
-                               : !item->items.empty()                ? item->items.front().text
-                                                                     : std::string();
+                               : !item->items.empty()              ? item->items.front().text
+                                                                   : std::string();
             if (!path.empty())
                 prim.internalReferences.push_back(path);
         }
@@ -568,7 +568,8 @@ G3D::Matrix4 xformOp(const UsdaPrim& prim, std::string op) {
     if (!property || !property->hasValue)
         return m;
     const UsdaValue& v = property->value;
-    const std::string kind = op.substr(8, op.find(':', 8) == std::string::npos ? std::string::npos : op.find(':', 8) - 8);
+    const std::string kind =
+        op.substr(8, op.find(':', 8) == std::string::npos ? std::string::npos : op.find(':', 8) - 8);
     std::vector<double> n;
     if (kind == "transform") {
         if (v.kind == UsdaValue::Kind::List && v.items.size() == 4) {
@@ -602,10 +603,10 @@ G3D::Matrix4 xformOp(const UsdaPrim& prim, std::string op) {
             const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + n[3] * n[3]);
             if (len > 0) {
                 const double w = n[0] / len, x = n[1] / len, y = n[2] / len, z = n[3] / len;
-                m = G3D::Matrix4(float(1 - 2 * (y * y + z * z)), float(2 * (x * y - w * z)), float(2 * (x * z + w * y)), 0,
-                                 float(2 * (x * y + w * z)), float(1 - 2 * (x * x + z * z)), float(2 * (y * z - w * x)), 0,
-                                 float(2 * (x * z - w * y)), float(2 * (y * z + w * x)), float(1 - 2 * (x * x + y * y)), 0,
-                                 0, 0, 0, 1);
+                m = G3D::Matrix4(float(1 - 2 * (y * y + z * z)), float(2 * (x * y - w * z)), float(2 * (x * z + w * y)),
+                                 0, float(2 * (x * y + w * z)), float(1 - 2 * (x * x + z * z)),
+                                 float(2 * (y * z - w * x)), 0, float(2 * (x * z - w * y)), float(2 * (y * z + w * x)),
+                                 float(1 - 2 * (x * x + y * y)), 0, 0, 0, 0, 1);
             }
         }
     }
@@ -680,10 +681,10 @@ struct Builder {
         if (!texturing.found)
             if (const UsdaProperty* display = mesh.property("primvars:displayColor")) {
                 const UsdaValue& v = display->value;
-                const UsdaValue& first = v.kind == UsdaValue::Kind::List && !v.items.empty() &&
-                                                 v.items.front().kind == UsdaValue::Kind::List
-                                             ? v.items.front()
-                                             : v;
+                const UsdaValue& first =
+                    v.kind == UsdaValue::Kind::List && !v.items.empty() && v.items.front().kind == UsdaValue::Kind::List
+                        ? v.items.front()
+                        : v;
                 const G3D::Vector3 c = vector3(first, G3D::Vector3(0.18f, 0.18f, 0.18f));
                 texturing.colour = G3D::Color4(c.x, c.y, c.z, 1.0f);
             }
@@ -736,7 +737,8 @@ struct Builder {
         return true;
     }
 
-    template <size_t N> static bool tuples(const UsdaProperty* property, std::vector<std::array<float, N>>& out) {
+    template <size_t N>
+    static bool tuples(const UsdaProperty* property, std::vector<std::array<float, N>>& out) {
         out.clear();
         if (!property || !property->hasValue || property->value.kind != UsdaValue::Kind::List)
             return false;
@@ -754,7 +756,8 @@ struct Builder {
     }
 
     static std::string interpolation(const UsdaProperty* property) {
-        auto found = property ? property->metadata.find("interpolation") : std::map<std::string, UsdaValue>::const_iterator();
+        auto found =
+            property ? property->metadata.find("interpolation") : std::map<std::string, UsdaValue>::const_iterator();
         return property && found != property->metadata.end() ? found->second.text : std::string("vertex");
     }
 
@@ -791,7 +794,8 @@ struct Builder {
         for (int index : indices)
             valid = valid && index >= 0 && size_t(index) < points.size();
         if (!valid) {
-            errors += "The mesh " + path + " has face counts or indices that do not match its points; it was left out.\n";
+            errors +=
+                "The mesh " + path + " has face counts or indices that do not match its points; it was left out.\n";
             return;
         }
         const UsdaProperty* normalsProperty = prim.property("normals");
@@ -828,8 +832,8 @@ struct Builder {
         if (triangles == 0)
             return;
         if (vertices + triangles * 3 > UsdaReader::kMaxVertices) {
-            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) +
-                      " vertices; the mesh " + path + " and those after it were left out.\n";
+            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " +
+                      path + " and those after it were left out.\n";
             return;
         }
         vertices += triangles * 3;

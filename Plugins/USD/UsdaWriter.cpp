@@ -251,14 +251,16 @@ void UsdaWriter::writeModelGeometry(const StageEntry& entry, int depth) {
             const G3D::Vector3 n = transformNormal(part, vertices[v].normal);
             m_out << (v ? ", (" : "(") << number(n.x) << ", " << number(n.y) << ", " << number(n.z) << ")";
         }
-        m_out << "] (\n" << in << "        interpolation = \"vertex\"\n" << in << "    )\n";
+        // The metadata's closing bracket shares its line, which line-based
+        // readers need to keep their nesting.
+        m_out << "] (\n" << in << "        interpolation = \"vertex\" )\n";
         m_out << in << "    texCoord2f[] primvars:st = [";
         for (int v = 0; v < vertices.size(); ++v) {
             const G3D::Vector2& st = vertices[v].texCoord0;
             // Our images run top down, USD's texture space bottom up.
             m_out << (v ? ", (" : "(") << number(st.x) << ", " << number(1.0f - st.y) << ")";
         }
-        m_out << "] (\n" << in << "        interpolation = \"vertex\"\n" << in << "    )\n";
+        m_out << "] (\n" << in << "        interpolation = \"vertex\" )\n";
         m_out << in << "}\n";
     }
 }
