@@ -915,6 +915,11 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& laye
         errors += "The USD file holds no mesh this reader can take.\n";
         return nullptr;
     }
+    // As the engine cleans what it reads: corners welded where they agree,
+    // tangents made, bounds computed.
+    const std::vector<G3D::ArticulatedModel::Mesh*> meshes = model->meshes();
+    for (const std::shared_ptr<G3D::ArticulatedModel::Geometry>& geometry : model->geometryArray())
+        geometry->cleanGeometry(G3D::ArticulatedModel::Geometry::CleanGeometrySettings(), meshes);
     return model;
 }
 
