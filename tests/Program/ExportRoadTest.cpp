@@ -1,6 +1,6 @@
 // The export road in the running program, driven from outside: a project
 // named on the command line opens, File > Export... shows the export dialog,
-// the image sequence, project XML and project copy are ticked and exported,
+// the image sequence, project XML, 3D scene and project copy are ticked and exported,
 // and the files land in the export folder.
 
 #include "AccessibleWidgets.h"
@@ -11,6 +11,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -106,6 +107,7 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     } kinds[] = {
         {"Image Sequence", "Export Image File Sequence"},
         {"Project XML", "Export Project XML File"},
+        {"3D Scene", "Export 3D Scene File:"},
         {"Project", "Export Quarvel Project:"},
     };
     for (const auto& kind : kinds) {
@@ -128,7 +130,7 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     quarvel.click(exportPress.center());
 
     const QString folder = quarvel.home() + "/Documents/Story Export";
-    const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml",
+    const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml", folder + "/Story_scene.usd",
                                   folder + "/Story_project/Story.zqz", folder + "/Story_project/Panels/P1.zqn"};
     EXPECT_TRUE(quarvel.pollUntil(
         [&] { return std::all_of(expected.begin(), expected.end(), [](const QString& f) { return QFileInfo::exists(f); }); },
@@ -137,6 +139,13 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
         << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.visibleWindows("Export Error").isEmpty());
     EXPECT_EQ(QProcess::execute("xmllint", {"--noout", folder + "/Story_projectXML.xml"}), 0);
+    // The 3D scene is USD text holding the panel with its camera.
+    QFile scene(folder + "/Story_scene.usd");
+    ASSERT_TRUE(scene.open(QIODevice::ReadOnly));
+    const QByteArray text = scene.readAll();
+    EXPECT_TRUE(text.startsWith("#usda 1.0\n")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains("def Xform \"P1\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("def Camera \"PanelCamera\"")) << text.toStdString();
     quarvel.requestClose(window);
     quarvel.waitForExit(kTimeoutMs);
 }
