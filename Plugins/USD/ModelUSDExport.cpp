@@ -2,6 +2,7 @@
 
 #include "App/App/Application.h"
 #include "App/App/ProjectPanelManager.h"
+#include "Base/FileSystem.h"
 #include "Base/SaveFile.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -54,6 +55,30 @@ bool writeInPlace(const std::string& path, const std::string& text, std::string&
     return true;
 }
 
+// Copies a material's texture beside the scene file, named after the scene
+// so that it takes no other file's place; the name, or empty.
+UsdaWriter::TexturePlacer texturesBeside(const std::string& scenePath, std::set<std::string>& copied,
+                                         ProgressIndicator* progress) {
+    return [scenePath, &copied, progress](const std::string& library, const std::string& file) -> std::string {
+        Application* app = Application::current();
+        std::string libraryPath, fullPath;
+        if (!app || !app->getAssetFilePath(library, file, libraryPath, fullPath) || !G3D::FileSystem::exists(fullPath))
+            return std::string();
+        const std::string name =
+            G3D::FilePath::makeLegalFilename(G3D::FilePath::base(scenePath) + "_" + G3D::FilePath::baseExt(fullPath));
+        const std::string target = G3D::FilePath::concat(G3D::FilePath::parent(scenePath), name);
+        if (copied.count(name))
+            return name;
+        if (!G3D::FileSystem::copyFile(fullPath, target)) {
+            if (progress)
+                progress->appendError("Could not copy the texture \"" + fullPath + "\" beside the 3D scene.\n");
+            return std::string();
+        }
+        copied.insert(name);
+        return name;
+    };
+}
+
 } // namespace
 
 void ModelUSDExport::save(const std::string& path, const std::vector<std::shared_ptr<StageEntry>>& entries,
@@ -86,7 +111,8 @@ void ModelUSDExport::save(const std::string& path, const std::map<std::string, s
         return;
     }
     std::ostringstream text;
-    UsdaWriter writer(text);
+    std::set<std::string> textures;
+    UsdaWriter writer(text, texturesBeside(path, textures, progress));
     writer.writeHeader(project->settings() ? project->settings()->framesPerSecond() : 24);
     const UsdaWriteOptions options = optionsOf(settings);
     for (const auto& [uuid, name] : items) {

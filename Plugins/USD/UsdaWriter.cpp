@@ -183,6 +183,8 @@ std::string UsdaWriter::materialPath(Stage* stage, const std::string& uuid) {
         written.name = primName(material->label(), m_takenMaterialNames);
         written.diffuse = material->diffuseColor() * material->diffuseAmount();
         written.roughness = material->specularRoughness();
+        if (m_placer && !material->diffuseFilename().empty())
+            written.texture = m_placer(material->diffuseLibrary(), material->diffuseFilename());
         m_materials.push_back(written);
         found = m_materialNames.emplace(key, written.name).first;
     }
@@ -201,10 +203,26 @@ void UsdaWriter::writeMaterials() {
         m_out << "            uniform token info:id = \"UsdPreviewSurface\"\n";
         m_out << "            color3f inputs:diffuseColor = (" << number(material.diffuse.r) << ", "
               << number(material.diffuse.g) << ", " << number(material.diffuse.b) << ")\n";
+        if (!material.texture.empty())
+            m_out << "            color3f inputs:diffuseColor.connect = <" << path << "/DiffuseTexture.outputs:rgb>\n";
         m_out << "            float inputs:opacity = 1\n";
         m_out << "            float inputs:roughness = " << number(material.roughness) << "\n";
         m_out << "            token outputs:surface\n";
-        m_out << "        }\n    }\n";
+        m_out << "        }\n";
+        if (!material.texture.empty()) {
+            m_out << "        def Shader \"TextureCoordinates\"\n        {\n";
+            m_out << "            uniform token info:id = \"UsdPrimvarReader_float2\"\n";
+            m_out << "            string inputs:varname = \"st\"\n";
+            m_out << "            float2 outputs:result\n";
+            m_out << "        }\n";
+            m_out << "        def Shader \"DiffuseTexture\"\n        {\n";
+            m_out << "            uniform token info:id = \"UsdUVTexture\"\n";
+            m_out << "            asset inputs:file = @" << material.texture << "@\n";
+            m_out << "            float2 inputs:st.connect = <" << path << "/TextureCoordinates.outputs:result>\n";
+            m_out << "            float3 outputs:rgb\n";
+            m_out << "        }\n";
+        }
+        m_out << "    }\n";
     }
     m_out << "}\n";
 }

@@ -8,6 +8,7 @@
 #include "Base/Color3.h"
 #include "Base/Matrix4.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -27,12 +28,17 @@ struct UsdaWriteOptions {
 
 class UsdaWriter {
 public:
+    // Gives the file name, relative to the scene file, under which a
+    // material's texture (library and file as the material keeps them) was
+    // placed beside the scene; empty when there is none.
+    using TexturePlacer = std::function<std::string(const std::string& library, const std::string& file)>;
+
     static constexpr const char* kHeader = "#usda 1.0";
     static constexpr const char* kMaterialsScope = "Materials";
     static constexpr const char* kPanelCameraName = "PanelCamera";
     static constexpr const char* kMeshPrefix = "Geometry";
 
-    explicit UsdaWriter(std::ostream& out) : m_out(out) {}
+    explicit UsdaWriter(std::ostream& out, TexturePlacer placer = nullptr) : m_out(out), m_placer(std::move(placer)) {}
 
     void writeHeader(double framesPerSecond);
     // One panel's stage as an Xform named after the panel.
@@ -66,9 +72,11 @@ private:
         std::string name;
         G3D::Color3 diffuse;
         float roughness = 0.5f;
+        std::string texture;
     };
 
     std::ostream& m_out;
+    TexturePlacer m_placer;
     // Material prim name by panel name and material uuid.
     std::map<std::string, std::string> m_materialNames;
     std::vector<Material> m_materials;

@@ -358,3 +358,44 @@ TEST(UsdaSceneTest, LeavesOutMeshesWhoseCountsOrIndicesDoNotFit) {
         EXPECT_NE(errors.find("do not match its points"), std::string::npos) << errors;
     }
 }
+
+TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsideItsFolder) {
+    SceneFixture scene;
+    std::shared_ptr<StageMaterial> red = scene.stage.stageMaterial(scene.sphere->material);
+    ASSERT_NE(red, nullptr);
+    red->setDiffuseFilename("Textures/wood.png");
+    const fs::path folder = tempFolder("textures");
+    std::ofstream(folder / "scene_wood.png") << "png";
+
+    const struct {
+        const char* placed;
+        std::string expected;
+    } rows[] = {
+        {"scene_wood.png", (folder / "scene_wood.png").string()},
+        {"../scene_wood.png", ""},
+        {"/etc/passwd", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.placed);
+        std::vector<std::string> asked;
+        std::ostringstream text;
+        UsdaWriter writer(text, [&](const std::string&, const std::string& file) {
+            asked.push_back(file);
+            return std::string(row.placed);
+        });
+        writer.writeHeader(24);
+        writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions());
+        writer.writeMaterials();
+        EXPECT_EQ(asked, std::vector<std::string>{"Textures/wood.png"});
+        const fs::path file = folder / "scene.usda";
+        std::ofstream(file) << text.str();
+
+        std::string errors;
+        auto model = UsdaReader::readFile(file.string(), errors);
+        ASSERT_NE(model, nullptr) << errors;
+        ASSERT_EQ(model->meshArray().size(), 2u);
+        const auto& sphere = *model->meshArray()[1];
+        EXPECT_EQ(sphere.material->materialSpecification().lambertianFilename, row.expected);
+    }
+    fs::remove_all(folder);
+}
