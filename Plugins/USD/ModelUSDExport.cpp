@@ -13,6 +13,8 @@
 #include "Core/StageEntryModel.h"
 #include "Plugins/USD/UsdaWriter.h"
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -115,19 +117,38 @@ void ModelUSDExport::save(const std::string& path, const std::map<std::string, s
     UsdaWriter writer(text, texturesBeside(path, textures, progress));
     writer.writeHeader(project->settings() ? project->settings()->framesPerSecond() : 24);
     const UsdaWriteOptions options = optionsOf(settings);
-    for (const auto& [uuid, name] : items) {
-        std::shared_ptr<Panel> panel = project->panel(uuid);
-        if (!panel)
+    const auto* usd = dynamic_cast<const ModelUSDExportSettings*>(&settings);
+    std::shared_ptr<ProjectSettings> projectSettings = project->settings();
+    // Project order, so that time runs forward through the file.
+    const std::deque<std::shared_ptr<Panel>> panels = project->panels();
+    for (const std::shared_ptr<Panel>& panel : panels) {
+        if (!panel || !items.count(panel->uuid()))
             continue;
+        const std::string uuid = panel->uuid();
+        const std::string& name = items.at(uuid);
+        UsdaPanelTime time;
+        if (projectSettings) {
+            const auto& order = projectSettings->timingPanelOrderMap();
+            const auto& ends = projectSettings->timingPanelDurationsList();
+            auto at = order.find(uuid);
+            if (at != order.end() && at->second < ends.size()) {
+                time.start = at->second > 0 ? ends[at->second - 1] : 0;
+                time.end = std::max(time.start + 1, int(ends[at->second]));
+            }
+        }
         const bool wasLoaded = panel->stage() != nullptr;
         preloadModelReferences(panel);
         if (Stage* stage = panel->stage(true))
-            writer.writeStage(name, *stage, options);
+            writer.writeStage(name, *stage, options, time);
         else
             fail("The stage of the panel \"" + name + "\" could not be read.\n");
         if (manager && !wasLoaded && !panel->changedSinceSave() && uuid != project->currentPanelUuid())
             manager->unloadPanel(uuid);
+        // The job counts one step per exported panel.
+        if (progress)
+            progress->setValue(progress->value() + 1);
     }
+    writer.writeAnimation(!usd || usd->addStepKeyframes);
     writer.writeMaterials();
     std::string errors;
     if (!writeInPlace(path, text.str(), errors))

@@ -410,6 +410,10 @@ private:
             } else if (!samples) {
                 property->value = std::move(v);
                 property->hasValue = true;
+            } else if (!v.items.empty()) {
+                // A still model takes the first pose of an animated value.
+                property->value = v.items.front();
+                property->hasValue = true;
             }
         }
         skipSpace();

@@ -102,7 +102,8 @@ void UsdaWriter::writeTransform(const G3D::Matrix4& local, int depth) {
     m_out << indent(depth) << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
 }
 
-void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options) {
+void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
+                            const UsdaPanelTime& time) {
     m_panelName = panelName;
     const std::string name = primName(panelName, m_takenPanelNames);
     m_out << "def Xform \"" << name << "\"\n{\n";
@@ -110,12 +111,57 @@ void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const Us
     if (options.panelCamera && stage.panelCamera()) {
         siblings.insert(kPanelCameraName);
         writeCamera(*stage.panelCamera(), kPanelCameraName, 1);
+        m_tracks[std::string("\n") + kPanelCameraName].push_back(
+            {time, stage.panelCamera()->matrix(), "/" + name + "/" + kPanelCameraName});
     }
     if (options.stageObjects && stage.root())
         for (const std::shared_ptr<StageEntry>& child : stage.root()->children())
-            if (child)
-                writeEntry(*child, &stage, options, 1, siblings);
+            if (child) {
+                const std::string childName = writeEntry(*child, &stage, options, 1, siblings);
+                m_tracks[child->label()].push_back({time, child->matrix(), "/" + name + "/" + childName});
+            }
     m_out << "}\n\n";
+}
+
+void UsdaWriter::writeAnimation(bool stepKeys) {
+    std::set<std::string> names;
+    bool opened = false;
+    for (const auto& [label, poses] : m_tracks) {
+        bool moves = false;
+        for (const Pose& pose : poses)
+            for (int r = 0; r < 4 && !moves; ++r)
+                for (int c = 0; c < 4 && !moves; ++c)
+                    moves = pose.local[r][c] != poses.front().local[r][c];
+        if (poses.size() < 2 || !moves)
+            continue;
+        if (!opened) {
+            m_out << "def Xform \"" << kAnimationName << "\"\n{\n";
+            opened = true;
+        }
+        const std::string name = primName(label.empty() || label[0] != '\n' ? label : label.substr(1), names);
+        m_out << "    def \"" << name << "\" (\n";
+        m_out << "        references = <" << poses.front().path << ">\n";
+        m_out << "    )\n    {\n";
+        m_out << "        matrix4d xformOp:transform.timeSamples = {\n";
+        int last = -1;
+        for (const Pose& pose : poses) {
+            // Samples rise in time; a panel that starts before the last
+            // sample (panels exported out of order) is left out.
+            if (pose.time.start <= last)
+                continue;
+            m_out << "            " << pose.time.start << ": " << matrix(pose.local) << ",\n";
+            last = pose.time.start;
+            if (stepKeys && pose.time.end - 1 > last) {
+                m_out << "            " << pose.time.end - 1 << ": " << matrix(pose.local) << ",\n";
+                last = pose.time.end - 1;
+            }
+        }
+        m_out << "        }\n";
+        m_out << "        uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+        m_out << "    }\n";
+    }
+    if (opened)
+        m_out << "}\n\n";
 }
 
 void UsdaWriter::writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
@@ -129,18 +175,18 @@ void UsdaWriter::writeEntries(const std::string& groupName, const std::vector<st
     m_out << "}\n\n";
 }
 
-void UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
-                            std::set<std::string>& siblings) {
-    if (depth > 256)
-        return;
+std::string UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
+                                   std::set<std::string>& siblings) {
     const std::string name = primName(entry.label(), siblings);
+    if (depth > 256)
+        return name;
     if (entry.type() == StageEntryTypeCamera) {
         writeCamera(entry, name, depth);
-        return;
+        return name;
     }
     if (entry.type() == StageEntryTypeLight) {
         writeLight(entry, name, depth);
-        return;
+        return name;
     }
     std::string binding;
     if (entry.type() == StageEntryTypeModel)
@@ -166,6 +212,7 @@ void UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const UsdaWri
         if (child)
             writeEntry(*child, stage, options, depth + 1, childNames);
     m_out << in << "}\n";
+    return name;
 }
 
 std::string UsdaWriter::materialPath(Stage* stage, const std::string& uuid) {

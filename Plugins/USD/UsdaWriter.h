@@ -26,6 +26,12 @@ struct UsdaWriteOptions {
     bool visibilityAsZeroScale = false;
 };
 
+// Where a panel lies in the project's time, in frames; end is exclusive.
+struct UsdaPanelTime {
+    int start = 0;
+    int end = 1;
+};
+
 class UsdaWriter {
 public:
     // Gives the file name, relative to the scene file, under which a
@@ -37,12 +43,20 @@ public:
     static constexpr const char* kMaterialsScope = "Materials";
     static constexpr const char* kPanelCameraName = "PanelCamera";
     static constexpr const char* kMeshPrefix = "Geometry";
+    static constexpr const char* kAnimationName = "Animation";
 
     explicit UsdaWriter(std::ostream& out, TexturePlacer placer = nullptr) : m_out(out), m_placer(std::move(placer)) {}
 
     void writeHeader(double framesPerSecond);
     // One panel's stage as an Xform named after the panel.
-    void writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options);
+    void writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
+                    const UsdaPanelTime& time = UsdaPanelTime());
+    // The objects and the panel camera that move from panel to panel, as
+    // prims of an "Animation" Xform that reference their first panel's prim
+    // and carry transform time samples at each panel's first frame (and,
+    // with stepKeys, its last, so that each panel holds its pose). Call
+    // after the last stage; nothing is written when nothing moves.
+    void writeAnimation(bool stepKeys);
     // Loose entries and their children, without materials (they belong to
     // no stage here).
     void writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
@@ -57,8 +71,8 @@ public:
     static std::string matrix(const G3D::Matrix4& m);
 
 private:
-    void writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
-                    std::set<std::string>& siblings);
+    std::string writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
+                           std::set<std::string>& siblings);
     void writeModelGeometry(const StageEntry& entry, int depth);
     void writeCamera(const StageEntry& entry, const std::string& name, int depth);
     void writeLight(const StageEntry& entry, const std::string& name, int depth);
@@ -82,5 +96,13 @@ private:
     std::vector<Material> m_materials;
     std::set<std::string> m_takenMaterialNames;
     std::string m_panelName;
+    // One pose of a top-level object or the panel camera in one panel.
+    struct Pose {
+        UsdaPanelTime time;
+        G3D::Matrix4 local;
+        std::string path;
+    };
+    // Poses by label, in the order the panels were written.
+    std::map<std::string, std::vector<Pose>> m_tracks;
     std::set<std::string> m_takenPanelNames;
 };

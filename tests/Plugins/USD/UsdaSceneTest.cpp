@@ -217,9 +217,21 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
         ASSERT_EQ(status, 0) << "npm could not install the outside reader:\n" << log;
     }
 
+    // Two panels with the cube moving between them: the file carries time
+    // samples too, which the outside reader must get through.
     SceneFixture scene;
+    SceneFixture later;
+    later.cube->setTranslation(G3D::Vector3(5, 2, 3));
+    std::ostringstream text;
+    UsdaWriter writer(text);
+    writer.writeHeader(24);
+    writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions(), {0, 24});
+    writer.writeStage("Panel 2", later.stage, UsdaWriteOptions(), {24, 48});
+    writer.writeAnimation(true);
+    writer.writeMaterials();
+    ASSERT_NE(text.str().find("timeSamples"), std::string::npos);
     const fs::path file = tempFolder("three") / "scene.usda";
-    std::ofstream(file) << scene.write();
+    std::ofstream(file) << text.str();
     const std::string out =
         run("cd '" + readerDir.string() + "' && node read-usda.mjs '" + file.string() + "' 2>&1", status);
     ASSERT_EQ(status, 0) << out;
@@ -233,7 +245,8 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
         auto numberAfter = [&](const std::string& key, size_t from) {
             return std::strtod(line.c_str() + line.find(key, from) + key.size(), nullptr);
         };
-        if (line.find("\"name\":\"Cube\"") != std::string::npos) {
+        // The first cube is the first panel's.
+        if (!sawCube && line.find("\"name\":\"Cube\"") != std::string::npos) {
             sawCube = true;
             EXPECT_NE(line.find("\"vertices\":8"), std::string::npos) << line;
             const size_t m = line.find("\"matrix\":[");
@@ -249,7 +262,7 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
                 for (int r = 0; r < 4; ++r)
                     EXPECT_NEAR(e[size_t(c * 4 + r)], expected[r][c], 1e-5) << line;
         }
-        if (line.find("\"name\":\"Sphere\"") != std::string::npos) {
+        if (!sawSphere && line.find("\"name\":\"Sphere\"") != std::string::npos) {
             sawSphere = true;
             EXPECT_NEAR(numberAfter("\"color\":[", 0), 0.8, 1e-6) << line;
         }
@@ -398,4 +411,43 @@ TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsid
         EXPECT_EQ(sphere.material->materialSpecification().lambertianFilename, row.expected);
     }
     fs::remove_all(folder);
+}
+
+TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames) {
+    SceneFixture first;
+    SceneFixture second;
+    second.cube->setTranslation(G3D::Vector3(5, 2, 3));
+    for (const bool stepKeys : {true, false}) {
+        SCOPED_TRACE(stepKeys ? "step keys" : "panel starts only");
+        std::ostringstream text;
+        UsdaWriter writer(text);
+        writer.writeHeader(24);
+        writer.writeStage("Shot 1", first.stage, UsdaWriteOptions(), {0, 24});
+        writer.writeStage("Shot 2", second.stage, UsdaWriteOptions(), {24, 36});
+        writer.writeAnimation(stepKeys);
+        writer.writeMaterials();
+
+        UsdaLayer layer;
+        std::string errors;
+        ASSERT_TRUE(UsdaReader::parse(text.str(), layer, errors)) << errors;
+        const UsdaPrim* animation = layer.find("/Animation");
+        ASSERT_NE(animation, nullptr) << text.str();
+        // The cube moves; the sphere and the cameras stay where they are.
+        ASSERT_EQ(animation->children.size(), 1u) << text.str();
+        EXPECT_EQ(animation->children[0]->name, "Cube");
+        const size_t at = text.str().find("xformOp:transform.timeSamples");
+        ASSERT_NE(at, std::string::npos);
+        const std::string block = text.str().substr(at, text.str().find('}', at) - at);
+        EXPECT_NE(block.find("\n            0: "), std::string::npos) << block;
+        EXPECT_NE(block.find("\n            24: "), std::string::npos) << block;
+        EXPECT_EQ(block.find("\n            23: ") != std::string::npos, stepKeys) << block;
+        EXPECT_EQ(block.find("\n            35: ") != std::string::npos, stepKeys) << block;
+        // The reference brings the first panel's cube geometry; read as a
+        // still model the animated copy takes its first pose.
+        expectMatrixNear(UsdaReader::localTransform(*animation->children[0]), first.cube->matrix());
+        auto model = UsdaReader::toModel(layer, "shots", "", errors);
+        ASSERT_NE(model, nullptr) << errors;
+        // Two panels of two models each, and the animated cube.
+        EXPECT_EQ(model->meshArray().size(), 5u);
+    }
 }
