@@ -64,7 +64,8 @@ public:
     static constexpr int kMaxDepth = 64;
     static constexpr int kMaxReferenceDepth = 16;
     static constexpr size_t kMaxPrims = 200000;
-    static constexpr size_t kMaxVertices = 50000000;
+    // About 1 GiB of engine vertices.
+    static constexpr size_t kMaxVertices = 20000000;
     static constexpr size_t kMaxFileBytes = size_t(1) << 30;
 
     // Parses the text; false with a line of errors when it is not USD text
