@@ -37,6 +37,9 @@ public:
         skipSpace();
         if (peek() == '(')
             parseMetadata(nullptr, &m_layerMetadata, 0);
+        auto subLayers = m_layerMetadata.find("subLayers");
+        if (subLayers != m_layerMetadata.end() && !subLayers->second.items.empty())
+            fail("the layer is made of other files (subLayers), which are not followed");
         auto upAxis = m_layerMetadata.find("upAxis");
         if (upAxis != m_layerMetadata.end())
             m_layer.upAxis = upAxis->second.text;

@@ -335,6 +335,7 @@ TEST(UsdaSceneTest, RefusesWhatItCannotReadWithAReason) {
         {"package", "PK\x03\x04", "package"},
         {"no header", "def Xform \"A\" {}", "#usda"},
         {"other file", "#usda 1.0\ndef \"A\" ( references = @other.usda@</B> ) {}", "other.usda"},
+        {"sub-layers", "#usda 1.0\n(\n    subLayers = [@base.usda@]\n)\n", "subLayers"},
         {"missing prim", "#usda 1.0\ndef \"A\" ( references = </Nowhere> ) {}", "names no prim"},
         {"self reference", "#usda 1.0\ndef \"A\" ( references = </A> ) {}", "references itself"},
         {"unterminated", "#usda 1.0\ndef Xform \"A\" { float a = (1, 2", "line 2"},
