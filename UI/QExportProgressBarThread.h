@@ -27,27 +27,6 @@ class Project;
 class ProjectPanelManager;
 class QWorkspaceWidget;
 
-// What the model-export plug-ins read, in this field order.
-class ModelUSDExportSettings : public ModelExportBaseSettings {
-public:
-    ~ModelUSDExportSettings() override = default;
-    int32_t type = 0;
-    bool exportPanelCamera = true;
-    bool exportStageObjects = true;
-    bool addStepKeyframes = true;
-    bool visibilityAsZeroScale = false;
-};
-
-class ModelAlembicExportSettings : public ModelExportBaseSettings {
-public:
-    ~ModelAlembicExportSettings() override = default;
-    // 1 for an Ogawa archive, 0 for HDF5.
-    int32_t archiveType = 1;
-    bool exportPanelCamera = true;
-    bool exportStageObjects = true;
-    bool visibilityAsZeroScale = false;
-};
-
 class QExportProgressBarThread : public QProgressBarThread {
     Q_OBJECT
 public:

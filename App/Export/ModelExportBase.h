@@ -3,6 +3,7 @@
 // through the entry points allocateExport and deleterExport, and the loading
 // of a panel's models before an export.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,28 @@ class StageEntry;
 class ModelExportBaseSettings {
 public:
     virtual ~ModelExportBaseSettings();
+};
+
+// What the model-export plug-ins read, in this field order; beside the
+// interface, since the plug-ins read them too.
+class ModelUSDExportSettings : public ModelExportBaseSettings {
+public:
+    ~ModelUSDExportSettings() override = default;
+    int32_t type = 0;
+    bool exportPanelCamera = true;
+    bool exportStageObjects = true;
+    bool addStepKeyframes = true;
+    bool visibilityAsZeroScale = false;
+};
+
+class ModelAlembicExportSettings : public ModelExportBaseSettings {
+public:
+    ~ModelAlembicExportSettings() override = default;
+    // 1 for an Ogawa archive, 0 for HDF5.
+    int32_t archiveType = 1;
+    bool exportPanelCamera = true;
+    bool exportStageObjects = true;
+    bool visibilityAsZeroScale = false;
 };
 
 class ModelExportBase {

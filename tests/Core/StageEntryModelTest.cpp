@@ -208,7 +208,8 @@ TEST_F(StageEntryModelTest, FilesWithoutAModelLeaveTheEntryUnloaded) {
     EXPECT_EQ(cache->size(), 0u);
     EXPECT_NE(log.str().find("  DOES NOT EXIST! "), std::string::npos);
     EXPECT_NE(log.str().find("QuarvelPluginAlembic is not available"), std::string::npos);
-    EXPECT_NE(log.str().find("QuarvelPluginUSD is not available"), std::string::npos);
+    // The USD plug-in is built beside the libraries and refuses what is not USD text.
+    EXPECT_NE(log.str().find("does not start with \"#usda\""), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("-- Geo Import Error: -------------------------------"), std::string::npos);
 }
 

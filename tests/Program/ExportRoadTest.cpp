@@ -1,7 +1,7 @@
 // The export road in the running program, driven from outside: a project
 // named on the command line opens, File > Export... shows the export dialog,
-// the image sequence, project XML, project copy and movie are ticked and
-// exported, and the files land in the export folder.
+// the image sequence, project XML, 3D scene, project copy and movie are ticked
+// and exported, and the files land in the export folder.
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
@@ -11,6 +11,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -106,6 +107,7 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     } kinds[] = {
         {"Image Sequence", "Export Image File Sequence"},
         {"Project XML", "Export Project XML File"},
+        {"3D Scene", "Export 3D Scene File:"},
         {"Project", "Export Quarvel Project:"},
         // Last, so that a screenshot shows the movie's size.
         {"Video", "Export Video File"},
@@ -130,7 +132,7 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     quarvel.click(exportPress.center());
 
     const QString folder = quarvel.home() + "/Documents/Story Export";
-    const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml",
+    const QStringList expected = {folder + "/P1_image.png", folder + "/Story_projectXML.xml", folder + "/Story_scene.usd",
                                   folder + "/Story_project/Story.zqz", folder + "/Story_project/Panels/P1.zqn",
                                   folder + "/Story_video.mp4"};
     EXPECT_TRUE(quarvel.pollUntil(
@@ -150,6 +152,13 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     for (const char* field : {"width=64", "height=36", "color_space=bt709", "color_primaries=bt709",
                               "color_transfer=bt709", "color_range=tv"})
         EXPECT_TRUE(probed.contains(field)) << field << "\n" << probed.toStdString();
+    // The 3D scene is USD text holding the panel with its camera.
+    QFile scene(folder + "/Story_scene.usd");
+    ASSERT_TRUE(scene.open(QIODevice::ReadOnly));
+    const QByteArray text = scene.readAll();
+    EXPECT_TRUE(text.startsWith("#usda 1.0\n")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains("def Xform \"P1\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("def Camera \"PanelCamera\"")) << text.toStdString();
     quarvel.requestClose(window);
     quarvel.waitForExit(kTimeoutMs);
 }

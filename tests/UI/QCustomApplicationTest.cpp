@@ -130,11 +130,11 @@ TEST(QCustomApplicationTest, LoaderRefusesRelativeFolderAndLoadsByAbsolutePath) 
 }
 
 TEST(QCustomApplicationTest, MissingPluginsGiveEmptyInstances) {
-    // The Python plug-in is built beside the libraries; the exporters are
-    // not part of this tree.
+    // The Python and USD plug-ins are built beside the libraries; there is
+    // no Alembic plug-in.
     EXPECT_NE(g_customApplication->scriptPythonInterpreter(), nullptr);
     EXPECT_EQ(g_customApplication->modelAlembicExport(), nullptr);
-    EXPECT_EQ(g_customApplication->modelUSDExport(), nullptr);
+    EXPECT_NE(g_customApplication->modelUSDExport(), nullptr);
 }
 
 TEST(QCustomApplicationTest, ServicesBeforeAnyUse) {

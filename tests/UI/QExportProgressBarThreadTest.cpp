@@ -227,6 +227,8 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
     settings.scene3DName = "Story_scene";
     settings.exportProjectCopy = true;
     settings.projectExportName = "Story_project";
+    // A folder where the 3D scene is first written.
+    fs::create_directories(exported("Story_scene.usd.temp"));
     // A file where the copy's panel folder should go.
     fs::create_directories(exported("Story_project"));
     std::ofstream(exported("Story_project/Panels")) << "x";
@@ -240,11 +242,31 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
                           "\" for writing: Is a directory."),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("USD exporter plug-in is not installed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Could not write the USD file"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Could not create the folder"), std::string::npos) << errors;
     // The rest of the copy, last, was still made.
     EXPECT_TRUE(fs::exists(exported("Story_project/Story.zqz")));
     EXPECT_FALSE(fs::exists(exported("Story_scene.usd")));
+}
+
+TEST_F(QExportProgressBarThreadTest, TheSceneOfEachChosenPanelGoesIntoOneUsdTextFile) {
+    settings.exportScene3D = true;
+    settings.scene3DName = "Story_scene";
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    std::ifstream file(exported("Story_scene.usd"));
+    ASSERT_TRUE(file) << "no scene file was written";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("#usda 1.0\n", 0), 0u) << text.substr(0, 40);
+    // Every panel as an Xform holding its panel camera.
+    size_t panels = 0;
+    for (size_t at = text.find("def Camera \"PanelCamera\""); at != std::string::npos;
+         at = text.find("def Camera \"PanelCamera\"", at + 1))
+        ++panels;
+    EXPECT_EQ(panels, project()->panels().size());
+    EXPECT_NE(text.find("timeCodesPerSecond = " + std::to_string(project()->settings()->framesPerSecond())),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(exported("Story_scene.usd.temp")));
 }
 
 TEST_F(QExportProgressBarThreadTest, AnUnwritableFolderExportsNothing) {

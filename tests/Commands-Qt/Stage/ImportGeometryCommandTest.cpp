@@ -129,6 +129,27 @@ TEST_F(ImportGeometryCommandTest, TheUnitScaleFollowsTheLowerCaseExtension)
     EXPECT_NEAR(bounds(*tri).extent().x, 10.0f, 1e-4f);
 }
 
+TEST_F(ImportGeometryCommandTest, AUsdTextModelIsReadThroughTheUsdPlugin)
+{
+    const std::string path = write("quad.usda", "#usda 1.0\n"
+                                                "def Xform \"Set\" {\n"
+                                                "    float3 xformOp:scale = (3, 1, 1)\n"
+                                                "    uniform token[] xformOpOrder = [\"xformOp:scale\"]\n"
+                                                "    def Mesh \"Quad\" {\n"
+                                                "        int[] faceVertexCounts = [4]\n"
+                                                "        int[] faceVertexIndices = [0, 1, 2, 3]\n"
+                                                "        point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]\n"
+                                                "    }\n"
+                                                "}\n");
+    ImportGeometryCommand command(panelUuid, "", path, G3D::Vector3(), G3D::Matrix3(), G3D::Vector3::one(), true);
+    command.exec();
+    ASSERT_EQ(command.createdModelUuids().size(), 1u);
+    auto quad = model(command.createdModelUuids()[0]);
+    ASSERT_TRUE(quad && quad->articulatedModel()) << log.str();
+    EXPECT_NEAR(bounds(*quad).extent().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(bounds(*quad).extent().y, 1.0f, 1e-4f);
+}
+
 TEST_F(ImportGeometryCommandTest, FilesThatCannotBeReadAddNothingAndSayWhichAndWhy)
 {
     const std::string missing = QDir(folder.path()).filePath("gone.obj").toStdString();

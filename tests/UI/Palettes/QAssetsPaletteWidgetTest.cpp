@@ -6,6 +6,9 @@
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
@@ -31,6 +34,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -668,6 +672,32 @@ TEST_F(QAssetsPaletteWidgetTest, AddInCanvasModePlacesTheFolderAsOneUndoStep)
     workspace.undoQueue().back()->label(label);
     EXPECT_EQ(label, "Add Assets");
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AddInStageModePlacesAUsdTextModelReadByTheUsdPlugin)
+{
+    open();
+    {
+        std::ofstream file(library() + "/quad.usda");
+        file << "#usda 1.0\ndef Mesh \"Quad\" {\n"
+                "    int[] faceVertexCounts = [4]\n"
+                "    int[] faceVertexIndices = [0, 1, 2, 3]\n"
+                "    point3f[] points = [(0, 0, 0), (2, 0, 0), (2, 1, 0), (0, 1, 0)]\n"
+                "}\n";
+    }
+    workspace.setViewportMode(ViewportModeStage);
+    palette.updateUI();
+    ASSERT_TRUE(item("quad.usda"));
+    select(item("quad.usda"));
+    item("quad.usda")->setSelected(true);
+    ASSERT_TRUE(button("addToolButton")->isEnabled());
+    palette.setAddToolButton();
+    Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
+    ASSERT_NE(stage, nullptr);
+    auto quad = std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntryFromlabel("quad", false));
+    ASSERT_TRUE(quad);
+    ASSERT_TRUE(quad->articulatedModel());
+    EXPECT_EQ(quad->articulatedModel()->triangleCount(), 2);
 }
 
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)

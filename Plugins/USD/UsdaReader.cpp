@@ -1,0 +1,957 @@
+#include "Plugins/USD/UsdaReader.h"
+
+#include "Base/Matrix3.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Thrown inside the parser only, caught at its boundary.
+struct ParseError {
+    std::string text;
+};
+
+bool identifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '.' || c == '!';
+}
+
+class Parser {
+public:
+    Parser(const std::string& text, UsdaLayer& layer) : m_text(text), m_layer(layer) {}
+
+    void parseLayer() {
+        if (m_text.compare(0, std::strlen(UsdaReader::kHeader), UsdaReader::kHeader) != 0)
+            fail("the file does not start with \"#usda\"");
+        m_pos = m_text.find('\n');
+        if (m_pos == std::string::npos)
+            m_pos = m_text.size();
+        skipSpace();
+        if (peek() == '(')
+            parseMetadata(nullptr, &m_layerMetadata, 0);
+        auto subLayers = m_layerMetadata.find("subLayers");
+        if (subLayers != m_layerMetadata.end() && !subLayers->second.items.empty())
+            fail("the layer is made of other files (subLayers), which are not followed");
+        auto upAxis = m_layerMetadata.find("upAxis");
+        if (upAxis != m_layerMetadata.end())
+            m_layer.upAxis = upAxis->second.text;
+        parsePrimBody(m_layer.root, 0, true);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) {
+        int line = 1;
+        for (size_t i = 0; i < m_pos && i < m_text.size(); ++i)
+            line += m_text[i] == '\n';
+        throw ParseError{"line " + std::to_string(line) + ": " + what};
+    }
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_pos]; }
+
+    void skipSpace() {
+        while (!atEnd()) {
+            const char c = m_text[m_pos];
+            if (c == '#') {
+                while (!atEnd() && m_text[m_pos] != '\n')
+                    ++m_pos;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';') {
+                ++m_pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    void expect(char c) {
+        skipSpace();
+        if (peek() != c)
+            fail(std::string("expected '") + c + "'");
+        ++m_pos;
+    }
+
+    std::string identifier() {
+        skipSpace();
+        const size_t start = m_pos;
+        while (!atEnd() && identifierChar(m_text[m_pos]))
+            ++m_pos;
+        if (start == m_pos)
+            fail("expected a name");
+        return m_text.substr(start, m_pos - start);
+    }
+
+    std::string quoted() {
+        skipSpace();
+        const char quote = peek();
+        if (quote != '"' && quote != '\'')
+            fail("expected a string");
+        const bool triple = m_text.compare(m_pos, 3, std::string(3, quote)) == 0;
+        m_pos += triple ? 3 : 1;
+        std::string out;
+        while (true) {
+            if (atEnd())
+                fail("unterminated string");
+            const char c = m_text[m_pos];
+            if (triple ? m_text.compare(m_pos, 3, std::string(3, quote)) == 0 : c == quote) {
+                m_pos += triple ? 3 : 1;
+                return out;
+            }
+            if (!triple && c == '\n')
+                fail("line end inside a string");
+            if (c == '\\' && m_pos + 1 < m_text.size()) {
+                const char next = m_text[m_pos + 1];
+                out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+                m_pos += 2;
+                continue;
+            }
+            out += c;
+            ++m_pos;
+        }
+    }
+
+    std::string delimited(char open, char close) {
+        expect(open);
+        const size_t end = m_text.find(close, m_pos);
+        const size_t line = m_text.find('\n', m_pos);
+        if (end == std::string::npos || (line != std::string::npos && line < end))
+            fail(std::string("unterminated '") + open + "'");
+        std::string out = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        return out;
+    }
+
+    std::string asset() {
+        skipSpace();
+        if (m_text.compare(m_pos, 3, "@@@") == 0) {
+            m_pos += 3;
+            const size_t end = m_text.find("@@@", m_pos);
+            if (end == std::string::npos)
+                fail("unterminated asset path");
+            std::string out = m_text.substr(m_pos, end - m_pos);
+            m_pos = end + 3;
+            return out;
+        }
+        return delimited('@', '@');
+    }
+
+    UsdaValue value(int depth) {
+        if (depth > UsdaReader::kMaxDepth)
+            fail("values nest too deeply");
+        skipSpace();
+        UsdaValue v;
+        const char c = peek();
+        if (c == '(' || c == '[') {
+            const char close = c == '(' ? ')' : ']';
+            ++m_pos;
+            v.kind = UsdaValue::Kind::List;
+            skipSpace();
+            while (peek() != close) {
+                v.items.push_back(value(depth + 1));
+                skipSpace();
+                if (peek() == ',') {
+                    ++m_pos;
+                    skipSpace();
+                } else if (peek() != close) {
+                    fail("expected ',' or the end of a list");
+                }
+            }
+            ++m_pos;
+        } else if (c == '{') {
+            // Dictionaries and time samples: read through, kept as one value.
+            ++m_pos;
+            v.kind = UsdaValue::Kind::Dictionary;
+            skipSpace();
+            while (peek() != '}') {
+                if (atEnd())
+                    fail("unterminated dictionary");
+                const char k = peek();
+                if (k == '"' || k == '\'')
+                    quoted();
+                else if (k == '-' || k == '+' || std::isdigit(static_cast<unsigned char>(k)))
+                    number();
+                else {
+                    identifier();
+                    skipSpace();
+                    if (m_text.compare(m_pos, 2, "[]") == 0)
+                        m_pos += 2;
+                    skipSpace();
+                    if (peek() != '=' && peek() != ':')
+                        identifier();
+                }
+                skipSpace();
+                if (peek() != '=' && peek() != ':')
+                    fail("expected '=' or ':' in a dictionary");
+                ++m_pos;
+                v.items.push_back(value(depth + 1));
+                skipSpace();
+                if (peek() == ',') {
+                    ++m_pos;
+                    skipSpace();
+                }
+            }
+            ++m_pos;
+        } else if (c == '"' || c == '\'') {
+            v.kind = UsdaValue::Kind::String;
+            v.text = quoted();
+        } else if (c == '@') {
+            v.kind = UsdaValue::Kind::Asset;
+            v.text = asset();
+            skipSpace();
+            if (peek() == '<') {
+                UsdaValue path;
+                path.kind = UsdaValue::Kind::Path;
+                path.text = delimited('<', '>');
+                v.items.push_back(path);
+            }
+        } else if (c == '<') {
+            v.kind = UsdaValue::Kind::Path;
+            v.text = delimited('<', '>');
+        } else if (c == '-' || c == '+' || c == '.' || std::isdigit(static_cast<unsigned char>(c))) {
+            v.kind = UsdaValue::Kind::Number;
+            v.number = number();
+        } else {
+            v.text = identifier();
+            if (v.text == "None") {
+                v.kind = UsdaValue::Kind::None;
+            } else if (v.text == "inf" || v.text == "nan") {
+                v.kind = UsdaValue::Kind::Number;
+                v.number = 0.0;
+            } else {
+                v.kind = UsdaValue::Kind::Token;
+            }
+        }
+        return v;
+    }
+
+    double number() {
+        skipSpace();
+        size_t start = m_pos;
+        if (peek() == '+')
+            start = ++m_pos;
+        if (m_text.compare(m_pos, 4, "-inf") == 0) {
+            m_pos += 4;
+            return 0.0;
+        }
+        while (!atEnd() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||
+                            m_text[m_pos] == '-' || m_text[m_pos] == '+'))
+            ++m_pos;
+        double out = 0.0;
+        const auto result = std::from_chars(m_text.data() + start, m_text.data() + m_pos, out);
+        if (result.ec != std::errc() || result.ptr != m_text.data() + m_pos)
+            fail("not a number");
+        return std::isfinite(out) ? out : 0.0;
+    }
+
+    // "( key = value ... )" after a layer, prim or property.
+    void parseMetadata(UsdaPrim* prim, std::map<std::string, UsdaValue>* into, int depth) {
+        expect('(');
+        skipSpace();
+        while (peek() != ')') {
+            if (atEnd())
+                fail("unterminated metadata");
+            if (peek() == '"' || peek() == '\'') {
+                quoted();
+                skipSpace();
+                continue;
+            }
+            std::string key = identifier();
+            if (key == "prepend" || key == "append" || key == "add" || key == "delete" || key == "reorder")
+                key = identifier();
+            expect('=');
+            UsdaValue v = value(depth + 1);
+            if (prim && (key == "references" || key == "payload" || key == "inherits" || key == "specializes"))
+                takeReferences(*prim, key, v);
+            if (into)
+                (*into)[key] = v;
+            skipSpace();
+        }
+        ++m_pos;
+    }
+
+    void takeReferences(UsdaPrim& prim, const std::string& key, const UsdaValue& v) {
+        std::vector<const UsdaValue*> items;
+        if (v.kind == UsdaValue::Kind::List)
+            for (const UsdaValue& item : v.items)
+                items.push_back(&item);
+        else
+            items.push_back(&v);
+        for (const UsdaValue* item : items) {
+            if (item->kind == UsdaValue::Kind::Asset && !item->text.empty())
+                fail("the " + key + " to the file \"" + item->text +
+                     "\" cannot be followed: only references within one file are read");
+            std::string path = item->kind == UsdaValue::Kind::Path ? item->text
+                               : !item->items.empty()              ? item->items.front().text
+                                                                   : std::string();
+            if (!path.empty())
+                prim.internalReferences.push_back(path);
+        }
+    }
+
+    void parsePrimBody(UsdaPrim& prim, int depth, bool top) {
+        if (depth > UsdaReader::kMaxDepth)
+            fail("prims nest too deeply");
+        while (true) {
+            skipSpace();
+            if (atEnd()) {
+                if (top)
+                    return;
+                fail("unterminated prim");
+            }
+            if (peek() == '}') {
+                if (top)
+                    fail("unexpected '}'");
+                ++m_pos;
+                return;
+            }
+            const size_t start = m_pos;
+            const std::string word = identifier();
+            if (word == "def" || word == "over" || word == "class") {
+                parsePrim(prim, word, depth);
+            } else if (top) {
+                m_pos = start;
+                fail("expected a prim");
+            } else if (word == "variantSet" || word == "variants") {
+                // Variants are not composed: their contents are skipped.
+                skipSpace();
+                if (peek() == '"')
+                    quoted();
+                expect('=');
+                skipBlock();
+            } else if (word == "reorder") {
+                identifier();
+                expect('=');
+                value(depth);
+            } else {
+                m_pos = start;
+                parseProperty(prim, depth);
+            }
+        }
+    }
+
+    void skipBlock() {
+        expect('{');
+        int level = 1;
+        while (level > 0) {
+            if (atEnd())
+                fail("unterminated block");
+            const char c = peek();
+            if (c == '"' || c == '\'') {
+                quoted();
+                continue;
+            }
+            if (c == '#') {
+                skipSpace();
+                continue;
+            }
+            level += c == '{' ? 1 : c == '}' ? -1 : 0;
+            if (level > UsdaReader::kMaxDepth)
+                fail("blocks nest too deeply");
+            ++m_pos;
+        }
+    }
+
+    void parsePrim(UsdaPrim& parent, const std::string& specifier, int depth) {
+        if (++m_primCount > UsdaReader::kMaxPrims)
+            fail("too many prims");
+        auto prim = std::make_shared<UsdaPrim>();
+        prim->specifier = specifier;
+        skipSpace();
+        if (peek() != '"')
+            prim->typeName = identifier();
+        prim->name = quoted();
+        skipSpace();
+        if (peek() == '(')
+            parseMetadata(prim.get(), nullptr, depth);
+        expect('{');
+        parsePrimBody(*prim, depth + 1, false);
+        parent.children.push_back(prim);
+    }
+
+    void parseProperty(UsdaPrim& prim, int depth) {
+        auto property = std::make_shared<UsdaProperty>();
+        std::string word = identifier();
+        while (word == "custom" || word == "uniform" || word == "varying" || word == "config" || word == "prepend" ||
+               word == "append" || word == "add" || word == "delete")
+            word = identifier();
+        const bool relationship = word == "rel";
+        if (!relationship) {
+            property->typeName = word;
+            if (m_text.compare(m_pos, 2, "[]") == 0) {
+                property->typeName += "[]";
+                m_pos += 2;
+            }
+        }
+        std::string name = identifier();
+        bool connection = false;
+        bool samples = false;
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".connect") == 0) {
+            name.resize(name.size() - 8);
+            connection = true;
+        } else if (name.size() > 12 && name.compare(name.size() - 12, 12, ".timeSamples") == 0) {
+            name.resize(name.size() - 12);
+            samples = true;
+        }
+        property->name = name;
+        skipSpace();
+        if (peek() == '=') {
+            ++m_pos;
+            UsdaValue v = value(depth);
+            if (relationship || connection) {
+                if (v.kind == UsdaValue::Kind::Path)
+                    property->targets.push_back(v.text);
+                for (const UsdaValue& item : v.items)
+                    if (item.kind == UsdaValue::Kind::Path)
+                        property->targets.push_back(item.text);
+            } else if (!samples) {
+                property->value = std::move(v);
+                property->hasValue = true;
+            } else if (!v.items.empty()) {
+                // A still model takes the first pose of an animated value.
+                property->value = v.items.front();
+                property->hasValue = true;
+            }
+        }
+        skipSpace();
+        if (peek() == '(')
+            parseMetadata(nullptr, &property->metadata, depth);
+        // A later line for the same name (the connection after the value)
+        // adds to what was read.
+        auto found = prim.properties.find(name);
+        if (found != prim.properties.end()) {
+            auto merged = std::make_shared<UsdaProperty>(*found->second);
+            if (property->hasValue) {
+                merged->value = property->value;
+                merged->hasValue = true;
+                merged->typeName = property->typeName;
+            }
+            merged->targets.insert(merged->targets.end(), property->targets.begin(), property->targets.end());
+            for (auto& [key, v] : property->metadata)
+                merged->metadata[key] = v;
+            found->second = merged;
+        } else {
+            prim.properties[name] = property;
+        }
+    }
+
+    const std::string& m_text;
+    UsdaLayer& m_layer;
+    size_t m_pos = 0;
+    size_t m_primCount = 0;
+    std::map<std::string, UsdaValue> m_layerMetadata;
+};
+
+// Takes in the contents of referenced prims of the same file: their
+// properties where the prim has none of that name, and copies of their
+// children. Copies share property data, and the prim count stays bounded.
+void composeReferences(UsdaPrim& prim, const UsdaLayer& layer, int depth, size_t& prims) {
+    if (depth > UsdaReader::kMaxReferenceDepth)
+        throw ParseError{"references nest too deeply"};
+    for (const std::string& path : prim.internalReferences) {
+        const UsdaPrim* target = layer.find(path);
+        if (!target)
+            throw ParseError{"the reference <" + path + "> names no prim of the file"};
+        if (target == &prim)
+            throw ParseError{"the prim <" + path + "> references itself"};
+        for (const auto& [name, property] : target->properties)
+            prim.properties.emplace(name, property);
+        if (prim.typeName.empty())
+            prim.typeName = target->typeName;
+        for (const std::shared_ptr<UsdaPrim>& child : target->children) {
+            if (++prims > UsdaReader::kMaxPrims)
+                throw ParseError{"references make too many prims"};
+            auto copy = std::make_shared<UsdaPrim>(*child);
+            composeReferences(*copy, layer, depth + 1, prims);
+            prim.children.push_back(copy);
+        }
+    }
+    prim.internalReferences.clear();
+    for (const std::shared_ptr<UsdaPrim>& child : prim.children)
+        if (!child->internalReferences.empty() || !child->children.empty())
+            composeReferences(*child, layer, depth + 1, prims);
+}
+
+} // namespace
+
+const UsdaProperty* UsdaPrim::property(const std::string& name) const {
+    auto found = properties.find(name);
+    return found == properties.end() ? nullptr : found->second.get();
+}
+
+const UsdaPrim* UsdaPrim::child(const std::string& name) const {
+    for (const std::shared_ptr<UsdaPrim>& c : children)
+        if (c->name == name)
+            return c.get();
+    return nullptr;
+}
+
+const UsdaPrim* UsdaLayer::find(const std::string& path) const {
+    if (path.empty() || path.front() != '/')
+        return nullptr;
+    // A property path names its prim.
+    const std::string primPath = path.substr(0, path.find('.'));
+    const UsdaPrim* prim = &root;
+    size_t start = 1;
+    while (prim && start < primPath.size()) {
+        size_t end = primPath.find('/', start);
+        if (end == std::string::npos)
+            end = primPath.size();
+        prim = prim->child(primPath.substr(start, end - start));
+        start = end + 1;
+    }
+    return prim == &root ? nullptr : prim;
+}
+
+bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& errors) {
+    if (text.compare(0, std::strlen(kCrateMagic), kCrateMagic) == 0) {
+        errors += "This is a binary USD file (crate); only USD text files are read.\n";
+        return false;
+    }
+    if (text.compare(0, 2, "PK") == 0) {
+        errors += "This is a USD package (usdz); only USD text files are read.\n";
+        return false;
+    }
+    try {
+        Parser(text, layer).parseLayer();
+        size_t prims = 0;
+        composeReferences(layer.root, layer, 0, prims);
+    } catch (const ParseError& error) {
+        errors += "The USD text could not be read: " + error.text + ".\n";
+        layer.root = UsdaPrim();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+bool numbers(const UsdaValue& v, std::vector<double>& out, size_t count) {
+    out.clear();
+    if (v.kind != UsdaValue::Kind::List || v.items.size() != count)
+        return false;
+    for (const UsdaValue& item : v.items) {
+        if (item.kind != UsdaValue::Kind::Number)
+            return false;
+        out.push_back(item.number);
+    }
+    return true;
+}
+
+G3D::Vector3 vector3(const UsdaValue& v, const G3D::Vector3& fallback) {
+    std::vector<double> n;
+    return numbers(v, n, 3) ? G3D::Vector3(float(n[0]), float(n[1]), float(n[2])) : fallback;
+}
+
+G3D::Matrix4 rotationAbout(int axis, double degrees) {
+    const float c = float(std::cos(degrees * kRadiansPerDegree));
+    const float s = float(std::sin(degrees * kRadiansPerDegree));
+    G3D::Matrix4 m;
+    const int a = (axis + 1) % 3;
+    const int b = (axis + 2) % 3;
+    m[a][a] = c;
+    m[a][b] = -s;
+    m[b][a] = s;
+    m[b][b] = c;
+    return m;
+}
+
+G3D::Matrix4 xformOp(const UsdaPrim& prim, std::string op) {
+    bool invert = false;
+    if (op.rfind("!invert!", 0) == 0) {
+        invert = true;
+        op = op.substr(8);
+    }
+    const UsdaProperty* property = prim.property(op);
+    G3D::Matrix4 m;
+    if (!property || !property->hasValue)
+        return m;
+    const UsdaValue& v = property->value;
+    const std::string kind =
+        op.substr(8, op.find(':', 8) == std::string::npos ? std::string::npos : op.find(':', 8) - 8);
+    std::vector<double> n;
+    if (kind == "transform") {
+        if (v.kind == UsdaValue::Kind::List && v.items.size() == 4) {
+            for (int r = 0; r < 4; ++r) {
+                if (!numbers(v.items[r], n, 4))
+                    return G3D::Matrix4();
+                // USD's rows are our columns.
+                for (int c = 0; c < 4; ++c)
+                    m[c][r] = float(n[c]);
+            }
+        }
+    } else if (kind == "translate") {
+        m = G3D::Matrix4::translation(vector3(v, G3D::Vector3(0, 0, 0)));
+    } else if (kind == "scale") {
+        m = G3D::Matrix4::scale(vector3(v, G3D::Vector3(1, 1, 1)));
+    } else if (kind == "rotateX" || kind == "rotateY" || kind == "rotateZ") {
+        if (v.kind == UsdaValue::Kind::Number)
+            m = rotationAbout(kind[6] - 'X', v.number);
+    } else if (kind.size() == 9 && kind.compare(0, 6, "rotate") == 0) {
+        // rotateXYZ turns about X first: the first letter acts first.
+        const G3D::Vector3 angles = vector3(v, G3D::Vector3(0, 0, 0));
+        const float a[3] = {angles.x, angles.y, angles.z};
+        for (int i = 0; i < 3; ++i) {
+            const int axis = kind[6 + i] - 'X';
+            if (axis < 0 || axis > 2)
+                return G3D::Matrix4();
+            m = rotationAbout(axis, a[axis]) * m;
+        }
+    } else if (kind == "orient") {
+        if (numbers(v, n, 4)) {
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + n[3] * n[3]);
+            if (len > 0) {
+                const double w = n[0] / len, x = n[1] / len, y = n[2] / len, z = n[3] / len;
+                m = G3D::Matrix4(float(1 - 2 * (y * y + z * z)), float(2 * (x * y - w * z)), float(2 * (x * z + w * y)),
+                                 0, float(2 * (x * y + w * z)), float(1 - 2 * (x * x + z * z)),
+                                 float(2 * (y * z - w * x)), 0, float(2 * (x * z - w * y)), float(2 * (y * z + w * x)),
+                                 float(1 - 2 * (x * x + y * y)), 0, 0, 0, 0, 1);
+            }
+        }
+    }
+    return invert ? m.inverse() : m;
+}
+
+struct Texturing {
+    G3D::Color4 colour = G3D::Color4(0.18f, 0.18f, 0.18f, 1.0f);
+    std::string texture;
+    bool found = false;
+};
+
+// The file of a texture, only when it lies inside the file's folder.
+std::string textureInFolder(const std::string& file, const std::string& folder) {
+    if (file.empty() || folder.empty())
+        return std::string();
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::path(folder), error);
+    const fs::path path = fs::weakly_canonical(fs::path(folder) / fs::path(file), error);
+    if (error)
+        return std::string();
+    const std::string b = base.string() + "/";
+    const std::string p = path.string();
+    return p.compare(0, b.size(), b) == 0 ? p : std::string();
+}
+
+void readSurface(const UsdaLayer& layer, const UsdaPrim& material, const std::string& folder, Texturing& out) {
+    const UsdaPrim* shader = nullptr;
+    if (const UsdaProperty* surface = material.property("outputs:surface"))
+        if (!surface->targets.empty())
+            shader = layer.find(surface->targets.front());
+    if (!shader)
+        for (const std::shared_ptr<UsdaPrim>& child : material.children)
+            if (const UsdaProperty* id = child->property("info:id"))
+                if (id->value.text == "UsdPreviewSurface")
+                    shader = child.get();
+    if (!shader)
+        return;
+    out.found = true;
+    if (const UsdaProperty* diffuse = shader->property("inputs:diffuseColor")) {
+        if (diffuse->hasValue) {
+            const G3D::Vector3 c = vector3(diffuse->value, G3D::Vector3(out.colour.r, out.colour.g, out.colour.b));
+            out.colour = G3D::Color4(c.x, c.y, c.z, out.colour.a);
+        }
+        if (!diffuse->targets.empty())
+            if (const UsdaPrim* texture = layer.find(diffuse->targets.front()))
+                if (const UsdaProperty* file = texture->property("inputs:file"))
+                    out.texture = textureInFolder(file->value.text, folder);
+    }
+    if (const UsdaProperty* opacity = shader->property("inputs:opacity"))
+        if (opacity->hasValue && opacity->value.kind == UsdaValue::Kind::Number)
+            out.colour.a = float(std::clamp(opacity->value.number, 0.0, 1.0));
+}
+
+struct Builder {
+    const UsdaLayer& layer;
+    const std::string& folder;
+    G3D::ArticulatedModel& model;
+    std::string& errors;
+    size_t vertices = 0;
+    std::map<const UsdaPrim*, std::shared_ptr<G3D::UniversalMaterial>> materials;
+
+    std::shared_ptr<G3D::UniversalMaterial> material(const UsdaPrim* bound, const UsdaPrim& mesh) {
+        G3D::UniversalMaterial::Specification spec;
+        Texturing texturing;
+        if (bound) {
+            auto found = materials.find(bound);
+            if (found != materials.end())
+                return found->second;
+            readSurface(layer, *bound, folder, texturing);
+        }
+        if (!texturing.found)
+            if (const UsdaProperty* display = mesh.property("primvars:displayColor")) {
+                const UsdaValue& v = display->value;
+                const UsdaValue& first =
+                    v.kind == UsdaValue::Kind::List && !v.items.empty() && v.items.front().kind == UsdaValue::Kind::List
+                        ? v.items.front()
+                        : v;
+                const G3D::Vector3 c = vector3(first, G3D::Vector3(0.18f, 0.18f, 0.18f));
+                texturing.colour = G3D::Color4(c.x, c.y, c.z, 1.0f);
+            }
+        spec.lambertianConstant = texturing.colour;
+        spec.lambertianFilename = texturing.texture;
+        auto made = G3D::UniversalMaterial::create(bound ? bound->name : mesh.name + "_display", spec);
+        if (bound)
+            materials[bound] = made;
+        return made;
+    }
+
+    void walk(const UsdaPrim& prim, const G3D::Matrix4& parent, const UsdaPrim* binding, const std::string& path,
+              int depth) {
+        if (depth > UsdaReader::kMaxDepth || prim.specifier == "class")
+            return;
+        if (const UsdaProperty* visibility = prim.property("visibility"))
+            if (visibility->value.text == "invisible")
+                return;
+        G3D::Matrix4 world = parent;
+        if (const UsdaProperty* order = prim.property("xformOpOrder")) {
+            G3D::Matrix4 local;
+            for (const UsdaValue& op : order->value.items) {
+                if (op.text == "!resetXformStack!")
+                    world = G3D::Matrix4();
+                else
+                    local = local * xformOp(prim, op.text);
+            }
+            world = world * local;
+        }
+        if (const UsdaProperty* rel = prim.property("material:binding"))
+            if (!rel->targets.empty())
+                if (const UsdaPrim* target = layer.find(rel->targets.front()))
+                    binding = target;
+        if (prim.typeName == "Mesh")
+            addMesh(prim, world, binding, path);
+        for (const std::shared_ptr<UsdaPrim>& child : prim.children)
+            walk(*child, world, binding, path + "/" + child->name, depth + 1);
+    }
+
+    static bool ints(const UsdaProperty* property, std::vector<int>& out) {
+        out.clear();
+        if (!property || !property->hasValue || property->value.kind != UsdaValue::Kind::List)
+            return false;
+        out.reserve(property->value.items.size());
+        for (const UsdaValue& item : property->value.items) {
+            if (item.kind != UsdaValue::Kind::Number || item.number < INT32_MIN || item.number > INT32_MAX)
+                return false;
+            out.push_back(int(item.number));
+        }
+        return true;
+    }
+
+    template <size_t N>
+    static bool tuples(const UsdaProperty* property, std::vector<std::array<float, N>>& out) {
+        out.clear();
+        if (!property || !property->hasValue || property->value.kind != UsdaValue::Kind::List)
+            return false;
+        out.reserve(property->value.items.size());
+        std::vector<double> n;
+        for (const UsdaValue& item : property->value.items) {
+            if (!numbers(item, n, N))
+                return false;
+            std::array<float, N> t;
+            for (size_t i = 0; i < N; ++i)
+                t[i] = float(n[i]);
+            out.push_back(t);
+        }
+        return true;
+    }
+
+    static std::string interpolation(const UsdaProperty* property) {
+        auto found =
+            property ? property->metadata.find("interpolation") : std::map<std::string, UsdaValue>::const_iterator();
+        return property && found != property->metadata.end() ? found->second.text : std::string("vertex");
+    }
+
+    // The element of a primvar for one face corner, or -1 when the primvar
+    // does not fit the mesh.
+    static int element(const std::string& mode, size_t face, size_t corner, int point, size_t count,
+                       const std::vector<int>& indices) {
+        size_t i = mode == "faceVarying" ? corner : mode == "uniform" ? face : mode == "constant" ? 0 : size_t(point);
+        if (!indices.empty()) {
+            if (i >= indices.size())
+                return -1;
+            const int j = indices[i];
+            return j >= 0 && size_t(j) < count ? j : -1;
+        }
+        return i < count ? int(i) : -1;
+    }
+
+    void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const UsdaPrim* binding, const std::string& path) {
+        std::vector<std::array<float, 3>> points;
+        std::vector<int> counts;
+        std::vector<int> indices;
+        if (!tuples<3>(prim.property("points"), points) || !ints(prim.property("faceVertexCounts"), counts) ||
+            !ints(prim.property("faceVertexIndices"), indices)) {
+            errors += "The mesh " + path + " has no readable points, face counts or indices; it was left out.\n";
+            return;
+        }
+        size_t corners = 0;
+        for (int count : counts) {
+            if (count < 0 || size_t(count) > indices.size())
+                break;
+            corners += size_t(count);
+        }
+        bool valid = corners == indices.size();
+        for (int index : indices)
+            valid = valid && index >= 0 && size_t(index) < points.size();
+        if (!valid) {
+            errors +=
+                "The mesh " + path + " has face counts or indices that do not match its points; it was left out.\n";
+            return;
+        }
+        const UsdaProperty* normalsProperty = prim.property("normals");
+        if (!normalsProperty)
+            normalsProperty = prim.property("primvars:normals");
+        std::vector<std::array<float, 3>> normals;
+        tuples<3>(normalsProperty, normals);
+        std::vector<int> normalIndices;
+        if (normalsProperty == prim.property("primvars:normals"))
+            ints(prim.property("primvars:normals:indices"), normalIndices);
+        const std::string normalMode = interpolation(normalsProperty);
+
+        const UsdaProperty* stProperty = nullptr;
+        std::string stName;
+        for (const char* name : {"primvars:st", "primvars:st0", "primvars:UVMap", "primvars:uv"})
+            if ((stProperty = prim.property(name))) {
+                stName = name;
+                break;
+            }
+        std::vector<std::array<float, 2>> st;
+        tuples<2>(stProperty, st);
+        std::vector<int> stIndices;
+        if (stProperty)
+            ints(prim.property(stName + ":indices"), stIndices);
+        const std::string stMode = interpolation(stProperty);
+
+        bool leftHanded = false;
+        if (const UsdaProperty* orientation = prim.property("orientation"))
+            leftHanded = orientation->value.text == "leftHanded";
+
+        size_t triangles = 0;
+        for (int count : counts)
+            triangles += count >= 3 ? size_t(count - 2) : 0;
+        if (triangles == 0)
+            return;
+        if (vertices + triangles * 3 > UsdaReader::kMaxVertices) {
+            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " +
+                      path + " and those after it were left out.\n";
+            return;
+        }
+        vertices += triangles * 3;
+
+        const G3D::Matrix4 normalMatrix = world.inverse().transpose();
+        G3D::ArticulatedModel::Part* part = model.addPart(path);
+        std::shared_ptr<G3D::ArticulatedModel::Geometry> geometry = model.addGeometry(path);
+        G3D::ArticulatedModel::Mesh* mesh = model.addMesh(path, part, geometry, material(binding, prim));
+        if (const UsdaProperty* sided = prim.property("doubleSided"))
+            mesh->twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+        geometry->vertexArray.reserve(triangles * 3);
+        mesh->indexArray.reserve(triangles * 3);
+
+        auto vertex = [&](size_t face, size_t corner) {
+            const int point = indices[corner];
+            G3D::ArticulatedModel::Vertex v;
+            const std::array<float, 3>& p = points[size_t(point)];
+            const G3D::Vector4 wp = world * G3D::Vector4(p[0], p[1], p[2], 1.0f);
+            v.position = G3D::Vector3(wp.x, wp.y, wp.z);
+            const int n = element(normalMode, face, corner, point, normals.size(), normalIndices);
+            if (n >= 0) {
+                const std::array<float, 3>& q = normals[size_t(n)];
+                const G3D::Vector4 wn = normalMatrix * G3D::Vector4(q[0], q[1], q[2], 0.0f);
+                const float length = std::sqrt(wn.x * wn.x + wn.y * wn.y + wn.z * wn.z);
+                if (length > 0)
+                    v.normal = G3D::Vector3(wn.x / length, wn.y / length, wn.z / length) * (leftHanded ? -1.0f : 1.0f);
+            }
+            const int t = element(stMode, face, corner, point, st.size(), stIndices);
+            if (t >= 0)
+                v.texCoord0 = G3D::Vector2(st[size_t(t)][0], 1.0f - st[size_t(t)][1]);
+            mesh->indexArray.append(geometry->vertexArray.size());
+            geometry->vertexArray.append(v);
+        };
+        size_t start = 0;
+        for (size_t face = 0; face < counts.size(); ++face) {
+            const size_t count = size_t(counts[face]);
+            for (size_t k = 1; k + 1 < count; ++k) {
+                vertex(face, start);
+                vertex(face, start + (leftHanded ? k + 1 : k));
+                vertex(face, start + (leftHanded ? k : k + 1));
+            }
+            start += count;
+        }
+        // Missing normals: the face's own.
+        if (normals.empty()) {
+            G3D::Array<G3D::ArticulatedModel::Vertex>& va = geometry->vertexArray;
+            for (int i = 0; i + 2 < va.size(); i += 3) {
+                const G3D::Vector3 n = (va[i + 1].position - va[i].position).cross(va[i + 2].position - va[i].position);
+                const float length = n.length();
+                for (int k = 0; k < 3; ++k)
+                    va[i + k].normal = length > 0 ? n / length : G3D::Vector3(0, 1, 0);
+            }
+        }
+    }
+};
+
+} // namespace
+
+G3D::Matrix4 UsdaReader::localTransform(const UsdaPrim& prim) {
+    G3D::Matrix4 local;
+    if (const UsdaProperty* order = prim.property("xformOpOrder"))
+        for (const UsdaValue& op : order->value.items)
+            if (op.text != "!resetXformStack!")
+                local = local * xformOp(prim, op.text);
+    return local;
+}
+
+std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& layer, const std::string& name,
+                                                           const std::string& folder, std::string& errors) {
+    auto model = G3D::ArticulatedModel::createEmpty(name);
+    G3D::Matrix4 up;
+    // Our stage is Y-up: a Z-up file is turned upright.
+    if (layer.upAxis == "Z")
+        up = rotationAbout(0, -90.0);
+    Builder builder{layer, folder, *model, errors, 0, {}};
+    for (const std::shared_ptr<UsdaPrim>& prim : layer.root.children)
+        builder.walk(*prim, up, nullptr, "/" + prim->name, 0);
+    if (model->meshArray().empty()) {
+        errors += "The USD file holds no mesh this reader can take.\n";
+        return nullptr;
+    }
+    // As the engine cleans what it reads: corners welded where they agree,
+    // tangents made, bounds computed.
+    const std::vector<G3D::ArticulatedModel::Mesh*> meshes = model->meshes();
+    for (const std::shared_ptr<G3D::ArticulatedModel::Geometry>& geometry : model->geometryArray())
+        geometry->cleanGeometry(G3D::ArticulatedModel::Geometry::CleanGeometrySettings(), meshes);
+    return model;
+}
+
+std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& path, std::string& errors) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(fs::path(path), error);
+    if (error) {
+        errors += "The USD file \"" + path + "\" could not be opened.\n";
+        return nullptr;
+    }
+    if (size > kMaxFileBytes) {
+        errors += "The USD file \"" + path + "\" is larger than 1 GiB; it was not read.\n";
+        return nullptr;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(size_t(size), '\0');
+    if (!file.read(text.data(), std::streamsize(size))) {
+        errors += "The USD file \"" + path + "\" could not be read.\n";
+        return nullptr;
+    }
+    UsdaLayer layer;
+    std::string lines;
+    if (!parse(text, layer, lines)) {
+        errors += "\"" + path + "\": " + lines;
+        return nullptr;
+    }
+    return toModel(layer, fs::path(path).stem().string(), fs::path(path).parent_path().string(), errors);
+}
