@@ -522,6 +522,9 @@ private:
     QWelcomeWidget* m_welcomeWidget = nullptr;
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
+    // The quick-start hints open by themselves once, at the first layout
+    // that shows a canvas or stage with its docks.
+    bool m_quickStartHintsPending = true;
     PlaybackTimes m_playbackTimes;
     std::shared_ptr<TimeLinePlayback> m_timeLinePlayback;
     // On the main thread after the clock moved the frame; -1 when the run

@@ -63,6 +63,9 @@ public:
     // Presses Escape in every visible introduction window not pressed in
     // before; true when one is showing.
     bool dismissIntroduction();
+    // The title of the quick-start hints window, which every input sent
+    // through this object closes first (closeQuickStartHints).
+    static constexpr const char* kQuickStartHintsTitle = "'Quarvel' Quick Start Hints";
     int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
@@ -96,6 +99,7 @@ public:
     // Presses the key in whatever has the keyboard, as a user typing does
     // (a view the program activated inside its window keeps it).
     void pressKey(const QString& key) const;
+    void closeQuickStartHints() const;
 
 private:
     // Types the text into whatever has the keyboard.
