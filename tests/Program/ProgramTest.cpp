@@ -292,6 +292,7 @@ TEST(ProgramTest, QuickStartHintsOpenAtTheFirstCanvasOfANewSettingsFile)
 {
     SKIP_WITHOUT_PROGRAM();
     QuarvelProcess quarvel;
+    quarvel.keepQuickStartHints();
     const std::string file = makeProject(quarvel.home() + "/Documents/Hints", "Hints");
     quarvel.start({QString::fromStdString(file)});
 

@@ -142,6 +142,7 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
+        closeQuickStartHints();
         // Checked again after a match: the introduction may have come up
         // while found was looking.
         if (!dismissIntroduction() && found() && !dismissIntroduction())
@@ -213,8 +214,11 @@ void QuarvelProcess::typeText(const QString& text) const
 void QuarvelProcess::closeQuickStartHints() const
 {
     // The hints open with the first canvas of a new settings file, on top
-    // and with the keyboard; a road's input is meant for what lies beneath.
+    // and with the keyboard; a road's input and the windows it waits for are
+    // what lies beneath.
     // Escape closes them, and the keyboard goes back where it was.
+    if (m_keepQuickStartHints)
+        return;
     const QStringList hints = visibleWindows(kQuickStartHintsTitle);
     if (hints.isEmpty())
         return;

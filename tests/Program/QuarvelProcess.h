@@ -64,8 +64,10 @@ public:
     // before; true when one is showing.
     bool dismissIntroduction();
     // The title of the quick-start hints window, which every input sent
-    // through this object closes first (closeQuickStartHints).
+    // through this object and every wait closes first, as the introduction
+    // is dismissed, unless the test keeps it to look at it.
     static constexpr const char* kQuickStartHintsTitle = "'Quarvel' Quick Start Hints";
+    void keepQuickStartHints() { m_keepQuickStartHints = true; }
     int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
@@ -116,5 +118,6 @@ private:
     QString m_stderr;
     int m_introductionsDismissed = 0;
     bool m_endReported = false;
+    bool m_keepQuickStartHints = false;
     QSet<QString> m_dismissed;
 };
