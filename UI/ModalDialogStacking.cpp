@@ -35,8 +35,17 @@ void ModalDialogStacking::logMessageBox(const QMessageBox& box) {
 }
 
 QWidget* ModalDialogStacking::ownerFor(QWidget* modal) {
+    // A window opened from a modal dialog belongs above that dialog, however
+    // deep the chain: the window manager may not have activated the dialog
+    // yet, and the main window beneath it would leave the new one hidden
+    // under the dialog that blocks every other click.
+    auto canOwn = [modal](QWidget* candidate) {
+        return candidate && candidate != modal && candidate->isVisible() && !modal->isAncestorOf(candidate);
+    };
+    if (QWidget* blocking = QApplication::activeModalWidget(); canOwn(blocking))
+        return blocking;
     QWidget* active = QApplication::activeWindow();
-    if (active && active != modal && !modal->isAncestorOf(active))
+    if (canOwn(active))
         return active;
     if (g_customApplication && g_customApplication->workspaceWindow() != modal)
         return g_customApplication->workspaceWindow();

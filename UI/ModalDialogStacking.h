@@ -20,8 +20,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The window a modal window is stacked over: the active window when it is
-    // another one, else the application's main window (null without one).
+    // The window a modal window is stacked over: the modal window that opened
+    // it when there is one, else the active window when it is another one,
+    // else the application's main window (null without one).
     static QWidget* ownerFor(QWidget* modal);
     // Makes the modal window transient for the owner's window and lets it
     // stay on top as the palettes do, so the window manager keeps it over

@@ -41,9 +41,9 @@ int runModal(QDialog& dialog) {
     return w ? w->runDialog(dialog) : dialog.exec();
 }
 
-// A one-line text question; false when cancelled.
-bool askText(const QString& title, const QString& label, QString& text) {
-    QInputDialog dialog(nullptr);
+// A one-line text question of the manager; false when cancelled.
+bool askText(QWidget* manager, const QString& title, const QString& label, QString& text) {
+    QInputDialog dialog(manager);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setWindowTitle(title);
@@ -183,7 +183,7 @@ void QManageAssetDirectoriesDialog::setEditLabelToolButton() {
         return;
     if (std::shared_ptr<AssetsDirectory> library = libraryOf(*project, idOf(item))) {
         QString label = toQ(library->label);
-        if (askText(tr("Asset Library Label:"), tr("New Asset Library Label: "), label) && !label.isEmpty())
+        if (askText(this, tr("Asset Library Label:"), tr("New Asset Library Label: "), label) && !label.isEmpty())
             library->label = label.toStdString();
     }
     updateUI(true);
@@ -312,7 +312,7 @@ void QManageAssetDirectoriesDialog::setAddToolButton() {
     Project* project = openProject();
     if (project && !chosen.empty()) {
         QString label = toQ(G3D::FilePath::base(chosen));
-        if (askText(tr("New Asset Library:"), tr("New Asset Library Label: "), label) && !label.isEmpty()) {
+        if (askText(this, tr("New Asset Library:"), tr("New Asset Library Label: "), label) && !label.isEmpty()) {
             auto library = std::make_shared<AssetsDirectory>();
             library->uuid = Guid::createBraced();
             library->label = label.toStdString();

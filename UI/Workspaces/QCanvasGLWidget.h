@@ -306,6 +306,9 @@ private:
     void clearDropHighlight();
     bool handleDrop(QDropEvent* event);
     bool handleSpaceAndBracketKeys(QEvent* event);
+    // One step of a two-finger pinch: rotates by the angle turned since it
+    // began (degrees) once that reaches 3, else zooms by the step's factor.
+    void applyPinch(bool started, double angleDegrees, double scaleFactor);
 
     void restoreHiddenSelection(Canvas* canvas);
     int selectionModeFromKeys() const;
@@ -419,6 +422,10 @@ private:
     G3D::Vector2 m_handOffsetAtPress;
     float m_zoomAtPress = 1.0f;
     float m_rotationAtPinchStart = 0.0f;
+    // A touchpad pinch in progress: whether its next step is its first, and
+    // the angle its rotate steps have turned so far (degrees).
+    bool m_nativePinchStarting = true;
+    double m_nativePinchAngle = 0.0;
     unsigned m_checkboxTexture = 0;
     unsigned m_checkboxTexture2x = 0;
     unsigned m_loadingOverlayTexture = 0;

@@ -49,6 +49,7 @@
 #include <QMessageBox>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -1503,6 +1504,24 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     return QGLWindow::event(event);
 }
 
+void QCanvasGLWidget::applyPinch(bool started, double angleDegrees, double scaleFactor) {
+    Application* app = Application::current();
+    CanvasGLSettings* s = viewSettings();
+    if (!s || !app || !app->preferences() || !app->preferences()->touchGestures())
+        return;
+    if (started)
+        m_rotationAtPinchStart = s->rotation();
+    if (std::fabs(angleDegrees) >= 3.0)
+        s->setRotation(m_rotationAtPinchStart + float(angleDegrees * 3.1415926535898 / 180.0));
+    else
+        s->setZoom(std::max(0.01f, std::min(8.0f, s->zoom() * float(scaleFactor))), true);
+    setCanvasMaskNeedsRebuild(std::string());
+    refreshRenderer();
+    updateGL();
+    if (ws())
+        ws()->updateViewportUI();
+}
+
 bool QCanvasGLWidget::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::ShortcutOverride:
@@ -1565,25 +1584,36 @@ bool QCanvasGLWidget::event(QEvent* e) {
     case QEvent::Drop:
         return handleDrop(static_cast<QDropEvent*>(e));
     case QEvent::Gesture: {
-        Application* app = Application::current();
         QGestureEvent* gesture = static_cast<QGestureEvent*>(e);
-        QPinchGesture* pinch = static_cast<QPinchGesture*>(gesture->gesture(Qt::PinchGesture));
-        CanvasGLSettings* s = viewSettings();
-        if (pinch && s && app && app->preferences() && app->preferences()->touchGestures()) {
-            if (pinch->state() == Qt::GestureStarted)
-                m_rotationAtPinchStart = s->rotation();
-            if (std::fabs(pinch->rotationAngle()) >= 3.0)
-                s->setRotation(m_rotationAtPinchStart + float(pinch->rotationAngle() * 3.1415926535898 / 180.0));
-            else
-                s->setZoom(std::max(0.01f, std::min(8.0f, s->zoom() * float(pinch->scaleFactor()))), true);
-            setCanvasMaskNeedsRebuild(std::string());
-            refreshRenderer();
-            updateGL();
-            if (ws())
-                ws()->updateViewportUI();
-        }
+        if (auto* pinch = static_cast<QPinchGesture*>(gesture->gesture(Qt::PinchGesture)))
+            applyPinch(pinch->state() == Qt::GestureStarted, pinch->rotationAngle(), pinch->scaleFactor());
         break;
     }
+    case QEvent::NativeGesture:
+        // The view is a window, which gets no gesture recognisers: a
+        // touchpad's pinch arrives from the window system as separate zoom
+        // and rotate steps between a begin and an end, and is read as the
+        // pinch above, its rotate steps summed into the pinch's angle.
+        switch (static_cast<QNativeGestureEvent*>(e)->gestureType()) {
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            m_nativePinchStarting = true;
+            m_nativePinchAngle = 0.0;
+            return true;
+        case Qt::ZoomNativeGesture:
+        case Qt::RotateNativeGesture: {
+            const auto* native = static_cast<QNativeGestureEvent*>(e);
+            const bool zoom = native->gestureType() == Qt::ZoomNativeGesture;
+            if (!zoom)
+                m_nativePinchAngle += native->value();
+            applyPinch(m_nativePinchStarting, m_nativePinchAngle, zoom ? 1.0 + native->value() : 1.0);
+            m_nativePinchStarting = false;
+            return true;
+        }
+        default:
+            break;
+        }
+        break;
     default:
         break;
     }

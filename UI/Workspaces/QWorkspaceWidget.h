@@ -528,6 +528,9 @@ private:
     QWelcomeWidget* m_welcomeWidget = nullptr;
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
+    // The quick-start hints open by themselves once, at the first layout
+    // that shows a canvas or stage with its docks.
+    bool m_quickStartHintsPending = true;
     PlaybackTimes m_playbackTimes;
     std::shared_ptr<TimeLinePlayback> m_timeLinePlayback;
     // The frame the last run ended at by itself, -1 after any other stop.

@@ -260,8 +260,14 @@ void QWorkspaceWidget::updateViewportUI() {
     }
     // Without a panel the mode switch hid the docks; a refresh does not
     // bring them back over an empty area.
-    if (m_panel)
+    if (m_panel) {
         setSplittersVisible(true);
+        if (m_quickStartHintsPending) {
+            m_quickStartHintsPending = false;
+            if (g_customApplication)
+                g_customApplication->quickStartHintsGUI(false);
+        }
+    }
 }
 
 void QWorkspaceWidget::updateGL() {

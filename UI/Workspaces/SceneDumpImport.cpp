@@ -18,6 +18,7 @@
 #include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
 #include "UI/Workspaces/SceneDump.h"
+#include "UI/Workspaces/SceneDumpArchive.h"
 
 #include <chrono>
 #include <map>
@@ -132,11 +133,20 @@ bool importInto(Project& project, Panel& panel, Stage& stage, const std::string&
         project.externalAssetsFilePaths().push_back(library);
         return false;
     }
-    // We read no zipped data folders: that choice is reported and passed over.
-    if (G3D::FileSystem::exists(folder + ".zip"))
-        logStream() << "+ Zipped DataDirectory: " << folder << ".zip is not supported, skipped\n";
+    // A zipped data folder is unpacked into the library folder, where the
+    // stage's asset library finds its files as it finds an unzipped one.
     std::string dataFolder = folder;
-    if (G3D::FileSystem::exists(folder + ".lbp/Data")) {
+    if (G3D::FileSystem::exists(folder + ".zip")) {
+        logStream() << "+ Zipped DataDirectory: " << folder << ".zip\n";
+        std::string failures;
+        std::string notes;
+        const bool unpacked = SceneDumpArchive::extract(folder + ".zip", folder, failures, notes);
+        logStream() << notes;
+        if (!unpacked) {
+            errors += "Scene dump failed to load:\n" + failures;
+            return false;
+        }
+    } else if (G3D::FileSystem::exists(folder + ".lbp/Data")) {
         dataFolder = folder + ".lbp/Data";
         logStream() << "+ LBP DataDirectory: " << dataFolder << "\n";
     } else {

@@ -285,3 +285,26 @@ TEST(ProgramTest, UsageStatisticsStartOnlyWhenAllowedAndStayLocal)
             EXPECT_FALSE(err.contains(secret)) << secret;
     }
 }
+
+// A new settings file: the quick-start hints open by themselves once the
+// first canvas is laid out, beside the project's window.
+TEST(ProgramTest, QuickStartHintsOpenAtTheFirstCanvasOfANewSettingsFile)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    quarvel.keepQuickStartHints();
+    const std::string file = makeProject(quarvel.home() + "/Documents/Hints", "Hints");
+    quarvel.start({QString::fromStdString(file)});
+
+    ASSERT_TRUE(quarvel.pollUntil([&] { return !quarvel.visibleWindows("Hints.zqz").isEmpty(); }, kRunTimeoutMs))
+        << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return !quarvel.visibleWindows(QuarvelProcess::kQuickStartHintsTitle).isEmpty(); }, kRunTimeoutMs))
+        << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.visibleWindows(QuarvelProcess::kQuickStartHintsTitle).size(), 1);
+    const QStringList main = quarvel.visibleWindows("Hints.zqz");
+    ASSERT_FALSE(main.isEmpty());
+    quarvel.requestClose(main.first());
+    EXPECT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
+    EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
+}

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -148,6 +149,7 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
+        closeQuickStartHints();
         // Checked again after a match: the introduction may have come up
         // while found was looking.
         if (!dismissIntroduction() && found() && !dismissIntroduction())
@@ -204,9 +206,41 @@ void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
     pressKey(key);
 }
 
-void QuarvelProcess::pressKey(const QString& key) const { runTool("xdotool", {"key", key}); }
+void QuarvelProcess::pressKey(const QString& key) const
+{
+    closeQuickStartHints();
+    runTool("xdotool", {"key", key});
+}
 
-void QuarvelProcess::typeText(const QString& text) const { runTool("xdotool", {"type", "--delay", "20", text}); }
+void QuarvelProcess::typeText(const QString& text) const
+{
+    closeQuickStartHints();
+    runTool("xdotool", {"type", "--delay", "20", text});
+}
+
+void QuarvelProcess::closeQuickStartHints() const
+{
+    // The hints open with the first canvas of a new settings file, on top
+    // and with the keyboard; a road's input and the windows it waits for are
+    // what lies beneath.
+    // Escape closes them, and the keyboard goes back where it was.
+    if (m_keepQuickStartHints)
+        return;
+    const QStringList hints = visibleWindows(kQuickStartHintsTitle);
+    if (hints.isEmpty())
+        return;
+    const QString focused = runTool("xdotool", {"getwindowfocus"}).trimmed();
+    for (const QString& window : hints) {
+        runTool("xdotool", {"windowfocus", "--sync", window});
+        runTool("xdotool", {"key", "Escape"});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!visibleWindows(kQuickStartHintsTitle).isEmpty() && clock.elapsed() < 30000)
+        QThread::msleep(20);
+    if (!focused.isEmpty() && !hints.contains(focused))
+        runTool("xdotool", {"windowfocus", "--sync", focused});
+}
 
 void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
 {
@@ -233,6 +267,7 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const
 {
     if (points.isEmpty())
         return;
+    closeQuickStartHints();
     auto move = [](const QPoint& p) { runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
     move(points.first());
     runTool("xdotool", {"mousedown", "1"});
@@ -243,6 +278,7 @@ void QuarvelProcess::drag(const QList<QPoint>& points) const
 
 void QuarvelProcess::click(const QPoint& point) const
 {
+    closeQuickStartHints();
     runTool("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 

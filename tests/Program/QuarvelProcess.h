@@ -66,6 +66,11 @@ public:
     // Presses Escape in every visible introduction window not pressed in
     // before; true when one is showing.
     bool dismissIntroduction();
+    // The title of the quick-start hints window, which every input sent
+    // through this object and every wait closes first, as the introduction
+    // is dismissed, unless the test keeps it to look at it.
+    static constexpr const char* kQuickStartHintsTitle = "'Quarvel' Quick Start Hints";
+    void keepQuickStartHints() { m_keepQuickStartHints = true; }
     int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;
@@ -99,6 +104,7 @@ public:
     // Presses the key in whatever has the keyboard, as a user typing does
     // (a view the program activated inside its window keeps it).
     void pressKey(const QString& key) const;
+    void closeQuickStartHints() const;
 
 private:
     // Types the text into whatever has the keyboard.
@@ -115,5 +121,6 @@ private:
     QString m_stderr;
     int m_introductionsDismissed = 0;
     bool m_endReported = false;
+    bool m_keepQuickStartHints = false;
     QSet<QString> m_dismissed;
 };

@@ -1,15 +1,34 @@
 #include "UI/ModalDialogStacking.h"
 
-#include "UI/Palettes/QPaletteWindow.h"
+#include "TestFileAccessUtils.h"
+#include "Workspaces/MenuTestSupport.h"
 #include "Core/Log.h"
+#include "UI/Dialogs/QManageAssetDirectoriesDialog.h"
+#include "UI/Dialogs/QPreferencesDialog.h"
+#include "UI/Dialogs/QShortcutEditorWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QFileAccessUtils.h"
+#include "UI/Workspaces/QWorkspaceEditMenu.h"
+#include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeySequenceEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <sstream>
@@ -93,4 +112,212 @@ TEST_F(ModalDialogStackingTest, EveryMessageBoxShownIsWrittenToTheLog) {
     EXPECT_NE(log.str().find("Message box \"Error\": The project could not be saved.\n  '/tmp/x.zqz': Permission denied."),
               std::string::npos)
         << log.str();
+}
+
+// Windows opened from a modal dialog, through the roads the program takes:
+// each is transient for the dialog that opened it and stays on top, even when
+// the window system still calls another window active (a window manager that
+// has not yet activated the dialog), so it never opens under the dialog.
+namespace {
+
+class NestedModalStackingTest : public ::testing::Test, protected menutest::MenuFixture {
+protected:
+    void SetUp() override {
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Shows the outer dialog modally as the program's dialog runner does, then
+    // makes the main window the active one.
+    void openOuter(QDialog& outer) {
+        outer.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+        ASSERT_EQ(QApplication::activeModalWidget(), &outer);
+        QApplication::setActiveWindow(&window);
+    }
+
+    // Shows a nested window without a modal loop of its own and records what
+    // the window system was told about it.
+    struct Stacking {
+        QWindow* transientParent = nullptr;
+        bool staysOnTop = false;
+        bool shown = false;
+    };
+    static Stacking showNested(QDialog& nested) {
+        nested.open();
+        Stacking seen;
+        seen.shown = QTest::qWaitForWindowExposed(&nested);
+        if (QWindow* handle = nested.windowHandle()) {
+            seen.transientParent = handle->transientParent();
+            seen.staysOnTop = handle->flags() & Qt::WindowStaysOnTopHint;
+        }
+        return seen;
+    }
+    static void expectAbove(const Stacking& seen, QWidget& outer) {
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.transientParent, outer.windowHandle());
+        EXPECT_TRUE(seen.staysOnTop);
+    }
+};
+
+} // namespace
+
+TEST_F(NestedModalStackingTest, EditShortcutAndDuplicateShortcutStackAbovePreferences) {
+    QPreferencesDialog preferences;
+    openOuter(preferences);
+    QShortcutEditorWidget* editor = preferences.shortcutEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* tabs = editor->findChild<QTabWidget*>();
+    QTreeWidgetItem* cut = nullptr;
+    for (int i = 0; i < tabs->count() && !cut; ++i) {
+        if (tabs->tabText(i) != "Edit")
+            continue;
+        tabs->setCurrentIndex(i);
+        auto* tree = tabs->widget(i)->findChild<QTreeWidget*>();
+        for (QTreeWidgetItemIterator it(tree); *it && !cut; ++it)
+            if (QShortcutEditorWidget::actionPath(*it) == "Cut") {
+                tree->setCurrentItem(*it);
+                cut = *it;
+            }
+    }
+    ASSERT_NE(cut, nullptr);
+    const QKeySequence pasteKeys = bar()->editMenu()->pasteAction()->shortcut();
+
+    Stacking edit;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        edit = showNested(dialog);
+        dialog.findChild<QKeySequenceEdit*>()->setKeySequence(pasteKeys);
+        dialog.hide();
+        QApplication::setActiveWindow(&window);
+        return int(QDialog::Accepted);
+    });
+    Stacking duplicate;
+    QString title;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        title = box.windowTitle();
+        duplicate = showNested(box);
+        box.hide();
+        return box.defaultButton();
+    });
+    Q_EMIT cut->treeWidget()->itemDoubleClicked(cut, 0);
+    workspace.setDialogRunner({});
+    workspace.setMessageBoxAnswerer({});
+
+    SCOPED_TRACE("Edit Shortcut");
+    expectAbove(edit, preferences);
+    SCOPED_TRACE("Duplicate Shortcut");
+    ASSERT_EQ(title, "Duplicate Shortcut");
+    expectAbove(duplicate, preferences);
+    preferences.reject();
+}
+
+TEST_F(NestedModalStackingTest, NewAssetLibraryNamePromptStacksAboveTheLibraryManager) {
+    auto access = std::make_shared<TestFileAccessUtils>();
+    g_customApplication->setFileAccess(access);
+    ASSERT_TRUE(newProject());
+    workspace.setDialogRunner({});
+    QManageAssetDirectoriesDialog manager(nullptr);
+    openOuter(manager);
+    access->answers.push_back(folder.path().toStdString() + "/Props");
+    Stacking prompt;
+    QString label;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        label = dialog.windowTitle();
+        prompt = showNested(dialog);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    manager.findChild<QToolButton*>("addToolButton")->click();
+    workspace.setDialogRunner({});
+    g_customApplication->setFileAccess(nullptr);
+    QSettings().remove(QManageAssetDirectoriesDialog::kAddFolderKey);
+
+    ASSERT_EQ(label, "New Asset Library:");
+    expectAbove(prompt, manager);
+    manager.reject();
+}
+
+// The file chooser of a modal dialog (Save As, an export's file) and the
+// chooser's own question before it replaces a file: the real chooser of the
+// program's file access, driven while its modal loop runs.
+TEST_F(NestedModalStackingTest, SaveChooserAndItsOverwriteQuestionStackAboveTheDialogThatAsked) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString existing = files.path() + "/Board.pdf";
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    QDialog exportDialog;
+    exportDialog.setWindowTitle("Export");
+    openOuter(exportDialog);
+
+    Stacking chooser;
+    Stacking question;
+    QPointer<QFileDialog> chooserDialog;
+    QWindow* chooserHandle = nullptr;
+    QString questionText;
+    // Each step waits for the window it needs; the guard ends every modal
+    // loop if one never comes, so the test fails instead of hanging.
+    QTimer steps;
+    steps.setInterval(20);
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!chooserDialog) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            if (!dialog || !dialog->windowHandle() || !dialog->isVisible())
+                return;
+            chooserDialog = dialog;
+            chooserHandle = dialog->windowHandle();
+            chooser.shown = true;
+            chooser.transientParent = dialog->windowHandle()->transientParent();
+            chooser.staysOnTop = dialog->windowHandle()->flags() & Qt::WindowStaysOnTopHint;
+            QApplication::setActiveWindow(&window);
+            dialog->selectFile(existing);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(top);
+        if (!box || !box->windowHandle() || !box->isVisible())
+            return;
+        steps.stop();
+        questionText = box->text();
+        question.shown = true;
+        question.transientParent = box->windowHandle()->transientParent();
+        question.staysOnTop = box->windowHandle()->flags() & Qt::WindowStaysOnTopHint;
+        box->button(QMessageBox::Yes)->click();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        steps.stop();
+        while (QWidget* top = QApplication::activeModalWidget()) {
+            if (top == &exportDialog)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(top))
+                dialog->reject();
+            else
+                break;
+        }
+    });
+    steps.start();
+    guard.start(20000);
+    QFileAccessUtils access;
+    std::string chosen;
+    const bool saved = access.saveFile(files.path().toStdString(), chosen, "PDF", "pdf", "Export PDF");
+    guard.stop();
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(chosen, existing.toStdString());
+    SCOPED_TRACE("file chooser");
+    expectAbove(chooser, exportDialog);
+    SCOPED_TRACE("overwrite question");
+    EXPECT_TRUE(questionText.contains("already exists")) << questionText.toStdString();
+    EXPECT_TRUE(question.shown);
+    EXPECT_NE(chooserHandle, nullptr);
+    EXPECT_EQ(question.transientParent, chooserHandle);
+    EXPECT_TRUE(question.staysOnTop);
+    exportDialog.reject();
 }

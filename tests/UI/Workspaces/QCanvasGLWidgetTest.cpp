@@ -1,5 +1,7 @@
 #include "tests/UI/Workspaces/CanvasViewFixture.h"
 
+#include "App/App/Application.h"
+#include "App/App/Preferences/ApplicationPreferences.h"
 #include "Commands/Command.h"
 #include "Core/BrushPreset.h"
 #include "Core/Tile.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -252,6 +255,59 @@ TEST_F(CanvasInput, WheelZoomKeepsThePointUnderThePointer) {
         QCoreApplication::sendEvent(gl, &wheel);
         EXPECT_NEAR(s.zoom(), row.expected, row.expected * 1e-4f) << row.start << " " << row.angle.y();
     }
+}
+
+// A touchpad pinch reaches the view as the window system's zoom and rotate
+// steps: zoom steps multiply the zoom (held to 0.01 ... 8) while the pinch has
+// turned less than 3 degrees; from 3 degrees on it rotates from the rotation
+// it began with and leaves the zoom alone. Off with touch gestures off.
+TEST_F(CanvasInput, TouchpadPinchZoomsAndRotatesTheView) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    ApplicationPreferences& preferences = *application->preferences();
+    const bool previous = preferences.touchGestures();
+    CanvasGLSettings& s = settings();
+    const QPointF at(viewPoint(50, 70));
+    auto send = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at, gl->mapToGlobal(at),
+                                  value, QPointF());
+        QCoreApplication::sendEvent(gl, &event);
+    };
+
+    preferences.setTouchGestures(false);
+    s.setZoom(1.0f, true);
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, 0.5);
+    send(Qt::EndNativeGesture, 0);
+    EXPECT_FLOAT_EQ(s.zoom(), 1.0f) << "touch gestures off";
+
+    preferences.setTouchGestures(true);
+    s.setRotation(0.25f);
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, 0.5);
+    EXPECT_FLOAT_EQ(s.zoom(), 1.5f);
+    send(Qt::RotateNativeGesture, 2.0);
+    send(Qt::ZoomNativeGesture, 1.0);
+    EXPECT_FLOAT_EQ(s.zoom(), 3.0f) << "2 degrees turned: still a zoom";
+    EXPECT_FLOAT_EQ(s.rotation(), 0.25f);
+    send(Qt::RotateNativeGesture, 1.5);
+    EXPECT_NEAR(s.rotation(), 0.25f + 3.5f * 3.1415926535898f / 180.0f, 1e-5f);
+    send(Qt::ZoomNativeGesture, 1.0);
+    EXPECT_FLOAT_EQ(s.zoom(), 3.0f) << "a rotating pinch does not zoom";
+    send(Qt::EndNativeGesture, 0);
+
+    // The next pinch starts from the rotation of the moment; the zoom limit.
+    const float rotation = s.rotation();
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::RotateNativeGesture, -4.0);
+    EXPECT_NEAR(s.rotation(), rotation - 4.0f * 3.1415926535898f / 180.0f, 1e-5f);
+    send(Qt::EndNativeGesture, 0);
+    send(Qt::BeginNativeGesture, 0);
+    for (int i = 0; i < 4; ++i)
+        send(Qt::ZoomNativeGesture, 1.0);
+    EXPECT_FLOAT_EQ(s.zoom(), 8.0f);
+    send(Qt::EndNativeGesture, 0);
+    preferences.setTouchGestures(previous);
 }
 
 TEST_F(CanvasInput, HostileAssetsPayloadIsRefusedWithoutACrash) {

@@ -24,10 +24,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -403,3 +408,101 @@ TEST_F(SceneDumpImportTest, AnExportedStageImportsAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A zip archive written by Python's zipfile, an outside writer: each pair is
+// an entry name and its text.
+bool writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    QString script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n";
+    QStringList arguments{"-c", QString(), QString::fromStdString(path)};
+    int i = 2;
+    for (const auto& [name, text] : entries) {
+        script += QString("z.writestr(sys.argv[%1], sys.argv[%2])\n").arg(i).arg(i + 1);
+        arguments << QString::fromStdString(name) << QString::fromStdString(text);
+        i += 2;
+    }
+    script += "z.close()\n";
+    arguments[1] = script;
+    QProcess python;
+    python.start("/usr/bin/python3", arguments);
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+const char* const kZippedScene = "Scene {\n"
+                                 "  materials = { red = \"red.any\" },\n"
+                                 "  entities = {\n"
+                                 "    box = VisibleEntity { sceneLabel = \"box\", visible = true,\n"
+                                 "        modelSpec = ArticulatedModel::Specification { filename = \"models/box.obj\" },\n"
+                                 "        meshMaterials = { mesh0 = \"red\" } } } }";
+
+} // namespace
+
+// The data folder comes as "scene.zip": it is unpacked into the library
+// folder, from which the materials, textures and models are read as from an
+// unzipped folder; a second import keeps the files the first one wrote.
+TEST_F(SceneDumpImportTest, AZippedDataFolderIsUnpackedIntoTheLibraryFolderAndImports) {
+    QDir(QString::fromStdString(data)).removeRecursively();
+    ASSERT_TRUE(writeZip(data + ".zip", {{"red.any", "UniversalMaterial::Specification { lambertian = Color3(1, 0, 0),"
+                                                     " lambertianFilename = \"wood.png\" }"},
+                                         {"wood.png", "picture bytes"},
+                                         {"models/", ""},
+                                         {"models/box.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}}));
+    std::string errors;
+    ASSERT_TRUE(import(kZippedScene, errors)) << errors << log.str();
+    EXPECT_NE(log.str().find("+ Zipped DataDirectory: " + data + ".zip\n"), std::string::npos) << log.str();
+    const std::shared_ptr<StageMaterial> red = stage().stageMaterialFromlabel("red");
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->diffuseFilename(), "wood.png");
+    auto box = std::dynamic_pointer_cast<StageEntryModel>(entry("box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->loadedReferencePath(), data + "/models/box.obj");
+    EXPECT_EQ(box->material, red->uuid());
+    ASSERT_FALSE(project()->externalAssetsFilePaths().empty());
+    EXPECT_EQ(project()->externalAssetsFilePaths().back()->path, data);
+    QFile picture(QString::fromStdString(data + "/wood.png"));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.readAll(), QByteArray("picture bytes"));
+    picture.close();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/wood.png.temp")));
+
+    // The user's own edit of an unpacked file survives a second import.
+    write(data + "/wood.png", "edited");
+    log.str("");
+    ASSERT_TRUE(import(kZippedScene, errors)) << errors;
+    EXPECT_NE(log.str().find("+ Kept the existing file " + data + "/wood.png"), std::string::npos) << log.str();
+    std::ifstream edited(data + "/wood.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(edited), {}), "edited");
+}
+
+// An archive that does not open or names a path outside the folder is
+// refused before anything is written, and the stage is left as it was.
+TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) {
+    QDir(QString::fromStdString(data)).removeRecursively();
+    const std::string outside = folder.path().toStdString() + "/evil.txt";
+    const struct {
+        const char* why;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* error;
+    } cases[] = {
+        {"climbs out", {{"ok.txt", "fine"}, {"../evil.txt", "bad"}}, "Refused the file name \"../evil.txt\""},
+        {"absolute", {{"ok.txt", "fine"}, {outside, "bad"}}, "Refused the file name \""},
+        {"not an archive", {}, "does not open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.entries.empty())
+            write(data + ".zip", "PK this is no archive");
+        else
+            ASSERT_TRUE(writeZip(data + ".zip", c.entries));
+        const size_t entries = stage().stageEntries().size();
+        std::string errors;
+        EXPECT_FALSE(import(kZippedScene, errors));
+        EXPECT_EQ(errors.rfind("Scene dump failed to load:\n", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(outside)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/ok.txt")));
+        EXPECT_EQ(stage().stageEntries().size(), entries);
+        EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
+    }
+}
