@@ -126,7 +126,7 @@ TEST(ImportAndAssetsProgramTest, ImagesBecomePanelsAndAnImageAssetDraggedOntoThe
     // The timeline palette's strip takes the same asset on a panel's cell:
     // a layer of that panel.
     const AccessibleWidget strip = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Strip"; }, kTimeoutMs);
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Thumbnails"; }, kTimeoutMs);
     ASSERT_FALSE(strip.extents.isEmpty()) << describe();
     quarvel.click(strip.extents.center());
     const AccessibleWidget bar = StageProgram::waitFor(

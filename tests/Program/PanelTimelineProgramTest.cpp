@@ -78,11 +78,12 @@ public:
         return found;
     }
 
-    // The Panel Timeline palette: the frame that holds its "Strip" mode
-    // button; -1 while it is not shown.
+    // The Panel Timeline palette: the frame that holds its "Thumbnails" mode
+    // button (the button shows a picture; that is its name); -1 while it is
+    // not shown.
     static int palette(const QList<AccessibleWidget>& all)
     {
-        const int mode = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Strip"; });
+        const int mode = findWidget(all, [](const AccessibleWidget& w) { return w.name == "Thumbnails"; });
         for (int i = mode - 1; mode >= 0 && i >= 0; --i)
             if (all[i].role == "frame" && all[i].depth < all[mode].depth && all[i].extents.contains(all[mode].extents))
                 return i;
@@ -156,7 +157,7 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     EXPECT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
 
     // The mode buttons: the strip, then the timeline again.
-    const AccessibleWidget strip = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Strip"; });
+    const AccessibleWidget strip = screen.waitFor([](const AccessibleWidget& w) { return w.name == "Thumbnails"; });
     ASSERT_FALSE(strip.extents.isEmpty()) << screen.describe().toStdString();
     quarvel.click(strip.extents.center());
     EXPECT_TRUE(screen.waitForScrollBars(1)) << screen.describe().toStdString();
@@ -273,9 +274,9 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
         const char* command;
         int count;  // of that command so far
     } rows[] = {
-        {"Rip", {at(20), at(22), at(26), at(30)}, "Panel Timeline Retiming", 1},
-        {"Rol", {at(20), at(18), at(14), at(10)}, "Panel Timeline Retiming", 2},
-        {"Raz", {at(100), at(110), at(120)}, "Duplicate Panels", 1},
+        {"Ripple", {at(20), at(22), at(26), at(30)}, "Panel Timeline Retiming", 1},
+        {"Roll", {at(20), at(18), at(14), at(10)}, "Panel Timeline Retiming", 2},
+        {"Razor", {at(100), at(110), at(120)}, "Duplicate Panels", 1},
     };
     int commands = 0;
     for (const auto& row : rows) {
@@ -295,7 +296,7 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     }
     // The move tool: a click selects the panel under it, and Undo selects
     // the first again.
-    chooseTool("Cur");
+    chooseTool("Cursor");
     quarvel.click(at(30));
     ASSERT_TRUE(screen.waitForLog("Run Command: \"Select Panels\"", 1)) << quarvel.standardError().toStdString();
     undoFromTheEditMenu("Select Panels");
@@ -311,7 +312,7 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     ASSERT_TRUE(screen.waitForLog("undoCommand ", commands + 2)) << quarvel.standardError().toStdString();
 
     // The hand pans the wide panel track: the ruler moves under the pointer.
-    chooseTool("Hnd");
+    chooseTool("Hand");
     const QList<quint32> before = quarvel.screenRow(origin.x() + 300, origin.y() + 20, 200);
     quarvel.drag({at(300), at(290), at(270), at(250), at(230)});
     EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.screenRow(origin.x() + 300, origin.y() + 20, 200) != before; },
