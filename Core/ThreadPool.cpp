@@ -2,6 +2,10 @@
 
 #include "Core/Log.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 uint64_t ThreadPool::workerCountFor(unsigned hardwareThreads) { return hardwareThreads < 3 ? 2 : hardwareThreads; }
 
 ThreadPool::ThreadPool(int count) {
@@ -65,6 +69,10 @@ void ThreadPool::jobEnded() {
 }
 
 void ThreadPool::workerLoop(Worker* self) {
+#if defined(__linux__)
+    // Names the workers for profilers and thread listings.
+    pthread_setname_np(pthread_self(), kWorkerName);
+#endif
     std::unique_lock<std::mutex> lock(queueMutex);
     while (!bailout) {
         ++idleWorkers;

@@ -45,6 +45,8 @@ public:
     // What ThreadPool(-1) starts for a platform reporting hardwareThreads.
     static uint64_t workerCountFor(unsigned hardwareThreads);
 
+    // The name each worker thread carries.
+    static constexpr const char* kWorkerName = "ThreadPool";
     // How long a worker waits for a job before it ends.
     static constexpr std::chrono::seconds idleLimit{5};
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -113,21 +115,27 @@ TEST(ThreadPoolTest, DestructionRunsEveryQueuedJob) {
 
 namespace {
 
-size_t threadsOfThisProcess() {
+// The pool workers alive in this process, found by their name, so that
+// threads of other libraries starting or ending meanwhile do not count.
+size_t poolWorkersAlive() {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == ThreadPool::kWorkerName ? 1 : 0;
+    }
     return count;
 }
 
 } // namespace
 
 TEST(ThreadPoolTest, IdlePoolHoldsNoThreads) {
-    const size_t before = threadsOfThisProcess();
+    const size_t before = poolWorkersAlive();
     ThreadPool pool(-1);
-    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_EQ(poolWorkersAlive(), before);
     pool.WaitAll();
-    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_EQ(poolWorkersAlive(), before);
 }
 
 TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
@@ -140,7 +148,7 @@ TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
     };
     for (const Case& c : {Case{8, 3, 3}, Case{2, 3, 2}, Case{1, 4, 1}}) {
         SCOPED_TRACE(c.count);
-        const size_t before = threadsOfThisProcess();
+        const size_t before = poolWorkersAlive();
         std::mutex mutex;
         std::condition_variable changed;
         int running = 0;
@@ -159,13 +167,13 @@ TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return running == c.runningAtOnce; });
-                EXPECT_EQ(threadsOfThisProcess(), before + c.runningAtOnce);
+                EXPECT_EQ(poolWorkersAlive(), before + c.runningAtOnce);
                 release = true;
             }
             changed.notify_all();
             pool.WaitAll();
         }
         EXPECT_EQ(mostRunning, c.runningAtOnce);
-        EXPECT_EQ(threadsOfThisProcess(), before);
+        EXPECT_EQ(poolWorkersAlive(), before);
     }
 }
