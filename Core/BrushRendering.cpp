@@ -195,32 +195,82 @@ Ellipse ellipseOf(const SampleInfo& info) {
     return e;
 }
 
-// Coverage of the squared distance value w.
-inline uint32_t ellipseCoverage(float w, const Ellipse& e) {
-    if (w > e.outer)
-        return 0;
-    if (w < e.core)
-        return kFullCoverage;
+// Coverage of the squared distance value w, without branches so that a row
+// of them is computed a vector at a time.
+inline QUARVEL_ALWAYS_INLINE uint32_t ellipseCoverage(float w, const Ellipse& e) {
     float t = (w * e.invOuter - e.fallOff) * e.invEdge;
     // Also keeps a NaN from bad preset values out of the conversion.
     t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-    return kFullCoverage - static_cast<uint32_t>(float(BrushRendering::kFractionScale) * t);
+    // The product lies in 0 to kFractionScale, where the signed conversion
+    // (one instruction on every vector width) gives the same value.
+    const uint32_t edge =
+        kFullCoverage - static_cast<uint32_t>(static_cast<int32_t>(float(BrushRendering::kFractionScale) * t));
+    const uint32_t inside = w < e.core ? kFullCoverage : edge;
+    return w > e.outer ? 0u : inside;
 }
 
+// The pixels of a row a dab may cover, counted from the row's first.
+struct CoveredRun {
+    int first = 0;
+    int count = 0;
+};
+
 // Coverage of n pixels of row py from column x0 of a procedural dab, the
-// distances measured from the pixels' integer corners.
-void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n, uint32_t* coverage) {
-    if (!(e.outer > 0.0f)) {
-        std::fill(coverage, coverage + n, 0u);
-        return;
-    }
+// distances measured from the pixels' integer corners. Only the run
+// returned is written: every pixel outside it has no coverage.
+QUARVEL_WIDE_VECTOR_CLONES CoveredRun ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
+                                                  uint32_t* coverage) {
+    if (!(e.outer > 0.0f))
+        return {};
     const float dy = info.position.y - float(py);
     if (e.round) {
-        for (int i = 0; i < n; ++i) {
-            const float dx = info.position.x - float(x0 + i);
-            coverage[i] = ellipseCoverage(dx * dx + dy * dy, e);
+        const float dy2 = dy * dy;
+        int first = 0;
+        int last = n;
+        if (std::isfinite(info.position.x) && std::isfinite(dy2)) {
+            // The squared distance is a rounded sum with dy2 in it, never
+            // below dy2: past the outer value the whole row is outside.
+            if (dy2 > e.outer)
+                return {};
+            // The chord at this row, widened well beyond what rounding can
+            // move the squared distances by.
+            const double slack = double(e.outer) * 0x1p-20 + 1.0;
+            const double reach = std::sqrt(double(e.outer) - double(dy2) + slack) + 1.0;
+            const double centre = double(info.position.x) - double(x0);
+            first = int(std::clamp(std::floor(centre - reach), 0.0, double(n)));
+            last = int(std::clamp(std::ceil(centre + reach) + 1.0, double(first), double(n)));
         }
-        return;
+        // A block of pixels at a time, each lane doing the one-pixel
+        // operations of ellipseCoverage in the same order. The columns are
+        // whole numbers below 2^24, so x0 + i + k as a float is exact either
+        // way.
+        using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
+        using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+        using Words = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
+        static_assert(kBlendBlock == 8);
+        const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        const Floats zero = Floats{} + 0.0f;
+        const Floats one = Floats{} + 1.0f;
+        for (int i = first; i < last; i += kBlendBlock) {
+            const Floats dx = info.position.x - (float(x0 + i) + lane);
+            const Floats w = dx * dx + dy2;
+            Floats t = (w * e.invOuter - e.fallOff) * e.invEdge;
+            // A NaN compares false and becomes 0, as in ellipseCoverage.
+            const Ints positive = t > zero;
+            t = t < one ? t : one;
+            t = positive ? t : zero;
+            const Ints scaled = __builtin_convertvector(float(BrushRendering::kFractionScale) * t, Ints);
+            const Words edge = kFullCoverage - reinterpret_cast<const Words&>(scaled);
+            const Words inside = w < e.core ? Words{} + kFullCoverage : edge;
+            const Words out = w > e.outer ? Words{} : inside;
+            if (i + kBlendBlock <= last) {
+                std::memcpy(coverage + i, &out, sizeof(out));
+            } else {
+                for (int k = 0; k < last - i; ++k)
+                    coverage[i + k] = out[k];
+            }
+        }
+        return {first, last - first};
     }
     for (int i = 0; i < n; ++i) {
         const float dx = info.position.x - float(x0 + i);
@@ -228,6 +278,7 @@ void ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
         const float v = (dx * e.cosR - dy * e.sinR) * e.shape;
         coverage[i] = ellipseCoverage(u * u + v * v, e);
     }
+    return {0, n};
 }
 
 // How a tile job limits the pixels a dab reaches.
@@ -612,7 +663,11 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
             if (count <= 0)
                 continue;
         } else if (info.tip == DabTip::None) {
-            ellipseRow(info, dab.ellipse, py, x0, n, values);
+            const CoveredRun run = ellipseRow(info, dab.ellipse, py, x0, n, values);
+            first = run.first;
+            count = run.count;
+            if (count <= 0)
+                continue;
         }
         const int px = x0 + first;
         uint8_t* row = tile.pixels + Tile::pixelOffset(px, py);

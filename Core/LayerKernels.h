@@ -131,10 +131,15 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
     static_assert(kTilePixels % N == 0);
     for (int i = 0; i < kTilePixels; i += N) {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
-        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
         const Wide sa = s >> 24;
-        const Wide da = d >> 24;
         const Mask hidden = sa == 0u;
+        // Where the source is transparent the backdrop stays as it is: it is
+        // neither read nor written, so a tile the source only partly covers
+        // costs little more than the pixels it covers.
+        if (allLanes(hidden))
+            continue;
+        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+        const Wide da = d >> 24;
         Wide as;
         Wide ab;
         Mask copy;

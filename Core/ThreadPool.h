@@ -1,12 +1,19 @@
 #pragma once
-// Runs queued jobs on a fixed set of worker threads.
+// Runs queued jobs on up to a fixed number of worker threads.
 //
-// The queue is touched only under queueMutex. jobsLeft counts jobs queued or
-// running; workers change it and signal waitCondition while holding
-// waitMutex, so WaitAll cannot miss the last signal. bailout tells workers to
-// stop after the job they are running; jobs still queued then are never run.
+// Workers are started when queued jobs outnumber the idle ones and end after
+// idling for idleLimit, so a pool at rest holds no threads however large its
+// count: a program with a dozen pools of one worker per core would otherwise
+// keep hundreds of sleeping threads.
+//
+// The queue, the worker list and the idle and live counts are touched only
+// under queueMutex. jobsLeft counts jobs queued or running; workers change it
+// and signal waitCondition while holding waitMutex, so WaitAll cannot miss the
+// last signal. bailout tells workers to stop after the job they are running;
+// jobs still queued then are never run.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -17,7 +24,7 @@
 
 class ThreadPool {
 public:
-    // count workers; -1 means one per hardware thread, at least 2.
+    // count workers at most; -1 means one per hardware thread, at least 2.
     explicit ThreadPool(int count);
     ~ThreadPool();
 
@@ -38,14 +45,27 @@ public:
     // What ThreadPool(-1) starts for a platform reporting hardwareThreads.
     static uint64_t workerCountFor(unsigned hardwareThreads);
 
+    // The name each worker thread carries.
+    static constexpr const char* kWorkerName = "ThreadPool";
+    // How long a worker waits for a job before it ends.
+    static constexpr std::chrono::seconds idleLimit{5};
+
 private:
-    void workerLoop();
-    // False when the pool is stopping and no job was taken.
-    bool takeJob(std::function<void()>& job);
+    struct Worker {
+        std::thread thread;
+        bool ended = false; // set by the worker as its last step, under queueMutex
+    };
+
+    void workerLoop(Worker* self);
+    // With queueMutex held: starts a worker when the queue holds more jobs
+    // than there are idle workers to take them.
+    void startWorkerIfNeeded();
     void jobEnded();
 
     uint64_t threadCount = 0;
-    std::vector<std::thread> threads;
+    std::list<Worker> workers;             // guarded by queueMutex
+    uint64_t liveWorkers = 0;              // guarded by queueMutex
+    uint64_t idleWorkers = 0;              // guarded by queueMutex
     std::list<std::function<void()>> queue; // guarded by queueMutex
     std::atomic<int32_t> jobsLeft{0};
     std::atomic<bool> bailout{false};

@@ -255,6 +255,68 @@ void BM_TileReadTwoWriteOne4096(benchmark::State& state) {
     });
 }
 
+// A stroke-sized piece: a source drawn only inside width x kPartRows pixels
+// from (kPartOrigin, kPartOrigin), so its tiles are partly covered and the
+// piece is aligned to no tile, composited with Normal at opacity 1 on one
+// thread onto full tiles of alpha 200. BM_PixmanOverPart does the same
+// pixels.
+constexpr int kPartRows = 256;
+constexpr int kPartOrigin = 40;
+
+std::shared_ptr<Layer> partLayer(int width, int height, uint8_t alpha) {
+    auto layer = std::make_shared<Layer>("part");
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int px = kPartOrigin + x;
+            const int py = kPartOrigin + y;
+            auto tile = layer->getTileCreateIfNull(px >> Tile::kShift, py >> Tile::kShift);
+            uint8_t* p = tile->pixels + Tile::pixelOffset(px, py);
+            p[0] = static_cast<uint8_t>(x * 7 + y);
+            p[1] = static_cast<uint8_t>(x * 13 + y * 3);
+            p[2] = static_cast<uint8_t>(x * 3 + y * 5);
+            p[3] = alpha;
+            tile->empty = false;
+        }
+    }
+    layer->generateBoundingBox();
+    return layer;
+}
+
+// Full tiles of alpha 200 under every tile of source.
+std::shared_ptr<Layer> backdropUnder(const Layer& source) {
+    auto layer = std::make_shared<Layer>("backdrop");
+    for (const auto& [key, tile] : source.tiles()) {
+        auto target = layer->getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
+        for (int i = 0; i < Tile::kSize * Tile::kSize; ++i) {
+            target->pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
+            target->pixels[i * 4 + 1] = static_cast<uint8_t>(i * 11);
+            target->pixels[i * 4 + 2] = static_cast<uint8_t>(i * 17);
+            target->pixels[i * 4 + 3] = 200;
+        }
+        target->empty = false;
+    }
+    layer->generateBoundingBox();
+    return layer;
+}
+
+void BM_CompositeNormalPart(benchmark::State& state) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    const int width = int(state.range(0));
+    const auto source = partLayer(width, kPartRows, 160);
+    const auto backdrop = backdropUnder(*source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        state.ResumeTiming();
+        destination->compositeLayer(source, false, 1.0f, LayerBlendType::Normal);
+        benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
+        state.PauseTiming();
+        destination.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
+}
+
 #if defined(QUARVEL_BENCH_PIXMAN)
 // The pixels of a layer of pattern tiles, premultiplied, as one image of
 // 32-bit a8r8g8b8 words in rows.
@@ -322,6 +384,43 @@ void BM_PixmanOver4096(benchmark::State& state) { pixmanOver(state, 0xffff); }
 
 // Beside Normal at opacity 0.5.
 void BM_PixmanOverHalf4096(benchmark::State& state) { pixmanOver(state, 0x8000); }
+// pixman's OVER of the piece of BM_CompositeNormalPart: width x kPartRows
+// premultiplied pixels onto as many, on one thread.
+void BM_PixmanOverPart(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const auto layer = partLayer(width, kPartRows, 160);
+    const auto under = backdropUnder(*layer);
+    const auto premultiplied = [width](const Layer& from) {
+        std::vector<uint32_t> image(size_t(width) * kPartRows);
+        for (int y = 0; y < kPartRows; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = from.getPixel(kPartOrigin + x, kPartOrigin + y);
+                const uint32_t a = p[3];
+                const auto times = [a](uint32_t c) { return (c * a + 127u) / 255u; };
+                image[size_t(y) * size_t(width) + size_t(x)] =
+                    (a << 24) | (times(p[0]) << 16) | (times(p[1]) << 8) | times(p[2]);
+            }
+        }
+        return image;
+    };
+    std::vector<uint32_t> source = premultiplied(*layer);
+    const std::vector<uint32_t> backdrop = premultiplied(*under);
+    std::vector<uint32_t> destination(backdrop.size());
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, source.data(), width * 4);
+    pixman_image_t* onto =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, destination.data(), width * 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
+        state.ResumeTiming();
+        pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, onto, 0, 0, 0, 0, 0, 0, width, kPartRows);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(from);
+    pixman_image_unref(onto);
+    state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
+}
 #endif
 
 void BM_CompositeNormal4096(benchmark::State& state) { compositeBench(state, LayerBlendType::Normal); }
@@ -402,6 +501,7 @@ void BM_Memcpy2048(benchmark::State& state) {
 
 BENCHMARK(BM_CompositeNormal4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiply4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalPart)->Arg(16)->Arg(64)->Arg(128)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalOpaque4096)
     ->Arg(1)
@@ -437,6 +537,7 @@ BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(be
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanOverHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOverPart)->Arg(16)->Arg(64)->Arg(128)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();

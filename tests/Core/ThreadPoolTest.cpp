@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -106,4 +111,69 @@ TEST(ThreadPoolTest, DestructionRunsEveryQueuedJob) {
             pool.AddJob([&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 100);
+}
+
+namespace {
+
+// The pool workers alive in this process, found by their name, so that
+// threads of other libraries starting or ending meanwhile do not count.
+size_t poolWorkersAlive() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == ThreadPool::kWorkerName ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(ThreadPoolTest, IdlePoolHoldsNoThreads) {
+    const size_t before = poolWorkersAlive();
+    ThreadPool pool(-1);
+    EXPECT_EQ(poolWorkersAlive(), before);
+    pool.WaitAll();
+    EXPECT_EQ(poolWorkersAlive(), before);
+}
+
+TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
+    // Jobs that each wait for all of them to have started need a worker
+    // each; a pool with fewer workers than jobs runs only its count at once.
+    struct Case {
+        int count;
+        int jobs;
+        int runningAtOnce;
+    };
+    for (const Case& c : {Case{8, 3, 3}, Case{2, 3, 2}, Case{1, 4, 1}}) {
+        SCOPED_TRACE(c.count);
+        const size_t before = poolWorkersAlive();
+        std::mutex mutex;
+        std::condition_variable changed;
+        int running = 0;
+        int mostRunning = 0;
+        bool release = false;
+        {
+            ThreadPool pool(c.count);
+            for (int i = 0; i < c.jobs; ++i)
+                pool.AddJob([&] {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    mostRunning = std::max(mostRunning, ++running);
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return release; });
+                    --running;
+                });
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return running == c.runningAtOnce; });
+                EXPECT_EQ(poolWorkersAlive(), before + c.runningAtOnce);
+                release = true;
+            }
+            changed.notify_all();
+            pool.WaitAll();
+        }
+        EXPECT_EQ(mostRunning, c.runningAtOnce);
+        EXPECT_EQ(poolWorkersAlive(), before);
+    }
 }
