@@ -1,6 +1,11 @@
 #include "UI/QFileAccessUtils.h"
 
+#include "Core/Log.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace {
@@ -9,6 +14,67 @@ QString caption(const std::string& message, const char* fallback)
 {
     return message.empty() ? QString::fromUtf8(fallback) : QString::fromStdString(message);
 }
+
+// The widget dialog answers with its view's selection, which it brings in
+// step with the typed names while they are typed and its folder model loads
+// in the background; it can end up holding fewer files than the entry names
+// (one of two typed pictures, under load). The names in the entry
+// are what the user chose, so they are the answer whenever each of them is an
+// existing file; anything else (a folder to enter, a missing name, nothing
+// typed) is left to the dialog.
+class TypedNamesFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QStringList chosenFiles() const { return m_typed.isEmpty() ? selectedFiles() : m_typed; }
+
+protected:
+    void accept() override
+    {
+        m_typed = typedExistingFiles();
+        if (m_typed.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        const QStringList selected = selectedFiles();
+        if (selected != m_typed)
+            logStream() << "File dialog: " << m_typed.size() << " file(s) typed, " << selected.size()
+                        << " selected in its view; the typed ones are taken\n";
+        QDialog::accept();
+    }
+
+private:
+    // The entry's names as the dialog reads them: several in double quotes,
+    // else the whole text; relative ones in the dialog's folder. Empty when
+    // any is not an existing file.
+    QStringList typedExistingFiles() const
+    {
+        const QLineEdit* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = edit ? edit->text() : QString();
+        if (text.trimmed().isEmpty())
+            return {};
+        QStringList names;
+        if (text.contains(u'"')) {
+            const QStringList tokens = text.split(u'"');
+            for (qsizetype i = 1; i < tokens.size(); i += 2)
+                names << tokens.at(i);
+        } else {
+            names << text;
+        }
+        QStringList files;
+        for (QString name : names) {
+            if (name == u'~' || name.startsWith(QStringLiteral("~/")))
+                name = QDir::homePath() + name.mid(1);
+            const QFileInfo info(directory(), name);
+            if (name.isEmpty() || !info.isFile())
+                return {};
+            files << info.absoluteFilePath();
+        }
+        return files;
+    }
+
+    QStringList m_typed;
+};
 
 } // namespace
 
@@ -56,12 +122,16 @@ bool QFileAccessUtils::openFiles(const std::string& startPath, std::vector<std::
 bool QFileAccessUtils::openFiles(const std::string& startPath, std::vector<std::string>& chosenPaths,
                                  const std::map<std::string, std::string>& filters, const std::string& message)
 {
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(nullptr, caption(message, "Open files. Click 'Open' to continue."),
-                                      QString::fromStdString(startPath), generateFileTypesString(filters));
+    TypedNamesFileDialog dialog(nullptr, caption(message, "Open files. Click 'Open' to continue."),
+                                QString::fromStdString(startPath), generateFileTypesString(filters));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     chosenPaths.clear();
-    for (const QString& path : chosen)
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (const QString& path : dialog.chosenFiles()) {
+        logStream() << "Open files chosen: " << path.toStdString() << "\n";
         chosenPaths.push_back(path.toStdString());
+    }
     return !chosenPaths.empty();
 }
 
