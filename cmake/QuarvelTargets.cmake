@@ -38,6 +38,31 @@ function(quarvel_executable_settings target)
   endif()
 endfunction()
 
+# quarvel_unity(<target>): builds a library's sources in batches, so each
+# batch reads the headers once; most of a file's compile time is the headers
+# it includes. (The tests' helpers share names too often to be batched.) A file whose names at file scope (helpers in an anonymous
+# namespace, statics) clash with another's is listed in cmake/unity-alone.txt
+# and built on its own.
+option(QUARVEL_UNITY_BUILD "Build each target's sources in batches" ON)
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-alone.txt quarvel_unity_alone REGEX "^[^#]")
+function(quarvel_unity target)
+  if(NOT QUARVEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set(alone "")
+  foreach(file IN LISTS quarvel_unity_alone)
+    string(STRIP "${file}" file)
+    list(APPEND alone ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    if(source IN_LIST alone)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # quarvel_library(<target> DIRS <folder>... [LINK <lib>...] [PRIVATE_LINK <lib>...])
 # A library owns every source of the folders it names (not their subfolders),
 # and no other library builds a file of them (tests/IncludeRules checks it).
@@ -71,6 +96,7 @@ function(quarvel_library target)
   endforeach()
   list(REMOVE_DUPLICATES sources)
   add_library(${target} SHARED ${sources})
+  quarvel_unity(${target})
   if(QL_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
