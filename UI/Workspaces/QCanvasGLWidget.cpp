@@ -471,8 +471,17 @@ void QCanvasGLWidget::leaveEvent() {
 
 void QCanvasGLWidget::exposeEvent(QExposeEvent* event) {
     QGLWindow::exposeEvent(event);
-    if (isExposed())
-        updateGL();
+    if (!isExposed())
+        return;
+    // What covered the view (a window closed over it) left nothing the
+    // partial refresh of moved overlays would redraw: paint it all.
+    if (WorkspaceGL* h = hub()) {
+        if (h->canvasGLRenderer())
+            h->canvasGLRenderer()->setNeedsRefresh();
+        for (auto& s : h->canvasSplitGLRenderer())
+            s.second->setNeedsRefresh();
+    }
+    updateGL();
 }
 
 void QCanvasGLWidget::showEvent(QShowEvent* event) {
