@@ -677,7 +677,7 @@ struct Builder {
     std::map<const UsdaPrim*, std::shared_ptr<G3D::UniversalMaterial>> materials;
 
     std::shared_ptr<G3D::UniversalMaterial> material(const UsdaPrim* bound, const UsdaPrim& mesh) {
-        G3D::UniversalMaterial::Specification spec;
+        G3D::UniversalMaterial::Specification description;
         Texturing texturing;
         if (bound) {
             auto found = materials.find(bound);
@@ -695,9 +695,9 @@ struct Builder {
                 const G3D::Vector3 c = vector3(first, G3D::Vector3(0.18f, 0.18f, 0.18f));
                 texturing.colour = G3D::Color4(c.x, c.y, c.z, 1.0f);
             }
-        spec.lambertianConstant = texturing.colour;
-        spec.lambertianFilename = texturing.texture;
-        auto made = G3D::UniversalMaterial::create(bound ? bound->name : mesh.name + "_display", spec);
+        description.lambertianConstant = texturing.colour;
+        description.lambertianFilename = texturing.texture;
+        auto made = G3D::UniversalMaterial::create(bound ? bound->name : mesh.name + "_display", description);
         if (bound)
             materials[bound] = made;
         return made;

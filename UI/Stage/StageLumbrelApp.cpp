@@ -473,20 +473,8 @@ void StageLumbrelApp::renderFrame(G3D::RenderDevice* rd, G3D::Array<std::shared_
         // them), drawn over the panel camera's canvas.
         const Application* current = Application::current();
         const ApplicationPreferences* preferences = current ? current->preferences() : nullptr;
-        if (const StagePreferences* stagePreferences = preferences ? preferences->stage().get() : nullptr) {
-            const ViewGridsPreferences& from = stagePreferences->grids();
-            CanvasGridsGLSettings& to = canvas->gridsSettings();
-            to.enableSubdivisions = from.enableSubdivisions;
-            to.enableMeasured = from.enableMeasured;
-            to.xSubdivisions = from.xSubdivisions;
-            to.ySubdivisions = from.ySubdivisions;
-            to.colorSubdivision = from.colorSubdivision;
-            to.fillModeSubdivisions = from.fillModeSubdivisions;
-            to.xSizeMeasured = from.xSizeMeasured;
-            to.ySizeMeasured = from.ySizeMeasured;
-            to.colorMeasured = from.colorMeasured;
-            to.fillModeMeasured = from.fillModeMeasured;
-        }
+        if (const StagePreferences* stagePreferences = preferences ? preferences->stage().get() : nullptr)
+            stagePreferences->grids().applyTo(canvas->gridsSettings());
     }
     rd->clear(true, true, true);
     if (rd->gl())

@@ -55,18 +55,7 @@ bool QCanvasGLWidget::applyCanvasPreferences(CanvasGLSettings& settings) const {
     box.excludeStage = prefs->lightBox().excludeStage;
     box.opacity = prefs->lightBox().opacity;
     box.desaturate = prefs->lightBox().desaturate;
-    const ViewGridsPreferences& from = prefs->grids();
-    CanvasGridsGLSettings& to = settings.gridsSettings();
-    to.enableSubdivisions = from.enableSubdivisions;
-    to.enableMeasured = from.enableMeasured;
-    to.xSubdivisions = from.xSubdivisions;
-    to.ySubdivisions = from.ySubdivisions;
-    to.colorSubdivision = from.colorSubdivision;
-    to.fillModeSubdivisions = from.fillModeSubdivisions;
-    to.xSizeMeasured = from.xSizeMeasured;
-    to.ySizeMeasured = from.ySizeMeasured;
-    to.colorMeasured = from.colorMeasured;
-    to.fillModeMeasured = from.fillModeMeasured;
+    prefs->grids().applyTo(settings.gridsSettings());
     return settings.onionPrevSettings() != prevBefore || settings.onionNextSettings() != nextBefore ||
            settings.lightBoxSettings() != boxBefore;
 }

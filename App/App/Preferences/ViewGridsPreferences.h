@@ -4,9 +4,14 @@
 
 #include "Base/Color4.h"
 
+class CanvasGridsGLSettings;
+
 class ViewGridsPreferences {
 public:
     ViewGridsPreferences() = default;
+
+    // Gives a view's grid drawer these settings.
+    void applyTo(CanvasGridsGLSettings& to) const;
 
     bool enableSubdivisions = true;
     bool enableMeasured = false;
