@@ -89,7 +89,13 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
     m_timeLinePlayback = std::make_shared<TimeLinePlayback>();
     // The clock runs on its own thread; the views follow on this one.
     m_timeLinePlayback->setFrameListener([this](int frame) {
-        postToThreadOf(this, [this, frame]() { playbackFrameMoved(frame); });
+        m_playbackFrameToShow.store(frame);
+        if (m_playbackFramePosted.exchange(true))
+            return;
+        postToThreadOf(this, [this]() {
+            m_playbackFramePosted.store(false);
+            playbackFrameMoved(m_playbackFrameToShow.load());
+        });
     });
     m_timeLinePlayback->setSilentNoticeListener([this](const std::string& text) {
         postToThreadOf(this, [this, text]() { showStatusNotice(m_window, QString::fromStdString(text)); });

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -533,6 +534,11 @@ private:
     bool m_quickStartHintsPending = true;
     PlaybackTimes m_playbackTimes;
     std::shared_ptr<TimeLinePlayback> m_timeLinePlayback;
+    // The clock's newest frame, and whether a turn of the event loop is
+    // already asked to show it: frames the views could not draw in time are
+    // skipped instead of queueing up behind each other.
+    std::atomic<int> m_playbackFrameToShow{0};
+    std::atomic<bool> m_playbackFramePosted{false};
     // The frame the last run ended at by itself, -1 after any other stop.
     int m_playbackEndFrame = -1;
     // What the running playback shows, followed by the title and the
