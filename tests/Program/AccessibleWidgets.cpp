@@ -4,12 +4,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -49,39 +53,43 @@ QDBusMessage call(const QDBusConnection& bus, const QString& service, const QStr
     return bus.call(message, QDBus::Block, 2000);
 }
 
+QDBusPendingCall send(const QDBusConnection& bus, const ObjectReference& object, const QString& interface,
+                      const QString& method, const QList<QVariant>& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path.path(), interface, method);
+    message.setArguments(arguments);
+    return bus.asyncCall(message, 5000);
+}
+
 QVariant firstResult(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return QVariant();
     return reply.arguments().first();
 }
 
-QString property(const QDBusConnection& bus, const ObjectReference& object, const QString& name) {
-    const QVariant value = firstResult(
-        call(bus, object.service, object.path.path(), "org.freedesktop.DBus.Properties", "Get", {kAccessible, name}));
-    return value.value<QDBusVariant>().variant().toString();
+QVariant firstResult(QDBusPendingCall& pending) {
+    pending.waitForFinished();
+    return firstResult(pending.reply());
 }
 
-QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReference& object) {
+QList<ObjectReference> objectList(const QVariant& value) {
     QList<ObjectReference> list;
-    const QVariant value = firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetChildren"));
-    if (value.canConvert<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        argument >> list;
-    }
+    if (value.canConvert<QDBusArgument>())
+        value.value<QDBusArgument>() >> list;
     return list;
 }
 
-uint lowStates(const QDBusConnection& bus, const ObjectReference& object) {
-    const QVariant value = firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetState"));
+QList<ObjectReference> children(const QDBusConnection& bus, const ObjectReference& object) {
+    return objectList(firstResult(call(bus, object.service, object.path.path(), kAccessible, "GetChildren")));
+}
+
+uint lowStates(const QVariant& value) {
     QList<uint> states;
     if (value.canConvert<QDBusArgument>())
         value.value<QDBusArgument>() >> states;
     return states.isEmpty() ? 0u : states.first();
 }
 
-QRect extents(const QDBusConnection& bus, const ObjectReference& object) {
-    const QVariant value = firstResult(call(bus, object.service, object.path.path(), "org.a11y.atspi.Component",
-                                            "GetExtents", {QVariant::fromValue(kScreenCoordinates)}));
+QRect extents(const QVariant& value) {
     if (!value.canConvert<QDBusArgument>())
         return QRect();
     int x = 0, y = 0, width = 0, height = 0;
@@ -92,30 +100,90 @@ QRect extents(const QDBusConnection& bus, const ObjectReference& object) {
     return QRect(x, y, width, height);
 }
 
-void collect(const QDBusConnection& bus, const ObjectReference& object, int depth, QList<AccessibleWidget>& out) {
-    if (depth > kMaximumDepth)
-        return;
-    for (const ObjectReference& child : children(bus, object)) {
-        // What is not showing (closed menus, hidden pages) is not on the
-        // screen for a user either.
-        const uint states = lowStates(bus, child);
-        if (!(states & kStateShowing))
-            continue;
-        AccessibleWidget widget;
-        widget.selected = (states & kStateSelected) != 0;
-        widget.name = property(bus, child, "Name");
-        widget.description = property(bus, child, "Description");
-        widget.role = firstResult(call(bus, child.service, child.path.path(), kAccessible, "GetRoleName")).toString();
-        widget.extents = extents(bus, child);
+QString propertyText(const QVariant& value) { return value.value<QDBusVariant>().variant().toString(); }
+
+// One showing object and what lies under it.
+struct Node {
+    ObjectReference object;
+    AccessibleWidget widget;
+    QList<int> children;
+};
+
+// Walks the tree a level at a time, with every question about one level
+// sent before the first answer is awaited: the program answers them all in
+// one turn of its event loop, so a busy program (playing back, on a loaded
+// machine) costs a few turns a level instead of several for each widget.
+void collect(const QDBusConnection& bus, const ObjectReference& root, QList<AccessibleWidget>& out) {
+    std::vector<Node> nodes;
+    QList<int> roots; // the showing objects right under the application
+    QList<ObjectReference> level = children(bus, root);
+    QList<int> levelParents(level.size(), -1);
+    for (int depth = 0; !level.isEmpty() && depth <= kMaximumDepth; ++depth) {
+        struct Asked {
+            QDBusPendingCall state, name, description, role, place;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(size_t(level.size()));
+        for (const ObjectReference& object : level)
+            asked.push_back({send(bus, object, kAccessible, "GetState"),
+                             send(bus, object, "org.freedesktop.DBus.Properties", "Get", {kAccessible, "Name"}),
+                             send(bus, object, "org.freedesktop.DBus.Properties", "Get", {kAccessible, "Description"}),
+                             send(bus, object, kAccessible, "GetRoleName"),
+                             send(bus, object, "org.a11y.atspi.Component", "GetExtents",
+                                  {QVariant::fromValue(kScreenCoordinates)})});
+        QList<int> showing;
+        for (qsizetype i = 0; i < level.size(); ++i) {
+            // What is not showing (closed menus, hidden pages) is not on the
+            // screen for a user either.
+            const uint states = lowStates(firstResult(asked[size_t(i)].state));
+            if (!(states & kStateShowing))
+                continue;
+            Node node;
+            node.object = level[i];
+            node.widget.selected = (states & kStateSelected) != 0;
+            node.widget.name = propertyText(firstResult(asked[size_t(i)].name));
+            node.widget.description = propertyText(firstResult(asked[size_t(i)].description));
+            node.widget.role = firstResult(asked[size_t(i)].role).toString();
+            node.widget.extents = extents(firstResult(asked[size_t(i)].place));
+            node.widget.depth = depth;
+            const int index = int(nodes.size());
+            if (levelParents[i] >= 0)
+                nodes[size_t(levelParents[i])].children << index;
+            else
+                roots << index;
+            nodes.push_back(std::move(node));
+            showing << index;
+        }
         // A read-only text view (a report, a help text) shows as a label.
-        if (widget.role == "text" || widget.role == "spin box" || widget.role == "label")
-            widget.text = firstResult(call(bus, child.service, child.path.path(), "org.a11y.atspi.Text", "GetText",
-                                           {QVariant::fromValue(0), QVariant::fromValue(-1)}))
-                              .toString();
-        widget.depth = depth;
-        out << widget;
-        collect(bus, child, depth + 1, out);
+        std::vector<std::pair<int, QDBusPendingCall>> texts;
+        for (const int index : showing) {
+            const QString& role = nodes[size_t(index)].widget.role;
+            if (role == "text" || role == "spin box" || role == "label")
+                texts.emplace_back(index, send(bus, nodes[size_t(index)].object, "org.a11y.atspi.Text", "GetText",
+                                               {QVariant::fromValue(0), QVariant::fromValue(-1)}));
+        }
+        std::vector<QDBusPendingCall> asking;
+        for (const int index : showing)
+            asking.push_back(send(bus, nodes[size_t(index)].object, kAccessible, "GetChildren"));
+        for (auto& [index, pending] : texts)
+            nodes[size_t(index)].widget.text = firstResult(pending).toString();
+        level.clear();
+        levelParents.clear();
+        for (size_t i = 0; i < asking.size(); ++i) {
+            for (const ObjectReference& child : objectList(firstResult(asking[i]))) {
+                level << child;
+                levelParents << showing[qsizetype(i)];
+            }
+        }
     }
+    // Depth first in the order of the tree, as a reader would list it.
+    std::function<void(int)> visit = [&](int index) {
+        out << nodes[size_t(index)].widget;
+        for (const int child : nodes[size_t(index)].children)
+            visit(child);
+    };
+    for (const int index : roots)
+        visit(index);
 }
 
 void stop(QProcess& process) {
@@ -216,7 +284,7 @@ QList<AccessibleWidget> AccessibleWidgets::showing(qint64 pid) const {
                              "GetConnectionUnixProcessID", {application.service}));
         if (owner.toLongLong() != pid)
             continue;
-        collect(*m_bus, application, 0, widgets);
+        collect(*m_bus, application, widgets);
     }
     return widgets;
 }

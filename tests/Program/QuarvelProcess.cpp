@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -16,20 +17,77 @@ namespace {
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// xdotool matches names with POSIX extended expressions, where an escaped
-// character that is not special has no defined meaning (GNU takes \' for the
-// end of the text): only the special characters are escaped.
-QString extendedRegexLiteral(const QString& text)
+// The title as a window manager shows it: the UTF-8 name when there is one.
+QString windowTitle(Display* display, Window window)
 {
-    static const QString special = QStringLiteral("\\.[](){}*+?^$|");
-    QString pattern;
-    pattern.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        if (special.contains(c))
-            pattern += QLatin1Char('\\');
-        pattern += c;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False, utf8, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data && type == utf8 && format == 8)
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    if (title.isEmpty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
     }
-    return pattern;
+    return title;
+}
+
+qint64 windowProcess(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    qint64 pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = qint64(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Every viewable top-level window of the process whose title holds the name
+// (any title when the name is empty), in stacking order from the bottom.
+void collectWindows(Display* display, Window parent, qint64 pid, const QString& name, QStringList& found)
+{
+    Window root = 0;
+    Window above = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &above, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        const Window window = children[i];
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            continue;
+        // The program's windows inside one of its own (an OpenGL view made
+        // native) are not windows of the desktop; a window manager's frames
+        // hold the program's windows, so those are searched.
+        if (windowProcess(display, window) == pid) {
+            const QString title = windowTitle(display, window);
+            if (!title.isEmpty() && (name.isEmpty() || title.contains(name)))
+                found << QString::number(window);
+            continue;
+        }
+        collectWindows(display, window, pid, name, found);
+    }
+    if (children)
+        XFree(children);
 }
 
 // A tool that has not finished by then is stuck, not slow: even on a loaded
@@ -130,18 +188,32 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const
 {
     if (!running())
         return {};
-    // --all: every condition must hold (xdotool ORs them by default).
-    QStringList arguments{"search", "--all", "--onlyvisible", "--pid", QString::number(pid())};
-    if (!name.isEmpty())
-        arguments << "--name" << extendedRegexLiteral(name);
-    else
-        arguments << "--name" << ".";
-    return runTool("xdotool", arguments).split('\n', Qt::SkipEmptyParts);
+    // Asked many times a second while a test waits: read from the X server
+    // here rather than by starting a tool each time, which on two cores took
+    // much of the time the program needed to answer.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
+    QStringList found;
+    collectWindows(display, DefaultRootWindow(display), pid(), name, found);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
 }
 
 QString QuarvelProcess::windowName(const QString& id) const
 {
-    return runTool("xdotool", {"getwindowname", id}).trimmed();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
+    const QString name = windowTitle(display, Window(id.toULong()));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return name;
 }
 
 bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs)
@@ -222,21 +294,28 @@ void QuarvelProcess::closeQuickStartHints() const
 {
     // The hints open with the first canvas of a new settings file, on top
     // and with the keyboard; a road's input and the windows it waits for are
-    // what lies beneath.
-    // Escape closes them, and the keyboard goes back where it was.
+    // what lies beneath. Each is closed once as its title bar's close button
+    // would, which reaches that window whichever the program has made active
+    // (an Escape pressed the moment it maps goes to the window Qt still
+    // takes for the active one), and the keyboard goes back where it was.
     if (m_keepQuickStartHints)
         return;
-    const QStringList hints = visibleWindows(kQuickStartHintsTitle);
+    QStringList hints = visibleWindows(kQuickStartHintsTitle);
+    hints.removeIf([this](const QString& window) { return m_hintsClosed.contains(window); });
     if (hints.isEmpty())
         return;
     const QString focused = runTool("xdotool", {"getwindowfocus"}).trimmed();
     for (const QString& window : hints) {
-        runTool("xdotool", {"windowfocus", "--sync", window});
-        runTool("xdotool", {"key", "Escape"});
+        m_hintsClosed.insert(window);
+        requestClose(window);
     }
     QElapsedTimer clock;
     clock.start();
-    while (!visibleWindows(kQuickStartHintsTitle).isEmpty() && clock.elapsed() < 30000)
+    const auto open = [&] {
+        const QStringList still = visibleWindows(kQuickStartHintsTitle);
+        return std::any_of(hints.begin(), hints.end(), [&](const QString& window) { return still.contains(window); });
+    };
+    while (open() && clock.elapsed() < 30000)
         QThread::msleep(20);
     if (!focused.isEmpty() && !hints.contains(focused))
         runTool("xdotool", {"windowfocus", "--sync", focused});

@@ -123,4 +123,5 @@ private:
     bool m_endReported = false;
     bool m_keepQuickStartHints = false;
     QSet<QString> m_dismissed;
+    mutable QSet<QString> m_hintsClosed;
 };
