@@ -1,15 +1,14 @@
 #include "Commands-Qt/AudioTrackCommands.h"
 
-#include "Base/FileSystem.h"
 #include "Core/Clip.h"
 #include "Core/ClipData.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/Track.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/QCustomApplication.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -47,26 +46,6 @@ void onClip(const std::string& uuid, Edit edit)
     notifyProject();
 }
 
-// The decoded audio of a media file: the project's when it holds some for
-// the path, else opened under the shared FFmpeg lock, queued for decoding and
-// registered. None when the file does not exist.
-std::shared_ptr<ClipData> clipDataFor(Project& project, const std::string& path)
-{
-    if (path.empty() || !G3D::FileSystem::exists(path))
-        return nullptr;
-    std::shared_ptr<ClipData> data = project.clipData(path);
-    if (data)
-        return data;
-    data = std::make_shared<ClipData>(path);
-    {
-        std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
-        data->loadClip();
-    }
-    g_customApplication->asyncBufferClipData(data);
-    project.addClipData(data);
-    return data;
-}
-
 void reorderClipsOfAllTracks(Project& project)
 {
     for (const auto& track : project.tracks())
@@ -95,9 +74,12 @@ void ImportClipTrackCommand::exec()
     std::string path;
     g_customApplication->getAssetFilePath(library_, fileName_, folder, path);
     clip->setFullFilepath(path);
-    std::shared_ptr<ClipData> data = clipDataFor(*project, path);
+    // The media opens off the interface thread; the clip takes the audio's
+    // length once it is known.
+    std::shared_ptr<ClipData> data = ClipDataOpening::forProject(*project, path);
     clip->setDuration(data ? data->duration() : 1);
     project->addClip(clip);
+    ClipDataOpening::takeDuration(*project, clip->uuid(), data, false);
     if (std::shared_ptr<Track> track = project->track(trackUuid_))
         track->addClip(clip->uuid());
     notifyProject();
@@ -562,8 +544,7 @@ void loadClip(Project& project, Clip& clip)
     std::string path;
     g_customApplication->getAssetFilePath(clip.referenceLibraryUuid(), clip.referenceFilename(), folder, path);
     clip.setFullFilepath(path);
-    if (std::shared_ptr<ClipData> data = clipDataFor(project, path))
-        clip.setDuration(data->duration());
+    ClipDataOpening::takeDuration(project, clip.uuid(), ClipDataOpening::forProject(project, path), false);
 }
 
 } // namespace

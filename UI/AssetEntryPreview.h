@@ -35,7 +35,9 @@ public:
 
     uint32_t width = 0;
     uint32_t height = 0;
-    // Microseconds of the first audio stream.
+    // Microseconds of the first audio stream as the file states it. A file
+    // may state any length, so the palette shows the length of the decoded
+    // samples instead.
     int64_t duration = 0;
     std::string codecName;
     std::shared_ptr<SimpleImage> image;

@@ -25,6 +25,7 @@
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/QXmlStreamReaderPlus.h"
@@ -770,23 +771,10 @@ void FinalCutPro7Import::importXMLAudioTracks(QWorkspaceWidget* workspace) {
             clip->setFullFilepath(fullPath);
             if (!G3D::FileSystem::exists(fullPath))
                 continue;
-            std::shared_ptr<ClipData> data = project->clipData(fullPath);
-            if (!data) {
-                data = std::make_shared<ClipData>(fullPath);
-                {
-                    std::mutex* lock = g_customApplication->libAVMutex();
-                    std::unique_lock<std::mutex> guard;
-                    if (lock)
-                        guard = std::unique_lock<std::mutex>(*lock);
-                    data->loadClip();
-                }
-                if (!data->isFailed())
-                    g_customApplication->asyncBufferClipData(data);
-                project->addClipData(data);
-            }
-            // Audio that could not be opened has no length of its own.
-            if (!data->isFailed())
-                clip->setDuration(data->duration());
+            // Opened off the interface thread; audio that could not be
+            // opened has no length of its own, and the document's stays.
+            ClipDataOpening::takeDuration(*project, clip->uuid(), ClipDataOpening::forProject(*project, fullPath),
+                                          true);
         }
     }
     g_customApplication->updateUI_projectChanged();

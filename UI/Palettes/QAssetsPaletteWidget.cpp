@@ -20,6 +20,7 @@
 #include "UI/AssetLibraryScan.h"
 #include "UI/AssetEntryPreview.h"
 #include "UI/AudioPreview.h"
+#include "UI/GuiThread.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
@@ -36,6 +37,7 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
@@ -570,6 +572,44 @@ void QAssetsPaletteWidget::finishProgressBarSlot()
     updateInfoUI();
 }
 
+std::shared_ptr<ClipData> QAssetsPaletteWidget::previewClip(const std::string& path)
+{
+    if (m_previewClip && m_previewClip->filePath() == path)
+        return m_previewClip;
+    m_previewClip = std::make_shared<ClipData>(path);
+    // Decoded on the pool, under the decoding lock: the playback thread
+    // waits for the samples, the window does not. Decoding runs to the end
+    // of the stream, keeping only the first seconds, so the length the pane
+    // shows is that of the samples, not what the file states. A clip no
+    // longer wanted by the time its turn comes is not decoded.
+    std::weak_ptr<ClipData> wanted = m_previewClip;
+    std::shared_ptr<std::mutex> libAV(g_customApplication->libAVMutex(), [](std::mutex*) {});
+    QPointer<QAssetsPaletteWidget> palette(this);
+    auto decode = [wanted, libAV, palette] {
+        std::shared_ptr<ClipData> clip = wanted.lock();
+        if (!clip)
+            return;
+        {
+            std::unique_lock<std::mutex> decoding;
+            if (libAV)
+                decoding = std::unique_lock<std::mutex>(*libAV);
+            clip->loadClip();
+            if (!clip->isFailed())
+                clip->bufferClipMaxBytes(kPreviewClipBytes);
+        }
+        // By way of the application object, which outlives the palette.
+        postToThreadOf(g_customApplication, [palette] {
+            if (palette)
+                palette->updateInfoUI();
+        });
+    };
+    if (ThreadPool* pool = g_customApplication->threadPool())
+        pool->AddJob(decode);
+    else
+        decode();
+    return m_previewClip;
+}
+
 void QAssetsPaletteWidget::setGeneratePreviewToolButton()
 {
     QTreeWidgetItem* current = m_assetTree->currentItem();
@@ -583,24 +623,8 @@ void QAssetsPaletteWidget::setGeneratePreviewToolButton()
             m_audioPreview->clipData()->filePath() != entry->filePath) {
             if (m_audioPreview && m_audioPreview->isAudioPlaying())
                 m_audioPreview->stopAudio();
-            auto clip = std::make_shared<ClipData>(entry->filePath);
+            std::shared_ptr<ClipData> clip = previewClip(entry->filePath);
             m_audioPreview = std::make_shared<AudioPreview>(clip);
-            // Decoded on the pool, under the decoding lock: the playback
-            // thread waits for the samples, the window does not.
-            std::shared_ptr<std::mutex> libAV(g_customApplication->libAVMutex(), [](std::mutex*) {});
-            auto decode = [clip, libAV] {
-                std::unique_lock<std::mutex> decoding;
-                if (libAV)
-                    decoding = std::unique_lock<std::mutex>(*libAV);
-                clip->loadClip();
-                // 15 seconds of 44.1 kHz stereo 16-bit audio.
-                if (!clip->isFailed())
-                    clip->bufferClipMaxBytes(2646000);
-            };
-            if (ThreadPool* pool = g_customApplication->threadPool())
-                pool->AddJob(decode);
-            else
-                decode();
         }
         if (m_audioPreview->isAudioPlaying())
             m_audioPreview->stopAudio();
@@ -654,10 +678,14 @@ void QAssetsPaletteWidget::updateInfoUI()
                                          preview ? preview->codecName : std::string())));
     m_values[4]->setText(timeText(entry->modifiedTime));
     m_values[5]->setText(timeText(entry->createdTime));
+    // An audio file may state any length: the pane shows that of the
+    // decoded samples, and nothing until they are decoded.
+    const std::shared_ptr<ClipData> audio =
+        entry->type == AssetEntryTypeAudio ? previewClip(entry->filePath) : std::shared_ptr<ClipData>();
     if (preview && preview->image)
         m_values[6]->setText(QStringLiteral("%1 x %2 pixels").arg(preview->width).arg(preview->height));
-    else if (preview && preview->duration != 0)
-        m_values[6]->setText(durationText(preview->duration));
+    else if (audio && audio->isLoaded() && audio->duration() > 0)
+        m_values[6]->setText(durationText(audio->duration()));
     else
         m_values[6]->setText(noValue);
     m_values[7]->setText(sizeText(entry->type, entry->size));

@@ -9,6 +9,7 @@
 #include "Core/AssetEntry.h"
 #include "UI/Palettes/QPaletteWidget.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class AudioPreview;
+class ClipData;
 class QAction;
 class QAssetsTreeWidget;
 class QDrag;
@@ -84,6 +86,12 @@ public:
     QUpdateAssetThumbnailsThread* thumbnailsThread() const { return m_thumbnailsThread; }
     // The player of the audio asset last previewed; empty before one.
     std::shared_ptr<AudioPreview> audioPreview() const { return m_audioPreview; }
+    // The decoded audio of the current audio entry, which the pane measures
+    // and the preview plays; empty before one.
+    std::shared_ptr<ClipData> previewClipData() const { return m_previewClip; }
+    // What a preview keeps of an audio asset: 15 seconds of 44.1 kHz stereo
+    // 16-bit samples.
+    static constexpr size_t kPreviewClipBytes = 2646000;
     // The entry of a tree item by its key; null when the key is unknown.
     std::shared_ptr<AssetEntry> entryOf(const QTreeWidgetItem* item) const;
 
@@ -152,6 +160,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The decoded audio of the file at path: the one kept when it is that
+    // file's, else a new one whose decoding is queued on the pool.
+    std::shared_ptr<ClipData> previewClip(const std::string& path);
     void buildTree();
     void buildInfoPane();
     void buildMoreMenu();
@@ -189,5 +200,6 @@ private:
     QUpdateAssetThumbnailsThread* m_thumbnailsThread = nullptr;
     QPreviewImageLabel* m_previewImageLabel = nullptr;
     std::shared_ptr<AudioPreview> m_audioPreview;
+    std::shared_ptr<ClipData> m_previewClip;
     DragRunner m_dragRunner;
 };

@@ -28,6 +28,7 @@
 #include "Core/Guid.h"
 #include "Core/Track.h"
 #include "UI/AssetLibraryScan.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/Dialogs/QNewImageDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
@@ -665,25 +666,42 @@ void QWorkspaceFileMenu::setFileImportAudioClipAction() {
         return;
     rememberFolderOf(key, path);
     // A file without audio we can decode would leave a silent clip of no
-    // length on the track: say so and add nothing.
-    {
-        ClipData probe(path);
-        {
-            std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
-            probe.loadClip();
-        }
-        if (probe.isFailed()) {
+    // length on the track: say so and add nothing. Probing reads the file,
+    // which may take long or never end: it is opened off the interface
+    // thread, and the import follows once it has been answered.
+    std::shared_ptr<ClipData> probe = project->clipData(path);
+    if (!probe) {
+        probe = std::make_shared<ClipData>(path);
+        ClipDataOpening::open(probe, false);
+    }
+    const std::string projectUuid = project->uuid();
+    auto import = [this, path, probe, projectUuid] {
+        QWorkspaceWidget* w = workspace();
+        Project* project = openProject();
+        // The project may have been closed, or its tracks removed, meanwhile.
+        if (!w || !project || project->uuid() != projectUuid || project->tracks().empty() ||
+            !project->tracks().front())
+            return;
+        if (probe->isFailed()) {
             showCritical(tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path) +
-                         (probe.failureText().empty() ? QString() : "\n" + QString::fromStdString(probe.failureText())));
+                         (probe->failureText().empty() ? QString() : "\n" + QString::fromStdString(probe->failureText())));
             return;
         }
-    }
-    std::string clipUuid;
-    Guid::create(clipUuid, false);
-    std::deque<Command*> steps{
-        new ImportClipTrackCommand("", path, project->tracks().front()->uuid(), clipUuid),
-        new SetTimingClipCommand(clipUuid, 0, ClipTimingTypeTimelineIn),
-        new SetTimingClipCommand(clipUuid, 1000000, ClipTimingTypeTimelineOut),
+        // The opened media serves the clip: it is not opened twice.
+        if (!project->clipData(probe->filePath())) {
+            std::shared_ptr<ClipData> opened = probe;
+            project->addClipData(opened);
+            g_customApplication->asyncBufferClipData(opened);
+        }
+        std::string clipUuid;
+        Guid::create(clipUuid, false);
+        std::deque<Command*> steps{
+            new ImportClipTrackCommand("", path, project->tracks().front()->uuid(), clipUuid),
+            new SetTimingClipCommand(clipUuid, 0, ClipTimingTypeTimelineIn),
+            new SetTimingClipCommand(clipUuid, 1000000, ClipTimingTypeTimelineOut),
+        };
+        w->execAndAddUndoPoint(new CompoundCommand(steps, "Import Timeline Clip", false), "");
     };
-    w->execAndAddUndoPoint(new CompoundCommand(steps, "Import Timeline Clip", false), "");
+    if (!ClipDataOpening::whenOpened(probe, this, import))
+        import();
 }

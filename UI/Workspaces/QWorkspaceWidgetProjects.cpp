@@ -31,6 +31,7 @@
 #include "UI/Dialogs/QProjectNotesWelcomeDialog.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/CustomCursors.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
@@ -207,7 +208,8 @@ void loadOnionskinNeighbours(QWorkspaceWidget& workspace, Project& project, Proj
 }
 
 // Points every clip of the project at its media file and gives it the
-// duration of the decoded audio, decoding each file once.
+// duration of the decoded audio, decoding each file once; the media open
+// off the interface thread, and the durations follow.
 void attachClipAudio(Project& project)
 {
     for (const auto& entry : project.clips()) {
@@ -218,21 +220,7 @@ void attachClipAudio(Project& project)
         g_customApplication->getAssetFilePath(clip->referenceLibraryUuid(), clip->referenceFilename(), folder, path);
         std::replace(path.begin(), path.end(), '\\', '/');
         clip->setFullFilepath(path);
-        std::shared_ptr<ClipData> data;
-        if (!path.empty() && G3D::FileSystem::exists(path)) {
-            data = project.clipData(path);
-            if (!data) {
-                data = std::make_shared<ClipData>(path);
-                {
-                    std::lock_guard<std::mutex> lock(*g_customApplication->libAVMutex());
-                    data->loadClip();
-                }
-                g_customApplication->asyncBufferClipData(data);
-                project.addClipData(data);
-            }
-        }
-        if (data)
-            clip->setDuration(data->duration());
+        ClipDataOpening::takeDuration(project, clip->uuid(), ClipDataOpening::forProject(project, path), false);
     }
 }
 

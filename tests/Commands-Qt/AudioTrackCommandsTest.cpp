@@ -4,13 +4,17 @@
 #include "Commands-Qt/AudioTrackCommands.h"
 
 #include "tests/UI/PanelProjectFixture.h"
+#include "tests/UI/StalledFile.h"
 #include "Core/Clip.h"
 #include "Core/ClipData.h"
 #include "Core/Track.h"
 
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -309,4 +313,54 @@ TEST_F(AudioTrackCommandsTest, ReferencingDecodedAudioReusesItAndUndoPutsTheOldC
     EXPECT_EQ(project()->clipDatas().size(), decoded);
     workspace.undoCommand();
     EXPECT_EQ(describe(), before);
+}
+
+TEST_F(AudioTrackCommandsTest, AClipFromAStalledFileIsPlacedAtOnceAndTakesTheDecodedLengthLater)
+{
+    const std::string tone = toneWavBytes((folder.path() + "/tone.wav").toStdString(), 0.5);
+    ASSERT_FALSE(tone.empty());
+    StalledFile stalled((folder.path() + "/stalled.wav").toStdString(), tone);
+    ASSERT_TRUE(stalled.made());
+    // While nothing can be read from the file, the command is done and its
+    // step recorded; the window's event loop runs on.
+    workspace.execAndAddUndoPoint(new ImportClipTrackCommand("", stalled.path(), track(1)->uuid(), "{stalled}"), "");
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    std::shared_ptr<Clip> made = project()->clip("{stalled}");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(track(1)->clips().back(), "{stalled}");
+    EXPECT_EQ(made->duration(), 0);
+    std::shared_ptr<ClipData> data = project()->clipData(stalled.path());
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->isLoaded());
+    bool ticked = false;
+    QTimer::singleShot(0, [&] {
+        ticked = true;
+        stalled.release();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made->duration() > 0; }, 30000));
+    EXPECT_TRUE(ticked);
+    EXPECT_NEAR(double(made->duration()), 500000.0, 1000.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data->isLoaded() || data->isFailed(); }, 30000));
+    EXPECT_TRUE(data->isLoaded());
+    EXPECT_NEAR(double(data->bufferSize(false, 0)), 2.0 * 22050.0, 100.0);
+}
+
+TEST_F(AudioTrackCommandsTest, AClipWhoseMediaIsRefusedHasNoLength)
+{
+    // A rate of 576,061,440 Hz, refused before the resampler is set up.
+    const std::string path = (folder.path() + "/fast.au").toStdString();
+    {
+        const std::string bytes = hostileFixtureBytes("clip-576mhz.au");
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    workspace.execAndAddUndoPoint(new ImportClipTrackCommand("", path, track(1)->uuid(), "{fast}"), "");
+    std::shared_ptr<ClipData> data = project()->clipData(path);
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data->isFailed(); }, 30000));
+    EXPECT_NE(data->failureText().find("576061440 Hz"), std::string::npos) << data->failureText();
+    std::shared_ptr<Clip> made = project()->clip("{fast}");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->duration(), 0);
+    EXPECT_EQ(made->fullFilepath(), path);
 }

@@ -6,7 +6,9 @@
 #include "UI/FinalCutPro7Export.h"
 
 #include "PanelProjectFixture.h"
+#include "StalledFile.h"
 #include "TestFileAccessUtils.h"
+#include "Core/ClipData.h"
 
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
@@ -26,9 +28,12 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,11 +47,15 @@ struct XmlClip {
     int end;
     std::string file;
     std::string scale;
+    // Frames of the media as the edit states them; none when negative.
+    int duration = -1;
 };
 
 std::string clipXml(const XmlClip& clip, const std::string& folder, int index) {
     std::string xml = "<clipitem id=\"c" + std::to_string(index) + "\"><name>" + clip.name + "</name><start>" +
                       std::to_string(clip.start) + "</start><end>" + std::to_string(clip.end) + "</end>";
+    if (clip.duration >= 0)
+        xml += "<duration>" + std::to_string(clip.duration) + "</duration>";
     if (!clip.file.empty())
         xml += "<file id=\"f" + std::to_string(index) + "\"><pathurl>file://localhost" + folder + "/" + clip.file +
                "</pathurl></file>";
@@ -381,6 +390,49 @@ TEST_F(FinalCutPro7ImportTest, audioTracksTakeTheirTimesInMicroseconds) {
     EXPECT_EQ(project()->tracks().size(), 1u);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains("frame rate"));
+}
+
+TEST_F(FinalCutPro7ImportTest, audioFromAStalledOrRefusedFileIsImportedWithoutWaitingForIt) {
+    makeProject(1);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    const std::string tone = toneWavBytes(folder.path().toStdString() + "/tone.wav", 0.5);
+    ASSERT_FALSE(tone.empty());
+    StalledFile stalled(media + "/stalled.wav", tone);
+    ASSERT_TRUE(stalled.made());
+    // A rate of 576,061,440 Hz, which took seconds and hundreds of
+    // megabytes to set up for.
+    {
+        const std::string bytes = hostileFixtureBytes("clip-576mhz.au");
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(media + "/fast.au", std::ios::binary) << bytes;
+    }
+    boxes.clear();
+    writeEdit({}, "25", {{"stalled", 0, 50, "stalled.wav", "", 50}, {"fast", 50, 75, "fast.au", "", 25}});
+    FinalCutPro7Import::importXMLAudioTracks(&workspace);
+    // Done and said while nothing can be read from the stalled file.
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Import Successful.");
+    ASSERT_EQ(project()->tracks().size(), 1u);
+    const std::shared_ptr<Track> track = project()->tracks().front();
+    ASSERT_EQ(track->clips().size(), 2u);
+    std::shared_ptr<const Clip> slow = project()->clip(track->clips()[0]);
+    std::shared_ptr<const Clip> fast = project()->clip(track->clips()[1]);
+    ASSERT_TRUE(slow && fast);
+    // The lengths the edit states (50 and 25 frames at 25 per second), until the media says otherwise.
+    EXPECT_EQ(slow->duration(), 2000000);
+    EXPECT_EQ(fast->duration(), 1000000);
+    std::shared_ptr<ClipData> slowData = project()->clipData(stalled.path());
+    std::shared_ptr<ClipData> fastData = project()->clipData(media + "/fast.au");
+    ASSERT_TRUE(slowData && fastData);
+    EXPECT_FALSE(slowData->isLoaded());
+
+    QTimer::singleShot(0, [&] { stalled.release(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->duration() != 2000000; }, 30000));
+    EXPECT_NEAR(double(slow->duration()), 500000.0, 1000.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fastData->isFailed(); }, 30000));
+    EXPECT_NE(fastData->failureText().find("576061440 Hz"), std::string::npos) << fastData->failureText();
+    // Refused audio has no length of its own: the edit's stays.
+    EXPECT_EQ(fast->duration(), 1000000);
 }
 
 TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {

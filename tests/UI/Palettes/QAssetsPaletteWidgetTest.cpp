@@ -1,6 +1,7 @@
 #include "UI/Palettes/QAssetsPaletteWidget.h"
 
 #include "../PanelProjectFixture.h"
+#include "../StalledFile.h"
 #include "Base/FileSystem.h"
 #include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
@@ -1000,12 +1001,14 @@ TEST_F(QAssetsPaletteWidgetTest, PlayingAnAudioEntryDecodesOffTheInterfaceThread
     ASSERT_TRUE(sox.waitForFinished(60000));
     ASSERT_EQ(sox.exitCode(), 0);
     palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
     ASSERT_TRUE(item("tone.wav"));
-    select(item("tone.wav"));
     std::shared_ptr<ClipData> clip;
     {
-        // While another decode holds the lock, the button still returns at once.
+        // While another decode holds the lock, choosing the entry and the
+        // button still return at once.
         std::lock_guard<std::mutex> busy(*g_customApplication->libAVMutex());
+        select(item("tone.wav"));
         QTest::mouseClick(button("generatePreviewToolButton"), Qt::LeftButton);
         ASSERT_TRUE(palette.audioPreview());
         clip = palette.audioPreview()->clipData();
@@ -1017,4 +1020,61 @@ TEST_F(QAssetsPaletteWidgetTest, PlayingAnAudioEntryDecodesOffTheInterfaceThread
     // 0.3 s at 44.1 kHz stereo.
     EXPECT_NEAR(double(clip->bufferSize(false, 0)), 2.0 * 13230.0, 100.0);
     palette.audioPreview()->stopAudio();
+}
+
+TEST_F(QAssetsPaletteWidgetTest, AnAudioEntryShowsTheLengthOfItsDecodedSamplesNotTheOneItStates)
+{
+    open();
+    // 56 bytes stating seven hours of sound and holding none; a quarter of
+    // a second of sound that says what it holds.
+    {
+        const std::string bytes = hostileFixtureBytes("clip-claims-2gib.flac");
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(library() + "/claims.flac", std::ios::binary) << bytes;
+        const std::string tone = toneWavBytes(library() + "/../tone.wav", 0.25);
+        ASSERT_FALSE(tone.empty());
+        std::ofstream(library() + "/tone.wav", std::ios::binary) << tone;
+    }
+    const struct {
+        const char* name;
+        int64_t statedAtLeast; // 0: no claim to check
+        const char* shown;
+        int64_t decoded;
+    } cases[] = {
+        {"claims.flac", int64_t(3600) * 1000000, "---", 0},
+        {"tone.wav", 0, "00:00:250", 250000},
+    };
+    // The first list's previews, then the one that has the files.
+    ASSERT_TRUE(waitForThumbnails(palette));
+    palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(item(c.name));
+        const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(c.name));
+        ASSERT_TRUE(entry && entry->preview);
+        if (c.statedAtLeast > 0) {
+            std::lock_guard<std::mutex> lock(entry->mutex);
+            EXPECT_GE(entry->preview->duration, c.statedAtLeast) << "the file no longer states more than it holds";
+        }
+        {
+            // Nothing is shown before the samples are decoded.
+            std::lock_guard<std::mutex> busy(*g_customApplication->libAVMutex());
+            select(item(c.name));
+            EXPECT_EQ(palette.valueLabel(6)->text(), "---");
+        }
+        const std::shared_ptr<ClipData> clip = palette.previewClipData();
+        ASSERT_TRUE(clip);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clip->isLoaded() || clip->isFailed(); }, 30000));
+        EXPECT_TRUE(clip->isLoaded());
+        EXPECT_NEAR(double(clip->duration()), double(c.decoded), 1000.0);
+        // The pane is told once decoding has ended.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return palette.valueLabel(6)->text() == c.shown; }, 30000))
+            << palette.valueLabel(6)->text().toStdString();
+        // The player plays those same samples.
+        QTest::mouseClick(button("generatePreviewToolButton"), Qt::LeftButton);
+        ASSERT_TRUE(palette.audioPreview());
+        EXPECT_EQ(palette.audioPreview()->clipData(), clip);
+        palette.audioPreview()->stopAudio();
+    }
 }

@@ -5,12 +5,14 @@
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 
 #include "../PanelProjectFixture.h"
+#include "../StalledFile.h"
 #include "../TestFileAccessUtils.h"
 #include "MenuUsageCapture.h"
 #include "Base/FileSystem.h"
 #include "Commands/Command.h"
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Stage.h"
@@ -23,6 +25,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -233,6 +237,8 @@ TEST_F(QWorkspaceFileMenuImportsTest, AudioClipIsPlacedOnTheFirstTrackFromZeroTo
     ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0);
     access->answers.push_back(path("clip.wav"));
     menu.setFileImportAudioClipAction();
+    // The file is probed off the interface thread; the step follows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.undoQueue().empty(); }, 30000));
     ASSERT_EQ(workspace.undoQueue().size(), 1u);
     std::string label;
     workspace.undoQueue().back()->label(label);
@@ -243,6 +249,40 @@ TEST_F(QWorkspaceFileMenuImportsTest, AudioClipIsPlacedOnTheFirstTrackFromZeroTo
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->timelineIn(), 0);
     EXPECT_EQ(clip->timelineOut(), 1000000);
+}
+
+TEST_F(QWorkspaceFileMenuImportsTest, AudioClipFromAStalledFileIsImportedOnceItCanBeRead)
+{
+    makeProject(1);
+    if (project()->tracks().empty()) {
+        auto track = std::make_shared<Track>("Audio Track 1");
+        project()->addTrack(track, 0);
+    }
+    const std::string tone = toneWavBytes(path("tone.wav"), 2.0);
+    ASSERT_FALSE(tone.empty());
+    StalledFile stalled(path("stalled.wav"), tone);
+    ASSERT_TRUE(stalled.made());
+    access->answers.push_back(stalled.path());
+    // The menu returns while the file cannot be read, with nothing added yet.
+    menu.setFileImportAudioClipAction();
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    EXPECT_TRUE(project()->clips().empty());
+    QTimer::singleShot(0, [&] { stalled.release(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.undoQueue().empty(); }, 30000));
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Import Timeline Clip");
+    const auto& clips = project()->tracks().front()->clips();
+    ASSERT_EQ(clips.size(), 1u);
+    const std::shared_ptr<Clip> clip = project()->clip(clips.front());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(double(clip->duration()), 2000000.0, 1000.0);
+    EXPECT_EQ(clip->timelineOut(), 1000000);
+    // The probe's opened media is the clip's: the pipe was read once.
+    ASSERT_TRUE(project()->clipData(stalled.path()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project()->clipData(stalled.path())->isLoaded(); }, 30000));
+    EXPECT_NEAR(double(project()->clipData(stalled.path())->bufferSize(false, 0)), 4.0 * 44100.0, 100.0);
+    EXPECT_TRUE(boxes.empty()) << boxTexts();
 }
 
 TEST_F(QWorkspaceFileMenuImportsTest, AudioClipThatDoesNotDecodeIsAnErrorAndAddsNothing)
@@ -272,6 +312,7 @@ TEST_F(QWorkspaceFileMenuImportsTest, AudioClipThatDoesNotDecodeIsAnErrorAndAdds
         boxes.clear();
         access->answers.push_back(path(c.name));
         menu.setFileImportAudioClipAction();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 30000));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, "Error");
         EXPECT_NE(boxes[0].text.indexOf(QString::fromStdString(path(c.name))), -1) << boxTexts();

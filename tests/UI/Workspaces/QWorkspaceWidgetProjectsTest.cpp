@@ -832,7 +832,9 @@ TEST_F(QWorkspaceWidgetProjectsTest, OpeningGivesClipsTheirMediaPathAndDuration)
     std::shared_ptr<Clip> opened = project()->clip(present->uuid());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->fullFilepath(), tone);
-    // Half a second of audio, in microseconds.
+    // Half a second of audio, in microseconds, once the media has been
+    // opened off the interface thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->duration() != 0; }, 30000));
     EXPECT_NEAR(double(opened->duration()), 500000.0, 25000.0);
     ASSERT_NE(project()->clipData(tone), nullptr);
     // A clip whose file is gone keeps its duration and gets no audio.
