@@ -23,14 +23,16 @@ Vector3 toVector3(const aiVector3D& v) { return Vector3(v.x, v.y, v.z); }
 
 std::shared_ptr<UniversalMaterial> materialFor(const aiScene& scene, unsigned index) {
     UniversalMaterial::Specification specs;
-    std::string name = "default";
+    std::string name = ArticulatedModel::kNoFileMaterialName;
     if (index < scene.mNumMaterials && scene.mMaterials[index]) {
         const aiMaterial& m = *scene.mMaterials[index];
         aiColor3D diffuse(1.0f, 1.0f, 1.0f);
         if (m.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
             specs.lambertianConstant = Color4(diffuse.r, diffuse.g, diffuse.b, 1.0f);
         aiString text;
-        if (m.Get(AI_MATKEY_NAME, text) == AI_SUCCESS)
+        // The importer's stand-in for a file without materials is no
+        // material of the file's own.
+        if (m.Get(AI_MATKEY_NAME, text) == AI_SUCCESS && std::string(text.C_Str()) != AI_DEFAULT_MATERIAL_NAME)
             name = text.C_Str();
     }
     return UniversalMaterial::create(name, specs);

@@ -116,6 +116,9 @@ public:
     std::vector<Mesh*> meshes() const;
     // Distinct materials of the meshes, in mesh order.
     std::vector<std::shared_ptr<UniversalMaterial>> materialArray() const;
+    // The name of the material a read file's mesh gets when the file gives
+    // it none of its own (an OBJ without its material file, for one).
+    static constexpr const char* kNoFileMaterialName = "default";
 
     // Every mesh is drawn with material.
     void setMaterials(const std::shared_ptr<UniversalMaterial>& material);

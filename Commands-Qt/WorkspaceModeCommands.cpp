@@ -57,7 +57,7 @@ void WorkspaceModeCommand::setWorkSpaceMode(ViewportMode mode) {
         }
         if (Stage* stage = workspace->stage(); stage && panel && stage->panelCamera()) {
             const float focalLength = stage->panelCamera()->cameraFocalLength;
-            panel->setStageCameraFocalLength(focalLength);
+            panel->followStageCameraFocalLength(focalLength);
             logStream() << (m_stage ? "C cameraFocalLength " : "D cameraFocalLength ") << focalLength << "\n";
             if (gl)
                 gl->setDrawOverlaysDirty(true);

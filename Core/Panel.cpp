@@ -164,6 +164,8 @@ void Panel::setStageCameraFocalLength(const float& focalLength) {
     d->changedSinceSave = true;
 }
 
+void Panel::followStageCameraFocalLength(float focalLength) { d->stageCameraFocalLength = focalLength; }
+
 size_t Panel::memSize() const {
     size_t size = sizeof(Panel) + sizeof(PanelData);
     {

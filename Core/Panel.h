@@ -156,6 +156,10 @@ public:
     void setNotesText(const std::string& text);
     const float& stageCameraFocalLength() const { return d->stageCameraFocalLength; }
     void setStageCameraFocalLength(const float& focalLength);
+    // Takes the stage's panel camera value as the views leave the stage,
+    // without marking: the camera is the stage's, whose edits mark the panel,
+    // and a switch of views alone is no change to save.
+    void followStageCameraFocalLength(float focalLength);
     const std::string& currentFilePath() const { return d->currentFilePath; }
     void setCurrentFilePath(const std::string& path) { d->currentFilePath = path; }
     bool changedSinceSave() const { return d->changedSinceSave; }

@@ -69,8 +69,9 @@ void ProjectSettings::setOverlaysGuidesSettings(std::shared_ptr<ProjectOverlaysG
 }
 
 void ProjectSettings::setCurrentFrame(int32_t frame) {
+    // Where the playhead stands is saved with the project, but moving it
+    // (playing, scrubbing, stepping) is watching, not a change to save.
     m_currentFrame.store(frame);
-    setChangedSinceSave();
 }
 
 void ProjectSettings::setPanelTagColor(const std::string& uuid, PanelTagColor color) {

@@ -423,7 +423,8 @@ public:
     }
 
     int32_t currentFrame() const { return m_currentFrame.load(); }
-    // Called from the playback threads too; marks the project changed.
+    // Called from the playback threads too. Stores only: the frame is saved
+    // with the project, yet moving the playhead leaves it unchanged.
     void setCurrentFrame(int32_t frame);
 
     // Panel tags. A panel without an entry has no tag; 0 is never stored.

@@ -2,6 +2,7 @@
 
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
+#include "Base/ArticulatedModel.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 #include "Core/Guid.h"
@@ -9,10 +10,12 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
+#include "Core/StageMaterial.h"
 #include "UI/QCustomApplication.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 using namespace StageCommandSupport;
 
@@ -22,6 +25,12 @@ std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
+}
+
+// A colour channel read from a model file, as a stage material holds it.
+float channel(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
 }
 
 } // namespace
@@ -50,6 +59,37 @@ void ImportGeometryCommand::finish()
     notifyStageSelectionChanged();
     if (g_customApplication)
         g_customApplication->updateUI_panelChanged();
+}
+
+// A model entry draws and saves only what its stage material says: the
+// file's own material (the first mesh's, as one entry holds one) becomes
+// that stage material.
+void ImportGeometryCommand::adoptFileMaterial(Stage& stage, StageEntryModel& model)
+{
+    const std::shared_ptr<G3D::ArticulatedModel> engine = model.articulatedModel();
+    const auto materials = engine ? engine->materialArray() : std::vector<std::shared_ptr<G3D::UniversalMaterial>>();
+    if (materials.empty() || !materials.front() ||
+        materials.front()->name() == G3D::ArticulatedModel::kNoFileMaterialName)
+        return;
+    const G3D::UniversalMaterial& file = *materials.front();
+    const G3D::Color4& diffuse = file.materialSpecification().lambertianConstant;
+    auto candidate = std::make_shared<StageMaterial>(file.name());
+    candidate->setDiffuseColor(G3D::Color3(channel(diffuse.r), channel(diffuse.g), channel(diffuse.b)));
+    // Importing the same file again shares the material made the first time.
+    std::shared_ptr<StageMaterial> material;
+    for (const auto& [uuid, existing] : stage.stageMaterials())
+        if (existing && existing->compare(*candidate, true, false)) {
+            material = existing;
+            break;
+        }
+    if (!material) {
+        material = candidate;
+        stage.addStageMaterial(material);
+        createdMaterials_.push_back(material);
+    }
+    material->addMappedObject(model.uuid());
+    model.material = material->uuid();
+    engine->setMaterials(material->universalMaterial());
 }
 
 void ImportGeometryCommand::exec()
@@ -88,6 +128,7 @@ void ImportGeometryCommand::exec()
                         (model->loadErrors().empty() ? std::string("it holds no model.\n") : model->loadErrors());
             continue;
         }
+        adoptFileMaterial(*target, *model);
         std::shared_ptr<StageEntry> node;
         if (!groupPath.empty()) {
             node = target->root();
@@ -160,6 +201,8 @@ void ImportGeometryCommand::undo()
     };
     removeAll(createdModelUuids_, removedModels_);
     removeAll(createdGroupUuids_, removedGroups_);
+    for (const auto& material : createdMaterials_)
+        target->removeStageMaterial(material->uuid());
     finish();
 }
 
@@ -168,6 +211,8 @@ void ImportGeometryCommand::redo()
     Stage* target = editableStage();
     if (!target)
         return;
+    for (const auto& material : createdMaterials_)
+        target->addStageMaterial(material);
     const auto putBack = [&](const std::shared_ptr<StageEntry>& entry) {
         if (entry->parent())
             target->addEntryToParent(entry->parent(), entry, true);

@@ -4,7 +4,11 @@
 // missing. The model uuids are made once, so undo and redo move the same
 // entry objects out and back in. A file that cannot be found or read adds
 // nothing, not even its groups, and the command's message names the file
-// and says why; when no file was added the command changed nothing.
+// and says why; when no file was added the command changed nothing. A
+// model whose file brings its own material is bound to a stage material
+// made from it (or to an equal one the stage holds), so that its colour
+// survives scene builds, saves and copies; undo takes out the materials it
+// made.
 
 #include "Base/Matrix3.h"
 #include "Base/Vector3.h"
@@ -14,6 +18,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+class StageEntryModel;
+class StageMaterial;
 
 class ImportGeometryCommand : public StageCommand {
 public:
@@ -42,6 +49,7 @@ public:
 
 private:
     void finish();
+    void adoptFileMaterial(Stage& stage, StageEntryModel& model);
 
     std::vector<std::string> modelUuids_;
     std::vector<File> files_;
@@ -53,4 +61,6 @@ private:
     std::vector<std::string> createdModelUuids_;
     std::vector<std::shared_ptr<StageEntry>> removedModels_;
     std::vector<std::shared_ptr<StageEntry>> removedGroups_;
+    // Stage materials this import made from the files' own materials.
+    std::vector<std::shared_ptr<StageMaterial>> createdMaterials_;
 };

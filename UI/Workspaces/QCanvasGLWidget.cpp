@@ -316,10 +316,19 @@ void QCanvasGLWidget::setPlayback(bool on, bool selectShownPanel) {
         if (m_playbackPanelIdx != -1 && selectShownPanel) {
             std::shared_ptr<Panel> shown = p->panel(size_t(m_playbackPanelIdx));
             if (shown && shown->uuid() != p->currentPanelUuid()) {
-                if (QWorkspaceWidget* w = panelWorkspace())
+                // The panel the run stopped on becomes current as a step of
+                // its own, yet a user who only watched has nothing to save.
+                const bool changed = p->changedSinceSave();
+                QWorkspaceWidget* w = panelWorkspace();
+                if (w)
                     w->setPanelUndoable(shown->uuid(), false, true, false, false);
                 else
                     selectPanels(p, {shown->uuid()}, shown->uuid(), false);
+                if (!changed) {
+                    p->setChangedSinceSave(false);
+                    if (w)
+                        w->updateWindowTitle();
+                }
             }
         }
         logStream() << "Set playbackCurrentPanelIdx E " << -1 << "\n";

@@ -141,7 +141,7 @@ void QWorkspaceWidget::showViewportMode() {
             // The canvas's overlays name the panel camera's focal length.
             if (Stage* shown = stage(); shown && shown->panelCamera()) {
                 const float focalLength = shown->panelCamera()->cameraFocalLength;
-                m_panel->setStageCameraFocalLength(focalLength);
+                m_panel->followStageCameraFocalLength(focalLength);
                 logStream() << "X cameraFocalLength " << focalLength << "\n";
                 m_gl->setDrawOverlaysDirty(true);
             }

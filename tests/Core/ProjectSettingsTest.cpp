@@ -198,7 +198,7 @@ TEST(ProjectSettings, Defaults) {
     ASSERT_NE(s.overlaysGuidesSettings(), nullptr);
 }
 
-TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore) {
+TEST(ProjectSettings, SettersMarkTheProjectExceptFourThatOnlyStore) {
     Project project(100, 100);
     ProjectSettings& s = *project.settings();
     const std::function<void()> marking[] = {
@@ -210,7 +210,6 @@ TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore) {
         [&] { s.setPanelTimelinePaletteAudioSize(50); },
         [&] { s.setPlaybackType(ProjectPlaybackTypeCustom); },
         [&] { s.setAudioMute(true); },
-        [&] { s.setCurrentFrame(12); },
         [&] { s.setCustomTimingDefaultDuration(3); },
         [&] { s.setChangedSinceSave(); },
     };
@@ -223,6 +222,8 @@ TEST(ProjectSettings, SettersMarkTheProjectExceptThreeThatOnlyStore) {
     s.setCanvasBackgroundColor(G3D::Color3(0.5f, 0.5f, 0.5f));
     s.setOverlaysGuidesSettings(std::make_shared<ProjectOverlaysGuidesSettings>(&project));
     s.setCustomTimingPanelDuration("{p}", 4);
+    // Moving the playhead is watching, not editing.
+    s.setCurrentFrame(12);
     EXPECT_FALSE(project.changedSinceSave());
     EXPECT_EQ(s.canvasBackgroundColor(), G3D::Color3(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(s.customTimingPanelDuration("{p}"), 4);

@@ -166,14 +166,13 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
               1)
         << describe();
 
-    // Playing moved the project's current frame: closing asks to save it.
+    // Watching changed nothing: the title marks no change and closing asks
+    // nothing (a save question would hold the program open).
+    const QString title = quarvel.windowName(window);
+    EXPECT_TRUE(title.contains("\"Story.zqz\"")) << title.toStdString();
+    EXPECT_FALSE(title.contains('*')) << title.toStdString();
     quarvel.requestClose(window);
-    ASSERT_TRUE(quarvel.pollUntil([&] { return !quarvel.visibleWindows("Save changes").isEmpty(); }, kTimeoutMs))
-        << log().toStdString();
-    const AccessibleWidget save = waitFor("Save");
-    ASSERT_FALSE(save.extents.isEmpty()) << describe();
-    quarvel.click(save.extents.center());
-    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);
 }
 

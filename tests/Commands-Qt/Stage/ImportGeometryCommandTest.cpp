@@ -1,11 +1,14 @@
 // Importing model files into a stage: group paths made or reused, the unit
-// scale chosen by the extension, missing and damaged files, and undo and
-// redo moving the same entries out and back.
+// scale chosen by the extension, missing and damaged files, a file's own
+// material kept as a stage material, and undo and redo moving the same
+// entries out and back.
 
 #include "StageCommandFixture.h"
 
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Base/AABox.h"
+#include "Base/ArticulatedModel.h"
+#include "Base/BinaryInput.h"
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Core/Log.h"
 
@@ -192,4 +195,54 @@ TEST_F(ImportGeometryCommandTest, WhenNoFileCanBeReadTheCommandLeavesNoUndoStep)
     EXPECT_FALSE(command->madeChanges());
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_EQ(stage->stageEntries().size(), entries);
+}
+
+TEST_F(ImportGeometryCommandTest, AFilesOwnMaterialBecomesTheModelsStageMaterialAndSurvivesRebuildAndReload)
+{
+    write("brick.mtl", "newmtl Brick\nKd 0.8 0.1 0.2\n");
+    const std::string brick = write("brick.obj", "mtllib brick.mtl\nusemtl Brick\n" + triangle);
+    const std::string plain = write("plain.obj", triangle);
+    const size_t materials = stage->stageMaterials().size();
+    ImportGeometryCommand* command = import({{"", brick, ""}, {"", plain, ""}, {"", brick, ""}});
+    std::vector<std::string> made;
+    // Undo leaves no selection behind: start from none.
+    stage->stageEntriesSelected().clear();
+    runRoundTrip(command, [&] { made = command->createdModelUuids(); });
+    workspace.redoCommand();
+    ASSERT_EQ(made.size(), 3u);
+    // One material for both bricks; the file without one keeps the default.
+    EXPECT_EQ(stage->stageMaterials().size(), materials + 1);
+    const auto first = model(made[0]);
+    ASSERT_TRUE(first && first->articulatedModel());
+    const auto material = stage->stageMaterial(first->material);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->label(), "Brick");
+    EXPECT_EQ(model(made[2])->material, first->material);
+    EXPECT_EQ(model(made[1])->material, Stage::defaultMaterialUuid);
+    EXPECT_EQ(material->mappedOjects().count(made[0]), 1u);
+
+    // A full build, as showing the stage again runs, draws it with its colour.
+    stage->addStagetoLumbrelScene();
+    for (const auto* mesh : first->articulatedModel()->meshes()) {
+        ASSERT_TRUE(mesh->material);
+        const G3D::Color4& c = mesh->material->materialSpecification().lambertianConstant;
+        EXPECT_NEAR(c.r, 0.8f, 1e-6f);
+        EXPECT_NEAR(c.g, 0.1f, 1e-6f);
+        EXPECT_NEAR(c.b, 0.2f, 1e-6f);
+    }
+
+    // The stored stage names the material and holds it.
+    const std::vector<uint8_t> bytes = streamBytes();
+    Stage reread(project()->defaults());
+    G3D::BinaryInput input(bytes.data(), G3D::int64(bytes.size()), G3D::G3D_LITTLE_ENDIAN);
+    std::string errors;
+    ASSERT_TRUE(reread.streamIn(input, errors)) << errors;
+    const auto again = std::dynamic_pointer_cast<StageEntryModel>(reread.stageEntry(made[0], false));
+    ASSERT_TRUE(again);
+    const auto kept = reread.stageMaterial(again->material);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->label(), "Brick");
+    EXPECT_NEAR(kept->diffuseColor().r, 0.8f, 1e-6f);
+    EXPECT_NEAR(kept->diffuseColor().g, 0.1f, 1e-6f);
+    EXPECT_NEAR(kept->diffuseColor().b, 0.2f, 1e-6f);
 }

@@ -8,6 +8,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "Base/GL/StageTexture.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Commands-Qt/WorkspaceModeCommands.h"
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
@@ -230,6 +231,31 @@ TEST_F(StageViewsTest, TheViewModeEntriesSwitchAndNeedACurrentPanel) {
     EXPECT_FALSE(menu->viewportModeStageAction()->isEnabled());
 }
 
+TEST_F(StageViewsTest, SwitchingViewsAndLayoutsIsAStepYetLeavesASavedProjectUnchanged) {
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    Project* project = g_customApplication->project();
+    ASSERT_FALSE(project->changedSinceSave());
+    ASSERT_FALSE(workspace.panel()->changedSinceSave());
+    QWorkspaceWindowMenu* menu = workspace.workspaceMenuBar()->windowMenu();
+    const size_t steps = workspace.undoQueue().size();
+    for (int round = 0; round < 2; ++round) {
+        menu->viewportModeStageAction()->trigger();
+        ASSERT_EQ(workspace.viewportMode(), ViewportModeStage);
+        menu->viewportModeCanvasAction()->trigger();
+        ASSERT_EQ(workspace.viewportMode(), ViewportModeCanvas);
+    }
+    // The workspace layouts too are views.
+    const std::string layout = g_customApplication->currentWorkspaceUI();
+    workspace.switchWorkspaceUI(layout == "Thumbnailing" ? "Canvas" : "Thumbnailing");
+    EXPECT_NE(g_customApplication->currentWorkspaceUI(), layout);
+    workspace.switchWorkspaceUI(layout);
+    EXPECT_EQ(g_customApplication->currentWorkspaceUI(), layout);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 6);
+    EXPECT_FALSE(project->changedSinceSave());
+    EXPECT_FALSE(workspace.panel()->changedSinceSave());
+    EXPECT_FALSE(window.windowTitle().contains('*')) << window.windowTitle().toStdString();
+}
+
 // The window's pixels after one paint of the view, rows bottom first.
 std::vector<uint8_t> paintAndRead(QStageGLWidget* view, int& W, int& H) {
     QOpenGLContext* ctx = view->context();
@@ -359,6 +385,52 @@ TEST_F(StageViewsTest, ThePanelCameraShowsTheCanvasPicturesBelowAndAboveTheStage
     ASSERT_GT(W, 100);
     const uint8_t* side = &edit[(size_t(H / 2 + H / 10) * size_t(W) + size_t(W / 20)) * 4];
     EXPECT_FALSE(side[1] > 180 && side[0] < 40) << "the edit camera shows the canvas above";
+}
+
+TEST_F(StageViewsTest, AnImportedModelKeepsItsFilesColourAfterTheViewsSwitchAway) {
+    // The known cube, red by its own material file.
+    const std::string obj = folder.path().toStdString() + "/redcube.obj";
+    std::ofstream(folder.path().toStdString() + "/redcube.mtl") << "newmtl Paint\nKd 1 0 0\n";
+    std::ofstream(obj) << "mtllib redcube.mtl\nusemtl Paint\n"
+                          "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                          "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                          "vn 0 0 1\nvn 0 0 -1\nvn 1 0 0\nvn -1 0 0\nvn 0 1 0\nvn 0 -1 0\n"
+                          "f 5//1 6//1 7//1 8//1\nf 2//2 1//2 4//2 3//2\nf 6//3 2//3 3//3 7//3\n"
+                          "f 1//4 5//4 8//4 4//4\nf 8//5 7//5 3//5 4//5\nf 1//6 2//6 6//6 5//6\n";
+    g_customApplication->project()->settings()->setShowStageGrid(false);
+    switchMode(true);
+    StageCube::placeCamera(*stage->panelCamera());
+    stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeFast;
+    workspace.execAndAddUndoPoint(new ImportGeometryCommand(workspace.panel()->uuid(), "", obj, G3D::Vector3(),
+                                                            G3D::Matrix3(), G3D::Vector3::one(), true),
+                                  "");
+    ASSERT_EQ(modelCount(), 1) << (boxes.empty() ? std::string() : boxes.back().toStdString());
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    view->setActiveCameraType(StageCameraPanel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 5000));
+    auto centre = [&]() {
+        int W = 0, H = 0;
+        const std::vector<uint8_t> pixels = paintAndRead(view, W, H);
+        EXPECT_GT(W, 100);
+        const size_t at = (size_t(H / 2 + H / 20) * size_t(W) + size_t(W / 2)) * 4;
+        return pixels.size() > at + 2 ? std::vector<int>{pixels[at], pixels[at + 1], pixels[at + 2]} : std::vector<int>{};
+    };
+    const std::vector<int> before = centre();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_GT(before[0], 120);
+    EXPECT_LT(before[1], 40);
+    EXPECT_LT(before[2], 40);
+
+    // Canvas and back: the stage is built again from what it holds.
+    switchMode(false);
+    switchMode(true);
+    ASSERT_EQ(workspace.viewportMode(), ViewportModeStage);
+    view = stageView()->primaryGLWidget();
+    view->setActiveCameraType(StageCameraPanel);
+    const std::vector<int> after = centre();
+    ASSERT_EQ(after.size(), 3u);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(after[c], before[c], 1) << "channel " << c;
 }
 
 TEST_F(StageViewsTest, AnAssetDraggedFromThisApplicationHighlightsTheViewInsetByTenPixels) {

@@ -1,5 +1,6 @@
 // The workspace's playback glue with its real canvas view and clock: play
-// from the Playback menu, the end of a run seen by the views, and looping.
+// from the Playback menu, the end of a run seen by the views, looping, and
+// a watched run leaving the project as saved.
 
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -127,4 +128,33 @@ TEST_F(WorkspacePlaybackGlueTest, ALoopingRunReturnsToFrameZeroUntilPaused) {
     menu()->playStopAction()->trigger();
     EXPECT_FALSE(workspace.playbackActive());
     EXPECT_FALSE(workspace.timeLinePlayback()->playing());
+}
+
+TEST_F(WorkspacePlaybackGlueTest, WatchingARunLeavesASavedProjectUnchanged) {
+    if (!hasGL())
+        GTEST_SKIP() << "playback shows the canvas view's GL; run under a display";
+    ASSERT_TRUE(makeProject(false));
+    // From the first panel, chosen as a click in a panel palette does, so
+    // that the run ends on another one.
+    const std::string first = project()->panel(0)->uuid();
+    workspace.setPanelUndoable(first, true, true, true, false);
+    ASSERT_EQ(project()->currentPanelUuid(), first);
+    ASSERT_EQ(project()->settings()->currentFrame(), 0);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    const auto unchanged = [this]() {
+        bool any = project()->changedSinceSave();
+        for (const auto& panel : project()->panels())
+            any = any || (panel && panel->changedSinceSave());
+        return !any;
+    };
+    ASSERT_TRUE(unchanged());
+    menu()->playStopAction()->trigger();
+    ASSERT_TRUE(workspace.playbackActive());
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !workspace.playbackActive(); }, 20000));
+    // All three panels were shown and the playhead moved to the end.
+    EXPECT_EQ(project()->settings()->currentFrame(), 6);
+    // The last panel shown became current.
+    EXPECT_EQ(project()->currentPanelUuid(), project()->panel(2)->uuid());
+    EXPECT_TRUE(unchanged());
+    EXPECT_FALSE(window.windowTitle().contains('*')) << window.windowTitle().toStdString();
 }
