@@ -267,6 +267,24 @@ protected:
         return workspace->newProject();
     }
 
+    // The interface the program prepares, a new project in the default
+    // layout, the window at 1600 x 1000.
+    void startInTheCanvasLayout() {
+        g_customApplication->prepareGUI();
+        QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+        QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(workspace, nullptr);
+        window->show();
+        window->resize(1600, 1000);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(openNewProject(workspace));
+        window->resize(1600, 1000);
+        settle();
+        ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
+        ASSERT_EQ(window->size(), QSize(1600, 1000));
+    }
+
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
@@ -281,19 +299,9 @@ protected:
 TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefaultSize) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
-    g_customApplication->prepareGUI();
+    ASSERT_NO_FATAL_FAILURE(startInTheCanvasLayout());
     QWorkspaceWindow* window = g_customApplication->workspaceWindow();
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(workspace, nullptr);
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(openNewProject(workspace));
-    window->resize(1600, 1000);
-    settle();
-    ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
-    ASSERT_EQ(window->size(), QSize(1600, 1000));
     QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current();
     ASSERT_NE(docks, nullptr);
 
@@ -400,17 +408,8 @@ TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefault
 TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
-    g_customApplication->prepareGUI();
+    ASSERT_NO_FATAL_FAILURE(startInTheCanvasLayout());
     QWorkspaceWindow* window = g_customApplication->workspaceWindow();
-    QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(openNewProject(workspace));
-    window->resize(1600, 1000);
-    settle();
-    ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
 
     const auto palettes = g_customApplication->paletteWidgets();
     QPaletteWidget* picker = palettes.at(QStringLiteral("Colour Picker"));
