@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "UI/Dialogs/DialogPictures.h"
+#include "UI/Dialogs/SettingsSwatch.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QGenerateStageLayerProgressBarThread.h"
@@ -141,9 +142,7 @@ void QDocumentViewSettingsDialog::connectControls() {
 // ---------------------------------------------------------------- helpers
 
 QString QDocumentViewSettingsDialog::swatchStyleSheet(const G3D::Color3& colour) {
-    // An invalid QColor names itself "#000000".
-    return QStringLiteral("QToolButton { border: 1px solid #444; border-radius: 1px; background-color : %1; }")
-        .arg(toQColor(colour).name());
+    return SettingsSwatch::styleSheet(colour);
 }
 
 int QDocumentViewSettingsDialog::gridSizeStep(double size) {

@@ -29,11 +29,18 @@ QColor colourOf(const G3D::Color3& colour) {
     return QColor(r, g, b);
 }
 
+QString styleSheet(const QString& colourName, int radius) {
+    // The colour sits inside a ring of the dialog's own background and a
+    // grey frame: a light colour reads as a swatch, not as an empty field.
+    return QStringLiteral("QToolButton { border: 1px solid #808080; border-radius: %1px; padding: 2px; "
+                          "background-color : %2; background-clip: content; }")
+        .arg(radius)
+        .arg(colourName);
+}
+
 QString styleSheet(const G3D::Color3& colour, int radius) {
     // An invalid QColor names itself "#000000".
-    return QStringLiteral("QToolButton { border: 1px solid #444; border-radius: %1px; background-color : %2; }")
-        .arg(radius)
-        .arg(colourOf(colour).name());
+    return styleSheet(colourOf(colour).name(), radius);
 }
 
 void paint(QAbstractButton* swatch, const G3D::Color3& colour, int radius) {

@@ -18,8 +18,10 @@ namespace SettingsSwatch {
 // (NaN too), which a swatch shows as black.
 QColor colourOf(const G3D::Color3& colour);
 
-// The swatch's style sheet with the given corner radius in pixels.
+// The swatch's style sheet with the given corner radius in pixels, for a
+// colour or a colour's #rrggbb name.
 QString styleSheet(const G3D::Color3& colour, int radius = 1);
+QString styleSheet(const QString& colourName, int radius = 1);
 
 void paint(QAbstractButton* swatch, const G3D::Color3& colour, int radius = 1);
 

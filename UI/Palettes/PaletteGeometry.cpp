@@ -140,9 +140,9 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
 
     // Measure.
     int fixedTotal = 0;
-    long minTotal = 0, maxTotal = 0;
+    long minTotal = 0, maxTotal = 0, leastTotal = 0;
     std::vector<std::size_t> resizable;
-    std::vector<int> mins, maxs, heights;
+    std::vector<int> mins, maxs, heights, leasts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const DockEntry& e = entries[i];
         if (!e.present)
@@ -159,17 +159,26 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
             heights.push_back(e.windowHeight - kWindowExtraHeight);
             minTotal += e.pageMinHeight;
             maxTotal += e.pageMaxHeight;
+            const int least = e.pageLeastHeight > 0 ? std::min(e.pageLeastHeight, e.pageMinHeight) : e.pageMinHeight;
+            leasts.push_back(least);
+            leastTotal += least;
         }
     }
     const int available = dock.height() - fixedTotal;
 
-    // Choose.
-    if (useScrollBar)
+    // Choose. Where the minima do not fit but the pages' controls do, the
+    // pages give up rows of their lists, the lowest first, rather than push
+    // a palette's bottom controls out of view behind a scroll.
+    if (useScrollBar) {
         layout.mode = DockLayoutMode::Scroll;
-    else if (minTotal <= available)
+    } else if (minTotal <= available) {
         layout.mode = DockLayoutMode::Fit;
-    else
+    } else if (leastTotal <= available) {
+        layout.mode = DockLayoutMode::Fit;
+        mins = leasts;
+    } else {
         layout.mode = DockLayoutMode::ForcedScroll;
+    }
     const int offset = layout.mode == DockLayoutMode::Fit ? 0 : scrollValue;
 
     // Fit.

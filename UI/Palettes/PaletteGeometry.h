@@ -83,6 +83,9 @@ struct DockEntry {
     int pageMinHeight = 0;
     int pageMaxHeight = 0;
     int windowHeight = 0;
+    // The least height at which the page still shows all its controls (its
+    // lists then show fewer rows); 0 or above the minimum: the minimum.
+    int pageLeastHeight = 0;
 };
 struct DockPlacement {
     bool placed = false;       // the layout touched this entry

@@ -278,10 +278,14 @@ void QPaletteTabWidget::layoutPage() {
         m_horizontalScroll->hide();
         return;
     }
-    const QSize min = page->fittedMinSize(), max = page->fittedMaxSize();
+    const QSize max = page->fittedMaxSize();
+    // A docked page may be given less than its minimum height by a dock
+    // that has no more, down to what its controls need.
+    const QSize min(page->fittedMinSize().width(),
+                    docked() ? page->leastHeight() : page->fittedMinSize().height());
     const QSize area(W, std::max(0, H - 23));
-    // A page overflows only where even its minimum does not fit; elsewhere
-    // it takes what the bars leave.
+    // A page overflows only where even that does not fit; elsewhere it
+    // takes what the bars leave.
     const PaletteGeometry::PageScroll scroll = PaletteGeometry::pageScrollInGroup(area, min);
     const QSize size =
         PaletteGeometry::pageSizeInGroup(QSize(scroll.viewport.width(), scroll.viewport.height() + 23), min, max);

@@ -10,6 +10,8 @@
 #include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 
+#include <algorithm>
+
 #include <QLayout>
 
 #include <QApplication>
@@ -165,6 +167,12 @@ void QPaletteWidget::closeEvent(QCloseEvent* event) {
     if (m_tabWidget)
         m_tabWidget->removePage(paletteName(), false, true);
     QWidget::closeEvent(event);
+}
+
+int QPaletteWidget::leastHeight() const {
+    const int fitted = fittedMinSize().height();
+    const QSize needed = layout() ? layout()->minimumSize() : QSize();
+    return needed.isValid() ? std::min(fitted, needed.height()) : fitted;
 }
 
 QSize QPaletteWidget::fittedMinSize() const {

@@ -37,6 +37,9 @@ public:
     // The declared maximum, never below the fitted minimum: a page of fixed
     // height whose layout needs more stays fixed at what it needs.
     QSize fittedMaxSize() const { return maxSize().expandedTo(fittedMinSize()); }
+    // The least height at which every control still shows (a list shows
+    // fewer rows): what a side dock that cannot give the minimum may leave.
+    int leastHeight() const;
     virtual QPoint defaultPosition() const { return QPoint(100, 100); }
     virtual bool dockable() const { return true; }
     // 0 the left and right docks, 1 the top and bottom docks, 2 all.

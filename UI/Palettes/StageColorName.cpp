@@ -1,6 +1,7 @@
 #include "UI/Palettes/StageColorName.h"
 
 #include "Base/Color3.h"
+#include "UI/Dialogs/SettingsSwatch.h"
 
 #include <QColorDialog>
 
@@ -47,8 +48,7 @@ QColor initialColor(const G3D::Color3& color) {
 }
 
 QString buttonStyleSheet(const QString& colorName) {
-    return QStringLiteral("QToolButton { border: 1px solid #444; border-radius: 1px; background-color : %1; }")
-        .arg(colorName);
+    return SettingsSwatch::styleSheet(colorName);
 }
 
 void setColorChooser(ColorChooser replacement) { chooser() = std::move(replacement); }

@@ -25,7 +25,7 @@ QString name(const G3D::Color3& color);
 // outside 0 to 255.
 QColor initialColor(const G3D::Color3& color);
 
-// "QToolButton { border: 1px solid #444; ... background-color : <name>; }".
+// The settings dialogs' swatch style sheet for the colour of that name.
 QString buttonStyleSheet(const QString& colorName);
 
 // The chooser has the colour swatches' shape: a start colour in, true and

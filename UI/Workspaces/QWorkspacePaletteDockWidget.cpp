@@ -120,7 +120,7 @@ void QWorkspacePaletteDockWidget::updateUI() {
         if (!page)
             continue;
         entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->fittedMinSize().height(),
-                               page->fittedMaxSize().height(), window->height()};
+                               page->fittedMaxSize().height(), window->height(), page->leastHeight()};
         mins.push_back(page->fittedMinSize());
         maxs.push_back(page->fittedMaxSize());
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight

@@ -3,22 +3,30 @@
 #include "TestFileAccessUtils.h"
 #include "Workspaces/MenuTestSupport.h"
 #include "Core/Log.h"
+#include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QManageAssetDirectoriesDialog.h"
+#include "UI/Dialogs/QProjectDefaultsDialog.h"
+#include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
 #include "UI/Dialogs/QShortcutEditorWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFileAccessUtils.h"
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
+#include "UI/Workspaces/QWorkspaceFileMenu.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +40,7 @@
 #include <QWindow>
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -238,20 +247,20 @@ TEST_F(NestedModalStackingTest, NewAssetLibraryNamePromptStacksAboveTheLibraryMa
     manager.reject();
 }
 
-// The file chooser of a modal dialog (Save As, an export's file) and the
-// chooser's own question before it replaces a file: the real chooser of the
-// program's file access, driven while its modal loop runs.
+// The file chooser of a modal dialog (the project defaults' Export...) and
+// the chooser's own question before it replaces a file: the real chooser of
+// the program's file access, driven while its modal loop runs.
 TEST_F(NestedModalStackingTest, SaveChooserAndItsOverwriteQuestionStackAboveTheDialogThatAsked) {
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
-    const QString existing = files.path() + "/Board.pdf";
+    ASSERT_TRUE(newProject());
+    const QString existing = files.path() + "/Board.zqd";
     {
         QFile file(existing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n");
+        file.write("old");
     }
-    QDialog exportDialog;
-    exportDialog.setWindowTitle("Export");
+    QProjectDefaultsDialog exportDialog(nullptr, g_customApplication->project());
     openOuter(exportDialog);
 
     Stacking chooser;
@@ -304,13 +313,16 @@ TEST_F(NestedModalStackingTest, SaveChooserAndItsOverwriteQuestionStackAboveTheD
     });
     steps.start();
     guard.start(20000);
-    QFileAccessUtils access;
-    std::string chosen;
-    const bool saved = access.saveFile(files.path().toStdString(), chosen, "PDF", "pdf", "Export PDF");
+    g_customApplication->setFileAccess(std::make_shared<QFileAccessUtils>());
+    auto* exportButton = exportDialog.findChild<QPushButton*>("exportPushButton");
+    ASSERT_NE(exportButton, nullptr);
+    exportButton->click();
     guard.stop();
+    g_customApplication->setFileAccess(nullptr);
 
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(chosen, existing.toStdString());
+    QFile written(existing);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll(), QByteArray("old")) << "replaced once the question was answered Yes";
     SCOPED_TRACE("file chooser");
     expectAbove(chooser, exportDialog);
     SCOPED_TRACE("overwrite question");
@@ -320,4 +332,94 @@ TEST_F(NestedModalStackingTest, SaveChooserAndItsOverwriteQuestionStackAboveTheD
     EXPECT_EQ(question.transientParent, chooserHandle);
     EXPECT_TRUE(question.staysOnTop);
     exportDialog.reject();
+}
+
+// The program's own questions before it writes over what exists: File >
+// Export's "destination folder already exists" and File > Save All As's
+// "Name Exists", each asked by its dialog while that dialog runs modally.
+// The question is transient for that dialog and takes the keyboard: a key
+// pressed on the dialog beneath goes nowhere, one pressed on the question
+// answers it.
+TEST_F(NestedModalStackingTest, ExportAndSaveAsExistingNameQuestionsStackAboveTheirDialogs) {
+    auto access = std::make_shared<TestFileAccessUtils>();
+    g_customApplication->setFileAccess(access);
+    ASSERT_TRUE(newProject());
+    const QString exports = folder.path() + "/exports";
+    QSettings().setValue(QExportDialog::kParentDirectoryKey, exports);
+    QSettings().setValue(QSaveAsProjectDialog::kParentDirectoryKey, folder.path());
+
+    struct Asked {
+        QString text;
+        QWindow* opener = nullptr;
+        Stacking stacking;
+        bool openerKeptItsKey = false;
+        bool answeredByKey = false;
+    };
+    QDialog* opener = nullptr;
+    std::vector<Asked> asked;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        if (!opener || QApplication::activeModalWidget() != opener)
+            return box.defaultButton();
+        Asked a;
+        a.text = box.text();
+        a.opener = opener->windowHandle();
+        a.stacking = showNested(box);
+        QTest::keyClick(opener->windowHandle(), Qt::Key_Escape);
+        a.openerKeptItsKey = opener->isVisible();
+        QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+        a.answeredByKey = !box.isVisible();
+        asked.push_back(a);
+        box.hide();
+        // Keep the dialog open: nothing is written over.
+        QAbstractButton* cancel = box.button(QMessageBox::Cancel);
+        return cancel ? cancel : box.defaultButton();
+    });
+    const auto pressAccept = [](QDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+    };
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        openOuter(dialog);
+        opener = &dialog;
+        if (qobject_cast<QExportDialog*>(&dialog)) {
+            // Images only, into a folder that is already there.
+            dialog.findChild<QGroupBox*>("imageGroupBox")->setChecked(true);
+            dialog.findChild<QGroupBox*>("videoGroupBox")->setChecked(false);
+            dialog.findChild<QGroupBox*>("exportFinalCutProXMLGroupBox")->setChecked(false);
+            EXPECT_TRUE(QDir().mkpath(exports + "/" + dialog.findChild<QLineEdit*>("exportDirectoryLineEdit")->text()));
+        } else {
+            // The open project's own folder.
+            dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Menus");
+        }
+        pressAccept(dialog);
+        const bool stillOpen = dialog.isVisible();
+        opener = nullptr;
+        dialog.reject();
+        EXPECT_TRUE(stillOpen) << dialog.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+
+    bar()->fileMenu()->exportAction()->trigger();
+    bar()->fileMenu()->saveAllAsAction()->trigger();
+    workspace.setDialogRunner({});
+    workspace.setMessageBoxAnswerer({});
+    g_customApplication->setFileAccess(nullptr);
+    QSettings().remove(QExportDialog::kParentDirectoryKey);
+    QSettings().remove(QSaveAsProjectDialog::kParentDirectoryKey);
+
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, QExportDialog::kFolderExists);
+    EXPECT_EQ(asked[1].text, "'Project Folder' Name Exists in this parent Folder already.");
+    for (const Asked& a : asked) {
+        SCOPED_TRACE(a.text.toStdString());
+        EXPECT_TRUE(a.stacking.shown);
+        EXPECT_NE(a.opener, nullptr);
+        EXPECT_EQ(a.stacking.transientParent, a.opener);
+        EXPECT_TRUE(a.stacking.staysOnTop);
+        EXPECT_TRUE(a.openerKeptItsKey) << "the dialog beneath took a key";
+        EXPECT_TRUE(a.answeredByKey) << "the question did not take its key";
+    }
 }

@@ -342,9 +342,8 @@ TEST_F(DocumentViewSettingsTest, SwatchesShowBlackForChannelsOutsideAByte) {
         {G3D::Color3(-0.001f, 0.0f, 0.5f), "#00007f"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(
-            QDocumentViewSettingsDialog::swatchStyleSheet(c.colour),
-            QString("QToolButton { border: 1px solid #444; border-radius: 1px; background-color : %1; }").arg(c.name))
+        EXPECT_TRUE(QDocumentViewSettingsDialog::swatchStyleSheet(c.colour).contains(
+            QString("background-color : %1;").arg(c.name)))
             << c.name;
 }
 

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,6 +309,38 @@ TEST_F(QPreferencesDialogTest, TabletStatusTextsReadOnTheDarkDialog) {
     }
 }
 
+// The canvas exterior's light default is the colour the canvas view paints
+// around the canvas, so the swatch shows it as it is; a ring of the dialog's
+// own background inside a frame makes it read as a swatch on the dark
+// dialog, not as an empty white field.
+TEST_F(QPreferencesDialogTest, TheLightDefaultExteriorShowsAsAFramedSwatch) {
+    QApplicationPreferences record;
+    ASSERT_EQ(record.canvas()->exteriorColor(), G3D::Color3(0.85f, 0.85f, 0.85f));
+    QPreferencesDialog dialog;
+    dialog.updateUI(record);
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    auto* swatch = child<QToolButton>(dialog, "canvasExteriorColourToolButton");
+    ASSERT_NE(swatch, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(swatch))
+            tabs->setCurrentIndex(i);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shown = dialog.grab().toImage();
+    const QPoint corner = swatch->mapTo(&dialog, QPoint(0, 0));
+    const int middle = corner.y() + swatch->height() / 2;
+    const QColor chip = shown.pixelColor(corner.x() + swatch->width() / 2, middle);
+    const QColor frame = shown.pixelColor(corner.x(), middle);
+    const QColor ring = shown.pixelColor(corner.x() + 2, middle);
+    const QColor beside = shown.pixelColor(corner.x() - 3, middle);
+    EXPECT_EQ(chip, QColor(216, 216, 216)) << "the colour itself, 0.85 x 255";
+    EXPECT_EQ(ring, beside) << "the dialog's background between the frame and the colour";
+    EXPECT_GE(Contrast::ratio(chip, ring), 3.0) << "the colour's edge stands out";
+    EXPECT_NE(frame, ring);
+    dialog.hide();
+}
+
 TEST_F(QPreferencesDialogTest, DevelopmentRowsReadGatedAndFollowTheirSwitches) {
     QApplicationPreferences record;
     record.setShowDevelopmentFeatures(false);
@@ -401,8 +434,7 @@ TEST_F(QPreferencesDialogTest, ExteriorColoursChangeOnlyWhenAColourIsPicked) {
     QPreferencesDialog dialog;
     dialog.updateUI(record);
     auto* swatch = child<QToolButton>(dialog, "canvasExteriorColourToolButton");
-    EXPECT_EQ(swatch->styleSheet(),
-              "QToolButton { border: 1px solid #444; border-radius: 1px; background-color : #000000; }");
+    EXPECT_TRUE(swatch->styleSheet().contains("background-color : #000000;")) << swatch->styleSheet().toStdString();
     QApplicationPreferences written;
     dialog.setResults(written);
     EXPECT_EQ(written.canvas()->exteriorColor(), G3D::Color3(2.0f, 0.0f, 0.0f));

@@ -129,8 +129,8 @@ TEST_F(QQuickMaskViewSettingsTest, IndicatedAreaAndColourAreWorkingValues) {
     auto* area = child<QComboBox>(dialog, "comboBox");
     EXPECT_EQ(area->currentText(), "Masked Area");
     auto* swatch = child<QToolButton>(dialog, "toolButton");
-    EXPECT_EQ(swatch->styleSheet(),
-              "QToolButton { border: 1px solid #444; border-radius: 0px; background-color : #000000; }");
+    EXPECT_TRUE(swatch->styleSheet().contains("border-radius: 0px;")) << swatch->styleSheet().toStdString();
+    EXPECT_TRUE(swatch->styleSheet().contains("background-color : #000000;")) << swatch->styleSheet().toStdString();
 
     QCanvasPreferences written;
     dialog.updatePrefs(written);

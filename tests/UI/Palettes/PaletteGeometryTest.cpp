@@ -162,6 +162,33 @@ TEST(PaletteGeometry, ForcedScrollWhenMinimaDoNotFit) {
     EXPECT_EQ(scrolled.entries[1].window, QRect(0, -77, 289, 323));
 }
 
+TEST(PaletteGeometry, MinimaThatDoNotFitGiveWayToWhatTheControlsNeedBeforeAScroll) {
+    // The canvas layout's right dock at 1600 x 1000 with the colour sliders
+    // shown: two fixed pages and a list page whose minimum is 200 but whose
+    // controls need 77; 938 - (404 + 326 + 23) leaves it 185.
+    auto list = [](int least, int windowH) {
+        DockEntry e = resizable(200, 1500, windowH);
+        e.pageLeastHeight = least;
+        return e;
+    };
+    const DockLayout layout = layoutSideDock({fixedEntry(381), fixedEntry(303), list(77, 282)}, QSize(239, 938), false, 0);
+    ASSERT_EQ(layout.mode, DockLayoutMode::Fit);
+    EXPECT_FALSE(layout.scrollBarVisible);
+    EXPECT_EQ(layout.entries[2].window, QRect(0, 730, 239, 208));
+
+    // The lowest page gives first, down to what its controls need.
+    const std::vector<DockEntry> two{list(60, 323), list(150, 323)};
+    const DockLayout lowest = layoutSideDock(two, QSize(300, 400), false, 0);  // available 350
+    ASSERT_EQ(lowest.mode, DockLayoutMode::Fit);
+    EXPECT_EQ(pageHeight(lowest.entries[1]), 150);
+    EXPECT_EQ(pageHeight(lowest.entries[0]), 200);
+
+    // Controls that do not fit either: every window at its minimum, scrolled.
+    const DockLayout forced = layoutSideDock({fixedEntry(381), fixedEntry(303), list(190, 282)}, QSize(239, 938), false, 0);
+    EXPECT_EQ(forced.mode, DockLayoutMode::ForcedScroll);
+    EXPECT_EQ(forced.entries[2].window.height(), 223);
+}
+
 TEST(PaletteGeometry, ScrollLayoutKeepsHeightsAndHidesWindowsOutOfView) {
     const std::vector<DockEntry> entries{resizable(50, 800, 300), fixedEntry(100), resizable(50, 800, 250)};
     const DockLayout layout = layoutSideDock(entries, QSize(300, 400), true, 310);

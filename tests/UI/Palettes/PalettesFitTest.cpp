@@ -267,6 +267,24 @@ protected:
         return workspace->newProject();
     }
 
+    // The interface the program prepares, a new project in the default
+    // layout, the window at 1600 x 1000.
+    void startInTheCanvasLayout() {
+        g_customApplication->prepareGUI();
+        QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+        QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(workspace, nullptr);
+        window->show();
+        window->resize(1600, 1000);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(openNewProject(workspace));
+        window->resize(1600, 1000);
+        settle();
+        ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
+        ASSERT_EQ(window->size(), QSize(1600, 1000));
+    }
+
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
@@ -281,19 +299,9 @@ protected:
 TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefaultSize) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
-    g_customApplication->prepareGUI();
+    ASSERT_NO_FATAL_FAILURE(startInTheCanvasLayout());
     QWorkspaceWindow* window = g_customApplication->workspaceWindow();
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(workspace, nullptr);
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(openNewProject(workspace));
-    window->resize(1600, 1000);
-    settle();
-    ASSERT_EQ(g_customApplication->currentWorkspaceUI(), "Canvas");
-    ASSERT_EQ(window->size(), QSize(1600, 1000));
     QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current();
     ASSERT_NE(docks, nullptr);
 
@@ -392,4 +400,70 @@ TEST_F(PalettesFitTest, EveryRegisteredPaletteShowsEveryControlUncutAtItsDefault
             }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The colour sliders make the Colour Picker taller in the canvas layout's
+// right dock; the Canvas Layers palette below it keeps its bottom row of
+// buttons in view, with no scrolling, for every kind of sliders.
+TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
+    if (!hasGL())
+        GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
+    ASSERT_NO_FATAL_FAILURE(startInTheCanvasLayout());
+    QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+
+    const auto palettes = g_customApplication->paletteWidgets();
+    QPaletteWidget* picker = palettes.at(QStringLiteral("Colour Picker"));
+    QPaletteWidget* layers = palettes.at(QStringLiteral("Canvas Layers"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(layers, nullptr);
+    auto* sliders = picker->findChild<QComboBox*>("sliderComboBox");
+    ASSERT_NE(sliders, nullptr);
+    auto* dock = qobject_cast<QWorkspacePaletteDockWidget*>(
+        layers->tabWidget() && layers->tabWidget()->parentPaletteWindow()
+            ? layers->tabWidget()->parentPaletteWindow()->parentWidget()
+            : nullptr);
+    ASSERT_NE(dock, nullptr) << "Canvas Layers sits in a side dock of the layout";
+    ASSERT_EQ(picker->tabWidget()->parentPaletteWindow()->parentWidget(), dock);
+    const QStringList row{"moreToolButton", "mergeDownToolButton", "addToGroupToolButton", "duplicateToolButton",
+                          "deleteToolButton", "addToolButton"};
+
+    // As a new user finds them (another test of this run may have stored
+    // other choices): the colour wheel, both palettes in front of their groups.
+    auto* pickers = picker->findChild<QComboBox*>("pickerComboBox");
+    ASSERT_NE(pickers, nullptr);
+    pickers->setCurrentIndex(1);
+    sliders->setCurrentIndex(0);
+    for (QPaletteWidget* page : {picker, layers}) {
+        QPaletteTabWidget* group = page->tabWidget();
+        for (std::size_t i = 0; i < group->pageCount(); ++i)
+            if (group->pageWidget(i) == page)
+                group->setCurrentPage(i);
+    }
+    settle();
+    const int before = picker->height();
+    for (int k = 1; k < sliders->count(); ++k) {
+        sliders->setCurrentIndex(k);
+        settle();
+        SCOPED_TRACE(sliders->currentText().toStdString());
+        EXPECT_GT(picker->height(), before) << "the sliders show below the picker";
+        EXPECT_TRUE(layers->isVisible());
+        // What the user sees of the palette: the dock's own rectangle, the
+        // palette's window within it and the page inside that window.
+        QPaletteWindow* paletteWindow = layers->tabWidget()->parentPaletteWindow();
+        const QRect seen = QRect(dock->mapTo(window, QPoint(0, 0)), dock->size()) &
+                           QRect(paletteWindow->mapTo(window, QPoint(0, 0)), paletteWindow->size()) &
+                           QRect(layers->parentWidget()->mapTo(window, QPoint(0, 0)), layers->parentWidget()->size());
+        for (const QString& name : row) {
+            auto* button = layers->findChild<QToolButton*>(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            ASSERT_TRUE(button->isVisible()) << name.toStdString();
+            const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(seen.contains(at)) << name.toStdString() << " at " << at.x() << "," << at.y() << " "
+                                           << at.width() << "x" << at.height() << " outside " << seen.x() << ","
+                                           << seen.y() << " " << seen.width() << "x" << seen.height();
+        }
+        EXPECT_FALSE(dock->scrollBar()->isVisible()) << "nothing of the dock lies out of view";
+    }
+    sliders->setCurrentIndex(0);
+    settle();
 }

@@ -692,13 +692,21 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModePlacesAUsdTextModelReadByTheUsdPl
     select(item("quad.usda"));
     item("quad.usda")->setSelected(true);
     ASSERT_TRUE(button("addToolButton")->isEnabled());
-    palette.setAddToolButton();
+    const size_t steps = workspace.undoQueue().size();
+    // The Add button as the user presses it.
+    button("addToolButton")->click();
     Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
     ASSERT_NE(stage, nullptr);
     auto quad = std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntryFromlabel("quad", false));
     ASSERT_TRUE(quad);
     ASSERT_TRUE(quad->articulatedModel());
     EXPECT_EQ(quad->articulatedModel()->triangleCount(), 2);
+    EXPECT_EQ(quad->referenceFilename, "quad.usda");
+    ASSERT_EQ(workspace.undoQueue().size(), steps + 1);
+    std::string label;
+    workspace.undoQueue().back()->label(label);
+    EXPECT_EQ(label, "Add Assets");
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)

@@ -50,6 +50,5 @@ TEST(StageColorName, ChooserReplacesTheDialog) {
 }
 
 TEST(StageColorName, ButtonStyleSheetCarriesTheName) {
-    EXPECT_EQ(StageColorName::buttonStyleSheet("#ff7f00").toStdString(),
-              "QToolButton { border: 1px solid #444; border-radius: 1px; background-color : #ff7f00; }");
+    EXPECT_TRUE(StageColorName::buttonStyleSheet("#ff7f00").contains("background-color : #ff7f00;"));
 }
