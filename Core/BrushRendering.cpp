@@ -961,6 +961,8 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
 
     ScratchLease lease;
     RenderScratch& scratch = *lease;
+    // The rectangles of the dabs drawn.
+    G3D::Rect2D painted;
     // A tip up to this many pixels is resampled from a copy with its edges
     // repeated, which is quicker to read; a larger one would cost more to
     // copy on every call than it saves. Up to the smaller size, and when the
@@ -1119,6 +1121,7 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
         info.y = int(y);
         info.width = int(width);
         info.height = int(height);
+        painted.merge(G3D::Rect2D::xywh(float(info.x), float(info.y), float(info.width), float(info.height)));
         if (info.tip == DabTip::None)
             dab.ellipse = ellipseOf(info);
 
@@ -1149,4 +1152,11 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             renderTile(setup, blend, scratch.dabs[entry.dab], *queue.tile, tx, ty, queue.lock, entry.ditherStart);
         }
     });
+    // The layer's box takes in every dab's rectangle, so that it still covers
+    // every pixel with alpha: compositing visits only what the box covers.
+    if (!painted.isEmpty()) {
+        G3D::Rect2D box = target->boundingBox();
+        box.merge(painted);
+        target->setBoundingBox(box);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -22,6 +23,7 @@ constexpr int kTilePixels = Tile::kSize * Tile::kSize;
 struct TilePair {
     Tile* source;
     Tile* destination;
+    LayerKernels::TileSpan span;
 };
 
 bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
@@ -31,14 +33,37 @@ G3D::Rect2D tileSquare(int32_t key) {
                              float(Tile::kSize), float(Tile::kSize));
 }
 
+// The part of tile key that the source's bounding box covers, its corners
+// widened to whole pixels. The box covers every pixel with alpha, so the
+// rest of the tile is transparent and a composite there changes nothing. A
+// box that is empty, or not made of finite numbers, says nothing (a layer
+// that lends another's tiles may have none): the whole tile is visited.
+LayerKernels::TileSpan coveredSpan(const G3D::Rect2D& box, int32_t key) {
+    LayerKernels::TileSpan span = LayerKernels::kWholeTile;
+    if (box.isEmpty() || !std::isfinite(box.x0()) || !std::isfinite(box.y0()) || !std::isfinite(box.x1()) ||
+        !std::isfinite(box.y1()))
+        return span;
+    const double left = double(Tile::keyX(key)) * Tile::kSize;
+    const double top = double(Tile::keyY(key)) * Tile::kSize;
+    const auto inTile = [](double v) { return int(std::clamp(v, 0.0, double(Tile::kSize))); };
+    span.x0 = inTile(std::floor(double(box.x0())) - left);
+    span.x1 = inTile(std::ceil(double(box.x1())) - left);
+    span.y0 = inTile(std::floor(double(box.y0())) - top);
+    span.y1 = inTile(std::ceil(double(box.y1())) - top);
+    return span;
+}
+
 // The tile loops at each vector width (Base/VectorClones.h).
 static_assert(LayerKernels::kTilePixels == kTilePixels);
+static_assert(LayerKernels::kTileSide == Tile::kSize);
 QUARVEL_VECTOR_WIDTHS(void, compositeBehindTile, LayerKernels::compositeBehindTileAvx512,
                       LayerKernels::compositeBehindLanes,
-                      (uint8_t * dst, const uint8_t* src, float opacity), (dst, src, opacity))
+                      (uint8_t * dst, const uint8_t* src, float opacity, const LayerKernels::TileSpan& span),
+                      (dst, src, opacity, span))
 QUARVEL_VECTOR_WIDTHS(void, compositeTile, LayerKernels::compositeTileAvx512, LayerKernels::compositeTileAt,
-                      (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16),
-                      (mode, dst, src, opacity16))
+                      (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                       const LayerKernels::TileSpan& span),
+                      (mode, dst, src, opacity16, span))
 
 } // namespace
 
@@ -54,7 +79,8 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     opacity = std::min(opacity, 1.0f);
 
     const bool clipped = rect.isFinite();
-    G3D::Rect2D mergedBox = source->boundingBox();
+    const G3D::Rect2D sourceBox = source->boundingBox();
+    G3D::Rect2D mergedBox = sourceBox;
     if (clipped)
         mergedBox = mergedBox.intersect(rect);
 
@@ -74,7 +100,7 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     for (const auto& [key, tile] : sources) {
         const auto destination = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
         if (destination->pixels && destination->size == tile->size)
-            pairs.push_back({tile, destination.get()});
+            pairs.push_back({tile, destination.get(), coveredSpan(sourceBox, key)});
     }
 
     const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
@@ -82,10 +108,11 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
         // Each task writes its own destination tile only.
         Tile& destination = *pairs[index].destination;
         const uint8_t* src = pairs[index].source->pixels;
+        const LayerKernels::TileSpan& span = pairs[index].span;
         if (behind)
-            compositeBehindTile(destination.pixels, src, opacity);
+            compositeBehindTile(destination.pixels, src, opacity, span);
         else
-            compositeTile(static_cast<uint32_t>(blend), destination.pixels, src, opacity16);
+            compositeTile(static_cast<uint32_t>(blend), destination.pixels, src, opacity16, span);
         destination.empty = false;
     });
 

@@ -15,10 +15,50 @@
 #include <utility>
 
 namespace LayerKernels {
+
+// The part of a tile a composite visits: columns x0 to x1 - 1 of rows y0 to
+// y1 - 1, all within the tile. Outside it the source is transparent, which
+// changes no destination pixel in any mode. Shared by every lane build, so
+// it is a plain aggregate: no member function for one build to lend another.
+struct TileSpan {
+    int x0;
+    int y0;
+    int x1;
+    int y1;
+};
+
+constexpr TileSpan kWholeTile = {0, 0, 128, 128};
+
 inline namespace QUARVEL_LANE_TARGET {
 
 // The pixels of a tile (Tile::kSize squared).
-constexpr int kTilePixels = 128 * 128;
+constexpr int kTileSide = 128;
+constexpr int kTilePixels = kTileSide * kTileSide;
+static_assert(kWholeTile.x1 == kTileSide && kWholeTile.y1 == kTileSide);
+
+
+// Calls visit(i) for the first pixel i of every block of N that meets the
+// span; blocks start at multiples of N, so the columns are widened to them
+// (the pixels added have a transparent source). A span as wide as the tile
+// is one run of rows.
+template <int N, class Visit>
+QUARVEL_LANE_INLINE void forEachBlock(const TileSpan& span, const Visit& visit) {
+    static_assert(kTileSide % N == 0);
+    const int x0 = span.x0 & ~(N - 1);
+    const int x1 = (span.x1 + N - 1) & ~(N - 1);
+    if (x0 >= x1 || span.y0 >= span.y1)
+        return;
+    if (x0 == 0 && x1 == kTileSide) {
+        for (int i = span.y0 * kTileSide; i < span.y1 * kTileSide; i += N)
+            visit(i);
+        return;
+    }
+    for (int y = span.y0; y < span.y1; ++y) {
+        const int row = y * kTileSide;
+        for (int i = row + x0; i < row + x1; i += N)
+            visit(i);
+    }
+}
 
 // The source behind the existing pixels, in single precision, N
 // pixels at a time: per pixel d = Da / 255, e = (1 - d) x (Sa / 255 x
@@ -28,19 +68,18 @@ constexpr int kTilePixels = 128 * 128;
 // the one-pixel float operations in the same order (nothing is contracted),
 // so the bytes are the same.
 template <int N>
-QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, float opacity) {
+QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span) {
     using Mask = BlendModes::lane::MaskOf<N>;
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
     const WideFloat zero(0.0f);
-    static_assert(kTilePixels % N == 0);
-    for (int i = 0; i < kTilePixels; i += N) {
+    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
         const Wide dw = BlendModes::lane::load<N>(dst + i * 4);
         const Wide sa = s >> 24;
         const Mask hidden = sa == 0u;
         if (allLanes(hidden))
-            continue;
+            return;
         const WideFloat d = toFloat(dw >> 24) / WideFloat(255.0f);
         const WideFloat e = (WideFloat(1.0f) - d) * ((toFloat(sa) / WideFloat(255.0f)) * WideFloat(opacity));
         const WideFloat total = d + e;
@@ -52,7 +91,7 @@ QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, 
             out = out | (truncate((sc * e + dc * d) / total) << (8 * c));
         }
         store(dst + i * 4, select(keep, dw, out));
-    }
+    });
 }
 
 // Source-over of a tile, N pixels at a time, the mode's rule compiled
@@ -66,13 +105,13 @@ QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, 
 struct SourceColour {};
 
 template <int N, class Rule, bool FullOpacity>
-QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                              const TileSpan& span) {
     using Mask = BlendModes::lane::MaskOf<N>;
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
     const Wide opacity(opacity16);
-    static_assert(kTilePixels % N == 0);
-    for (int i = 0; i < kTilePixels; i += N) {
+    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
         const Wide d = BlendModes::lane::load<N>(dst + i * 4);
         const Wide sa = s >> 24;
@@ -86,7 +125,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // Pixels that are all skipped or copied need no weights.
         if (allLanes(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));
-            continue;
+            return;
         }
         const Wide ab = BlendModes::lane::backdropWeight(as, da);
         // At most 65280, so its alpha byte needs no cap.
@@ -104,7 +143,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
               channel(std::integral_constant<int, 2>());
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
-    }
+    });
 }
 
 // Normal, the same bytes by a shorter road. At full opacity as = 256 Sa, so
@@ -117,7 +156,8 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
 // the numerator and divisor scaled by the same power of two give the same
 // float quotient.
 template <int N, bool FullOpacity>
-QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                                const TileSpan& span) {
     using Mask = BlendModes::lane::MaskOf<N>;
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
@@ -128,8 +168,7 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
     // builds measured faster with the integer products.
     constexpr bool kIntegerNumerator = N > 4;
     const Wide opacity(opacity16);
-    static_assert(kTilePixels % N == 0);
-    for (int i = 0; i < kTilePixels; i += N) {
+    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
         const Wide sa = s >> 24;
         const Mask hidden = sa == 0u;
@@ -137,7 +176,7 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
         // neither read nor written, so a tile the source only partly covers
         // costs little more than the pixels it covers.
         if (allLanes(hidden))
-            continue;
+            return;
         const Wide d = BlendModes::lane::load<N>(dst + i * 4);
         const Wide da = d >> 24;
         Wide as;
@@ -163,7 +202,7 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
         }
         if (allLanes(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));
-            continue;
+            return;
         }
         const Wide ao = as + ab;
         Wide out = (ao << 16) & 0xff000000u;
@@ -190,22 +229,23 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
             store(dst + i * 4, select(hidden, d, out));
         else
             store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
-    }
+    });
 }
 
 template <int N, class Rule>
-QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                            const TileSpan& span) {
     constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
     if (opacity16 == BlendModes::kFullOpacity16) {
         if constexpr (kNormal)
-            compositeNormalLanesAt<N, true>(dst, src, opacity16);
+            compositeNormalLanesAt<N, true>(dst, src, opacity16, span);
         else
-            compositeTileLanesAt<N, Rule, true>(dst, src, opacity16);
+            compositeTileLanesAt<N, Rule, true>(dst, src, opacity16, span);
     } else {
         if constexpr (kNormal)
-            compositeNormalLanesAt<N, false>(dst, src, opacity16);
+            compositeNormalLanesAt<N, false>(dst, src, opacity16, span);
         else
-            compositeTileLanesAt<N, Rule, false>(dst, src, opacity16);
+            compositeTileLanesAt<N, Rule, false>(dst, src, opacity16, span);
     }
 }
 
@@ -218,19 +258,20 @@ struct ModeRule {
 
 template <int N, size_t... Index>
 QUARVEL_LANE_INLINE void compositeModeTile(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                                           std::index_sequence<Index...>) {
+                                           const TileSpan& span, std::index_sequence<Index...>) {
     (void)((mode == Index + 1 &&
-            (compositeTileLanes<N, ModeRule<static_cast<LayerBlendType>(Index + 1)>>(dst, src, opacity16), true)) ||
+            (compositeTileLanes<N, ModeRule<static_cast<LayerBlendType>(Index + 1)>>(dst, src, opacity16, span), true)) ||
            ...);
 }
 
 // Values past the last mode composite nothing.
 template <int N>
-QUARVEL_LANE_INLINE void compositeTileAt(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
+QUARVEL_LANE_INLINE void compositeTileAt(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                         const TileSpan& span) {
     if (mode == 0)
-        compositeTileLanes<N, SourceColour>(dst, src, opacity16);
+        compositeTileLanes<N, SourceColour>(dst, src, opacity16, span);
     else
-        compositeModeTile<N>(mode, dst, src, opacity16,
+        compositeModeTile<N>(mode, dst, src, opacity16, span,
                              std::make_index_sequence<size_t(LayerBlendType::Substract)>());
 }
 
@@ -449,8 +490,8 @@ QUARVEL_LANE_INLINE bool lowerLanes(uint8_t* d, const uint8_t* m, size_t count, 
 
 // One version of each loop per vector width; the AVX-512 ones are defined
 // in their own source file.
-void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity);
-void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16);
+void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
+void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength);
 void removeFromTileAvx512(uint8_t* dst, const uint8_t* src);
 void transferTileAvx512(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut);

@@ -14,12 +14,12 @@
 
 namespace LayerKernels {
 
-void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity) {
-    compositeBehindLanes<16>(dst, src, opacity);
+void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span) {
+    compositeBehindLanes<16>(dst, src, opacity, span);
 }
 
-void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16) {
-    compositeTileAt<16>(mode, dst, src, opacity16);
+void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span) {
+    compositeTileAt<16>(mode, dst, src, opacity16, span);
 }
 
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength) { eraseLanes<16>(dst, src, strength); }

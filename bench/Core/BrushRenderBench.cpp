@@ -13,6 +13,7 @@
 #include <tbb/global_control.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <unordered_set>
@@ -21,6 +22,7 @@
 #ifdef QUARVEL_BENCH_LIBMYPAINT
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-surface.h>
+#include <mypaint-tiled-surface.h>
 #endif
 
 namespace {
@@ -30,15 +32,25 @@ constexpr int kDabs = 2000;
 constexpr float kRadius = 40.0f;
 constexpr float kHardness = 0.8f;
 constexpr int kTipSize = 64;
+// Our dab is opaque out to a squared distance of kCore x r^2 (a preset's
+// fall-off is 1 - kCore) and falls linearly in the squared distance beyond,
+// so it paints (1 + kCore) / 2 of its disc; libmypaint's dab of hardness
+// kHardness paints 0.8 of it. With this core and full flow at pressure 1 one
+// dab of each paints the same alpha, which the dabAlpha/libmypaint counter
+// shows.
+constexpr float kCore = 0.6f;
 
-// A soft round tip: grey falling from 255 at the centre to 0 at the edge.
+// A soft round tip of the procedural dab's profile: 255 out to the core,
+// then falling to 0 at the edge.
 std::shared_ptr<SimpleImage> roundTip() {
     auto tip = std::make_shared<SimpleImage>(kTipSize, kTipSize, 1);
-    const float centre = (kTipSize - 1) / 2.0f;
+    const float centre = kTipSize / 2.0f;
     for (int y = 0; y < kTipSize; ++y) {
         for (int x = 0; x < kTipSize; ++x) {
-            const float d = std::hypot(x - centre, y - centre) / centre;
-            tip->data[y * kTipSize + x] = static_cast<unsigned char>(d < 1.0f ? 255.0f * (1.0f - d) : 0.0f);
+            const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre) / centre;
+            const float u = d * d;
+            const float cover = u < kCore ? 1.0f : (u < 1.0f ? 1.0f - (u - kCore) / (1.0f - kCore) : 0.0f);
+            tip->data[y * kTipSize + x] = static_cast<unsigned char>(255.0f * cover + 0.5f);
         }
     }
     return tip;
@@ -69,6 +81,76 @@ const StrokePoints& strokePoints() {
 
 int allCores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
+// The alpha of one dab at pressure 1 summed over its pixels, in full pixels,
+// so that the cases can show they paint as much as libmypaint's dab.
+double oneDabAlpha(const std::shared_ptr<BrushPreset>& preset) {
+    auto layer = std::make_shared<Layer>("dab");
+    std::unordered_set<int> keys;
+    const std::vector<G3D::Vector2> point = {G3D::Vector2(1000.3f, 1000.7f)};
+    BrushRendering::brushRender(layer, keys, point, {1.0f}, {}, point.front(), G3D::Vector2(1.0f, 0.0f), nullptr, false,
+                                G3D::Color3(0.1f, 0.2f, 0.3f), G3D::Color3::black(), preset, 1986);
+    double sum = 0.0;
+    for (const auto& [key, tile] : layer->tiles()) {
+        if (!tile || !tile->pixels)
+            continue;
+        for (int i = 0; i < tile->size * tile->size; ++i)
+            sum += tile->pixels[i * 4 + 3];
+    }
+    return sum / 255.0;
+}
+
+#ifdef QUARVEL_BENCH_LIBMYPAINT
+// A fixed surface starts with every 16-bit channel at 0xffff: made
+// transparent here, as our layers start. Its tiles hold premultiplied RGBA,
+// alpha 1 << 15 at full.
+void clearSurface(MyPaintSurface* surface, int size) {
+    auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(surface);
+    const int tiles = (size + MYPAINT_TILE_SIZE - 1) / MYPAINT_TILE_SIZE;
+    for (int ty = 0; ty < tiles; ++ty) {
+        for (int tx = 0; tx < tiles; ++tx) {
+            MyPaintTileRequest request;
+            mypaint_tile_request_init(&request, 0, tx, ty, FALSE);
+            mypaint_tiled_surface_tile_request_start(tiled, &request);
+            if (request.buffer)
+                std::memset(request.buffer, 0, sizeof(uint16_t) * 4 * MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE);
+            mypaint_tiled_surface_tile_request_end(tiled, &request);
+        }
+    }
+}
+
+double libMyPaintDabAlpha() {
+    constexpr int kSize = 2048;
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kSize, kSize);
+    if (!fixed)
+        return 0.0;
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    clearSurface(surface, kSize);
+    mypaint_surface_begin_atomic(surface);
+    mypaint_surface_draw_dab(surface, 1000.3f, 1000.7f, kRadius, 0.1f, 0.2f, 0.3f, 1.0f, kHardness, 1.0f, 1.0f, 0.0f,
+                             0.0f, 0.0f);
+    MyPaintRectangle changed;
+    mypaint_surface_end_atomic(surface, &changed);
+    auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(surface);
+    double sum = 0.0;
+    const int first = int(1000.0f - kRadius) / MYPAINT_TILE_SIZE - 1;
+    const int last = int(1000.0f + kRadius) / MYPAINT_TILE_SIZE + 1;
+    for (int ty = first; ty <= last; ++ty) {
+        for (int tx = first; tx <= last; ++tx) {
+            MyPaintTileRequest request;
+            mypaint_tile_request_init(&request, 0, tx, ty, TRUE);
+            mypaint_tiled_surface_tile_request_start(tiled, &request);
+            if (request.buffer) {
+                for (int i = 0; i < MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE; ++i)
+                    sum += request.buffer[i * 4 + 3];
+            }
+            mypaint_tiled_surface_tile_request_end(tiled, &request);
+        }
+    }
+    mypaint_surface_unref(surface);
+    return sum / double(1 << 15);
+}
+#endif
+
 void renderStroke(benchmark::State& state, const std::shared_ptr<BrushPreset>& preset) {
     tbb::global_control threads(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
     const StrokePoints& stroke = strokePoints();
@@ -88,23 +170,32 @@ void renderStroke(benchmark::State& state, const std::shared_ptr<BrushPreset>& p
     }
     state.counters["dabs/s"] = benchmark::Counter(double(kDabs), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["tiles"] = double(keys.size());
+    state.counters["dabAlpha"] = oneDabAlpha(preset);
+#ifdef QUARVEL_BENCH_LIBMYPAINT
+    // This dab's alpha over libmypaint's: 1 when both paint as much.
+    static const double reference = libMyPaintDabAlpha();
+    if (reference > 0.0)
+        state.counters["dabAlpha/libmypaint"] = state.counters["dabAlpha"] / reference;
+#endif
 }
 
 // The textured tip, turned by a little rotation jitter, flow by pressure.
 void BM_BrushStrokeTexturedTip(benchmark::State& state) {
     auto preset = std::make_shared<BrushPreset>("bench");
     preset->setRadius(kRadius);
+    preset->setFlow(1.0f);
     preset->setRotationJitter(0.2f);
     preset->setFlowDynamics(BrushDynamicsPressure);
     preset->setSampleTexture("tip", roundTip());
     renderStroke(state, preset);
 }
 
-// The procedural round dab with the hardness libmypaint is given.
+// The procedural round dab that paints as much as libmypaint's.
 void BM_BrushStrokeProcedural(benchmark::State& state) {
     auto preset = std::make_shared<BrushPreset>("bench");
     preset->setRadius(kRadius);
-    preset->setFallOff(1.0f - kHardness);
+    preset->setFlow(1.0f);
+    preset->setFallOff(1.0f - kCore);
     preset->setFlowDynamics(BrushDynamicsPressure);
     renderStroke(state, preset);
 }
@@ -146,6 +237,7 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
         return;
     }
     MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    clearSurface(surface, kLayerSize);
     auto paint = [&] {
         mypaint_surface_begin_atomic(surface);
         for (int i = 0; i < kDabs; ++i) {
@@ -161,6 +253,7 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
     for (auto _ : state)
         paint();
     state.counters["dabs/s"] = benchmark::Counter(double(kDabs), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["dabAlpha"] = libMyPaintDabAlpha();
     mypaint_surface_unref(surface);
 }
 #endif

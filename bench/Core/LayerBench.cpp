@@ -21,6 +21,10 @@
 #include <pixman.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -55,6 +59,29 @@ std::shared_ptr<Layer> patternLayer(int size, uint8_t alpha) {
     return layer;
 }
 
+// Writes bytes back to memory and drops them from every cache, so that a
+// timing after a copy finds its destination in memory, as a layer that was
+// not just written is: 64 MiB copied leaves half in the last-level cache.
+void evictFromCaches(const void* bytes, size_t size) {
+#if defined(__SSE2__)
+    constexpr size_t kLine = 64;
+    const auto* at = static_cast<const char*>(bytes);
+    for (size_t offset = 0; offset < size; offset += kLine)
+        _mm_clflush(at + offset);
+    _mm_mfence();
+#else
+    (void)bytes;
+    (void)size;
+#endif
+}
+
+void evictFromCaches(const Layer& layer) {
+    for (const auto& [key, tile] : layer.tiles()) {
+        if (tile && tile->pixels)
+            evictFromCaches(tile->pixels, size_t(tile->size) * size_t(tile->size) * 4);
+    }
+}
+
 // Returns once every thread the loops may use has taken a part of one loop,
 // or after 5 ms. Between timings the workers fall asleep, and here a
 // sleeping thread takes 0.1 to 0.4 ms to wake: a good part of a 2 ms loop.
@@ -77,8 +104,8 @@ void wakeWorkers() {
 }
 
 // Times apply(destination, source) with destination a fresh copy of a
-// layer of alpha 200, made and freed outside the timing, and source a
-// layer of the given alpha.
+// layer of alpha 200, made, sent out of the caches and freed outside the
+// timing, and source a layer of the given alpha.
 template <class Apply>
 void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply, bool waking = false) {
     const auto source = patternLayer(kCompositeSize, sourceAlpha);
@@ -86,6 +113,7 @@ void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& appl
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        evictFromCaches(*destination);
         if (!waking)
             wakeWorkers();
         state.ResumeTiming();
@@ -304,15 +332,16 @@ void BM_CompositeNormalPart(benchmark::State& state) {
     const int width = int(state.range(0));
     const auto source = partLayer(width, kPartRows, 160);
     const auto backdrop = backdropUnder(*source);
+    // One pause an iteration, as BM_PixmanOverPart has: the last copy is
+    // freed where the next is made.
+    std::shared_ptr<Layer> destination;
     for (auto _ : state) {
         state.PauseTiming();
-        auto destination = std::make_shared<Layer>(*backdrop, true, false);
+        destination.reset();
+        destination = std::make_shared<Layer>(*backdrop, true, false);
         state.ResumeTiming();
         destination->compositeLayer(source, false, 1.0f, LayerBlendType::Normal);
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
-        state.PauseTiming();
-        destination.reset();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
 }
@@ -362,6 +391,7 @@ void pixmanOver(benchmark::State& state, uint16_t maskAlpha) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
+        evictFromCaches(destination.data(), destination.size() * 4);
         wakeWorkers();
         state.ResumeTiming();
         Dispatch::apply(size_t(kBands), [&](size_t band) {

@@ -788,3 +788,38 @@ TEST(BrushRenderingTest, OpaqueAlphaLockChangesNothing) {
         EXPECT_EQ(bytes, snapshot(*behindLock));
     }
 }
+
+// Painting keeps the layer's bounding box around every pixel it gives alpha,
+// added to what the box held: compositing visits only the box, so a stroke
+// composited at once, before any box is recomputed, arrives whole.
+TEST(BrushRenderingTest, StrokesKeepTheBoundingBoxAroundWhatTheyPaint) {
+    auto layer = std::make_shared<Layer>("target");
+    layer->getPixel(500, 20, true, true)[3] = 255;
+    layer->generateBoundingBox();
+    Stroke stroke;
+    stroke.points = {Vector2(90.5f, 100.25f), Vector2(170.0f, 140.0f), Vector2(300.0f, 60.0f)};
+    stroke.previous = Vector2(80.0f, 90.0f);
+    render(hardBrush(12.0f), stroke, nullptr, layer);
+    const G3D::Rect2D box = layer->boundingBox();
+    int painted = 0;
+    for (const auto& [key, tile] : layer->tiles()) {
+        for (int i = 0; i < Tile::kSize * Tile::kSize; ++i) {
+            if (tile->pixels[i * 4 + 3] == 0)
+                continue;
+            ++painted;
+            const float x = float(Tile::keyX(key) * Tile::kSize + i % Tile::kSize);
+            const float y = float(Tile::keyY(key) * Tile::kSize + i / Tile::kSize);
+            ASSERT_TRUE(box.x0() <= x && x + 1.0f <= box.x1() && box.y0() <= y && y + 1.0f <= box.y1())
+                << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(painted, 1000);
+
+    auto destination = std::make_shared<Layer>("destination");
+    destination->compositeLayer(layer, false, 1.0f, LayerBlendType::Normal);
+    for (const auto& [key, tile] : layer->tiles()) {
+        const auto copied = destination->getTile(Tile::keyX(key), Tile::keyY(key));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(std::memcmp(copied->pixels, tile->pixels, size_t(Tile::kSize) * Tile::kSize * 4), 0);
+    }
+}

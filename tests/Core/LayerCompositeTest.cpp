@@ -560,3 +560,112 @@ TEST(LayerCompositeTest, BehindGivesTheBytesOfTheOnePixelLoop) {
             [&] { ASSERT_EQ(behindDifference(source, backdrop, opacity), -1) << "opacity " << opacity; });
     }
 }
+
+// A source drawn only inside a rectangle that meets four tiles and lines up
+// with no tile or vector edge, as a stroke is: every mode, behind too, gives
+// the one-pixel rules' bytes over the whole of each tile, and the pixels
+// outside the rectangle stay as they were. A layer whose box was never made
+// (as one that lends another layer's tiles) still has its whole tiles
+// composited.
+
+namespace {
+
+constexpr int kPartLeft = 37;
+constexpr int kPartTop = 5;
+constexpr int kPartRight = 169;
+constexpr int kPartBottom = 140;
+
+// Two tiles by two, in the row-major order bytesOfSquare reads them.
+struct Square {
+    Pixels source;
+    Pixels backdrop;
+};
+
+size_t squareOffset(int x, int y) { return (size_t(y) * 256 + size_t(x)) * 4; }
+
+Square makeSquare() {
+    Square square;
+    square.source.assign(256 * 256 * 4, 0);
+    square.backdrop.resize(256 * 256 * 4);
+    std::mt19937 random(113);
+    for (uint8_t& byte : square.backdrop)
+        byte = static_cast<uint8_t>(random() & 0xff);
+    for (int y = kPartTop; y < kPartBottom; ++y) {
+        for (int x = kPartLeft; x < kPartRight; ++x) {
+            uint8_t* p = &square.source[squareOffset(x, y)];
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<uint8_t>(random() & 0xff);
+            // Transparent pixels inside the rectangle too.
+            if (random() % 5 == 0)
+                p[3] = 0;
+        }
+    }
+    // The rectangle's corner pixels are drawn, so the box is the rectangle.
+    for (int x : {kPartLeft, kPartRight - 1})
+        for (int y : {kPartTop, kPartBottom - 1})
+            square.source[squareOffset(x, y) + 3] = 200;
+    return square;
+}
+
+std::shared_ptr<Layer> squareLayer(const Pixels& pixels, bool withBox) {
+    auto layer = std::make_shared<Layer>("square");
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const uint8_t* p = &pixels[squareOffset(x, y)];
+            if (p[0] || p[1] || p[2] || p[3])
+                std::copy(p, p + 4, layer->getPixel(x, y, true, true));
+        }
+    }
+    for (int tx = 0; tx < 2; ++tx)
+        for (int ty = 0; ty < 2; ++ty)
+            layer->getTileCreateIfNull(tx, ty)->empty = false;
+    if (withBox)
+        layer->generateBoundingBox();
+    return layer;
+}
+
+Pixels bytesOfSquare(const Layer& layer) {
+    Pixels out(256 * 256 * 4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const Pixel p = pixelAt(layer, x, y);
+            std::copy(p.begin(), p.end(), out.begin() + std::ptrdiff_t(squareOffset(x, y)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
+    const Square square = makeSquare();
+    const auto backdrop = squareLayer(square.backdrop, true);
+    for (const bool withBox : {true, false}) {
+        const auto source = squareLayer(square.source, withBox);
+        ASSERT_EQ(source->boundingBox(), withBox ? G3D::Rect2D::xyxy(kPartLeft, kPartTop, kPartRight, kPartBottom)
+                                                 : G3D::Rect2D());
+        // Normal and behind at full and partial opacity, and each other mode.
+        for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract) + 1; ++mode) {
+            const bool behind = mode > uint32_t(LayerBlendType::Substract);
+            const auto type = behind ? LayerBlendType::Normal : static_cast<LayerBlendType>(mode);
+            for (float opacity : {1.0f, 0.6f}) {
+                Pixels expected = square.backdrop;
+                for (size_t i = 0; i < expected.size(); i += 4) {
+                    if (behind)
+                        referenceBehindPixel(&expected[i], &square.source[i], opacity);
+                    else
+                        referencePixel(&expected[i], &square.source[i], opacity, type);
+                }
+                atEveryVectorWidth([&] {
+                    auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                    destination->compositeLayer(source, behind, opacity, type);
+                    const long at = firstDifference(bytesOfSquare(*destination), expected);
+                    ASSERT_EQ(at, -1) << "box " << withBox << " mode " << mode << " opacity " << opacity
+                                      << " at x " << at % 256 << " y " << at / 256;
+                });
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
