@@ -2,6 +2,7 @@
 
 #include "App/App/ProjectPanelManager.h"
 #include "App/App/Workspace.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
@@ -10,6 +11,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "Core/ThreadPool.h"
 #include "UI/ExportSettings.h"
 #include "UI/MovieUtils.h"
 #include "Viewport/CanvasBaseSettings.h"
@@ -23,9 +25,14 @@
 #include <QPdfWriter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -40,6 +47,9 @@ constexpr int kGridColumns = 3;
 constexpr int kGridRows = 3;
 constexpr int kPortraitRows = 3;
 constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
+// The panel pictures rendered ahead of the page being written hold at most
+// about this many bytes (two at least, however large the page).
+constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
@@ -335,15 +345,85 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     }
     imageSettings.setTransparentBackground(false);
 
-    PDFPageImage pageImage;
     // One picture for every page's logo: the writer stores an image it has
     // seen once and refers to it from each page.
     const QImage scaledLogo = m_logo.isNull() || m_logo.height() <= 0
                                   ? QImage()
                                   : m_logo.scaledToHeight(int(0.8f * info.pixelsPerCmY), Qt::SmoothTransformation);
+
+    // Panels are rendered and scaled on workers, a bounded number ahead of
+    // the one being written, so the writer's own compression sets the pace.
+    // Each slot keeps its buffers for the next panel it takes; a slot is
+    // handed on only once the writer has drawn its picture (the writer
+    // encodes an image as it is drawn).
+    struct Ahead {
+        PDFPageImage scaler;
+        std::shared_ptr<Panel> panel;
+        QSizeF drawn;
+        const QImage* picture = nullptr;
+        std::string errors;
+        bool ready = false; // guarded by readyMutex
+    };
+    std::mutex readyMutex;
+    std::condition_variable readyChanged;
+    const double boxBytes = std::max(1.0, double(info.imageWidth * info.pixelsPerCmX) *
+                                              double(info.imageHeight * info.pixelsPerCmY) * 4.0);
+    ThreadPool workers(-1);
+    // Every worker busy, and one more picture waiting when the writer is done.
+    const int byMemory = int(std::min(kAheadBytes / boxBytes, 1e6));
+    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(int(workers.Size()) + 2, byMemory)))));
+    // How many aheads hold each panel, so a panel listed twice is not
+    // released while a later slot still renders it.
+    std::map<std::string, int> holding;
+
+    auto startRendering = [&](int i) {
+        Ahead& slot = aheads[size_t(i) % aheads.size()];
+        slot.panel = m_project->panel(uuids[size_t(i)]);
+        slot.picture = nullptr;
+        slot.errors.clear();
+        if (!slot.panel) {
+            slot.ready = true;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(readyMutex);
+            slot.ready = false;
+        }
+        const std::string& uuid = slot.panel->uuid();
+        if (m_manager)
+            m_manager->pinPanel(uuid);
+        ++holding[uuid];
+        int canvasWidth = slot.panel->canvasWidth();
+        int canvasHeight = slot.panel->canvasHeight();
+        if (imageSettings.width() > 0 && imageSettings.height() > 0) {
+            canvasWidth = imageSettings.width();
+            canvasHeight = imageSettings.height();
+        }
+        slot.drawn = panelDrawnSize(info, canvasWidth, canvasHeight);
+        workers.AddJob([&, i] {
+            Ahead& job = aheads[size_t(i) % aheads.size()];
+            const Dispatch::SerialScope oneThread;
+            try {
+                ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
+                std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
+                if (image)
+                    job.picture = &job.scaler.scaled(*image, panelImageSize(job.drawn));
+            } catch (const std::exception&) {
+                // Out of memory on a huge canvas: the frame stays empty.
+                job.picture = nullptr;
+            }
+            {
+                std::lock_guard<std::mutex> lock(readyMutex);
+                job.ready = true;
+            }
+            readyChanged.notify_all();
+        });
+    };
+    for (int i = 0; i < int(aheads.size()); ++i)
+        startRendering(i);
+
     int page = -1;
     for (int i = 0; i < n; ++i) {
-        std::shared_ptr<Panel> panel = m_project->panel(uuids[i]);
         const int slot = i % perPage;
         if (slot == 0) {
             ++page;
@@ -356,27 +436,22 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                                   "...");
             drawHeaderFooter(painter, font, info, scaledLogo, projectName, page, pageCount);
         }
+        Ahead& ahead = aheads[size_t(i) % aheads.size()];
+        {
+            std::unique_lock<std::mutex> lock(readyMutex);
+            readyChanged.wait(lock, [&] { return ahead.ready; });
+        }
+        const std::shared_ptr<Panel> panel = ahead.panel;
         if (!panel) {
             // A panel removed since the list was made: its place stays empty.
             if (progress)
                 progress->setValue(progress->value() + 1);
+            if (i + int(aheads.size()) < n)
+                startRendering(i + int(aheads.size()));
             continue;
         }
-        if (i == 0)
-            ExportPanels::requestCanvas(m_manager, panel, PanelLoadPriorityNow, errors);
-        if (i + 1 < n)
-            ExportPanels::requestCanvas(m_manager, m_project->panel(uuids[i + 1]), PanelLoadPriorityUrgent, errors);
-        ExportPanels::awaitCanvas(m_manager, panel, errors);
-
-        std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, panel);
-        int canvasWidth = panel->canvasWidth();
-        int canvasHeight = panel->canvasHeight();
-        if (imageSettings.width() > 0 && imageSettings.height() > 0) {
-            canvasWidth = imageSettings.width();
-            canvasHeight = imageSettings.height();
-        }
-        const QSizeF drawn = panelDrawnSize(info, canvasWidth, canvasHeight);
-        const float w = float(drawn.width()), h = float(drawn.height());
+        errors += ahead.errors;
+        const float w = float(ahead.drawn.width()), h = float(ahead.drawn.height());
 
         int x = 0, y = 0;
         if (layout == PdfExportSettings::LayoutGrid) {
@@ -391,7 +466,8 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             x = int(std::floor(info.marginLeft * info.pixelsPerCmX));
             y = int(std::floor((info.marginTop + 1.0f) * info.pixelsPerCmY));
         }
-        drawPanelImage(painter, info, image ? pageImage.scaled(*image, panelImageSize(drawn)) : QImage(), x, y, w, h);
+        const bool rendered = ahead.picture != nullptr;
+        drawPanelImage(painter, info, rendered ? *ahead.picture : QImage(), x, y, w, h);
         if (layout == PdfExportSettings::LayoutGrid) {
             drawNameBand(painter, font, info, *panel, x, y, w, h, 0.5f);
         } else if (portrait) {
@@ -400,7 +476,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
         } else {
             logStream() << kNewPageLog;
         }
-        if (!image) {
+        if (!rendered) {
             // Named so the user knows which frame stands empty.
             errors += "Could not render panel \"" + panel->name() + "\"; its frame in the PDF is empty\n";
             if (layout == PdfExportSettings::LayoutFullPage) {
@@ -410,11 +486,16 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                                  Qt::AlignLeft | Qt::AlignBottom, utf8(panel->name()));
             }
         }
-        image.reset();
-        ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
+        if (--holding[panel->uuid()] == 0)
+            ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
+        if (m_manager)
+            m_manager->unpinPanel(panel->uuid());
         if (progress)
             progress->setValue(progress->value() + 1);
+        if (i + int(aheads.size()) < n)
+            startRendering(i + int(aheads.size()));
     }
+    workers.WaitAll();
 
     const bool ended = painter.end();
     writer.reset();

@@ -370,3 +370,60 @@ TEST_F(PDFUtilsTest, PanelPicturesAreStoredAtTheSizeThePageShowsThem) {
         EXPECT_NEAR(reds[1], 20, 6);
     }
 }
+
+// Many more panels than are rendered at once, one listed twice: each frame
+// shows its own panel's picture, page after page, in the list's order.
+TEST_F(PDFUtilsTest, ALongListKeepsEachPanelsPictureInItsPlace) {
+    constexpr int kPanels = 40;
+    std::vector<std::string> uuids;
+    for (int i = 0; i < kPanels; ++i) {
+        auto panel = std::make_shared<Panel>("Shot " + std::to_string(i + 1), 32, 18, project->defaults());
+        std::shared_ptr<Layer> layer = panel->canvas(false)->getLayerViaLabel("Layer 1");
+        layer->fillColorLayer(0, 0, 32, 18, uint8_t(6 * i), uint8_t(240 - 6 * i), 128, 255);
+        layer->generateBoundingBox();
+        project->panels().push_back(panel);
+        uuids.push_back(panel->uuid());
+    }
+    uuids.push_back(uuids[3]);
+    std::string errors;
+    ASSERT_TRUE(write(PdfExportSettings::LayoutGrid, uuids, errors)) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(infoField(capture("pdfinfo " + shellQuoted(path)), "Pages"), "5");
+
+    const std::string list = capture("pdfimages -list " + shellQuoted(path));
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::vector<int> pages, numbers;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0, width = 0, height = 0;
+        std::string type;
+        if (fields >> page >> num >> type >> width >> height && width == 238 && height == 133) {
+            pages.push_back(page);
+            numbers.push_back(num);
+        }
+    }
+    ASSERT_EQ(int(pages.size()), kPanels + 1) << list;
+    const QString prefix = folder.filePath("frame");
+    capture("pdfimages -png " + shellQuoted(path) + " " + shellQuoted(prefix.toStdString()));
+    for (int k = 0; k <= kPanels; ++k) {
+        const int panel = k < kPanels ? k : 3;
+        EXPECT_EQ(pages[size_t(k)], k / 9 + 1) << k;
+        const QString name = prefix + QString("-%1.png").arg(numbers[size_t(k)], 3, 10, QChar('0'));
+        const QImage picture(name);
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_NEAR(centre.red(), 6 * panel, 2) << "frame " << k;
+        EXPECT_NEAR(centre.green(), 240 - 6 * panel, 2) << "frame " << k;
+    }
+    const std::string words = text();
+    size_t at = 0;
+    for (int k = 0; k <= kPanels; ++k) {
+        const std::string name = "Shot " + std::to_string((k < kPanels ? k : 3) + 1) + " ";
+        at = words.find(name, at);
+        ASSERT_NE(at, std::string::npos) << name << "\n" << words;
+        at += name.size();
+    }
+}
