@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -368,27 +369,29 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     std::condition_variable readyChanged;
     const double boxBytes = std::max(1.0, double(info.imageWidth * info.pixelsPerCmX) *
                                               double(info.imageHeight * info.pixelsPerCmY) * 4.0);
-    ThreadPool workers(-1);
+    const int workerCount = int(ThreadPool::workerCountFor(std::thread::hardware_concurrency()));
     // Every worker busy, and one more picture waiting when the writer is done.
     const int byMemory = int(std::min(kAheadBytes / boxBytes, 1e6));
-    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(int(workers.Size()) + 2, byMemory)))));
-    // How many aheads hold each panel, so a panel listed twice is not
+    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(workerCount + 2, byMemory)))));
+    // How many slots hold each panel, so a panel listed twice is not
     // released while a later slot still renders it.
     std::map<std::string, int> holding;
+    // Last of the locals the jobs use, so that it is gone, every job run,
+    // before any of them.
+    ThreadPool workers(workerCount);
 
     auto startRendering = [&](int i) {
         Ahead& slot = aheads[size_t(i) % aheads.size()];
         slot.panel = m_project->panel(uuids[size_t(i)]);
         slot.picture = nullptr;
         slot.errors.clear();
-        if (!slot.panel) {
-            slot.ready = true;
-            return;
-        }
         {
+            // No job holds the slot now; a missing panel has nothing to render.
             std::lock_guard<std::mutex> lock(readyMutex);
-            slot.ready = false;
+            slot.ready = !slot.panel;
         }
+        if (!slot.panel)
+            return;
         const std::string& uuid = slot.panel->uuid();
         if (m_manager)
             m_manager->pinPanel(uuid);

@@ -363,10 +363,10 @@ TEST_F(QExportProgressBarThreadTest, MoviePdfAndEditXmlAreWrittenAndReadByOutsid
     EXPECT_NE(run("cat " + quoted(edit)).find("<!DOCTYPE xmeml>"), std::string::npos);
 }
 
-// Room for two loaded panels and a storyboard of 24 unloaded ones: the
-// panels read ahead of the page being written stay loaded until drawn, so
+// A storyboard of 24 panels, none loaded, with room for two loaded at a
+// time: the export loads each panel it renders and keeps it until drawn, so
 // every frame holds its picture.
-TEST_F(QExportProgressBarThreadTest, APdfOfMorePanelsThanStayLoadedDrawsEveryPanel) {
+TEST_F(QExportProgressBarThreadTest, APdfOfUnloadedPanelsDrawsEveryPanel) {
     for (size_t i = 3; i < 24; ++i)
         ASSERT_TRUE(manager()->newPanel(project()->panel(i - 1), PanelIncrementPanel, false, false, true));
     manager()->setMaximumLoadedPanels(2);
