@@ -25,6 +25,9 @@
 #include <QPdfWriter>
 #include <QPen>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -51,6 +54,12 @@ constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
 // The panel pictures rendered ahead of the page being written hold at most
 // about this many bytes (two at least, however large the page).
 constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
+// The niceness of the threads rendering ahead of the writer.
+constexpr int kWorkerNice = 10;
+// Enough to keep ahead of the writer, rendering costing less than writing.
+// More would only take turns from the writer on a loaded machine, where
+// the scheduler shares a program's time among all its running threads.
+constexpr int kMostWorkers = 4;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
@@ -105,7 +114,14 @@ const QImage& PDFPageImage::scaled(const SimpleImage& image, QSize size) {
     QPainter painter(&m_page);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    // A strip of rows at a time, the same pixels as one draw: a strip is
+    // filled on this thread, where a whole page would be handed to Qt's
+    // own pool, whose threads then compete with the PDF writer's.
+    constexpr int kStripRows = 48;
+    for (int y = 0; y < size.height(); y += kStripRows) {
+        painter.setClipRect(QRect(0, y, size.width(), kStripRows));
+        painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    }
     painter.end();
     return m_page;
 }
@@ -369,10 +385,12 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     std::condition_variable readyChanged;
     const double boxBytes = std::max(1.0, double(info.imageWidth * info.pixelsPerCmX) *
                                               double(info.imageHeight * info.pixelsPerCmY) * 4.0);
-    const int workerCount = int(ThreadPool::workerCountFor(std::thread::hardware_concurrency()));
+    const int workerCount = std::min(kMostWorkers, int(ThreadPool::workerCountFor(std::thread::hardware_concurrency())));
     // Every worker busy, and one more picture waiting when the writer is done.
     const int byMemory = int(std::min(kAheadBytes / boxBytes, 1e6));
-    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(workerCount + 2, byMemory)))));
+    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(3 * workerCount, byMemory)))));
+    // Set while the writer waits for a picture: a worker wakes it only then.
+    bool writerWaiting = false; // guarded by readyMutex
     // How many slots hold each panel, so a panel listed twice is not
     // released while a later slot still renders it.
     std::map<std::string, int> holding;
@@ -406,6 +424,14 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
         workers.AddJob([&, i] {
             Ahead& job = aheads[size_t(i) % aheads.size()];
             const Dispatch::SerialScope oneThread;
+            // The writer comes first on a busy machine: it sets the pace,
+            // the workers only have to keep ahead of it. The pool's threads
+            // end with this export, their priority with them.
+            thread_local bool lowered = false;
+            if (!lowered) {
+                setpriority(PRIO_PROCESS, id_t(gettid()), kWorkerNice);
+                lowered = true;
+            }
             try {
                 ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
                 std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
@@ -415,15 +441,27 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                 // Out of memory on a huge canvas: the frame stays empty.
                 job.picture = nullptr;
             }
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(readyMutex);
                 job.ready = true;
+                wake = writerWaiting;
             }
-            readyChanged.notify_all();
+            if (wake)
+                readyChanged.notify_one();
         });
     };
-    for (int i = 0; i < int(aheads.size()); ++i)
-        startRendering(i);
+    // Slots are handed out again in batches, once half of them are free,
+    // so that workers take several panels a wake-up.
+    int started = 0;
+    auto refill = [&](int written) {
+        const int slotCount = int(aheads.size());
+        if (started - written > slotCount / 2)
+            return;
+        for (; started < n && started < written + slotCount; ++started)
+            startRendering(started);
+    };
+    refill(0);
 
     int page = -1;
     for (int i = 0; i < n; ++i) {
@@ -442,15 +480,16 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
         Ahead& ahead = aheads[size_t(i) % aheads.size()];
         {
             std::unique_lock<std::mutex> lock(readyMutex);
+            writerWaiting = true;
             readyChanged.wait(lock, [&] { return ahead.ready; });
+            writerWaiting = false;
         }
         const std::shared_ptr<Panel> panel = ahead.panel;
         if (!panel) {
             // A panel removed since the list was made: its place stays empty.
             if (progress)
                 progress->setValue(progress->value() + 1);
-            if (i + int(aheads.size()) < n)
-                startRendering(i + int(aheads.size()));
+            refill(i + 1);
             continue;
         }
         errors += ahead.errors;
@@ -495,8 +534,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             m_manager->unpinPanel(panel->uuid());
         if (progress)
             progress->setValue(progress->value() + 1);
-        if (i + int(aheads.size()) < n)
-            startRendering(i + int(aheads.size()));
+        refill(i + 1);
     }
     workers.WaitAll();
 

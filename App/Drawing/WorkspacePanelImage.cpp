@@ -97,6 +97,7 @@ std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSetti
     std::shared_ptr<SimpleImage> image;
     if (anyOverlayShown(settings))
         image = overlayImage(settings, projectSettings, panel, W, H);
+    const bool overlaid = image != nullptr;
     if (!image) {
         image = std::make_shared<SimpleImage>(W, H, 4);
         if (!image->data)
@@ -120,6 +121,14 @@ std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSetti
                 for (int y = y0; y < y1; ++y) {
                     unsigned char* o = image->data + (static_cast<size_t>(y) * W + x0) * 4;
                     const uint8_t* p = pixels ? pixels + Tile::pixelOffset(x0, y) : nullptr;
+                    if (!overlaid) {
+                        // Over clear pixels the composite is the canvas's
+                        // own pixel wherever it has alpha.
+                        for (int k = 0; p && k < (x1 - x0) * 4; k += 4)
+                            if (p[k + 3])
+                                std::memcpy(o + k, p + k, 4);
+                        continue;
+                    }
                     for (int x = x0; x < x1; ++x, o += 4) {
                         compositeOver(o, p);
                         if (p)

@@ -7,6 +7,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
 #include "UI/ExportSettings.h"
 #include "Viewport/CanvasBaseSettings.h"
 #include "tests/Support/TestProgressIndicator.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -425,5 +427,32 @@ TEST_F(PDFUtilsTest, ALongListKeepsEachPanelsPictureInItsPlace) {
         at = words.find(name, at);
         ASSERT_NE(at, std::string::npos) << name << "\n" << words;
         at += name.size();
+    }
+}
+
+// An enlarged panel is drawn in strips of rows; its picture is the one a
+// single smooth draw of the whole page gives, pixel for pixel.
+TEST(PDFPageImageTest, AnEnlargedPictureMatchesOneSmoothDrawOfTheWholePage) {
+    SimpleImage source(37, 21, 3);
+    ASSERT_NE(source.data, nullptr);
+    for (int i = 0; i < 37 * 21 * 3; ++i)
+        source.data[i] = uint8_t((i * 37) ^ (i >> 3));
+    QImage rgb(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.data + (y * 37 + x) * 3;
+            rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+        }
+    PDFPageImage scaler;
+    for (const QSize size : {QSize(992, 558), QSize(300, 170), QSize(1187, 53)}) {
+        QImage expected(size, QImage::Format_RGB32);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(0, 0), size), rgb);
+        painter.end();
+        const QImage& picture = scaler.scaled(source, size);
+        EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(picture == expected) << size.width() << " x " << size.height();
     }
 }
