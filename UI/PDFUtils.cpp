@@ -56,9 +56,10 @@ constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
 constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
 // The niceness of the threads rendering ahead of the writer.
 constexpr int kWorkerNice = 10;
-// Enough to keep ahead of the writer, rendering costing less than writing.
-// More would only take turns from the writer on a loaded machine, where
-// the scheduler shares a program's time among all its running threads.
+// Enough to keep ahead of the writer while a panel renders in less time
+// than its picture takes to compress; more would only take turns from the
+// writer on a loaded machine, where the scheduler shares a program's time
+// among all its running threads.
 constexpr int kMostWorkers = 4;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
@@ -386,7 +387,8 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     const double boxBytes = std::max(1.0, double(info.imageWidth * info.pixelsPerCmX) *
                                               double(info.imageHeight * info.pixelsPerCmY) * 4.0);
     const int workerCount = std::min(kMostWorkers, int(ThreadPool::workerCountFor(std::thread::hardware_concurrency())));
-    // Every worker busy, and one more picture waiting when the writer is done.
+    // Three slots a worker: handed out in batches, they still leave each
+    // worker a panel to render while the writer catches up.
     const int byMemory = int(std::min(kAheadBytes / boxBytes, 1e6));
     std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(3 * workerCount, byMemory)))));
     // Set while the writer waits for a picture: a worker wakes it only then.
