@@ -44,13 +44,20 @@ void runLoop(size_t count, const std::function<void(size_t)>& fn) {
 }
 #endif
 
+thread_local bool t_serial = false;
+
 } // namespace
+
+SerialScope::SerialScope() : m_outer(t_serial) { t_serial = true; }
+
+SerialScope::~SerialScope() { t_serial = m_outer; }
 
 void apply(size_t count, const std::function<void(size_t)>& fn) {
     if (count == 0)
         return;
-    if (count == 1) {
-        fn(0);
+    if (count == 1 || t_serial) {
+        for (size_t i = 0; i < count; ++i)
+            fn(i);
         return;
     }
     runLoop(count, fn);

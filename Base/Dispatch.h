@@ -10,6 +10,21 @@ namespace Dispatch {
 
 void apply(size_t count, const std::function<void(size_t)>& fn);
 
+// While one lives on a thread, apply() called on that thread runs its loop
+// right there, one index after another. For work already spread one item a
+// worker over every core (an export rendering a panel on each): a nested
+// parallel loop there only adds hand-overs and workers spinning for work.
+class SerialScope {
+public:
+    SerialScope();
+    ~SerialScope();
+    SerialScope(const SerialScope&) = delete;
+    SerialScope& operator=(const SerialScope&) = delete;
+
+private:
+    bool m_outer;
+};
+
 // The same for jobs whose progress is shown: fn runs on worker threads while
 // the calling thread calls finished(n) each time the number n of indices
 // done has risen (n ends at count), and returns once every index has run.

@@ -2,6 +2,7 @@
 
 #include "App/App/ProjectPanelManager.h"
 #include "App/App/Workspace.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
@@ -10,6 +11,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "Core/ThreadPool.h"
 #include "UI/ExportSettings.h"
 #include "UI/MovieUtils.h"
 #include "Viewport/CanvasBaseSettings.h"
@@ -23,9 +25,18 @@
 #include <QPdfWriter>
 #include <QPen>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -40,6 +51,16 @@ constexpr int kGridColumns = 3;
 constexpr int kGridRows = 3;
 constexpr int kPortraitRows = 3;
 constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
+// The panel pictures rendered ahead of the page being written hold at most
+// about this many bytes (two at least, however large the page).
+constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
+// The niceness of the threads rendering ahead of the writer.
+constexpr int kWorkerNice = 10;
+// Enough to keep ahead of the writer while a panel renders in less time
+// than its picture takes to compress; more would only take turns from the
+// writer on a loaded machine, where the scheduler shares a program's time
+// among all its running threads.
+constexpr int kMostWorkers = 4;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
@@ -94,7 +115,14 @@ const QImage& PDFPageImage::scaled(const SimpleImage& image, QSize size) {
     QPainter painter(&m_page);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    // A strip of rows at a time, the same pixels as one draw: a strip is
+    // filled on this thread, where a whole page would be handed to Qt's
+    // own pool, whose threads then compete with the PDF writer's.
+    constexpr int kStripRows = 48;
+    for (int y = 0; y < size.height(); y += kStripRows) {
+        painter.setClipRect(QRect(0, y, size.width(), kStripRows));
+        painter.drawImage(QRect(QPoint(0, 0), size), m_source);
+    }
     painter.end();
     return m_page;
 }
@@ -335,15 +363,110 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     }
     imageSettings.setTransparentBackground(false);
 
-    PDFPageImage pageImage;
     // One picture for every page's logo: the writer stores an image it has
     // seen once and refers to it from each page.
     const QImage scaledLogo = m_logo.isNull() || m_logo.height() <= 0
                                   ? QImage()
                                   : m_logo.scaledToHeight(int(0.8f * info.pixelsPerCmY), Qt::SmoothTransformation);
+
+    // Panels are rendered and scaled on workers, a bounded number ahead of
+    // the one being written, so the writer's own compression sets the pace.
+    // Each slot keeps its buffers for the next panel it takes; a slot is
+    // handed on only once the writer has drawn its picture (the writer
+    // encodes an image as it is drawn).
+    struct Ahead {
+        PDFPageImage scaler;
+        std::shared_ptr<Panel> panel;
+        QSizeF drawn;
+        const QImage* picture = nullptr;
+        std::string errors;
+        bool ready = false; // guarded by readyMutex
+    };
+    std::mutex readyMutex;
+    std::condition_variable readyChanged;
+    const double boxBytes = std::max(1.0, double(info.imageWidth * info.pixelsPerCmX) *
+                                              double(info.imageHeight * info.pixelsPerCmY) * 4.0);
+    const int workerCount = std::min(kMostWorkers, int(ThreadPool::workerCountFor(std::thread::hardware_concurrency())));
+    // Three slots a worker: handed out in batches, they still leave each
+    // worker a panel to render while the writer catches up.
+    const int byMemory = int(std::min(kAheadBytes / boxBytes, 1e6));
+    std::vector<Ahead> aheads(size_t(std::min(n, std::max(2, std::min(3 * workerCount, byMemory)))));
+    // Set while the writer waits for a picture: a worker wakes it only then.
+    bool writerWaiting = false; // guarded by readyMutex
+    // How many slots hold each panel, so a panel listed twice is not
+    // released while a later slot still renders it.
+    std::map<std::string, int> holding;
+    // Last of the locals the jobs use, so that it is gone, every job run,
+    // before any of them.
+    ThreadPool workers(workerCount);
+
+    auto startRendering = [&](int i) {
+        Ahead& slot = aheads[size_t(i) % aheads.size()];
+        slot.panel = m_project->panel(uuids[size_t(i)]);
+        slot.picture = nullptr;
+        slot.errors.clear();
+        {
+            // No job holds the slot now; a missing panel has nothing to render.
+            std::lock_guard<std::mutex> lock(readyMutex);
+            slot.ready = !slot.panel;
+        }
+        if (!slot.panel)
+            return;
+        const std::string& uuid = slot.panel->uuid();
+        if (m_manager)
+            m_manager->pinPanel(uuid);
+        ++holding[uuid];
+        int canvasWidth = slot.panel->canvasWidth();
+        int canvasHeight = slot.panel->canvasHeight();
+        if (imageSettings.width() > 0 && imageSettings.height() > 0) {
+            canvasWidth = imageSettings.width();
+            canvasHeight = imageSettings.height();
+        }
+        slot.drawn = panelDrawnSize(info, canvasWidth, canvasHeight);
+        workers.AddJob([&, i] {
+            Ahead& job = aheads[size_t(i) % aheads.size()];
+            const Dispatch::SerialScope oneThread;
+            // The writer comes first on a busy machine: it sets the pace,
+            // the workers only have to keep ahead of it. The pool's threads
+            // end with this export, their priority with them.
+            thread_local bool lowered = false;
+            if (!lowered) {
+                setpriority(PRIO_PROCESS, id_t(gettid()), kWorkerNice);
+                lowered = true;
+            }
+            try {
+                ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
+                std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
+                if (image)
+                    job.picture = &job.scaler.scaled(*image, panelImageSize(job.drawn));
+            } catch (const std::exception&) {
+                // Out of memory on a huge canvas: the frame stays empty.
+                job.picture = nullptr;
+            }
+            bool wake = false;
+            {
+                std::lock_guard<std::mutex> lock(readyMutex);
+                job.ready = true;
+                wake = writerWaiting;
+            }
+            if (wake)
+                readyChanged.notify_one();
+        });
+    };
+    // Slots are handed out again in batches, once half of them are free,
+    // so that workers take several panels a wake-up.
+    int started = 0;
+    auto refill = [&](int written) {
+        const int slotCount = int(aheads.size());
+        if (started - written > slotCount / 2)
+            return;
+        for (; started < n && started < written + slotCount; ++started)
+            startRendering(started);
+    };
+    refill(0);
+
     int page = -1;
     for (int i = 0; i < n; ++i) {
-        std::shared_ptr<Panel> panel = m_project->panel(uuids[i]);
         const int slot = i % perPage;
         if (slot == 0) {
             ++page;
@@ -356,27 +479,23 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                                   "...");
             drawHeaderFooter(painter, font, info, scaledLogo, projectName, page, pageCount);
         }
+        Ahead& ahead = aheads[size_t(i) % aheads.size()];
+        {
+            std::unique_lock<std::mutex> lock(readyMutex);
+            writerWaiting = true;
+            readyChanged.wait(lock, [&] { return ahead.ready; });
+            writerWaiting = false;
+        }
+        const std::shared_ptr<Panel> panel = ahead.panel;
         if (!panel) {
             // A panel removed since the list was made: its place stays empty.
             if (progress)
                 progress->setValue(progress->value() + 1);
+            refill(i + 1);
             continue;
         }
-        if (i == 0)
-            ExportPanels::requestCanvas(m_manager, panel, PanelLoadPriorityNow, errors);
-        if (i + 1 < n)
-            ExportPanels::requestCanvas(m_manager, m_project->panel(uuids[i + 1]), PanelLoadPriorityUrgent, errors);
-        ExportPanels::awaitCanvas(m_manager, panel, errors);
-
-        std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, panel);
-        int canvasWidth = panel->canvasWidth();
-        int canvasHeight = panel->canvasHeight();
-        if (imageSettings.width() > 0 && imageSettings.height() > 0) {
-            canvasWidth = imageSettings.width();
-            canvasHeight = imageSettings.height();
-        }
-        const QSizeF drawn = panelDrawnSize(info, canvasWidth, canvasHeight);
-        const float w = float(drawn.width()), h = float(drawn.height());
+        errors += ahead.errors;
+        const float w = float(ahead.drawn.width()), h = float(ahead.drawn.height());
 
         int x = 0, y = 0;
         if (layout == PdfExportSettings::LayoutGrid) {
@@ -391,7 +510,8 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             x = int(std::floor(info.marginLeft * info.pixelsPerCmX));
             y = int(std::floor((info.marginTop + 1.0f) * info.pixelsPerCmY));
         }
-        drawPanelImage(painter, info, image ? pageImage.scaled(*image, panelImageSize(drawn)) : QImage(), x, y, w, h);
+        const bool rendered = ahead.picture != nullptr;
+        drawPanelImage(painter, info, rendered ? *ahead.picture : QImage(), x, y, w, h);
         if (layout == PdfExportSettings::LayoutGrid) {
             drawNameBand(painter, font, info, *panel, x, y, w, h, 0.5f);
         } else if (portrait) {
@@ -400,7 +520,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
         } else {
             logStream() << kNewPageLog;
         }
-        if (!image) {
+        if (!rendered) {
             // Named so the user knows which frame stands empty.
             errors += "Could not render panel \"" + panel->name() + "\"; its frame in the PDF is empty\n";
             if (layout == PdfExportSettings::LayoutFullPage) {
@@ -410,11 +530,15 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                                  Qt::AlignLeft | Qt::AlignBottom, utf8(panel->name()));
             }
         }
-        image.reset();
-        ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
+        if (--holding[panel->uuid()] == 0)
+            ExportPanels::releaseCanvas(m_manager, panel, currentUuid);
+        if (m_manager)
+            m_manager->unpinPanel(panel->uuid());
         if (progress)
             progress->setValue(progress->value() + 1);
+        refill(i + 1);
     }
+    workers.WaitAll();
 
     const bool ended = painter.end();
     writer.reset();

@@ -94,6 +94,11 @@ public:
     void recordPanelCloseAll();
     // Waits until every queued load job has run.
     void waitForLoads();
+    // A pinned panel is never trimmed from the loaded list; pins count, so
+    // each pinPanel needs its own unpinPanel. An export pins the panels it
+    // renders ahead of the one it writes.
+    void pinPanel(const std::string& uuid);
+    void unpinPanel(const std::string& uuid);
 
     // The template of new panels, "DefaultPanel.zqn" beside the project file.
     bool loadDefaultPanel(bool force);
@@ -156,8 +161,6 @@ public:
 private:
     // Drops the panel from the list and the map; the lock is held.
     bool dropRecordLocked(const std::string& uuid);
-    void pinPanel(const std::string& uuid);
-    void unpinPanel(const std::string& uuid);
     void insertPanelAt(std::shared_ptr<Panel>& panel, int index);
     bool movePanelFileToWasteBin(std::shared_ptr<Panel>& panel, WastePanel& record, std::string& errors);
     // Writes the restore information, reporting a failed write.

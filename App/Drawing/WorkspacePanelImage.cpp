@@ -14,6 +14,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "Core/Tile.h"
 
 #include <QImage>
 
@@ -96,6 +97,7 @@ std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSetti
     std::shared_ptr<SimpleImage> image;
     if (anyOverlayShown(settings))
         image = overlayImage(settings, projectSettings, panel, W, H);
+    const bool overlaid = image != nullptr;
     if (!image) {
         image = std::make_shared<SimpleImage>(W, H, 4);
         if (!image->data)
@@ -108,10 +110,33 @@ std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSetti
         canvas->compositedImage(transparent, projectSettings->canvasBackgroundColor(), settings.includeCanvasLayers(),
                                 settings.includeStageLayer(), true);
     if (flattened) {
-        std::vector<uint8_t*> pixels(static_cast<size_t>(W) * H, nullptr);
-        flattened->getPixelRect(pixels.data(), 0, 0, W, H, false, false);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            compositeOver(image->data + 4 * i, pixels[i]);
+        // A tile at a time, each of its rows a contiguous run: no address
+        // is looked up (or stored) per pixel.
+        for (int y0 = 0; y0 < H; y0 += Tile::kSize) {
+            const int y1 = std::min(H, y0 + Tile::kSize);
+            for (int x0 = 0; x0 < W; x0 += Tile::kSize) {
+                const int x1 = std::min(W, x0 + Tile::kSize);
+                const std::shared_ptr<Tile> tile = flattened->getTile(x0 >> Tile::kShift, y0 >> Tile::kShift);
+                const uint8_t* pixels = tile ? tile->pixels : nullptr;
+                for (int y = y0; y < y1; ++y) {
+                    unsigned char* o = image->data + (static_cast<size_t>(y) * W + x0) * 4;
+                    const uint8_t* p = pixels ? pixels + Tile::pixelOffset(x0, y) : nullptr;
+                    if (!overlaid) {
+                        // Over clear pixels the composite is the canvas's
+                        // own pixel wherever it has alpha.
+                        for (int k = 0; p && k < (x1 - x0) * 4; k += 4)
+                            if (p[k + 3])
+                                std::memcpy(o + k, p + k, 4);
+                        continue;
+                    }
+                    for (int x = x0; x < x1; ++x, o += 4) {
+                        compositeOver(o, p);
+                        if (p)
+                            p += 4;
+                    }
+                }
+            }
+        }
     }
 
     const int outWidth = settings.width();

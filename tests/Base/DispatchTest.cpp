@@ -40,3 +40,28 @@ TEST(DispatchTest, WatchedJobsReportRisingCountsOnTheCallingThread) {
             EXPECT_GT(reported[i], reported[i - 1]);
     }
 }
+
+TEST(DispatchTest, ASerialScopeRunsTheLoopInOrderOnItsThreadUntilTheOutermostEnds) {
+    const auto caller = std::this_thread::get_id();
+    auto runsHereInOrder = [&] {
+        std::vector<size_t> order;
+        bool elsewhere = false;
+        Dispatch::apply(500, [&](size_t i) {
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            order.push_back(i);
+        });
+        if (elsewhere || order.size() != 500)
+            return false;
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] != i)
+                return false;
+        return true;
+    };
+    const Dispatch::SerialScope outer;
+    {
+        const Dispatch::SerialScope inner;
+        EXPECT_TRUE(runsHereInOrder());
+    }
+    // The inner scope's end leaves the outer one in force.
+    EXPECT_TRUE(runsHereInOrder());
+}

@@ -7,6 +7,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "Core/SimpleImage.h"
 #include "UI/ExportSettings.h"
 #include "Viewport/CanvasBaseSettings.h"
 #include "tests/Support/TestProgressIndicator.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -368,5 +370,89 @@ TEST_F(PDFUtilsTest, PanelPicturesAreStoredAtTheSizeThePageShowsThem) {
         ASSERT_EQ(reds.size(), 2u);
         EXPECT_NEAR(reds[0], 0, 6);
         EXPECT_NEAR(reds[1], 20, 6);
+    }
+}
+
+// Many more panels than are rendered at once, one listed twice: each frame
+// shows its own panel's picture, page after page, in the list's order.
+TEST_F(PDFUtilsTest, ALongListKeepsEachPanelsPictureInItsPlace) {
+    constexpr int kPanels = 40;
+    std::vector<std::string> uuids;
+    for (int i = 0; i < kPanels; ++i) {
+        auto panel = std::make_shared<Panel>("Shot " + std::to_string(i + 1), 32, 18, project->defaults());
+        std::shared_ptr<Layer> layer = panel->canvas(false)->getLayerViaLabel("Layer 1");
+        layer->fillColorLayer(0, 0, 32, 18, uint8_t(6 * i), uint8_t(240 - 6 * i), 128, 255);
+        layer->generateBoundingBox();
+        project->panels().push_back(panel);
+        uuids.push_back(panel->uuid());
+    }
+    uuids.push_back(uuids[3]);
+    std::string errors;
+    ASSERT_TRUE(write(PdfExportSettings::LayoutGrid, uuids, errors)) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(infoField(capture("pdfinfo " + shellQuoted(path)), "Pages"), "5");
+
+    const std::string list = capture("pdfimages -list " + shellQuoted(path));
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    std::vector<int> pages, numbers;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0, width = 0, height = 0;
+        std::string type;
+        if (fields >> page >> num >> type >> width >> height && width == 238 && height == 133) {
+            pages.push_back(page);
+            numbers.push_back(num);
+        }
+    }
+    ASSERT_EQ(int(pages.size()), kPanels + 1) << list;
+    const QString prefix = folder.filePath("frame");
+    capture("pdfimages -png " + shellQuoted(path) + " " + shellQuoted(prefix.toStdString()));
+    for (int k = 0; k <= kPanels; ++k) {
+        const int panel = k < kPanels ? k : 3;
+        EXPECT_EQ(pages[size_t(k)], k / 9 + 1) << k;
+        const QString name = prefix + QString("-%1.png").arg(numbers[size_t(k)], 3, 10, QChar('0'));
+        const QImage picture(name);
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_NEAR(centre.red(), 6 * panel, 2) << "frame " << k;
+        EXPECT_NEAR(centre.green(), 240 - 6 * panel, 2) << "frame " << k;
+    }
+    const std::string words = text();
+    size_t at = 0;
+    for (int k = 0; k <= kPanels; ++k) {
+        const std::string name = "Shot " + std::to_string((k < kPanels ? k : 3) + 1) + " ";
+        at = words.find(name, at);
+        ASSERT_NE(at, std::string::npos) << name << "\n" << words;
+        at += name.size();
+    }
+}
+
+// An enlarged panel is drawn in strips of rows; its picture is the one a
+// single smooth draw of the whole page gives, pixel for pixel.
+TEST(PDFPageImageTest, AnEnlargedPictureMatchesOneSmoothDrawOfTheWholePage) {
+    SimpleImage source(37, 21, 3);
+    ASSERT_NE(source.data, nullptr);
+    for (int i = 0; i < 37 * 21 * 3; ++i)
+        source.data[i] = uint8_t((i * 37) ^ (i >> 3));
+    QImage rgb(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const uint8_t* p = source.data + (y * 37 + x) * 3;
+            rgb.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+        }
+    PDFPageImage scaler;
+    for (const QSize size : {QSize(992, 558), QSize(300, 170), QSize(1187, 53)}) {
+        QImage expected(size, QImage::Format_RGB32);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(0, 0), size), rgb);
+        painter.end();
+        const QImage& picture = scaler.scaled(source, size);
+        EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(picture == expected) << size.width() << " x " << size.height();
     }
 }

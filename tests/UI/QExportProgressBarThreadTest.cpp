@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -360,4 +361,34 @@ TEST_F(QExportProgressBarThreadTest, MoviePdfAndEditXmlAreWrittenAndReadByOutsid
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     EXPECT_EQ(std::system(("xmllint --noout " + quoted(edit) + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(run("cat " + quoted(edit)).find("<!DOCTYPE xmeml>"), std::string::npos);
+}
+
+// A storyboard of 24 panels, none loaded, with room for two loaded at a
+// time: the export loads each panel it renders and keeps it until drawn, so
+// every frame holds its picture.
+TEST_F(QExportProgressBarThreadTest, APdfOfUnloadedPanelsDrawsEveryPanel) {
+    for (size_t i = 3; i < 24; ++i)
+        ASSERT_TRUE(manager()->newPanel(project()->panel(i - 1), PanelIncrementPanel, false, false, true));
+    manager()->setMaximumLoadedPanels(2);
+    for (size_t i = 0; i < project()->panelCount(); ++i)
+        manager()->unloadPanel(uuid(i));
+    settings.exportPDF = true;
+    settings.pdfFileName = "Story_pdf";
+    settings.pdfDPI = 0;
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    EXPECT_EQ(job->errors().find("Could not render"), std::string::npos) << job->errors();
+    std::string storyboard;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        if (entry.path().extension() == ".pdf")
+            storyboard = entry.path().string();
+    ASSERT_FALSE(storyboard.empty());
+    EXPECT_NE(run("pdfinfo " + ::quoted(storyboard) + " 2>&1").find("Pages:           3"), std::string::npos);
+    // Two heading lines, then a row per picture drawn: 24 panels and a logo on each of 3 pages.
+    std::istringstream rows(run("pdfimages -list " + ::quoted(storyboard)));
+    std::string row;
+    int pictures = 0;
+    while (std::getline(rows, row))
+        ++pictures;
+    EXPECT_EQ(pictures - 2, 24 + 3);
 }
