@@ -48,9 +48,11 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -394,11 +396,18 @@ void QFinalCut7XMLImportProgressBarThread::requestPanelPreview(std::shared_ptr<P
     m_workspace->mainThreadSemaphore.release();
 }
 
-bool QFinalCut7XMLImportProgressBarThread::folderAllowed(const std::string& folder) {
+std::string QFinalCut7XMLImportProgressBarThread::folderRefusal(const std::string& folder) {
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!access || access->allowFolder(folder, "", false))
+        return std::string();
+    return "Access to the folder \"" + folder + "\" was refused.\n";
+}
+
+bool QFinalCut7XMLImportProgressBarThread::folderAllowed(const std::string& folder) {
+    const std::string refusal = folderRefusal(folder);
+    if (refusal.empty())
         return true;
-    appendError("Access to the folder \"" + folder + "\" was refused.\n");
+    appendError(refusal);
     setSucess(false);
     return false;
 }
@@ -479,10 +488,12 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         defaults = project->defaults();
     });
 
-    // Clips are worked in batches. Every hand-over to the GUI thread waits
-    // for its turn, so a batch's panels are previewed and added in clip order
-    // in one turn, and closed in one more; the images are decoded and the
-    // panels saved in parallel between those turns, each panel by one thread.
+    // Clips are worked in batches, each in three steps that overlap from
+    // batch to batch: this thread decodes a batch's images in parallel; a
+    // presenting thread has the GUI thread preview and add its panels, in
+    // clip order, in one turn; a saving thread writes its panel files in
+    // parallel and has the GUI thread close them. So one batch is decoded
+    // while the one before is previewed and the one before that is saved.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
@@ -493,17 +504,91 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         QString scale;
         std::string uuid;
         std::string pathurl;
+        // The image was not found; reported before the batch's decoding issues.
+        std::string missing;
         std::string issue;
     };
-    // A batch holds its images' canvases open until it is saved: at most 64
-    // clips, and at most about 128 MiB of canvas pixels.
+    // A batch's issues are reported after the last batch, in batch order:
+    // missing images, decoding issues, a refused folder, then save issues.
+    struct Batch {
+        std::vector<Pending> clips;
+        std::string issues;
+        std::vector<std::string> saveErrors;
+    };
+    // A batch holds its images' canvases open until it is saved, and three
+    // batches are open at once: at most 64 clips a batch, and at most about
+    // 128 MiB of canvas pixels in all.
     constexpr size_t kBatchClips = 64;
-    constexpr size_t kBatchCanvasBytes = size_t(128) << 20;
+    constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
+    constexpr size_t kOpenBatches = 3;
+    // Saving is mostly waiting for the disk: more writers than cores.
+    constexpr size_t kWriters = 32;
     const size_t canvasBytes = size_t(std::max(canvasWidth, 1)) * size_t(std::max(canvasHeight, 1)) * 4;
-    const size_t batchClips = std::clamp<size_t>(kBatchCanvasBytes / canvasBytes, 1, kBatchClips);
+    const size_t batchClips = std::clamp<size_t>(kOpenCanvasBytes / kOpenBatches / canvasBytes, 1, kBatchClips);
+    std::deque<Batch> batches;
     std::vector<Pending> batch;
     batch.reserve(batchClips);
-    bool stopped = false;
+    std::atomic<bool> stopped{false};
+    std::thread presenter;
+    std::thread saver;
+
+    auto save = [&](Batch& saving) {
+        saving.saveErrors.assign(saving.clips.size(), std::string());
+        std::atomic<size_t> next{0};
+        auto write = [&] {
+            for (size_t i = next++; i < saving.clips.size(); i = next++)
+                if (saving.clips[i].image)
+                    manager->savePanel(saving.clips[i].panel, validate, true, saving.saveErrors[i]);
+        };
+        std::vector<std::thread> writers;
+        for (size_t t = 1; t < std::min(saving.clips.size(), kWriters); ++t)
+            writers.emplace_back(write);
+        write();
+        for (std::thread& writer : writers)
+            writer.join();
+        onMainThread([&] {
+            for (Pending& pending : saving.clips)
+                if (pending.image) {
+                    pending.panel->closeCanvas();
+                    pending.panel->closeStage();
+                }
+        });
+    };
+    auto present = [&](Batch& shown) {
+        onMainThread([&] {
+            std::vector<std::shared_ptr<Panel>> previewed;
+            for (Pending& pending : shown.clips) {
+                if (!pending.image)
+                    continue;
+                Canvas* canvas = pending.panel->canvas();
+                std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
+                if (layer)
+                    m_workspace->generateLayerPreview(layer);
+                previewed.push_back(pending.panel);
+            }
+            m_workspace->generatePanelPreviews(previewed);
+            std::shared_ptr<ProjectSettings> settings = project->settings();
+            for (Pending& pending : shown.clips) {
+                if (settings)
+                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
+                project->panelPushBack(pending.panel);
+                if (pending.image && pending.panel->currentFilePath().empty()) {
+                    pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
+                    logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
+                }
+            }
+            project->setCurrentPanelUuid(shown.clips.back().panel->uuid(), true, true);
+        });
+        const std::string refusal = folderRefusal(projectParent);
+        if (!refusal.empty()) {
+            shown.issues += refusal;
+            stopped = true;
+            return;
+        }
+        if (saver.joinable())
+            saver.join();
+        saver = std::thread([&save, &shown] { save(shown); });
+    };
     auto flush = [&]() {
         if (batch.empty())
             return;
@@ -528,54 +613,20 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
             FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
         });
-        for (const Pending& pending : batch)
-            if (!pending.issue.empty()) {
-                setSucess(false);
-                appendError(pending.issue);
-            }
-        onMainThread([&] {
-            std::shared_ptr<ProjectSettings> settings = project->settings();
-            for (Pending& pending : batch) {
-                if (pending.image) {
-                    Canvas* canvas = pending.panel->canvas();
-                    std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
-                    if (layer)
-                        m_workspace->generateLayerPreview(layer);
-                    m_workspace->generatePanelPreview(pending.panel, false);
-                }
-                if (settings)
-                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
-                project->panelPushBack(pending.panel);
-                if (pending.image && pending.panel->currentFilePath().empty()) {
-                    pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
-                    logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
-                }
-            }
-            project->setCurrentPanelUuid(batch.back().panel->uuid(), true, true);
-        });
-        if (!allowed()) {
-            stopped = true;
+        if (presenter.joinable())
+            presenter.join();
+        if (stopped) {
             batch.clear();
             return;
         }
-        std::vector<std::string> saveErrors(batch.size());
-        Dispatch::apply(batch.size(), [&](size_t i) {
-            if (batch[i].image)
-                manager->savePanel(batch[i].panel, validate, true, saveErrors[i]);
-        });
-        for (const std::string& errors : saveErrors)
-            if (!errors.empty()) {
-                setSucess(false);
-                appendError("Save issue: \"" + errors + "\".\n");
-            }
-        onMainThread([&] {
-            for (Pending& pending : batch)
-                if (pending.image) {
-                    pending.panel->closeCanvas();
-                    pending.panel->closeStage();
-                }
-        });
+        Batch& next = batches.emplace_back();
+        next.clips.swap(batch);
         batch.clear();
+        for (const Pending& pending : next.clips)
+            next.issues += pending.missing;
+        for (const Pending& pending : next.clips)
+            next.issues += pending.issue;
+        presenter = std::thread([&present, &next] { present(next); });
     };
     auto queue = [&](Pending pending) {
         batch.push_back(std::move(pending));
@@ -586,8 +637,13 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     int64_t position = 0;
     int blankNumber = 1;
     FinalCutPro7Import::PanelNames usedNames;
+    // The sheet is told only when its percentage changes.
+    int shown = -1;
     for (size_t i = 0; i < track.clipUuids.size() && !stopped; ++i) {
-        setValue(int(float(i + 1) * step));
+        if (const int value = int(float(i + 1) * step); value != shown) {
+            shown = value;
+            setValue(value);
+        }
         const std::shared_ptr<FinalCut7XMLClip> clip = clipOf(*m_xml, track.clipUuids[i]);
         if (!clip)
             continue;
@@ -615,9 +671,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         // A clip without its image still holds its place in the edit: a
         // plain panel of the clip's length.
         if (pending.imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(pending.imagePath)) {
-            setSucess(false);
-            appendError("Image not found: \"" + pending.name + "\"\n\"" + clip->pathurl.toStdString() + "\" -> \"" +
-                        pending.imagePath + "\".\n");
+            pending.missing = "Image not found: \"" + pending.name + "\"\n\"" + clip->pathurl.toStdString() +
+                              "\" -> \"" + pending.imagePath + "\".\n";
             pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
         } else {
             pending.image = true;
@@ -626,6 +681,20 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     }
     if (!stopped)
         flush();
+    if (presenter.joinable())
+        presenter.join();
+    if (saver.joinable())
+        saver.join();
+    for (const Batch& done : batches) {
+        std::string issues = done.issues;
+        for (const std::string& errors : done.saveErrors)
+            if (!errors.empty())
+                issues += "Save issue: \"" + errors + "\".\n";
+        if (!issues.empty()) {
+            setSucess(false);
+            appendError(issues);
+        }
+    }
     onMainThread([&] {
         if (std::shared_ptr<ProjectSettings> settings = project->settings())
             settings->updateTimingPanelDurationsList();

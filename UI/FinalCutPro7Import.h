@@ -125,6 +125,8 @@ protected:
     void requestPanelPreview(std::shared_ptr<Panel>& panel);
     // Reports a refused folder and answers false.
     bool folderAllowed(const std::string& folder);
+    // The report of a refused folder; empty when it may be written.
+    static std::string folderRefusal(const std::string& folder);
 
     QWorkspaceWidget* m_workspace = nullptr;
 };

@@ -181,6 +181,11 @@ void GenerateGLCanvasTileTextures::setCpuCompositing(bool on) {
     m_cpuCompositing = on ? 1 : 0;
 }
 
+void GenerateGLCanvasTileTextures::setFreshTextures(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_freshTextures = on;
+}
+
 void GenerateGLCanvasTileTextures::setNeedsRebuild() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_needsRebuild = true;
@@ -713,7 +718,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
         if (it != m_tileTextures.end())
             return it->second;
         unsigned texture = 0;
-        if (!recycle.empty()) {
+        if (!recycle.empty() && !m_freshTextures) {
             texture = recycle.front();
             recycle.pop_front();
         } else {

@@ -101,6 +101,11 @@ public:
     bool cpuCompositing() const;
     void setCpuCompositing(bool on);
 
+    // Whether an earlier canvas's tile textures are deleted rather than
+    // reused for the next canvas: a draw still queued on them is then never
+    // waited for, as when many canvases are drawn before any is read back.
+    void setFreshTextures(bool on);
+
     // Bytes of GPU memory the compositor holds now: its textures (render
     // targets, arrays, tile textures) and pixel-unpack buffers.
     size_t gpuMemoryBytes() const;
@@ -183,6 +188,7 @@ private:
     std::string m_canvasUuid;
     bool m_needsRebuild = true;
     bool m_recycleTextures = true;
+    bool m_freshTextures = false;
     // Unset until initGL or setCpuCompositing decides.
     int m_cpuCompositing = -1;
     // The CPU road's slots, one per tile of the largest pass, each layer
@@ -219,4 +225,5 @@ private:
     std::string m_canvasUuid;
     bool m_needsRebuild = true;
     bool m_recycleTextures = true;
+    bool m_freshTextures = false;
 };

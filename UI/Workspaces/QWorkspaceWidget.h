@@ -188,6 +188,8 @@ public:
     void completeTool(bool stopPlayback) override;
     void cancelTool() override;
     bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
+    // Previews of many panels in one round of drawing; how many were stored.
+    size_t generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels);
     bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
     void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
     // True when the stage viewport is showing, its renderer exists and the

@@ -466,6 +466,12 @@ bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool 
     return m_gl->generatePanelPreview(panel, flag);
 }
 
+size_t QWorkspaceWidget::generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels) {
+    if (!m_gl || !onGuiThread())
+        return 0;
+    return m_gl->generatePanelPreviews(panels, false);
+}
+
 bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
     const float ratio = QCustomApplication::devicePixelRatio(this);
     return Workspace::generateLayerPreview(layer, int(50.0f * ratio), int(30.0f * ratio), ratio);

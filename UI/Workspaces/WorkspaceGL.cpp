@@ -277,108 +277,146 @@ void WorkspaceGL::setDrawOverlaysDirty(bool dirty) {
 }
 
 bool WorkspaceGL::generatePanelPreview(std::shared_ptr<Panel> panel, bool rebuild) {
-    if (!panel)
-        return false;
-    logStream() << "QWorkspaceWidget::generatePanelPreview " << panel->name() << "\n";
+    return generatePanelPreviews({std::move(panel)}, rebuild) == 1;
+}
+
+size_t WorkspaceGL::generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels, bool rebuild) {
     Application* app = Application::current();
     Project* project = app ? app->project() : nullptr;
-    Canvas* canvas = panel->canvas(true);
-    if (!canvas || !project || !m_canvasViewWidget || !m_canvasContext || !m_canvasRenderer || !m_tileTextures)
-        return false;
-    const int W = canvas->width(), H = canvas->height();
-    int pw = 0, ph = 0;
-    previewDimensions(W, H, project->previewSize(), int(project->previewUnits()), pw, ph);
-    if (pw <= 0 || ph <= 0)
-        return false;
-
-    CanvasGLSettings& temp = m_tempCanvasSettings;
-    temp.resetSettings();
-    temp.setShowGrids(false);
-    temp.setShowOnionPrev(false);
-    temp.setShowOnionNext(false);
-    temp.setShowLightBox(false);
-    temp.setFitView(false);
-    // The view is exactly the preview: the canvas fills it at pw / W.
-    temp.setWidth(pw);
-    temp.setHeight(ph);
-    temp.setViewSizeX(pw);
-    temp.setViewSizeY(ph);
-    temp.setZoom(float(pw) / float(W), false);
-
+    if (!project || !m_canvasViewWidget || !m_canvasContext || !m_canvasRenderer || !m_tileTextures)
+        return 0;
     std::unique_ptr<WorkspaceGLContextScope> scope;
     if (!makeCanvasCurrent(scope))
-        return false;
+        return 0;
     QCanvasGLWidget* view = m_canvasViewWidget->activeGLWidget();
     G3D::Core::RenderDevice* device = view ? view->renderDevice() : nullptr;
     if (!device)
-        return false;
+        return 0;
     if (!device->initialized())
         device->initGL();
     QOpenGLFunctions_3_3_Core* gl = device->gl();
     if (!gl)
-        return false;
+        return 0;
+    // Every panel is drawn into a buffer of its own before any is read back:
+    // a read waits for the drawing to finish, and one wait then serves all.
+    struct Drawn {
+        Panel* panel = nullptr;
+        OpenGLOffscreenTextureBuffer* buffer = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Drawn> drawn;
+    drawn.reserve(panels.size());
+    m_tileTextures->setFreshTextures(panels.size() > 1);
+    for (const std::shared_ptr<Panel>& panel : panels) {
+        if (!panel)
+            continue;
+        logStream() << "QWorkspaceWidget::generatePanelPreview " << panel->name() << "\n";
+        Canvas* canvas = panel->canvas(true);
+        if (!canvas)
+            continue;
+        const int W = canvas->width(), H = canvas->height();
+        int pw = 0, ph = 0;
+        previewDimensions(W, H, project->previewSize(), int(project->previewUnits()), pw, ph);
+        if (pw <= 0 || ph <= 0)
+            continue;
 
-    const CanvasGLSettings& live = glWidgetCanvasGLSettings("Canvas");
-    const bool rebuilt = rebuild || live.showLightBox() || live.showOnionPrev() || live.showOnionNext();
-    if (rebuilt) {
-        m_tileTextures->setNeedsRebuild();
-        m_tileTextures->addToQueue(canvas, true);
-    }
-    CanvasGLLayersSettings layers(true);
-    layers.setCanvas(canvas, CanvasGLLayersSettings::LightBoxOff, false, canvas->getCurrentLayerUuid());
-    const G3D::Color3 background = project->settings()->canvasBackgroundColor();
-    m_tileTextures->setBackgroundColors(background, G3D::Color4(background, 1.0f));
-    m_tileTextures->updateDrawQueue(layers, temp);
-    G3D::Rect2D area;
-    if (m_tileTextures->generateDrawTextures(layers, temp, area, device))
-        m_canvasRenderer->expandUpdateCanvasArea(area);
+        CanvasGLSettings& temp = m_tempCanvasSettings;
+        temp.resetSettings();
+        temp.setShowGrids(false);
+        temp.setShowOnionPrev(false);
+        temp.setShowOnionNext(false);
+        temp.setShowLightBox(false);
+        temp.setFitView(false);
+        // The view is exactly the preview: the canvas fills it at pw / W.
+        temp.setWidth(pw);
+        temp.setHeight(ph);
+        temp.setViewSizeX(pw);
+        temp.setViewSizeY(ph);
+        temp.setZoom(float(pw) / float(W), false);
 
-    if (!m_previewBuffer)
-        m_previewBuffer = std::make_unique<OpenGLOffscreenTextureBuffer>();
-    if (m_previewBuffer->empty() || m_previewBuffer->width() != pw || m_previewBuffer->height() != ph) {
-        if (!m_previewBuffer->empty())
-            m_previewBuffer->remove();
-        m_previewBuffer->create(pw, ph, OpenGLOffscreenBuffer::DefaultPixels, OpenGLOffscreenBuffer::RGBA8, true);
+        const CanvasGLSettings& live = glWidgetCanvasGLSettings("Canvas");
+        const bool rebuilt = rebuild || live.showLightBox() || live.showOnionPrev() || live.showOnionNext();
+        if (rebuilt) {
+            m_tileTextures->setNeedsRebuild();
+            m_tileTextures->addToQueue(canvas, true);
+        }
+        CanvasGLLayersSettings layers(true);
+        layers.setCanvas(canvas, CanvasGLLayersSettings::LightBoxOff, false, canvas->getCurrentLayerUuid());
+        const G3D::Color3 background = project->settings()->canvasBackgroundColor();
+        m_tileTextures->setBackgroundColors(background, G3D::Color4(background, 1.0f));
+        m_tileTextures->updateDrawQueue(layers, temp);
+        G3D::Rect2D area;
+        if (m_tileTextures->generateDrawTextures(layers, temp, area, device))
+            m_canvasRenderer->expandUpdateCanvasArea(area);
+        if (m_previewBuffers.size() <= drawn.size())
+            m_previewBuffers.push_back(std::make_unique<OpenGLOffscreenTextureBuffer>());
+        OpenGLOffscreenTextureBuffer& buffer = *m_previewBuffers[drawn.size()];
+        if (buffer.empty() || buffer.width() != pw || buffer.height() != ph) {
+            if (!buffer.empty())
+                buffer.remove();
+            buffer.create(pw, ph, OpenGLOffscreenBuffer::DefaultPixels, OpenGLOffscreenBuffer::RGBA8, true);
+        }
+        buffer.bind(OpenGLOffscreenBuffer::ReadDraw);
+        gl->glViewport(0, 0, pw, ph);
+        gl->glClearColor(background.r, background.g, background.b, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        device->push2D(G3D::Rect2D::xywh(0, 0, float(pw), float(ph)), ph);
+        G3D::Matrix4 toView;
+        temp.generateTransformMatrix(unsigned(W), unsigned(H), toView);
+        const G3D::Matrix4 savedObject = device->objectToWorldMatrix();
+        device->setObjectToWorldMatrix(toView);
+        gl->glEnable(GL_BLEND);
+        gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m_canvasRenderer->setNeedsRefresh();
+        m_canvasRenderer->drawCanvasAreas(temp, W, H, m_tileTextures->glTiles(), device);
+        if (app->preferences() && app->preferences()->strictGLFinish())
+            gl->glFinish();
+        device->setObjectToWorldMatrix(savedObject);
+        device->pop2D();
+        buffer.unbind();
+        // The live view shows its own onion skins and light box again.
+        if (rebuilt)
+            m_tileTextures->setNeedsRebuild();
+        m_canvasRenderer->setNeedsRefresh();
+        drawn.push_back({panel.get(), &buffer, pw, ph});
     }
-    m_previewBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
-    gl->glViewport(0, 0, pw, ph);
-    gl->glClearColor(background.r, background.g, background.b, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    device->push2D(G3D::Rect2D::xywh(0, 0, float(pw), float(ph)), ph);
-    G3D::Matrix4 toView;
-    temp.generateTransformMatrix(unsigned(W), unsigned(H), toView);
-    const G3D::Matrix4 savedObject = device->objectToWorldMatrix();
-    device->setObjectToWorldMatrix(toView);
-    gl->glEnable(GL_BLEND);
-    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    m_canvasRenderer->setNeedsRefresh();
-    m_canvasRenderer->drawCanvasAreas(temp, W, H, m_tileTextures->glTiles(), device);
-    Application* a = Application::current();
-    if (a && a->preferences() && a->preferences()->strictGLFinish())
-        gl->glFinish();
-    const size_t rowBytes = size_t(pw) * 4;
-    unsigned char* pixels = static_cast<unsigned char*>(G3D::System::malloc(rowBytes * size_t(ph)));
-    std::vector<unsigned char> bottomUp(rowBytes * size_t(ph));
-    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl->glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // GL rows come bottom first; the image is stored top row first.
-    for (int y = 0; y < ph; ++y)
-        std::memcpy(pixels + size_t(y) * rowBytes, bottomUp.data() + size_t(ph - 1 - y) * rowBytes, rowBytes);
-    device->setObjectToWorldMatrix(savedObject);
-    device->pop2D();
-    m_previewBuffer->unbind();
-    // The live view shows its own onion skins and light box again.
-    if (rebuilt)
-        m_tileTextures->setNeedsRebuild();
-    m_canvasRenderer->setNeedsRefresh();
+    m_tileTextures->setFreshTextures(false);
+
+    std::vector<unsigned char*> read(drawn.size(), nullptr);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const Drawn& d = drawn[i];
+        const size_t rowBytes = size_t(d.width) * 4;
+        unsigned char* pixels = static_cast<unsigned char*>(G3D::System::malloc(rowBytes * size_t(d.height)));
+        std::vector<unsigned char> bottomUp(rowBytes * size_t(d.height));
+        d.buffer->bind(OpenGLOffscreenBuffer::ReadDraw);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl->glReadPixels(0, 0, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        d.buffer->unbind();
+        // GL rows come bottom first; the image is stored top row first.
+        for (int y = 0; y < d.height; ++y)
+            std::memcpy(pixels + size_t(y) * rowBytes, bottomUp.data() + size_t(d.height - 1 - y) * rowBytes,
+                        rowBytes);
+        read[i] = pixels;
+    }
+    // At rest one buffer is kept, as for a single preview.
+    for (size_t i = 1; i < m_previewBuffers.size(); ++i)
+        if (m_previewBuffers[i] && !m_previewBuffers[i]->empty())
+            m_previewBuffers[i]->remove();
+    m_previewBuffers.resize(std::min<size_t>(m_previewBuffers.size(), 1));
     scope.reset();
-
-    SimpleImage image(pixels, rowBytes * size_t(ph), pw, ph, false);
-    std::shared_ptr<SimpleImage> jpeg = image.compressJPEG(90);
-    if (!jpeg || !jpeg->data || jpeg->size == 0)
-        return false;
-    panel->setPreviewImageCompressed(jpeg);
-    return true;
+    size_t stored = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const Drawn& d = drawn[i];
+        const size_t rowBytes = size_t(d.width) * 4;
+        SimpleImage image(read[i], rowBytes * size_t(d.height), d.width, d.height, false);
+        std::shared_ptr<SimpleImage> jpeg = image.compressJPEG(90);
+        if (!jpeg || !jpeg->data || jpeg->size == 0)
+            continue;
+        d.panel->setPreviewImageCompressed(jpeg);
+        ++stored;
+    }
+    return stored;
 }
 
 void WorkspaceGL::clearCanvasStageOverlays() {
@@ -463,11 +501,10 @@ void WorkspaceGL::generateCanvasStageOverlays(std::shared_ptr<Panel> panel, int 
 void WorkspaceGL::cleanup() {
     std::unique_ptr<WorkspaceGLContextScope> scope;
     if (makeCanvasCurrent(scope)) {
-        if (m_previewBuffer) {
-            if (!m_previewBuffer->empty())
-                m_previewBuffer->remove();
-            m_previewBuffer.reset();
-        }
+        for (std::unique_ptr<OpenGLOffscreenTextureBuffer>& buffer : m_previewBuffers)
+            if (buffer && !buffer->empty())
+                buffer->remove();
+        m_previewBuffers.clear();
         if (m_canvasRenderer)
             m_canvasRenderer->deleteGL();
         for (auto& r : m_splitRenderers)

@@ -153,6 +153,9 @@ public:
     // preview size and stores it in the panel as JPEG of quality 90; true
     // when a new preview was stored.
     bool generatePanelPreview(std::shared_ptr<Panel> panel, bool rebuild);
+    // The same for many panels at once, in one wait for the drawing; the
+    // number of previews stored.
+    size_t generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels, bool rebuild);
     void generateCanvasStageOverlays(std::shared_ptr<Panel> panel, int width, int height);
     void clearCanvasStageOverlays();
 
@@ -197,7 +200,9 @@ private:
     std::unique_ptr<DrawGL2FastRect2D> m_rect2;
     std::unique_ptr<DrawGLLayer> m_layerDrawer;
     std::shared_ptr<G3D::RenderDevice> m_stageRenderDevice;
-    std::unique_ptr<OpenGLOffscreenTextureBuffer> m_previewBuffer;
+    // One while previews are drawn one at a time; one per panel while a
+    // batch is drawn.
+    std::vector<std::unique_ptr<OpenGLOffscreenTextureBuffer>> m_previewBuffers;
     unsigned m_belowTexture = 0;
     unsigned m_aboveTexture = 0;
     std::map<std::string, CanvasGLSettings> m_canvasSettings;

@@ -850,6 +850,57 @@ TEST_F(FinalCutPro7ImportTest, aStillUsedManyTimesGivesShortUniqueNamesAndEveryP
     EXPECT_EQ(names.take(longName), std::string(FinalCutPro7Import::PanelNames::kMaxBaseBytes, 'x') + "_2");
 }
 
+// An edit of several batches: every panel in its place with its length,
+// every image saved, and the issues of later batches reported in clip order.
+TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipOrder) {
+    QImage slate(32, 16, QImage::Format_ARGB32);
+    slate.fill(QColor(10, 200, 20));
+    ASSERT_TRUE(slate.save(QString::fromStdString(media + "/slate.png")));
+    constexpr int kClips = 150;
+    std::string items;
+    std::vector<std::pair<std::string, int>> expected;
+    for (int i = 0; i < kClips; ++i) {
+        const bool gone = i == 100 || i == 140;
+        const std::string name = gone ? "gone" + std::to_string(i) + ".png" : "slate.png";
+        items += still(name, std::to_string(i * 2), std::to_string(i * 2 + 1 + i % 3));
+        expected.emplace_back(gone     ? "gone" + std::to_string(i)
+                              : i == 0 ? "slate"
+                                       : "slate_" + std::to_string(i + 1 - (i > 100) - (i > 140)),
+                              1 + i % 3);
+    }
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>",
+                         "<format><samplecharacteristics><width>32</width><height>16</height>"
+                         "</samplecharacteristics></format>",
+                         items));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    const std::string text = errorText().toStdString();
+    const size_t first = text.find("Image not found: \"gone100\"");
+    const size_t second = text.find("Image not found: \"gone140\"");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(text.find("Save issue"), std::string::npos) << text;
+    // A clip that ends before the next starts leaves a blank between them.
+    std::vector<std::pair<std::string, int>> names;
+    for (const auto& [name, frames] : timing())
+        if (name.rfind("Blank Panel", 0) != 0)
+            names.emplace_back(name, frames);
+    EXPECT_EQ(names, expected);
+    std::string errors;
+    for (size_t i = 0; i < project()->panelCount(); i += 37) {
+        SCOPED_TRACE(i);
+        std::shared_ptr<Panel> panel = project()->panel(i);
+        if (panel->name().rfind("slate", 0) != 0)
+            continue;
+        ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        const uint8_t* pixel = panel->canvas()->getLayer(0)->getPixel(16, 8);
+        ASSERT_NE(pixel, nullptr);
+        EXPECT_NEAR(pixel[1], 200, 1);
+    }
+    EXPECT_EQ(panelFiles().filter(QRegularExpression("^slate")).size(), kClips - 2);
+}
+
 namespace {
 
 uint32_t crc32Of(const QByteArray& bytes) {

@@ -4,6 +4,8 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Commands/Command.h"
 #include "Core/BrushPreset.h"
+#include "Core/Panel.h"
+#include "Core/SimpleImage.h"
 #include "Core/Tile.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -547,4 +549,42 @@ TEST_F(CanvasViewFixture, NothingOfTheLayersIsDrawnOutsideThePage) {
     EXPECT_EQ(rgb(dx + 100, dy + 100), (std::vector<int>{200, 30, 10})) << "inside the page";
     for (const QPoint& outside : {QPoint(100, 205), QPoint(100, 240), QPoint(-20, 100)})
         EXPECT_EQ(rgb(dx + outside.x(), dy + outside.y()), surround) << outside.x() << "," << outside.y();
+}
+
+// Many panels previewed in one round store, each, the preview it gets when
+// previewed alone.
+TEST_F(CanvasViewFixture, PanelsPreviewedTogetherGetThePreviewsTheyGetAlone) {
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (int i = 0; i < 4; ++i) {
+        auto ink = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+        for (int y = 10 * i; y < 120; ++y)
+            for (int x = 0; x < 160 - 20 * i; ++x) {
+                uint8_t* p = ink->getPixel(x, y, true, true);
+                p[0] = uint8_t(60 * i), p[1] = uint8_t(200 - 40 * i), p[2] = 90, p[3] = 255;
+            }
+        ink->generateBoundingBox();
+        panels.push_back(addPanel("P" + std::to_string(i), {ink}, 256, 200));
+    }
+    if (!showView())
+        GTEST_SKIP() << skipReason;
+    auto bytesOf = [](const std::shared_ptr<Panel>& panel) {
+        std::shared_ptr<SimpleImage> image = panel->previewImageCompressed();
+        return image && image->data ? std::vector<uint8_t>(image->data, image->data + image->size)
+                                    : std::vector<uint8_t>();
+    };
+    std::vector<std::vector<uint8_t>> alone;
+    for (const auto& panel : panels) {
+        ASSERT_TRUE(hub->generatePanelPreview(panel, false));
+        alone.push_back(bytesOf(panel));
+        panel->setPreviewImageCompressed(nullptr);
+    }
+    EXPECT_EQ(hub->generatePanelPreviews(panels, false), panels.size());
+    for (size_t i = 0; i < panels.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(alone[i].empty());
+        EXPECT_EQ(bytesOf(panels[i]), alone[i]);
+        if (i > 0) {
+            EXPECT_NE(alone[i], alone[i - 1]);
+        }
+    }
 }
