@@ -15,23 +15,29 @@ namespace G3D::ByteStorage {
 
 namespace {
 
-constexpr size_t kMapGranule = kMapThreshold;
-// Ordinary-page mappings are sized to a tile's bytes, so that blocks of
-// nearly the same size still fit each other's kept mappings.
+constexpr size_t kMapGranule = kHugePageBytes;
+// Ordinary-page mappings, and any below a huge page, are sized to a tile's
+// bytes, so that blocks of nearly the same size still fit each other's kept
+// mappings.
 constexpr size_t kSmallMapGranule = size_t(1) << 16;
 
 size_t mappedSize(size_t capacity, Pages pages = Pages::Huge) {
-    const size_t granule = pages == Pages::Huge ? kMapGranule : kSmallMapGranule;
+    const size_t granule = pages == Pages::Huge && capacity >= kHugePageBytes ? kMapGranule : kSmallMapGranule;
     return (capacity + granule - 1) / granule * granule;
+}
+
+// Only advice: without transparent huge pages the block works the same.
+void adviseHuge(void* block, size_t size) {
+    if (size >= kHugePageBytes)
+        ::madvise(block, size, MADV_HUGEPAGE);
 }
 
 uint8_t* map(size_t size, Pages pages) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
-    // Only advice: without transparent huge pages the block works the same.
     if (pages == Pages::Huge)
-        ::madvise(block, size, MADV_HUGEPAGE);
+        adviseHuge(block, size);
     return static_cast<uint8_t*>(block);
 }
 
@@ -39,7 +45,7 @@ uint8_t* map(size_t size, Pages pages) {
 // touched once costs no page faults and no clearing by the kernel when it is
 // written again. A mapping kept for a few seconds is handed to the kernel to
 // take back under memory pressure (MADV_FREE; a page it took reads as zero
-// and faults in anew). Not at once: the advice walks every page, which
+// and faults in anew), and one kept for kReleaseDelay is unmapped. Not at once: the advice walks every page, which
 // costs as much as the faults it saves, and a closed project's canvases
 // are mostly taken again by the next load soon after.
 class Cache {
@@ -88,6 +94,11 @@ private:
     using Clock = std::chrono::steady_clock;
     // How long a mapping is kept before the kernel may take its pages.
     static constexpr std::chrono::seconds kAdviceDelay{3};
+    // How long a mapping is kept at all: long enough for a project closed
+    // and opened again, or for the next save, to take it; a closed
+    // project's memory is then given back whole, not left to count as the
+    // program's until the kernel runs short.
+    static constexpr std::chrono::seconds kReleaseDelay{30};
     // Enough for the streams of a parallel save of large panels, or of
     // one very large canvas; the count leaves room for the expanded canvas
     // blocks of a project's loaded panels, which are given back together
@@ -137,9 +148,15 @@ private:
             const Clock::time_point now = Clock::now();
             Clock::time_point next = Clock::time_point::max();
             std::vector<Kept> due;
+            std::vector<Kept> unused;
             for (size_t i = 0; i < m_blocks.size();) {
                 const Kept& kept = m_blocks[i];
-                if (kept.advised) {
+                if (kept.advised && kept.given + kReleaseDelay <= now) {
+                    unused.push_back(kept);
+                    m_bytes -= kept.size;
+                    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                } else if (kept.advised) {
+                    next = std::min(next, kept.given + kReleaseDelay);
                     ++i;
                 } else if (kept.given + kAdviceDelay <= now) {
                     due.push_back(kept);
@@ -149,6 +166,13 @@ private:
                     next = std::min(next, kept.given + kAdviceDelay);
                     ++i;
                 }
+            }
+            if (!unused.empty()) {
+                lock.unlock();
+                for (const Kept& kept : unused)
+                    ::munmap(kept.block, kept.size);
+                lock.lock();
+                continue;
             }
             if (due.empty()) {
                 if (next == Clock::time_point::max())
@@ -227,7 +251,7 @@ uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t use
         void* moved = ::mremap(block, oldCapacity, capacity, MREMAP_MAYMOVE);
         if (moved == MAP_FAILED)
             return nullptr;
-        ::madvise(moved, capacity, MADV_HUGEPAGE);
+        adviseHuge(moved, capacity);
         return static_cast<uint8_t*>(moved);
     }
     uint8_t* mapped = mapOrReuse(capacity);
