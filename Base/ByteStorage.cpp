@@ -15,29 +15,23 @@ namespace G3D::ByteStorage {
 
 namespace {
 
-constexpr size_t kMapGranule = kHugePageBytes;
-// Ordinary-page mappings, and any below a huge page, are sized to a tile's
-// bytes, so that blocks of nearly the same size still fit each other's kept
-// mappings.
+constexpr size_t kMapGranule = kMapThreshold;
+// Ordinary-page mappings are sized to a tile's bytes, so that blocks of
+// nearly the same size still fit each other's kept mappings.
 constexpr size_t kSmallMapGranule = size_t(1) << 16;
 
 size_t mappedSize(size_t capacity, Pages pages = Pages::Huge) {
-    const size_t granule = pages == Pages::Huge && capacity >= kHugePageBytes ? kMapGranule : kSmallMapGranule;
+    const size_t granule = pages == Pages::Huge ? kMapGranule : kSmallMapGranule;
     return (capacity + granule - 1) / granule * granule;
-}
-
-// Only advice: without transparent huge pages the block works the same.
-void adviseHuge(void* block, size_t size) {
-    if (size >= kHugePageBytes)
-        ::madvise(block, size, MADV_HUGEPAGE);
 }
 
 uint8_t* map(size_t size, Pages pages) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         return nullptr;
+    // Only advice: without transparent huge pages the block works the same.
     if (pages == Pages::Huge)
-        adviseHuge(block, size);
+        ::madvise(block, size, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(block);
 }
 
@@ -251,7 +245,7 @@ uint8_t* resize(uint8_t* block, size_t oldCapacity, size_t& capacity, size_t use
         void* moved = ::mremap(block, oldCapacity, capacity, MREMAP_MAYMOVE);
         if (moved == MAP_FAILED)
             return nullptr;
-        adviseHuge(moved, capacity);
+        ::madvise(moved, capacity, MADV_HUGEPAGE);
         return static_cast<uint8_t*>(moved);
     }
     uint8_t* mapped = mapOrReuse(capacity);

@@ -1,24 +1,19 @@
 #pragma once
 // Raw byte storage for the streams: memory that is never cleared by us before
-// it is written. Large blocks get a mapping of their own, grown in place by
-// the kernel, so growing never copies; those of 2 MiB and more are asked to
-// be backed by huge pages, so first touches fault in 2 MiB at a time.
-// Released mappings are kept (up to 1 GiB, reclaimable by the kernel after
-// a few seconds, unmapped when no stream has taken them for longer) and
-// handed out again, so that the next large stream writes into memory that is
-// already there.
+// it is written. Large blocks get a mapping of their own, asked to be backed
+// by huge pages and grown in place by the kernel, so growing never copies
+// and first touches fault in 2 MiB at a time. Released mappings are kept
+// (up to 1 GiB, reclaimable by the kernel after a few seconds, unmapped when
+// no stream has taken them for half a minute) and handed out again, so that
+// the next large stream writes into memory that is already there.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace G3D::ByteStorage {
 
-// Blocks at least this large are mapped; smaller ones come from malloc,
-// which gives a block of this size a fresh mapping of its own each time
-// anyway, faulted in anew on every load.
-constexpr size_t kMapThreshold = size_t(1) << 18;
-// Mappings at least this large may be backed by huge pages.
-constexpr size_t kHugePageBytes = size_t(1) << 21;
+// Blocks at least this large are mapped; smaller ones come from malloc.
+constexpr size_t kMapThreshold = size_t(1) << 21;
 
 // How a new mapping's pages are asked for. Huge pages fault in 2 MiB at a
 // time, but a first touch may wait on the kernel compacting memory: a block
