@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -137,6 +138,8 @@ private:
     // meanwhile: a mapping taken and written while the advice runs could
     // otherwise lose what was written.
     void adviseLoop() {
+        // Its own name: it would carry that of whichever thread started it.
+        pthread_setname_np(pthread_self(), "ByteStorage");
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             const Clock::time_point now = Clock::now();
