@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -39,7 +40,7 @@ uint8_t* map(size_t size, Pages pages) {
 // touched once costs no page faults and no clearing by the kernel when it is
 // written again. A mapping kept for a few seconds is handed to the kernel to
 // take back under memory pressure (MADV_FREE; a page it took reads as zero
-// and faults in anew). Not at once: the advice walks every page, which
+// and faults in anew), and one kept for kReleaseDelay is unmapped. Not at once: the advice walks every page, which
 // costs as much as the faults it saves, and a closed project's canvases
 // are mostly taken again by the next load soon after.
 class Cache {
@@ -88,6 +89,11 @@ private:
     using Clock = std::chrono::steady_clock;
     // How long a mapping is kept before the kernel may take its pages.
     static constexpr std::chrono::seconds kAdviceDelay{3};
+    // How long a mapping is kept at all: long enough for a project closed
+    // and opened again, or for the next save, to take it; a closed
+    // project's memory is then given back whole, not left to count as the
+    // program's until the kernel runs short.
+    static constexpr std::chrono::seconds kReleaseDelay{30};
     // Enough for the streams of a parallel save of large panels, or of
     // one very large canvas; the count leaves room for the expanded canvas
     // blocks of a project's loaded panels, which are given back together
@@ -132,14 +138,22 @@ private:
     // meanwhile: a mapping taken and written while the advice runs could
     // otherwise lose what was written.
     void adviseLoop() {
+        // Its own name: it would carry that of whichever thread started it.
+        pthread_setname_np(pthread_self(), "ByteStorage");
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             const Clock::time_point now = Clock::now();
             Clock::time_point next = Clock::time_point::max();
             std::vector<Kept> due;
+            std::vector<Kept> unused;
             for (size_t i = 0; i < m_blocks.size();) {
                 const Kept& kept = m_blocks[i];
-                if (kept.advised) {
+                if (kept.advised && kept.given + kReleaseDelay <= now) {
+                    unused.push_back(kept);
+                    m_bytes -= kept.size;
+                    m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                } else if (kept.advised) {
+                    next = std::min(next, kept.given + kReleaseDelay);
                     ++i;
                 } else if (kept.given + kAdviceDelay <= now) {
                     due.push_back(kept);
@@ -149,6 +163,13 @@ private:
                     next = std::min(next, kept.given + kAdviceDelay);
                     ++i;
                 }
+            }
+            if (!unused.empty()) {
+                lock.unlock();
+                for (const Kept& kept : unused)
+                    ::munmap(kept.block, kept.size);
+                lock.lock();
+                continue;
             }
             if (due.empty()) {
                 if (next == Clock::time_point::max())

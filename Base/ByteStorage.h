@@ -3,8 +3,9 @@
 // it is written. Large blocks get a mapping of their own, asked to be backed
 // by huge pages and grown in place by the kernel, so growing never copies
 // and first touches fault in 2 MiB at a time. Released mappings are kept
-// (up to 1 GiB, reclaimable by the kernel) and handed out again, so that the
-// next large stream writes into memory that is already there.
+// (up to 1 GiB, reclaimable by the kernel after a few seconds, unmapped when
+// no stream has taken them for half a minute) and handed out again, so that
+// the next large stream writes into memory that is already there.
 
 #include <cstddef>
 #include <cstdint>

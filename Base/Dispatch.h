@@ -1,7 +1,11 @@
 #pragma once
 // The blocking parallel loop of tile- and row-parallel operations: runs
 // fn(i) once for every i in 0..count-1, in parallel, and returns when every
-// index has run. fn must not throw.
+// index has run. fn must not throw. All loops share one pool of workers, one
+// fewer than the usable cores (the caller works too), started when a loop
+// wants them and ended after idling for a few seconds; a loop uses no more
+// threads than tbb::global_control's max_allowed_parallelism allows, the
+// limit benchmarks and tests set. A loop may run loops of its own.
 
 #include <cstddef>
 #include <functional>

@@ -14,11 +14,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +44,126 @@ bool takesPreviewImage(const std::string& extension)
 {
     return isOneOf(extension, {"any", "obj", "3ds", "lbg", "zqe", "duf", "abc", "dsf"});
 }
+
+// Seconds since the epoch of a file time, as QDateTime gives them for the
+// milliseconds QFileInfo reads.
+int64_t seconds(const struct statx_timestamp& time)
+{
+    const int64_t msecs = int64_t(time.tv_sec) * 1000 + int64_t(time.tv_nsec) / 1000000;
+    return msecs / 1000;
+}
+
+// One name of a folder listing.
+struct Listed {
+    std::string name;
+    // Ordering key: the name lower-cased.
+    QString key;
+    bool isLink = false;
+    bool isFolder = false;
+    bool isFile = false;
+    // Whether status holds the entry's status, a link's target's.
+    bool stated = false;
+    struct statx status {};
+};
+
+constexpr unsigned kStatusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
+
+// The status of a name in the folder open as folderFd, links followed
+// unless noFollow.
+bool statusOf(int folderFd, const std::string& name, bool noFollow, struct statx& status)
+{
+    return ::statx(folderFd, name.c_str(), noFollow ? AT_SYMLINK_NOFOLLOW : 0, kStatusMask, &status) == 0;
+}
+
+// A folder read once, with the entry types the directory read gives: the
+// names a default QDir listing holds (no name starting with a dot but "."
+// and "..", only files and folders, links followed, so that a broken link
+// or a pipe is left out), in its order: by the lower-cased name. Only links
+// and entries of unknown type are looked at on the way; the others' status
+// is read when an entry is made of them.
+class FolderListing {
+public:
+    explicit FolderListing(const std::string& folder)
+    {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        m_dir = ::fdopendir(fd);
+        if (!m_dir) {
+            ::close(fd);
+            return;
+        }
+        const int folderFd = ::dirfd(m_dir);
+        while (const dirent* read = ::readdir(m_dir)) {
+            std::string name = read->d_name;
+            if (name == "." || name == "..") {
+                ++m_count;
+                continue;
+            }
+            if (name.empty() || name.front() == '.')
+                continue;
+            Listed listed;
+            unsigned char type = read->d_type;
+            if (type == DT_UNKNOWN) {
+                struct statx own {};
+                if (!statusOf(folderFd, name, true, own))
+                    continue;
+                type = S_ISLNK(own.stx_mode) ? DT_LNK : IFTODT(own.stx_mode);
+                if (type != DT_LNK) {
+                    listed.status = own;
+                    listed.stated = true;
+                }
+            }
+            if (type == DT_LNK) {
+                listed.isLink = true;
+                if (!statusOf(folderFd, name, false, listed.status))
+                    continue;
+                listed.stated = true;
+                type = IFTODT(listed.status.stx_mode);
+            }
+            // Whatever is there counts for a model's Alembic file, as a
+            // test for its existence would have it.
+            m_present.emplace(name, true);
+            if (type != DT_DIR && type != DT_REG)
+                continue;
+            listed.isFolder = type == DT_DIR;
+            listed.isFile = type == DT_REG;
+            listed.key = QString::fromStdString(name).toLower();
+            listed.name = std::move(name);
+            m_entries.push_back(std::move(listed));
+            ++m_count;
+        }
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Listed& a, const Listed& b) { return a.key < b.key; });
+    }
+    ~FolderListing()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    std::vector<Listed>& entries() { return m_entries; }
+    // The count a QDir listing gives, "." and ".." included.
+    int count() const { return m_count; }
+    // Whether the name exists in the folder, links followed.
+    bool holds(const std::string& name) const { return m_present.count(name) != 0; }
+
+    // Reads the entry's status once; false when it is gone.
+    bool stat(Listed& listed)
+    {
+        if (!listed.stated && m_dir)
+            listed.stated = statusOf(::dirfd(m_dir), listed.name, false, listed.status);
+        return listed.stated;
+    }
+
+private:
+    DIR* m_dir = nullptr;
+    std::vector<Listed> m_entries;
+    std::unordered_map<std::string, bool> m_present;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -176,14 +301,15 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
                                   const std::map<std::string, bool>& expanded, const std::string& folder,
                                   std::shared_ptr<AssetEntry> parent)
 {
-    const QStringList names = QDir(toQ(folder)).entryList();
-    parent->size = names.size();
+    FolderListing listing(folder);
+    parent->size = listing.count();
 
     std::map<std::string, std::shared_ptr<AssetEntry>> fresh;
-    for (const QString& listed : names) {
-        if (listed == QLatin1String(".") || listed == QLatin1String(".."))
-            continue;
-        const std::string name = listed.toStdString();
+    // Where each fresh folder lies, so that it is marked visited without
+    // another look.
+    std::map<std::string, std::pair<dev_t, ino_t>> places;
+    for (Listed& listed : listing.entries()) {
+        const std::string& name = listed.name;
         const std::string path = folder + "/" + name;
         if (m_assets.count(path))
             continue;
@@ -213,10 +339,11 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         entry->extension = G3D::toLower(G3D::FilePath::ext(path));
         entry->name = G3D::FilePath::base(path);
 
-        const QFileInfo info(toQ(path));
+        // An entry gone since the listing reads as nothing at all.
+        const bool there = listing.stat(listed);
         // A link out of the library is listed as what its name says, never
         // entered: the library holds what lies in its folder.
-        const bool isFolder = info.isDir() && (!info.isSymLink() || insideLibrary(path));
+        const bool isFolder = there && listed.isFolder && (!listed.isLink || insideLibrary(path));
         if (isFolder) {
             if (libraryId == "daz" && parent->type == AssetEntryTypeLibrary &&
                 !isAdmittedDazFolder(entry->relativePath))
@@ -225,18 +352,23 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         } else {
             entry->type = typeForExtension(entry->extension);
         }
-        entry->createdTime = seconds(info.birthTime());
-        entry->modifiedTime = seconds(info.lastModified());
-        if (info.isFile()) {
-            entry->size = info.size();
+        if (there) {
+            const struct statx& status = listed.status;
+            entry->createdTime = (status.stx_mask & STATX_BTIME) ? seconds(status.stx_btime) : 0;
+            entry->modifiedTime = seconds(status.stx_mtime);
+        }
+        if (there && listed.isFile) {
+            entry->size = int64_t(listed.status.stx_size);
         } else if (isFolder) {
-            entry->size = names.size();
+            entry->size = listing.count();
             entry->extension.clear();
             auto saved = expanded.find(entry->relativePath);
             if (saved != expanded.end()) {
                 entry->expanded = saved->second;
                 logStream() << "Prev expand " << path << " " << (saved->second ? 1 : 0) << "\n";
             }
+            places.emplace(path, std::make_pair(makedev(listed.status.stx_dev_major, listed.status.stx_dev_minor),
+                                                ino_t(listed.status.stx_ino)));
         }
         if (forgetItem)
             forgetItem(path);
@@ -248,7 +380,7 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
     std::set<std::string> hide;
     for (const auto& [path, entry] : fresh) {
         if (m_options.useAlembic && alembicReplaces(entry->extension) &&
-            G3D::FileSystem::exists(G3D::FilePath::noExt(path) + ".abc"))
+            listing.holds(G3D::FilePath::baseExt(G3D::FilePath::noExt(path)) + ".abc"))
             hide.insert(path);
         if (m_options.imagePreviews && takesPreviewImage(entry->extension)) {
             for (const char* suffix : {".png", ".tip.png"}) {
@@ -270,7 +402,8 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         if (entry->type != AssetEntryTypeGroup)
             continue;
         // A link to a folder this scan already walks is listed, not entered.
-        if (!visit(path))
+        const auto place = places.find(path);
+        if (place == places.end() || !m_visited.insert(place->second).second)
             continue;
         scanFolder(libraryId, libraryFolder, expanded, path, entry);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Turns library folders into the application's tree of asset entries: one
-// listing per folder, one QFileInfo per name, no file opened. Files that
+// directory read per folder with the entry types it returns, one status
+// read per name listed (its times and size are shown), no file opened. Files that
 // another entry consumes (a model's preview image, a model replaced by its
 // Alembic file) stay among their parent's children, hidden. Paths already in
 // the map are skipped with everything below them, so a second run over the

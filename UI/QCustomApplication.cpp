@@ -41,6 +41,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QThreadPool>
+
+#include <chrono>
 
 QCustomApplication* g_customApplication = nullptr;
 
@@ -87,6 +90,11 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
 
     m_libAVMutex = std::make_shared<std::mutex>();
     m_threadPool = std::make_shared<ThreadPool>(1);
+    // Qt's own pool (image scaling, concurrent runs) keeps an idle thread
+    // per core for half a minute; ours end after their idle limit, and so
+    // do Qt's.
+    QThreadPool::globalInstance()->setExpiryTimeout(
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(ThreadPool::idleLimit).count()));
 
     // Plug-ins come only from the program's own library folder, by absolute
     // path; none of them is required.

@@ -166,6 +166,29 @@ void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// The same project opened again in the same process, as a second and later
+// open: one untimed open before the loop leaves behind what a closed
+// project gives back.
+void BM_ReopenProjectOf200PanelsWithCanvases(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
+    auto open = [&] {
+        Project project(kWidth, kHeight);
+        project.setCurrentFilePath(path);
+        std::string errors;
+        benchmark::DoNotOptimize(project.load(errors, nullptr));
+        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
+        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+    };
+    open();
+    const double faults = minorFaults();
+    for (auto _ : state)
+        open();
+    state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
 // The same with the canvases read one after the other on this thread.
 void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
 {
@@ -376,6 +399,11 @@ BENCHMARK(BM_Zlib6OneCallOf200PanelsRaw)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReopenProjectOf200PanelsWithCanvases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)

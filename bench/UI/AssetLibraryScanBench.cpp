@@ -1,11 +1,12 @@
-// The asset library scan over a library of 10,000 files made in the run:
-// 100 folders of 100 names each, 25 model + ".png" + ".tip.png" triples,
+// The asset library scan over a library of 10,000 or 100,000 files made in
+// the run: 100 or 1,000 folders of 100 names each, 25 model + ".png" + ".tip.png" triples,
 // 12 ".obj"/".abc" pairs and one sound. Cases: a rebuild (every folder listed
 // and every name classified, with preview images and Alembic hiding on), an
 // update of the unchanged library (known names skipped), and, as the floor
 // any listing pays, find(1) printing type, size, time and path of the same
 // tree. The tree is walked once before the cases so that every case runs on
-// a warm cache.
+// a warm cache. A scan lists at most AssetLibraryScan::kMaxEntries names, so
+// over 100,000 files it stops halfway where find(1) lists them all.
 
 #include "UI/AssetLibraryScan.h"
 
@@ -17,11 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
-
-constexpr int kFolders = 100;
 
 struct Tree {
     QTemporaryDir dir;
@@ -36,12 +36,14 @@ void touch(const std::string& path)
         file.write("x", 1);
 }
 
-Tree& tree()
+Tree& tree(int folders)
 {
-    static Tree* made = [] {
+    static std::map<int, Tree*> trees;
+    Tree*& made = trees[folders];
+    if (!made) {
         auto* t = new Tree();
         t->root = t->dir.path().toStdString() + "/Library";
-        for (int folder = 0; folder < kFolders; ++folder) {
+        for (int folder = 0; folder < folders; ++folder) {
             const std::string path = t->root + "/Folder" + std::to_string(folder);
             std::filesystem::create_directories(path);
             for (int model = 0; model < 25; ++model) {
@@ -61,8 +63,8 @@ Tree& tree()
         QProcess find;
         find.start("find", {QString::fromStdString(t->root), "-printf", "%y %s %T@ %p\\n"});
         t->ok = find.waitForFinished(120000) && find.exitCode() == 0;
-        return t;
-    }();
+        made = t;
+    }
     return *made;
 }
 
@@ -79,7 +81,7 @@ AssetLibraryScan::Options options()
 
 void BM_AssetScanRebuild(benchmark::State& state)
 {
-    Tree& t = tree();
+    Tree& t = tree(int(state.range(0)));
     if (!t.ok) {
         state.SkipWithError("could not make the tree");
         return;
@@ -94,11 +96,11 @@ void BM_AssetScanRebuild(benchmark::State& state)
     }
     state.counters["entries"] = double(entries);
 }
-BENCHMARK(BM_AssetScanRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetScanRebuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_AssetScanUpdateUnchanged(benchmark::State& state)
 {
-    Tree& t = tree();
+    Tree& t = tree(int(state.range(0)));
     if (!t.ok) {
         state.SkipWithError("could not make the tree");
         return;
@@ -114,11 +116,11 @@ void BM_AssetScanUpdateUnchanged(benchmark::State& state)
     if (assets.size() != before)
         state.SkipWithError("an update of an unchanged tree added entries");
 }
-BENCHMARK(BM_AssetScanUpdateUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssetScanUpdateUnchanged)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_FindListing(benchmark::State& state)
 {
-    Tree& t = tree();
+    Tree& t = tree(int(state.range(0)));
     if (!t.ok) {
         state.SkipWithError("could not make the tree");
         return;
@@ -131,6 +133,6 @@ void BM_FindListing(benchmark::State& state)
         benchmark::DoNotOptimize(listing.size());
     }
 }
-BENCHMARK(BM_FindListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindListing)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "Base/Dispatch.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,4 +69,60 @@ TEST(DispatchTest, ASerialScopeRunsTheLoopInOrderOnItsThreadUntilTheOutermostEnd
     }
     // The inner scope's end leaves the outer one in force.
     EXPECT_TRUE(runsHereInOrder());
+}
+
+namespace {
+
+// The loops' workers alive in this process, found by their name.
+size_t loopWorkersAlive() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "Dispatch" ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// A loop run from the indices of another, on every thread the outer one
+// uses, runs every index of both and returns.
+TEST(DispatchTest, LoopsInsideLoopsEnd) {
+    constexpr size_t kOuter = 64;
+    constexpr size_t kInner = 50;
+    std::vector<std::atomic<int>> hits(kOuter * kInner);
+    Dispatch::apply(kOuter, [&](size_t outer) {
+        Dispatch::apply(kInner, [&](size_t inner) { hits[outer * kInner + inner].fetch_add(1); });
+    });
+    for (size_t i = 0; i < hits.size(); ++i)
+        ASSERT_EQ(hits[i].load(), 1) << i;
+}
+
+// Under a limit of one thread every index runs on the caller; without it
+// indices that wait for each other run at once, on workers that end once
+// the pool has idled.
+TEST(DispatchTest, WorkersFollowTheLimitAndEndWhenIdle) {
+    {
+        const tbb::global_control serial(tbb::global_control::max_allowed_parallelism, 1);
+        const auto caller = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        Dispatch::apply(100, [&](size_t) { elsewhere += std::this_thread::get_id() != caller ? 1 : 0; });
+        EXPECT_EQ(elsewhere.load(), 0);
+    }
+    if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) < 2)
+        GTEST_SKIP() << "one usable core: no worker to wait for";
+    // Two indices that each wait for the other can only end side by side.
+    std::atomic<int> started{0};
+    Dispatch::apply(2, [&](size_t) {
+        ++started;
+        while (started.load() < 2)
+            std::this_thread::yield();
+    });
+    EXPECT_GE(loopWorkersAlive(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (loopWorkersAlive() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(loopWorkersAlive(), 0u);
 }

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -266,4 +271,58 @@ TEST_F(AssetLibraryScanTest, AScanStopsAtItsEntryBoundAndSaysSo)
     AssetLibraryScan small(few, std::make_shared<AssetEntry>(), {});
     small.scanLibrary({"local", "Lib2", folder.path().toStdString() + "/none/", folder.path().toStdString() + "/none", {}});
     EXPECT_TRUE(small.limitMessage().empty());
+}
+
+// Every folder's children come in the order of its default QDir listing and
+// carry what QFileInfo says of them: the listing's count for a folder, the
+// size for a file, the times for both; hidden names, broken links and pipes
+// are left out, links followed.
+TEST_F(AssetLibraryScanTest, EntriesCarryTheListingOrderSizesAndTimes)
+{
+    touch("b.png", 3);
+    touch("A.png", 5);
+    touch("c.png", 7);
+    touch("C/deep.wav", 11);
+    touch("C/Deeper/x.obj", 13);
+    touch(".hidden.png", 1);
+    std::filesystem::create_symlink(root() + "/b.png", root() + "/linked.png");
+    std::filesystem::create_symlink(root() + "/nowhere.png", root() + "/broken.png");
+    std::filesystem::create_directory_symlink(root() + "/C/Deeper", root() + "/C/near");
+    ASSERT_EQ(::mkfifo((root() + "/pipe.wav").c_str(), 0600), 0);
+    scan({});
+
+    int folders = 0;
+    std::function<void(const std::string&, const std::shared_ptr<AssetEntry>&)> check =
+        [&](const std::string& path, const std::shared_ptr<AssetEntry>& entry) {
+            ++folders;
+            const QStringList names = QDir(QString::fromStdString(path)).entryList();
+            EXPECT_EQ(entry->size, names.size()) << path;
+            QStringList listed;
+            for (const auto& child : entry->children)
+                listed << QString::fromStdString(child->filePath.substr(path.size() + 1));
+            QStringList expected = names;
+            expected.removeAll(".");
+            expected.removeAll("..");
+            EXPECT_EQ(listed, expected) << path;
+            for (const auto& child : entry->children) {
+                const QFileInfo info(QString::fromStdString(child->filePath));
+                EXPECT_EQ(child->modifiedTime, info.lastModified().toSecsSinceEpoch()) << child->filePath;
+                EXPECT_EQ(child->createdTime,
+                          info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0)
+                    << child->filePath;
+                if (info.isFile())
+                    EXPECT_EQ(child->size, info.size()) << child->filePath;
+                if (child->type == AssetEntryTypeGroup && !child->children.empty())
+                    check(child->filePath, child);
+            }
+        };
+    ASSERT_EQ(rootEntry->children.size(), 1u);
+    check(root(), rootEntry->children.front());
+    EXPECT_EQ(folders, 3);
+    ASSERT_TRUE(at("linked.png"));
+    EXPECT_EQ(at("linked.png")->size, 3);
+    EXPECT_EQ(at("C/near")->type, AssetEntryTypeGroup);
+    EXPECT_FALSE(at(".hidden.png"));
+    EXPECT_FALSE(at("broken.png"));
+    EXPECT_FALSE(at("pipe.wav"));
 }
