@@ -38,11 +38,11 @@ function(quarvel_executable_settings target)
   endif()
 endfunction()
 
-# quarvel_unity(<target>): builds a library's sources in batches, so each
+# quarvel_unity(<target>): builds a target's sources in batches, so each
 # batch reads the headers once; most of a file's compile time is the headers
-# it includes. (The tests' helpers share names too often to be batched.) A file whose names at file scope (helpers in an anonymous
-# namespace, statics) clash with another's is listed in cmake/unity-alone.txt
-# and built on its own.
+# it includes. A file whose names at file scope (helpers in an anonymous
+# namespace, statics, operators) clash with another's is listed in
+# cmake/unity-alone.txt and built on its own.
 option(QUARVEL_UNITY_BUILD "Build each target's sources in batches" ON)
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-alone.txt quarvel_unity_alone REGEX "^[^#]")
 function(quarvel_unity target)
@@ -128,6 +128,7 @@ function(quarvel_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  quarvel_unity(${target})
   quarvel_executable_settings(${target})
   if(QT_QT_MAIN)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -141,6 +142,12 @@ function(quarvel_tests target)
   # compile time and buy nothing there: test code is built for debugging,
   # the code under test keeps its own optimisation.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  # In a batch, every test file but the first is an included file to the
+  # compiler, which then warns about each fixture kept in an anonymous
+  # namespace; that is where a test file keeps them.
+  if(QUARVEL_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   add_dependencies(${target} QuarvelResources)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
