@@ -2,12 +2,17 @@
 // A file-access object for interface tests: every access is allowed unless
 // refused, and each file or folder chooser answers with the next queued
 // path (nothing chosen once the queue is empty). Records what was asked.
+// Folders are asked about from job threads too (an import saves its panels
+// side by side), so the record is kept under a lock; the program's own
+// object keeps nothing and needs none.
 
 #include "App/App/FileAccessUtils.h"
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TestFileAccessUtils : public FileAccessUtils {
@@ -26,7 +31,7 @@ public:
         return allow;
     }
     bool allowFolder(const std::string& path, const std::string& message, bool) override {
-        requests.push_back({"allowFolder", path, message});
+        record({"allowFolder", path, message});
         return allow;
     }
     bool openFile(const std::string& start, std::string& chosen, const std::string&, const std::string&,
@@ -68,8 +73,14 @@ public:
     std::map<std::string, std::string> lastFilters;
 
 private:
+    void record(Request request) {
+        const std::lock_guard<std::mutex> lock(m_requestsMutex);
+        requests.push_back(std::move(request));
+    }
+    std::mutex m_requestsMutex;
+
     bool answerList(const std::string& start, std::vector<std::string>& chosen, const std::string& message) {
-        requests.push_back({"openFiles", start, message});
+        record({"openFiles", start, message});
         if (listAnswers.empty())
             return false;
         chosen = listAnswers.front();
@@ -77,7 +88,7 @@ private:
         return true;
     }
     bool answer(const char* kind, const std::string& start, std::string& chosen, const std::string& message) {
-        requests.push_back({kind, start, message});
+        record({kind, start, message});
         if (answers.empty())
             return false;
         chosen = answers.front();
