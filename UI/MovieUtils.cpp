@@ -536,7 +536,14 @@ bool MovieUtils::fillVideoFrame(const unsigned char* rgb, int width, int height,
                         rowBytes);
         return true;
     }
-    const uint8_t* source[1] = {rgb};
+    // The scaler's vector loops read past the last pixel they convert; the
+    // caller's rows end where its buffer does, so the last read could cross
+    // into an unmapped page. A copy with FFmpeg's input padding behind it
+    // is read instead (once a panel, not once a frame).
+    const size_t frameBytes = rowBytes * size_t(height);
+    m_scalerSource.resize(frameBytes + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memcpy(m_scalerSource.data(), rgb, frameBytes);
+    const uint8_t* source[1] = {m_scalerSource.data()};
     const int sourceStride[1] = {int(rowBytes)};
     sws_scale(m_scaler, source, sourceStride, 0, height, m_video.frame->data, m_video.frame->linesize);
     return true;

@@ -187,5 +187,7 @@ private:
     // Only a temporary file this writer made is removed after a failure.
     bool m_tempCreated = false;
     SwsContext* m_scaler = nullptr;
+    // The frame the scaler reads, padded (fillVideoFrame).
+    std::vector<unsigned char> m_scalerSource;
     std::string m_tempPath;
 };

@@ -31,10 +31,13 @@ function(quarvel_executable_settings target)
     target_compile_definitions(${target} PRIVATE
       QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   elseif(QUARVEL_SANITIZE STREQUAL "thread")
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c)
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c TARGET_DIRECTORY ${target}
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c
+      ${CMAKE_SOURCE_DIR}/cmake/PlainForkForChildren.c)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c
+      ${CMAKE_SOURCE_DIR}/cmake/PlainForkForChildren.c TARGET_DIRECTORY ${target}
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=_ZN11QThreadPool14globalInstanceEv")
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=_ZN11QThreadPool14globalInstanceEv"
+      "LINKER:--export-dynamic-symbol=clone")
   endif()
 endfunction()
 
@@ -155,11 +158,10 @@ function(quarvel_tests target)
   if(QUARVEL_SANITIZE STREQUAL "thread")
     # Qt and oneTBB are not built with the sanitizer: their own locking is
     # invisible to it, so only calls made from our code are checked.
-    # die_after_fork=0: once QProcess has started a child (an outside reader,
-    # ImageMagick), the run-time takes the test process itself for a forked
-    # child and stops it at its next new thread ("starting new threads after
-    # multi-threaded fork"); Qt starts children with a clone that shares the
-    # parent's memory until exec, out of the run-time's sight.
+    # die_after_fork=0: a test's forked child that does not exec
+    # (tests/Support/BoundedChild.h) runs a reader, which may start threads.
+    # QProcess children are ordinary forks in this build
+    # (cmake/PlainForkForChildren.c).
     list(APPEND test_env
       "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 die_after_fork=0")
   endif()
