@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,10 +130,23 @@ size_t poolWorkersAlive() {
     return count;
 }
 
+// The same once the count is the expected one, or after ten seconds. A joined
+// thread is still listed for a moment: the kernel wakes the joiner before it
+// has taken the thread out of the process's list.
+size_t poolWorkersAliveOnceEnded(size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t count = poolWorkersAlive();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = poolWorkersAlive();
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(ThreadPoolTest, IdlePoolHoldsNoThreads) {
-    const size_t before = poolWorkersAlive();
+    const size_t before = poolWorkersAliveOnceEnded(0);
     ThreadPool pool(-1);
     EXPECT_EQ(poolWorkersAlive(), before);
     pool.WaitAll();
@@ -148,7 +163,8 @@ TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
     };
     for (const Case& c : {Case{8, 3, 3}, Case{2, 3, 2}, Case{1, 4, 1}}) {
         SCOPED_TRACE(c.count);
-        const size_t before = poolWorkersAlive();
+        // The previous case's workers have been joined; none is left.
+        const size_t before = poolWorkersAliveOnceEnded(0);
         std::mutex mutex;
         std::condition_variable changed;
         int running = 0;
@@ -174,6 +190,6 @@ TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
             pool.WaitAll();
         }
         EXPECT_EQ(mostRunning, c.runningAtOnce);
-        EXPECT_EQ(poolWorkersAlive(), before);
+        EXPECT_EQ(poolWorkersAliveOnceEnded(before), before);
     }
 }
