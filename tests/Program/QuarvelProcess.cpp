@@ -17,6 +17,34 @@ namespace {
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+// A connection to the test's display on which errors are ignored: a window
+// asked about may be gone by then (the program closed it), and Xlib's default
+// handler would end this process for that. Errors of the requests made are
+// collected before the handler is put back.
+class QuietXConnection {
+public:
+    QuietXConnection() : m_display(XOpenDisplay(nullptr))
+    {
+        if (m_display)
+            m_previous = XSetErrorHandler(ignoreXErrors);
+    }
+    ~QuietXConnection()
+    {
+        if (!m_display)
+            return;
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+        XCloseDisplay(m_display);
+    }
+    QuietXConnection(const QuietXConnection&) = delete;
+    QuietXConnection& operator=(const QuietXConnection&) = delete;
+    Display* display() const { return m_display; }
+
+private:
+    Display* m_display;
+    XErrorHandler m_previous = nullptr;
+};
+
 // The title as a window manager shows it: the UTF-8 name when there is one.
 QString windowTitle(Display* display, Window window)
 {
@@ -191,29 +219,17 @@ QStringList QuarvelProcess::visibleWindows(const QString& name) const
     // Asked many times a second while a test waits: read from the X server
     // here rather than by starting a tool each time, which on two cores took
     // much of the time the program needed to answer.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
+    const QuietXConnection connection;
     QStringList found;
-    collectWindows(display, DefaultRootWindow(display), pid(), name, found);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
+    if (connection.display())
+        collectWindows(connection.display(), DefaultRootWindow(connection.display()), pid(), name, found);
     return found;
 }
 
 QString QuarvelProcess::windowName(const QString& id) const
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
-    const QString name = windowTitle(display, Window(id.toULong()));
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return name;
+    const QuietXConnection connection;
+    return connection.display() ? windowTitle(connection.display(), Window(id.toULong())) : QString();
 }
 
 bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs)
@@ -367,10 +383,10 @@ namespace {
 // whether it is a popup (an override-redirect window).
 Window topLevelAt(const QPoint& point, bool* popup = nullptr)
 {
-    Display* display = XOpenDisplay(nullptr);
+    const QuietXConnection connection;
+    Display* display = connection.display();
     if (!display)
         return 0;
-    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     const Window root = DefaultRootWindow(display);
     int x = 0;
     int y = 0;
@@ -384,9 +400,6 @@ Window topLevelAt(const QPoint& point, bool* popup = nullptr)
                 *popup = attributes.override_redirect;
         }
     }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
     return shown;
 }
 
@@ -431,7 +444,8 @@ QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const
 
 bool QuarvelProcess::requestClose(const QString& windowId) const
 {
-    Display* display = XOpenDisplay(nullptr);
+    const QuietXConnection connection;
+    Display* display = connection.display();
     if (!display)
         return false;
     const Window window = Window(windowId.toULongLong());
@@ -443,13 +457,8 @@ bool QuarvelProcess::requestClose(const QString& windowId) const
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     // The window may be gone by now (the program closed it after an earlier
-    // request); Xlib's default handler would end this process for that.
-    const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
-    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return sent;
+    // request).
+    return XSendEvent(display, window, False, NoEventMask, &event) != 0;
 }
 
 QString QuarvelProcess::waitForWindow(const QString& name, int timeoutMs)
