@@ -186,8 +186,9 @@ TEST_F(CutLayerCommandsTest, EditCutThenPasteInAnotherPanelGivesTheSameLayersUnd
             const uint8_t* want = std::as_const(*solo).getPixel(x, y);
             const uint8_t* got = std::as_const(*pasted).getPixel(x, y);
             ASSERT_EQ(want == nullptr, got == nullptr) << x << "," << y;
-            if (want)
+            if (want) {
                 EXPECT_EQ(std::vector<uint8_t>(want, want + 4), std::vector<uint8_t>(got, got + 4)) << x << "," << y;
+            }
         }
 }
 

@@ -233,8 +233,9 @@ TEST_F(OverlaysGuidesDialogTest, PairsStoreTheSpinBoxValueAndMirrorTheSlider) {
         EXPECT_EQ(child<QSlider>(dialog, QString(c.row) + "HorizontalSlider")->value(), c.slider) << c.row;
         EXPECT_TRUE(project()->changedSinceSave()) << c.row;
         // The guides repaint the views; the tag values notify the panel views.
-        if (QString(c.row).startsWith("guides"))
+        if (QString(c.row).startsWith("guides")) {
             EXPECT_FALSE(workspace.viewportUpdates.empty()) << c.row;
+        }
     }
 }
 
