@@ -601,6 +601,13 @@ struct TipReach {
     bool any = false;
     double lo[kDirections] = {};
     double hi[kDirections] = {};
+    // Bounds in the same directions of a regular octagon inside which every
+    // sample is coreValue: its four pixels all hold that value, which the
+    // blend gives back exactly. False when there is none.
+    bool core = false;
+    uint8_t coreValue = 0;
+    double coreLo[kDirections] = {};
+    double coreHi[kDirections] = {};
 };
 
 TipReach tipReach(const GreyPlane& tip) {
@@ -629,6 +636,61 @@ TipReach tipReach(const GreyPlane& tip) {
         reach.lo[k] -= margin;
         reach.hi[k] += margin;
     }
+    if (!reach.any)
+        return reach;
+
+    // The core: the largest pixel value, around the centre of the pixels
+    // that hold it, out to the nearest pixel that does not, measured by the
+    // octagon's norm max(|x|, |y|, |x + y| / sqrt 2, |x - y| / sqrt 2), and
+    // kept a pixel inside the image so that no sample in it reads the
+    // repeated edge.
+    uint8_t top = 0;
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        top = std::max(top, *std::max_element(row, row + tip.width));
+    }
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double count = 0.0;
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        for (int x = 0; x < tip.width; ++x) {
+            if (row[x] == top) {
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+                count += 1.0;
+            }
+        }
+    }
+    const double cx = sumX / count;
+    const double cy = sumY / count;
+    constexpr double kRootHalf = 0.70710678118654752;
+    double radius = std::min({cx - 1.0, double(tip.width) - 1.0 - cx, cy - 1.0, double(tip.height) - 1.0 - cy});
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        for (int x = 0; x < tip.width; ++x) {
+            if (row[x] == top)
+                continue;
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double norm = std::max({std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf,
+                                          std::fabs(dx - dy) * kRootHalf});
+            radius = std::min(radius, norm);
+        }
+    }
+    // A sample's four pixels lie within the norm of (1, 1), sqrt 2, of it;
+    // the rest of the 2 covers the rounding of the sampler's coordinates.
+    const double inner = radius - 2.0;
+    if (!(inner > 0.0))
+        return reach;
+    reach.core = true;
+    reach.coreValue = top;
+    const double centre[TipReach::kDirections] = {cx, cy, cx + cy, cx - cy};
+    const double extent[TipReach::kDirections] = {inner, inner, inner / kRootHalf, inner / kRootHalf};
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        reach.coreLo[k] = centre[k] - extent[k];
+        reach.coreHi[k] = centre[k] + extent[k];
+    }
     return reach;
 }
 
@@ -636,6 +698,10 @@ TipReach tipReach(const GreyPlane& tip) {
 // a dab pixel is alpha x + gamma y + delta.
 struct DabReach {
     bool any = false;
+    bool core = false;
+    uint8_t coreValue = 0;
+    double coreLo[TipReach::kDirections] = {};
+    double coreHi[TipReach::kDirections] = {};
     double alpha[TipReach::kDirections] = {};
     double inverseAlpha[TipReach::kDirections] = {};
     double gamma[TipReach::kDirections] = {};
@@ -664,30 +730,38 @@ DabReach dabReach(const TipReach& tip, const double coeffs[2][3]) {
         reach.inverseAlpha[k] = reach.alpha[k] != 0.0 ? 1.0 / reach.alpha[k] : 0.0;
         reach.lo[k] = tip.lo[k];
         reach.hi[k] = tip.hi[k];
+        reach.coreLo[k] = tip.coreLo[k];
+        reach.coreHi[k] = tip.coreHi[k];
     }
+    reach.core = tip.core;
+    reach.coreValue = tip.coreValue;
     return reach;
 }
 
-// The dab columns first to last of row v that may sample above zero, a
-// column more each side than the bounds give; false when none may.
-inline QUARVEL_ALWAYS_INLINE bool reachColumns(const DabReach& reach, int v, int& first, int& last) {
-    if (!reach.any)
-        return false;
+// The dab columns first to last of row v whose pixel centres lie within the
+// bounds lo and hi of the reach's directions, a column more each side than
+// the bounds give (outward) or a column fewer (not); false when there are
+// none.
+inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
+                                                 bool outward, int& first, int& last) {
     const double y = double(v) + 0.5;
     double low = -HUGE_VAL;
     double high = HUGE_VAL;
     for (int k = 0; k < TipReach::kDirections; ++k) {
         const double at = reach.gamma[k] * y + reach.delta[k];
         if (reach.alpha[k] == 0.0) {
-            if (!(at >= reach.lo[k] && at <= reach.hi[k]))
+            if (!(at >= lo[k] && at <= hi[k]))
                 return false;
             continue;
         }
-        double from = (reach.lo[k] - at) * reach.inverseAlpha[k];
-        double to = (reach.hi[k] - at) * reach.inverseAlpha[k];
+        double from = (lo[k] - at) * reach.inverseAlpha[k];
+        double to = (hi[k] - at) * reach.inverseAlpha[k];
         if (from > to)
             std::swap(from, to);
-        // A NaN bound (an infinite inverse times zero) limits nothing.
+        // A NaN bound (an infinite inverse times zero) limits nothing, which
+        // only the outward bounds may take.
+        if (!outward && !(from == from && to == to))
+            return false;
         low = std::max(low, from);
         high = std::min(high, to);
     }
@@ -695,8 +769,9 @@ inline QUARVEL_ALWAYS_INLINE bool reachColumns(const DabReach& reach, int v, int
         return false;
     // Pixel u has its centre at u + 0.5.
     constexpr double kFar = double(1 << 30);
-    first = int(std::clamp(std::floor(low - 0.5) - 1.0, -kFar, kFar));
-    last = int(std::clamp(std::ceil(high - 0.5) + 1.0, -kFar, kFar));
+    const double spare = outward ? 1.0 : -1.0;
+    first = int(std::clamp(std::floor(low - 0.5) - spare, -kFar, kFar));
+    last = int(std::clamp(std::ceil(high - 0.5) + spare, -kFar, kFar));
     return first <= last;
 }
 
@@ -713,20 +788,21 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
                                               uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
                                               uint32_t pressure16, uint32_t ditherIndex) {
     const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
-    const uint32_t* quads = warp.quads();
     const int step = warp.sourceWidth() + 2;
+    // The neighbour words from the padding's corner.
+    const uint32_t* padded = warp.quads() - step - 1;
     const float width = float(warp.sourceWidth());
     const float height = float(warp.sourceHeight());
     using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
     using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
     static_assert(kBlendBlock == 8);
     const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    const Ints laneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
     for (int py = y0; py < y1; ++py) {
         const int v = py - info.y;
         int first = 0;
         int last = 0;
-        if (!reachColumns(reach, v, first, last))
+        if (!reach.any || !boundedColumns(reach, reach.lo, reach.hi, v, true, first, last))
             continue;
         first = std::max(first, x0 - info.x);
         last = std::min(last, x1 - 1 - info.x);
@@ -737,13 +813,26 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
         const PlainRow row =
             plainRow(setup, tilePixels + Tile::pixelOffset(px, py), px & (Tile::kSize - 1), flow16, pressure16);
         const int n = last - first + 1;
-        for (int i = 0; i < n; i += kBlendBlock) {
+        // Blocks from coreFirst to coreLast (counted from first) lie in the
+        // core.
+        int coreFirst = n;
+        int coreLast = -1;
+        if (reach.core && boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, coreFirst, coreLast)) {
+            coreFirst -= first;
+            coreLast -= first + kBlendBlock - 1;
+        }
+        // Dab columns are whole numbers below 2^24: exact as floats, and so
+        // are their sums.
+        Floats fu = float(first) + lane;
+        for (int i = 0; i < n; i += kBlendBlock, fu += float(kBlendBlock)) {
             const int m = std::min(kBlendBlock, n - i);
-            // Dab columns are whole numbers below 2^24: exact as floats.
-            const Floats fu = float(first + i) + lane;
+            if (i >= coreFirst && i <= coreLast) {
+                ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
+                continue;
+            }
             const Floats sx = origin.x + origin.xStep * fu;
             const Floats sy = origin.y + origin.yStep * fu;
-            const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height) & (laneIndex < m);
+            const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
             // Outside the tip a lane is held to its repeated edge, so that
             // it reads inside the neighbour words (a NaN too); its sample is
             // dropped.
@@ -753,10 +842,11 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
             cy = cy < height ? cy : height;
             const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
             const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
-            const Ints index = ((fixedY >> 8) - 1) * step + (fixedX >> 8) - 1;
+            // Not negative: unsigned, the offsets need no widening.
+            const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
             Ints quad;
             for (int k = 0; k < kBlendBlock; ++k)
-                quad[k] = int32_t(quads[index[k]]);
+                quad[k] = int32_t(padded[index[k]]);
             const Ints fx = fixedX & 255;
             const Ints fy = fixedY & 255;
             const Ints t00 = quad & 255;

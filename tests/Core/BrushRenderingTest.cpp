@@ -589,6 +589,22 @@ std::shared_ptr<SimpleImage> blobTip(int width, int height, float cx, float cy, 
     return greyImage(width, height, bytes);
 }
 
+// Opaque out to the fraction core of the squared radius r around (cx, cy),
+// then falling linearly in the squared distance to clear at r.
+std::shared_ptr<SimpleImage> plateauTip(int width, int height, float cx, float cy, float r, float core) {
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = float(x) + 0.5f - cx;
+            const float dy = float(y) + 0.5f - cy;
+            const float u = (dx * dx + dy * dy) / (r * r);
+            const float cover = u < core ? 1.0f : (u < 1.0f ? 1.0f - (u - core) / (1.0f - core) : 0.0f);
+            bytes[size_t(y) * size_t(width) + size_t(x)] = uint8_t(255.0f * cover + 0.5f);
+        }
+    }
+    return greyImage(width, height, bytes);
+}
+
 } // namespace
 
 // The exact bytes of strokes that together reach every path of the renderer:
@@ -716,6 +732,26 @@ TEST(BrushRenderingTest, VariedStrokesKeepTheirExactBytes) {
              s = wavyStroke(-150.0f, -40.0f, 20, 17.0f);
          },
          16939778625467495679ull},
+        {"tip with an opaque core off its centre, turned every way, squeezed",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(35.0f);
+             b.setShape(0.8f);
+             b.setRotationJitter(1.0f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", plateauTip(40, 52, 18.0f, 28.0f, 17.0f, 0.5f));
+             s = wavyStroke(50.0f, 90.0f, 60, 5.0f);
+         },
+         13112952163593090750ull},
+        {"tip with an opaque core grown large, flow jitter",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(100.0f);
+             b.setRotation(0.4f);
+             b.setFlowJitter(0.5f);
+             b.setFlowMin(0.2f);
+             b.setSampleTexture("tip", plateauTip(32, 32, 16.0f, 16.0f, 15.0f, 0.7f));
+             s = wavyStroke(-60.0f, 30.0f, 15, 20.0f);
+         },
+         8155863987330576979ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
