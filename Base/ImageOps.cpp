@@ -343,16 +343,6 @@ bool AffineLinearWarp1::init(const G3D::uint8* src, size_t srcStep, int srcWidth
     return true;
 }
 
-AffineLinearWarp1::RowOrigin AffineLinearWarp1::rowOrigin(int v) const {
-    const double ry = double(v) + 0.5 - m_ty;
-    RowOrigin origin;
-    origin.x = float(m_i00 * (0.5 - m_tx) + m_i01 * ry);
-    origin.xStep = float(m_i00);
-    origin.y = float(m_i10 * (0.5 - m_tx) + m_i11 * ry);
-    origin.yStep = float(m_i10);
-    return origin;
-}
-
 QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(int v, int firstColumn, int count,
                                                                                G3D::uint8* out) const {
     if (!m_src || count <= 0)

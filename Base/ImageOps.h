@@ -106,7 +106,16 @@ public:
         float y = 0.0f;
         float yStep = 0.0f;
     };
-    RowOrigin rowOrigin(int v) const;
+    // Inline: a brush samples it once for each row of every dab.
+    RowOrigin rowOrigin(int v) const {
+        const double ry = double(v) + 0.5 - m_ty;
+        RowOrigin origin;
+        origin.x = float(m_i00 * (0.5 - m_tx) + m_i01 * ry);
+        origin.xStep = float(m_i00);
+        origin.y = float(m_i10 * (0.5 - m_tx) + m_i11 * ry);
+        origin.yStep = float(m_i10);
+        return origin;
+    }
     // The neighbour words given to init, at the source's pixel (0, 0) in
     // rows of sourceWidth() + 2 words; null when sampleRow does not read them.
     const G3D::uint32* quads() const { return m_quads; }
