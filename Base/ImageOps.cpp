@@ -347,12 +347,10 @@ QUARVEL_WIDE_VECTOR_CLONES AffineLinearWarp1::Run AffineLinearWarp1::sampleRow(i
                                                                                G3D::uint8* out) const {
     if (!m_src || count <= 0)
         return Run();
-    const double ry = double(v) + 0.5 - m_ty;
     // Source coordinates of this row: base + slope x u.
-    const double baseX = m_i00 * (0.5 - m_tx) + m_i01 * ry;
-    const double baseY = m_i10 * (0.5 - m_tx) + m_i11 * ry;
-    const float bx = float(baseX), sxu = float(m_i00);
-    const float by = float(baseY), syu = float(m_i10);
+    const RowOrigin origin = rowOrigin(v);
+    const float bx = origin.x, sxu = origin.xStep;
+    const float by = origin.y, syu = origin.yStep;
     const float w = float(m_srcWidth);
     const float h = float(m_srcHeight);
     const int lo = std::max(firstColumn, 0);

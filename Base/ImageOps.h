@@ -97,6 +97,31 @@ public:
     // is returned. Columns outside the destination width are never written.
     Run sampleRow(int v, int first, int count, G3D::uint8* out) const;
 
+    // Where the pixel centres of destination row v fall in the source:
+    // column u at (x + xStep u, y + yStep u), each product and sum taken in
+    // floats, as sampleRow takes them. Only after a successful init.
+    struct RowOrigin {
+        float x = 0.0f;
+        float xStep = 0.0f;
+        float y = 0.0f;
+        float yStep = 0.0f;
+    };
+    // Inline: a brush samples it once for each row of every dab.
+    RowOrigin rowOrigin(int v) const {
+        const double ry = double(v) + 0.5 - m_ty;
+        RowOrigin origin;
+        origin.x = float(m_i00 * (0.5 - m_tx) + m_i01 * ry);
+        origin.xStep = float(m_i00);
+        origin.y = float(m_i10 * (0.5 - m_tx) + m_i11 * ry);
+        origin.yStep = float(m_i10);
+        return origin;
+    }
+    // The neighbour words given to init, at the source's pixel (0, 0) in
+    // rows of sourceWidth() + 2 words; null when sampleRow does not read them.
+    const G3D::uint32* quads() const { return m_quads; }
+    int sourceWidth() const { return m_srcWidth; }
+    int sourceHeight() const { return m_srcHeight; }
+
 private:
     const G3D::uint8* m_src = nullptr;
     size_t m_srcStep = 0;

@@ -420,15 +420,115 @@ inline QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
     return any != 0;
 }
 
+// What the plain block loop holds fixed over one row of one dab.
+struct PlainRow {
+    // The tile's pixels under the row's first pixel.
+    uint8_t* pixels = nullptr;
+    // The furthest right a block may start, counted from the row's first
+    // pixel, and stay in the tile row.
+    int lastStart = 0;
+    uint32_t flow16 = 0;
+    uint32_t pressure16 = 0;
+    uint32_t minFlow16 = 0;
+    uint32_t paint = 0;
+};
+
+inline QUARVEL_ALWAYS_INLINE PlainRow plainRow(const RenderSetup& setup, uint8_t* pixels, int tileColumn,
+                                               uint32_t flow16, uint32_t pressure16) {
+    PlainRow row;
+    row.pixels = pixels;
+    row.lastStart = int(Tile::kSize) - kBlendBlock - tileColumn;
+    row.flow16 = flow16;
+    row.pressure16 = pressure16;
+    // Without flow jitter the minimum is 0 and raising to it changes nothing.
+    row.minFlow16 = setup.flowJitter ? setup.minFlow16 : 0u;
+    row.paint = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
+    return row;
+}
+
+// Pixels i to i + m - 1 of a row (m from 1 to kBlendBlock) by the
+// accumulate-and-dither rule, their 16-bit input coverage in lanes 0 to
+// m - 1 of raw, the lanes past them ignored (no product overflows:
+// coverage, flow and pressure are at most 65535). A pixel of zero input
+// writes nothing and moves no dither entry on. The entries of a block's
+// written pixels are consecutive, one read from the repeated table, and
+// where the block has holes each pixel picks its own by the written pixels
+// before it. A block always
+// reads and writes whole pixels of the tile row, moved left at the tile's
+// edge, and writes back the pixels it does not cover as it read them; the
+// tile is this job's alone. Returns the dither index after the block.
+template <bool FlowPressure>
+inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i, int m,
+                                                      uint32_t ditherIndex) {
+    static_assert(kBlendBlock == 8);
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    Lanes scaled = (raw * row.flow16) >> 16;
+    if constexpr (FlowPressure)
+        scaled = (scaled * row.pressure16) >> 16;
+    scaled = scaled > row.minFlow16 ? scaled : row.minFlow16;
+    const LaneMask inBlock = lane < uint32_t(m);
+    Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
+    if (!anyLane(cover != 0))
+        return ditherIndex;
+    // Lanes lo to lo + m - 1 of the block read are this block's; the lanes
+    // moved round from its end are past m and zero.
+    const int start = std::min(i, row.lastStart);
+    const uint32_t lo = uint32_t(i - start);
+    if (lo != 0) {
+#if defined(__clang__)
+        // clang has no shuffle by a vector of lane numbers.
+        const Lanes from = (lane - lo) & uint32_t(kBlendBlock - 1);
+        Lanes moved;
+        for (int k = 0; k < kBlendBlock; ++k)
+            moved[k] = cover[from[k]];
+        cover = moved;
+#else
+        cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+#endif
+    }
+    const LaneMask written = cover != 0;
+    // Each written pixel takes the next dither entry: lane k the one after
+    // as many as the written lanes up to k, entry c of the consecutive ones
+    // read here being the c-th written pixel's.
+    Lanes threshold;
+    uint32_t count = 0;
+    if (!anyLane(inBlock & (cover == 0))) {
+        // Every pixel of the block: the entries from lane lo on.
+        std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
+        count = uint32_t(m);
+    } else {
+        Lanes entries;
+        std::memcpy(&entries, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(entries));
+        // The written lanes counted up to each lane, in three steps.
+        const Lanes zero = Lanes{};
+        Lanes upTo = Lanes(written) & 1u;
+        upTo += __builtin_shufflevector(upTo, zero, 8, 0, 1, 2, 3, 4, 5, 6);
+        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 0, 1, 2, 3, 4, 5);
+        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 8, 8, 0, 1, 2, 3);
+        count = upTo[kBlendBlock - 1];
+        const Lanes pick = (upTo - 1u) & uint32_t(kBlendBlock - 1);
+#if defined(__clang__)
+        for (int k = 0; k < kBlendBlock; ++k)
+            threshold[k] = entries[pick[k]];
+#else
+        threshold = __builtin_shuffle(entries, pick);
+#endif
+    }
+    uint8_t* pixels = row.pixels + 4 * start;
+    Lanes in;
+    std::memcpy(&in, pixels, sizeof(in));
+    const Lanes a = (in >> kAlphaShift) & 255u;
+    const Lanes v = cover + (((kFullCoverage - cover) * (a << 8)) >> 16);
+    Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
+    alpha8 = alpha8 > 255u ? 255u : alpha8;
+    const Lanes out = written ? ((Lanes{} + row.paint) | (alpha8 << kAlphaShift)) : in;
+    std::memcpy(pixels, &out, sizeof(out));
+    return (ditherIndex + count) & kDitherMask;
+}
+
 // blendRow without a lock or paper, the common case, giving the same bytes,
-// a block of pixels at a time (no product overflows: coverage, flow and
-// pressure are at most 65535). The zero input at the row's ends is cut off
-// first (it writes nothing and moves no dither entry on). Within a block
-// where every pixel is written the dither entries are consecutive, one read
-// from the repeated table; a block with holes goes pixel by pixel. A block
-// always reads and writes whole pixels of the tile row, moved left at the
-// tile's edge, and writes back the pixels it does not cover as it read them;
-// the tile is this job's alone.
+// a block of pixels at a time. The zero input at the row's ends is cut off
+// first.
 template <bool FlowPressure, bool TipBytes>
 inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
                                              uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
@@ -455,18 +555,10 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, Ro
     while (last > first && input(last - 1) == 0)
         --last;
 
-    const uint32_t minFlow = setup.flowJitter ? setup.minFlow16 : 0u;
-    static_assert(kBlendBlock == 8);
-    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    const uint32_t paintWord = packPixel(setup.paint[0], setup.paint[1], setup.paint[2], 0);
-    const Lanes paint = Lanes{} + paintWord;
-    // The furthest right a block may start and stay in the tile row.
-    const int lastStart = int(Tile::kSize) - kBlendBlock - coverage.tileColumn;
+    const PlainRow plain = plainRow(setup, row, coverage.tileColumn, flow16, pressure16);
     for (int i = first; i < last; i += kBlendBlock) {
-        const int m = std::min(kBlendBlock, last - i);
-        // The coverage of pixels i to i + m - 1 in lanes 0 to m - 1, zero
-        // past them; the input is read in whole blocks (the caller's
-        // buffers have room).
+        // The coverage of pixels i to i + 7; the input is read in whole
+        // blocks (the caller's buffers have room).
         Lanes raw;
         if constexpr (TipBytes) {
             // Each lane takes its byte of the two words the eight make (a
@@ -480,59 +572,7 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, Ro
         } else {
             std::memcpy(&raw, coverage.values + i, sizeof(raw));
         }
-        Lanes scaled = (raw * flow16) >> 16;
-        if constexpr (FlowPressure)
-            scaled = (scaled * pressure16) >> 16;
-        scaled = scaled > minFlow ? scaled : minFlow;
-        const LaneMask inBlock = lane < uint32_t(m);
-        Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
-        if (!anyLane(cover != 0))
-            continue;
-        if (!anyLane(inBlock & (cover == 0))) {
-            // Lanes lo to lo + m - 1 of the block read are this block's.
-            const int start = std::min(i, lastStart);
-            const uint32_t lo = uint32_t(i - start);
-            LaneMask covered = inBlock;
-            if (lo != 0) {
-#if defined(__clang__)
-                // clang has no shuffle by a vector of lane numbers.
-                const Lanes from = (lane - lo) & uint32_t(kBlendBlock - 1);
-                Lanes moved;
-                for (int k = 0; k < kBlendBlock; ++k)
-                    moved[k] = cover[from[k]];
-                cover = moved;
-#else
-                cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
-#endif
-                covered = (lane >= lo) & (lane < lo + uint32_t(m));
-            }
-            uint8_t* pixels = row + 4 * start;
-            Lanes in;
-            std::memcpy(&in, pixels, sizeof(in));
-            Lanes threshold;
-            std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
-            const Lanes a = (in >> kAlphaShift) & 255u;
-            const Lanes v = cover + (((kFullCoverage - cover) * (a << 8)) >> 16);
-            Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
-            alpha8 = alpha8 > 255u ? 255u : alpha8;
-            const Lanes out = covered ? (paint | (alpha8 << kAlphaShift)) : in;
-            std::memcpy(pixels, &out, sizeof(out));
-            ditherIndex = (ditherIndex + uint32_t(m)) & kDitherMask;
-            continue;
-        }
-        uint8_t* pixels = row + 4 * i;
-        for (int k = 0; k < m; ++k) {
-            const uint32_t cov = cover[k];
-            if (cov == 0)
-                continue;
-            uint8_t* pixel = pixels + 4 * k;
-            const uint32_t a = pixel[3];
-            const uint32_t v = cov + (((kFullCoverage - cov) * a * 256u) >> 16);
-            ditherIndex = (ditherIndex + 1) & kDitherMask;
-            const uint32_t alpha8 = (v >> 8) + ((v & 255u) >= ditherThresholdTable[ditherIndex] ? 1u : 0u);
-            const uint32_t word = paintWord | packPixel(0, 0, 0, uint8_t(std::min(alpha8, 255u)));
-            std::memcpy(pixel, &word, 4);
-        }
+        ditherIndex = blendPlainBlock<FlowPressure>(plain, raw, i, std::min(kBlendBlock, last - i), ditherIndex);
     }
     return ditherIndex;
 }
@@ -549,6 +589,294 @@ QUARVEL_PLAIN_ROW(blendPlainTip, false, true)
 QUARVEL_PLAIN_ROW(blendPlainTipPressure, true, true)
 #undef QUARVEL_PLAIN_ROW
 
+// Where a tip may give a sample above zero: bounds over the centres of its
+// pixels that are not zero in four directions of the tip's plane (x, y,
+// x + y, x - y), widened by what a sample reaches. The four pixels a
+// bilinear sample blends lie within one pixel of it along each axis (the
+// repeated edge too), and half a pixel more covers the rounding of the
+// sampler's float coordinates: a sample outside the bounds blends zeros.
+struct TipReach {
+    static constexpr int kDirections = 4;
+    // False when every pixel is zero.
+    bool any = false;
+    double lo[kDirections] = {};
+    double hi[kDirections] = {};
+    // Bounds in the same directions of a regular octagon inside which every
+    // sample is coreValue: its four pixels all hold that value, which the
+    // blend gives back exactly. False when there is none.
+    bool core = false;
+    uint8_t coreValue = 0;
+    double coreLo[kDirections] = {};
+    double coreHi[kDirections] = {};
+};
+
+TipReach tipReach(const GreyPlane& tip) {
+    constexpr double kDirectionX[TipReach::kDirections] = {1.0, 0.0, 1.0, 1.0};
+    constexpr double kDirectionY[TipReach::kDirections] = {0.0, 1.0, 1.0, -1.0};
+    TipReach reach;
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        reach.lo[k] = HUGE_VAL;
+        reach.hi[k] = -HUGE_VAL;
+    }
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        for (int x = 0; x < tip.width; ++x) {
+            if (row[x] == 0)
+                continue;
+            reach.any = true;
+            for (int k = 0; k < TipReach::kDirections; ++k) {
+                const double along = kDirectionX[k] * (x + 0.5) + kDirectionY[k] * (y + 0.5);
+                reach.lo[k] = std::min(reach.lo[k], along);
+                reach.hi[k] = std::max(reach.hi[k], along);
+            }
+        }
+    }
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        const double margin = 1.5 * (std::fabs(kDirectionX[k]) + std::fabs(kDirectionY[k]));
+        reach.lo[k] -= margin;
+        reach.hi[k] += margin;
+    }
+    if (!reach.any)
+        return reach;
+
+    // The core: the largest pixel value, around the centre of the pixels
+    // that hold it, out to the nearest pixel that does not, measured by the
+    // octagon's norm max(|x|, |y|, |x + y| / sqrt 2, |x - y| / sqrt 2), and
+    // kept a pixel inside the image so that no sample in it reads the
+    // repeated edge.
+    uint8_t top = 0;
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        top = std::max(top, *std::max_element(row, row + tip.width));
+    }
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double count = 0.0;
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        for (int x = 0; x < tip.width; ++x) {
+            if (row[x] == top) {
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+                count += 1.0;
+            }
+        }
+    }
+    const double cx = sumX / count;
+    const double cy = sumY / count;
+    constexpr double kRootHalf = 0.70710678118654752;
+    double radius = std::min({cx - 1.0, double(tip.width) - 1.0 - cx, cy - 1.0, double(tip.height) - 1.0 - cy});
+    for (int y = 0; y < tip.height; ++y) {
+        const uint8_t* row = tip.pixels + size_t(y) * size_t(tip.width);
+        for (int x = 0; x < tip.width; ++x) {
+            if (row[x] == top)
+                continue;
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double norm = std::max({std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf,
+                                          std::fabs(dx - dy) * kRootHalf});
+            radius = std::min(radius, norm);
+        }
+    }
+    // A sample's four pixels lie within the norm of (1, 1), sqrt 2, of it;
+    // the rest of the 2 covers the rounding of the sampler's coordinates.
+    const double inner = radius - 2.0;
+    if (!(inner > 0.0))
+        return reach;
+    reach.core = true;
+    reach.coreValue = top;
+    const double centre[TipReach::kDirections] = {cx, cy, cx + cy, cx - cy};
+    const double extent[TipReach::kDirections] = {inner, inner, inner / kRootHalf, inner / kRootHalf};
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        reach.coreLo[k] = centre[k] - extent[k];
+        reach.coreHi[k] = centre[k] + extent[k];
+    }
+    return reach;
+}
+
+// A tip's reach in one dab's rectangle: direction k at the centre (x, y) of
+// a dab pixel is alpha x + gamma y + delta.
+struct DabReach {
+    bool any = false;
+    bool core = false;
+    uint8_t coreValue = 0;
+    double coreLo[TipReach::kDirections] = {};
+    double coreHi[TipReach::kDirections] = {};
+    double alpha[TipReach::kDirections] = {};
+    double inverseAlpha[TipReach::kDirections] = {};
+    double gamma[TipReach::kDirections] = {};
+    double delta[TipReach::kDirections] = {};
+    double lo[TipReach::kDirections] = {};
+    double hi[TipReach::kDirections] = {};
+};
+
+// The reach of tip through the warp coeffs (tip to dab); the warp is known
+// to be invertible.
+DabReach dabReach(const TipReach& tip, const double coeffs[2][3]) {
+    constexpr double kDirectionX[TipReach::kDirections] = {1.0, 0.0, 1.0, 1.0};
+    constexpr double kDirectionY[TipReach::kDirections] = {0.0, 1.0, 1.0, -1.0};
+    DabReach reach;
+    reach.any = tip.any;
+    const double det = coeffs[0][0] * coeffs[1][1] - coeffs[0][1] * coeffs[1][0];
+    // The tip position of a dab point p is A (p - t).
+    const double a00 = coeffs[1][1] / det;
+    const double a01 = -coeffs[0][1] / det;
+    const double a10 = -coeffs[1][0] / det;
+    const double a11 = coeffs[0][0] / det;
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        reach.alpha[k] = kDirectionX[k] * a00 + kDirectionY[k] * a10;
+        reach.gamma[k] = kDirectionX[k] * a01 + kDirectionY[k] * a11;
+        reach.delta[k] = -(reach.alpha[k] * coeffs[0][2] + reach.gamma[k] * coeffs[1][2]);
+        reach.inverseAlpha[k] = reach.alpha[k] != 0.0 ? 1.0 / reach.alpha[k] : 0.0;
+        reach.lo[k] = tip.lo[k];
+        reach.hi[k] = tip.hi[k];
+        reach.coreLo[k] = tip.coreLo[k];
+        reach.coreHi[k] = tip.coreHi[k];
+    }
+    reach.core = tip.core;
+    reach.coreValue = tip.coreValue;
+    return reach;
+}
+
+// The dab columns first to last of row v whose pixel centres lie within the
+// bounds lo and hi of the reach's directions, a column more each side than
+// the bounds give (outward) or a column fewer (not); false when there are
+// none.
+inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
+                                                 bool outward, int& first, int& last) {
+    const double y = double(v) + 0.5;
+    double low = -HUGE_VAL;
+    double high = HUGE_VAL;
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        const double at = reach.gamma[k] * y + reach.delta[k];
+        if (reach.alpha[k] == 0.0) {
+            if (!(at >= lo[k] && at <= hi[k]))
+                return false;
+            continue;
+        }
+        double from = (lo[k] - at) * reach.inverseAlpha[k];
+        double to = (hi[k] - at) * reach.inverseAlpha[k];
+        if (from > to)
+            std::swap(from, to);
+        // A NaN bound (an infinite inverse times zero) limits nothing, which
+        // only the outward bounds may take.
+        if (!outward && !(from == from && to == to))
+            return false;
+        low = std::max(low, from);
+        high = std::min(high, to);
+    }
+    if (!(low <= high))
+        return false;
+    // Pixel u has its centre at u + 0.5.
+    constexpr double kFar = double(1 << 30);
+    const double spare = outward ? 1.0 : -1.0;
+    first = int(std::clamp(std::floor(low - 0.5) - spare, -kFar, kFar));
+    last = int(std::clamp(std::ceil(high - 0.5) + spare, -kFar, kFar));
+    return first <= last;
+}
+
+// The rows y0 to y1 - 1 and columns x0 to x1 - 1 (canvas pixels, inside one
+// tile) of a dab with a resampled tip whose warp reads neighbour words, the
+// tip sampled and blended a block of pixels at a time as sampleRow and
+// blendPlainRow do it, with the same bytes: the columns whose centre maps
+// outside the tip take no paint, as those sampleRow leaves unwritten.
+// Columns beyond the tip's reach are not visited: they sample zero, which
+// paints nothing and moves no dither entry on. Returns the dither index
+// after the last written pixel.
+template <bool FlowPressure>
+inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
+                                              uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
+                                              uint32_t pressure16, uint32_t ditherIndex) {
+    const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
+    const int step = warp.sourceWidth() + 2;
+    // The neighbour words from the padding's corner.
+    const uint32_t* padded = warp.quads() - step - 1;
+    const float width = float(warp.sourceWidth());
+    const float height = float(warp.sourceHeight());
+    using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
+    using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+    static_assert(kBlendBlock == 8);
+    const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
+    for (int py = y0; py < y1; ++py) {
+        const int v = py - info.y;
+        int first = 0;
+        int last = 0;
+        if (!reach.any || !boundedColumns(reach, reach.lo, reach.hi, v, true, first, last))
+            continue;
+        first = std::max(first, x0 - info.x);
+        last = std::min(last, x1 - 1 - info.x);
+        if (first > last)
+            continue;
+        const ImageOps::AffineLinearWarp1::RowOrigin origin = warp.rowOrigin(v);
+        const int px = info.x + first;
+        const PlainRow row =
+            plainRow(setup, tilePixels + Tile::pixelOffset(px, py), px & (Tile::kSize - 1), flow16, pressure16);
+        const int n = last - first + 1;
+        // Blocks from coreFirst to coreLast (counted from first) lie in the
+        // core.
+        int coreFirst = n;
+        int coreLast = -1;
+        if (reach.core && boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, coreFirst, coreLast)) {
+            coreFirst -= first;
+            coreLast -= first + kBlendBlock - 1;
+        }
+        // Dab columns are whole numbers below 2^24: exact as floats, and so
+        // are their sums.
+        Floats fu = float(first) + lane;
+        for (int i = 0; i < n; i += kBlendBlock, fu += float(kBlendBlock)) {
+            const int m = std::min(kBlendBlock, n - i);
+            if (i >= coreFirst && i <= coreLast) {
+                ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
+                continue;
+            }
+            const Floats sx = origin.x + origin.xStep * fu;
+            const Floats sy = origin.y + origin.yStep * fu;
+            const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
+            // Outside the tip a lane is held to its repeated edge, so that
+            // it reads inside the neighbour words (a NaN too); its sample is
+            // dropped.
+            Floats cx = sx > -0.5f ? sx : -0.5f;
+            cx = cx < width ? cx : width;
+            Floats cy = sy > -0.5f ? sy : -0.5f;
+            cy = cy < height ? cy : height;
+            const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
+            const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
+            // Not negative: unsigned, the offsets need no widening.
+            const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
+            Ints quad;
+            for (int k = 0; k < kBlendBlock; ++k)
+                quad[k] = int32_t(padded[index[k]]);
+            const Ints fx = fixedX & 255;
+            const Ints fy = fixedY & 255;
+            const Ints t00 = quad & 255;
+            const Ints t01 = (quad >> 8) & 255;
+            const Ints t10 = (quad >> 16) & 255;
+            const Ints t11 = Ints(reinterpret_cast<const Lanes&>(quad) >> 24);
+            const Ints upper = t00 * 256 + (t01 - t00) * fx;
+            const Ints lower = t10 * 256 + (t11 - t10) * fx;
+            const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
+            const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
+            ditherIndex = blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
+        }
+    }
+    return ditherIndex;
+}
+
+#define QUARVEL_TIP_ROWS(name, flowPressure)                                                                           \
+    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach, \
+                                             uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,     \
+                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
+        return tipRows<flowPressure>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,               \
+                                     ditherIndex);                                                                     \
+    }
+QUARVEL_TIP_ROWS(blendTipRows, false)
+QUARVEL_TIP_ROWS(blendTipRowsPressure, true)
+#undef QUARVEL_TIP_ROWS
+
+using TipRowsFunction = uint32_t (*)(const RenderSetup&, const SampleInfo&, const DabReach&, uint8_t*, int, int, int,
+                                     int, uint32_t, uint32_t, uint32_t);
+
 using BlendRowFunction = uint32_t (*)(const RenderSetup&, RowCoverage, int, uint8_t*, const uint8_t*, const uint8_t*,
                                       int, uint32_t, uint32_t, uint32_t);
 
@@ -558,6 +886,9 @@ struct BlendRows {
     BlendRowFunction tipBytes = nullptr;
     // Whether tipBytes reads RowCoverage::tipScaled.
     bool tipScaled = false;
+    // The whole of a dab in a tile for a tip read from neighbour words, or
+    // null where the row loops take it.
+    TipRowsFunction tipRows = nullptr;
 };
 
 template <LockMode Lock, bool Paper, bool FlowPressure>
@@ -586,6 +917,7 @@ BlendRows blendRowsFor(const RenderSetup& setup) {
         BlendRows rows;
         rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
         rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
+        rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressure : blendTipRows;
         return rows;
     }
     if (!setup.hasLock)
@@ -599,6 +931,8 @@ BlendRows blendRowsFor(const RenderSetup& setup) {
 struct Dab {
     SampleInfo info;
     Ellipse ellipse;
+    // For a resampled tip read from neighbour words.
+    DabReach reach;
 };
 
 // One tile of one dab: tile column tx and row ty; lockTile is the lock
@@ -630,6 +964,10 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
     uint8_t tipBytes[Tile::kSize + kBlendBlock];
     RowCoverage coverage;
     BlendRowFunction blendRow = blend.values;
+    if (info.tip == DabTip::Resampled && blend.tipRows && info.tipWarp.quads()) {
+        blend.tipRows(setup, info, dab.reach, tile.pixels, x0, x1, y0, y1, flow16, pressure16, ditherIndex);
+        return;
+    }
     uint32_t tipScaled[256];
     if (info.tip == DabTip::Resampled) {
         std::fill(std::begin(tipBytes), std::end(tipBytes), uint8_t(0));
@@ -692,16 +1030,19 @@ void renderTile(const RenderSetup& setup, const BlendRows& blend, const Dab& dab
     }
 }
 
-// The tip's warp by M = Ro x Sc moved to the positive quadrant, and the size
-// of the rectangle it fills; false when the warp cannot be made.
+// The tip's warp by M = Ro x Sc moved to the positive quadrant, its
+// coefficients and the size of the rectangle it fills; false when the warp
+// cannot be made.
 bool tipWarp(const GreyPlane& tip, const uint8_t* padded, const uint32_t* quads, float scaleX, float scaleY,
-             float rotation, ImageOps::AffineLinearWarp1& warp, int& w, int& h) {
+             float rotation, ImageOps::AffineLinearWarp1& warp, int& w, int& h, double (&coeffs)[2][3]) {
     const float c = std::cos(rotation);
     const float s = std::sin(rotation);
-    double coeffs[2][3] = {
-        {double(c * scaleX), double(s * scaleY), 0.0},
-        {double(-s * scaleX), double(c * scaleY), 0.0},
-    };
+    coeffs[0][0] = double(c * scaleX);
+    coeffs[0][1] = double(s * scaleY);
+    coeffs[0][2] = 0.0;
+    coeffs[1][0] = double(-s * scaleX);
+    coeffs[1][1] = double(c * scaleY);
+    coeffs[1][2] = 0.0;
     double bound[2][2];
     ImageOps::affineBound(tip.width, tip.height, coeffs, bound);
     const double width = std::ceil(bound[1][0] - bound[0][0]);
@@ -973,12 +1314,15 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
     constexpr double kQuadWorkPerTipPixel = 16.0;
     const uint8_t* paddedTip = nullptr;
     const uint32_t* tipQuads = nullptr;
+    // Where the tip is not clear, for a tip read from neighbour words.
+    TipReach reach;
     const int64_t tipPixels = int64_t(tip.width) * int64_t(tip.height);
     const double dabSide = 2.0 * double(brush.radius()) + 1.0;
     const bool manySamples = double(count) * dabSide * dabSide >= kQuadWorkPerTipPixel * double(tipPixels);
     if (useTip && tip.pixels && tipPixels <= kMaxQuadTip && manySamples) {
         ImageOps::neighbourQuads1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.tipQuads);
         tipQuads = scratch.tipQuads.data();
+        reach = tipReach(tip);
     } else if (useTip && tip.pixels && tipPixels <= kMaxPaddedTip) {
         ImageOps::padReplicated1(tip.pixels, size_t(tip.width), tip.width, tip.height, scratch.paddedTip);
         paddedTip = scratch.paddedTip.data();
@@ -1085,9 +1429,12 @@ void BrushRendering::brushRender(std::shared_ptr<Layer> target, std::unordered_s
             } else {
                 int w = 0;
                 int h = 0;
+                double coeffs[2][3];
                 if (!tipWarp(tip, paddedTip, tipQuads, TW / float(tip.width), TH / float(tip.height) * S, rot,
-                             info.tipWarp, w, h))
+                             info.tipWarp, w, h, coeffs))
                     continue;
+                if (info.tipWarp.quads())
+                    dab.reach = dabReach(reach, coeffs);
                 info.tip = DabTip::Resampled;
                 width = w;
                 height = h;

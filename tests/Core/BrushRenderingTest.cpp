@@ -573,6 +573,38 @@ std::shared_ptr<SimpleImage> patternedTip(int width, int height) {
     return greyImage(width, height, bytes);
 }
 
+// A soft blob centred at (cx, cy) of radius r, falling with the squared
+// distance of each pixel centre; transparent beyond, so the tip is clear
+// wherever the blob does not reach.
+std::shared_ptr<SimpleImage> blobTip(int width, int height, float cx, float cy, float r) {
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = float(x) + 0.5f - cx;
+            const float dy = float(y) + 0.5f - cy;
+            const float cover = 1.0f - (dx * dx + dy * dy) / (r * r);
+            bytes[size_t(y) * size_t(width) + size_t(x)] = uint8_t(cover > 0.0f ? 255.0f * cover + 0.5f : 0.0f);
+        }
+    }
+    return greyImage(width, height, bytes);
+}
+
+// Opaque out to the fraction core of the squared radius r around (cx, cy),
+// then falling linearly in the squared distance to clear at r.
+std::shared_ptr<SimpleImage> plateauTip(int width, int height, float cx, float cy, float r, float core) {
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = float(x) + 0.5f - cx;
+            const float dy = float(y) + 0.5f - cy;
+            const float u = (dx * dx + dy * dy) / (r * r);
+            const float cover = u < core ? 1.0f : (u < 1.0f ? 1.0f - (u - core) / (1.0f - core) : 0.0f);
+            bytes[size_t(y) * size_t(width) + size_t(x)] = uint8_t(255.0f * cover + 0.5f);
+        }
+    }
+    return greyImage(width, height, bytes);
+}
+
 } // namespace
 
 // The exact bytes of strokes that together reach every path of the renderer:
@@ -670,6 +702,56 @@ TEST(BrushRenderingTest, VariedStrokesKeepTheirExactBytes) {
              }
          },
          12931079777472722658ull},
+        {"round soft tip reaching its edges, turned every way, squeezed",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(30.0f);
+             b.setShape(0.7f);
+             b.setRotationJitter(1.0f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", blobTip(64, 64, 32.0f, 32.0f, 33.0f));
+             s = wavyStroke(40.0f, 100.0f, 80, 6.0f);
+         },
+         10769080141783828492ull},
+        {"off-centre blob in a clear wide tip, shrunk to a few pixels",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(6.0f);
+             b.setRadiusDynamics(BrushDynamicsPressure);
+             b.setRotationJitter(1.0f);
+             b.setSampleTexture("tip", blobTip(100, 60, 70.0f, 20.0f, 12.0f));
+             s = wavyStroke(30.0f, 60.0f, 600, 0.7f);
+         },
+         10267364787706852147ull},
+        {"off-centre blob grown large across tiles at negative coordinates",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(90.0f);
+             b.setRotation(0.3f);
+             b.setRotationJitter(0.1f);
+             b.setFlow(0.9f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", blobTip(24, 24, 9.0f, 14.0f, 8.0f));
+             s = wavyStroke(-150.0f, -40.0f, 20, 17.0f);
+         },
+         16939778625467495679ull},
+        {"tip with an opaque core off its centre, turned every way, squeezed",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(35.0f);
+             b.setShape(0.8f);
+             b.setRotationJitter(1.0f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", plateauTip(40, 52, 18.0f, 28.0f, 17.0f, 0.5f));
+             s = wavyStroke(50.0f, 90.0f, 60, 5.0f);
+         },
+         13112952163593090750ull},
+        {"tip with an opaque core grown large, flow jitter",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(100.0f);
+             b.setRotation(0.4f);
+             b.setFlowJitter(0.5f);
+             b.setFlowMin(0.2f);
+             b.setSampleTexture("tip", plateauTip(32, 32, 16.0f, 16.0f, 15.0f, 0.7f));
+             s = wavyStroke(-60.0f, 30.0f, 15, 20.0f);
+         },
+         8155863987330576979ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
