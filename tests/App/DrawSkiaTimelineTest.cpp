@@ -234,8 +234,9 @@ TEST_F(DrawSkiaTimelineTest, RulerLabelsNameTheFrameTheirTickMarks) {
             EXPECT_EQ(frame % 24, 0) << "zoom " << c.zoom << " frame " << frame << " " << text;
         if (100 + c.xOffset + 4320 * c.zoom < 100000) {
             EXPECT_EQ(labels[4320], "03 : 00 : 00") << "zoom " << c.zoom;
-            if (100 + c.xOffset + 1440 * c.zoom > 100)
+            if (100 + c.xOffset + 1440 * c.zoom > 100) {
                 EXPECT_EQ(labels[1440], "01 : 00 : 00") << "zoom " << c.zoom;
+            }
         }
     }
     // The label is drawn at the tick's pixel, the frame's position truncated.
