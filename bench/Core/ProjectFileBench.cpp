@@ -189,6 +189,38 @@ void BM_ReopenProjectOf200PanelsWithCanvases(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// The same project opened right after it was opened, saved whole and
+// closed: a later open that follows a save.
+void BM_ReopenProjectOf200PanelsAfterResave(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
+    auto open = [&](bool resave) {
+        Project project(kWidth, kHeight);
+        project.setCurrentFilePath(path);
+        std::string errors;
+        benchmark::DoNotOptimize(project.load(errors, nullptr));
+        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
+        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+        if (resave) {
+            benchmark::DoNotOptimize(Panel::saveAll(panels, errors, false, nullptr));
+            benchmark::DoNotOptimize(project.save(errors, false, true));
+        }
+    };
+    open(false);
+    double faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        open(true);
+        const double before = minorFaults();
+        state.ResumeTiming();
+        open(false);
+        faults += minorFaults() - before;
+    }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
 // The same with the canvases read one after the other on this thread.
 void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
 {
@@ -402,6 +434,11 @@ BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ReopenProjectOf200PanelsWithCanvases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReopenProjectOf200PanelsAfterResave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->MeasureProcessCPUTime()
