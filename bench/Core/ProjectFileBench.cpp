@@ -221,6 +221,29 @@ void BM_ReopenProjectOf200PanelsAfterResave(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// Closing the project opened as above: its panels, canvases and stages
+// dropped on this thread, their expanded blocks given back for the next
+// open. The open is not timed.
+void BM_CloseProjectOf200PanelsWithCanvases(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>(kWidth, kHeight);
+        project->setCurrentFilePath(path);
+        std::string errors;
+        benchmark::DoNotOptimize(project->load(errors, nullptr));
+        {
+            const std::vector<std::shared_ptr<Panel>> panels(project->panels().begin(), project->panels().end());
+            benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+        }
+        state.ResumeTiming();
+        project.reset();
+    }
+    fs::remove_all(folder);
+}
+
 // The same with the canvases read one after the other on this thread.
 void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
 {
@@ -441,6 +464,11 @@ BENCHMARK(BM_ReopenProjectOf200PanelsWithCanvases)
 BENCHMARK(BM_ReopenProjectOf200PanelsAfterResave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CloseProjectOf200PanelsWithCanvases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)
