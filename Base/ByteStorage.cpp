@@ -76,11 +76,19 @@ public:
         if (!delayed)
             ::madvise(block, size, MADV_FREE);
         std::vector<Kept> dropped;
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            keep({block, size, Clock::now(), !delayed}, dropped);
+            const Kept kept{block, size, Clock::now(), !delayed};
+            keep(kept, dropped);
+            // The helper is woken only when this mapping falls due before
+            // the time it sleeps until: a closed project gives back a
+            // mapping for each canvas, one after the other, and waking the
+            // helper for each had it search the list against every give.
+            wake = dueTime(kept) < m_sleepsUntil;
         }
-        m_wake.notify_one();
+        if (wake)
+            m_wake.notify_one();
         for (const Kept& kept : dropped)
             ::munmap(kept.block, kept.size);
     }
@@ -107,6 +115,11 @@ private:
         Clock::time_point given;
         bool advised;
     };
+
+    // When the helper next has to look at a kept mapping.
+    static Clock::time_point dueTime(const Kept& kept) {
+        return kept.given + (kept.advised ? kReleaseDelay : kAdviceDelay);
+    }
 
     // Starts the helper thread once; false when no thread can be had.
     // Releases happen in destructors, so nothing may throw out of here.
@@ -172,10 +185,13 @@ private:
                 continue;
             }
             if (due.empty()) {
+                m_sleepsUntil = next;
                 if (next == Clock::time_point::max())
                     m_wake.wait(lock);
                 else
                     m_wake.wait_until(lock, next);
+                // Awake, it searches the list again before it sleeps.
+                m_sleepsUntil = Clock::time_point::min();
                 continue;
             }
             lock.unlock();
@@ -202,6 +218,10 @@ private:
     std::condition_variable m_wake;
     std::vector<Kept> m_blocks;
     size_t m_bytes = 0;
+    // What the helper waits for: the earliest time a kept mapping falls
+    // due, the end of time when none is kept, the start of time while it is
+    // awake (it searches the list again before it sleeps).
+    Clock::time_point m_sleepsUntil = Clock::time_point::min();
     // Started with the first mapping kept; never ends, like the cache.
     std::thread m_adviser;
 };

@@ -42,35 +42,39 @@ bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels 
 // of every alpha byte would go a byte at a time.
 constexpr int kAlphaChunk = 16;
 
-// The alpha bytes of two pixels read as one little-endian 64-bit word.
-constexpr uint64_t kPairAlpha = 0xff000000ff000000ull;
+// Four pixels' words; the vector type keeps the running ors in registers,
+// where an array of 64-bit words went through the stack on every step and
+// made this search the larger part of the bounding box a loaded layer needs.
+using PixelWords = uint32_t __attribute__((vector_size(16)));
+constexpr uint32_t kAlphaBits = 0xff000000u;
 
-// Whether a pixel in columns first..last-1 of a row has alpha. Pairs of
-// pixels are or-ed into four running words: a loop of one 32-bit word at a
-// time, which the compiler leaves as it is, made this search the larger
-// part of the bounding box a loaded layer needs.
+// Whether a pixel in columns first..last-1 of a row has alpha: sixteen
+// pixels a step into four running ors, then four, then one at a time.
 bool anyAlpha(const uint8_t* pixels, int first, int last) {
     const uint8_t* at = pixels + static_cast<size_t>(first) * 4;
     int count = last - first;
-    uint64_t any[4] = {0, 0, 0, 0};
-    for (; count >= 8; count -= 8, at += 32) {
-        uint64_t pairs[4];
-        std::memcpy(pairs, at, sizeof(pairs));
-        for (int i = 0; i < 4; ++i)
-            any[i] |= pairs[i];
+    PixelWords any0{}, any1{}, any2{}, any3{};
+    for (; count >= 16; count -= 16, at += 64) {
+        PixelWords words[4];
+        std::memcpy(words, at, sizeof(words));
+        any0 |= words[0];
+        any1 |= words[1];
+        any2 |= words[2];
+        any3 |= words[3];
     }
-    uint64_t rest = any[0] | any[1] | any[2] | any[3];
-    for (; count >= 2; count -= 2, at += 8) {
-        uint64_t pair;
-        std::memcpy(&pair, at, sizeof(pair));
-        rest |= pair;
+    PixelWords any = (any0 | any1) | (any2 | any3);
+    for (; count >= 4; count -= 4, at += 16) {
+        PixelWords words;
+        std::memcpy(&words, at, sizeof(words));
+        any |= words;
     }
-    if (count > 0) {
+    uint32_t rest = any[0] | any[1] | any[2] | any[3];
+    for (; count > 0; --count, at += 4) {
         uint32_t word;
         std::memcpy(&word, at, sizeof(word));
         rest |= word;
     }
-    return (rest & kPairAlpha) != 0;
+    return (rest & kAlphaBits) != 0;
 }
 
 bool hasAlpha(const uint8_t* pixels, int px) { return pixels[static_cast<size_t>(px) * 4 + 3] != 0; }

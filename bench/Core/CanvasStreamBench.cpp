@@ -100,7 +100,8 @@ void BM_CanvasStreamMemcpy(benchmark::State& state) {
 // The bounding box a loaded layer needs, over layers like the loaded
 // panels' (a 512 x 512 area filled 100 pixels in and 50 down per layer),
 // 192 of them so that their tiles are not in the caches, asked for one
-// layer after the other.
+// layer after the other: with its four sides searched in parallel (1) or on
+// this thread (0), as a load does beside other panels' loads.
 void BM_BoundingBoxOfLoadedLayers(benchmark::State& state) {
     constexpr int kLayers = 192;
     std::vector<std::unique_ptr<Layer>> layers;
@@ -112,7 +113,7 @@ void BM_BoundingBoxOfLoadedLayers(benchmark::State& state) {
     }
     for (auto _ : state)
         for (const auto& layer : layers)
-            layer->generateBoundingBox();
+            layer->generateBoundingBox(state.range(0) != 0);
     benchmark::DoNotOptimize(layers.back()->boundingBox());
     state.SetItemsProcessed(state.iterations() * kLayers);
 }
@@ -123,4 +124,4 @@ BENCHMARK(BM_CanvasStreamOutFirst4096x4)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_CanvasStreamOut4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamIn4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BoundingBoxOfLoadedLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoundingBoxOfLoadedLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

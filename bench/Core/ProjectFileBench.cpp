@@ -189,6 +189,61 @@ void BM_ReopenProjectOf200PanelsWithCanvases(benchmark::State& state)
     fs::remove_all(folder);
 }
 
+// The same project opened right after it was opened, saved whole and
+// closed: a later open that follows a save.
+void BM_ReopenProjectOf200PanelsAfterResave(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
+    auto open = [&](bool resave) {
+        Project project(kWidth, kHeight);
+        project.setCurrentFilePath(path);
+        std::string errors;
+        benchmark::DoNotOptimize(project.load(errors, nullptr));
+        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
+        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+        if (resave) {
+            benchmark::DoNotOptimize(Panel::saveAll(panels, errors, false, nullptr));
+            benchmark::DoNotOptimize(project.save(errors, false, true));
+        }
+    };
+    open(false);
+    double faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        open(true);
+        const double before = minorFaults();
+        state.ResumeTiming();
+        open(false);
+        faults += minorFaults() - before;
+    }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    fs::remove_all(folder);
+}
+
+// Closing the project opened as above: its panels, canvases and stages
+// dropped on this thread, their expanded blocks given back for the next
+// open. The open is not timed.
+void BM_CloseProjectOf200PanelsWithCanvases(benchmark::State& state)
+{
+    const fs::path folder = benchFolder();
+    const std::string path = savedProject(folder);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>(kWidth, kHeight);
+        project->setCurrentFilePath(path);
+        std::string errors;
+        benchmark::DoNotOptimize(project->load(errors, nullptr));
+        {
+            const std::vector<std::shared_ptr<Panel>> panels(project->panels().begin(), project->panels().end());
+            benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+        }
+        state.ResumeTiming();
+        project.reset();
+    }
+    fs::remove_all(folder);
+}
+
 // The same with the canvases read one after the other on this thread.
 void BM_LoadProjectOf200PanelsWithCanvasesOneByOne(benchmark::State& state)
 {
@@ -404,6 +459,16 @@ BENCHMARK(BM_LoadProjectOf200PanelsWithCanvases)
 BENCHMARK(BM_ReopenProjectOf200PanelsWithCanvases)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ReopenProjectOf200PanelsAfterResave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_CloseProjectOf200PanelsWithCanvases)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_LoadProjectOf200PanelsWithCanvasesOneByOne)
