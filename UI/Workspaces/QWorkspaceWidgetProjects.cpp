@@ -1096,6 +1096,13 @@ void QWorkspaceWidget::setCanvasOnionskinLoadingTimer()
 void QWorkspaceWidget::setCanvasDelayedFullViewTimer()
 {
     logStream() << "QWorkspaceWidget::setCanvasDelayedFullViewTimer\n";
+    // Setting the panel completes the tools, which stops playback: a Play
+    // pressed before the full view came waits for it no longer, the full
+    // view waits for the playback to end.
+    if (m_delayedFullViewTimer && playbackActive()) {
+        m_delayedFullViewTimer->start();
+        return;
+    }
     if (m_delayedFullViewTimer) {
         m_delayedFullViewTimer->deleteLater();
         m_delayedFullViewTimer = nullptr;

@@ -9,10 +9,13 @@
 #include "Core/ProjectSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/TimeLinePlaybackCubeb.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspacePlaybackMenu.h"
 #include "UI/Workspaces/QWorkspaceProjectMenu.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,28 @@ TEST_F(WorkspacePlaybackGlueTest, ALoopingRunReturnsToFrameZeroUntilPaused) {
     menu()->playStopAction()->trigger();
     EXPECT_FALSE(workspace.playbackActive());
     EXPECT_FALSE(workspace.timeLinePlayback()->playing());
+}
+
+TEST_F(WorkspacePlaybackGlueTest, APlayPressedRightAfterFirstPanelKeepsPlayingAndTheFullViewComesAfter) {
+    if (!hasGL())
+        GTEST_SKIP() << "playback shows the canvas view's GL; run under a display";
+    ASSERT_TRUE(makeProject(true));
+    QCanvasGLWidget* view = workspace.gl()->canvasViewWidget()->activeGLWidget();
+    ASSERT_NE(view, nullptr);
+    menu()->lastPanelAction()->trigger();
+    // First Panel shows the panel's preview and brings the full view a
+    // moment later; Play comes before it.
+    menu()->firstPanelAction()->trigger();
+    ASSERT_TRUE(view->preview());
+    menu()->playStopAction()->trigger();
+    ASSERT_TRUE(workspace.playbackActive());
+    // Well past the moment the full view was due.
+    QTest::qWait(1500);
+    EXPECT_TRUE(workspace.playbackActive());
+    EXPECT_TRUE(workspace.timeLinePlayback()->playing());
+    menu()->playStopAction()->trigger();
+    ASSERT_FALSE(workspace.playbackActive());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !view->preview(); }, 20000));
 }
 
 TEST_F(WorkspacePlaybackGlueTest, WatchingARunLeavesASavedProjectUnchanged) {
