@@ -32,6 +32,7 @@
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <FreeImagePlus.h>
 
@@ -482,23 +483,35 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     int canvasWidth = 0;
     int canvasHeight = 0;
     std::shared_ptr<ProjectDefaults> defaults;
+    G3D::Color3 background;
+    float previewSize = 0.0f;
+    int previewUnits = 0;
+    float pixelRatio = 1.0f;
     onMainThread([&] {
         canvasWidth = project->defaultCanvasWidth();
         canvasHeight = project->defaultCanvasheight();
         defaults = project->defaults();
+        background = project->settings()->canvasBackgroundColor();
+        previewSize = project->previewSize();
+        previewUnits = int(project->previewUnits());
+        pixelRatio = QCustomApplication::devicePixelRatio(m_workspace);
     });
 
     // Clips are worked in batches, each in three steps that overlap from
-    // batch to batch: this thread decodes a batch's images in parallel; a
-    // presenting thread has the GUI thread preview and add its panels, in
-    // clip order, in one turn; a saving thread writes its panel files in
-    // parallel and has the GUI thread close them. So one batch is decoded
-    // while the one before is previewed and the one before that is saved.
+    // batch to batch: this thread decodes a batch's images and draws their
+    // previews in parallel; a presenting thread has the GUI thread add its
+    // panels, in clip order, in one turn; a saving thread writes its panel
+    // files in parallel and has the GUI thread close them. So one batch is
+    // decoded while the one before is added and the one before that is saved.
+    // A still alone on its canvas is previewed on the CPU as the canvas road
+    // draws it; any other canvas is drawn on the GUI thread's GL road.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
         // Made from imagePath: decoded, previewed, saved and closed.
         bool image = false;
+        // The preview is drawn already.
+        bool previewed = false;
         std::string name;
         std::string imagePath;
         QString scale;
@@ -557,16 +570,11 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     auto present = [&](Batch& shown) {
         onMainThread([&] {
             std::vector<std::shared_ptr<Panel>> previewed;
-            for (Pending& pending : shown.clips) {
-                if (!pending.image)
-                    continue;
-                Canvas* canvas = pending.panel->canvas();
-                std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
-                if (layer)
-                    m_workspace->generateLayerPreview(layer);
-                previewed.push_back(pending.panel);
-            }
-            m_workspace->generatePanelPreviews(previewed);
+            for (Pending& pending : shown.clips)
+                if (pending.image && !pending.previewed)
+                    previewed.push_back(pending.panel);
+            if (!previewed.empty())
+                m_workspace->generatePanelPreviews(previewed);
             std::shared_ptr<ProjectSettings> settings = project->settings();
             for (Pending& pending : shown.clips) {
                 if (settings)
@@ -612,6 +620,16 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
             pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
             FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
+            Canvas* canvas = pending.panel->canvas();
+            if (std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr)
+                QWorkspaceWidget::generateLayerPreview(layer, pixelRatio);
+            if (std::shared_ptr<SimpleImage> preview =
+                    canvas ? WorkspaceGL::plainCanvasPreview(*canvas, background, previewSize, previewUnits) : nullptr)
+                if (std::shared_ptr<SimpleImage> jpeg = preview->compressJPEG(WorkspaceGL::kPreviewJPEGQuality);
+                    jpeg && jpeg->data && jpeg->size > 0) {
+                    pending.panel->setPreviewImageCompressed(jpeg);
+                    pending.previewed = true;
+                }
         });
         if (presenter.joinable())
             presenter.join();

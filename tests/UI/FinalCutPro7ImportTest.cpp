@@ -15,6 +15,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/SimpleImage.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
@@ -835,6 +836,16 @@ TEST_F(FinalCutPro7ImportTest, aStillUsedManyTimesGivesShortUniqueNamesAndEveryP
         const uint8_t* pixel = panel->canvas()->getLayer(0)->getPixel(16, 8);
         ASSERT_NE(pixel, nullptr);
         EXPECT_NEAR(pixel[0], 200, 1);
+        // Its preview, drawn during the import, shows the slate.
+        const std::shared_ptr<SimpleImage> preview = panel->previewImageCompressed();
+        ASSERT_TRUE(preview && preview->data);
+        SimpleImage decoded(preview->data, size_t(preview->size), preview->width, preview->height);
+        ASSERT_TRUE(decoded.decompressJPEG());
+        const uint8_t* centre = decoded.data + (size_t(decoded.height / 2) * size_t(decoded.width) +
+                                                size_t(decoded.width / 2)) * 4;
+        EXPECT_NEAR(centre[0], 200, 6);
+        EXPECT_NEAR(centre[1], 10, 6);
+        EXPECT_NEAR(centre[2], 20, 6);
     }
 
     FinalCutPro7Import::PanelNames names;
