@@ -601,6 +601,34 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         if (batch.empty())
             return;
         G3D::Image::initFreeImage();
+        // A still that several clips of the batch show is read once.
+        struct Read {
+            std::string path;
+            bool refused = false;
+            std::unique_ptr<fipImage> image;
+        };
+        std::vector<Read> reads;
+        std::map<std::string, size_t> readOf;
+        std::vector<size_t> readIndex(batch.size(), 0);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!batch[i].image)
+                continue;
+            const auto [found, added] = readOf.try_emplace(batch[i].imagePath, reads.size());
+            if (added)
+                reads.push_back({batch[i].imagePath, false, nullptr});
+            readIndex[i] = found->second;
+        }
+        Dispatch::apply(reads.size(), [&](size_t r) {
+            Read& read = reads[r];
+            if (!imageSizeAllowed(read.path)) {
+                read.refused = true;
+                return;
+            }
+            auto image = std::make_unique<fipImage>(FIT_BITMAP);
+            std::string unreadable;
+            if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
+                read.image = std::move(image);
+        });
         Dispatch::apply(batch.size(), [&](size_t i) {
             Pending& pending = batch[i];
             if (!pending.image)
@@ -610,13 +638,13 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
                 pending.issue = std::move(issue);
                 pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
             };
-            if (!imageSizeAllowed(pending.imagePath))
+            const Read& read = reads[readIndex[i]];
+            if (read.refused)
                 return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
-            fipImage image(FIT_BITMAP);
-            std::string unreadable;
-            if (!G3D::Image::loadWithin(image, pending.imagePath, kMaxStillPixels, unreadable))
+            if (!read.image)
                 return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
                              "\" -> \"" + pending.imagePath + "\".\n");
+            fipImage image(*read.image);
             pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
             pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
             FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
