@@ -529,9 +529,9 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::vector<std::string> saveErrors;
     };
     // A batch holds its images' canvases open until it is saved, and three
-    // batches are open at once: at most 64 clips a batch, and at most about
+    // batches are open at once: at most 256 clips a batch, and at most about
     // 128 MiB of canvas pixels in all.
-    constexpr size_t kBatchClips = 64;
+    constexpr size_t kBatchClips = 256;
     constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
     constexpr size_t kOpenBatches = 3;
     // Saving is mostly waiting for the disk: more writers than cores.

@@ -867,16 +867,17 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
     QImage slate(32, 16, QImage::Format_ARGB32);
     slate.fill(QColor(10, 200, 20));
     ASSERT_TRUE(slate.save(QString::fromStdString(media + "/slate.png")));
-    constexpr int kClips = 150;
+    // More clips than a batch of small canvases takes, twice over.
+    constexpr int kClips = 600;
     std::string items;
     std::vector<std::pair<std::string, int>> expected;
     for (int i = 0; i < kClips; ++i) {
-        const bool gone = i == 100 || i == 140;
+        const bool gone = i == 100 || i == 540;
         const std::string name = gone ? "gone" + std::to_string(i) + ".png" : "slate.png";
         items += still(name, std::to_string(i * 2), std::to_string(i * 2 + 1 + i % 3));
         expected.emplace_back(gone     ? "gone" + std::to_string(i)
                               : i == 0 ? "slate"
-                                       : "slate_" + std::to_string(i + 1 - (i > 100) - (i > 140)),
+                                       : "slate_" + std::to_string(i + 1 - (i > 100) - (i > 540)),
                               1 + i % 3);
     }
     writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>",
@@ -887,7 +888,7 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
     ASSERT_NE(project(), nullptr);
     const std::string text = errorText().toStdString();
     const size_t first = text.find("Image not found: \"gone100\"");
-    const size_t second = text.find("Image not found: \"gone140\"");
+    const size_t second = text.find("Image not found: \"gone540\"");
     ASSERT_NE(first, std::string::npos) << text;
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_LT(first, second);
@@ -899,7 +900,7 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
             names.emplace_back(name, frames);
     EXPECT_EQ(names, expected);
     std::string errors;
-    for (size_t i = 0; i < project()->panelCount(); i += 37) {
+    for (size_t i = 0; i < project()->panelCount(); i += 97) {
         SCOPED_TRACE(i);
         std::shared_ptr<Panel> panel = project()->panel(i);
         if (panel->name().rfind("slate", 0) != 0)
