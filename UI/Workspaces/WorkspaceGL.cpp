@@ -205,11 +205,11 @@ std::shared_ptr<SimpleImage> WorkspaceGL::plainCanvasPreview(const Canvas& canva
     // The tiles as the compositor uploads them: the background, the layer
     // over it, the exterior colour (the background, opaque) past the page.
     constexpr int T = Tile::kSize;
-    auto byte = [](float c) { return uint8_t(std::clamp(int(c * 255.0f + 0.5f), 0, 255)); };
-    auto exteriorByte = [](float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-    const uint8_t inside[4] = {byte(background.r), byte(background.g), byte(background.b), 255};
-    const uint8_t outside[4] = {exteriorByte(background.r), exteriorByte(background.g), exteriorByte(background.b),
-                                255};
+    using Compositor = GenerateGLCanvasTileTextures;
+    const uint8_t inside[4] = {Compositor::backgroundByte(background.r), Compositor::backgroundByte(background.g),
+                               Compositor::backgroundByte(background.b), 255};
+    const uint8_t outside[4] = {Compositor::exteriorByte(background.r), Compositor::exteriorByte(background.g),
+                                Compositor::exteriorByte(background.b), 255};
     auto composite = std::make_shared<Layer>("composite", LayerType::Bitmap);
     if (shown) {
         for (const auto& [key, tile] : shown->tiles()) {
