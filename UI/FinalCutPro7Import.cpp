@@ -32,6 +32,7 @@
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <FreeImagePlus.h>
 
@@ -482,23 +483,35 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     int canvasWidth = 0;
     int canvasHeight = 0;
     std::shared_ptr<ProjectDefaults> defaults;
+    G3D::Color3 background;
+    float previewSize = 0.0f;
+    int previewUnits = 0;
+    float pixelRatio = 1.0f;
     onMainThread([&] {
         canvasWidth = project->defaultCanvasWidth();
         canvasHeight = project->defaultCanvasheight();
         defaults = project->defaults();
+        background = project->settings()->canvasBackgroundColor();
+        previewSize = project->previewSize();
+        previewUnits = int(project->previewUnits());
+        pixelRatio = QCustomApplication::devicePixelRatio(m_workspace);
     });
 
     // Clips are worked in batches, each in three steps that overlap from
-    // batch to batch: this thread decodes a batch's images in parallel; a
-    // presenting thread has the GUI thread preview and add its panels, in
-    // clip order, in one turn; a saving thread writes its panel files in
-    // parallel and has the GUI thread close them. So one batch is decoded
-    // while the one before is previewed and the one before that is saved.
+    // batch to batch: this thread decodes a batch's images and draws their
+    // previews in parallel; a presenting thread has the GUI thread add its
+    // panels, in clip order, in one turn; a saving thread writes its panel
+    // files in parallel and has the GUI thread close them. So one batch is
+    // decoded while the one before is added and the one before that is saved.
+    // A still alone on its canvas is previewed on the CPU as the canvas road
+    // draws it; any other canvas is drawn on the GUI thread's GL road.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
         // Made from imagePath: decoded, previewed, saved and closed.
         bool image = false;
+        // The preview is drawn already.
+        bool previewed = false;
         std::string name;
         std::string imagePath;
         QString scale;
@@ -516,9 +529,9 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::vector<std::string> saveErrors;
     };
     // A batch holds its images' canvases open until it is saved, and three
-    // batches are open at once: at most 64 clips a batch, and at most about
+    // batches are open at once: at most 256 clips a batch, and at most about
     // 128 MiB of canvas pixels in all.
-    constexpr size_t kBatchClips = 64;
+    constexpr size_t kBatchClips = 256;
     constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
     constexpr size_t kOpenBatches = 3;
     // Saving is mostly waiting for the disk: more writers than cores.
@@ -557,16 +570,11 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     auto present = [&](Batch& shown) {
         onMainThread([&] {
             std::vector<std::shared_ptr<Panel>> previewed;
-            for (Pending& pending : shown.clips) {
-                if (!pending.image)
-                    continue;
-                Canvas* canvas = pending.panel->canvas();
-                std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr;
-                if (layer)
-                    m_workspace->generateLayerPreview(layer);
-                previewed.push_back(pending.panel);
-            }
-            m_workspace->generatePanelPreviews(previewed);
+            for (Pending& pending : shown.clips)
+                if (pending.image && !pending.previewed)
+                    previewed.push_back(pending.panel);
+            if (!previewed.empty())
+                m_workspace->generatePanelPreviews(previewed);
             std::shared_ptr<ProjectSettings> settings = project->settings();
             for (Pending& pending : shown.clips) {
                 if (settings)
@@ -593,6 +601,34 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         if (batch.empty())
             return;
         G3D::Image::initFreeImage();
+        // A still that several clips of the batch show is read once.
+        struct Read {
+            std::string path;
+            bool refused = false;
+            std::unique_ptr<fipImage> image;
+        };
+        std::vector<Read> reads;
+        std::map<std::string, size_t> readOf;
+        std::vector<size_t> readIndex(batch.size(), 0);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (!batch[i].image)
+                continue;
+            const auto [found, added] = readOf.try_emplace(batch[i].imagePath, reads.size());
+            if (added)
+                reads.push_back({batch[i].imagePath, false, nullptr});
+            readIndex[i] = found->second;
+        }
+        Dispatch::apply(reads.size(), [&](size_t r) {
+            Read& read = reads[r];
+            if (!imageSizeAllowed(read.path)) {
+                read.refused = true;
+                return;
+            }
+            auto image = std::make_unique<fipImage>(FIT_BITMAP);
+            std::string unreadable;
+            if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
+                read.image = std::move(image);
+        });
         Dispatch::apply(batch.size(), [&](size_t i) {
             Pending& pending = batch[i];
             if (!pending.image)
@@ -602,16 +638,26 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
                 pending.issue = std::move(issue);
                 pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
             };
-            if (!imageSizeAllowed(pending.imagePath))
+            const Read& read = reads[readIndex[i]];
+            if (read.refused)
                 return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
-            fipImage image(FIT_BITMAP);
-            std::string unreadable;
-            if (!G3D::Image::loadWithin(image, pending.imagePath, kMaxStillPixels, unreadable))
+            if (!read.image)
                 return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
                              "\" -> \"" + pending.imagePath + "\".\n");
+            fipImage image(*read.image);
             pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
             pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
             FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
+            Canvas* canvas = pending.panel->canvas();
+            if (std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr)
+                QWorkspaceWidget::generateLayerPreview(layer, pixelRatio);
+            if (std::shared_ptr<SimpleImage> preview =
+                    canvas ? WorkspaceGL::plainCanvasPreview(*canvas, background, previewSize, previewUnits) : nullptr)
+                if (std::shared_ptr<SimpleImage> jpeg = preview->compressJPEG(WorkspaceGL::kPreviewJPEGQuality);
+                    jpeg && jpeg->data && jpeg->size > 0) {
+                    pending.panel->setPreviewImageCompressed(jpeg);
+                    pending.previewed = true;
+                }
         });
         if (presenter.joinable())
             presenter.join();

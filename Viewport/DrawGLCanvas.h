@@ -34,6 +34,8 @@ public:
     void setNeedsRefresh();
     bool needsRefresh() const { return m_needsRefresh; }
     bool needCanvasUpdateAreaRefresh() const { return m_canvasAreaRefresh; }
+    // From this zoom on, texels are drawn as sharp squares.
+    static constexpr float kNearestNeighbourZoom = 2.0f;
     void setNearestNeighbourThreshold(const float& zoom) { m_nearestNeighbourThreshold = zoom; }
     const G3D::Rect2D& updateCanvasArea() const { return m_pendingArea; }
 
@@ -63,7 +65,7 @@ private:
     G3D::Core::AttributeArray m_texCoords;
     G3D::Rect2D m_pendingArea;
     int m_tileSize = 128;
-    float m_nearestNeighbourThreshold = 2.0f;
+    float m_nearestNeighbourThreshold = kNearestNeighbourZoom;
     bool m_needsRefresh = true;
     bool m_canvasAreaRefresh = true;
 };

@@ -56,12 +56,6 @@ bool isSoftwareRenderer(QOpenGLFunctions_3_3_Core* gl) {
     return false;
 }
 
-// The shader's conversion of the background colour: truncation of c x 255 + 0.5.
-uint8_t backgroundByte(float c) { return uint8_t(std::clamp(int(c * 255.0f + 0.5f), 0, 255)); }
-
-// GL's conversion of the exterior colour it writes to an 8-bit target.
-uint8_t exteriorByte(float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
-
 void setNearest(QOpenGLFunctions_3_3_Core* gl, GLenum target) {
     gl->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl->glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -69,6 +63,14 @@ void setNearest(QOpenGLFunctions_3_3_Core* gl, GLenum target) {
 }
 
 } // namespace
+
+uint8_t GenerateGLCanvasTileTextures::backgroundByte(float c) {
+    return uint8_t(std::clamp(int(c * 255.0f + 0.5f), 0, 255));
+}
+
+uint8_t GenerateGLCanvasTileTextures::exteriorByte(float c) {
+    return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
 
 void GenerateGLCanvasTileTextures::TilesInfo::resize(size_t n) {
     tiles.resize(n);

@@ -78,6 +78,11 @@ public:
     void initGL();
     void deleteGL();
     void setBackgroundColors(const G3D::Color3& background, const G3D::Color4& exterior);
+    // The shader's conversion of the background colour: truncation of
+    // c x 255 + 0.5.
+    static uint8_t backgroundByte(float c);
+    // GL's conversion of the exterior colour it writes to an 8-bit target.
+    static uint8_t exteriorByte(float c);
     void setNeedsRebuild();
 
     void addToQueue(std::shared_ptr<Layer> layer);

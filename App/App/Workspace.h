@@ -84,9 +84,10 @@ public:
 
     // Makes and stores the layer's thumbnail, fitted into maxWidth x
     // maxHeight on a checkerboard. False for a null layer (unchanged) and for
-    // an empty bounding box (thumbnail cleared).
-    bool generateLayerPreview(std::shared_ptr<Layer>& layer, int maxWidth, int maxHeight,
-                              float pixelRatio);
+    // an empty bounding box (thumbnail cleared). Touches nothing but the
+    // layer: any thread may call it for a layer no other thread changes.
+    static bool generateLayerPreview(std::shared_ptr<Layer>& layer, int maxWidth, int maxHeight,
+                                     float pixelRatio);
 
     // The finished image of one panel as exports write it: its canvas
     // flattened over the background, with the guides and text overlays the

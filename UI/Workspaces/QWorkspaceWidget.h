@@ -191,6 +191,9 @@ public:
     // Previews of many panels in one round of drawing; how many were stored.
     size_t generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels);
     bool generateLayerPreview(std::shared_ptr<Layer>& layer) override;
+    // The same at a device pixel ratio read before, from any thread, for a
+    // layer no other thread changes meanwhile.
+    static bool generateLayerPreview(std::shared_ptr<Layer>& layer, float ratio);
     void generatePanelStageLayer(std::shared_ptr<Panel>& panel) override;
     // True when the stage viewport is showing, its renderer exists and the
     // panel's stage changed since its stage layer was drawn: the layer must

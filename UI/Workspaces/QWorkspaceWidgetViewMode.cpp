@@ -473,7 +473,10 @@ size_t QWorkspaceWidget::generatePanelPreviews(const std::vector<std::shared_ptr
 }
 
 bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer) {
-    const float ratio = QCustomApplication::devicePixelRatio(this);
+    return generateLayerPreview(layer, QCustomApplication::devicePixelRatio(this));
+}
+
+bool QWorkspaceWidget::generateLayerPreview(std::shared_ptr<Layer>& layer, float ratio) {
     return Workspace::generateLayerPreview(layer, int(50.0f * ratio), int(30.0f * ratio), ratio);
 }
 

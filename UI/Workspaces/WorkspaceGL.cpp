@@ -180,6 +180,143 @@ void WorkspaceGL::previewDimensions(int W, int H, float previewSize, int preview
     }
 }
 
+std::shared_ptr<SimpleImage> WorkspaceGL::plainCanvasPreview(const Canvas& canvas, const G3D::Color3& background,
+                                                             float previewSize, int previewUnits) {
+    const int W = canvas.width(), H = canvas.height();
+    int pw = 0, ph = 0;
+    previewDimensions(W, H, previewSize, previewUnits, pw, ph);
+    if (pw <= 0 || ph <= 0)
+        return nullptr;
+    std::shared_ptr<Layer> shown;
+    for (int i = 0; i < canvas.layerCount(); ++i) {
+        std::shared_ptr<Layer> layer = canvas.getLayer(i);
+        if (!layer || layer->tileCount() == 0)
+            continue;
+        if (shown)
+            return nullptr;
+        shown = layer;
+    }
+    if (const std::shared_ptr<Layer> stage = canvas.getStageLayer(); stage && stage != shown && stage->tileCount() > 0)
+        return nullptr;
+    if (shown && (shown->type() != LayerType::Bitmap || !shown->visible() ||
+                  shown->blendType() != LayerBlendType::Normal))
+        return nullptr;
+
+    // The tiles as the compositor uploads them: the background, the layer
+    // over it, the exterior colour (the background, opaque) past the page.
+    constexpr int T = Tile::kSize;
+    using Compositor = GenerateGLCanvasTileTextures;
+    const uint8_t inside[4] = {Compositor::backgroundByte(background.r), Compositor::backgroundByte(background.g),
+                               Compositor::backgroundByte(background.b), 255};
+    const uint8_t outside[4] = {Compositor::exteriorByte(background.r), Compositor::exteriorByte(background.g),
+                                Compositor::exteriorByte(background.b), 255};
+    auto composite = std::make_shared<Layer>("composite", LayerType::Bitmap);
+    if (shown) {
+        for (const auto& [key, tile] : shown->tiles()) {
+            if (!tile || !tile->pixels || tile->empty || tile->size != T)
+                continue;
+            auto made = std::make_shared<Tile>(T, Tile::keyX(key), Tile::keyY(key));
+            if (!made->pixels)
+                return nullptr;
+            for (int p = 0; p < T * T; ++p)
+                std::memcpy(made->pixels + size_t(p) * 4, inside, 4);
+            made->empty = false;
+            composite->tiles()[key] = made;
+        }
+        composite->compositeLayer(shown, false, shown->opacity(), LayerBlendType::Normal);
+        for (auto& [key, tile] : composite->tiles()) {
+            const int x0 = Tile::keyX(key) * T, y0 = Tile::keyY(key) * T;
+            for (int y = 0; y < T; ++y)
+                for (int x = 0; x < T; ++x)
+                    if (x0 + x < 0 || y0 + y < 0 || x0 + x >= W || y0 + y >= H)
+                        std::memcpy(tile->pixels + Tile::pixelOffset(x0 + x, y0 + y), outside, 4);
+        }
+    }
+
+    // The view of the GL road: the canvas at pw / W about the view's centre.
+    CanvasGLSettings view;
+    view.resetSettings();
+    view.setFitView(false);
+    view.setWidth(pw);
+    view.setHeight(ph);
+    view.setViewSizeX(pw);
+    view.setViewSizeY(ph);
+    const float zoom = float(pw) / float(W);
+    view.setZoom(zoom, false);
+    G3D::Matrix4 toView;
+    view.generateTransformMatrix(unsigned(W), unsigned(H), toView);
+    // No rotation: each axis maps on its own.
+    const double sx = toView[0][0], tx = toView[0][3];
+    const double sy = toView[1][1], ty = toView[1][3];
+    if (toView[0][1] != 0.0f || toView[1][0] != 0.0f || !(std::abs(sx) > 0.0) || !(std::abs(sy) > 0.0))
+        return nullptr;
+    const bool nearest = zoom >= DrawGLCanvas::kNearestNeighbourZoom;
+
+    // Where a view column or row samples its tile: the tile, the texels and
+    // the weight of the second; the tile is -1 off the page.
+    struct Axis {
+        int tile = -1;
+        int first = 0;
+        int second = 0;
+        double weight = 0.0;
+    };
+    auto axis = [&](int count, double scale, double offset, int size) {
+        std::vector<Axis> samples(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            // The fragment's centre back in canvas space.
+            const double at = (i + 0.5 - offset) / scale;
+            if (at < 0.0 || at >= size)
+                continue;
+            Axis& a = samples[size_t(i)];
+            a.tile = int(std::floor(at / T));
+            const double within = at - double(a.tile) * T;
+            if (nearest) {
+                a.first = a.second = std::clamp(int(std::floor(within)), 0, T - 1);
+                continue;
+            }
+            const double from = within - 0.5;
+            const int low = int(std::floor(from));
+            a.weight = from - low;
+            a.first = std::clamp(low, 0, T - 1);
+            a.second = std::clamp(low + 1, 0, T - 1);
+        }
+        return samples;
+    };
+    const std::vector<Axis> columns = axis(pw, sx, tx, W);
+    const std::vector<Axis> rows = axis(ph, sy, ty, H);
+
+    auto image = std::make_shared<SimpleImage>(pw, ph, 4);
+    if (!image->data)
+        return nullptr;
+    const TileMap& tiles = composite->tiles();
+    for (int j = 0; j < ph; ++j) {
+        const Axis& row = rows[size_t(j)];
+        uint8_t* out = image->data + size_t(j) * size_t(pw) * 4;
+        for (int i = 0; i < pw; ++i, out += 4) {
+            const Axis& column = columns[size_t(i)];
+            std::memcpy(out, inside, 4);
+            if (row.tile < 0 || column.tile < 0)
+                continue;
+            const auto found = tiles.find(Tile::key(column.tile, row.tile));
+            if (found == tiles.end())
+                continue;
+            const uint8_t* texels = found->second->pixels;
+            const uint8_t* p00 = texels + (size_t(row.first) * T + size_t(column.first)) * 4;
+            const uint8_t* p10 = texels + (size_t(row.first) * T + size_t(column.second)) * 4;
+            const uint8_t* p01 = texels + (size_t(row.second) * T + size_t(column.first)) * 4;
+            const uint8_t* p11 = texels + (size_t(row.second) * T + size_t(column.second)) * 4;
+            // The tiles are opaque: blending leaves the sampled colour.
+            for (int k = 0; k < 3; ++k) {
+                const double top = p00[k] + (p10[k] - p00[k]) * column.weight;
+                const double bottom = p01[k] + (p11[k] - p01[k]) * column.weight;
+                out[k] = uint8_t(std::clamp(int(top + (bottom - top) * row.weight + 0.5), 0, 255));
+            }
+            out[3] = 255;
+        }
+    }
+    return image;
+}
+
 WorkspaceGL::WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspace)
     : m_workspace(workspace), m_gpuType(gpuType) {
     m_canvasRenderer = std::make_shared<DrawGLCanvas>();
@@ -281,26 +418,43 @@ bool WorkspaceGL::generatePanelPreview(std::shared_ptr<Panel> panel, bool rebuil
 }
 
 size_t WorkspaceGL::generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels, bool rebuild) {
+    const std::vector<std::shared_ptr<SimpleImage>> images = drawPanelPreviews(panels, rebuild);
+    size_t stored = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i])
+            continue;
+        std::shared_ptr<SimpleImage> jpeg = images[i]->compressJPEG(kPreviewJPEGQuality);
+        if (!jpeg || !jpeg->data || jpeg->size == 0)
+            continue;
+        panels[i]->setPreviewImageCompressed(jpeg);
+        ++stored;
+    }
+    return stored;
+}
+
+std::vector<std::shared_ptr<SimpleImage>> WorkspaceGL::drawPanelPreviews(
+    const std::vector<std::shared_ptr<Panel>>& panels, bool rebuild) {
+    std::vector<std::shared_ptr<SimpleImage>> images(panels.size());
     Application* app = Application::current();
     Project* project = app ? app->project() : nullptr;
     if (!project || !m_canvasViewWidget || !m_canvasContext || !m_canvasRenderer || !m_tileTextures)
-        return 0;
+        return images;
     std::unique_ptr<WorkspaceGLContextScope> scope;
     if (!makeCanvasCurrent(scope))
-        return 0;
+        return images;
     QCanvasGLWidget* view = m_canvasViewWidget->activeGLWidget();
     G3D::Core::RenderDevice* device = view ? view->renderDevice() : nullptr;
     if (!device)
-        return 0;
+        return images;
     if (!device->initialized())
         device->initGL();
     QOpenGLFunctions_3_3_Core* gl = device->gl();
     if (!gl)
-        return 0;
+        return images;
     // Every panel is drawn into a buffer of its own before any is read back:
     // a read waits for the drawing to finish, and one wait then serves all.
     struct Drawn {
-        Panel* panel = nullptr;
+        size_t index = 0;
         OpenGLOffscreenTextureBuffer* buffer = nullptr;
         int width = 0;
         int height = 0;
@@ -308,7 +462,8 @@ size_t WorkspaceGL::generatePanelPreviews(const std::vector<std::shared_ptr<Pane
     std::vector<Drawn> drawn;
     drawn.reserve(panels.size());
     m_tileTextures->setFreshTextures(panels.size() > 1);
-    for (const std::shared_ptr<Panel>& panel : panels) {
+    for (size_t index = 0; index < panels.size(); ++index) {
+        const std::shared_ptr<Panel>& panel = panels[index];
         if (!panel)
             continue;
         logStream() << "QWorkspaceWidget::generatePanelPreview " << panel->name() << "\n";
@@ -379,15 +534,15 @@ size_t WorkspaceGL::generatePanelPreviews(const std::vector<std::shared_ptr<Pane
         if (rebuilt)
             m_tileTextures->setNeedsRebuild();
         m_canvasRenderer->setNeedsRefresh();
-        drawn.push_back({panel.get(), &buffer, pw, ph});
+        drawn.push_back({index, &buffer, pw, ph});
     }
     m_tileTextures->setFreshTextures(false);
 
-    std::vector<unsigned char*> read(drawn.size(), nullptr);
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const Drawn& d = drawn[i];
+    for (const Drawn& d : drawn) {
+        auto image = std::make_shared<SimpleImage>(d.width, d.height, 4);
+        if (!image->data)
+            continue;
         const size_t rowBytes = size_t(d.width) * 4;
-        unsigned char* pixels = static_cast<unsigned char*>(G3D::System::malloc(rowBytes * size_t(d.height)));
         std::vector<unsigned char> bottomUp(rowBytes * size_t(d.height));
         d.buffer->bind(OpenGLOffscreenBuffer::ReadDraw);
         gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -395,28 +550,16 @@ size_t WorkspaceGL::generatePanelPreviews(const std::vector<std::shared_ptr<Pane
         d.buffer->unbind();
         // GL rows come bottom first; the image is stored top row first.
         for (int y = 0; y < d.height; ++y)
-            std::memcpy(pixels + size_t(y) * rowBytes, bottomUp.data() + size_t(d.height - 1 - y) * rowBytes,
+            std::memcpy(image->data + size_t(y) * rowBytes, bottomUp.data() + size_t(d.height - 1 - y) * rowBytes,
                         rowBytes);
-        read[i] = pixels;
+        images[d.index] = std::move(image);
     }
     // At rest one buffer is kept, as for a single preview.
     for (size_t i = 1; i < m_previewBuffers.size(); ++i)
         if (m_previewBuffers[i] && !m_previewBuffers[i]->empty())
             m_previewBuffers[i]->remove();
     m_previewBuffers.resize(std::min<size_t>(m_previewBuffers.size(), 1));
-    scope.reset();
-    size_t stored = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const Drawn& d = drawn[i];
-        const size_t rowBytes = size_t(d.width) * 4;
-        SimpleImage image(read[i], rowBytes * size_t(d.height), d.width, d.height, false);
-        std::shared_ptr<SimpleImage> jpeg = image.compressJPEG(90);
-        if (!jpeg || !jpeg->data || jpeg->size == 0)
-            continue;
-        d.panel->setPreviewImageCompressed(jpeg);
-        ++stored;
-    }
-    return stored;
+    return images;
 }
 
 void WorkspaceGL::clearCanvasStageOverlays() {

@@ -21,6 +21,7 @@
 #include <vector>
 #include <cstdint>
 
+class Canvas;
 class DrawGL2FastRect2D;
 class Layer;
 class SimpleImage;
@@ -83,6 +84,15 @@ public:
     // of the canvas's long edge), the short edge in proportion, truncated.
     static void previewDimensions(int canvasWidth, int canvasHeight, float previewSize, int previewUnits,
                                   int& previewWidth, int& previewHeight);
+    // The preview generatePanelPreviews draws, made on the CPU for a canvas
+    // whose only pixels are one visible bitmap layer's in normal blending:
+    // composited over the background as the tile compositor does and sampled
+    // as the area shader samples its tiles. Any thread may call it for a
+    // canvas no other thread changes meanwhile. Null for any other canvas,
+    // which takes the GL road.
+    static constexpr int kPreviewJPEGQuality = 90;
+    static std::shared_ptr<SimpleImage> plainCanvasPreview(const Canvas& canvas, const G3D::Color3& background,
+                                                           float previewSize, int previewUnits);
 
     QOpenGLContext* canvasGLContext() const { return m_canvasContext.get(); }
     QOpenGLContext* stageGLContext() const { return m_stageContext.get(); }
@@ -156,6 +166,10 @@ public:
     // The same for many panels at once, in one wait for the drawing; the
     // number of previews stored.
     size_t generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels, bool rebuild);
+    // The pictures those previews are made of, uncompressed (RGBA, top row
+    // first), one a panel, null where a panel could not be drawn.
+    std::vector<std::shared_ptr<SimpleImage>> drawPanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels,
+                                                                bool rebuild);
     void generateCanvasStageOverlays(std::shared_ptr<Panel> panel, int width, int height);
     void clearCanvasStageOverlays();
 

@@ -2,14 +2,19 @@
 // 20,000 still clips (one small image used by every clip, as a slate is):
 // the whole road of the menu entry, from reading the file through the
 // progress job that makes, previews and saves every panel, to the project's
-// save. Reference: reading and checking the same file alone ("parse"), the
-// floor any import of it pays. The figure to watch is the time per clip,
-// which stays flat when the import is linear.
+// save. References: reading and checking the same file alone ("parse"), the
+// floor any import of it pays, and writing as many files of a panel file's
+// size into one folder the way a panel is saved (a temporary file, synced,
+// renamed over its target), 32 at a time as the import's writers do
+// ("safe writes"), the floor of the saving. The figure to watch is the time
+// per clip, which stays flat when the import is linear.
 //
 // The import needs the interface's application object, which a process
 // holds once: run it alone, --benchmark_filter=EditXML (offscreen without a
 // display).
 
+#include "Base/SaveFile.h"
+#include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/FinalCutPro7Import.h"
 #include "UI/FinalCutPro7Utils.h"
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -31,9 +37,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +124,9 @@ std::string writeEdit(int clips) {
     return path;
 }
 
+// The size of a panel file of the first import, for the writes' reference.
+size_t g_panelFileBytes = 0;
+
 void BM_EditXMLSequenceImport(benchmark::State& state) {
     Host& h = host();
     const int clips = int(state.range(0));
@@ -127,6 +139,9 @@ void BM_EditXMLSequenceImport(benchmark::State& state) {
         Project* project = g_customApplication->project();
         panels = project ? project->panelCount() : 0;
         state.PauseTiming();
+        if (project && project->panelCount() > 0 && !g_panelFileBytes)
+            g_panelFileBytes =
+                size_t(QFileInfo(QString::fromStdString(project->panel(size_t(0))->currentFilePath())).size());
         h.workspace->closeProject(false, false);
         state.ResumeTiming();
     }
@@ -154,5 +169,38 @@ void BM_EditXMLParse(benchmark::State& state) {
     state.counters["clips"] = clips;
 }
 BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SafeWrites(benchmark::State& state) {
+    const int files = int(state.range(0));
+    const size_t bytes = g_panelFileBytes ? g_panelFileBytes : 8192;
+    const std::vector<char> data(bytes, 'q');
+    int round = 0;
+    for (auto _ : state) {
+        const QString folder = host().folder->path() + QStringLiteral("/writes%1").arg(round++);
+        QDir().mkpath(folder);
+        const std::string base = folder.toStdString() + "/panel";
+        std::atomic<int> next{0};
+        std::atomic<int> failed{0};
+        auto write = [&] {
+            for (int i = next++; i < files; i = next++) {
+                G3D::SaveFile file(base + std::to_string(i) + ".zqp");
+                if (!file.write(data.data(), G3D::int64(data.size())) ||
+                    file.commit() != G3D::SaveFile::Result::Saved)
+                    ++failed;
+            }
+        };
+        std::vector<std::thread> writers;
+        for (int t = 1; t < 32; ++t)
+            writers.emplace_back(write);
+        write();
+        for (std::thread& writer : writers)
+            writer.join();
+        if (failed)
+            state.SkipWithError("a file could not be written");
+    }
+    state.counters["files"] = files;
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SafeWrites)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/SimpleImage.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
@@ -835,6 +836,16 @@ TEST_F(FinalCutPro7ImportTest, aStillUsedManyTimesGivesShortUniqueNamesAndEveryP
         const uint8_t* pixel = panel->canvas()->getLayer(0)->getPixel(16, 8);
         ASSERT_NE(pixel, nullptr);
         EXPECT_NEAR(pixel[0], 200, 1);
+        // Its preview, drawn during the import, shows the slate.
+        const std::shared_ptr<SimpleImage> preview = panel->previewImageCompressed();
+        ASSERT_TRUE(preview && preview->data);
+        SimpleImage decoded(preview->data, size_t(preview->size), preview->width, preview->height);
+        ASSERT_TRUE(decoded.decompressJPEG());
+        const uint8_t* centre = decoded.data + (size_t(decoded.height / 2) * size_t(decoded.width) +
+                                                size_t(decoded.width / 2)) * 4;
+        EXPECT_NEAR(centre[0], 200, 6);
+        EXPECT_NEAR(centre[1], 10, 6);
+        EXPECT_NEAR(centre[2], 20, 6);
     }
 
     FinalCutPro7Import::PanelNames names;
@@ -856,16 +867,17 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
     QImage slate(32, 16, QImage::Format_ARGB32);
     slate.fill(QColor(10, 200, 20));
     ASSERT_TRUE(slate.save(QString::fromStdString(media + "/slate.png")));
-    constexpr int kClips = 150;
+    // More clips than a batch of small canvases takes, twice over.
+    constexpr int kClips = 600;
     std::string items;
     std::vector<std::pair<std::string, int>> expected;
     for (int i = 0; i < kClips; ++i) {
-        const bool gone = i == 100 || i == 140;
+        const bool gone = i == 100 || i == 540;
         const std::string name = gone ? "gone" + std::to_string(i) + ".png" : "slate.png";
         items += still(name, std::to_string(i * 2), std::to_string(i * 2 + 1 + i % 3));
         expected.emplace_back(gone     ? "gone" + std::to_string(i)
                               : i == 0 ? "slate"
-                                       : "slate_" + std::to_string(i + 1 - (i > 100) - (i > 140)),
+                                       : "slate_" + std::to_string(i + 1 - (i > 100) - (i > 540)),
                               1 + i % 3);
     }
     writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>",
@@ -876,7 +888,7 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
     ASSERT_NE(project(), nullptr);
     const std::string text = errorText().toStdString();
     const size_t first = text.find("Image not found: \"gone100\"");
-    const size_t second = text.find("Image not found: \"gone140\"");
+    const size_t second = text.find("Image not found: \"gone540\"");
     ASSERT_NE(first, std::string::npos) << text;
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_LT(first, second);
@@ -888,7 +900,7 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
             names.emplace_back(name, frames);
     EXPECT_EQ(names, expected);
     std::string errors;
-    for (size_t i = 0; i < project()->panelCount(); i += 37) {
+    for (size_t i = 0; i < project()->panelCount(); i += 97) {
         SCOPED_TRACE(i);
         std::shared_ptr<Panel> panel = project()->panel(i);
         if (panel->name().rfind("slate", 0) != 0)

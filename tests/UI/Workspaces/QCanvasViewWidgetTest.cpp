@@ -86,6 +86,84 @@ TEST_F(CanvasViewFixture, PanelPreviewIsStoredAsJpegOfThePanelsLook) {
     EXPECT_LT(at(100, 50)[0], 50);
 }
 
+// The CPU preview of a canvas whose only pixels are one layer's is the
+// picture the GL road draws for its preview, within one level a channel:
+// shrunk (bilinear) and enlarged (sharp texels), across tile edges, with the
+// layer's opacity and part of it off the page. Any other canvas is left to
+// the GL road.
+TEST_F(CanvasViewFixture, PlainCanvasPreviewOnTheCpuIsTheGlRoadsPicture) {
+    struct Case {
+        const char* what;
+        int w, h;
+        float previewSize;
+        int units;
+        int x0, y0;
+        float opacity;
+    };
+    const Case cases[] = {
+        {"shrunk across tile edges", 300, 200, 128.0f, 0, 10, 20, 1.0f},
+        {"shrunk, half opacity, off the page", 256, 160, 60.0f, 1, -30, 40, 0.5f},
+        {"shrunk a little, taller than wide", 150, 290, 250.0f, 0, 3, 1, 1.0f},
+        {"enlarged", 40, 24, 256.0f, 0, 4, 2, 1.0f},
+        {"enlarged by a percentage", 64, 36, 300.0f, 1, 0, 0, 0.8f},
+    };
+    std::vector<std::shared_ptr<Panel>> panels;
+    for (const Case& c : cases) {
+        // Smooth ramps with edges between them, so that sampling shows.
+        auto ink = std::make_shared<Layer>("Ink", LayerType::Bitmap);
+        for (int y = std::max(c.y0, 0); y < c.y0 + c.h * 2 / 3; ++y)
+            for (int x = std::max(c.x0, 0); x < c.x0 + c.w * 2 / 3; ++x) {
+                uint8_t* p = ink->getPixel(x, y, true, true);
+                p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 3), p[2] = uint8_t((x / 16 + y / 16) % 2 ? 230 : 20);
+                p[3] = uint8_t(x % 40 < 30 ? 255 : 130);
+            }
+        ink->generateBoundingBox();
+        ink->setOpacity(c.opacity);
+        panels.push_back(addPanel(c.what, {ink}, c.w, c.h));
+    }
+    QUARVEL_REQUIRE_CANVAS_VIEW();
+    const G3D::Color3 background = project->settings()->canvasBackgroundColor();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        project->setPreviewSize(c.previewSize);
+        project->setPreviewUnits(PreviewUnit(c.units));
+        const std::vector<std::shared_ptr<SimpleImage>> glRoad = hub->drawPanelPreviews({panels[i]}, false);
+        const std::shared_ptr<SimpleImage> cpu =
+            WorkspaceGL::plainCanvasPreview(*panels[i]->canvas(), background, c.previewSize, c.units);
+        ASSERT_EQ(glRoad.size(), 1u);
+        ASSERT_TRUE(cpu && glRoad[0]);
+        int pw = 0, ph = 0;
+        WorkspaceGL::previewDimensions(c.w, c.h, c.previewSize, c.units, pw, ph);
+        ASSERT_EQ(cpu->width, pw);
+        ASSERT_EQ(cpu->height, ph);
+        ASSERT_EQ(glRoad[0]->width, pw);
+        ASSERT_EQ(glRoad[0]->height, ph);
+        int worst = 0;
+        std::string where;
+        for (size_t k = 0; k < size_t(pw) * size_t(ph) * 4; ++k) {
+            const int d = std::abs(int(glRoad[0]->data[k]) - int(cpu->data[k]));
+            if (d > worst) {
+                worst = d;
+                where = std::to_string(k / 4 % size_t(pw)) + "," + std::to_string(k / 4 / size_t(pw)) + " channel " +
+                        std::to_string(k % 4) + ": GL " + std::to_string(glRoad[0]->data[k]) + " CPU " +
+                        std::to_string(cpu->data[k]);
+            }
+        }
+        EXPECT_LE(worst, 1) << where;
+    }
+
+    // A second layer with pixels, or a layer in another blend, goes to GL.
+    auto other = filledLayer("Other", 0, 0, 8, 8, 1, 2, 3, 255);
+    auto panel = addPanel("two", {filledLayer("One", 0, 0, 8, 8, 1, 2, 3, 255), other}, 32, 32);
+    EXPECT_EQ(WorkspaceGL::plainCanvasPreview(*panel->canvas(), background, 16.0f, 0), nullptr);
+    other->setBlendType(LayerBlendType::Multiply);
+    auto blended = addPanel("blended", {other}, 32, 32);
+    EXPECT_EQ(WorkspaceGL::plainCanvasPreview(*blended->canvas(), background, 16.0f, 0), nullptr);
+    EXPECT_NE(WorkspaceGL::plainCanvasPreview(*addPanel("empty", {}, 32, 32)->canvas(), background, 16.0f, 0),
+              nullptr);
+}
+
 TEST(WorkspaceGL, PreviewDimensionsFollowTheLongEdge) {
     struct Row {
         int w, h;
