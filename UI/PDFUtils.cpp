@@ -436,7 +436,11 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             }
             try {
                 ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
-                std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
+                // Kept for the thread's next panel: a fresh canvas-sized image
+                // and composite per panel cost the writer its pace in page
+                // faults, the system mapping and unmapping them meanwhile.
+                thread_local Workspace::PanelImageBuffers buffers;
+                const SimpleImage* image = Workspace::generatePanelImage(imageSettings, m_project, job.panel, buffers);
                 if (image)
                     job.picture = &job.scaler.scaled(*image, panelImageSize(job.drawn));
             } catch (const std::exception&) {
