@@ -372,25 +372,11 @@ void Canvas::getPixel(int x, int y, uint8_t colour[4]) const {
 
 std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const G3D::Color3& backgroundColour,
                                                bool includeLayers, bool includeStage, bool clipToCanvas) const {
-    auto result = std::make_shared<Layer>(kFlattenedLabel);
-    compositeInto(*result, transparentBackground, backgroundColour, includeLayers, includeStage, clipToCanvas);
-    return result;
-}
-
-void Canvas::compositedImage(Layer& result, bool transparentBackground, const G3D::Color3& backgroundColour,
-                             bool includeLayers, bool includeStage) const {
-    // The fill writes every pixel of the canvas, so nothing of the last
-    // composite shows through; only its bounds are forgotten.
-    result.setBoundingBox(G3D::Rect2D::empty());
-    compositeInto(result, transparentBackground, backgroundColour, includeLayers, includeStage, true);
-}
-
-void Canvas::compositeInto(Layer& result, bool transparentBackground, const G3D::Color3& backgroundColour,
-                           bool includeLayers, bool includeStage, bool clipToCanvas) const {
     const G3D::Rect2D rect =
         clipToCanvas ? G3D::Rect2D::xywh(0.0f, 0.0f, float(d->width), float(d->height)) : G3D::Rect2D::inf();
-    result.fillColorLayer(0, 0, d->width, d->height, colourByte(backgroundColour.r), colourByte(backgroundColour.g),
-                          colourByte(backgroundColour.b), transparentBackground ? 0 : 255);
+    auto result = std::make_shared<Layer>(kFlattenedLabel);
+    result->fillColorLayer(0, 0, d->width, d->height, colourByte(backgroundColour.r), colourByte(backgroundColour.g),
+                           colourByte(backgroundColour.b), transparentBackground ? 0 : 255);
     // With exactly one of the two set only that kind takes part.
     const bool onlyLayers = includeLayers && !includeStage;
     const bool onlyStage = includeStage && !includeLayers;
@@ -404,6 +390,7 @@ void Canvas::compositeInto(Layer& result, bool transparentBackground, const G3D:
         const float opacity = layer->worldOpacity();
         if (!layer->worldVisible() || !(opacity > 0.0f))
             continue;
-        result.compositeLayer(layer, rect, false, opacity, layer->blendType());
+        result->compositeLayer(layer, rect, false, opacity, layer->blendType());
     }
+    return result;
 }

@@ -148,11 +148,6 @@ public:
     // The canvas flattened into a new layer over the background colour.
     std::shared_ptr<Layer> compositedImage(bool transparentBackground, const G3D::Color3& backgroundColour,
                                            bool includeLayers, bool includeStage, bool clipToCanvas) const;
-    // The same, clipped to the canvas, into `result`: a new layer, or one
-    // this call filled before for a canvas of the same size, whose tiles it
-    // then writes again instead of allocating them.
-    void compositedImage(Layer& result, bool transparentBackground, const G3D::Color3& backgroundColour,
-                         bool includeLayers, bool includeStage) const;
 
     // The canvas stream: false (with a line in error) when a layer stream
     // fails; reading also refuses data that ends early or counts that do not
@@ -163,8 +158,6 @@ public:
 private:
     // A new stage layer: Bitmap, labelled kStageLabel, not editable.
     static std::shared_ptr<Layer> makeStageLayer();
-    void compositeInto(Layer& result, bool transparentBackground, const G3D::Color3& backgroundColour,
-                       bool includeLayers, bool includeStage, bool clipToCanvas) const;
 
     std::unique_ptr<CanvasData> d;
 };

@@ -426,11 +426,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
             // leave the writer waiting for its next picture.
             try {
                 ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
-                // Kept for the thread's next panel: a fresh canvas-sized image
-                // and composite per panel cost the writer its pace in page
-                // faults, the system mapping and unmapping them meanwhile.
-                thread_local Workspace::PanelImageBuffers buffers;
-                const SimpleImage* image = Workspace::generatePanelImage(imageSettings, m_project, job.panel, buffers);
+                std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
                 if (image)
                     job.picture = &job.scaler.scaled(*image, panelImageSize(job.drawn));
             } catch (const std::exception&) {

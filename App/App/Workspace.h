@@ -96,23 +96,6 @@ public:
     // threads; takes the panel's canvas lock, so the caller must not hold it.
     static std::shared_ptr<SimpleImage> generatePanelImage(const CanvasBaseSettings& settings, Project* project,
                                                            std::shared_ptr<Panel>& panel);
-    // The buffers of one thread's panel images, kept from one panel to the
-    // next, so that a run of panels of one size allocates (and the system
-    // maps and faults in) its large buffers once, not per panel.
-    struct PanelImageBuffers {
-        std::shared_ptr<SimpleImage> image;
-        std::shared_ptr<SimpleImage> resized;
-        std::shared_ptr<Layer> flattened;
-        struct Surface;
-        std::shared_ptr<Surface> surface;
-        int flattenedWidth = 0;
-        int flattenedHeight = 0;
-    };
-    // The same image into `buffers`, RGBA whatever the transparent-background
-    // flag (without it, alpha is to be ignored); it stays valid until the
-    // next call with these buffers. Null where the other returns empty.
-    static const SimpleImage* generatePanelImage(const CanvasBaseSettings& settings, Project* project,
-                                                 std::shared_ptr<Panel>& panel, PanelImageBuffers& buffers);
 
     // Resolves the model's reference file with Application::getAssetFilePath;
     // leaves both outputs untouched without a project or a model.

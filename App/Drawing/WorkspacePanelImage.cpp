@@ -31,30 +31,28 @@ bool anyOverlayShown(const CanvasBaseSettings& s) {
            s.showPanelCamera() || s.showPanelTagColor();
 }
 
-// The guides and overlays as straight-alpha RGBA bytes of W x H into
-// `image`, false if they could not be drawn. They are drawn premultiplied
-// and converted once here, so that the composite below works in one
-// convention throughout. `surface` is kept by the caller for the next panel.
-bool drawOverlays(const CanvasBaseSettings& settings, const std::shared_ptr<ProjectSettings>& projectSettings,
-                  const std::shared_ptr<Panel>& panel, int W, int H, QImage& surface, SimpleImage& image) {
-    if (surface.width() != W || surface.height() != H)
-        surface = QImage(W, H, QImage::Format_RGBA8888_Premultiplied);
-    else
-        surface.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+// The guides and overlays as straight-alpha RGBA bytes of W x H, or null.
+// They are drawn premultiplied and converted once here, so that the
+// composite below works in one convention throughout.
+std::shared_ptr<SimpleImage> overlayImage(const CanvasBaseSettings& settings, const std::shared_ptr<ProjectSettings>& projectSettings,
+                                          const std::shared_ptr<Panel>& panel, int W, int H) {
+    QImage surface(W, H, QImage::Format_RGBA8888_Premultiplied);
     if (surface.width() != W || surface.height() != H) {
         logStream() << "Skia Size missmatch: " << surface.width() << " " << surface.height() << "\n";
-        return false;
+        return nullptr;
     }
     DrawSkiaCanvasGuidesOverlays drawer;
     drawer.clear(surface);
     drawer.drawGuides(surface, settings, projectSettings->overlaysGuidesSettings(), panel);
     drawer.drawOverlays(surface, settings, projectSettings, panel);
-    // In place: the surface owns its pixels and nothing else refers to them.
-    surface.convertTo(QImage::Format_RGBA8888);
+    const QImage straight = surface.convertToFormat(QImage::Format_RGBA8888);
+    auto image = std::make_shared<SimpleImage>(W, H, 4);
+    if (!image->data)
+        return nullptr;
     const size_t rowBytes = static_cast<size_t>(W) * 4;
     for (int y = 0; y < H; ++y)
-        std::memcpy(image.data + static_cast<size_t>(y) * rowBytes, surface.constScanLine(y), rowBytes);
-    return true;
+        std::memcpy(image->data + static_cast<size_t>(y) * rowBytes, straight.constScanLine(y), rowBytes);
+    return image;
 }
 
 // Lays the straight-alpha overlay pixel o over the flattened pixel p (null
@@ -77,24 +75,8 @@ void compositeOver(unsigned char* o, const unsigned char* p) {
 
 } // namespace
 
-struct Workspace::PanelImageBuffers::Surface {
-    QImage overlay;
-};
-
 std::shared_ptr<SimpleImage> Workspace::generatePanelImage(const CanvasBaseSettings& settings, Project* project,
                                                            std::shared_ptr<Panel>& panel) {
-    PanelImageBuffers buffers;
-    if (!generatePanelImage(settings, project, panel, buffers))
-        return nullptr;
-    std::shared_ptr<SimpleImage> image = buffers.resized ? buffers.resized : buffers.image;
-    if (!settings.transparentBackground())
-        image->rgbaToRgbSimple();
-    return image;
-}
-
-const SimpleImage* Workspace::generatePanelImage(const CanvasBaseSettings& settings, Project* project,
-                                                 std::shared_ptr<Panel>& panel, PanelImageBuffers& buffers) {
-    buffers.resized.reset();
     if (!panel)
         return nullptr;
     logStream() << "Workspace::generatePanelImage " << panel->name() << "\n";
@@ -112,34 +94,22 @@ const SimpleImage* Workspace::generatePanelImage(const CanvasBaseSettings& setti
     if (W <= 0 || H <= 0)
         return nullptr;
 
-    SimpleImage* image = buffers.image.get();
-    if (!image || !image->data || image->width != W || image->height != H || image->channels() != 4) {
-        buffers.image = std::make_shared<SimpleImage>(W, H, 4);
-        image = buffers.image.get();
-        if (!image->data) {
-            buffers.image.reset();
+    std::shared_ptr<SimpleImage> image;
+    if (anyOverlayShown(settings))
+        image = overlayImage(settings, projectSettings, panel, W, H);
+    const bool overlaid = image != nullptr;
+    if (!image) {
+        image = std::make_shared<SimpleImage>(W, H, 4);
+        if (!image->data)
             return nullptr;
-        }
-    }
-    bool overlaid = false;
-    if (anyOverlayShown(settings)) {
-        if (!buffers.surface)
-            buffers.surface = std::make_shared<PanelImageBuffers::Surface>();
-        overlaid = drawOverlays(settings, projectSettings, panel, W, H, buffers.surface->overlay, *image);
-    }
-    if (!overlaid)
         std::memset(image->data, 0, static_cast<size_t>(W) * H * 4);
+    }
 
     const bool transparent = settings.transparentBackground();
-    if (!buffers.flattened || buffers.flattenedWidth != W || buffers.flattenedHeight != H) {
-        buffers.flattened = std::make_shared<Layer>(Canvas::kFlattenedLabel);
-        buffers.flattenedWidth = W;
-        buffers.flattenedHeight = H;
-    }
-    canvas->compositedImage(*buffers.flattened, transparent, projectSettings->canvasBackgroundColor(),
-                            settings.includeCanvasLayers(), settings.includeStageLayer());
-    const Layer* flattened = buffers.flattened.get();
-    {
+    const std::shared_ptr<Layer> flattened =
+        canvas->compositedImage(transparent, projectSettings->canvasBackgroundColor(), settings.includeCanvasLayers(),
+                                settings.includeStageLayer(), true);
+    if (flattened) {
         // A tile at a time, each of its rows a contiguous run: no address
         // is looked up (or stored) per pixel.
         for (int y0 = 0; y0 < H; y0 += Tile::kSize) {
@@ -172,9 +142,11 @@ const SimpleImage* Workspace::generatePanelImage(const CanvasBaseSettings& setti
     const int outWidth = settings.width();
     const int outHeight = settings.height();
     if (outWidth != 0 && outHeight != 0 && (outWidth != W || outHeight != H)) {
-        buffers.resized = image->resampleImage(outWidth, outHeight, true, true, true);
-        if (buffers.resized)
-            return buffers.resized.get();
+        std::shared_ptr<SimpleImage> resized = image->resampleImage(outWidth, outHeight, true, true, true);
+        if (resized)
+            image = resized;
     }
+    if (!transparent)
+        image->rgbaToRgbSimple();
     return image;
 }

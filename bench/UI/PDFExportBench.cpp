@@ -163,8 +163,7 @@ void BM_QPdfWriterPreScaledReference(benchmark::State& state) {
 }
 
 // What the export does besides writing: rendering each panel and scaling it
-// to the grid's size, with no PDF, on one thread keeping its buffers as the
-// export's workers do.
+// to the grid's size, with no PDF.
 void BM_RenderAndScalePanelsOnly(benchmark::State& state) {
     Storyboard& board = storyboard();
     QTemporaryDir folder;
@@ -175,11 +174,10 @@ void BM_RenderAndScalePanelsOnly(benchmark::State& state) {
     const QSize size = PDFUtils::panelImageSize(
         PDFUtils::panelDrawnSize(PDFUtils::layoutInfo(sizer, PdfExportSettings::LayoutGrid), kWidth, kHeight));
     PDFPageImage scaler;
-    Workspace::PanelImageBuffers buffers;
     for (auto _ : state) {
         for (std::shared_ptr<Panel>& panel : board.project->panels()) {
-            const SimpleImage* image =
-                Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel, buffers);
+            std::shared_ptr<SimpleImage> image =
+                Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
             benchmark::DoNotOptimize(scaler.scaled(*image, size).constBits());
         }
     }

@@ -127,47 +127,4 @@ TEST_F(DrawingPanelImageTest, ExportThreadsDrawTextOverlaysToo) {
     EXPECT_GT(drawn, 0);
 }
 
-TEST_F(DrawingPanelImageTest, KeptBuffersGiveEachPanelTheImageFreshBuffersGive) {
-    // A second picture of the first size, then a larger canvas, then the
-    // first again: what one panel left in the buffers must never show in
-    // the next, with or without overlays and background.
-    std::shared_ptr<Panel> other = DrawingTest::addPanel(project, "P2");
-    other->canvas(false)->getLayerViaLabel("Layer 1")->fillColorLayer(1, 0, 7, 3, 200, 100, 50, 128);
-    other->canvas(false)->getLayerViaLabel("Layer 1")->generateBoundingBox();
-    project.setDefaultCanvasWidth(150);
-    project.setDefaultCanvasheight(70);
-    std::shared_ptr<Panel> large = DrawingTest::addPanel(project, "Shot 3");
-    large->canvas(false)->getLayerViaLabel("Layer 1")->fillColorLayer(130, 20, 150, 70, 0, 0, 255, 255);
-    large->canvas(false)->getLayerViaLabel("Layer 1")->generateBoundingBox();
-
-    struct Case {
-        std::shared_ptr<Panel>* panel;
-        bool overlays, transparent;
-    };
-    const Case cases[] = {{&panel, true, false}, {&other, false, true}, {&other, true, true},
-                          {&large, true, false}, {&large, false, false}, {&panel, false, true},
-                          {&panel, false, false}};
-    Workspace::PanelImageBuffers buffers;
-    for (const Case& c : cases) {
-        CanvasBaseSettings caseSettings;
-        caseSettings.setShowPanelName(c.overlays);
-        caseSettings.setShowActionSafeRegion(c.overlays);
-        caseSettings.setTransparentBackground(c.transparent);
-        const std::shared_ptr<SimpleImage> fresh = Workspace::generatePanelImage(caseSettings, &project, *c.panel);
-        const SimpleImage* kept = Workspace::generatePanelImage(caseSettings, &project, *c.panel, buffers);
-        ASSERT_TRUE(fresh);
-        ASSERT_NE(kept, nullptr);
-        ASSERT_EQ(kept->channels(), 4);
-        ASSERT_EQ(kept->width, fresh->width);
-        ASSERT_EQ(kept->height, fresh->height);
-        const int channels = fresh->channels();
-        int differing = 0;
-        for (int i = 0; i < fresh->width * fresh->height; ++i)
-            for (int k = 0; k < channels; ++k)
-                differing += kept->data[4 * i + k] != fresh->data[channels * i + k];
-        EXPECT_EQ(differing, 0) << (*c.panel)->name() << " overlays " << c.overlays << " transparent "
-                                << c.transparent;
-    }
-}
-
 } // namespace
