@@ -25,9 +25,6 @@
 #include <QPdfWriter>
 #include <QPen>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -54,8 +51,6 @@ constexpr const char* kNewPageLog = "NEW PAGE! -----\n";
 // The panel pictures rendered ahead of the page being written hold at most
 // about this many bytes (two at least, however large the page).
 constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
-// The niceness of the threads rendering ahead of the writer.
-constexpr int kWorkerNice = 10;
 // Enough to keep ahead of the writer while a panel renders in less time
 // than its picture takes to compress; more would only take turns from the
 // writer on a loaded machine, where the scheduler shares a program's time
@@ -426,14 +421,9 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
         workers.AddJob([&, i] {
             Ahead& job = aheads[size_t(i) % aheads.size()];
             const Dispatch::SerialScope oneThread;
-            // The writer comes first on a busy machine: it sets the pace,
-            // the workers only have to keep ahead of it. The pool's threads
-            // end with this export, their priority with them.
-            thread_local bool lowered = false;
-            if (!lowered) {
-                setpriority(PRIO_PROCESS, id_t(gettid()), kWorkerNice);
-                lowered = true;
-            }
+            // At the writer's own priority: on a busy machine other programs'
+            // threads outweigh lowered workers, which then fall behind and
+            // leave the writer waiting for its next picture.
             try {
                 ExportPanels::awaitCanvas(m_manager, job.panel, job.errors);
                 std::shared_ptr<SimpleImage> image = Workspace::generatePanelImage(imageSettings, m_project, job.panel);
