@@ -12,22 +12,23 @@
 
 namespace {
 
-struct HighlightingRule {
-    HighlightingRule(const QString& pattern, int index, const QTextCharFormat& ruleFormat)
-        : patternText(pattern), expression(pattern, Qt::CaseSensitive, QRegExp::RegExp), captureIndex(index),
-          format(ruleFormat) {}
-
-    QString patternText;
-    QRegExp expression;
-    int captureIndex = 0;
-    QTextCharFormat format;
-};
-
 const int kDelimiterLength = 3;
 
 } // namespace
 
 struct PythonSyntaxHighlighterData {
+    // A highlighting rule: a pattern, the capture it colours and the format.
+    struct Rule {
+        Rule(const QString& pattern, int index, const QTextCharFormat& ruleFormat)
+            : patternText(pattern), expression(pattern, Qt::CaseSensitive, QRegExp::RegExp), captureIndex(index),
+              format(ruleFormat) {}
+
+        QString patternText;
+        QRegExp expression;
+        int captureIndex = 0;
+        QTextCharFormat format;
+    };
+
     QStringList keywordList;
     QStringList operatorList;
     QStringList braceList;
@@ -36,7 +37,7 @@ struct PythonSyntaxHighlighterData {
     QString searchText;
     QTextCharFormat searchFormat;
     QHash<QString, QTextCharFormat> styleFormats;
-    QList<HighlightingRule> rules;
+    QList<Rule> rules;
     QRegExp tripleSingleQuotes;
     QRegExp tripleDoubleQuotes;
 
@@ -123,7 +124,7 @@ PythonSyntaxHighlighter::PythonSyntaxHighlighter(QTextDocument* parent)
     d.tripleDoubleQuotes.setPattern(QStringLiteral("\"\"\""));
 
     auto add = [&d](const QString& pattern, const char* style) {
-        d.rules.append(HighlightingRule(pattern, 0, d.style(QString::fromLatin1(style))));
+        d.rules.append(PythonSyntaxHighlighterData::Rule(pattern, 0, d.style(QString::fromLatin1(style))));
     };
     const QString word = QStringLiteral("\\b%1\\b");
     for (const QString& w : d.keywordList)
@@ -199,7 +200,7 @@ void PythonSyntaxHighlighter::highlightBlock(const QString& text) {
     PythonSyntaxHighlighterData& d = *m_data;
     const int length = int(text.length());
     for (int p = 0; p < length; ++p) {
-        for (HighlightingRule& rule : d.rules) {
+        for (PythonSyntaxHighlighterData::Rule& rule : d.rules) {
             const int found = rule.expression.indexIn(text, p, QRegExp::CaretAtZero);
             if (found != p)
                 continue;

@@ -310,8 +310,9 @@ TEST_F(AssetLibraryScanTest, EntriesCarryTheListingOrderSizesAndTimes)
                 EXPECT_EQ(child->createdTime,
                           info.birthTime().isValid() ? info.birthTime().toSecsSinceEpoch() : 0)
                     << child->filePath;
-                if (info.isFile())
+                if (info.isFile()) {
                     EXPECT_EQ(child->size, info.size()) << child->filePath;
+                }
                 if (child->type == AssetEntryTypeGroup && !child->children.empty())
                     check(child->filePath, child);
             }

@@ -137,8 +137,9 @@ TEST_F(DocumentSettingsDialogTest, ASchemeWithoutThePanelNumberIsRefusedAndTheDi
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
         ASSERT_EQ(boxes.size(), c.accepted ? 0u : 1u);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(boxes.front().text.contains("%pn"));
+        }
     }
 }
 

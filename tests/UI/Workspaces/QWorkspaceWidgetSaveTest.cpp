@@ -139,8 +139,9 @@ TEST_F(WorkspaceSaveRoadsTest, APanelOnlyChangeIsWrittenByEveryRoadThatSavesTheW
     int x = 0;
     for (const auto& [road, save] : roads) {
         SCOPED_TRACE(road);
-        if (!project())
+        if (!project()) {
             ASSERT_TRUE(workspace.openProject(projectFile, true));
+        }
         ProjectPanelManager* manager = g_customApplication->projectPanelManager();
         manager->waitForLoads();
         std::shared_ptr<Panel> panel = workspace.panel();
