@@ -126,22 +126,20 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> pixelsOf(const BlendModes::lane:
 // upper half of each lane 0, and its product too.
 template <int N>
 QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> by255(const BlendModes::lane::WideOf<N>& p) {
-    using U32s = typename BlendModes::lane::WideOf<N>::U32s;
 #if defined(__AVX2__)
     if constexpr (N == 8) {
         using Shorts = short __attribute__((vector_size(32)));
         const auto high = __builtin_ia32_pmulhuw256(__builtin_bit_cast(Shorts, p.v), Shorts{} + short(0x8081));
-        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(U32s, high) >> 7);
+        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, high) >> 7);
     }
 #endif
 #if defined(__SSE2__)
     if constexpr (N == 4) {
         using Shorts = short __attribute__((vector_size(16)));
         const auto high = __builtin_ia32_pmulhuw128(__builtin_bit_cast(Shorts, p.v), Shorts{} + short(0x8081));
-        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(U32s, high) >> 7);
+        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, high) >> 7);
     }
 #endif
-    (void)sizeof(U32s);
     return (p + (p >> 8) + 1u) >> 8;
 }
 
