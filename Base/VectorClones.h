@@ -63,22 +63,12 @@ Width limitWidth(Width widest);
 // inline, so that it takes each version's instruction set.
 #define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
     QUARVEL_TARGET_AVX2 result name##Avx2 params { return kernel<8> args; }                                            \
-    result name##Baseline params { return kernel<4> args; }                                                           \
-    result name params {                                                                                              \
-        switch (VectorClones::width()) {                                                                              \
-        case VectorClones::Width::Avx512:                                                                             \
-            return avx512 args;                                                                                       \
-        case VectorClones::Width::Avx2:                                                                               \
-            return name##Avx2 args;                                                                                   \
-        default:                                                                                                      \
-            return name##Baseline args;                                                                               \
-        }                                                                                                             \
-    }
+    QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, name##Avx2, kernel, params, args)
 
-// The same with the AVX2 version, `avx2 args`, also from a source file of
-// its own, built with -mavx2: there the lane helpers may test a whole
-// vector in one instruction, which a function only marked for AVX2 cannot
-// choose at compile time.
+// The same with the AVX2 version `avx2 args` given, from a source file of
+// its own built with -mavx2: there the lane helpers may test a whole vector
+// in one instruction, which a function only marked for AVX2 cannot choose
+// at compile time.
 #define QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, avx2, kernel, params, args)                                 \
     result name##Baseline params { return kernel<4> args; }                                                           \
     result name params {                                                                                              \
