@@ -96,30 +96,6 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> byteOf(const BlendModes::lane::W
     return (w >> (8 * C)) & 0xffu;
 }
 
-// The pixels of four lanes of bytes, each at most 255: r the low byte, a the
-// top. At eight lanes two packs put each half's bytes in order r0 r1 r2 r3
-// g0 ... a3, and a shuffle turns that square around.
-template <int N>
-QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> pixelsOf(const BlendModes::lane::WideOf<N>& r,
-                                                        const BlendModes::lane::WideOf<N>& g,
-                                                        const BlendModes::lane::WideOf<N>& b,
-                                                        const BlendModes::lane::WideOf<N>& a) {
-#if defined(__AVX2__)
-    if constexpr (N == 8) {
-        using Ints = int __attribute__((vector_size(32)));
-        using Bytes = char __attribute__((vector_size(32)));
-        const auto rg = __builtin_ia32_packusdw256(__builtin_bit_cast(Ints, r.v), __builtin_bit_cast(Ints, g.v));
-        const auto ba = __builtin_ia32_packusdw256(__builtin_bit_cast(Ints, b.v), __builtin_bit_cast(Ints, a.v));
-        const Bytes square = __builtin_bit_cast(Bytes, __builtin_ia32_packuswb256(rg, ba));
-        const Bytes turn = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
-                            0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
-        return BlendModes::lane::WideOf<N>(
-            __builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, __builtin_ia32_pshufb256(square, turn)));
-    }
-#endif
-    return r | (g << 8) | (b << 16) | (a << 24);
-}
-
 // floor(p / 255) for every p up to 255 x 255: the high half of the 16-bit
 // product p x 0x8081, shifted by 7 (exact for every p below 2^16), where
 // the lanes have that multiply, else shift-adds. p below 2^16 leaves the
@@ -326,8 +302,10 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
                 return;
             }
         }
-        // At most 65280, so its alpha byte needs no cap.
         const Wide ao = as + ab;
+        // At most 65280, so its alpha byte needs no cap; two shifts need no
+        // constant of their own.
+        Wide out = kWideLanes ? (ao >> 8) << 24 : (ao << 16) & 0xff000000u;
         // ao is 0 only in lanes picked out below; a 1 there keeps the
         // division clear of zero.
         WideFloat divisor;
@@ -339,20 +317,19 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
         }
         const WideFloat asFloat = toFloat(as);
         const WideFloat abFloat = toFloat(ab);
-        // Each colour's quotient, a byte in the low bits of its lane.
         const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
             if constexpr (kWideLanes) {
                 const Wide n = byteOf<N, c>(s) * as + byteOf<N, c>(d) * ab;
-                return BlendModes::lane::exactQuotient(n, divisor);
+                return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
             } else {
                 constexpr uint32_t kByte = 0xffu << (8 * c);
                 const WideFloat n = toFloat(s & kByte) * asFloat + toFloat(d & kByte) * abFloat;
                 const WideFloat scaled = c == 0 ? divisor : divisor * WideFloat(float(1u << (8 * c)));
-                return truncate(n / scaled);
+                return truncate(n / scaled) << (8 * c);
             }
         };
-        const Wide out = pixelsOf<N>(channel(std::integral_constant<int, 0>()), channel(std::integral_constant<int, 1>()),
-                                     channel(std::integral_constant<int, 2>()), ao >> 8);
+        out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
+              channel(std::integral_constant<int, 2>());
         if constexpr (FullOpacity)
             store(dst + i * 4, select(hidden, d, out));
         else
