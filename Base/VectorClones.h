@@ -63,13 +63,20 @@ Width limitWidth(Width widest);
 // inline, so that it takes each version's instruction set.
 #define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
     QUARVEL_TARGET_AVX2 result name##Avx2 params { return kernel<8> args; }                                            \
+    QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, name##Avx2, kernel, params, args)
+
+// The same with the AVX2 version `avx2 args` given, from a source file of
+// its own built with -mavx2: there the lane helpers may test a whole vector
+// in one instruction, which a function only marked for AVX2 cannot choose
+// at compile time.
+#define QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, avx2, kernel, params, args)                                 \
     result name##Baseline params { return kernel<4> args; }                                                           \
     result name params {                                                                                              \
         switch (VectorClones::width()) {                                                                              \
         case VectorClones::Width::Avx512:                                                                             \
             return avx512 args;                                                                                       \
         case VectorClones::Width::Avx2:                                                                               \
-            return name##Avx2 args;                                                                                   \
+            return avx2 args;                                                                                         \
         default:                                                                                                      \
             return name##Baseline args;                                                                               \
         }                                                                                                             \
@@ -77,5 +84,7 @@ Width limitWidth(Width widest);
 #else
 #define QUARVEL_HAS_VECTOR_WIDTHS 0
 #define QUARVEL_VECTOR_WIDTHS(result, name, avx512, kernel, params, args)                                             \
+    result name params { return kernel<8> args; }
+#define QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, avx2, kernel, params, args)                                 \
     result name params { return kernel<8> args; }
 #endif

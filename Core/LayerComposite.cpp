@@ -56,14 +56,15 @@ LayerKernels::TileSpan coveredSpan(const G3D::Rect2D& box, int32_t key) {
 // The tile loops at each vector width (Base/VectorClones.h).
 static_assert(LayerKernels::kTilePixels == kTilePixels);
 static_assert(LayerKernels::kTileSide == Tile::kSize);
-QUARVEL_VECTOR_WIDTHS(void, compositeBehindTile, LayerKernels::compositeBehindTileAvx512,
-                      LayerKernels::compositeBehindLanes,
-                      (uint8_t * dst, const uint8_t* src, float opacity, const LayerKernels::TileSpan& span),
-                      (dst, src, opacity, span))
-QUARVEL_VECTOR_WIDTHS(void, compositeTile, LayerKernels::compositeTileAvx512, LayerKernels::compositeTileAt,
-                      (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                       const LayerKernels::TileSpan& span),
-                      (mode, dst, src, opacity16, span))
+QUARVEL_VECTOR_WIDTHS_APART(void, compositeBehindTile, LayerKernels::compositeBehindTileAvx512,
+                            LayerKernels::compositeBehindTileAvx2, LayerKernels::compositeBehindLanes,
+                            (uint8_t * dst, const uint8_t* src, float opacity, const LayerKernels::TileSpan& span),
+                            (dst, src, opacity, span))
+QUARVEL_VECTOR_WIDTHS_APART(void, compositeTile, LayerKernels::compositeTileAvx512, LayerKernels::compositeTileAvx2,
+                            LayerKernels::compositeTileAt,
+                            (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                             const LayerKernels::TileSpan& span),
+                            (mode, dst, src, opacity16, span))
 
 } // namespace
 

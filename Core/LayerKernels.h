@@ -1,7 +1,8 @@
 #pragma once
 // The per-pixel loops over tiles, over N lanes: compositing, erasing,
 // cutting and masking, and the mask mix and clear of TileUtils. Built
-// for the baseline and AVX2 in Core/LayerComposite.cpp and for AVX-512 in
+// for the baseline and AVX2 in the files that use them, the composite's
+// AVX2 ones in Core/LayerKernelsAvx2.cpp, and for AVX-512 in
 // Core/LayerKernelsAvx512.cpp, each in the lane namespace of its build
 // (Core/BlendModes.h). Only what the loops need is included here: the
 // AVX-512 build must not make inline functions that the rest would share.
@@ -36,6 +37,88 @@ constexpr int kTileSide = 128;
 constexpr int kTilePixels = kTileSide * kTileSide;
 static_assert(kWholeTile.x1 == kTileSide && kWholeTile.y1 == kTileSide);
 
+// Lane helpers that take an instruction of their own where the file is
+// built for AVX2 (Core/LayerKernelsAvx2.cpp): GCC cannot tell at compile
+// time that a function is only marked for it, so the eight lanes built in
+// the baseline file keep the portable forms.
+// Eight lanes as the 64-bit words vptest takes.
+typedef long long Words256 __attribute__((vector_size(32)));
+
+// Whether every lane of m is true: one vptest at eight lanes.
+template <int N>
+QUARVEL_LANE_INLINE bool everyLane(const BlendModes::lane::MaskOf<N>& m) {
+#if defined(__AVX2__)
+    if constexpr (N == 8)
+        return __builtin_ia32_ptestc256(__builtin_bit_cast(Words256, m.bits), Words256{} - 1);
+#endif
+    return allLanes(m);
+}
+
+// Whether every lane of w is 0.
+template <int N>
+QUARVEL_LANE_INLINE bool allZero(const BlendModes::lane::WideOf<N>& w) {
+#if defined(__AVX2__)
+    if constexpr (N == 8) {
+        const auto words = __builtin_bit_cast(Words256, w.v);
+        return __builtin_ia32_ptestz256(words, words);
+    }
+#endif
+    return allLanes(w == 0u);
+}
+
+// Whether every pixel of w is transparent: its alpha bytes tested in place.
+template <int N>
+QUARVEL_LANE_INLINE bool noneVisible(const BlendModes::lane::WideOf<N>& w) {
+#if defined(__AVX2__)
+    if constexpr (N == 8)
+        return __builtin_ia32_ptestz256(__builtin_bit_cast(Words256, w.v),
+                                        __builtin_bit_cast(Words256, typename BlendModes::lane::WideOf<8>::U32s{} + 0xff000000u));
+#endif
+    return allLanes((w >> 24) == 0u);
+}
+
+// Byte C of each lane of w, as a number: one byte shuffle at eight lanes.
+template <int N, int C>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> byteOf(const BlendModes::lane::WideOf<N>& w) {
+    static_assert(C >= 0 && C < 4);
+#if defined(__AVX2__)
+    if constexpr (N == 8 && (C == 1 || C == 2)) {
+        using Bytes = char __attribute__((vector_size(32)));
+        // Each lane's byte C to its low byte; -128 clears the other three.
+        constexpr char k = -128;
+        const Bytes pick = {C,      k, k, k, 4 + C,  k, k, k, 8 + C,  k, k, k, 12 + C, k, k, k,
+                            C,      k, k, k, 4 + C,  k, k, k, 8 + C,  k, k, k, 12 + C, k, k, k};
+        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(
+            typename BlendModes::lane::WideOf<N>::U32s,
+            __builtin_ia32_pshufb256(__builtin_bit_cast(Bytes, w.v), pick)));
+    }
+#endif
+    return (w >> (8 * C)) & 0xffu;
+}
+
+// floor(p / 255) for every p up to 255 x 255: the high half of the 16-bit
+// product p x 0x8081, shifted by 7 (exact for every p below 2^16), where
+// the lanes have that multiply, else shift-adds. p below 2^16 leaves the
+// upper half of each lane 0, and its product too.
+template <int N>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> by255(const BlendModes::lane::WideOf<N>& p) {
+#if defined(__AVX2__)
+    if constexpr (N == 8) {
+        using Shorts = short __attribute__((vector_size(32)));
+        const auto high = __builtin_ia32_pmulhuw256(__builtin_bit_cast(Shorts, p.v), Shorts{} + short(0x8081));
+        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, high) >> 7);
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (N == 4) {
+        using Shorts = short __attribute__((vector_size(16)));
+        const auto high = __builtin_ia32_pmulhuw128(__builtin_bit_cast(Shorts, p.v), Shorts{} + short(0x8081));
+        return BlendModes::lane::WideOf<N>(__builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, high) >> 7);
+    }
+#endif
+    return (p + (p >> 8) + 1u) >> 8;
+}
+
 
 // Calls visit(i) for the first pixel i of every block of N that meets the
 // span; blocks start at multiples of N, so the columns are widened to them
@@ -44,16 +127,19 @@ static_assert(kWholeTile.x1 == kTileSide && kWholeTile.y1 == kTileSide);
 template <int N, class Visit>
 QUARVEL_LANE_INLINE void forEachBlock(const TileSpan& span, const Visit& visit) {
     static_assert(kTileSide % N == 0);
+    // Read once: the stores of visit might otherwise alias the span.
     const int x0 = span.x0 & ~(N - 1);
     const int x1 = (span.x1 + N - 1) & ~(N - 1);
-    if (x0 >= x1 || span.y0 >= span.y1)
+    const int y0 = span.y0;
+    const int y1 = span.y1;
+    if (x0 >= x1 || y0 >= y1)
         return;
     if (x0 == 0 && x1 == kTileSide) {
-        for (int i = span.y0 * kTileSide; i < span.y1 * kTileSide; i += N)
+        for (int i = y0 * kTileSide; i < y1 * kTileSide; i += N)
             visit(i);
         return;
     }
-    for (int y = span.y0; y < span.y1; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const int row = y * kTileSide;
         for (int i = row + x0; i < row + x1; i += N)
             visit(i);
@@ -78,7 +164,7 @@ QUARVEL_LANE_INLINE void compositeBehindLanes(uint8_t* dst, const uint8_t* src, 
         const Wide dw = BlendModes::lane::load<N>(dst + i * 4);
         const Wide sa = s >> 24;
         const Mask hidden = sa == 0u;
-        if (allLanes(hidden))
+        if (everyLane<N>(hidden))
             return;
         const WideFloat d = toFloat(dw >> 24) / WideFloat(255.0f);
         const WideFloat e = (WideFloat(1.0f) - d) * ((toFloat(sa) / WideFloat(255.0f)) * WideFloat(opacity));
@@ -123,7 +209,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // At full opacity as >> 8 is the source alpha itself.
         const Wide copied = FullOpacity ? s : (s & 0xffffffu) | ((as << 16) & 0xff000000u);
         // Pixels that are all skipped or copied need no weights.
-        if (allLanes(copy | hidden)) {
+        if (everyLane<N>(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));
             return;
         }
@@ -163,32 +249,44 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
     using BlendModes::lane::productBelow2p16;
     using BlendModes::lane::productOf16s;
-    // SSE2 lacks a 32-bit multiply: there the numerator is made in floats
-    // (exact: every product and sum is an integer below 2^24). The wider
-    // builds measured faster with the integer products.
-    constexpr bool kIntegerNumerator = N > 4;
+    // SSE2 lacks a 32-bit multiply and an unsigned minimum: there the
+    // numerator is made in floats (exact: every product and sum is an
+    // integer below 2^24). The wider builds measured faster with the
+    // integer products.
+    constexpr bool kWideLanes = N > 4;
     const Wide opacity(opacity16);
     forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
-        const Wide sa = s >> 24;
-        const Mask hidden = sa == 0u;
         // Where the source is transparent the backdrop stays as it is: it is
         // neither read nor written, so a tile the source only partly covers
         // costs little more than the pixels it covers.
-        if (allLanes(hidden))
+        if (noneVisible<N>(s))
             return;
+        const Wide sa = s >> 24;
+        const Mask hidden = sa == 0u;
         const Wide d = BlendModes::lane::load<N>(dst + i * 4);
         const Wide da = d >> 24;
         Wide as;
         Wide ab;
-        Mask copy;
-        Wide copied;
+        // Used below opacity 1 only.
+        Mask copy{};
+        Wide copied(0u);
         if constexpr (FullOpacity) {
             as = sa << 8;
             const Wide p = productBelow2p16(sa ^ 255u, da);
-            copy = p == 0u;
-            copied = s;
-            ab = p + ((p + (p >> 8) + 1u) >> 8);
+            // Every lane copied or skipped: p or Sa is 0 in each.
+            if constexpr (kWideLanes) {
+                if (allZero<N>(min(p, sa))) {
+                    store(dst + i * 4, select(hidden, d, s));
+                    return;
+                }
+            } else {
+                if (everyLane<N>((p == 0u) | hidden)) {
+                    store(dst + i * 4, select(hidden, d, s));
+                    return;
+                }
+            }
+            ab = p + by255<N>(p);
         } else {
             // sourceWeight and backdropWeight with the products of 16-bit lanes.
             const Wide x = productOf16s(sa, opacity) << 8;
@@ -199,22 +297,29 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
             ab = m >> 8;
             copy = da == 0u;
             copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
-        }
-        if (allLanes(copy | hidden)) {
-            store(dst + i * 4, select(hidden, d, copied));
-            return;
+            if (everyLane<N>(copy | hidden)) {
+                store(dst + i * 4, select(hidden, d, copied));
+                return;
+            }
         }
         const Wide ao = as + ab;
-        Wide out = (ao << 16) & 0xff000000u;
+        // At most 65280, so its alpha byte needs no cap; two shifts need no
+        // constant of their own.
+        Wide out = kWideLanes ? (ao >> 8) << 24 : (ao << 16) & 0xff000000u;
         // ao is 0 only in lanes picked out below; a 1 there keeps the
         // division clear of zero.
-        const Mask picked = FullOpacity ? hidden : (hidden | copy);
-        const WideFloat divisor = toFloat(ao | (lanesOf(picked) >> 31));
+        WideFloat divisor;
+        if constexpr (kWideLanes && FullOpacity) {
+            divisor = toFloat(max(ao, Wide(1u)));
+        } else {
+            const Mask picked = FullOpacity ? hidden : (hidden | copy);
+            divisor = toFloat(ao | (lanesOf(picked) >> 31));
+        }
         const WideFloat asFloat = toFloat(as);
         const WideFloat abFloat = toFloat(ab);
         const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
-            if constexpr (kIntegerNumerator) {
-                const Wide n = ((s >> (8 * c)) & 0xffu) * as + ((d >> (8 * c)) & 0xffu) * ab;
+            if constexpr (kWideLanes) {
+                const Wide n = byteOf<N, c>(s) * as + byteOf<N, c>(d) * ab;
                 return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
             } else {
                 constexpr uint32_t kByte = 0xffu << (8 * c);
@@ -488,8 +593,10 @@ QUARVEL_LANE_INLINE bool lowerLanes(uint8_t* d, const uint8_t* m, size_t count, 
 
 } // namespace QUARVEL_LANE_TARGET
 
-// One version of each loop per vector width; the AVX-512 ones are defined
-// in their own source file.
+// One version of each loop per vector width; the AVX-512 ones, and the
+// AVX2 ones of the composite, are defined in their own source files.
+void compositeBehindTileAvx2(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
+void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
 void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
 void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength);

@@ -14,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #if defined(QUARVEL_BENCH_PIXMAN)
 #include <pixman.h>
@@ -25,12 +23,15 @@
 #include <emmintrin.h>
 #endif
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,22 +86,23 @@ void evictFromCaches(const Layer& layer) {
 // Returns once every thread the loops may use has taken a part of one loop,
 // or after 5 ms. Between timings the workers fall asleep, and here a
 // sleeping thread takes 0.1 to 0.4 ms to wake: a good part of a 2 ms loop.
+// The loop is one of Dispatch's, whose workers the timed loops use.
 void wakeWorkers() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const size_t usable = ::sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? size_t(CPU_COUNT(&cpus))
+                                                                          : size_t(std::thread::hardware_concurrency());
     const size_t threads =
-        std::min<size_t>(size_t(tbb::this_task_arena::max_concurrency()),
-                         tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+        std::min(usable, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
     if (threads < 2)
         return;
     std::atomic<size_t> arrived{0};
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, threads, 1),
-        [&](const tbb::blocked_range<size_t>& parts) {
-            arrived += parts.size();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-            while (arrived.load() < threads && std::chrono::steady_clock::now() < deadline) {
-            }
-        },
-        tbb::static_partitioner());
+    Dispatch::apply(threads, [&](size_t) {
+        ++arrived;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (arrived.load() < threads && std::chrono::steady_clock::now() < deadline) {
+        }
+    });
 }
 
 // Times apply(destination, source) with destination a fresh copy of a
