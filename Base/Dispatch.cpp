@@ -18,28 +18,6 @@ namespace Dispatch {
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-// ThreadSanitizer builds only: Debian's libtbb is not instrumented, so the
-// tool cannot see its scheduler hand a loop's pieces to the workers and back,
-// and reports the loop's own bookkeeping as races. Here the loop runs on plain
-// threads whose start, claims and joins it sees, so that any report left is
-// one of the bodies'.
-void runLoop(size_t count, const std::function<void(size_t)>& fn) {
-    const size_t threads = std::min<size_t>(count, std::max(2u, std::thread::hardware_concurrency()));
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            fn(i);
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
-}
-#else
 // One loop handed to the workers. Indices are claimed one at a time: each
 // is a tile or a row, already a sizeable piece of work.
 struct Loop {
@@ -200,7 +178,6 @@ private:
 };
 
 void runLoop(size_t count, const std::function<void(size_t)>& fn) { Workers::get().run(fn, count); }
-#endif
 
 thread_local bool t_serial = false;
 

@@ -92,9 +92,11 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
     m_threadPool = std::make_shared<ThreadPool>(1);
     // Qt's own pool (image scaling, concurrent runs) keeps an idle thread
     // per core for half a minute; ours end after their idle limit, and so
-    // do Qt's.
-    QThreadPool::globalInstance()->setExpiryTimeout(
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(ThreadPool::idleLimit).count()));
+    // do Qt's. Qt answers no pool while it tears down, and the race-checker
+    // build keeps none (cmake/SerialQtPainting.c).
+    if (QThreadPool* qtPool = QThreadPool::globalInstance())
+        qtPool->setExpiryTimeout(
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(ThreadPool::idleLimit).count()));
 
     // Plug-ins come only from the program's own library folder, by absolute
     // path; none of them is required.

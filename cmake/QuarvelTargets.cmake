@@ -24,9 +24,10 @@ endif()
 function(quarvel_executable_settings target)
   if(QUARVEL_SANITIZE STREQUAL "address")
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c)
-    # C: the C++ headers a target precompiles are not for it.
+    # C: the C++ headers a target precompiles are not for it, nor for the
+    # batch file a unity build would put it in.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/KeepLibrariesLoaded.c TARGET_DIRECTORY ${target}
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
     target_compile_definitions(${target} PRIVATE
       QUARVEL_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
@@ -35,7 +36,7 @@ function(quarvel_executable_settings target)
       ${CMAKE_SOURCE_DIR}/cmake/PlainForkForChildren.c)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/SerialQtPainting.c
       ${CMAKE_SOURCE_DIR}/cmake/PlainForkForChildren.c TARGET_DIRECTORY ${target}
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=_ZN11QThreadPool14globalInstanceEv"
       "LINKER:--export-dynamic-symbol=clone")
   endif()

@@ -1,5 +1,8 @@
 #include "UI/Workspaces/CanvasPlaybackFrames.h"
 
+#include "Core/Project.h"
+#include "Core/ProjectSettings.h"
+
 #include <algorithm>
 
 namespace CanvasPlaybackFrames {
@@ -93,6 +96,30 @@ Choice choose(const Timing& timing, int& currentFrame, int& shownIndex) {
     if (timing.playbackType == 1)
         return chooseCustom(timing, currentFrame, shownIndex);
     return Choice{};
+}
+
+Timing timingOf(const Project& project) {
+    Timing timing;
+    timing.panelCount = int(project.panels().size());
+    const std::shared_ptr<const ProjectSettings> settings = project.settings();
+    if (!settings)
+        return timing;
+    timing.playbackType = int(settings->playbackType());
+    timing.fixedPlaybackFrameInterval = settings->fixedPlaybackFrameInterval();
+    timing.playbackLoop = settings->playbackLoop();
+    timing.panelEnds.assign(settings->timingPanelDurationsList().begin(), settings->timingPanelDurationsList().end());
+    return timing;
+}
+
+int endedOn(const Timing& timing, int currentFrame, int shownIndex) {
+    int frame = currentFrame;
+    if (choose(timing, frame, shownIndex).stopPlayback)
+        return timing.panelCount - 1;
+    // An index past the frame is dropped by the first look; the second
+    // searches from the first panel.
+    if (shownIndex < 0)
+        choose(timing, frame, shownIndex);
+    return shownIndex;
 }
 
 } // namespace CanvasPlaybackFrames

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class Project;
+
 namespace CanvasPlaybackFrames {
 
 struct Timing {
@@ -28,5 +30,13 @@ struct Choice {
 // currentFrame is the project's current frame (fixed timing may move it);
 // shownIndex is the view's playback panel index, carried from tick to tick.
 Choice choose(const Timing& timing, int& currentFrame, int& shownIndex);
+
+// The timing of the project's panels as its settings give it.
+Timing timingOf(const Project& project);
+
+// The panel a run that has ended by itself ends on: the one its last frame
+// belongs to (the last panel when the frame ran past the end), whichever
+// panel the view managed to draw last; -1 for none.
+int endedOn(const Timing& timing, int currentFrame, int shownIndex);
 
 } // namespace CanvasPlaybackFrames

@@ -338,6 +338,14 @@ void QCanvasGLWidget::setPlayback(bool on, bool selectShownPanel) {
         workspace()->startAutoSaveTimer();
 }
 
+void QCanvasGLWidget::settlePlaybackPanel() {
+    Project* p = project();
+    if (!p || !p->settings() || !m_playbackOn)
+        return;
+    m_playbackPanelIdx = CanvasPlaybackFrames::endedOn(CanvasPlaybackFrames::timingOf(*p), p->settings()->currentFrame(),
+                                                       m_playbackPanelIdx);
+}
+
 void QCanvasGLWidget::setDrawOverlaysDirty(bool dirty) {
     m_infoOverlays->setDrawOverlaysDirty(dirty);
     m_textOverlays->setDrawOverlaysDirty(dirty);
@@ -733,12 +741,7 @@ void QCanvasGLWidget::paintPlaybackPreview(CanvasGLSettings& settings) {
     logStream() << "   We are playing the project Preview\n";
     Project* p = project();
     const ProjectSettings& ps = *p->settings();
-    CanvasPlaybackFrames::Timing timing;
-    timing.playbackType = int(ps.playbackType());
-    timing.fixedPlaybackFrameInterval = ps.fixedPlaybackFrameInterval();
-    timing.playbackLoop = ps.playbackLoop();
-    timing.panelCount = int(p->panels().size());
-    timing.panelEnds.assign(ps.timingPanelDurationsList().begin(), ps.timingPanelDurationsList().end());
+    const CanvasPlaybackFrames::Timing timing = CanvasPlaybackFrames::timingOf(*p);
     int frame = ps.currentFrame();
     const CanvasPlaybackFrames::Choice choice = CanvasPlaybackFrames::choose(timing, frame, m_playbackPanelIdx);
     if (frame != ps.currentFrame())

@@ -88,6 +88,10 @@ public:
     // The panel the newest playback frame painted, -1 when it painted none.
     int playbackPaintedPanelIdx() const { return m_playbackPaintedPanelIdx; }
     void setPlayback(bool on, bool selectShownPanel);
+    // A run that ended by itself ends on the panel of its last frame, which
+    // a view that skipped late frames may not have drawn: that panel becomes
+    // the one the view shows.
+    void settlePlaybackPanel();
 
     // Render device size, -1 without one.
     virtual int width() const;

@@ -107,14 +107,18 @@ void QWorkspaceWidget::updateTimeLinePlayback() {
 }
 
 void QWorkspaceWidget::playbackFrameMoved(int frame) {
-    if (frame < 0) {
-        // A run that reached its end: the views leave playback mode.
-        if (playbackActive() && !m_timeLinePlayback->playing())
-            endPlayback();
-        return;
-    }
     QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
     QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
+    if (frame < 0) {
+        // A run that reached its end: the views leave playback mode, on the
+        // panel the run ended on.
+        if (playbackActive() && !m_timeLinePlayback->playing()) {
+            if (view)
+                view->settlePlaybackPanel();
+            endPlayback();
+        }
+        return;
+    }
     if (view && view->playback())
         view->updateGL();
     followPlayingPanel(frame);
@@ -138,15 +142,8 @@ void QWorkspaceWidget::followPlayingPanel(int frame) {
     // nothing and the frame says which panel plays.
     int shown = view && view->isVisible() ? view->playbackCurrentPanelIdx() : -1;
     if (shown < 0) {
-        const ProjectSettings& ps = *project->settings();
-        CanvasPlaybackFrames::Timing timing;
-        timing.playbackType = int(ps.playbackType());
-        timing.fixedPlaybackFrameInterval = ps.fixedPlaybackFrameInterval();
-        timing.playbackLoop = ps.playbackLoop();
-        timing.panelCount = int(project->panels().size());
-        timing.panelEnds.assign(ps.timingPanelDurationsList().begin(), ps.timingPanelDurationsList().end());
         int f = frame;
-        CanvasPlaybackFrames::choose(timing, f, shown);
+        CanvasPlaybackFrames::choose(CanvasPlaybackFrames::timingOf(*project), f, shown);
     }
     if (shown < 0 || shown == m_playbackShownIndex)
         return;

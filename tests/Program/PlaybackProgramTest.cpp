@@ -183,8 +183,12 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    // Ten seconds a panel: time to pause while it plays.
-    const std::string file = makeProject(quarvel.home() + "/Story", 240);
+    // Ten minutes a panel, longer than the whole test may take: the first
+    // panel still plays when the title is read and when the second run is
+    // paused, however slow the machine. With seconds a panel, a slow machine
+    // had moved on to the last panel before the title was read, or ended the
+    // second run before the pause.
+    const std::string file = makeProject(quarvel.home() + "/Story", 24 * 60 * 10);
     quarvel.environment().insert("PULSE_SERVER", "unix:" + quarvel.home() + "/no-pulse-server");
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();

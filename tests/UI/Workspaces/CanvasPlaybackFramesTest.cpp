@@ -123,3 +123,20 @@ TEST(CanvasPlaybackFrames, OtherTypesAndEmptyProjectsPaintNothing) {
     frame = 2;
     EXPECT_EQ(choose(zeroInterval, frame, shown).paintIndex, 2);
 }
+
+// A run that ended by itself ends on the panel of its last frame, whatever
+// panel the view drew last (none, an earlier one, or one it was told of late).
+TEST(CanvasPlaybackFrames, AnEndedRunEndsOnThePanelOfItsLastFrame) {
+    struct Row {
+        Timing timing;
+        int frame, shownBefore, endedOn;
+    };
+    // Fixed: 25 frames a panel, 4 panels, the clock's last step at the end.
+    // Custom: panels ending at 2, 4 and 6.
+    for (const Row& r : {Row{fixedTiming(25, 4, false), 100, -1, 3}, Row{fixedTiming(25, 4, false), 100, 1, 3},
+                         Row{fixedTiming(25, 4, false), 60, 0, 2}, Row{customTiming({2, 4, 6}), 6, -1, 2},
+                         Row{customTiming({2, 4, 6}), 6, 0, 2}, Row{customTiming({2, 4, 6}), 6, 2, 2},
+                         Row{customTiming({2, 4, 6}), 3, 2, 1}, Row{customTiming({}), 3, -1, -1}})
+        EXPECT_EQ(endedOn(r.timing, r.frame, r.shownBefore), r.endedOn)
+            << "frame " << r.frame << " shown " << r.shownBefore;
+}

@@ -31,6 +31,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -182,4 +184,28 @@ TEST_F(WorkspacePlaybackGlueTest, WatchingARunLeavesASavedProjectUnchanged) {
     EXPECT_EQ(project()->currentPanelUuid(), project()->panel(2)->uuid());
     EXPECT_TRUE(unchanged());
     EXPECT_FALSE(window.windowTitle().contains('*')) << window.windowTitle().toStdString();
+}
+
+// On a busy machine the view skips the frames it could not draw in time, and
+// a short run can end before it drew its last panel: the run still ends on
+// that panel, the one its last frame belongs to.
+TEST_F(WorkspacePlaybackGlueTest, ARunThatEndsBeforeTheViewDrawsItsLastPanelEndsOnThatPanel) {
+    if (!hasGL())
+        GTEST_SKIP() << "playback shows the canvas view's GL; run under a display";
+    ASSERT_TRUE(makeProject(false));
+    workspace.setPanelUndoable(project()->panel(0)->uuid(), true, true, true, false);
+    ASSERT_EQ(project()->settings()->currentFrame(), 0);
+    menu()->playStopAction()->trigger();
+    ASSERT_TRUE(workspace.playbackActive());
+    // The interface thread is held until the clock has run all six frames,
+    // so the view draws none of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (workspace.timeLinePlayback()->playing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(workspace.timeLinePlayback()->playing());
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !workspace.playbackActive(); }, 20000));
+    EXPECT_EQ(project()->settings()->currentFrame(), 6);
+    EXPECT_EQ(project()->currentPanelUuid(), project()->panel(2)->uuid());
+    EXPECT_TRUE(window.windowTitle().endsWith("\"" + QString::fromStdString(project()->panel(2)->name()) + "\""))
+        << window.windowTitle().toStdString();
 }
