@@ -88,10 +88,26 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
     quarvel.click(button.extents.center());
     const AccessibleWidget editor = StageProgram::waitFor(quarvel, widgets, isEditor, kTimeoutMs);
     ASSERT_FALSE(editor.extents.isEmpty()) << describe();
-    const AccessibleWidget shapeTab = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "page tab" && w.name.trimmed() == "Shape"; },
+    // A window manager-less display can still move the floating editor after
+    // it first showed, and a click where its tab was lands beside it: the
+    // tab is clicked once two looks agree on its place and the editor's
+    // window is the one the X server shows there.
+    const auto isShapeTab = [](const AccessibleWidget& w) { return w.role == "page tab" && w.name.trimmed() == "Shape"; };
+    AccessibleWidget shapeTab;
+    QRect lastSeen;
+    const bool settled = quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+            const int at = findWidget(all, isShapeTab);
+            const QRect place = at >= 0 ? all[at].extents : QRect();
+            const bool same = !place.isEmpty() && place == lastSeen;
+            lastSeen = place;
+            if (at >= 0)
+                shapeTab = all[at];
+            return same && quarvel.windowName(quarvel.windowAt(place.center())) == "Brush Editor";
+        },
         kTimeoutMs);
-    ASSERT_FALSE(shapeTab.extents.isEmpty()) << describe();
+    ASSERT_TRUE(settled) << describe();
     quarvel.click(shapeTab.extents.center());
 
     // Size 40 typed into the editor's box; the floating editor has the
