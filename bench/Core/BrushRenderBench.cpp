@@ -260,15 +260,19 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
 
 } // namespace
 
+// On one thread the cases are timed by the CPU time of the thread that
+// paints (the parallel loops run there at that limit), libmypaint's alike,
+// so that their rates compare work done and not what a loaded machine
+// leaves to it; on every core the time is the wall clock's.
+BENCHMARK(BM_BrushStrokeTexturedTip)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrushStrokeTexturedTip)
     ->ArgName("threads")
-    ->Arg(1)
     ->Arg(allCores())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_BrushStrokeProcedural)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrushStrokeProcedural)
     ->ArgName("threads")
-    ->Arg(1)
     ->Arg(allCores())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -278,5 +282,5 @@ BENCHMARK(BM_BrushStrokePreview)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #ifdef QUARVEL_BENCH_LIBMYPAINT
-BENCHMARK(BM_LibMyPaintStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibMyPaintStroke)->Unit(benchmark::kMillisecond);
 #endif
