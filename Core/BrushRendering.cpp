@@ -387,12 +387,18 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
 // (Base/VectorClones.h). The baseline of x86-64 lacks the 32-bit lane
 // multiplies and unsigned compares they use, so there the pixel by pixel
 // loop is quicker without AVX2 and takes its place.
+// Those loops run only where AVX2 is, so they are built for it alone and may
+// use its lane masks, gathers and lane permutes directly.
 #if QUARVEL_HAS_WIDE_VECTOR_CLONES
+#define QUARVEL_BLOCK_ROWS_AVX2 1
+#define QUARVEL_BLOCK_ROWS_TARGET __attribute__((target("avx2")))
 bool blockRowsPayOff() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
 #else
+#define QUARVEL_BLOCK_ROWS_AVX2 0
+#define QUARVEL_BLOCK_ROWS_TARGET
 bool blockRowsPayOff() { return true; }
 #endif
 
@@ -411,13 +417,51 @@ using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
 using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
 static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
 
-inline QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
-    uint64_t words[sizeof(LaneMask) / sizeof(uint64_t)];
-    std::memcpy(words, &mask, sizeof(words));
-    uint64_t any = 0;
-    for (uint64_t word : words)
-        any |= word;
-    return any != 0;
+// Bit k set where lane k of mask is (lanes are 0 or all ones).
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t laneBits(LaneMask mask) {
+#if QUARVEL_BLOCK_ROWS_AVX2
+    using Signs = float __attribute__((vector_size(sizeof(LaneMask))));
+    return uint32_t(__builtin_ia32_movmskps256(std::bit_cast<Signs>(mask)));
+#else
+    uint32_t bits = 0;
+    for (int k = 0; k < kBlendBlock; ++k)
+        bits |= (mask[k] != 0 ? 1u : 0u) << k;
+    return bits;
+#endif
+}
+
+// For each set of written lanes, the dither entry each lane takes among the
+// consecutive ones of the block: as many as the written lanes before it
+// (the lanes not written take any).
+struct DitherPicks {
+    alignas(sizeof(Lanes)) uint32_t lanes[1 << kBlendBlock][kBlendBlock];
+};
+
+constexpr DitherPicks ditherPicks() {
+    DitherPicks picks{};
+    for (uint32_t bits = 0; bits < (1u << kBlendBlock); ++bits) {
+        uint32_t before = 0;
+        for (int k = 0; k < kBlendBlock; ++k) {
+            picks.lanes[bits][k] = before & uint32_t(kBlendBlock - 1);
+            before += (bits >> k) & 1u;
+        }
+    }
+    return picks;
+}
+
+constexpr DitherPicks kDitherPicks = ditherPicks();
+
+// Lane k of the result is lane pick[k] of values.
+inline QUARVEL_ALWAYS_INLINE Lanes pickLanes(Lanes values, Lanes pick) {
+#if defined(__clang__)
+    // clang has no shuffle by a vector of lane numbers.
+    Lanes picked;
+    for (int k = 0; k < kBlendBlock; ++k)
+        picked[k] = values[pick[k]];
+    return picked;
+#else
+    return __builtin_shuffle(values, pick);
+#endif
 }
 
 // What the plain block loop holds fixed over one row of one dab.
@@ -446,75 +490,32 @@ inline QUARVEL_ALWAYS_INLINE PlainRow plainRow(const RenderSetup& setup, uint8_t
     return row;
 }
 
-// Pixels i to i + m - 1 of a row (m from 1 to kBlendBlock) by the
-// accumulate-and-dither rule, their 16-bit input coverage in lanes 0 to
-// m - 1 of raw, the lanes past them ignored (no product overflows:
-// coverage, flow and pressure are at most 65535). A pixel of zero input
-// writes nothing and moves no dither entry on. The entries of a block's
-// written pixels are consecutive, one read from the repeated table, and
-// where the block has holes each pixel picks its own by the written pixels
-// before it. A block always
-// reads and writes whole pixels of the tile row, moved left at the tile's
-// edge, and writes back the pixels it does not cover as it read them; the
-// tile is this job's alone. Returns the dither index after the block.
+// The coverage after flow and pressure of input raw, raised to the minimum
+// flow; 0 where the input is.
 template <bool FlowPressure>
-inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i, int m,
-                                                      uint32_t ditherIndex) {
-    static_assert(kBlendBlock == 8);
-    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+inline QUARVEL_ALWAYS_INLINE Lanes scaleBlock(const PlainRow& row, Lanes raw) {
     Lanes scaled = (raw * row.flow16) >> 16;
     if constexpr (FlowPressure)
         scaled = (scaled * row.pressure16) >> 16;
     scaled = scaled > row.minFlow16 ? scaled : row.minFlow16;
-    const LaneMask inBlock = lane < uint32_t(m);
-    Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
-    if (!anyLane(cover != 0))
-        return ditherIndex;
-    // Lanes lo to lo + m - 1 of the block read are this block's; the lanes
-    // moved round from its end are past m and zero.
-    const int start = std::min(i, row.lastStart);
-    const uint32_t lo = uint32_t(i - start);
-    if (lo != 0) {
-#if defined(__clang__)
-        // clang has no shuffle by a vector of lane numbers.
-        const Lanes from = (lane - lo) & uint32_t(kBlendBlock - 1);
-        Lanes moved;
-        for (int k = 0; k < kBlendBlock; ++k)
-            moved[k] = cover[from[k]];
-        cover = moved;
-#else
-        cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
-#endif
-    }
+    return raw != 0 ? scaled : Lanes{};
+}
+
+// The pixels of one block at pixels (a whole block of the tile row) with
+// their coverage cover after flow and pressure (0: left as they are) by the
+// accumulate-and-dither rule, the written ones taking the dither entries
+// after ditherIndex in lane order. Returns the dither index after them.
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t writeBlock(const PlainRow& row, uint8_t* pixels, Lanes cover,
+                                                 uint32_t ditherIndex) {
     const LaneMask written = cover != 0;
-    // Each written pixel takes the next dither entry: lane k the one after
-    // as many as the written lanes up to k, entry c of the consecutive ones
-    // read here being the c-th written pixel's.
-    Lanes threshold;
-    uint32_t count = 0;
-    if (!anyLane(inBlock & (cover == 0))) {
-        // Every pixel of the block: the entries from lane lo on.
-        std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
-        count = uint32_t(m);
-    } else {
-        Lanes entries;
-        std::memcpy(&entries, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(entries));
-        // The written lanes counted up to each lane, in three steps.
-        const Lanes zero = Lanes{};
-        Lanes upTo = Lanes(written) & 1u;
-        upTo += __builtin_shufflevector(upTo, zero, 8, 0, 1, 2, 3, 4, 5, 6);
-        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 0, 1, 2, 3, 4, 5);
-        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 8, 8, 0, 1, 2, 3);
-        count = upTo[kBlendBlock - 1];
-        const Lanes pick = (upTo - 1u) & uint32_t(kBlendBlock - 1);
-#if defined(__clang__)
-        for (int k = 0; k < kBlendBlock; ++k)
-            threshold[k] = entries[pick[k]];
-#else
-        threshold = __builtin_shuffle(entries, pick);
-#endif
-    }
-    uint8_t* pixels = row.pixels + 4 * start;
+    const uint32_t bits = laneBits(written);
+    if (bits == 0)
+        return ditherIndex;
+    Lanes entries;
+    std::memcpy(&entries, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(entries));
+    Lanes pick;
+    std::memcpy(&pick, kDitherPicks.lanes[bits], sizeof(pick));
+    const Lanes threshold = pickLanes(entries, pick);
     Lanes in;
     std::memcpy(&in, pixels, sizeof(in));
     const Lanes a = (in >> kAlphaShift) & 255u;
@@ -523,14 +524,55 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes
     alpha8 = alpha8 > 255u ? 255u : alpha8;
     const Lanes out = written ? ((Lanes{} + row.paint) | (alpha8 << kAlphaShift)) : in;
     std::memcpy(pixels, &out, sizeof(out));
-    return (ditherIndex + count) & kDitherMask;
+    return (ditherIndex + uint32_t(std::popcount(bits))) & kDitherMask;
+}
+
+// A whole block of the tile row at pixels under one coverage, after flow and
+// pressure and not 0: writeBlock with every lane written.
+inline QUARVEL_ALWAYS_INLINE uint32_t writeFullBlock(const PlainRow& row, uint8_t* pixels, Lanes cover,
+                                                     Lanes uncovered, uint32_t ditherIndex) {
+    Lanes threshold;
+    std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(threshold));
+    Lanes in;
+    std::memcpy(&in, pixels, sizeof(in));
+    const Lanes a = (in >> kAlphaShift) & 255u;
+    const Lanes v = cover + ((uncovered * (a << 8)) >> 16);
+    Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
+    alpha8 = alpha8 > 255u ? 255u : alpha8;
+    const Lanes out = (Lanes{} + row.paint) | (alpha8 << kAlphaShift);
+    std::memcpy(pixels, &out, sizeof(out));
+    return (ditherIndex + uint32_t(kBlendBlock)) & kDitherMask;
+}
+
+// Pixels i to i + m - 1 of a row (m from 1 to kBlendBlock) by the
+// accumulate-and-dither rule, their 16-bit input coverage in lanes 0 to
+// m - 1 of raw, the lanes past them ignored (no product overflows:
+// coverage, flow and pressure are at most 65535). A pixel of zero input
+// writes nothing and moves no dither entry on. A block always reads and
+// writes whole pixels of the tile row, moved left at the tile's edge, and
+// writes back the pixels it does not cover as it read them; the tile is
+// this job's alone. Returns the dither index after the block.
+template <bool FlowPressure>
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i, int m,
+                                                      uint32_t ditherIndex) {
+    static_assert(kBlendBlock == 8);
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const LaneMask inBlock = lane < uint32_t(m);
+    Lanes cover = inBlock ? scaleBlock<FlowPressure>(row, raw) : Lanes{};
+    // Lanes lo to lo + m - 1 of the block read are this block's; the lanes
+    // moved round from its end are past m and zero.
+    const int start = std::min(i, row.lastStart);
+    const uint32_t lo = uint32_t(i - start);
+    if (lo != 0)
+        cover = pickLanes(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+    return writeBlock(row, row.pixels + 4 * start, cover, ditherIndex);
 }
 
 // blendRow without a lock or paper, the common case, giving the same bytes,
 // a block of pixels at a time. The zero input at the row's ends is cut off
 // first.
 template <bool FlowPressure, bool TipBytes>
-inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
                                              uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
     n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
     auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };
@@ -578,7 +620,7 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, Ro
 }
 
 #define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                                \
-    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
                                              const uint8_t*, const uint8_t*, int, uint32_t flow16,                     \
                                              uint32_t pressure16, uint32_t ditherIndex) {                              \
         return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);        \
@@ -738,33 +780,54 @@ DabReach dabReach(const TipReach& tip, const double coeffs[2][3]) {
     return reach;
 }
 
+// The four directions side by side, for the row bounds below.
+using Directions = double __attribute__((vector_size(sizeof(double) * TipReach::kDirections)));
+using DirectionMask = int64_t __attribute__((vector_size(sizeof(double) * TipReach::kDirections)));
+
+inline QUARVEL_ALWAYS_INLINE Directions directions(const double* values) {
+    Directions d;
+    std::memcpy(&d, values, sizeof(d));
+    return d;
+}
+
+inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
 // The dab columns first to last of row v whose pixel centres lie within the
 // bounds lo and hi of the reach's directions, a column more each side than
 // the bounds give (outward) or a column fewer (not); false when there are
-// none.
+// none. The directions are worked side by side without branches, each by
+// the same operations as alone, so the bounds are those of one direction
+// after another: the largest of the lower ones and the smallest of the upper.
 inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
                                                  bool outward, int& first, int& last) {
+    static_assert(TipReach::kDirections == 4);
     const double y = double(v) + 0.5;
-    double low = -HUGE_VAL;
-    double high = HUGE_VAL;
-    for (int k = 0; k < TipReach::kDirections; ++k) {
-        const double at = reach.gamma[k] * y + reach.delta[k];
-        if (reach.alpha[k] == 0.0) {
-            if (!(at >= lo[k] && at <= hi[k]))
-                return false;
-            continue;
-        }
-        double from = (lo[k] - at) * reach.inverseAlpha[k];
-        double to = (hi[k] - at) * reach.inverseAlpha[k];
-        if (from > to)
-            std::swap(from, to);
-        // A NaN bound (an infinite inverse times zero) limits nothing, which
-        // only the outward bounds may take.
-        if (!outward && !(from == from && to == to))
-            return false;
-        low = std::max(low, from);
-        high = std::min(high, to);
-    }
+    const Directions low4 = directions(lo);
+    const Directions high4 = directions(hi);
+    const Directions at = directions(reach.gamma) * y + directions(reach.delta);
+    // A direction the row's pixels all share is passed or failed by the row.
+    const DirectionMask flat = directions(reach.alpha) == 0.0;
+    if (anyDirection(flat & ~((at >= low4) & (at <= high4))))
+        return false;
+    const Directions inverse = directions(reach.inverseAlpha);
+    const Directions from = (low4 - at) * inverse;
+    const Directions to = (high4 - at) * inverse;
+    const DirectionMask swap = from > to;
+    Directions lower = swap ? to : from;
+    Directions upper = swap ? from : to;
+    // A NaN bound (an infinite inverse times zero) limits nothing, which
+    // only the outward bounds may take.
+    const DirectionMask lowerNaN = lower != lower;
+    const DirectionMask upperNaN = upper != upper;
+    if (!outward && anyDirection(~flat & (lowerNaN | upperNaN)))
+        return false;
+    const Directions none = Directions{} - HUGE_VAL;
+    lower = (flat | lowerNaN) ? none : lower;
+    upper = (flat | upperNaN) ? -none : upper;
+    const double low = std::max(std::max(lower[0], lower[1]), std::max(lower[2], lower[3]));
+    const double high = std::min(std::min(upper[0], upper[1]), std::min(upper[2], upper[3]));
     if (!(low <= high))
         return false;
     // Pixel u has its centre at u + 0.5.
@@ -784,7 +847,7 @@ inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const do
 // paints nothing and moves no dither entry on. Returns the dither index
 // after the last written pixel.
 template <bool FlowPressure>
-inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
                                               uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
                                               uint32_t pressure16, uint32_t ditherIndex) {
     const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
@@ -798,6 +861,12 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
     static_assert(kBlendBlock == 8);
     const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
+    // A whole block in the core writes every pixel under the core's
+    // coverage, the same for the dab (none where that comes to 0).
+    const uint32_t coreScaled = scaleCoverage<FlowPressure>(uint32_t(reach.coreValue) * 256u, flow16, pressure16,
+                                                            setup.flowJitter ? setup.minFlow16 : 0u);
+    const Lanes coreCover = Lanes{} + coreScaled;
+    const Lanes coreUncovered = Lanes{} + (kFullCoverage - coreScaled);
     for (int py = y0; py < y1; ++py) {
         const int v = py - info.y;
         int first = 0;
@@ -827,7 +896,10 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
         for (int i = 0; i < n; i += kBlendBlock, fu += float(kBlendBlock)) {
             const int m = std::min(kBlendBlock, n - i);
             if (i >= coreFirst && i <= coreLast) {
-                ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
+                if (m < kBlendBlock)
+                    ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
+                else if (coreScaled != 0)
+                    ditherIndex = writeFullBlock(row, row.pixels + 4 * i, coreCover, coreUncovered, ditherIndex);
                 continue;
             }
             const Floats sx = origin.x + origin.xStep * fu;
@@ -864,7 +936,7 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
 }
 
 #define QUARVEL_TIP_ROWS(name, flowPressure)                                                                           \
-    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach, \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach, \
                                              uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,     \
                                              uint32_t pressure16, uint32_t ditherIndex) {                              \
         return tipRows<flowPressure>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,               \
