@@ -491,12 +491,15 @@ inline QUARVEL_ALWAYS_INLINE PlainRow plainRow(const RenderSetup& setup, uint8_t
 }
 
 // The coverage after flow and pressure of input raw, raised to the minimum
-// flow; 0 where the input is.
-template <bool FlowPressure>
+// flow; 0 where the input is. Without a minimum (MinFlow false: row.minFlow16 is 0) a zero input
+// gives 0 by itself.
+template <bool FlowPressure, bool MinFlow = true>
 inline QUARVEL_ALWAYS_INLINE Lanes scaleBlock(const PlainRow& row, Lanes raw) {
     Lanes scaled = (raw * row.flow16) >> 16;
     if constexpr (FlowPressure)
         scaled = (scaled * row.pressure16) >> 16;
+    if constexpr (!MinFlow)
+        return scaled;
     scaled = scaled > row.minFlow16 ? scaled : row.minFlow16;
     return raw != 0 ? scaled : Lanes{};
 }
@@ -795,8 +798,8 @@ inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
 }
 
 // The dab columns first to last of row v whose pixel centres lie within the
-// bounds lo and hi of the reach's directions, a column more each side than
-// the bounds give (outward) or a column fewer (not); false when there are
+// bounds lo and hi of the reach's directions, every column with its centre
+// inside them (outward) or only such columns (not); false when there are
 // none. The directions are worked side by side without branches, each by
 // the same operations as alone, so the bounds are those of one direction
 // after another: the largest of the lower ones and the smallest of the upper.
@@ -832,7 +835,10 @@ inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const do
         return false;
     // Pixel u has its centre at u + 0.5.
     constexpr double kFar = double(1 << 30);
-    const double spare = outward ? 1.0 : -1.0;
+    // Outward the bounds are rounded out to whole columns (their reach
+    // already covers the rounding of the sampler and of these products);
+    // inward a column each side is dropped beyond rounding in.
+    const double spare = outward ? 0.0 : -1.0;
     first = int(std::clamp(std::floor(low - 0.5) - spare, -kFar, kFar));
     last = int(std::clamp(std::ceil(high - 0.5) + spare, -kFar, kFar));
     return first <= last;
@@ -846,7 +852,7 @@ inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const do
 // Columns beyond the tip's reach are not visited: they sample zero, which
 // paints nothing and moves no dither entry on. Returns the dither index
 // after the last written pixel.
-template <bool FlowPressure>
+template <bool FlowPressure, bool MinFlow>
 QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
                                               uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
                                               uint32_t pressure16, uint32_t ditherIndex) {
@@ -858,6 +864,7 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
     const float height = float(warp.sourceHeight());
     using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
     using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+    using Halves = uint16_t __attribute__((vector_size(4 * kBlendBlock)));
     static_assert(kBlendBlock == 8);
     const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
@@ -921,29 +928,42 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
                 quad[k] = int32_t(padded[index[k]]);
             const Ints fx = fixedX & 255;
             const Ints fy = fixedY & 255;
-            const Ints t00 = quad & 255;
-            const Ints t01 = (quad >> 8) & 255;
-            const Ints t10 = (quad >> 16) & 255;
-            const Ints t11 = Ints(reinterpret_cast<const Lanes&>(quad) >> 24);
-            const Ints upper = t00 * 256 + (t01 - t00) * fx;
-            const Ints lower = t10 * 256 + (t11 - t10) * fx;
+            // The upper pair t00, t01 and the lower t10, t11 mixed along x
+            // at once, each in a 16-bit half of the lane: t0 x 256 +
+            // (t1 - t0) x fx lies in 0 to 65280, so the sums taken modulo
+            // 2^16 are exact.
+            const Lanes words = reinterpret_cast<const Lanes&>(quad);
+            const Halves left = std::bit_cast<Halves>(words & 0x00FF00FFu);
+            const Halves right = std::bit_cast<Halves>((words >> 8) & 0x00FF00FFu);
+            const Halves weight = std::bit_cast<Halves>(Lanes(fx) * 0x00010001u);
+            const Lanes mixed = std::bit_cast<Lanes>(Halves(left << 8) + Halves((right - left) * weight));
+            const Ints upper = Ints(mixed & 0xFFFFu);
+            const Ints lower = Ints(mixed >> 16);
             const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
             const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
-            ditherIndex = blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
+            // A whole block lies in the tile row (no lanes past the
+            // pixels, none moved round).
+            if (m == kBlendBlock)
+                ditherIndex = writeBlock(row, row.pixels + 4 * i,
+                                         scaleBlock<FlowPressure, MinFlow>(row, inside ? raw : Lanes{}), ditherIndex);
+            else
+                ditherIndex = blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
         }
     }
     return ditherIndex;
 }
 
-#define QUARVEL_TIP_ROWS(name, flowPressure)                                                                           \
-    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach, \
-                                             uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,     \
-                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
-        return tipRows<flowPressure>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,               \
-                                     ditherIndex);                                                                     \
+#define QUARVEL_TIP_ROWS(name, flowPressure, minFlow)                                                                  \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,  \
+                                            uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,      \
+                                            uint32_t pressure16, uint32_t ditherIndex) {                               \
+        return tipRows<flowPressure, minFlow>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,      \
+                                              ditherIndex);                                                            \
     }
-QUARVEL_TIP_ROWS(blendTipRows, false)
-QUARVEL_TIP_ROWS(blendTipRowsPressure, true)
+QUARVEL_TIP_ROWS(blendTipRows, false, false)
+QUARVEL_TIP_ROWS(blendTipRowsPressure, true, false)
+QUARVEL_TIP_ROWS(blendTipRowsMinFlow, false, true)
+QUARVEL_TIP_ROWS(blendTipRowsPressureMinFlow, true, true)
 #undef QUARVEL_TIP_ROWS
 
 using TipRowsFunction = uint32_t (*)(const RenderSetup&, const SampleInfo&, const DabReach&, uint8_t*, int, int, int,
@@ -989,7 +1009,11 @@ BlendRows blendRowsFor(const RenderSetup& setup) {
         BlendRows rows;
         rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
         rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
-        rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressure : blendTipRows;
+        // Flow jitter raises every coverage to the minimum flow.
+        if (setup.flowJitter)
+            rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressureMinFlow : blendTipRowsMinFlow;
+        else
+            rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressure : blendTipRows;
         return rows;
     }
     if (!setup.hasLock)
