@@ -793,8 +793,12 @@ inline QUARVEL_ALWAYS_INLINE Directions directions(const double* values) {
     return d;
 }
 
-inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
+#if QUARVEL_BLOCK_ROWS_AVX2
+    return __builtin_ia32_movmskpd256(std::bit_cast<Directions>(mask)) != 0;
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 // The dab columns first to last of row v whose pixel centres lie within the
@@ -803,7 +807,7 @@ inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
 // none. The directions are worked side by side without branches, each by
 // the same operations as alone, so the bounds are those of one direction
 // after another: the largest of the lower ones and the smallest of the upper.
-inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
                                                  bool outward, int& first, int& last) {
     static_assert(TipReach::kDirections == 4);
     const double y = double(v) + 0.5;
@@ -844,6 +848,72 @@ inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const do
     return first <= last;
 }
 
+// The lanes of the sampler below.
+using TipFloats = float __attribute__((vector_size(4 * kBlendBlock)));
+using TipInts = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+using TipHalves = uint16_t __attribute__((vector_size(4 * kBlendBlock)));
+
+// What the sampler holds fixed over one dab.
+struct TipSampler {
+    // The neighbour words from the padding's corner.
+    const uint32_t* padded = nullptr;
+    int step = 0;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// Pixels i to i + m - 1 of a row of a dab (m from 1 to kBlendBlock), the
+// tip sampled where their centres map (fu: their dab columns, origin: the
+// row's) and blended: the bytes sampleRow and blendPlainRow give them.
+template <bool FlowPressure, bool MinFlow>
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t sampledBlock(
+    const TipSampler& tip, const ImageOps::AffineLinearWarp1::RowOrigin& origin, const PlainRow& row, TipFloats fu,
+    int i, int m, uint32_t ditherIndex) {
+    using Floats = TipFloats;
+    using Ints = TipInts;
+    using Halves = TipHalves;
+    const float width = tip.width;
+    const float height = tip.height;
+    const int step = tip.step;
+    const uint32_t* padded = tip.padded;
+    const Floats sx = origin.x + origin.xStep * fu;
+    const Floats sy = origin.y + origin.yStep * fu;
+    const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
+    // Outside the tip a lane is held to its repeated edge, so that it reads
+    // inside the neighbour words (a NaN too); its sample is dropped.
+    Floats cx = sx > -0.5f ? sx : -0.5f;
+    cx = cx < width ? cx : width;
+    Floats cy = sy > -0.5f ? sy : -0.5f;
+    cy = cy < height ? cy : height;
+    const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
+    const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
+    // Not negative: unsigned, the offsets need no widening.
+    const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
+    Ints quad;
+    for (int k = 0; k < kBlendBlock; ++k)
+        quad[k] = int32_t(padded[index[k]]);
+    const Ints fx = fixedX & 255;
+    const Ints fy = fixedY & 255;
+    // The upper pair t00, t01 and the lower t10, t11 mixed along x at once,
+    // each in a 16-bit half of the lane: t0 x 256 + (t1 - t0) x fx lies in
+    // 0 to 65280, so the sums taken modulo 2^16 are exact.
+    const Lanes words = reinterpret_cast<const Lanes&>(quad);
+    const Halves left = std::bit_cast<Halves>(words & 0x00FF00FFu);
+    const Halves right = std::bit_cast<Halves>((words >> 8) & 0x00FF00FFu);
+    const Halves weight = std::bit_cast<Halves>(Lanes(fx) * 0x00010001u);
+    const Lanes mixed = std::bit_cast<Lanes>(Halves(left << 8) + Halves((right - left) * weight));
+    const Ints upper = Ints(mixed & 0xFFFFu);
+    const Ints lower = Ints(mixed >> 16);
+    const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
+    const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
+    // A whole block lies in the tile row (no lanes past the pixels, none
+    // moved round).
+    if (m == kBlendBlock)
+        return writeBlock(row, row.pixels + 4 * i, scaleBlock<FlowPressure, MinFlow>(row, inside ? raw : Lanes{}),
+                          ditherIndex);
+    return blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
+}
+
 // The rows y0 to y1 - 1 and columns x0 to x1 - 1 (canvas pixels, inside one
 // tile) of a dab with a resampled tip whose warp reads neighbour words, the
 // tip sampled and blended a block of pixels at a time as sampleRow and
@@ -857,16 +927,13 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
                                               uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
                                               uint32_t pressure16, uint32_t ditherIndex) {
     const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
-    const int step = warp.sourceWidth() + 2;
-    // The neighbour words from the padding's corner.
-    const uint32_t* padded = warp.quads() - step - 1;
-    const float width = float(warp.sourceWidth());
-    const float height = float(warp.sourceHeight());
-    using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
-    using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
-    using Halves = uint16_t __attribute__((vector_size(4 * kBlendBlock)));
+    TipSampler sampler;
+    sampler.step = warp.sourceWidth() + 2;
+    sampler.padded = warp.quads() - sampler.step - 1;
+    sampler.width = float(warp.sourceWidth());
+    sampler.height = float(warp.sourceHeight());
     static_assert(kBlendBlock == 8);
-    const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const TipFloats lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
     // A whole block in the core writes every pixel under the core's
     // coverage, the same for the dab (none where that comes to 0).
@@ -897,58 +964,31 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
             coreFirst -= first;
             coreLast -= first + kBlendBlock - 1;
         }
+        // The blocks (at multiples of kBlendBlock) before the core's first,
+        // those in the core up to coreEnd, and those after.
+        int coreBegin = n;
+        int coreEnd = n;
+        if (coreFirst <= coreLast) {
+            coreBegin = std::clamp((coreFirst + kBlendBlock - 1) & ~(kBlendBlock - 1), 0, n);
+            coreEnd = std::min(n, coreLast + 1);
+        }
         // Dab columns are whole numbers below 2^24: exact as floats, and so
         // are their sums.
-        Floats fu = float(first) + lane;
-        for (int i = 0; i < n; i += kBlendBlock, fu += float(kBlendBlock)) {
+        TipFloats fu = float(first) + lane;
+        int i = 0;
+        for (; i < coreBegin; i += kBlendBlock, fu += float(kBlendBlock))
+            ditherIndex = sampledBlock<FlowPressure, MinFlow>(sampler, origin, row, fu, i, std::min(kBlendBlock, n - i),
+                                                              ditherIndex);
+        for (; i < coreEnd; i += kBlendBlock, fu += float(kBlendBlock)) {
             const int m = std::min(kBlendBlock, n - i);
-            if (i >= coreFirst && i <= coreLast) {
-                if (m < kBlendBlock)
-                    ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
-                else if (coreScaled != 0)
-                    ditherIndex = writeFullBlock(row, row.pixels + 4 * i, coreCover, coreUncovered, ditherIndex);
-                continue;
-            }
-            const Floats sx = origin.x + origin.xStep * fu;
-            const Floats sy = origin.y + origin.yStep * fu;
-            const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
-            // Outside the tip a lane is held to its repeated edge, so that
-            // it reads inside the neighbour words (a NaN too); its sample is
-            // dropped.
-            Floats cx = sx > -0.5f ? sx : -0.5f;
-            cx = cx < width ? cx : width;
-            Floats cy = sy > -0.5f ? sy : -0.5f;
-            cy = cy < height ? cy : height;
-            const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
-            const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
-            // Not negative: unsigned, the offsets need no widening.
-            const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
-            Ints quad;
-            for (int k = 0; k < kBlendBlock; ++k)
-                quad[k] = int32_t(padded[index[k]]);
-            const Ints fx = fixedX & 255;
-            const Ints fy = fixedY & 255;
-            // The upper pair t00, t01 and the lower t10, t11 mixed along x
-            // at once, each in a 16-bit half of the lane: t0 x 256 +
-            // (t1 - t0) x fx lies in 0 to 65280, so the sums taken modulo
-            // 2^16 are exact.
-            const Lanes words = reinterpret_cast<const Lanes&>(quad);
-            const Halves left = std::bit_cast<Halves>(words & 0x00FF00FFu);
-            const Halves right = std::bit_cast<Halves>((words >> 8) & 0x00FF00FFu);
-            const Halves weight = std::bit_cast<Halves>(Lanes(fx) * 0x00010001u);
-            const Lanes mixed = std::bit_cast<Lanes>(Halves(left << 8) + Halves((right - left) * weight));
-            const Ints upper = Ints(mixed & 0xFFFFu);
-            const Ints lower = Ints(mixed >> 16);
-            const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
-            const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
-            // A whole block lies in the tile row (no lanes past the
-            // pixels, none moved round).
-            if (m == kBlendBlock)
-                ditherIndex = writeBlock(row, row.pixels + 4 * i,
-                                         scaleBlock<FlowPressure, MinFlow>(row, inside ? raw : Lanes{}), ditherIndex);
-            else
-                ditherIndex = blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
+            if (m < kBlendBlock)
+                ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
+            else if (coreScaled != 0)
+                ditherIndex = writeFullBlock(row, row.pixels + 4 * i, coreCover, coreUncovered, ditherIndex);
         }
+        for (; i < n; i += kBlendBlock, fu += float(kBlendBlock))
+            ditherIndex = sampledBlock<FlowPressure, MinFlow>(sampler, origin, row, fu, i, std::min(kBlendBlock, n - i),
+                                                              ditherIndex);
     }
     return ditherIndex;
 }
