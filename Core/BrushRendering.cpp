@@ -833,8 +833,17 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const
     const Directions none = Directions{} - HUGE_VAL;
     lower = (flat | lowerNaN) ? none : lower;
     upper = (flat | upperNaN) ? -none : upper;
-    const double low = std::max(std::max(lower[0], lower[1]), std::max(lower[2], lower[3]));
-    const double high = std::min(std::min(upper[0], upper[1]), std::min(upper[2], upper[3]));
+    // Neither holds a NaN now: the largest and smallest in two steps each.
+    Directions other = __builtin_shufflevector(lower, lower, 2, 3, 0, 1);
+    lower = lower > other ? lower : other;
+    other = __builtin_shufflevector(lower, lower, 1, 0, 3, 2);
+    lower = lower > other ? lower : other;
+    other = __builtin_shufflevector(upper, upper, 2, 3, 0, 1);
+    upper = upper < other ? upper : other;
+    other = __builtin_shufflevector(upper, upper, 1, 0, 3, 2);
+    upper = upper < other ? upper : other;
+    const double low = lower[0];
+    const double high = upper[0];
     if (!(low <= high))
         return false;
     // Pixel u has its centre at u + 0.5.
@@ -843,8 +852,12 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const
     // already covers the rounding of the sampler and of these products);
     // inward a column each side is dropped beyond rounding in.
     const double spare = outward ? 0.0 : -1.0;
-    first = int(std::clamp(std::floor(low - 0.5) - spare, -kFar, kFar));
-    last = int(std::clamp(std::ceil(high - 0.5) + spare, -kFar, kFar));
+    double left = std::floor(low - 0.5) - spare;
+    double right = std::ceil(high - 0.5) + spare;
+    left = left > -kFar ? (left < kFar ? left : kFar) : -kFar;
+    right = right > -kFar ? (right < kFar ? right : kFar) : -kFar;
+    first = int(left);
+    last = int(right);
     return first <= last;
 }
 
