@@ -219,7 +219,7 @@ struct CoveredRun {
 // distances measured from the pixels' integer corners. Only the run
 // returned is written: every pixel outside it has no coverage.
 QUARVEL_WIDE_VECTOR_CLONES CoveredRun ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
-                                                  uint32_t* coverage) {
+                                                 uint32_t* coverage) {
     if (!(e.outer > 0.0f))
         return {};
     const float dy = info.position.y - float(py);
@@ -508,8 +508,8 @@ inline QUARVEL_ALWAYS_INLINE Lanes scaleBlock(const PlainRow& row, Lanes raw) {
 // their coverage cover after flow and pressure (0: left as they are) by the
 // accumulate-and-dither rule, the written ones taking the dither entries
 // after ditherIndex in lane order. Returns the dither index after them.
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t writeBlock(const PlainRow& row, uint8_t* pixels, Lanes cover,
-                                                 uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t writeBlock(const PlainRow& row, uint8_t* pixels,
+                                                                           Lanes cover, uint32_t ditherIndex) {
     const LaneMask written = cover != 0;
     const uint32_t bits = laneBits(written);
     if (bits == 0)
@@ -532,8 +532,8 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t writeBlock(const
 
 // A whole block of the tile row at pixels under one coverage, after flow and
 // pressure and not 0: writeBlock with every lane written.
-inline QUARVEL_ALWAYS_INLINE uint32_t writeFullBlock(const PlainRow& row, uint8_t* pixels, Lanes cover,
-                                                     Lanes uncovered, uint32_t ditherIndex) {
+inline QUARVEL_ALWAYS_INLINE uint32_t writeFullBlock(const PlainRow& row, uint8_t* pixels, Lanes cover, Lanes uncovered,
+                                                     uint32_t ditherIndex) {
     Lanes threshold;
     std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(threshold));
     Lanes in;
@@ -556,8 +556,8 @@ inline QUARVEL_ALWAYS_INLINE uint32_t writeFullBlock(const PlainRow& row, uint8_
 // writes back the pixels it does not cover as it read them; the tile is
 // this job's alone. Returns the dither index after the block.
 template <bool FlowPressure>
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i, int m,
-                                                      uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i,
+                                                                                int m, uint32_t ditherIndex) {
     static_assert(kBlendBlock == 8);
     const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const LaneMask inBlock = lane < uint32_t(m);
@@ -575,8 +575,10 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(
 // a block of pixels at a time. The zero input at the row's ends is cut off
 // first.
 template <bool FlowPressure, bool TipBytes>
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
-                                             uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup,
+                                                                              RowCoverage coverage, int n, uint8_t* row,
+                                                                              uint32_t flow16, uint32_t pressure16,
+                                                                              uint32_t ditherIndex) {
     n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
     auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };
     // Tip bytes are skipped a block at a time while a whole block is zero.
@@ -623,9 +625,9 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(co
 }
 
 #define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                                \
-    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
-                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                     \
-                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,       \
+                                            const uint8_t*, const uint8_t*, int, uint32_t flow16, uint32_t pressure16, \
+                                            uint32_t ditherIndex) {                                                    \
         return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);        \
     }
 QUARVEL_PLAIN_ROW(blendPlainValues, false, false)
@@ -718,8 +720,8 @@ TipReach tipReach(const GreyPlane& tip) {
                 continue;
             const double dx = x + 0.5 - cx;
             const double dy = y + 0.5 - cy;
-            const double norm = std::max({std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf,
-                                          std::fabs(dx - dy) * kRootHalf});
+            const double norm = std::max(
+                {std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf, std::fabs(dx - dy) * kRootHalf});
             radius = std::min(radius, norm);
         }
     }
@@ -807,8 +809,8 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool anyDirection(Directi
 // none. The directions are worked side by side without branches, each by
 // the same operations as alone, so the bounds are those of one direction
 // after another: the largest of the lower ones and the smallest of the upper.
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
-                                                 bool outward, int& first, int& last) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool
+boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v, bool outward, int& first, int& last) {
     static_assert(TipReach::kDirections == 4);
     const double y = double(v) + 0.5;
     const Directions low4 = directions(lo);
@@ -879,9 +881,9 @@ struct TipSampler {
 // tip sampled where their centres map (fu: their dab columns, origin: the
 // row's) and blended: the bytes sampleRow and blendPlainRow give them.
 template <bool FlowPressure, bool MinFlow>
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t sampledBlock(
-    const TipSampler& tip, const ImageOps::AffineLinearWarp1::RowOrigin& origin, const PlainRow& row, TipFloats fu,
-    int i, int m, uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t
+sampledBlock(const TipSampler& tip, const ImageOps::AffineLinearWarp1::RowOrigin& origin, const PlainRow& row,
+             TipFloats fu, int i, int m, uint32_t ditherIndex) {
     using Floats = TipFloats;
     using Ints = TipInts;
     using Halves = TipHalves;
@@ -936,9 +938,11 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t sampledBlock(
 // paints nothing and moves no dither entry on. Returns the dither index
 // after the last written pixel.
 template <bool FlowPressure, bool MinFlow>
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
-                                              uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
-                                              uint32_t pressure16, uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup,
+                                                                        const SampleInfo& info, const DabReach& reach,
+                                                                        uint8_t* tilePixels, int x0, int x1, int y0,
+                                                                        int y1, uint32_t flow16, uint32_t pressure16,
+                                                                        uint32_t ditherIndex) {
     const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
     TipSampler sampler;
     sampler.step = warp.sourceWidth() + 2;
@@ -1007,7 +1011,7 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
 }
 
 #define QUARVEL_TIP_ROWS(name, flowPressure, minFlow)                                                                  \
-    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,  \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,   \
                                             uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,      \
                                             uint32_t pressure16, uint32_t ditherIndex) {                               \
         return tipRows<flowPressure, minFlow>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,      \

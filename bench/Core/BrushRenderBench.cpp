@@ -265,17 +265,9 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
 // so that their rates compare work done and not what a loaded machine
 // leaves to it; on every core the time is the wall clock's.
 BENCHMARK(BM_BrushStrokeTexturedTip)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrushStrokeTexturedTip)
-    ->ArgName("threads")
-    ->Arg(allCores())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BrushStrokeTexturedTip)->ArgName("threads")->Arg(allCores())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BrushStrokeProcedural)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrushStrokeProcedural)
-    ->ArgName("threads")
-    ->Arg(allCores())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BrushStrokeProcedural)->ArgName("threads")->Arg(allCores())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BrushStrokePreview)
     ->ArgNames({"ratio10", "textured"})
     ->ArgsProduct({{10, 20}, {0, 1}})
