@@ -785,82 +785,86 @@ DabReach dabReach(const TipReach& tip, const double coeffs[2][3]) {
     return reach;
 }
 
-// The four directions side by side, for the row bounds below.
-using Directions = double __attribute__((vector_size(sizeof(double) * TipReach::kDirections)));
-using DirectionMask = int64_t __attribute__((vector_size(sizeof(double) * TipReach::kDirections)));
+// Rows a bound is worked for at once, side by side.
+constexpr int kBoundRows = 4;
+using Rows = double __attribute__((vector_size(sizeof(double) * kBoundRows)));
+using RowMask = int64_t __attribute__((vector_size(sizeof(double) * kBoundRows)));
+using RowInts = int32_t __attribute__((vector_size(sizeof(int32_t) * kBoundRows)));
 
-inline QUARVEL_ALWAYS_INLINE Directions directions(const double* values) {
-    Directions d;
-    std::memcpy(&d, values, sizeof(d));
-    return d;
-}
+// The columns of a few rows of a dab.
+struct RowColumns {
+    // Empty where first > last.
+    int first[kBoundRows];
+    int last[kBoundRows];
+};
 
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool anyDirection(DirectionMask mask) {
-#if QUARVEL_BLOCK_ROWS_AVX2
-    return __builtin_ia32_movmskpd256(std::bit_cast<Directions>(mask)) != 0;
-#else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
-}
-
-// The dab columns first to last of row v whose pixel centres lie within the
-// bounds lo and hi of the reach's directions, every column with its centre
-// inside them (outward) or only such columns (not); false when there are
-// none. The directions are worked side by side without branches, each by
-// the same operations as alone, so the bounds are those of one direction
-// after another: the largest of the lower ones and the smallest of the upper.
-QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE bool
-boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v, bool outward, int& first, int& last) {
-    static_assert(TipReach::kDirections == 4);
-    const double y = double(v) + 0.5;
-    const Directions low4 = directions(lo);
-    const Directions high4 = directions(hi);
-    const Directions at = directions(reach.gamma) * y + directions(reach.delta);
-    // A direction the row's pixels all share is passed or failed by the row.
-    const DirectionMask flat = directions(reach.alpha) == 0.0;
-    if (anyDirection(flat & ~((at >= low4) & (at <= high4))))
-        return false;
-    const Directions inverse = directions(reach.inverseAlpha);
-    const Directions from = (low4 - at) * inverse;
-    const Directions to = (high4 - at) * inverse;
-    const DirectionMask swap = from > to;
-    Directions lower = swap ? to : from;
-    Directions upper = swap ? from : to;
-    // A NaN bound (an infinite inverse times zero) limits nothing, which
-    // only the outward bounds may take.
-    const DirectionMask lowerNaN = lower != lower;
-    const DirectionMask upperNaN = upper != upper;
-    if (!outward && anyDirection(~flat & (lowerNaN | upperNaN)))
-        return false;
-    const Directions none = Directions{} - HUGE_VAL;
-    lower = (flat | lowerNaN) ? none : lower;
-    upper = (flat | upperNaN) ? -none : upper;
-    // Neither holds a NaN now: the largest and smallest in two steps each.
-    Directions other = __builtin_shufflevector(lower, lower, 2, 3, 0, 1);
-    lower = lower > other ? lower : other;
-    other = __builtin_shufflevector(lower, lower, 1, 0, 3, 2);
-    lower = lower > other ? lower : other;
-    other = __builtin_shufflevector(upper, upper, 2, 3, 0, 1);
-    upper = upper < other ? upper : other;
-    other = __builtin_shufflevector(upper, upper, 1, 0, 3, 2);
-    upper = upper < other ? upper : other;
-    const double low = lower[0];
-    const double high = upper[0];
-    if (!(low <= high))
-        return false;
-    // Pixel u has its centre at u + 0.5.
+// The dab columns of rows v to v + kBoundRows - 1 whose pixel centres lie
+// within the bounds lo and hi of the reach's directions: every column with
+// its centre inside them (outward) or only such columns (not). The rows are
+// worked side by side, each by the operations one row alone would take:
+// the largest of the directions' lower bounds and the smallest of their
+// upper ones.
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE void
+boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v, bool outward, RowColumns& columns) {
+    static_assert(kBoundRows == 4);
+    const Rows y = double(v) + Rows{0.5, 1.5, 2.5, 3.5};
+    const Rows none = Rows{} - HUGE_VAL;
+    Rows low = none;
+    Rows high = -none;
+    RowMask fail = {};
+    for (int k = 0; k < TipReach::kDirections; ++k) {
+        const Rows at = reach.gamma[k] * y + reach.delta[k];
+        // A direction a row's pixels all share is passed or failed by the
+        // row.
+        if (reach.alpha[k] == 0.0) {
+            fail |= ~((at >= lo[k]) & (at <= hi[k]));
+            continue;
+        }
+        const Rows from = (lo[k] - at) * reach.inverseAlpha[k];
+        const Rows to = (hi[k] - at) * reach.inverseAlpha[k];
+        const RowMask swap = from > to;
+        Rows lower = swap ? to : from;
+        Rows upper = swap ? from : to;
+        // A NaN bound (an infinite inverse times zero) limits nothing, which
+        // only the outward bounds may take.
+        const RowMask lowerNaN = lower != lower;
+        const RowMask upperNaN = upper != upper;
+        if (!outward)
+            fail |= lowerNaN | upperNaN;
+        lower = lowerNaN ? none : lower;
+        upper = upperNaN ? -none : upper;
+        low = low > lower ? low : lower;
+        high = high < upper ? high : upper;
+    }
+    fail |= ~(low <= high);
+    // Pixel u has its centre at u + 0.5. Outward the bounds are rounded out
+    // to whole columns (their reach already covers the rounding of the
+    // sampler and of these products); inward a column each side is dropped
+    // beyond rounding in.
     constexpr double kFar = double(1 << 30);
-    // Outward the bounds are rounded out to whole columns (their reach
-    // already covers the rounding of the sampler and of these products);
-    // inward a column each side is dropped beyond rounding in.
     const double spare = outward ? 0.0 : -1.0;
-    double left = std::floor(low - 0.5) - spare;
-    double right = std::ceil(high - 0.5) + spare;
+    Rows left = low - 0.5;
+    Rows right = high - 0.5;
+#if QUARVEL_BLOCK_ROWS_AVX2
+    left = __builtin_ia32_roundpd256(left, 0x9);
+    right = __builtin_ia32_roundpd256(right, 0xA);
+#else
+    for (int r = 0; r < kBoundRows; ++r) {
+        left[r] = std::floor(left[r]);
+        right[r] = std::ceil(right[r]);
+    }
+#endif
+    left -= spare;
+    right += spare;
     left = left > -kFar ? (left < kFar ? left : kFar) : -kFar;
     right = right > -kFar ? (right < kFar ? right : kFar) : -kFar;
-    first = int(left);
-    last = int(right);
-    return first <= last;
+    // A row that fails holds (in range) nothing.
+    left = fail ? Rows{} + 1.0 : left;
+    right = fail ? Rows{} : right;
+    const RowInts first = __builtin_convertvector(left, RowInts);
+    const RowInts last = __builtin_convertvector(right, RowInts);
+    std::memcpy(columns.first, &first, sizeof(first));
+    std::memcpy(columns.last, &last, sizeof(last));
 }
 
 // The lanes of the sampler below.
@@ -958,11 +962,21 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
                                                             setup.flowJitter ? setup.minFlow16 : 0u);
     const Lanes coreCover = Lanes{} + coreScaled;
     const Lanes coreUncovered = Lanes{} + (kFullCoverage - coreScaled);
+    if (!reach.any)
+        return ditherIndex;
+    RowColumns reached;
+    RowColumns cored;
     for (int py = y0; py < y1; ++py) {
         const int v = py - info.y;
-        int first = 0;
-        int last = 0;
-        if (!reach.any || !boundedColumns(reach, reach.lo, reach.hi, v, true, first, last))
+        const int r = (py - y0) % kBoundRows;
+        if (r == 0) {
+            boundedColumns(reach, reach.lo, reach.hi, v, true, reached);
+            if (reach.core)
+                boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, cored);
+        }
+        int first = reached.first[r];
+        int last = reached.last[r];
+        if (first > last)
             continue;
         first = std::max(first, x0 - info.x);
         last = std::min(last, x1 - 1 - info.x);
@@ -977,9 +991,9 @@ QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const Re
         // core.
         int coreFirst = n;
         int coreLast = -1;
-        if (reach.core && boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, coreFirst, coreLast)) {
-            coreFirst -= first;
-            coreLast -= first + kBlendBlock - 1;
+        if (reach.core && cored.first[r] <= cored.last[r]) {
+            coreFirst = cored.first[r] - first;
+            coreLast = cored.last[r] - (first + kBlendBlock - 1);
         }
         // The blocks (at multiples of kBlendBlock) before the core's first,
         // those in the core up to coreEnd, and those after.
