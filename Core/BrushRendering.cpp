@@ -219,7 +219,7 @@ struct CoveredRun {
 // distances measured from the pixels' integer corners. Only the run
 // returned is written: every pixel outside it has no coverage.
 QUARVEL_WIDE_VECTOR_CLONES CoveredRun ellipseRow(const SampleInfo& info, const Ellipse& e, int py, int x0, int n,
-                                                  uint32_t* coverage) {
+                                                 uint32_t* coverage) {
     if (!(e.outer > 0.0f))
         return {};
     const float dy = info.position.y - float(py);
@@ -387,12 +387,18 @@ uint32_t blendRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t
 // (Base/VectorClones.h). The baseline of x86-64 lacks the 32-bit lane
 // multiplies and unsigned compares they use, so there the pixel by pixel
 // loop is quicker without AVX2 and takes its place.
+// Those loops run only where AVX2 is, so they are built for it alone and may
+// use its lane masks, gathers and lane permutes directly.
 #if QUARVEL_HAS_WIDE_VECTOR_CLONES
+#define QUARVEL_BLOCK_ROWS_AVX2 1
+#define QUARVEL_BLOCK_ROWS_TARGET __attribute__((target("avx2")))
 bool blockRowsPayOff() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
 }
 #else
+#define QUARVEL_BLOCK_ROWS_AVX2 0
+#define QUARVEL_BLOCK_ROWS_TARGET
 bool blockRowsPayOff() { return true; }
 #endif
 
@@ -411,13 +417,51 @@ using Lanes = uint32_t __attribute__((vector_size(4 * kBlendBlock)));
 using LaneMask = int32_t __attribute__((vector_size(4 * kBlendBlock)));
 static_assert(sizeof(Lanes) % sizeof(uint64_t) == 0);
 
-inline QUARVEL_ALWAYS_INLINE bool anyLane(LaneMask mask) {
-    uint64_t words[sizeof(LaneMask) / sizeof(uint64_t)];
-    std::memcpy(words, &mask, sizeof(words));
-    uint64_t any = 0;
-    for (uint64_t word : words)
-        any |= word;
-    return any != 0;
+// Bit k set where lane k of mask is (lanes are 0 or all ones).
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t laneBits(LaneMask mask) {
+#if QUARVEL_BLOCK_ROWS_AVX2
+    using Signs = float __attribute__((vector_size(sizeof(LaneMask))));
+    return uint32_t(__builtin_ia32_movmskps256(std::bit_cast<Signs>(mask)));
+#else
+    uint32_t bits = 0;
+    for (int k = 0; k < kBlendBlock; ++k)
+        bits |= (mask[k] != 0 ? 1u : 0u) << k;
+    return bits;
+#endif
+}
+
+// For each set of written lanes, the dither entry each lane takes among the
+// consecutive ones of the block: as many as the written lanes before it
+// (the lanes not written take any).
+struct DitherPicks {
+    alignas(sizeof(Lanes)) uint32_t lanes[1 << kBlendBlock][kBlendBlock];
+};
+
+constexpr DitherPicks ditherPicks() {
+    DitherPicks picks{};
+    for (uint32_t bits = 0; bits < (1u << kBlendBlock); ++bits) {
+        uint32_t before = 0;
+        for (int k = 0; k < kBlendBlock; ++k) {
+            picks.lanes[bits][k] = before & uint32_t(kBlendBlock - 1);
+            before += (bits >> k) & 1u;
+        }
+    }
+    return picks;
+}
+
+constexpr DitherPicks kDitherPicks = ditherPicks();
+
+// Lane k of the result is lane pick[k] of values.
+inline QUARVEL_ALWAYS_INLINE Lanes pickLanes(Lanes values, Lanes pick) {
+#if defined(__clang__)
+    // clang has no shuffle by a vector of lane numbers.
+    Lanes picked;
+    for (int k = 0; k < kBlendBlock; ++k)
+        picked[k] = values[pick[k]];
+    return picked;
+#else
+    return __builtin_shuffle(values, pick);
+#endif
 }
 
 // What the plain block loop holds fixed over one row of one dab.
@@ -446,75 +490,35 @@ inline QUARVEL_ALWAYS_INLINE PlainRow plainRow(const RenderSetup& setup, uint8_t
     return row;
 }
 
-// Pixels i to i + m - 1 of a row (m from 1 to kBlendBlock) by the
-// accumulate-and-dither rule, their 16-bit input coverage in lanes 0 to
-// m - 1 of raw, the lanes past them ignored (no product overflows:
-// coverage, flow and pressure are at most 65535). A pixel of zero input
-// writes nothing and moves no dither entry on. The entries of a block's
-// written pixels are consecutive, one read from the repeated table, and
-// where the block has holes each pixel picks its own by the written pixels
-// before it. A block always
-// reads and writes whole pixels of the tile row, moved left at the tile's
-// edge, and writes back the pixels it does not cover as it read them; the
-// tile is this job's alone. Returns the dither index after the block.
-template <bool FlowPressure>
-inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i, int m,
-                                                      uint32_t ditherIndex) {
-    static_assert(kBlendBlock == 8);
-    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+// The coverage after flow and pressure of input raw, raised to the minimum
+// flow; 0 where the input is. Without a minimum (MinFlow false: row.minFlow16 is 0) a zero input
+// gives 0 by itself.
+template <bool FlowPressure, bool MinFlow = true>
+inline QUARVEL_ALWAYS_INLINE Lanes scaleBlock(const PlainRow& row, Lanes raw) {
     Lanes scaled = (raw * row.flow16) >> 16;
     if constexpr (FlowPressure)
         scaled = (scaled * row.pressure16) >> 16;
+    if constexpr (!MinFlow)
+        return scaled;
     scaled = scaled > row.minFlow16 ? scaled : row.minFlow16;
-    const LaneMask inBlock = lane < uint32_t(m);
-    Lanes cover = (raw != 0) & inBlock ? scaled : Lanes{};
-    if (!anyLane(cover != 0))
-        return ditherIndex;
-    // Lanes lo to lo + m - 1 of the block read are this block's; the lanes
-    // moved round from its end are past m and zero.
-    const int start = std::min(i, row.lastStart);
-    const uint32_t lo = uint32_t(i - start);
-    if (lo != 0) {
-#if defined(__clang__)
-        // clang has no shuffle by a vector of lane numbers.
-        const Lanes from = (lane - lo) & uint32_t(kBlendBlock - 1);
-        Lanes moved;
-        for (int k = 0; k < kBlendBlock; ++k)
-            moved[k] = cover[from[k]];
-        cover = moved;
-#else
-        cover = __builtin_shuffle(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
-#endif
-    }
+    return raw != 0 ? scaled : Lanes{};
+}
+
+// The pixels of one block at pixels (a whole block of the tile row) with
+// their coverage cover after flow and pressure (0: left as they are) by the
+// accumulate-and-dither rule, the written ones taking the dither entries
+// after ditherIndex in lane order. Returns the dither index after them.
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t writeBlock(const PlainRow& row, uint8_t* pixels,
+                                                                           Lanes cover, uint32_t ditherIndex) {
     const LaneMask written = cover != 0;
-    // Each written pixel takes the next dither entry: lane k the one after
-    // as many as the written lanes up to k, entry c of the consecutive ones
-    // read here being the c-th written pixel's.
-    Lanes threshold;
-    uint32_t count = 0;
-    if (!anyLane(inBlock & (cover == 0))) {
-        // Every pixel of the block: the entries from lane lo on.
-        std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1 - lo, sizeof(threshold));
-        count = uint32_t(m);
-    } else {
-        Lanes entries;
-        std::memcpy(&entries, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(entries));
-        // The written lanes counted up to each lane, in three steps.
-        const Lanes zero = Lanes{};
-        Lanes upTo = Lanes(written) & 1u;
-        upTo += __builtin_shufflevector(upTo, zero, 8, 0, 1, 2, 3, 4, 5, 6);
-        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 0, 1, 2, 3, 4, 5);
-        upTo += __builtin_shufflevector(upTo, zero, 8, 8, 8, 8, 0, 1, 2, 3);
-        count = upTo[kBlendBlock - 1];
-        const Lanes pick = (upTo - 1u) & uint32_t(kBlendBlock - 1);
-#if defined(__clang__)
-        for (int k = 0; k < kBlendBlock; ++k)
-            threshold[k] = entries[pick[k]];
-#else
-        threshold = __builtin_shuffle(entries, pick);
-#endif
-    }
-    uint8_t* pixels = row.pixels + 4 * start;
+    const uint32_t bits = laneBits(written);
+    if (bits == 0)
+        return ditherIndex;
+    Lanes entries;
+    std::memcpy(&entries, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(entries));
+    Lanes pick;
+    std::memcpy(&pick, kDitherPicks.lanes[bits], sizeof(pick));
+    const Lanes threshold = pickLanes(entries, pick);
     Lanes in;
     std::memcpy(&in, pixels, sizeof(in));
     const Lanes a = (in >> kAlphaShift) & 255u;
@@ -523,15 +527,58 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes
     alpha8 = alpha8 > 255u ? 255u : alpha8;
     const Lanes out = written ? ((Lanes{} + row.paint) | (alpha8 << kAlphaShift)) : in;
     std::memcpy(pixels, &out, sizeof(out));
-    return (ditherIndex + count) & kDitherMask;
+    return (ditherIndex + uint32_t(std::popcount(bits))) & kDitherMask;
+}
+
+// A whole block of the tile row at pixels under one coverage, after flow and
+// pressure and not 0: writeBlock with every lane written.
+inline QUARVEL_ALWAYS_INLINE uint32_t writeFullBlock(const PlainRow& row, uint8_t* pixels, Lanes cover, Lanes uncovered,
+                                                     uint32_t ditherIndex) {
+    Lanes threshold;
+    std::memcpy(&threshold, ditherThresholdRun + kBlendBlock + ditherIndex + 1, sizeof(threshold));
+    Lanes in;
+    std::memcpy(&in, pixels, sizeof(in));
+    const Lanes a = (in >> kAlphaShift) & 255u;
+    const Lanes v = cover + ((uncovered * (a << 8)) >> 16);
+    Lanes alpha8 = (v >> 8) + ((v & 255u) >= threshold ? 1u : 0u);
+    alpha8 = alpha8 > 255u ? 255u : alpha8;
+    const Lanes out = (Lanes{} + row.paint) | (alpha8 << kAlphaShift);
+    std::memcpy(pixels, &out, sizeof(out));
+    return (ditherIndex + uint32_t(kBlendBlock)) & kDitherMask;
+}
+
+// Pixels i to i + m - 1 of a row (m from 1 to kBlendBlock) by the
+// accumulate-and-dither rule, their 16-bit input coverage in lanes 0 to
+// m - 1 of raw, the lanes past them ignored (no product overflows:
+// coverage, flow and pressure are at most 65535). A pixel of zero input
+// writes nothing and moves no dither entry on. A block always reads and
+// writes whole pixels of the tile row, moved left at the tile's edge, and
+// writes back the pixels it does not cover as it read them; the tile is
+// this job's alone. Returns the dither index after the block.
+template <bool FlowPressure>
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainBlock(const PlainRow& row, Lanes raw, int i,
+                                                                                int m, uint32_t ditherIndex) {
+    static_assert(kBlendBlock == 8);
+    const Lanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const LaneMask inBlock = lane < uint32_t(m);
+    Lanes cover = inBlock ? scaleBlock<FlowPressure>(row, raw) : Lanes{};
+    // Lanes lo to lo + m - 1 of the block read are this block's; the lanes
+    // moved round from its end are past m and zero.
+    const int start = std::min(i, row.lastStart);
+    const uint32_t lo = uint32_t(i - start);
+    if (lo != 0)
+        cover = pickLanes(cover, (lane - lo) & uint32_t(kBlendBlock - 1));
+    return writeBlock(row, row.pixels + 4 * start, cover, ditherIndex);
 }
 
 // blendRow without a lock or paper, the common case, giving the same bytes,
 // a block of pixels at a time. The zero input at the row's ends is cut off
 // first.
 template <bool FlowPressure, bool TipBytes>
-inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,
-                                             uint32_t flow16, uint32_t pressure16, uint32_t ditherIndex) {
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup,
+                                                                              RowCoverage coverage, int n, uint8_t* row,
+                                                                              uint32_t flow16, uint32_t pressure16,
+                                                                              uint32_t ditherIndex) {
     n = std::clamp(n, 0, int(Tile::kSize) - coverage.tileColumn);
     auto input = [&](int j) { return TipBytes ? uint32_t(coverage.tipBytes[j]) : coverage.values[j]; };
     // Tip bytes are skipped a block at a time while a whole block is zero.
@@ -578,9 +625,9 @@ inline QUARVEL_ALWAYS_INLINE uint32_t blendPlainRow(const RenderSetup& setup, Ro
 }
 
 #define QUARVEL_PLAIN_ROW(name, flowPressure, tipBytes)                                                                \
-    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,      \
-                                             const uint8_t*, const uint8_t*, int, uint32_t flow16,                     \
-                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, RowCoverage coverage, int n, uint8_t* row,       \
+                                            const uint8_t*, const uint8_t*, int, uint32_t flow16, uint32_t pressure16, \
+                                            uint32_t ditherIndex) {                                                    \
         return blendPlainRow<flowPressure, tipBytes>(setup, coverage, n, row, flow16, pressure16, ditherIndex);        \
     }
 QUARVEL_PLAIN_ROW(blendPlainValues, false, false)
@@ -673,8 +720,8 @@ TipReach tipReach(const GreyPlane& tip) {
                 continue;
             const double dx = x + 0.5 - cx;
             const double dy = y + 0.5 - cy;
-            const double norm = std::max({std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf,
-                                          std::fabs(dx - dy) * kRootHalf});
+            const double norm = std::max(
+                {std::fabs(dx), std::fabs(dy), std::fabs(dx + dy) * kRootHalf, std::fabs(dx - dy) * kRootHalf});
             radius = std::min(radius, norm);
         }
     }
@@ -738,41 +785,152 @@ DabReach dabReach(const TipReach& tip, const double coeffs[2][3]) {
     return reach;
 }
 
-// The dab columns first to last of row v whose pixel centres lie within the
-// bounds lo and hi of the reach's directions, a column more each side than
-// the bounds give (outward) or a column fewer (not); false when there are
-// none.
-inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v,
-                                                 bool outward, int& first, int& last) {
-    const double y = double(v) + 0.5;
-    double low = -HUGE_VAL;
-    double high = HUGE_VAL;
+// Rows a bound is worked for at once, side by side.
+constexpr int kBoundRows = 4;
+using Rows = double __attribute__((vector_size(sizeof(double) * kBoundRows)));
+using RowMask = int64_t __attribute__((vector_size(sizeof(double) * kBoundRows)));
+using RowInts = int32_t __attribute__((vector_size(sizeof(int32_t) * kBoundRows)));
+
+// The columns of a few rows of a dab.
+struct RowColumns {
+    // Empty where first > last.
+    int first[kBoundRows];
+    int last[kBoundRows];
+};
+
+// The dab columns of rows v to v + kBoundRows - 1 whose pixel centres lie
+// within the bounds lo and hi of the reach's directions: every column with
+// its centre inside them (outward) or only such columns (not). The rows are
+// worked side by side, each by the operations one row alone would take:
+// the largest of the directions' lower bounds and the smallest of their
+// upper ones.
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE void
+boundedColumns(const DabReach& reach, const double* lo, const double* hi, int v, bool outward, RowColumns& columns) {
+    static_assert(kBoundRows == 4);
+    const Rows y = double(v) + Rows{0.5, 1.5, 2.5, 3.5};
+    const Rows none = Rows{} - HUGE_VAL;
+    Rows low = none;
+    Rows high = -none;
+    RowMask fail = {};
     for (int k = 0; k < TipReach::kDirections; ++k) {
-        const double at = reach.gamma[k] * y + reach.delta[k];
+        const Rows at = reach.gamma[k] * y + reach.delta[k];
+        // A direction a row's pixels all share is passed or failed by the
+        // row.
         if (reach.alpha[k] == 0.0) {
-            if (!(at >= lo[k] && at <= hi[k]))
-                return false;
+            fail |= ~((at >= lo[k]) & (at <= hi[k]));
             continue;
         }
-        double from = (lo[k] - at) * reach.inverseAlpha[k];
-        double to = (hi[k] - at) * reach.inverseAlpha[k];
-        if (from > to)
-            std::swap(from, to);
+        const Rows from = (lo[k] - at) * reach.inverseAlpha[k];
+        const Rows to = (hi[k] - at) * reach.inverseAlpha[k];
+        const RowMask swap = from > to;
+        Rows lower = swap ? to : from;
+        Rows upper = swap ? from : to;
         // A NaN bound (an infinite inverse times zero) limits nothing, which
         // only the outward bounds may take.
-        if (!outward && !(from == from && to == to))
-            return false;
-        low = std::max(low, from);
-        high = std::min(high, to);
+        const RowMask lowerNaN = lower != lower;
+        const RowMask upperNaN = upper != upper;
+        if (!outward)
+            fail |= lowerNaN | upperNaN;
+        lower = lowerNaN ? none : lower;
+        upper = upperNaN ? -none : upper;
+        low = low > lower ? low : lower;
+        high = high < upper ? high : upper;
     }
-    if (!(low <= high))
-        return false;
-    // Pixel u has its centre at u + 0.5.
+    fail |= ~(low <= high);
+    // Pixel u has its centre at u + 0.5. Outward the bounds are rounded out
+    // to whole columns (their reach already covers the rounding of the
+    // sampler and of these products); inward a column each side is dropped
+    // beyond rounding in.
     constexpr double kFar = double(1 << 30);
-    const double spare = outward ? 1.0 : -1.0;
-    first = int(std::clamp(std::floor(low - 0.5) - spare, -kFar, kFar));
-    last = int(std::clamp(std::ceil(high - 0.5) + spare, -kFar, kFar));
-    return first <= last;
+    const double spare = outward ? 0.0 : -1.0;
+    Rows left = low - 0.5;
+    Rows right = high - 0.5;
+#if QUARVEL_BLOCK_ROWS_AVX2
+    left = __builtin_ia32_roundpd256(left, 0x9);
+    right = __builtin_ia32_roundpd256(right, 0xA);
+#else
+    for (int r = 0; r < kBoundRows; ++r) {
+        left[r] = std::floor(left[r]);
+        right[r] = std::ceil(right[r]);
+    }
+#endif
+    left -= spare;
+    right += spare;
+    left = left > -kFar ? (left < kFar ? left : kFar) : -kFar;
+    right = right > -kFar ? (right < kFar ? right : kFar) : -kFar;
+    // A row that fails holds (in range) nothing.
+    left = fail ? Rows{} + 1.0 : left;
+    right = fail ? Rows{} : right;
+    const RowInts first = __builtin_convertvector(left, RowInts);
+    const RowInts last = __builtin_convertvector(right, RowInts);
+    std::memcpy(columns.first, &first, sizeof(first));
+    std::memcpy(columns.last, &last, sizeof(last));
+}
+
+// The lanes of the sampler below.
+using TipFloats = float __attribute__((vector_size(4 * kBlendBlock)));
+using TipInts = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+using TipHalves = uint16_t __attribute__((vector_size(4 * kBlendBlock)));
+
+// What the sampler holds fixed over one dab.
+struct TipSampler {
+    // The neighbour words from the padding's corner.
+    const uint32_t* padded = nullptr;
+    int step = 0;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// Pixels i to i + m - 1 of a row of a dab (m from 1 to kBlendBlock), the
+// tip sampled where their centres map (fu: their dab columns, origin: the
+// row's) and blended: the bytes sampleRow and blendPlainRow give them.
+template <bool FlowPressure, bool MinFlow>
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t
+sampledBlock(const TipSampler& tip, const ImageOps::AffineLinearWarp1::RowOrigin& origin, const PlainRow& row,
+             TipFloats fu, int i, int m, uint32_t ditherIndex) {
+    using Floats = TipFloats;
+    using Ints = TipInts;
+    using Halves = TipHalves;
+    const float width = tip.width;
+    const float height = tip.height;
+    const int step = tip.step;
+    const uint32_t* padded = tip.padded;
+    const Floats sx = origin.x + origin.xStep * fu;
+    const Floats sy = origin.y + origin.yStep * fu;
+    const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
+    // Outside the tip a lane is held to its repeated edge, so that it reads
+    // inside the neighbour words (a NaN too); its sample is dropped.
+    Floats cx = sx > -0.5f ? sx : -0.5f;
+    cx = cx < width ? cx : width;
+    Floats cy = sy > -0.5f ? sy : -0.5f;
+    cy = cy < height ? cy : height;
+    const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
+    const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
+    // Not negative: unsigned, the offsets need no widening.
+    const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
+    Ints quad;
+    for (int k = 0; k < kBlendBlock; ++k)
+        quad[k] = int32_t(padded[index[k]]);
+    const Ints fx = fixedX & 255;
+    const Ints fy = fixedY & 255;
+    // The upper pair t00, t01 and the lower t10, t11 mixed along x at once,
+    // each in a 16-bit half of the lane: t0 x 256 + (t1 - t0) x fx lies in
+    // 0 to 65280, so the sums taken modulo 2^16 are exact.
+    const Lanes words = reinterpret_cast<const Lanes&>(quad);
+    const Halves left = std::bit_cast<Halves>(words & 0x00FF00FFu);
+    const Halves right = std::bit_cast<Halves>((words >> 8) & 0x00FF00FFu);
+    const Halves weight = std::bit_cast<Halves>(Lanes(fx) * 0x00010001u);
+    const Lanes mixed = std::bit_cast<Lanes>(Halves(left << 8) + Halves((right - left) * weight));
+    const Ints upper = Ints(mixed & 0xFFFFu);
+    const Ints lower = Ints(mixed >> 16);
+    const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
+    const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
+    // A whole block lies in the tile row (no lanes past the pixels, none
+    // moved round).
+    if (m == kBlendBlock)
+        return writeBlock(row, row.pixels + 4 * i, scaleBlock<FlowPressure, MinFlow>(row, inside ? raw : Lanes{}),
+                          ditherIndex);
+    return blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
 }
 
 // The rows y0 to y1 - 1 and columns x0 to x1 - 1 (canvas pixels, inside one
@@ -783,26 +941,42 @@ inline QUARVEL_ALWAYS_INLINE bool boundedColumns(const DabReach& reach, const do
 // Columns beyond the tip's reach are not visited: they sample zero, which
 // paints nothing and moves no dither entry on. Returns the dither index
 // after the last written pixel.
-template <bool FlowPressure>
-inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,
-                                              uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,
-                                              uint32_t pressure16, uint32_t ditherIndex) {
+template <bool FlowPressure, bool MinFlow>
+QUARVEL_BLOCK_ROWS_TARGET inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup,
+                                                                        const SampleInfo& info, const DabReach& reach,
+                                                                        uint8_t* tilePixels, int x0, int x1, int y0,
+                                                                        int y1, uint32_t flow16, uint32_t pressure16,
+                                                                        uint32_t ditherIndex) {
     const ImageOps::AffineLinearWarp1& warp = info.tipWarp;
-    const int step = warp.sourceWidth() + 2;
-    // The neighbour words from the padding's corner.
-    const uint32_t* padded = warp.quads() - step - 1;
-    const float width = float(warp.sourceWidth());
-    const float height = float(warp.sourceHeight());
-    using Floats = float __attribute__((vector_size(4 * kBlendBlock)));
-    using Ints = int32_t __attribute__((vector_size(4 * kBlendBlock)));
+    TipSampler sampler;
+    sampler.step = warp.sourceWidth() + 2;
+    sampler.padded = warp.quads() - sampler.step - 1;
+    sampler.width = float(warp.sourceWidth());
+    sampler.height = float(warp.sourceHeight());
     static_assert(kBlendBlock == 8);
-    const Floats lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const TipFloats lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes core = Lanes{} + uint32_t(reach.coreValue) * 256u;
+    // A whole block in the core writes every pixel under the core's
+    // coverage, the same for the dab (none where that comes to 0).
+    const uint32_t coreScaled = scaleCoverage<FlowPressure>(uint32_t(reach.coreValue) * 256u, flow16, pressure16,
+                                                            setup.flowJitter ? setup.minFlow16 : 0u);
+    const Lanes coreCover = Lanes{} + coreScaled;
+    const Lanes coreUncovered = Lanes{} + (kFullCoverage - coreScaled);
+    if (!reach.any)
+        return ditherIndex;
+    RowColumns reached;
+    RowColumns cored;
     for (int py = y0; py < y1; ++py) {
         const int v = py - info.y;
-        int first = 0;
-        int last = 0;
-        if (!reach.any || !boundedColumns(reach, reach.lo, reach.hi, v, true, first, last))
+        const int r = (py - y0) % kBoundRows;
+        if (r == 0) {
+            boundedColumns(reach, reach.lo, reach.hi, v, true, reached);
+            if (reach.core)
+                boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, cored);
+        }
+        int first = reached.first[r];
+        int last = reached.last[r];
+        if (first > last)
             continue;
         first = std::max(first, x0 - info.x);
         last = std::min(last, x1 - 1 - info.x);
@@ -817,61 +991,50 @@ inline QUARVEL_ALWAYS_INLINE uint32_t tipRows(const RenderSetup& setup, const Sa
         // core.
         int coreFirst = n;
         int coreLast = -1;
-        if (reach.core && boundedColumns(reach, reach.coreLo, reach.coreHi, v, false, coreFirst, coreLast)) {
-            coreFirst -= first;
-            coreLast -= first + kBlendBlock - 1;
+        if (reach.core && cored.first[r] <= cored.last[r]) {
+            coreFirst = cored.first[r] - first;
+            coreLast = cored.last[r] - (first + kBlendBlock - 1);
+        }
+        // The blocks (at multiples of kBlendBlock) before the core's first,
+        // those in the core up to coreEnd, and those after.
+        int coreBegin = n;
+        int coreEnd = n;
+        if (coreFirst <= coreLast) {
+            coreBegin = std::clamp((coreFirst + kBlendBlock - 1) & ~(kBlendBlock - 1), 0, n);
+            coreEnd = std::min(n, coreLast + 1);
         }
         // Dab columns are whole numbers below 2^24: exact as floats, and so
         // are their sums.
-        Floats fu = float(first) + lane;
-        for (int i = 0; i < n; i += kBlendBlock, fu += float(kBlendBlock)) {
+        TipFloats fu = float(first) + lane;
+        int i = 0;
+        for (; i < coreBegin; i += kBlendBlock, fu += float(kBlendBlock))
+            ditherIndex = sampledBlock<FlowPressure, MinFlow>(sampler, origin, row, fu, i, std::min(kBlendBlock, n - i),
+                                                              ditherIndex);
+        for (; i < coreEnd; i += kBlendBlock, fu += float(kBlendBlock)) {
             const int m = std::min(kBlendBlock, n - i);
-            if (i >= coreFirst && i <= coreLast) {
+            if (m < kBlendBlock)
                 ditherIndex = blendPlainBlock<FlowPressure>(row, core, i, m, ditherIndex);
-                continue;
-            }
-            const Floats sx = origin.x + origin.xStep * fu;
-            const Floats sy = origin.y + origin.yStep * fu;
-            const Ints inside = (sx >= 0.0f) & (sx < width) & (sy >= 0.0f) & (sy < height);
-            // Outside the tip a lane is held to its repeated edge, so that
-            // it reads inside the neighbour words (a NaN too); its sample is
-            // dropped.
-            Floats cx = sx > -0.5f ? sx : -0.5f;
-            cx = cx < width ? cx : width;
-            Floats cy = sy > -0.5f ? sy : -0.5f;
-            cy = cy < height ? cy : height;
-            const Ints fixedX = __builtin_convertvector((cx + 0.5f) * 256.0f, Ints);
-            const Ints fixedY = __builtin_convertvector((cy + 0.5f) * 256.0f, Ints);
-            // Not negative: unsigned, the offsets need no widening.
-            const Lanes index = Lanes((fixedY >> 8) * step + (fixedX >> 8));
-            Ints quad;
-            for (int k = 0; k < kBlendBlock; ++k)
-                quad[k] = int32_t(padded[index[k]]);
-            const Ints fx = fixedX & 255;
-            const Ints fy = fixedY & 255;
-            const Ints t00 = quad & 255;
-            const Ints t01 = (quad >> 8) & 255;
-            const Ints t10 = (quad >> 16) & 255;
-            const Ints t11 = Ints(reinterpret_cast<const Lanes&>(quad) >> 24);
-            const Ints upper = t00 * 256 + (t01 - t00) * fx;
-            const Ints lower = t10 * 256 + (t11 - t10) * fx;
-            const Ints sample = (upper * 256 + (lower - upper) * fy + 32768) >> 16;
-            const Lanes raw = reinterpret_cast<const Lanes&>(sample) << 8;
-            ditherIndex = blendPlainBlock<FlowPressure>(row, inside ? raw : Lanes{}, i, m, ditherIndex);
+            else if (coreScaled != 0)
+                ditherIndex = writeFullBlock(row, row.pixels + 4 * i, coreCover, coreUncovered, ditherIndex);
         }
+        for (; i < n; i += kBlendBlock, fu += float(kBlendBlock))
+            ditherIndex = sampledBlock<FlowPressure, MinFlow>(sampler, origin, row, fu, i, std::min(kBlendBlock, n - i),
+                                                              ditherIndex);
     }
     return ditherIndex;
 }
 
-#define QUARVEL_TIP_ROWS(name, flowPressure)                                                                           \
-    QUARVEL_WIDE_VECTOR_CLONES uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach, \
-                                             uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,     \
-                                             uint32_t pressure16, uint32_t ditherIndex) {                              \
-        return tipRows<flowPressure>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,               \
-                                     ditherIndex);                                                                     \
+#define QUARVEL_TIP_ROWS(name, flowPressure, minFlow)                                                                  \
+    QUARVEL_BLOCK_ROWS_TARGET uint32_t name(const RenderSetup& setup, const SampleInfo& info, const DabReach& reach,   \
+                                            uint8_t* tilePixels, int x0, int x1, int y0, int y1, uint32_t flow16,      \
+                                            uint32_t pressure16, uint32_t ditherIndex) {                               \
+        return tipRows<flowPressure, minFlow>(setup, info, reach, tilePixels, x0, x1, y0, y1, flow16, pressure16,      \
+                                              ditherIndex);                                                            \
     }
-QUARVEL_TIP_ROWS(blendTipRows, false)
-QUARVEL_TIP_ROWS(blendTipRowsPressure, true)
+QUARVEL_TIP_ROWS(blendTipRows, false, false)
+QUARVEL_TIP_ROWS(blendTipRowsPressure, true, false)
+QUARVEL_TIP_ROWS(blendTipRowsMinFlow, false, true)
+QUARVEL_TIP_ROWS(blendTipRowsPressureMinFlow, true, true)
 #undef QUARVEL_TIP_ROWS
 
 using TipRowsFunction = uint32_t (*)(const RenderSetup&, const SampleInfo&, const DabReach&, uint8_t*, int, int, int,
@@ -917,7 +1080,11 @@ BlendRows blendRowsFor(const RenderSetup& setup) {
         BlendRows rows;
         rows.values = setup.flowFollowsPressure ? blendPlainValuesPressure : blendPlainValues;
         rows.tipBytes = setup.flowFollowsPressure ? blendPlainTipPressure : blendPlainTip;
-        rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressure : blendTipRows;
+        // Flow jitter raises every coverage to the minimum flow.
+        if (setup.flowJitter)
+            rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressureMinFlow : blendTipRowsMinFlow;
+        else
+            rows.tipRows = setup.flowFollowsPressure ? blendTipRowsPressure : blendTipRows;
         return rows;
     }
     if (!setup.hasLock)

@@ -260,23 +260,19 @@ void BM_LibMyPaintStroke(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BrushStrokeTexturedTip)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(allCores())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_BrushStrokeProcedural)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(allCores())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// On one thread the cases are timed by the CPU time of the thread that
+// paints (the parallel loops run there at that limit), libmypaint's alike,
+// so that their rates compare work done and not what a loaded machine
+// leaves to it; on every core the time is the wall clock's.
+BENCHMARK(BM_BrushStrokeTexturedTip)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushStrokeTexturedTip)->ArgName("threads")->Arg(allCores())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrushStrokeProcedural)->ArgName("threads")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushStrokeProcedural)->ArgName("threads")->Arg(allCores())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BrushStrokePreview)
     ->ArgNames({"ratio10", "textured"})
     ->ArgsProduct({{10, 20}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #ifdef QUARVEL_BENCH_LIBMYPAINT
-BENCHMARK(BM_LibMyPaintStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibMyPaintStroke)->Unit(benchmark::kMillisecond);
 #endif

@@ -742,6 +742,15 @@ TEST(BrushRenderingTest, VariedStrokesKeepTheirExactBytes) {
              s = wavyStroke(50.0f, 90.0f, 60, 5.0f);
          },
          13112952163593090750ull},
+        {"unturned tip with an opaque core, squeezed",
+         [](BrushPreset& b, Stroke& s) {
+             b.setRadius(30.0f);
+             b.setShape(0.75f);
+             b.setFlowDynamics(BrushDynamicsPressure);
+             b.setSampleTexture("tip", plateauTip(36, 28, 17.0f, 15.0f, 13.0f, 0.6f));
+             s = wavyStroke(70.0f, 60.0f, 50, 6.0f);
+         },
+         14874705663517154586ull},
         {"tip with an opaque core grown large, flow jitter",
          [](BrushPreset& b, Stroke& s) {
              b.setRadius(100.0f);
