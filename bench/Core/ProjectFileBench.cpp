@@ -148,20 +148,30 @@ std::string savedProject(const fs::path& folder)
     return path;
 }
 
+// Opens the project at the path with every panel's canvas and stage, and
+// when asked saves it whole before it closes.
+void openWhole(const std::string& path, bool resave = false)
+{
+    Project project(kWidth, kHeight);
+    project.setCurrentFilePath(path);
+    std::string errors;
+    benchmark::DoNotOptimize(project.load(errors, nullptr));
+    const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
+    benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
+    if (resave) {
+        benchmark::DoNotOptimize(Panel::saveAll(panels, errors, false, nullptr));
+        benchmark::DoNotOptimize(project.save(errors, false, true));
+    }
+}
+
 // The project, then every panel's canvas and stage asked for at once.
 void BM_LoadProjectOf200PanelsWithCanvases(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
     const std::string path = savedProject(folder);
     const double faults = minorFaults();
-    for (auto _ : state) {
-        Project project(kWidth, kHeight);
-        project.setCurrentFilePath(path);
-        std::string errors;
-        benchmark::DoNotOptimize(project.load(errors, nullptr));
-        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
-        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
-    }
+    for (auto _ : state)
+        openWhole(path);
     state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
     fs::remove_all(folder);
 }
@@ -173,18 +183,10 @@ void BM_ReopenProjectOf200PanelsWithCanvases(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
     const std::string path = savedProject(folder);
-    auto open = [&] {
-        Project project(kWidth, kHeight);
-        project.setCurrentFilePath(path);
-        std::string errors;
-        benchmark::DoNotOptimize(project.load(errors, nullptr));
-        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
-        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
-    };
-    open();
+    openWhole(path);
     const double faults = minorFaults();
     for (auto _ : state)
-        open();
+        openWhole(path);
     state.counters["faults"] = benchmark::Counter(minorFaults() - faults, benchmark::Counter::kAvgIterations);
     fs::remove_all(folder);
 }
@@ -195,26 +197,14 @@ void BM_ReopenProjectOf200PanelsAfterResave(benchmark::State& state)
 {
     const fs::path folder = benchFolder();
     const std::string path = savedProject(folder);
-    auto open = [&](bool resave) {
-        Project project(kWidth, kHeight);
-        project.setCurrentFilePath(path);
-        std::string errors;
-        benchmark::DoNotOptimize(project.load(errors, nullptr));
-        const std::vector<std::shared_ptr<Panel>> panels(project.panels().begin(), project.panels().end());
-        benchmark::DoNotOptimize(Panel::loadAll(panels, errors, nullptr));
-        if (resave) {
-            benchmark::DoNotOptimize(Panel::saveAll(panels, errors, false, nullptr));
-            benchmark::DoNotOptimize(project.save(errors, false, true));
-        }
-    };
-    open(false);
+    openWhole(path);
     double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        open(true);
+        openWhole(path, true);
         const double before = minorFaults();
         state.ResumeTiming();
-        open(false);
+        openWhole(path);
         faults += minorFaults() - before;
     }
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
