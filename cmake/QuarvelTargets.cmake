@@ -45,8 +45,10 @@ endfunction()
 # quarvel_unity(<target>): builds a target's sources in batches of 16, so
 # each batch reads the headers once and compiles the inline code they share
 # once; most of a file's compile time is that (a batch of 16 test files
-# builds in two thirds of the time of two batches of 8). A file whose names
-# at file scope (helpers in an anonymous namespace, statics, operators) clash
+# builds in two thirds of the time of two batches of 8). Each test file keeps
+# its code in a namespace named after the file (FooTest.cpp: FooTestCases),
+# so its helpers never meet another file's. A library file whose names at
+# file scope (helpers in an anonymous namespace, statics, operators) clash
 # with another's is listed in cmake/unity-alone.txt and built on its own.
 option(QUARVEL_UNITY_BUILD "Build each target's sources in batches" ON)
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-alone.txt quarvel_unity_alone REGEX "^[^#]")

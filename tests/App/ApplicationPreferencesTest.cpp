@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+namespace ApplicationPreferencesTestCases {
+
 namespace {
 
 using Value = std::variant<bool, int, float, std::string>;
@@ -238,3 +240,5 @@ TEST_F(ApplicationPreferencesTest, ResetKeepsTheCanvasAndStageRecords)
     EXPECT_TRUE(prefs.canvas()->showRulers());
     EXPECT_TRUE(prefs.stage()->showTransformOverlay());
 }
+
+} // namespace ApplicationPreferencesTestCases

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <string>
 
+namespace ApplicationTestCases {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -471,3 +473,5 @@ TEST(ApplicationResourcesTest, ShippedDefaultsLoad)
             << name << ": " << errors;
     }
 }
+
+} // namespace ApplicationTestCases

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace BrushSamplingTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -347,3 +349,5 @@ TEST(BrushSamplingTest, CircleLiesOnTheInscribedEllipse) {
     for (const Vector2& p : points)
         EXPECT_NEAR((p - Vector2(-15, -15)).length(), 15.0f, 1e-3f);
 }
+
+} // namespace BrushSamplingTestCases

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace CanvasBrushInterpolationTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -120,3 +122,5 @@ TEST(CanvasBrushInterpolationTest, FiguresRunFromThePressToTheCurrentPosition) {
     EXPECT_EQ(sampler.state().distance, BrushSampling::kIdleDistance);
     EXPECT_FALSE(sampler.state().strokeStarted);
 }
+
+} // namespace CanvasBrushInterpolationTestCases

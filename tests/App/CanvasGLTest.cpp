@@ -36,6 +36,8 @@
 #include <sstream>
 #include <vector>
 
+namespace CanvasGLTestCases {
+
 using G3D::Rect2D;
 using G3D::Vector2;
 
@@ -420,3 +422,5 @@ TEST(CanvasGLTest, PreviewFrameDrawsOverWhatIsThereWithoutClearing) {
     EXPECT_TRUE(isSentinel(without, 0, 75));
     EXPECT_TRUE(isSentinel(without, 100, 75));
 }
+
+} // namespace CanvasGLTestCases

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace CanvasPreferencesTestCases {
+
 namespace {
 
 struct Case {
@@ -149,3 +151,5 @@ TEST(CanvasPreferencesTest, StandaloneOnionSkinIsRedAtPointFour)
     EXPECT_EQ(prefs.onionskinPrev().colorisation, G3D::Color4(1.0f, 0.0f, 0.0f, 0.8f));
     EXPECT_EQ(prefs.onionskinNext().colorisation, G3D::Color4(0.0f, 1.0f, 0.0f, 0.8f));
 }
+
+} // namespace CanvasPreferencesTestCases

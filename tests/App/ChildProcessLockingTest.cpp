@@ -14,6 +14,8 @@
 #include <atomic>
 #include <vector>
 
+namespace ChildProcessLockingTestCases {
+
 TEST(ChildProcessLockingTest, ParallelLoopAfterAChildHasRunCountsEveryIndex) {
     QProcess child;
     child.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo started; exit 3")});
@@ -38,3 +40,5 @@ TEST(ChildProcessLockingTest, AProgramThatCannotStartIsReported) {
     EXPECT_FALSE(child.waitForStarted(60000));
     EXPECT_EQ(child.error(), QProcess::FailedToStart);
 }
+
+} // namespace ChildProcessLockingTestCases

@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+namespace DrawSkiaBaseTestCases {
+
 namespace {
 
 class DrawSkiaBaseTest : public ::testing::Test {
@@ -163,3 +165,5 @@ TEST_F(DrawSkiaBaseTest, SizedFontIsInDevicePixelsWhateverTheDeviceResolution) {
 }
 
 } // namespace
+
+} // namespace DrawSkiaBaseTestCases

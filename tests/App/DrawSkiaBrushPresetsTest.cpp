@@ -11,6 +11,8 @@
 
 #include <sstream>
 
+namespace DrawSkiaBrushPresetsTestCases {
+
 namespace {
 
 constexpr QRgb kBackground = 0xff000000;
@@ -179,3 +181,5 @@ TEST_F(DrawSkiaBrushPresetsTest, FavouritesLeaveAFoldersPlaceEmptyAndMarkTheSele
 }
 
 } // namespace
+
+} // namespace DrawSkiaBrushPresetsTestCases

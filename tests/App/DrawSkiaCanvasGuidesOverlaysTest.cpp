@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DrawSkiaCanvasGuidesOverlaysTestCases {
+
 namespace {
 
 class DrawSkiaCanvasGuidesOverlaysTest : public ::testing::Test {
@@ -152,3 +154,5 @@ TEST_F(DrawSkiaCanvasGuidesOverlaysTest, TextsAtOneAnchorStackWithAQuarterLineGa
 }
 
 } // namespace
+
+} // namespace DrawSkiaCanvasGuidesOverlaysTestCases

@@ -14,6 +14,8 @@
 #include <functional>
 #include <set>
 
+namespace DrawSkiaCanvasLayerTextTestCases {
+
 using LayerTextTypes::CharacterStyleSheet;
 using LayerTextTypes::TextAlignment;
 
@@ -468,3 +470,5 @@ TEST_F(DrawSkiaCanvasLayerTextTest, RasterisingReplacesThePixelsAndHighlightsThe
 }
 
 } // namespace
+
+} // namespace DrawSkiaCanvasLayerTextTestCases

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DrawSkiaCanvasLayersTestCases {
+
 namespace {
 
 constexpr CanvasLayersDrawStyle kCompact = CanvasLayersDrawStyleCompact;
@@ -264,3 +266,5 @@ TEST_F(DrawSkiaCanvasLayersTest, AnEmptyRootPaintsNothingAndANullLayerNoRow) {
 }
 
 } // namespace
+
+} // namespace DrawSkiaCanvasLayersTestCases

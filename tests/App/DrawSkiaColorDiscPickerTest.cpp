@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace DrawSkiaColorDiscPickerTestCases {
+
 namespace {
 
 // The widget's minimum size: ring band 60 < L < 80, disc radius 50.
@@ -250,3 +252,5 @@ TEST(DrawSkiaColorDiscPickerTest, SquareAndDiscMappingsKeepTheirShapes) {
     EXPECT_NEAR(a, std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(b, std::sqrt(2.0), 1e-9);
 }
+
+} // namespace DrawSkiaColorDiscPickerTestCases

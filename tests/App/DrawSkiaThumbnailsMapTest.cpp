@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DrawSkiaThumbnailsMapTestCases {
+
 namespace {
 
 class DrawSkiaThumbnailsMapTest : public ::testing::Test {
@@ -155,3 +157,5 @@ TEST_F(DrawSkiaThumbnailsMapTest, MiniMapDrawsCellsInTagColoursOverItsBackground
 }
 
 } // namespace
+
+} // namespace DrawSkiaThumbnailsMapTestCases

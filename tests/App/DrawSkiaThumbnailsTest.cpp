@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DrawSkiaThumbnailsTestCases {
+
 namespace {
 
 constexpr QRgb kBackground = 0xff000000;
@@ -159,3 +161,5 @@ TEST_F(DrawSkiaThumbnailsTest, PlusCardHasTwoBarsAroundItsCentre) {
 }
 
 } // namespace
+
+} // namespace DrawSkiaThumbnailsTestCases

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace DrawSkiaTimelineTestCases {
+
 namespace {
 
 // A stereo 16-bit 44.1 kHz PCM file of a full-scale square wave.
@@ -293,3 +295,5 @@ TEST_F(DrawSkiaTimelineTest, AnAudioRowOutsideTheViewMakesNoWaveform) {
     EXPECT_EQ(log.str().find(path + "\n", mark), std::string::npos);
     EXPECT_TRUE(drawIn(106, 0));
 }
+
+} // namespace DrawSkiaTimelineTestCases

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace DrawingPanelImageTestCases {
+
 namespace {
 
 class DrawingPanelImageTest : public ::testing::Test {
@@ -128,3 +130,5 @@ TEST_F(DrawingPanelImageTest, ExportThreadsDrawTextOverlaysToo) {
 }
 
 } // namespace
+
+} // namespace DrawingPanelImageTestCases

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace ModelExportBaseTestCases {
+
 namespace {
 
 std::shared_ptr<StageEntryModel> modelEntry(const char* label, const char* library, const char* file)
@@ -79,3 +81,5 @@ TEST(ModelExportBaseTest, PreloadWithoutAProjectDoesNothing)
     exporter.preloadModelReferences(nullptr);
     EXPECT_FALSE(cube->referenceLoaded());
 }
+
+} // namespace ModelExportBaseTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PanelResolutionDefaultsTestCases {
+
 TEST(PanelResolutionDefaultsTest, PresetsInOrder)
 {
     struct Row {
@@ -39,3 +41,5 @@ TEST(PanelResolutionDefaultsTest, DefaultIdxNeedsBothSidesToMatch)
     for (const Row& r : rows)
         EXPECT_EQ(defaults.defaultIdx(r.width, r.height), r.index) << r.width << "x" << r.height;
 }
+
+} // namespace PanelResolutionDefaultsTestCases

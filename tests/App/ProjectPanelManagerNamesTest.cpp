@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace ProjectPanelManagerNamesTestCases {
+
 namespace {
 
 class ProjectPanelManagerNamesTest : public PanelManagerFixture {
@@ -126,3 +128,5 @@ TEST_F(ProjectPanelManagerNamesTest, PrefixAndSuffixAreCopiedBack)
     manager->copyBackOriginalPrefixSuffix(uuids, names);
     EXPECT_EQ(names, (std::vector<std::string>{"Intro_" + pn(15) + "_v2", pn(25)}));
 }
+
+} // namespace ProjectPanelManagerNamesTestCases

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+namespace ProjectPanelManagerTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -526,3 +528,5 @@ TEST_F(ProjectPanelManagerTest, SavingWritesOnlyChangedPanelsAndReportsFailures)
     EXPECT_TRUE(project->panels()[1]->changedSinceSave());
     EXPECT_EQ(project->panels()[1]->currentFilePath(), file("Panels/Two.zqn"));
 }
+
+} // namespace ProjectPanelManagerTestCases

@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 
+namespace ProjectPanelManagerUtilsTestCases {
+
 namespace {
 
 class ProjectPanelManagerUtilsTest : public ::testing::Test {
@@ -197,3 +199,5 @@ TEST_F(ProjectPanelManagerUtilsTest, SetNamesGapsAndValidation)
     EXPECT_NE(log.str().find("! Name Still Exists: " + pn(20, 10) + "\n"), std::string::npos);
     EXPECT_NE(log.str().find("! Deleted Panel Still Present.\n"), std::string::npos);
 }
+
+} // namespace ProjectPanelManagerUtilsTestCases

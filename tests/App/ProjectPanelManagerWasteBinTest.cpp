@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace ProjectPanelManagerWasteBinTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -314,3 +316,5 @@ TEST_F(ProjectPanelManagerWasteBinTest, RefusalsAndMissingFilesAreReported)
     manager->utils()->panelUuidsFromWasteBin({"{nothing}", waste[0]}, panelUuids);
     EXPECT_EQ(panelUuids, (std::vector<std::string>{records().front()->panelUuid}));
 }
+
+} // namespace ProjectPanelManagerWasteBinTestCases

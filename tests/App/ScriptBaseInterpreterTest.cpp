@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+namespace ScriptBaseInterpreterTestCases {
+
 TEST(ScriptBaseInterpreterTest, EveryOperationOfTheBaseOnlyLogs)
 {
     std::ostringstream log;
@@ -26,3 +28,5 @@ TEST(ScriptBaseInterpreterTest, EveryOperationOfTheBaseOnlyLogs)
               "ScriptBaseInterpreter::flush: UNDEFINED\n"
               "ScriptBaseInterpreter::runSimpleString: UNDEFINED\n");
 }
+
+} // namespace ScriptBaseInterpreterTestCases

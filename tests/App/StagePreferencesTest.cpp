@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace StagePreferencesTestCases {
+
 namespace {
 
 struct Case {
@@ -84,3 +86,5 @@ TEST(StagePreferencesTest, SettersStoreValuesAsGiven)
     prefs.exteriorOpacity() = 0.3f;
     EXPECT_FLOAT_EQ(prefs.exteriorOpacity(), 0.3f);
 }
+
+} // namespace StagePreferencesTestCases

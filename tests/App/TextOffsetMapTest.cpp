@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace TextOffsetMapTestCases {
+
 namespace {
 
 // "a", "é", "日", "本" and an emoji outside the basic plane: 1, 2, 3, 3 and
@@ -97,3 +99,5 @@ TEST(TextOffsetMapTest, StepsCoverWholeCharactersAndClusters) {
 }
 
 } // namespace
+
+} // namespace TextOffsetMapTestCases

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ViewportInputBaseTestCases {
+
 namespace {
 
 class RecordingViewport : public ViewportBase {
@@ -125,3 +127,5 @@ TEST(ViewportBaseTest, ForwardsToItsOwnRecord)
     view.pressMousePos(x, y);
     EXPECT_EQ(G3D::Vector2(x, y), G3D::Vector2(4, 9));
 }
+
+} // namespace ViewportInputBaseTestCases

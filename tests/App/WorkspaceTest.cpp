@@ -16,6 +16,8 @@
 #include <array>
 #include <memory>
 
+namespace WorkspaceTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> layerWithBox(float x, float y, float w, float h)
@@ -191,3 +193,5 @@ TEST(WorkspaceTest, StageModelFileResolvesOnlyWithAProject)
     app.setProjectPanelManager(nullptr, true);
     MacUtils::setResourcePathOverride(std::string());
 }
+
+} // namespace WorkspaceTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AnyTestCases {
+
 using G3D::Any;
 
 TEST(Any, ArrayHoldsNamedElementsInOrder) {
@@ -39,3 +41,5 @@ TEST(Any, ChecksRaiseParseErrors) {
         EXPECT_STREQ(e.what(), "the message");
     }
 }
+
+} // namespace AnyTestCases

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+namespace AnyTextTestCases {
+
 using G3D::Any;
 using G3D::AnyTableReader;
 
@@ -188,3 +190,5 @@ TEST(AnyTableReader, ReadsTypedKeysAndNamesTheLineOfAFault) {
     }
     EXPECT_THROW(AnyTableReader{any["size"]}, Any::ParseError);
 }
+
+} // namespace AnyTextTestCases

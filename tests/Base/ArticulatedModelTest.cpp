@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace ArticulatedModelTestCases {
+
 using G3D::ArticulatedModel;
 using G3D::Vector3;
 
@@ -142,3 +144,5 @@ TEST_F(ArticulatedModelTest, CleanGeometryComputesMissingNormalsAndDropsBadTrian
 }
 
 } // namespace
+
+} // namespace ArticulatedModelTestCases

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <limits>
 
+namespace BinaryStreamTestCases {
+
 using namespace G3D;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(BinaryStreamTest, FileStreamsRoundTripAndMissingFilesFail) {
     unwritable.writeUInt8(1);
     EXPECT_FALSE(unwritable.commit(true));
 }
+
+} // namespace BinaryStreamTestCases

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace ByteStorageTestCases {
+
 using namespace G3D;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(ByteStorageTest, AKeptMappingIsLeftToTheKernelAfterAWhile) {
         ASSERT_EQ(reused[i], uint8_t(i >> 12)) << i;
     ByteStorage::release(reused, again);
 }
+
+} // namespace ByteStorageTestCases

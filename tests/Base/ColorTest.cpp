@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ColorTestCases {
+
 using G3D::Color3;
 using G3D::Vector3;
 
@@ -47,3 +49,5 @@ TEST(RandomTest, SameSeedSameSequenceWithinBounds) {
     }
     EXPECT_EQ(a.integer(7, 7), 7);
 }
+
+} // namespace ColorTestCases

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CoordinateFrameTestCases {
+
 using G3D::CoordinateFrame;
 using G3D::Matrix3;
 using G3D::Vector3;
@@ -56,3 +58,5 @@ TEST(CoordinateFrameTest, InverseAndProductRoundTrip) {
     expectNear((f * f).pointToWorldSpace(p), f.pointToWorldSpace(f.pointToWorldSpace(p)));
     expectNear(f.toMatrix4().transformPoint(p), f.pointToWorldSpace(p));
 }
+
+} // namespace CoordinateFrameTestCases

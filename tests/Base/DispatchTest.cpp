@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace DispatchTestCases {
+
 TEST(DispatchTest, EveryIndexRunsOnceBeforeReturn) {
     for (size_t count : {0u, 1u, 7u, 1000u}) {
         std::vector<std::atomic<int>> hits(count);
@@ -126,3 +128,5 @@ TEST(DispatchTest, WorkersFollowTheLimitAndEndWhenIdle) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(loopWorkersAlive(), 0u);
 }
+
+} // namespace DispatchTestCases

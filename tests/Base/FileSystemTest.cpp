@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace FileSystemTestCases {
+
 using G3D::FilePath;
 using G3D::FileSystem;
 
@@ -71,3 +73,5 @@ TEST(FileSystemTest, ListingsAreSortedAndFiltered) {
     EXPECT_FALSE(FileSystem::removeFile(to));
     fs::remove_all(dir);
 }
+
+} // namespace FileSystemTestCases

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace GeometryTestCases {
+
 using namespace G3D;
 
 TEST(AABoxTest, EmptyBoxMergesToWhatIsMerged) {
@@ -68,3 +70,5 @@ TEST(VectorUnitTest, UnitOfZeroVectorIsZero) {
     EXPECT_EQ(Vector2().unit(), Vector2());
     EXPECT_EQ(Vector3(0, 0, 4).unit(), Vector3(0, 0, 1));
 }
+
+} // namespace GeometryTestCases

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ImageOpsAffineTestCases {
+
 using G3D::uint8;
 using Bytes = std::vector<uint8>;
 
@@ -250,3 +252,5 @@ TEST(ImageOpsAffineTest, NeighbourWordsGiveThePlainWarpsBytes) {
         EXPECT_EQ(pieces, whole);
     }
 }
+
+} // namespace ImageOpsAffineTestCases

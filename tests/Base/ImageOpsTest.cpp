@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace ImageOpsTestCases {
+
 using G3D::uint8;
 using Bytes = std::vector<uint8>;
 
@@ -137,3 +139,5 @@ TEST(ImageOpsTest, ResizeRefusesBadSizesAndChannels) {
     EXPECT_FALSE(ImageOps::resizeLinear(src.data(), 2, 0, 2, dst.data(), 2, 2, 2, 1));
     EXPECT_FALSE(ImageOps::resizeAntialiased(src.data(), 2, 1, 2, dst.data(), 2, 1, 2, 2));
 }
+
+} // namespace ImageOpsTestCases

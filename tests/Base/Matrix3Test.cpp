@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace Matrix3TestCases {
+
 using G3D::Matrix3;
 using G3D::Vector3;
 
@@ -120,3 +122,5 @@ TEST(Matrix3Test, AxisAngleOfZeroAxisIsIdentity) {
     EXPECT_EQ(Matrix3::fromAxisAngle(Vector3(), 1.0f), Matrix3::identity());
     expectNear(Matrix3::fromAxisAngle(Vector3(0, 0, 2), 1.5707964f) * Vector3(1, 0, 0), Vector3(0, 1, 0));
 }
+
+} // namespace Matrix3TestCases

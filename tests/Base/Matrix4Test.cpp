@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Matrix4TestCases {
+
 using G3D::Matrix3;
 using G3D::Matrix4;
 using G3D::Vector3;
@@ -87,3 +89,5 @@ TEST(Matrix4Test, TheNormalMatrixKeepsNormalsSquareToScaledSurfaces) {
         EXPECT_EQ(m.normalMatrix().column(3), Vector4(0, 0, 0, 1)) << c.scale.x;
     }
 }
+
+} // namespace Matrix4TestCases

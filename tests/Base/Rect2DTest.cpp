@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Rect2DTestCases {
+
 using G3D::Rect2D;
 using G3D::Vector2;
 
@@ -52,3 +54,5 @@ TEST(Rect2DTest, InfiniteIsNotFinite) {
     EXPECT_TRUE(Rect2D::xywh(0, 0, 1, 1).isFinite());
     EXPECT_FALSE(Rect2D().isFinite());
 }
+
+} // namespace Rect2DTestCases

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <unistd.h>
 
+namespace SaveFileTestCases {
+
 namespace fs = std::filesystem;
 using G3D::SaveFile;
 
@@ -144,3 +146,5 @@ TEST_F(SaveFileTest, ReplacingWithoutFinishingFailsAndKeepsTheTarget) {
     EXPECT_EQ(readAll(target), "old");
     EXPECT_FALSE(fs::exists(target + ".temp"));
 }
+
+} // namespace SaveFileTestCases

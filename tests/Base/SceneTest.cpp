@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SceneTestCases {
+
 using namespace G3D;
 
 TEST(SceneTest, InsertHoldsEachEntityOnceAndListsLights) {
@@ -59,3 +61,5 @@ TEST(SceneTest, MaterialWithoutLoaderLoadsNoTexture) {
     m->computeDefines(m->defines());
     EXPECT_EQ(m->defines(), "#define HAS_GLOSSY_TERM 1\n");
 }
+
+} // namespace SceneTestCases

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace SystemTestCases {
+
 TEST(SystemTest, SpeedComesFromTheFirstCpuMHzLine) {
     const struct {
         const char* text;
@@ -29,3 +31,5 @@ TEST(SystemTest, ProcessorRecordOfThisMachine) {
     // Linux always names the machine.
     EXPECT_FALSE(system.cpuArchitecture().empty());
 }
+
+} // namespace SystemTestCases

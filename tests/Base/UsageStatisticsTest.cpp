@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace UsageStatisticsTestCases {
+
 namespace {
 
 // Points the engine base's stream at a string for one test and leaves the
@@ -93,3 +95,5 @@ TEST_F(UsageStatisticsTest, StopWritesQueuedEventsAndSettingsWaitForTheNextSessi
     kit.flushEvents();
     EXPECT_EQ(log.str().find("AfterStop"), std::string::npos);
 }
+
+} // namespace UsageStatisticsTestCases

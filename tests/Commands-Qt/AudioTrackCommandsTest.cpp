@@ -17,6 +17,8 @@
 #include <fstream>
 #include <functional>
 
+namespace AudioTrackCommandsTestCases {
+
 namespace {
 
 class AudioTrackCommandsTest : public PanelProjectFixture {
@@ -364,3 +366,5 @@ TEST_F(AudioTrackCommandsTest, AClipWhoseMediaIsRefusedHasNoLength)
     EXPECT_EQ(made->duration(), 0);
     EXPECT_EQ(made->fullFilepath(), path);
 }
+
+} // namespace AudioTrackCommandsTestCases

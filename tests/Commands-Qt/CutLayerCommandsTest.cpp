@@ -1,5 +1,6 @@
 #include "Commands-Qt/CutLayerCommands.h"
 
+#include "tests/UI/Workspaces/CanvasViewFixture.h"
 #include "tests/UI/Workspaces/MenuTestSupport.h"
 
 #include "Commands/Command.h"
@@ -24,8 +25,7 @@
 #include <utility>
 #include <vector>
 
-std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
-                                   uint8_t b, uint8_t a);
+namespace CutLayerCommandsTestCases {
 
 namespace {
 
@@ -214,3 +214,5 @@ TEST_F(CutLayerCommandsTest, EditCutTakesOnlyTheMaskedAreaOfAQuickMaskSelection)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back[3], 255);
 }
+
+} // namespace CutLayerCommandsTestCases

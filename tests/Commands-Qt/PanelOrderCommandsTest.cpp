@@ -5,6 +5,8 @@
 
 #include <map>
 
+namespace PanelOrderCommandsTestCases {
+
 namespace {
 
 class PanelOrderCommandsTest : public PanelProjectFixture {
@@ -99,3 +101,5 @@ TEST_F(PanelOrderCommandsTest, PlaybackTypeSwitchRebuildsTheStartTimes)
     workspace.redoCommand();
     EXPECT_EQ(settings->timingPanelDurationsList(), custom);
 }
+
+} // namespace PanelOrderCommandsTestCases

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace PanelSelectionCommandsTestCases {
+
 namespace {
 
 class PanelSelectionCommandsTest : public PanelProjectFixture {
@@ -88,3 +90,5 @@ TEST_F(PanelSelectionCommandsTest, ARunOfSelectionsIsOneStepBackToTheFirstState)
     workspace.undoCommand();
     EXPECT_EQ(describe(), before);
 }
+
+} // namespace PanelSelectionCommandsTestCases

@@ -10,6 +10,8 @@
 
 #include <QSettings>
 
+namespace SetWorkspaceUICommandTestCases {
+
 namespace {
 
 class SetWorkspaceUICommandTest : public ::testing::Test {
@@ -67,3 +69,5 @@ TEST_F(SetWorkspaceUICommandTest, SwitchToTheCurrentLayoutSavesNothing)
     EXPECT_FALSE(saved("Canvas"));
     EXPECT_TRUE(workspace.viewportUpdates.empty());
 }
+
+} // namespace SetWorkspaceUICommandTestCases

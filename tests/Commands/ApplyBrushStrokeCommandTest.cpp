@@ -20,6 +20,8 @@
 #include <map>
 #include <vector>
 
+namespace ApplyBrushStrokeCommandTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -347,3 +349,5 @@ TEST_F(ApplyBrushStrokeCommandTest, MissingTargetsMakeEveryOperationASilentNoOp)
     orphan.exec();
     EXPECT_TRUE(orphan.undoKeys().empty());
 }
+
+} // namespace ApplyBrushStrokeCommandTestCases

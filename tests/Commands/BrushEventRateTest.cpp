@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace BrushEventRateTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -154,3 +156,5 @@ TEST(BrushEventRateTest, ManyOrFewEventsAlongOnePathLeaveTheSameLayer) {
         EXPECT_EQ(d.overDither, 0) << "worst " << d.worst;
     }
 }
+
+} // namespace BrushEventRateTestCases

@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_set>
 
+namespace CanvasBrushToolTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(CanvasBrushToolTest, MaskLimitsTheDabs) {
     const uint8_t* outside = overlay->getPixel(2, 0);
     EXPECT_TRUE(outside == nullptr || outside[3] == 0);
 }
+
+} // namespace CanvasBrushToolTestCases

@@ -28,6 +28,8 @@
 #include "Core/CanvasToolsSettings.h"
 #include "Viewport/CanvasGLSettings.h"
 
+namespace CanvasEditBehaviourTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -637,3 +639,5 @@ TEST_F(CanvasFillTools, GradientPreviewDrawsOnlyWithTheOptionOnAndLeavesTheOverl
 }
 
 } // namespace
+
+} // namespace CanvasEditBehaviourTestCases

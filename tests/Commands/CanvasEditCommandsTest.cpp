@@ -19,6 +19,8 @@
 #include "Commands/Canvas/TransformLayersCommand.h"
 #include "Commands/Canvas/TranslateLayersCommand.h"
 
+namespace CanvasEditCommandsTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -373,3 +375,5 @@ INSTANTIATE_TEST_SUITE_P(AllCommands, CanvasEditRoundTrip, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace CanvasEditCommandsTestCases

@@ -10,6 +10,8 @@
 #include "Core/Matrix2D.h"
 #include "Viewport/CanvasGLSettings.h"
 
+namespace CanvasTextToolTestCases {
+
 using G3D::Vector2;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(CanvasTextToolTest, ControlCharactersNeverEnterTheText) {
     EXPECT_TRUE(key(KeyNone, "b\x1b" + kAcute));
     EXPECT_EQ(editedText(layer), "ab" + kAcute);
 }
+
+} // namespace CanvasTextToolTestCases

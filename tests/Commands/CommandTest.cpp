@@ -12,6 +12,8 @@
 #include "Core/Log.h"
 #include "tests/Support/TestProgressIndicator.h"
 
+namespace CommandTestCases {
+
 namespace {
 
 class RecordingCommand : public Command {
@@ -174,3 +176,5 @@ TEST(CompoundCommand, LabelIsItsOwnAndChildFailuresAreNotGathered) {
 }
 
 } // namespace
+
+} // namespace CommandTestCases

@@ -15,6 +15,8 @@
 #include "Core/SimpleImage.h"
 #include "Core/Tile.h"
 
+namespace LayerCommandBehaviourTestCases {
+
 namespace {
 
 // Root children of a canvas given by label, top first; the first is current.
@@ -540,3 +542,5 @@ TEST_F(CommandTest, CanvasWithoutLoadingStaysUnloadedAndPreviewNeedsAWorkspace) 
 }
 
 } // namespace
+
+} // namespace LayerCommandBehaviourTestCases

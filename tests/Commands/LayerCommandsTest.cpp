@@ -12,6 +12,8 @@
 #include "Commands/Canvas/MergeLayersCommands.h"
 #include "Core/SimpleImage.h"
 
+namespace LayerCommandsTestCases {
+
 namespace {
 
 // Root, top first: Ink; Group 1 (opacity 0.5) holding Sky and Layer 3
@@ -291,3 +293,5 @@ INSTANTIATE_TEST_SUITE_P(AllCommands, LayerCommandRoundTrip, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace LayerCommandsTestCases

@@ -7,6 +7,8 @@
 #include "Core/PanelWasteBin.h"
 #include "Core/ProjectSettings.h"
 
+namespace PanelCommandsTestCases {
+
 namespace {
 
 class PanelCommandTest : public CommandTest {};
@@ -196,3 +198,5 @@ TEST_F(PanelCommandTest, DeleteIsNeverUndoable) {
 }
 
 } // namespace
+
+} // namespace PanelCommandsTestCases

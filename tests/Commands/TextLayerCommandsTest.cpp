@@ -11,6 +11,8 @@
 
 #include <sstream>
 
+namespace TextLayerCommandsTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> textLayerOf(const Canvas& canvas, const NewLayerTextCommand& command) {
@@ -187,3 +189,5 @@ TEST_F(TextLayerTest, TransformDrawsATextLayerAfreshAtItsNewPlacement) {
         std::make_shared<TransformLayersCommand>(panel->uuid(), std::vector<std::string>{uuid}, quarterTurn), "");
     EXPECT_EQ(pixels(*canvas->getLayer(uuid)), want) << "the turned text is drawn sharp, not left where it was";
 }
+
+} // namespace TextLayerCommandsTestCases

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace TransmitControllerTestCases {
+
 using namespace TransmitMessages;
 
 namespace {
@@ -492,3 +494,5 @@ TEST_F(TransmitControllerTest, PosesWithImpossibleNumbersLeaveTheCamera) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return moves == 1; }, kTimeoutMs));
     EXPECT_TRUE(std::isfinite(camera->translation().x));
 }
+
+} // namespace TransmitControllerTestCases

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace TransmitMessagesTestCases {
+
 using namespace TransmitMessages;
 
 namespace {
@@ -106,3 +108,5 @@ TEST(TransmitMessages, BrokenMessagesAreFaultsThatStay)
         EXPECT_EQ(again, fault);
     }
 }
+
+} // namespace TransmitMessagesTestCases

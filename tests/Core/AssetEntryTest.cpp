@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AssetEntryTestCases {
+
 TEST(AssetEntry, NamesAndTypesMapBothWays) {
     const struct {
         AssetEntryType type;
@@ -77,3 +79,5 @@ TEST(AssetEntry, CopySharesTheVeryChildren) {
     source.mutex.unlock();
     copy.mutex.unlock();
 }
+
+} // namespace AssetEntryTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AssetsDirectoryTestCases {
+
 TEST(AssetsDirectory, NewRecordIsEmptyAndEstimatesItsFixedSize) {
     AssetsDirectory directory;
     EXPECT_TRUE(directory.uuid.empty());
@@ -19,3 +21,5 @@ TEST(AssetsDirectory, MemSizeCountsStringsAndFolderKeys) {
     directory.expandedFolders["c"] = false;  // 1 + 1
     EXPECT_EQ(directory.memSize(), 120u + 6 + 5 + 8 + 4 + 2);
 }
+
+} // namespace AssetsDirectoryTestCases

@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+namespace AudioWaveformTestCases {
+
 namespace {
 
 constexpr int height = 40;
@@ -104,3 +106,5 @@ TEST_F(AudioWaveformTest, SamplesPastTheDurationAreReportedOnce) {
     EXPECT_NE(m_log.str().find(line), std::string::npos) << m_log.str();
     EXPECT_EQ(m_log.str().find("Sample Out of range!"), m_log.str().rfind("Sample Out of range!"));
 }
+
+} // namespace AudioWaveformTestCases

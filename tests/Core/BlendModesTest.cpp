@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace BlendModesTestCases {
+
 namespace {
 
 // Backdrop a and source b of every row below, on the 16-bit scale (8-bit x 256
@@ -426,3 +428,5 @@ TEST(BlendModesTest, ByteRulesMatchTheChannelFunctionsForEveryPairOfBytes) {
     for (size_t mode = 0; mode < wrong.size(); ++mode)
         EXPECT_EQ(wrong[mode], 0) << "mode " << mode + 1;
 }
+
+} // namespace BlendModesTestCases

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace BrushAbrParserTestCases {
+
 namespace {
 
 using G3D::uint8;
@@ -858,3 +860,5 @@ TEST(BrushAbrParserTest, LibraryLoadsAbrFilesAndWrapsTheirErrors) {
     EXPECT_EQ(root->sizeBrushPresetBase(), 1);
     fs::remove_all(dir);
 }
+
+} // namespace BrushAbrParserTestCases

@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace BrushFolderTestCases {
+
 namespace {
 
 struct LogCapture {
@@ -165,3 +167,5 @@ TEST(BrushFolderTest, DeepNestingStopsAtTheDepthLimit) {
     }
     EXPECT_EQ(depth, BrushFolder::maxLoadDepth);
 }
+
+} // namespace BrushFolderTestCases

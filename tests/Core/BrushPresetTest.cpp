@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+namespace BrushPresetTestCases {
+
 namespace {
 
 struct LogCapture {
@@ -484,3 +486,5 @@ TEST(BrushPresetTest, TruncatedLegacyRecordIsRefused) {
         EXPECT_FALSE(p.loadLegacy(in, textures)) << length;
     }
 }
+
+} // namespace BrushPresetTestCases

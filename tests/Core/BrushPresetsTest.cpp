@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+namespace BrushPresetsTestCases {
+
 using Bytes = std::vector<unsigned char>;
 
 namespace {
@@ -418,3 +420,5 @@ TEST_F(BrushPresetsTest, LegacyFilesCutShortAreRefused) {
         EXPECT_EQ(library.textures()->size(), 0u);
     }
 }
+
+} // namespace BrushPresetsTestCases

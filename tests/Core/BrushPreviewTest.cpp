@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace BrushPreviewTestCases {
+
 using G3D::Color3;
 using G3D::Vector2;
 
@@ -279,3 +281,5 @@ TEST(BrushPreviewTest, ConcurrentPreviewsMatchSequentialOnes) {
     EXPECT_EQ(bytes(*a), bytes(*sequential));
     EXPECT_EQ(bytes(*b), bytes(*sequential));
 }
+
+} // namespace BrushPreviewTestCases

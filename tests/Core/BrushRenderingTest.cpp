@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace BrushRenderingTestCases {
+
 using G3D::Color3;
 using G3D::Vector2;
 
@@ -914,3 +916,5 @@ TEST(BrushRenderingTest, StrokesKeepTheBoundingBoxAroundWhatTheyPaint) {
         EXPECT_EQ(std::memcmp(copied->pixels, tile->pixels, size_t(Tile::kSize) * Tile::kSize * 4), 0);
     }
 }
+
+} // namespace BrushRenderingTestCases

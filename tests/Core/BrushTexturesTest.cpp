@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+namespace BrushTexturesTestCases {
+
 namespace {
 
 std::shared_ptr<SimpleImage> greyImage(int width, int height, unsigned char seed) {
@@ -318,3 +320,5 @@ TEST(BrushTexturesTest, TruncatedTexturesMapIsRefused) {
         EXPECT_EQ(loaded.size(), 0u) << cut;
     }
 }
+
+} // namespace BrushTexturesTestCases

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+namespace CBORTestCases {
+
 using Bytes = std::vector<G3D::uint8>;
 
 namespace {
@@ -379,3 +381,5 @@ TEST(CBORTest, FileReaderReadsWhatFileWriterWrote) {
     EXPECT_EQ(in.readInt16(), -2);
     std::remove(path.c_str());
 }
+
+} // namespace CBORTestCases

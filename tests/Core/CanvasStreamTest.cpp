@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+namespace CanvasStreamTestCases {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -828,3 +830,5 @@ TEST(CanvasStreamTest, TileArrayCopiesTilesAndResizesWithEmptyPlaces) {
     EXPECT_TRUE(samePixels(*read.tile(0, 0), *array.tile(0, 0)));
     EXPECT_EQ(read.tile(0, 1), nullptr);
 }
+
+} // namespace CanvasStreamTestCases

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace CanvasTestCases {
+
 namespace {
 
 std::vector<std::string> labels(const Canvas& canvas) {
@@ -363,3 +365,5 @@ TEST(CanvasTest, MemorySizeCountsRecordStringsMaskAndLayers) {
     expected += canvas.getLayer(0)->memSize() + canvas.getLayer(1)->memSize();
     EXPECT_EQ(canvas.memSize(), expected);
 }
+
+} // namespace CanvasTestCases

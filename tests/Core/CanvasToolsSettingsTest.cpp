@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+namespace CanvasToolsSettingsTestCases {
+
 namespace {
 
 // The persisted subclass lives on the interface side; tests need none of it.
@@ -206,3 +208,5 @@ TEST(CanvasToolsSettingsTest, SnapKeepsLengthAndRoundsDirection) {
     EXPECT_EQ(r.x, 3.0f);
     EXPECT_EQ(r.y, 4.0f);
 }
+
+} // namespace CanvasToolsSettingsTestCases

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+namespace ClipDataTestCases {
+
 namespace {
 
 using AudioFixtures::quoted;
@@ -497,3 +499,5 @@ TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
     auto edge = decoded("edge.wav");
     EXPECT_TRUE(edge->failureText().empty());
 }
+
+} // namespace ClipDataTestCases

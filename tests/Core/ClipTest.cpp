@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace ClipTestCases {
+
 namespace {
 
 std::unique_ptr<G3D::BinaryInput> inputOf(const G3D::BinaryOutput& output) {
@@ -161,3 +163,5 @@ TEST(ClipTest, TruncatedOrNewerBlockIsRefusedAndLeavesTheClip) {
     EXPECT_FALSE(read.streamIn(*input, readErrors));
     EXPECT_EQ(readErrors, "Clip block version 3 is newer than this program can read.\n");
 }
+
+} // namespace ClipTestCases

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+namespace ColorSwatchTestCases {
+
 using Bytes = std::vector<unsigned char>;
 
 namespace {
@@ -326,3 +328,5 @@ TEST_F(ColorSwatchTest, FailedSaveKeepsPreviousFile) {
     EXPECT_EQ(readFile(p), before);
     EXPECT_FALSE(ColorSwatches().save(""));
 }
+
+} // namespace ColorSwatchTestCases

@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+namespace CubebContextTestCases {
+
 // Test machines have no sound server, so either outcome is possible; what
 // holds in both is one context (or none) for the process, reported once.
 TEST(CubebContextTest, MadeOnceAndReportedOnce) {
@@ -24,3 +26,5 @@ TEST(CubebContextTest, MadeOnceAndReportedOnce) {
         EXPECT_EQ(text, "Cubeb Audio Context initialise failed.\n");
     }
 }
+
+} // namespace CubebContextTestCases

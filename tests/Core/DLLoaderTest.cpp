@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace DLLoaderTestCases {
+
 namespace {
 
 std::string pluginPath(const std::string& name) { return MacUtils::getFrameworksPath() + "/lib" + name + ".so"; }
@@ -52,3 +54,5 @@ TEST(DLLoaderTest, MissingOrInvalidLibrariesGiveNoInstance) {
 }
 
 } // namespace
+
+} // namespace DLLoaderTestCases

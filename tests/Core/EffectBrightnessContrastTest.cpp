@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace EffectBrightnessContrastTestCases {
+
 namespace {
 
 Pixel adjusted(float brightness, float contrast, const Pixel& in, std::shared_ptr<Layer> mask = nullptr) {
@@ -48,7 +50,7 @@ TEST(EffectBrightnessContrast, CurveMatchesHandComputedPixels) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(adjusted(c.brightness, c.contrast, c.in), c.out)
-            << "b " << c.brightness << " c " << c.contrast << " " << c.in;
+            << "b " << c.brightness << " c " << c.contrast << " " << pixelText(c.in);
 }
 
 TEST(EffectBrightnessContrast, IdentityTableCopiesEveryValue) {
@@ -77,3 +79,5 @@ TEST(EffectBrightnessContrast, MaskLimitsTheResult) {
     fillRect(*mask, 0, 0, 4, 4, Pixel{255, 0, 0, 128});
     EXPECT_EQ(adjusted(20, 0, Pixel{10, 20, 30, 255}, mask), (Pixel{30, 40, 50, (128 * 255) >> 8}));
 }
+
+} // namespace EffectBrightnessContrastTestCases

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace EffectGaussianBlurTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> blurred(const std::shared_ptr<Layer>& source, float radius,
@@ -117,3 +119,5 @@ TEST(EffectGaussianBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent) {
         EXPECT_EQ(pixelAt(*target, 10, 10), (Pixel{0, 0, 0, 0}));
     }
 }
+
+} // namespace EffectGaussianBlurTestCases

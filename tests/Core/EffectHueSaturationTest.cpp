@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace EffectHueSaturationTestCases {
+
 namespace {
 
 Pixel adjusted(float hue, float saturation, float lightness, const Pixel& in, std::shared_ptr<Layer> mask = nullptr) {
@@ -50,7 +52,7 @@ TEST(EffectHueSaturation, AdjustmentsMatchHandComputedPixels) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(adjusted(c.hue, c.saturation, c.lightness, c.in), c.out)
-            << "h " << c.hue << " s " << c.saturation << " l " << c.lightness << " " << c.in;
+            << "h " << c.hue << " s " << c.saturation << " l " << c.lightness << " " << pixelText(c.in);
 }
 
 TEST(EffectHueSaturation, HsvConversionsMatchHandComputedValues) {
@@ -98,3 +100,5 @@ TEST(EffectHueSaturation, MaskLimitsTheResult) {
     fillRect(*mask, 0, 0, 4, 4, Pixel{255, 0, 0, 128});
     EXPECT_EQ(adjusted(0, 0, 0, Pixel{200, 100, 50, 255}, mask), (Pixel{124, 124, 124, (128 * 255) >> 8}));
 }
+
+} // namespace EffectHueSaturationTestCases

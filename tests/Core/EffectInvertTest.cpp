@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace EffectInvertTestCases {
+
 TEST(EffectInvert, InvertsColoursAndKeepsAlpha) {
     const struct {
         Pixel in;
@@ -24,7 +26,7 @@ TEST(EffectInvert, InvertsColoursAndKeepsAlpha) {
         auto target = std::make_shared<Layer>("target");
         EffectInvert(source, target, nullptr, G3D::Rect2D(), false).process();
         for (int x : {0, 127, 128, 139})
-            EXPECT_EQ(pixelAt(*target, x, 1), c.out) << c.in << " at " << x;
+            EXPECT_EQ(pixelAt(*target, x, 1), c.out) << pixelText(c.in) << " at " << x;
     }
 }
 
@@ -64,3 +66,5 @@ TEST(EffectInvert, MaskLimitsTheResult) {
     EXPECT_EQ(pixelAt(*target, 5, 1), (Pixel{245, 235, 225, 200}));
     EXPECT_EQ(pixelAt(*target, 100, 1), (Pixel{245, 235, 225, (128 * 200) >> 8}));
 }
+
+} // namespace EffectInvertTestCases

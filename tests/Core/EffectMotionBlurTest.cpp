@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace EffectMotionBlurTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> blurred(const std::shared_ptr<Layer>& source, float radius, float angle,
@@ -90,3 +92,5 @@ TEST(EffectMotionBlur, NonPositiveRadiusLeavesTheTargetTilesTransparent) {
     ASSERT_TRUE(target->getTile(0, 0));
     EXPECT_EQ(pixelAt(*target, 10, 10), (Pixel{0, 0, 0, 0}));
 }
+
+} // namespace EffectMotionBlurTestCases

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+namespace EffectRadialBlurTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> blurred(const std::shared_ptr<Layer>& source, float zoom, float rotation,
@@ -124,3 +126,5 @@ TEST(EffectRadialBlur, NoZoomNorRotationLeavesTheTargetTransparentAndLogsInit) {
     EXPECT_FALSE(target->getTile(0, 0)->empty);
     EXPECT_EQ(pixelAt(*target, 10, 10), (Pixel{0, 0, 0, 0}));
 }
+
+} // namespace EffectRadialBlurTestCases

@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 
+namespace EffectTestCases {
+
 namespace {
 
 // Copies the source into the target over the effect region; what every
@@ -150,3 +152,5 @@ TEST(Effect, IntensityUsesTheLumaWeights) {
     EXPECT_EQ(Effect::getIntensityByte(255, 0, 0), (19595 * 255) >> 16);
     EXPECT_EQ(Effect::getIntensityByte(10, 20, 30), (19595 * 10 + 38470 * 20 + 7471 * 30) >> 16);
 }
+
+} // namespace EffectTestCases

@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace FailedSaveTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -159,3 +161,5 @@ INSTANTIATE_TEST_SUITE_P(Formats, FailedSaveTest, ::testing::ValuesIn(kFormats),
                                      name += *c;
                              return name;
                          });
+
+} // namespace FailedSaveTestCases

@@ -27,6 +27,8 @@
 #include <iterator>
 #include <vector>
 
+namespace FileCompatibilityTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -186,3 +188,5 @@ TEST_F(FileCompatibilityTest, RewrittenFilesInflateToWhatTheModelWrites) {
     ASSERT_TRUE(project.save(errors, true, false)) << errors;
     EXPECT_TRUE(projectBody(old / "story.zqz") == projectBody(folder / "new" / "story.zqz"));
 }
+
+} // namespace FileCompatibilityTestCases

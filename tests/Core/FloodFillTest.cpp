@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace FloodFillTestCases {
+
 namespace {
 
 using Pixel = std::array<uint8_t, 4>;
@@ -218,3 +220,5 @@ TEST(FloodFillTest, FillsIntoTheSampledLayerItself) {
         }
     }
 }
+
+} // namespace FloodFillTestCases

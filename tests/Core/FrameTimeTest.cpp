@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace FrameTimeTestCases {
+
 namespace {
 
 // A frame time as the timeline stores a drop: truncated to microseconds.
@@ -40,3 +42,5 @@ TEST(FrameTime, HalfFramesRoundUpAndNoInputOverflows) {
 }
 
 } // namespace
+
+} // namespace FrameTimeTestCases

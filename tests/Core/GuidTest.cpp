@@ -4,6 +4,8 @@
 
 #include <regex>
 
+namespace GuidTestCases {
+
 TEST(GuidTest, FormWithAndWithoutBraces) {
     const std::regex plain("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
     std::string a = "left over";
@@ -30,3 +32,5 @@ TEST(GuidTest, MarkedAsRandomUuids) {
         EXPECT_NE(std::string("89ab").find(uuid[19]), std::string::npos) << uuid;
     }
 }
+
+} // namespace GuidTestCases

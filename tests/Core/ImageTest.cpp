@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ImageTestCases {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,3 +123,5 @@ TEST_F(ImageTest, DamagedHeadersSayNoSize) {
         EXPECT_FALSE(G3D::Image::declaredSize(path(name), width, height)) << name;
     }
 }
+
+} // namespace ImageTestCases

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace LayerCompositeTestCases {
+
 namespace {
 
 using Pixel = std::array<uint8_t, 4>;
@@ -669,3 +671,5 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
         }
     }
 }
+
+} // namespace LayerCompositeTestCases

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace LayerEraseTestCases {
+
 namespace {
 
 using P = std::vector<uint8_t>;
@@ -461,3 +463,5 @@ TEST(LayerEraseTest, FractionalBoxesStayInsideTheImage) {
     EXPECT_EQ(cut.height, 9);
     EXPECT_EQ(imagePixel(cut, 8, 8), (P{1, 2, 3, 255}));
 }
+
+} // namespace LayerEraseTestCases

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace LayerImageTestCases {
+
 namespace {
 
 using P = std::vector<uint8_t>;
@@ -303,3 +305,5 @@ TEST(LayerImageTest, RectangleFillTouchesTheTilesItCovers) {
     EXPECT_EQ(tilePlaces(clear), (std::set<std::pair<int, int>>{{2, 2}}));
     EXPECT_EQ(clear.boundingBox(), G3D::Rect2D::xyxy(300, 300, 310, 301));
 }
+
+} // namespace LayerImageTestCases

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace LayerTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> makeLayer(const std::string& label, LayerType type = LayerType::Bitmap) {
@@ -512,3 +514,5 @@ TEST(LayerTest, BoundingBoxOfSeveralPixelsInATile) {
     filled.generateBoundingBox();
     EXPECT_EQ(filled.boundingBox(), boxOfEveryPixel(filled));
 }
+
+} // namespace LayerTestCases

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace LayerTextStyleSheetsTestCases {
+
 using LayerTextTypes::CharacterStyleSheet;
 using LayerTextTypes::ParagraphStyleSheet;
 
@@ -221,3 +223,5 @@ TEST(LayerTextStyleSheets, CopiesAreIndependent) {
     copy.setFontSize(11.0f);
     EXPECT_EQ(sheet.fontSize(), 10.0f);
 }
+
+} // namespace LayerTextStyleSheetsTestCases

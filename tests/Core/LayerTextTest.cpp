@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace LayerTextTestCases {
+
 using LayerTextTypes::CharacterStyleSheet;
 using LayerTextTypes::ParagraphStyleSheet;
 
@@ -553,3 +555,5 @@ TEST(LayerText, PsdImportBuildsTheContentFromEngineData) {
     EXPECT_EQ(layer.fontSet()[0]->name(), "Myriad-Bold");
     EXPECT_EQ(layer.apiVersion(), LayerTextAPIVersionPSD);
 }
+
+} // namespace LayerTextTestCases

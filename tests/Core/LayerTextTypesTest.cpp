@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace LayerTextTypesTestCases {
+
 using namespace LayerTextTypes;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(LayerTextTypes, ResourcesAreBuiltFromAPsdNode) {
                       R"("mojiKumiSet":["Photoshop6MojiKumiSet1"],"smallCapSize":0.5,"theNormalStyleSheet":1})");
     EXPECT_EQ(resources, expected);
 }
+
+} // namespace LayerTextTypesTestCases

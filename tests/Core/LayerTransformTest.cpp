@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+namespace LayerTransformTestCases {
+
 using G3D::Matrix2D;
 using G3D::Vector2;
 
@@ -318,3 +320,5 @@ TEST(LayerTransform, WorkerThreadHandsOverEveryFinishedTile) {
     EXPECT_EQ(seen, made);
     EXPECT_EQ(pixelAt(*target, -1, 299), (Pixel{9, 8, 7, 255}));
 }
+
+} // namespace LayerTransformTestCases

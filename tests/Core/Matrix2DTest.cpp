@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Matrix2DTestCases {
+
 using G3D::Matrix2;
 using G3D::Matrix2D;
 using G3D::Vector2;
@@ -269,3 +271,5 @@ TEST(Matrix2D, AnyFormRefusesWrongNamesTypesAndSizes) {
         EXPECT_EQ(e.message(), "Expected Matrix2D constructor");
     }
 }
+
+} // namespace Matrix2DTestCases

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace ModelBaseParserTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(ModelBaseParserTest, MergeOffsetsIndicesAndPlacesVerticesInTheirPartFrames)
 }
 
 } // namespace
+
+} // namespace ModelBaseParserTestCases

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace ModelCacheTestCases {
+
 namespace {
 
 TEST(ModelCacheTest, SharesAreCountedAndTheLastOneErasesTheModel) {
@@ -53,3 +55,5 @@ TEST(ModelCacheTest, ParallelLoadersEndWithOneEntryCountingEveryShare) {
 }
 
 } // namespace
+
+} // namespace ModelCacheTestCases

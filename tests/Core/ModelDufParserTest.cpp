@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace ModelDufParserTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -261,3 +263,5 @@ TEST_F(ModelDufParserTest, SizeHintIsUsedOnlyWhenDeflateCouldReachIt) {
 }
 
 } // namespace
+
+} // namespace ModelDufParserTestCases

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace ModelZqeParserTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_F(ModelZqeParserTest, RecordsRoundTripFieldByField) {
 }
 
 } // namespace
+
+} // namespace ModelZqeParserTestCases

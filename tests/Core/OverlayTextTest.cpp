@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OverlayTextTestCases {
+
 namespace {
 
 std::vector<G3D::uint8> recordOf(const OverlayText& text) {
@@ -97,3 +99,5 @@ TEST(OverlayText, TruncatedRecordFailsAndChangesNothing) {
         expectSame(read, OverlayText());
     }
 }
+
+} // namespace OverlayTextTestCases

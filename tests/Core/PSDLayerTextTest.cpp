@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace PSDLayerTextTestCases {
+
 namespace {
 
 using G3D::BinaryInput;
@@ -324,3 +326,5 @@ TEST(PSDLayerTextTest, ReadString16KeepsLowBytesIncludingZeros) {
     PSDLayerText::readString16(emptyInput, out);
     EXPECT_EQ(out, "");
 }
+
+} // namespace PSDLayerTextTestCases

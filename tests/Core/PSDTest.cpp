@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace PSDTestCases {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -986,3 +988,5 @@ print(psd.composite().convert('RGBA').getpixel((0, 0)) is not None)
                                  "True\n";
     EXPECT_EQ(output, expected);
 }
+
+} // namespace PSDTestCases

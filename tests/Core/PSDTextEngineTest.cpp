@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace PSDTextEngineTestCases {
+
 namespace {
 
 // A PSD engine text: "(", the byte-order mark, big-endian UTF-16 units, ")".
@@ -273,3 +275,5 @@ TEST(PSDTextEngine, GarbageAndMutatedInputEndsWithoutCrashing) {
         }
     }
 }
+
+} // namespace PSDTextEngineTestCases

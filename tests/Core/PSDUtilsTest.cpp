@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace PSDUtilsTestCases {
+
 namespace {
 
 struct RleCase {
@@ -129,3 +131,5 @@ TEST(PSDUtilsTest, ReadPascalStringTakesAnEvenNumberOfBytes) {
     std::string text;
     EXPECT_THROW(FMPSDUtils::readPascalString(in, text), G3D::BinaryInput::EndOfData);
 }
+
+} // namespace PSDUtilsTestCases

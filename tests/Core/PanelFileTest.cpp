@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+namespace PanelFileTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -498,3 +500,5 @@ TEST_F(PanelFileTest, LoadingTogetherReadsEveryCanvasAndStageAndReportsAFailure)
     }
     EXPECT_FALSE(panels[1]->canvasLoaded() && panels[1]->stageLoaded());
 }
+
+} // namespace PanelFileTestCases

@@ -14,6 +14,8 @@
 #include <thread>
 #include <type_traits>
 
+namespace PanelTestCases {
+
 namespace {
 
 // A width x height JPEG preview of a horizontal grey ramp.
@@ -352,3 +354,5 @@ TEST(Panel, FlagsReadWhileAWorkerLoadsAndCloses) {
     EXPECT_FALSE(panel.canvasLoading());
     EXPECT_FALSE(panel.stageLoading());
 }
+
+} // namespace PanelTestCases

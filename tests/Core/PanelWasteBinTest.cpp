@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+namespace PanelWasteBinTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -206,3 +208,5 @@ TEST_F(PanelWasteBinTest, IndefiniteLengthFileIsRefusedNotReadAsEmpty) {
     EXPECT_FALSE(bin.load(path("indefinite.zqw"), errors));
     EXPECT_EQ(errors, "PanelWasteBin Restore Info File could not be read.\n");
 }
+
+} // namespace PanelWasteBinTestCases

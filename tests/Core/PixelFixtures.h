@@ -6,12 +6,18 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 using Pixel = std::array<uint8_t, 4>;
 
-inline std::ostream& operator<<(std::ostream& os, const Pixel& p) {
-    return os << "(" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]) << ", " << int(p[3]) << ")";
+inline std::string pixelText(const Pixel& p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+           std::to_string(p[3]) + ")";
 }
+
+// Found by GoogleTest's printers only where this header comes before
+// gtest.h; a message streams pixelText() instead, which works in any order.
+inline std::ostream& operator<<(std::ostream& os, const Pixel& p) { return os << pixelText(p); }
 
 // Sets every pixel of the rectangle, making and marking tiles as needed.
 inline void fillRect(Layer& layer, int x, int y, int w, int h, const Pixel& p) {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace ProjectDefaultsTestCases {
+
 namespace {
 
 struct Column {
@@ -137,3 +139,5 @@ TEST(ProjectDefaults, TruncatedBlockFailsAndChangesNothing) {
         expectColumn(read, {1.0f, 20.0f});
     }
 }
+
+} // namespace ProjectDefaultsTestCases

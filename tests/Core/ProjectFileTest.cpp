@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace ProjectFileTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -434,3 +436,5 @@ TEST_F(ProjectFileTest, PanelSizesBeyondWhatANewProjectAcceptsAreRefused) {
     ASSERT_NE(reloaded, nullptr) << errors;
     EXPECT_EQ(reloaded->defaultCanvasWidth(), 8192);
 }
+
+} // namespace ProjectFileTestCases

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace ProjectOverlaysGuidesSettingsTestCases {
+
 namespace {
 
 struct OverlayDefaults {
@@ -222,3 +224,5 @@ TEST(ProjectOverlaysGuidesSettings, TruncatedSubBlocksFailAndChangeNothing) {
         EXPECT_EQ(read.tagColorOpacity(), 0.3f);
     }
 }
+
+} // namespace ProjectOverlaysGuidesSettingsTestCases

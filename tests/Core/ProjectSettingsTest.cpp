@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace ProjectSettingsTestCases {
+
 namespace {
 
 std::vector<G3D::uint8> blockOf(const ProjectSettings& settings) {
@@ -485,3 +487,5 @@ TEST(ProjectSettings, TruncatedBlockFailsAndChangesNothing) {
         EXPECT_EQ(blockOf(read), untouched) << cut;
     }
 }
+
+} // namespace ProjectSettingsTestCases

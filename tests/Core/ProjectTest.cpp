@@ -16,6 +16,8 @@
 #include <functional>
 #include <thread>
 
+namespace ProjectTestCases {
+
 namespace {
 
 std::shared_ptr<Panel> shellPanel(const std::string& uuid, const std::string& name = "") {
@@ -363,3 +365,5 @@ TEST(Project, ModelCacheCountsUsersUnderItsLock) {
     ASSERT_EQ(project.cachedStageModels().size(), 1u);
     EXPECT_EQ(project.cachedStageModels()["tree.obj"].first, kThreads * kUsesPerThread / 2);
 }
+
+} // namespace ProjectTestCases

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace SimpleImageBinaryTestCases {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -382,3 +384,5 @@ TEST(SimpleImageBinaryTest, DrawSkeletons) {
     again.rgbaDrawSkeleton(lines);
     EXPECT_EQ(bytesOf(again), bytesOf(rgba));
 }
+
+} // namespace SimpleImageBinaryTestCases

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace SimpleImageResampleTestCases {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -241,3 +243,5 @@ TEST(SimpleImageResampleTest, FastFlipTurnsOrMirrors) {
     two.fastFlip(false);
     EXPECT_EQ(bytesOf(two), (Bytes{1, 2, 3, 4}));
 }
+
+} // namespace SimpleImageResampleTestCases

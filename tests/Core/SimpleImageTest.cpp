@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+namespace SimpleImageTestCases {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -526,3 +528,5 @@ TEST(SimpleImageTest, BrightnessContrastCurve) {
         EXPECT_EQ(grey.data[0], c.expected) << c.brightness << " " << c.contrast << " " << int(c.in);
     }
 }
+
+} // namespace SimpleImageTestCases

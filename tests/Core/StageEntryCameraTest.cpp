@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace StageEntryCameraTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -92,3 +94,5 @@ TEST(StageEntryCameraTest, CopyOwnsItsEngineCamera) {
     copy.setTranslation(Vector3(1, 2, 3), false);
     expectNear(c.camera()->frame().translation, Vector3(20, 20, 20));
 }
+
+} // namespace StageEntryCameraTestCases

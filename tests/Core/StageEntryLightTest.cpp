@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageEntryLightTestCases {
+
 namespace {
 // Header of the current version, then a light record of version v.
 std::vector<G3D::uint8> lightRecord(const StageEntryLight& header, G3D::uint32 v) {
@@ -148,3 +150,5 @@ TEST(StageEntryLightTest, BoundingBoxIsItsPositionAndCopyOwnsItsLight) {
     copy.updateLight();
     EXPECT_EQ(l.light()->color(), G3D::Color3(1, 1, 1));
 }
+
+} // namespace StageEntryLightTestCases

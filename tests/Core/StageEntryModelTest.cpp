@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace StageEntryModelTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(StageEntryModelTest, EngineModelAndDazFilesLoadThroughTheEntry) {
 }
 
 } // namespace
+
+} // namespace StageEntryModelTestCases

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageEntryPrimitiveTestCases {
+
 using G3D::Vector3;
 
 TEST(StageEntryPrimitiveTest, PointsBoxIgnoresPlacement) {
@@ -44,3 +46,5 @@ TEST(StageEntryPrimitiveTest, CopiesOwnTheirAttributesAndStreamsWriteNothing) {
     EXPECT_EQ(o.size(), 0);
     EXPECT_FALSE(P->streamOut(o, errors));
 }
+
+} // namespace StageEntryPrimitiveTestCases

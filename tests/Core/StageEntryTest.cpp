@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageEntryTestCases {
+
 using G3D::Vector3;
 
 namespace {
@@ -214,3 +216,5 @@ TEST(StageEntryTest, TruncatedHeaderFailsWithText) {
         EXPECT_EQ(errors, "Stage entry record is truncated\n");
     }
 }
+
+} // namespace StageEntryTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageEntryTransformTestCases {
+
 using G3D::Matrix3;
 using G3D::Matrix4;
 using G3D::Vector3;
@@ -136,3 +138,5 @@ TEST(StageEntryTransformTest, CopyHasItsOwnData) {
     b.setTranslation(Vector3(1, 1, 1));
     EXPECT_EQ(a.translation(), Vector3());
 }
+
+} // namespace StageEntryTransformTestCases

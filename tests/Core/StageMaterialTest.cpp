@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageMaterialTestCases {
+
 namespace {
 std::vector<G3D::uint8> materialRecord(G3D::uint32 v) {
     G3D::BinaryOutput o;
@@ -121,3 +123,5 @@ TEST(StageMaterialTest, CompareIgnoresLabelUnlessAsked) {
     copy.removeMappedObject("{e}");
     EXPECT_TRUE(copy.mappedOjects().empty());
 }
+
+} // namespace StageMaterialTestCases

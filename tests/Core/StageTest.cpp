@@ -12,6 +12,8 @@
 
 #include <sstream>
 
+namespace StageTestCases {
+
 using G3D::BinaryInput;
 using G3D::BinaryOutput;
 using G3D::Vector3;
@@ -743,3 +745,5 @@ TEST(StageTest, HidingAGroupHidesDescendantVisibleEntities) {
     EXPECT_FALSE(child->worldVisibility());
     EXPECT_EQ(child->worldLabel(), "/Untitled Null");
 }
+
+} // namespace StageTestCases

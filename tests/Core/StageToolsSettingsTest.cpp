@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace StageToolsSettingsTestCases {
+
 namespace {
 class Settings : public StageToolsSettings {
 public:
@@ -44,3 +46,5 @@ TEST(StageToolsSettingsTest, NewAndResetRecordsHoldTheDefaults) {
     s.reset();
     expectDefaults(s);
 }
+
+} // namespace StageToolsSettingsTestCases

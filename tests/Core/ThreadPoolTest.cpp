@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace ThreadPoolTestCases {
+
 namespace {
 
 // Holds the pool's single worker inside a job until released.
@@ -193,3 +195,5 @@ TEST(ThreadPoolTest, WorkersFollowTheQueuedWorkUpToTheCount) {
         EXPECT_EQ(poolWorkersAliveOnceEnded(before), before);
     }
 }
+
+} // namespace ThreadPoolTestCases

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace TileTestCases {
+
 namespace {
 
 bool allZero(const Tile& tile) {
@@ -231,3 +233,5 @@ TEST(TileTest, StreamedFromPlainBytesCopiesThem) {
     std::memset(bytes.data(), 0, bytes.size());
     EXPECT_TRUE(allEqual(read, 0x44));
 }
+
+} // namespace TileTestCases

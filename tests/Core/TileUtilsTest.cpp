@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace TileUtilsTestCases {
+
 namespace {
 
 using Pixel = std::array<uint8_t, 4>;
@@ -250,3 +252,5 @@ TEST(TileUtilsTest, ClearGivesTheBytesOfTheOnePixelLoopForEveryAlphaPair) {
         }
     });
 }
+
+} // namespace TileUtilsTestCases

@@ -10,6 +10,8 @@
 #include <memory>
 #include <regex>
 
+namespace TrackTestCases {
+
 namespace {
 
 std::deque<std::string> listOf(std::initializer_list<const char*> uuids) {
@@ -220,3 +222,5 @@ TEST(TrackTest, HugeClipCountInAShortBlockFailsWithoutAllocating) {
     EXPECT_FALSE(read.streamIn(*input, errors));
     EXPECT_TRUE(read.clips().empty());
 }
+
+} // namespace TrackTestCases

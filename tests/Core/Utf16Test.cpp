@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace Utf16TestCases {
+
 TEST(Utf16Test, ValidTextRoundTripsWithSurrogatePairs) {
     struct Case {
         std::string utf8;
@@ -49,3 +51,5 @@ TEST(Utf16Test, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(Utf16::toUtf8({'a', 0xDC00}), "a\xEF\xBF\xBD");
     EXPECT_EQ(Utf16::toUtf8({0xDBFF}), "\xEF\xBF\xBD");
 }
+
+} // namespace Utf16TestCases

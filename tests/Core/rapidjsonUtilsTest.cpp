@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+namespace rapidjsonUtilsTestCases {
+
 using namespace rapidjsonUtils;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(rapidjsonUtils, ParseObjectRefusesOtherRootsBadTextAndDeepNesting) {
     // Brackets inside strings do not count as nesting.
     EXPECT_TRUE(parseObject(document, "{\"a\":\"" + std::string(200, '[') + "\"}"));
 }
+
+} // namespace rapidjsonUtilsTestCases

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace AutoSaveProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -161,3 +163,5 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
     EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
 }
+
+} // namespace AutoSaveProgramTestCases

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+namespace BrushEditorProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -181,3 +183,5 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
     ASSERT_TRUE(quarvel.requestClose(again));
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
 }
+
+} // namespace BrushEditorProgramTestCases

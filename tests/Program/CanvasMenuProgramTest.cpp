@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+namespace CanvasMenuProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -99,3 +101,5 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
 }
+
+} // namespace CanvasMenuProgramTestCases

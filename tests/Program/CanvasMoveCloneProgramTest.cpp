@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace CanvasMoveCloneProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -140,3 +142,5 @@ TEST(CanvasMoveCloneProgramTest, TheMovePageClonesTheLayerOntoItself) {
     EXPECT_GT(right, kPaintRight + 4) << "the copy is " << right - kPaintRight + 1 << " pixels right of the source";
     EXPECT_LT(right, kWidth - 1) << "the drag was shorter than the canvas";
 }
+
+} // namespace CanvasMoveCloneProgramTestCases

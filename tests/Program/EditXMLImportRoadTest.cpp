@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace EditXMLImportRoadTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -260,3 +262,5 @@ TEST(EditXMLImportRoadTest, ADamagedEditIsReportedWithItsLineAndNothingIsImporte
     quarvel.requestClose(waitForWindow(quarvel, "Welcome"));
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
+
+} // namespace EditXMLImportRoadTestCases

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+namespace ExportRoadTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -162,3 +164,5 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     quarvel.requestClose(window);
     quarvel.waitForExit(kTimeoutMs);
 }
+
+} // namespace ExportRoadTestCases

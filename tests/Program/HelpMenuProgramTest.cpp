@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HelpMenuProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -74,3 +76,5 @@ TEST(HelpMenuProgramTest, SystemInformationShowsTheDisplaysOpenGLRenderer) {
     quarvel.requestClose(window);
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
+
+} // namespace HelpMenuProgramTestCases

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace ImportAndAssetsProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -154,3 +156,5 @@ TEST(ImportAndAssetsProgramTest, ImagesBecomePanelsAndAnImageAssetDraggedOntoThe
         << log();
     StageProgram::screenshot("asset-dragged-onto-strip");
 }
+
+} // namespace ImportAndAssetsProgramTestCases

@@ -21,6 +21,8 @@
 #include <set>
 #include <string>
 
+namespace OrganiserMiniMapProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -149,3 +151,5 @@ TEST(OrganiserMiniMapProgramTest, TheMiniMapIsDrawnAndAClickInItScrollsTheGrid)
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }
+
+} // namespace OrganiserMiniMapProgramTestCases

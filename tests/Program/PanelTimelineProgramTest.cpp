@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace PanelTimelineProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -320,3 +322,5 @@ TEST(PanelTimelineProgramTest, EachTimelineToolEditsThePanelTrackAndEditUndoPuts
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }
+
+} // namespace PanelTimelineProgramTestCases

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace PlaybackProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -275,3 +277,5 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }
+
+} // namespace PlaybackProgramTestCases

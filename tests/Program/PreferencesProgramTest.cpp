@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PreferencesProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -83,3 +85,5 @@ TEST(PreferencesProgramTest, EditPreferencesStoresTheChosenMaximumOfOpenPanels) 
     quarvel.requestClose(window);
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
+
+} // namespace PreferencesProgramTestCases

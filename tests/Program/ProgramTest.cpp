@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+namespace ProgramTestCases {
+
 namespace {
 
 // Long enough for xdotool to see the window; the test polls, it never sleeps.
@@ -308,3 +310,5 @@ TEST(ProgramTest, QuickStartHintsOpenAtTheFirstCanvasOfANewSettingsFile)
     EXPECT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
     EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
 }
+
+} // namespace ProgramTestCases

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SceneDumpProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -108,3 +110,5 @@ TEST(SceneDumpProgramTest, TheFileMenuImportsADumpIntoTheStageAndExportsItAgain)
     EXPECT_TRUE(text.contains("sceneLabel = \"Cube\"")) << text.toStdString();
     EXPECT_TRUE(QFileInfo(documents + "/written").isDir());
 }
+
+} // namespace SceneDumpProgramTestCases

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+namespace ScriptPalettesProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -291,3 +293,5 @@ TEST_F(ScriptPalettesProgramTest, BothPalettesShowAndATypedScriptPrintsIntoTheOu
     }
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
+
+} // namespace ScriptPalettesProgramTestCases

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace StageCameraProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -192,3 +194,5 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     EXPECT_EQ(quarvel.standardError().count("Run Command: \"Select"), 0) << quarvel.standardError().toStdString();
     quarvel.requestClose(window);
 }
+
+} // namespace StageCameraProgramTestCases

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace StageEditingProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -129,3 +131,5 @@ TEST(StageEditingProgramTest, DraggingTheXArrowMovesTheCubeAsOneStepThatUndoesAn
     EXPECT_NEAR(cube->translation().y, 0.0f, 1e-4f);
     EXPECT_NEAR(cube->translation().z, 0.0f, 1e-4f);
 }
+
+} // namespace StageEditingProgramTestCases

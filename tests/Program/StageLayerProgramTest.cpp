@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <string>
 
+namespace StageLayerProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -235,3 +237,5 @@ TEST_F(StageLayerProgramTest, TheWorkspaceBoxBringsTheCanvasWithTheStageAsItIs) 
 
     quarvel.requestClose(window);
 }
+
+} // namespace StageLayerProgramTestCases

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace StageMaterialAttributesProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -140,3 +142,5 @@ TEST(StageMaterialAttributesProgramTest, TheDiffuseColourChosenInTheDialogIsSave
     EXPECT_NEAR(paint->diffuseColor().g, 0x66 / 255.0f, 1e-6f);
     EXPECT_NEAR(paint->diffuseColor().b, 0xcc / 255.0f, 1e-6f);
 }
+
+} // namespace StageMaterialAttributesProgramTestCases

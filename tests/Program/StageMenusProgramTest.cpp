@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace StageMenusProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -128,3 +130,5 @@ TEST_F(StageMenusProgramTest, StageAndViewMenusAddALocatorSplitTheViewsAndPasteA
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
     EXPECT_EQ(quarvel.exitCode(), 0) << log();
 }
+
+} // namespace StageMenusProgramTestCases

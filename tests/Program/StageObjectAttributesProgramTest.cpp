@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <string>
 
+namespace StageObjectAttributesProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -151,3 +153,5 @@ TEST_F(StageObjectAttributesProgramTest, ATypedPositionMovesTheCubeInTheView) {
     ASSERT_TRUE(cube);
     EXPECT_FLOAT_EQ(cube->translation().x, 300.0f);
 }
+
+} // namespace StageObjectAttributesProgramTestCases

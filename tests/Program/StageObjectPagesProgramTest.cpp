@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace StageObjectPagesProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -173,3 +175,5 @@ TEST(StageObjectPagesProgramTest, AFocalLengthTypedForThePanelCameraFramesTheSta
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
     EXPECT_EQ(quarvel.exitCode(), 0);
 }
+
+} // namespace StageObjectPagesProgramTestCases

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+namespace StageOutlinerProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -169,3 +171,5 @@ TEST_F(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log();
     EXPECT_EQ(quarvel.exitCode(), 0) << log();
 }
+
+} // namespace StageOutlinerProgramTestCases

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace StageToolsProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -134,3 +136,5 @@ TEST_F(StageToolsProgramTest, TheScaleButtonShowsTheScalePageAndTheToolIsKept) {
                              QSettings::IniFormat);
     EXPECT_EQ(settings.value("UI/Stage/Stage Tools/currentTool").toInt(), 4) << log();
 }
+
+} // namespace StageToolsProgramTestCases

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <string>
 
+namespace StageViewsProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -169,3 +171,5 @@ TEST_F(StageViewsProgramTest, TheStageShowsInEveryLayoutAndTheCanvasGetsTheShot)
     EXPECT_TRUE(waitForLog("Run Command: \"New Layer\"", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.requestClose(window));
 }
+
+} // namespace StageViewsProgramTestCases

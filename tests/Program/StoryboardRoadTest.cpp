@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace StoryboardRoadTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -498,3 +500,5 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
                                             << again.standardError().toStdString();
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
 }
+
+} // namespace StoryboardRoadTestCases

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace TextToolProgramTestCases {
+
 namespace {
 
 const int kTimeoutMs = 60000;
@@ -160,3 +162,5 @@ TEST(TextToolProgramTest, SelectedTextSetTo24PointsInThePaletteIsSaved) {
         EXPECT_EQ(sheet->fontSize(), 24.0f);
     }
 }
+
+} // namespace TextToolProgramTestCases

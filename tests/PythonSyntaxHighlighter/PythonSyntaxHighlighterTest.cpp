@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace PythonSyntaxHighlighterTestCases {
+
 namespace {
 
 // The style of each character of a block, by name ('.' for none), read back
@@ -127,3 +129,5 @@ TEST(PythonSyntaxHighlighter, EveryStyleReadsOnTheEditorsDarkGround) {
         EXPECT_GE(Contrast::ratio(format.foreground().color(), ground), 4.5) << name;
     }
 }
+
+} // namespace PythonSyntaxHighlighterTestCases

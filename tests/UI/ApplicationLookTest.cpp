@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+namespace ApplicationLookTestCases {
+
 TEST(ApplicationLookTest, DialogsMenusAndMessageBoxesGetTheDarkColours) {
     QMessageBox box(QMessageBox::Information, "", "Saved.");
     QMenu menu;
@@ -57,3 +59,5 @@ TEST(ApplicationLookTest, EveryTextRoleKeepsItsContrastInEveryGroup) {
                 << "group " << int(group) << ", role " << int(text) << " on " << int(back);
     }
 }
+
+} // namespace ApplicationLookTestCases

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace AssetEntryPreviewTestCases {
+
 namespace {
 
 class AssetEntryPreviewTest : public ::testing::Test {
@@ -233,3 +235,5 @@ TEST_F(AssetEntryPreviewTest, LayeredPreviewHasTheImageSizeAndIsOpaque)
     for (int index = 0; index < 30; ++index)
         EXPECT_EQ(made->image->data[index * 4 + 3], 255) << "pixel " << index % 6 << "," << index / 6;
 }
+
+} // namespace AssetEntryPreviewTestCases

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+namespace AssetLibraryScanTestCases {
+
 namespace {
 
 class AssetLibraryScanTest : public ::testing::Test {
@@ -327,3 +329,5 @@ TEST_F(AssetLibraryScanTest, EntriesCarryTheListingOrderSizesAndTimes)
     EXPECT_FALSE(at("broken.png"));
     EXPECT_FALSE(at("pipe.wav"));
 }
+
+} // namespace AssetLibraryScanTestCases

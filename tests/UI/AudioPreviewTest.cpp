@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace AudioPreviewTestCases {
+
 namespace {
 
 // A decoded stereo clip of the given length, made with sox.
@@ -67,3 +69,5 @@ TEST(AudioPreviewTest, PlayingEndsWithTheFlagClearedWithOrWithoutADevice)
     preview.stopAudio();
     EXPECT_FALSE(preview.isAudioPlaying());
 }
+
+} // namespace AudioPreviewTestCases

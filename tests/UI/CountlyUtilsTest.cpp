@@ -10,6 +10,8 @@
 
 #include <sstream>
 
+namespace CountlyUtilsTestCases {
+
 TEST(CountlyUtilsTest, ScreenTextWithoutAndWithAScreen)
 {
     EXPECT_EQ(CountlyUtils::screenText(nullptr, "llvmpipe"), "100x100x1.000000  :  llvmpipe");
@@ -78,3 +80,5 @@ TEST(CountlyUtilsTest, StartWithoutAServiceLogsNothingOfItAndStartsNothing)
     EXPECT_EQ(log.str().find("qwer"), std::string::npos);
     QSettings().remove(CountlyUtils::kSaltKey);
 }
+
+} // namespace CountlyUtilsTestCases

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 
+namespace CustomCursorsTestCases {
+
 namespace {
 
 // How many override cursors the application holds; restores them all.
@@ -79,3 +81,5 @@ TEST(CustomCursorsTest, PicturesExistAtBothScalesWithTheirHotSpots) {
     EXPECT_EQ(zoom->hotSpot(), QPoint(9, 8));
     EXPECT_EQ(zoom->pixmap().size().width(), int(24 * CustomCursors::cursorScale()));
 }
+
+} // namespace CustomCursorsTestCases

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace FinalCutPro7ExportTestCases {
+
 namespace {
 
 bool haveTool(const std::string& name) {
@@ -320,3 +322,5 @@ TEST(FinalCutPro7ExportTexts, FramesUrlsAndUuids) {
 }
 
 } // namespace
+
+} // namespace FinalCutPro7ExportTestCases

@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+namespace FinalCutPro7ImportTestCases {
+
 namespace {
 
 struct XmlClip {
@@ -1003,3 +1005,5 @@ TEST_F(FinalCutPro7ImportTest, outsideTimesAreBoundedBeforeArithmetic) {
     EXPECT_EQ(FinalCutPro7Utils::toTimebase("2000000000"), 0);
     EXPECT_EQ(FinalCutPro7Utils::toTimebase("30"), 30);
 }
+
+} // namespace FinalCutPro7ImportTestCases

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+namespace FinalCutPro7UtilsTestCases {
+
 namespace {
 
 // Reads text, counting the compatibility questions and answering them.
@@ -309,3 +311,5 @@ TEST(FinalCutPro7UtilsTest, theSequenceNameAndRateAreTheSequencesOwn) {
     EXPECT_EQ(clipAt(nested, 0, 0)->name, "n");
     EXPECT_EQ(clipAt(nested, 0, 0)->timeEnd, "9");
 }
+
+} // namespace FinalCutPro7UtilsTestCases

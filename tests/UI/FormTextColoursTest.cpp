@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace FormTextColoursTestCases {
+
 TEST(FormTextColoursTest, EveryInlineTextColourReadsOnTheDarkGround)
 {
     const QColor ground(0x34, 0x34, 0x34);
@@ -33,3 +35,5 @@ TEST(FormTextColoursTest, EveryInlineTextColourReadsOnTheDarkGround)
     EXPECT_GT(seen, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
+
+} // namespace FormTextColoursTestCases

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace GuiThreadTestCases {
+
 namespace {
 
 // Every thread-specific value this thread holds; Qt keeps its record of a
@@ -84,3 +86,5 @@ TEST(GuiThreadTest, WorkForAContextThatHasGoneNeverRunsAndLetsGoOfWhatItHolds) {
     EXPECT_FALSE(ran);
     EXPECT_EQ(held.use_count(), 1);
 }
+
+} // namespace GuiThreadTestCases

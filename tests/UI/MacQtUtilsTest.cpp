@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+namespace MacQtUtilsTestCases {
+
 class FileManagerDouble : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -98,5 +100,7 @@ TEST(MacQtUtilsTest, ShowInFileManagerAsksTheFileManagerToShowTheItemItself)
     EXPECT_TRUE(fileManager.shown.value(0).endsWith("/Panel%201%20%232.zqn")) << fileManager.shown.value(0).toStdString();
     EXPECT_TRUE(fileManager.startupId.isEmpty());
 }
+
+} // namespace MacQtUtilsTestCases
 
 #include "MacQtUtilsTest.moc"

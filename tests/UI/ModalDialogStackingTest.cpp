@@ -42,6 +42,8 @@
 #include <sstream>
 #include <vector>
 
+namespace ModalDialogStackingTestCases {
+
 namespace {
 
 // A floating palette window as the organiser is: its own flags, shown and
@@ -423,3 +425,5 @@ TEST_F(NestedModalStackingTest, ExportAndSaveAsExistingNameQuestionsStackAboveTh
         EXPECT_TRUE(a.answeredByKey) << "the question did not take its key";
     }
 }
+
+} // namespace ModalDialogStackingTestCases

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+namespace MovieUtilsTestCases {
+
 namespace {
 
 bool haveTool(const std::string& name) {
@@ -774,3 +776,5 @@ TEST_F(MovieMixTest, SilenceBeforeAClipAfterItAndBeyondItsDecodedLength) {
 }
 
 } // namespace
+
+} // namespace MovieUtilsTestCases

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace PDFUtilsTestCases {
+
 namespace {
 
 bool haveTool(const std::string& name) {
@@ -456,3 +458,5 @@ TEST(PDFPageImageTest, AnEnlargedPictureMatchesOneSmoothDrawOfTheWholePage) {
         EXPECT_TRUE(picture == expected) << size.width() << " x " << size.height();
     }
 }
+
+} // namespace PDFUtilsTestCases

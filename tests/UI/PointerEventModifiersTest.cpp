@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+namespace PointerEventModifiersTestCases {
+
 namespace {
 
 class Probe : public QWidget {
@@ -51,3 +53,5 @@ TEST(PointerEventModifiersTest, AModifierAskedDuringAPointerEventIsTheOneTheEven
     }
     EXPECT_FALSE(deliveredPointerModifiers().has_value()) << "kept after the delivery";
 }
+
+} // namespace PointerEventModifiersTestCases

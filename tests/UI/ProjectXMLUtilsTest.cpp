@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace ProjectXMLUtilsTestCases {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(ProjectXMLUtilsTest, UnloadedStageAndMissingCurrentPanelWriteEmptyElement
     EXPECT_TRUE(text.trimmed().endsWith("</zqpxml>"));
     EXPECT_EQ(text.count("<panel id="), 3 + 3 + 1) << "three timings, three durations, one panel";
 }
+
+} // namespace ProjectXMLUtilsTestCases

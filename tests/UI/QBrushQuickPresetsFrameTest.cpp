@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QTest>
 
+namespace QBrushQuickPresetsFrameTestCases {
+
 namespace {
 
 class QBrushQuickPresetsFrameTest : public ToolPalettesFixture {
@@ -304,3 +306,5 @@ TEST_F(QBrushQuickPresetsFrameTest, AnEmptyStripIgnoresPresses) {
     EXPECT_TRUE(strip->dragEnterWith(data.get(), strip.get()));
     EXPECT_FALSE(strip->dragMoveAt(data.get(), strip.get(), centreOf(0)));
 }
+
+} // namespace QBrushQuickPresetsFrameTestCases

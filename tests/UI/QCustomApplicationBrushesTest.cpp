@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+namespace QCustomApplicationBrushesTestCases {
+
 namespace {
 
 class QCustomApplicationBrushesTest : public ToolPalettesFixture {
@@ -208,3 +210,5 @@ TEST_F(QCustomApplicationBrushesTest, ThePresetsMoreMenuImportsAndExportsOnceItH
     EXPECT_EQ(access->requests.back().kind, "openFile");
     EXPECT_NE(rootLabels().find("Imported"), std::string::npos) << rootLabels();
 }
+
+} // namespace QCustomApplicationBrushesTestCases

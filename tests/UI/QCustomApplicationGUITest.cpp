@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace QCustomApplicationGUITestCases {
+
 TEST(QCustomApplicationGUITest, BonusToolsFolderIsAPythonLiteralWhateverItHolds)
 {
     struct Row {
@@ -127,3 +129,5 @@ TEST_F(HandedOverProjectTest, ProjectFileOpensAfterTheSaveQuestion)
     EXPECT_FALSE(project()->changedSinceSave()) << "opened again from the file";
     EXPECT_NE(workspace.panel(), nullptr);
 }
+
+} // namespace QCustomApplicationGUITestCases

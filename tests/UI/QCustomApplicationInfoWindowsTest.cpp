@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace QCustomApplicationInfoWindowsTestCases {
+
 namespace {
 
 // Answers the next modal window as a user would, and remembers what was
@@ -213,3 +215,5 @@ TEST_F(InfoWindowsTest, QuickStartHintsAreOneWindowForTheRun)
     EXPECT_EQ(shownHints(), first);
     EXPECT_EQ(first->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1) << "where it was left";
 }
+
+} // namespace QCustomApplicationInfoWindowsTestCases

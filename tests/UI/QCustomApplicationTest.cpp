@@ -17,6 +17,8 @@
 
 #include <sstream>
 
+namespace QCustomApplicationTestCases {
+
 namespace {
 
 class RecordingPalette : public QPaletteWidget {
@@ -239,3 +241,5 @@ TEST_F(PaletteRegistryTest, PaletteWindowsAreFoundByBracedUuid) {
     tabs->removePage(&palette);
     delete window;
 }
+
+} // namespace QCustomApplicationTestCases

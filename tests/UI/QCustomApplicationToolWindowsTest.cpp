@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace QCustomApplicationToolWindowsTestCases {
+
 namespace {
 
 // Shows and hides the window in two layouts, as a user opening and closing
@@ -86,3 +88,5 @@ TEST(QCustomApplicationToolWindowsTest, PlaceAndSizeAreKeptPerWorkspaceLayout)
     app.setCurrentWorkspaceUI(previous);
     app.setCurrentWorkspaceUI(current);
 }
+
+} // namespace QCustomApplicationToolWindowsTestCases

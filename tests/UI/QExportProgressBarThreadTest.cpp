@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace QExportProgressBarThreadTestCases {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,7 +38,7 @@ std::string run(const std::string& command) {
     return output;
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
 
 class QExportProgressBarThreadTest : public PanelProjectFixture {
 protected:
@@ -155,7 +157,7 @@ TEST_F(QExportProgressBarThreadTest, PngAndJpegFilesReadBackAsTheRenderedPanel) 
         auto job = exportWith(settings);
         ASSERT_TRUE(job->success()) << job->errors();
         const std::string file = exported(name + settings.fileNameSuffix + ".png");
-        EXPECT_EQ(run("identify -format '%w %h %[channels]' " + quoted(file)), alpha ? "32 16 srgba" : "32 16 srgb")
+        EXPECT_EQ(run("identify -format '%w %h %[channels]' " + shellQuoted(file)), alpha ? "32 16 srgba" : "32 16 srgb")
             << file;
 
         CanvasBaseSettings render;
@@ -179,7 +181,7 @@ TEST_F(QExportProgressBarThreadTest, PngAndJpegFilesReadBackAsTheRenderedPanel) 
     settings.fileNameSuffix = "_jpeg";
     auto job = exportWith(settings);
     ASSERT_TRUE(job->success()) << job->errors();
-    EXPECT_EQ(run("identify -format '%m %w %h %Q' " + quoted(exported(name + "_jpeg.jpg"))), "JPEG 32 16 100");
+    EXPECT_EQ(run("identify -format '%m %w %h %Q' " + shellQuoted(exported(name + "_jpeg.jpg"))), "JPEG 32 16 100");
     EXPECT_FALSE(fs::exists(exported(name + "_jpeg.jpg.temp")));
 }
 
@@ -199,7 +201,7 @@ TEST_F(QExportProgressBarThreadTest, PsdFilesListTheLayersWithTheOverlaysOnTop) 
         return run("/usr/bin/python3 -c \"import sys; from psd_tools import PSDImage; "
                    "p = PSDImage.open(sys.argv[1]); print(p.width, p.height); "
                    "[print(l.name) for l in reversed(list(p))]\" " +
-                   quoted(file) + " 2>&1");
+                   shellQuoted(file) + " 2>&1");
     };
     EXPECT_TRUE(job->success()) << job->errors();
     const std::string full = layers(exported(name + "_image.psd"));
@@ -355,12 +357,12 @@ TEST_F(QExportProgressBarThreadTest, MoviePdfAndEditXmlAreWrittenAndReadByOutsid
     const std::string movie = files[".mov"], storyboard = files[".pdf"], edit = files[".xml"];
     const std::string probe = run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                                   "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
-                                  quoted(movie));
+                                  shellQuoted(movie));
     EXPECT_EQ(probe, "qtrle,64,36," + std::to_string(frames) + "\n");
-    const std::string info = run("pdfinfo " + quoted(storyboard) + " 2>&1");
+    const std::string info = run("pdfinfo " + shellQuoted(storyboard) + " 2>&1");
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
-    EXPECT_EQ(std::system(("xmllint --noout " + quoted(edit) + " 2>/dev/null").c_str()), 0);
-    EXPECT_NE(run("cat " + quoted(edit)).find("<!DOCTYPE xmeml>"), std::string::npos);
+    EXPECT_EQ(std::system(("xmllint --noout " + shellQuoted(edit) + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(run("cat " + shellQuoted(edit)).find("<!DOCTYPE xmeml>"), std::string::npos);
 }
 
 // A storyboard of 24 panels, none loaded, with room for two loaded at a
@@ -383,12 +385,14 @@ TEST_F(QExportProgressBarThreadTest, APdfOfUnloadedPanelsDrawsEveryPanel) {
         if (entry.path().extension() == ".pdf")
             storyboard = entry.path().string();
     ASSERT_FALSE(storyboard.empty());
-    EXPECT_NE(run("pdfinfo " + ::quoted(storyboard) + " 2>&1").find("Pages:           3"), std::string::npos);
+    EXPECT_NE(run("pdfinfo " + shellQuoted(storyboard) + " 2>&1").find("Pages:           3"), std::string::npos);
     // Two heading lines, then a row per picture drawn: 24 panels and a logo on each of 3 pages.
-    std::istringstream rows(run("pdfimages -list " + ::quoted(storyboard)));
+    std::istringstream rows(run("pdfimages -list " + shellQuoted(storyboard)));
     std::string row;
     int pictures = 0;
     while (std::getline(rows, row))
         ++pictures;
     EXPECT_EQ(pictures - 2, 24 + 3);
 }
+
+} // namespace QExportProgressBarThreadTestCases

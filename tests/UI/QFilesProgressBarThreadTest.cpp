@@ -20,6 +20,8 @@
 
 #include <sys/resource.h>
 
+namespace QFilesProgressBarThreadTestCases {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -507,3 +509,5 @@ TEST_F(QFilesProgressBarThreadTest, ImagesBecomePanelsInPathOrderAndAFileThatDoe
     EXPECT_TRUE(!corner || corner[3] == 0);
     EXPECT_EQ(canvas->getCurrentLayerUuid(), canvas->getLayers().front()->uuid());
 }
+
+} // namespace QFilesProgressBarThreadTestCases

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace QMutexPlusTestCases {
+
 TEST(QMutexPlusTest, ProbeAnswersWithoutTakingOrBlocking) {
     QMutexPlus mutex;
     EXPECT_FALSE(mutex.isLocked());
@@ -78,3 +80,5 @@ TEST(QMutexPlusTest, ContinueWaitsUntilAnotherHolderReleases) {
     other.join();
     EXPECT_FALSE(mutex.isLocked());
 }
+
+} // namespace QMutexPlusTestCases

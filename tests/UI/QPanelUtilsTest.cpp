@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+namespace QPanelUtilsTestCases {
+
 TEST(QPanelUtilsTest, DragPreviewOfAPanelWithoutPreviewShowsTheCanvasColour)
 {
     Project project(64, 32);
@@ -25,3 +27,5 @@ TEST(QPanelUtilsTest, DragPreviewOfAPanelWithoutPreviewShowsTheCanvasColour)
         EXPECT_EQ(image.pixelColor(int(5 * dpr), int(20 * dpr)), QColor(70, 70, 70));
     }
 }
+
+} // namespace QPanelUtilsTestCases

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace QProjectPanelManagerTestCases {
+
 namespace {
 
 class QProjectPanelManagerTest : public PanelProjectFixture {};
@@ -239,3 +241,5 @@ TEST_F(QProjectPanelManagerTest, ReorderNamesFollowTheNewOrderAsOneUndoStep)
     workspace.undoCommand();
     EXPECT_EQ(names(), before);
 }
+
+} // namespace QProjectPanelManagerTestCases

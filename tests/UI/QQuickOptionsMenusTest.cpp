@@ -13,6 +13,8 @@
 
 #include <QInputDialog>
 
+namespace QQuickOptionsMenusTestCases {
+
 namespace {
 
 // The entry with text under the submenu path (empty: the menu itself).
@@ -227,3 +229,5 @@ TEST_F(QQuickOptionsMenusTest, ShotSceneAndEpisodeTargetsAreGreyedButShowTheirFl
     EXPECT_EQ(prefs->autoRenamingActive(), active);
     EXPECT_TRUE(workspace->viewportUpdates.empty()) << "renaming refreshes nothing";
 }
+
+} // namespace QQuickOptionsMenusTestCases

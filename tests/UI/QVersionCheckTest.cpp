@@ -21,6 +21,8 @@
 
 #include <sstream>
 
+namespace QVersionCheckTestCases {
+
 namespace {
 
 // Answers every request with the same response, or closes the connection
@@ -198,3 +200,5 @@ TEST_F(QVersionCheckTest, NoHostNoRequest) {
     EXPECT_EQ(QVersionCheck::serviceBase("updates.example.invalid"), QUrl("https://updates.example.invalid"));
     EXPECT_TRUE(QVersionCheck::serviceBase(" ").isEmpty());
 }
+
+} // namespace QVersionCheckTestCases

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace QXmlStreamReaderPlusTestCases {
+
 namespace {
 
 // A reader standing on the start of the document's root element.
@@ -116,3 +118,5 @@ TEST(QXmlStreamReaderPlusTest, NullTextReadsAnEmptyDocument) {
     EXPECT_FALSE(empty.readNextStartElement());
     EXPECT_EQ(empty.error(), reader.error());
 }
+
+} // namespace QXmlStreamReaderPlusTestCases

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace QXmlStreamWriterPlusTestCases {
+
 namespace {
 
 // Writes through one typed writer into a string, without formatting.
@@ -64,3 +66,5 @@ TEST(QXmlStreamWriterPlusTest, MatrixIsWrittenColumnByColumn) {
                     "<e02>0</e02><e12>0</e12><e22>1</e22><e32>0</e32>"
                     "<e03>5</e03><e13>6</e13><e23>7</e23><e33>1</e33></m>");
 }
+
+} // namespace QXmlStreamWriterPlusTestCases

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+namespace QtUtilsTestCases {
+
 TEST(QtUtilsTest, BlockedSetLeavesSignalsUnblocked) {
     QSpinBox box;
     QSignalSpy changed(&box, &QSpinBox::valueChanged);
@@ -66,3 +68,5 @@ TEST(QtUtilsTest, SoftwareSurfaceFollowsTheContentsSize) {
     EXPECT_EQ(frame.surface(), first);
     EXPECT_EQ(QFrameSkiaSurface::surfaceSize(QSize(33, 10), 1.5f), QSize(49, 15));
 }
+
+} // namespace QtUtilsTestCases

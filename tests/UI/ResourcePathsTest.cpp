@@ -14,6 +14,8 @@
 
 #include <map>
 
+namespace ResourcePathsTestCases {
+
 namespace {
 
 // The folders of the libraries that build the program.
@@ -102,3 +104,5 @@ TEST(ResourcePathsTest, AMisspeltNameIsReportedMissing)
     collect(QString::fromUtf8(QUARVEL_SOURCE_DIR) + QStringLiteral("/UI/Workspaces/QWorkspaceStyleSheet.cpp"), named);
     EXPECT_EQ(named.count(QStringLiteral(":/Ul_Elements/downarrow")), 1u);
 }
+
+} // namespace ResourcePathsTestCases

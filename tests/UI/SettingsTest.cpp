@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+namespace SettingsTestCases {
+
 namespace {
 
 using SettingsPalette = StubPalette;
@@ -926,3 +928,5 @@ TEST_F(SettingsTest, ResetDefaultWorkspaceUIDropsEveryInterfaceKey) {
 }
 
 } // namespace
+
+} // namespace SettingsTestCases

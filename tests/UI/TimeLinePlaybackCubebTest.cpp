@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace TimeLinePlaybackCubebTestCases {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -317,3 +319,5 @@ TEST_F(TimeLinePlaybackMixTest, SilentCasesAddNothingAndNeverWait) {
         EXPECT_LT(Clock::now() - before, std::chrono::seconds(5));
     }
 }
+
+} // namespace TimeLinePlaybackCubebTestCases

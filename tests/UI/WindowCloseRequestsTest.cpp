@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace WindowCloseRequestsTestCases {
+
 namespace {
 
 constexpr uint32_t kProtocols = 301;
@@ -87,3 +89,5 @@ TEST(WindowCloseRequestsTest, AWindowAskedToCloseUnderAModalSheetClosesOnceTheSh
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
     EXPECT_EQ(kept.kept(), 0u);
 }
+
+} // namespace WindowCloseRequestsTestCases

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace CanvasBaseSettingsTestCases {
+
 namespace {
 
 CanvasBaseSettings viewOf(int w, int h) {
@@ -223,3 +225,5 @@ TEST(CanvasBaseSettings, ResetRestoresViewButKeepsAreaAndTagColour) {
     EXPECT_FALSE(s.includeStageLayer());
     EXPECT_EQ(s.width(), 300);
 }
+
+} // namespace CanvasBaseSettingsTestCases

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasGLLayersSettingsTestCases {
+
 namespace {
 
 std::shared_ptr<Layer> layer(const std::string& label) { return std::make_shared<Layer>(label, LayerType::Bitmap); }
@@ -187,3 +189,5 @@ TEST(CanvasGLLayersSettings, FilledFromACanvas) {
     ASSERT_NE(it, list.layers().end());
     EXPECT_EQ(*(it + 1), ink) << "above the matching layer";
 }
+
+} // namespace CanvasGLLayersSettingsTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasGLSettingsTestCases {
+
 TEST(CanvasGLSettings, DefaultsOfTheRecords) {
     const CanvasOnionskinGLSettings onion;
     EXPECT_EQ(onion.level, 3);
@@ -69,3 +71,5 @@ TEST(CanvasGLSettings, ResetKeepsModeAndPreviewValuesButClearsFlags) {
     EXPECT_EQ(s.onionNextSettings().level, 3);
     EXPECT_EQ(s.zoom(), 1.0f);
 }
+
+} // namespace CanvasGLSettingsTestCases

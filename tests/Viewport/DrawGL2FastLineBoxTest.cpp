@@ -4,6 +4,8 @@
 #include "StageOverlayTarget.h"
 #include "Viewport/DrawGL2FastLine.h"
 
+namespace DrawGL2FastLineBoxTestCases {
+
 TEST(DrawGL2FastLineBox, EdgesRunInTheirOrder) {
     const G3D::AABox box(G3D::Vector3(0, 0, 0), G3D::Vector3(1, 2, 3));
     const G3D::Array<G3D::Vector3> p = DrawGL2FastLineBox::edgePoints(box);
@@ -46,3 +48,5 @@ TEST(DrawGL2FastLineBox, OutlinesTheBoxFrontFace) {
     box.deleteGL();
     EXPECT_FALSE(box.line()->initialised());
 }
+
+} // namespace DrawGL2FastLineBoxTestCases

@@ -5,6 +5,8 @@
 
 #include <QOpenGLFunctions_2_1>
 
+namespace DrawGL2FastLineTestCases {
+
 namespace {
 
 G3D::Array<G3D::Vector3> points(std::initializer_list<G3D::Vector3> list) {
@@ -96,3 +98,5 @@ TEST(DrawGL2FastLine, MorePointsThanTheCapacityAreRefused) {
     EXPECT_EQ(line.capacity(), -1);
     line.deleteGL();
 }
+
+} // namespace DrawGL2FastLineTestCases

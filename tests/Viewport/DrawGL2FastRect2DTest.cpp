@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace DrawGL2FastRect2DTestCases {
+
 using G3D::Vector3;
 
 TEST(DrawGL2FastRect2D, FillPositionsPlainAndFlipped) {
@@ -118,3 +120,5 @@ TEST(DrawGL2FastRect2D, TextureDrawsUprightAndFlipped) {
     rect.deleteGL();
     gl->glDeleteTextures(1, &name);
 }
+
+} // namespace DrawGL2FastRect2DTestCases

@@ -5,6 +5,8 @@
 #include "GL2TestContext.h"
 #include "StageOverlayTarget.h"
 
+namespace DrawGL2StageGridsTestCases {
+
 namespace {
 
 CanvasBaseSettings viewOf(int w, int h) {
@@ -80,3 +82,5 @@ TEST(DrawGL2StageGrids, DrawsOnlyTheGridsThatAreOn) {
     grids.deleteGL();
     EXPECT_FALSE(grids.initialised());
 }
+
+} // namespace DrawGL2StageGridsTestCases

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace DrawGL2StageGuidesOverlaysTestCases {
+
 namespace {
 
 OverlayText anchored(int vertical, int horizontal, float mx, float my) {
@@ -142,3 +144,5 @@ TEST(DrawGL2StageGuidesOverlays, TextsDrawAndRasteriseAgainAfterDeleteGL) {
     EXPECT_NE(log.str().find("TextOverlayInfoGL2::genGLTextures\n"), std::string::npos);
     EXPECT_NE(log.str().find("TextOverlayInfoGL2::removeGLTextures\n"), std::string::npos);
 }
+
+} // namespace DrawGL2StageGuidesOverlaysTestCases

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+namespace DrawGL2StageViewOverlaysTestCases {
+
 using Pad = DrawGL2StageViewOverlays::Pad;
 using G3D::Vector3;
 
@@ -232,3 +234,5 @@ TEST(DrawGL2StageViewOverlays, AxisGizmoDrawsItsColouredAxes) {
     EXPECT_EQ(target.alpha(40, 50), 0);
     overlays.deleteGL();
 }
+
+} // namespace DrawGL2StageViewOverlaysTestCases

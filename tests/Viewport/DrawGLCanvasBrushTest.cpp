@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace DrawGLCanvasBrushTestCases {
+
 namespace {
 
 using G3D::Vector2;
@@ -130,3 +132,5 @@ TEST(DrawGLCanvasBrush, DeleteGLFreesTheTipTexture) {
         EXPECT_FALSE(gl->glIsTexture(n)) << n;
     gl->glDeleteTextures(1, &next);
 }
+
+} // namespace DrawGLCanvasBrushTestCases

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace DrawGLCanvasGridsTestCases {
+
 namespace {
 
 using G3D::Vector2;
@@ -162,3 +164,5 @@ TEST(DrawGLCanvasGrids, DrawsTheLinesOnlyWhenTheViewShowsGrids) {
     grids.deleteGL();
     EXPECT_FALSE(grids.initialised());
 }
+
+} // namespace DrawGLCanvasGridsTestCases

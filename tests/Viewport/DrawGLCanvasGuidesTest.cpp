@@ -7,6 +7,8 @@
 #include "GLTestContext.h"
 #include "OverlayTarget.h"
 
+namespace DrawGLCanvasGuidesTestCases {
+
 namespace {
 
 using G3D::Rect2D;
@@ -143,3 +145,5 @@ TEST(DrawGLCanvasGuides, DrawsBorderOriginAndTagWhereTheNumbersSay) {
     drawer.deleteGL();
     EXPECT_FALSE(drawer.initialised());
 }
+
+} // namespace DrawGLCanvasGuidesTestCases

@@ -5,6 +5,8 @@
 #include "GLTestContext.h"
 #include "OverlayTarget.h"
 
+namespace DrawGLCanvasInfoOverlaysTestCases {
+
 TEST(DrawGLCanvasInfoOverlays, OwnOverlayStartsRightAlignedBlackOnWhite) {
     DrawGLCanvasInfoOverlays drawer;
     const OverlayText& o = drawer.overlayText();
@@ -61,3 +63,5 @@ TEST(DrawGLCanvasInfoOverlays, DrawsTheNameAtThePositionAndReportsItsRectangle) 
     drawer.deleteGL();
     EXPECT_FALSE(drawer.getOverlaySize(rect));
 }
+
+} // namespace DrawGLCanvasInfoOverlaysTestCases

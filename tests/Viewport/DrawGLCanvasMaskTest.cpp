@@ -7,6 +7,8 @@
 #include "OverlayTarget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+namespace DrawGLCanvasMaskTestCases {
+
 namespace {
 
 constexpr int kSize = 64;
@@ -119,3 +121,5 @@ TEST(DrawGLCanvasMask, AntsRunAlongTheSelectionEdgeAndFollowItsMove) {
     EXPECT_FALSE(onEdge(15, 30));
     mask.deleteGL();
 }
+
+} // namespace DrawGLCanvasMaskTestCases

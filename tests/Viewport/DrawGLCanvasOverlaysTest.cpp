@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace DrawGLCanvasOverlaysTestCases {
+
 namespace {
 
 OverlayText anchored(int vertical, int horizontal, float mx, float my) {
@@ -196,3 +198,5 @@ TEST(DrawGLCanvasOverlays, DrawsStackedOverlaysOnTheCanvas) {
     EXPECT_EQ(target.at(11, secondTop + 1)[2], 255);
     drawer.deleteGL();
 }
+
+} // namespace DrawGLCanvasOverlaysTestCases

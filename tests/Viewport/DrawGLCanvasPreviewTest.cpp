@@ -6,6 +6,8 @@
 #include "OverlayTarget.h"
 #include "Viewport/CanvasGLSettings.h"
 
+namespace DrawGLCanvasPreviewTestCases {
+
 namespace {
 
 // A 16 x 16 preview, red on the left half and blue on the right, as JPEG.
@@ -122,3 +124,5 @@ TEST(DrawGLCanvasPreview, DeleteGLLeavesNoTextureOrBuffer) {
     gl->glDeleteTextures(1, &nextTexture);
     gl->glDeleteBuffers(1, &nextBuffer);
 }
+
+} // namespace DrawGLCanvasPreviewTestCases

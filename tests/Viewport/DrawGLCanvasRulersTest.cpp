@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace DrawGLCanvasRulersTestCases {
+
 namespace {
 
 std::vector<int> indicesAtDepth(const std::vector<RulerTick>& ticks, float depth) {
@@ -130,3 +132,5 @@ TEST(DrawGLCanvasRulers, DrawsBandsCornerAndMarkers) {
     rulers.deleteGL();
     EXPECT_EQ(rulers.horizontalTexture(), 0u);
 }
+
+} // namespace DrawGLCanvasRulersTestCases

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace DrawGLCanvasTestCases {
+
 namespace {
 
 constexpr int kT = 128;
@@ -198,3 +200,5 @@ TEST(DrawGLCanvas, NearestNeighbourFromTheThresholdZoom) {
     }
     G3D::Core::glFunctions()->glDeleteTextures(1, &texture);
 }
+
+} // namespace DrawGLCanvasTestCases

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace DrawGLCanvasToolsOverlayTestCases {
+
 namespace {
 
 using G3D::Vector2;
@@ -154,3 +156,5 @@ TEST(DrawGLCanvasToolsOverlay, GradientDrawsItsCrosses) {
     EXPECT_EQ(target.alpha(30, 5), 0);
     overlay.deleteGL();
 }
+
+} // namespace DrawGLCanvasToolsOverlayTestCases

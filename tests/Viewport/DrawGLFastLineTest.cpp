@@ -3,6 +3,8 @@
 #include "GLTestContext.h"
 #include "OverlayTarget.h"
 
+namespace DrawGLFastLineTestCases {
+
 namespace {
 
 using G3D::Vector2;
@@ -110,3 +112,5 @@ TEST(DrawGLFastLine, DeleteGLReleasesTheBuffer) {
     EXPECT_FALSE(line.initialised());
     EXPECT_FALSE(G3D::Core::glFunctions()->glIsBuffer(name));
 }
+
+} // namespace DrawGLFastLineTestCases

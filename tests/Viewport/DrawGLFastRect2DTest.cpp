@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace DrawGLFastRect2DTestCases {
+
 namespace {
 
 using G3D::Vector2;
@@ -162,3 +164,5 @@ TEST(DrawGLFastRect2D, DeleteGLReleasesItsBuffers) {
         EXPECT_FALSE(gl->glIsBuffer(n)) << n;
     gl->glDeleteBuffers(1, &after);
 }
+
+} // namespace DrawGLFastRect2DTestCases

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace DrawGLLayerTestCases {
+
 namespace {
 
 constexpr int kT = 128;
@@ -173,3 +175,5 @@ TEST(DrawGLLayer, MaskTintsByCoverageAndTakesTheStroke) {
     }
     drawer.deleteGL();
 }
+
+} // namespace DrawGLLayerTestCases

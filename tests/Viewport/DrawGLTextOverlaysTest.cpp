@@ -11,6 +11,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace DrawGLTextOverlaysTestCases {
+
 namespace {
 
 OverlayText pixelOverlay(float size, int alignment) {
@@ -147,3 +149,5 @@ TEST(DrawGLTextOverlays, UnmakeableSurfaceKeepsTheSizeAndLogs) {
     EXPECT_EQ(size, G3D::Vector2int32(3, 4));
     EXPECT_EQ(log.text.str().rfind("!skSurface ", 0), 0u) << log.text.str();
 }
+
+} // namespace DrawGLTextOverlaysTestCases

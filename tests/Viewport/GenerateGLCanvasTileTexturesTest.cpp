@@ -14,6 +14,8 @@
 #include <functional>
 #include <sstream>
 
+namespace GenerateGLCanvasTileTexturesTestCases {
+
 namespace {
 
 constexpr int kT = Tile::kSize;
@@ -638,3 +640,5 @@ TEST(GenerateGLCanvasTileTextures, ErasingPreviewLowersTheCurrentLayersAlpha) {
     const auto expected = cpuComposite({{erased, 1.0f, LayerBlendType::Normal}}, 1, 1, kWhite);
     expectAgreement(frame.compositor, *expected, 1, 1, 128, 128);
 }
+
+} // namespace GenerateGLCanvasTileTexturesTestCases

@@ -11,6 +11,8 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
+namespace OpenGLOffscreenBufferTestCases {
+
 namespace {
 
 GLint boundFramebuffer(QOpenGLFunctions_3_3_Core* gl) {
@@ -175,3 +177,5 @@ TEST(OpenGLOffscreenBuffer, TextureBufferWorksOnTheStageCompatibilityContext) {
     gl->glDeleteTextures(1, &colour);
     gl->glDeleteTextures(1, &depth);
 }
+
+} // namespace OpenGLOffscreenBufferTestCases

@@ -5,6 +5,8 @@
 #include "Viewport/DrawGL2FastRect2D.h"
 #include "Base/GL/StageTexture.h"
 
+namespace StageRenderDeviceTestCases {
+
 TEST(StageRenderDevice, Push2DWithoutYUpPutsTheOriginAtTheTopLeft) {
     G3D::RenderDevice device; // no GL: only the matrices
     device.push2D(G3D::Rect2D::xywh(0, 0, 200, 100), false);
@@ -123,3 +125,5 @@ TEST(StageRenderDevice, FirstSupportedTextureTakesTheFirstFormatTheDriverDrawsIn
     EXPECT_EQ(G3D::GLCaps::firstSupportedTexture({}), F::RGBA8);
     EXPECT_EQ(G3D::gl2Functions()->glGetError(), GLenum(GL_NO_ERROR));
 }
+
+} // namespace StageRenderDeviceTestCases

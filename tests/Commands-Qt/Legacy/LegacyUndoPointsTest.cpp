@@ -8,6 +8,8 @@
 #include "Core/Layer.h"
 #include "Core/ProjectSettings.h"
 
+namespace LegacyUndoPointsTestCases {
+
 namespace {
 
 class LegacyUndoPointsTest : public PanelProjectFixture {
@@ -101,3 +103,5 @@ TEST_F(LegacyUndoPointsTest, PanelOrderPointPutsAFirstPanelFirstAgain)
     workspace.redoCommand();
     EXPECT_EQ(order(), after);
 }
+
+} // namespace LegacyUndoPointsTestCases

@@ -189,6 +189,8 @@ TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondVa
 #include <QImage>
 #include <QLineEdit>
 
+namespace SetStageMaterialValueCommandTestCases {
+
 namespace {
 
 class SetStageMaterialValueMapsTest : public ::testing::Test {
@@ -279,3 +281,5 @@ TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedO
     EXPECT_NE(wood->diffuseTexture(), nullptr);
     EXPECT_NE(wood->diffuseTexture(), second);
 }
+
+} // namespace SetStageMaterialValueCommandTestCases

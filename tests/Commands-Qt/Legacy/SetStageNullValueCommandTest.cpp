@@ -5,6 +5,8 @@
 
 #include "tests/Commands-Qt/Stage/StageCommandFixture.h"
 
+namespace SetStageNullValueCommandTestCases {
+
 namespace {
 
 class SetStageNullValueCommandTest : public StageCommandFixture {
@@ -106,3 +108,5 @@ TEST_F(SetStageNullValueCommandTest, AStepWithoutANullChangesNothing) {
     EXPECT_FLOAT_EQ(G->nullDisplaySize, 1.0f);
     EXPECT_FLOAT_EQ(B->nullDisplaySize, 6.0f);
 }
+
+} // namespace SetStageNullValueCommandTestCases

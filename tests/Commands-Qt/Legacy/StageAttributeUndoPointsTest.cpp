@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace StageAttributeUndoPointsTestCases {
+
 namespace {
 
 class StageAttributeUndoPointsTest : public StageCommandFixture {
@@ -250,3 +252,5 @@ TEST_F(StageAttributeUndoPointsTest, LightPointRestoresEveryLightValue)
     workspace.undoCommand();
     EXPECT_EQ(values(), before);
 }
+
+} // namespace StageAttributeUndoPointsTestCases

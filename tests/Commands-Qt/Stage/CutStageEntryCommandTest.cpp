@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace CutStageEntryCommandTestCases {
+
 namespace {
 
 class CutStageEntryCommandTest : public StageCommandFixture {
@@ -87,3 +89,5 @@ TEST_F(CutStageEntryCommandTest, RedoWritesAFreshRecord)
     EXPECT_EQ(uuidsOf(clipboardRecord()), std::vector<std::string>{D->uuid()});
     EXPECT_FALSE(stage->stageEntry(D->uuid(), false));
 }
+
+} // namespace CutStageEntryCommandTestCases

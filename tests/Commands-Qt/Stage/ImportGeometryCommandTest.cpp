@@ -17,6 +17,8 @@
 
 #include <sstream>
 
+namespace ImportGeometryCommandTestCases {
+
 namespace {
 
 class ImportGeometryCommandTest : public StageCommandFixture {
@@ -246,3 +248,5 @@ TEST_F(ImportGeometryCommandTest, AFilesOwnMaterialBecomesTheModelsStageMaterial
     EXPECT_NEAR(kept->diffuseColor().g, 0.1f, 1e-6f);
     EXPECT_NEAR(kept->diffuseColor().b, 0.2f, 1e-6f);
 }
+
+} // namespace ImportGeometryCommandTestCases

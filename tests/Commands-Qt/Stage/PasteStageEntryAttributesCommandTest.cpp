@@ -12,6 +12,8 @@
 
 #include <sstream>
 
+namespace PasteStageEntryAttributesCommandTestCases {
+
 namespace {
 
 using StageAttributesRecord::Value;
@@ -252,3 +254,5 @@ TEST_F(PasteStageEntryAttributesCommandTest, DamagedRecordsChangeNothing)
         EXPECT_EQ(describe(), before);
     }
 }
+
+} // namespace PasteStageEntryAttributesCommandTestCases

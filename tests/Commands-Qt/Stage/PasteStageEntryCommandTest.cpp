@@ -10,6 +10,8 @@
 
 #include <random>
 
+namespace PasteStageEntryCommandTestCases {
+
 namespace {
 
 class PasteStageEntryCommandTest : public StageCommandFixture {
@@ -195,3 +197,5 @@ TEST_F(PasteStageEntryCommandTest, RandomAndTruncatedPayloadsNeverCrashTheReader
         EXPECT_EQ(describe(), before) << n;
     }
 }
+
+} // namespace PasteStageEntryCommandTestCases

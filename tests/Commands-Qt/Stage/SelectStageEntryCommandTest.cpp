@@ -5,6 +5,8 @@
 
 #include "Commands-Qt/Stage/SelectStageEntryCommand.h"
 
+namespace SelectStageEntryCommandTestCases {
+
 namespace {
 
 using Mode = SelectStageEntryCommand::SelectStageEntryCommandMode;
@@ -99,3 +101,5 @@ TEST_F(SelectStageEntryCommandTest, RedoPutsBackWhatUndoReplacedEvenAfterTheStag
     workspace.redoCommand();
     EXPECT_EQ(stage->stageEntriesSelected(), (List{"{b}", "{c}"}));
 }
+
+} // namespace SelectStageEntryCommandTestCases

@@ -8,6 +8,8 @@
 #include "Commands-Qt/Stage/GeometryTransformCommands.h"
 #include "UI/Stage/StageCameraNavigation.h"
 
+namespace SetStagePanelCameraScrollValuCommandTestCases {
+
 namespace {
 
 class SetStagePanelCameraScrollValuCommandTest : public StageCommandFixture {
@@ -84,3 +86,5 @@ TEST_F(SetStagePanelCameraScrollValuCommandTest, AnEditInBetweenStartsANewStepAn
     workspace.undoCommand();
     EXPECT_EQ(state(), afterFirst);
 }
+
+} // namespace SetStagePanelCameraScrollValuCommandTestCases

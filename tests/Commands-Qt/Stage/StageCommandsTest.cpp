@@ -17,6 +17,8 @@
 
 #include <functional>
 
+namespace StageCommandsTestCases {
+
 namespace {
 
 using StageCommandsTest = StageCommandFixture;
@@ -358,3 +360,5 @@ TEST_F(StageCommandsTest, UndoOfAnAssignmentLeavesEntriesWhosePreviousMaterialIs
     EXPECT_EQ(A->material, red->uuid());
     EXPECT_TRUE(red->mappedOjects().count(A->uuid()));
 }
+
+} // namespace StageCommandsTestCases

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace StageCreationCommandsTestCases {
+
 namespace {
 
 using StageCreationCommandsTest = StageCommandFixture;
@@ -167,3 +169,5 @@ TEST_F(StageCreationCommandsTest, HidingAGroupHidesItsDescendantsInTheEngineScen
     workspace.undoCommand();
     EXPECT_TRUE(engine->visible());
 }
+
+} // namespace StageCreationCommandsTestCases

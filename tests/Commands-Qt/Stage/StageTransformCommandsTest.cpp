@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+namespace StageTransformCommandsTestCases {
+
 namespace {
 
 using StageTransformCommandsTest = StageCommandFixture;
@@ -150,3 +152,5 @@ TEST_F(StageTransformCommandsTest, CentredPivotsDoNotMoveTheEntryAndStayFiniteOn
     EXPECT_EQ(B->rotationPivotPoint(), G3D::Vector3::zero());
     EXPECT_EQ(C->rotationPivotPoint(), G3D::Vector3::zero());
 }
+
+} // namespace StageTransformCommandsTestCases

@@ -7,6 +7,8 @@
 #include "Base/Matrix4.h"
 #include "Commands-Qt/Stage/StageParentingCommands.h"
 
+namespace UngroupStageObjectsCommandTestCases {
+
 namespace {
 
 class UngroupStageObjectsCommandTest : public StageCommandFixture {
@@ -65,3 +67,5 @@ TEST_F(UngroupStageObjectsCommandTest, TopLevelEntriesAndChildrenOfListedEntries
     EXPECT_EQ(B->parent(), G);
     EXPECT_EQ(X->parent(), B);
 }
+
+} // namespace UngroupStageObjectsCommandTestCases

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace PythonPluginTestCases {
+
 namespace {
 
 dlloader::DLLoader<ScriptBaseInterpreter>& loader() {
@@ -88,3 +90,5 @@ TEST(PythonPlugin, AnEndlessLoopStopsWhenTheHostSaysSo) {
     python->exec("print('after')");
     EXPECT_EQ(flushed(*python), "after\n");
 }
+
+} // namespace PythonPluginTestCases

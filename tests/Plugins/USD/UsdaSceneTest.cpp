@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace UsdaSceneTestCases {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -452,3 +454,5 @@ TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames
         EXPECT_EQ(model->meshArray().size(), 5u);
     }
 }
+
+} // namespace UsdaSceneTestCases

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace QAssetReferenceManagerDialogTestCases {
+
 namespace {
 
 class QAssetReferenceManagerDialogTest : public PanelProjectFixture {
@@ -192,3 +194,5 @@ TEST_F(QAssetReferenceManagerDialogTest, RefusedProjectFolderIsAFailureWithAReas
 }
 
 } // namespace
+
+} // namespace QAssetReferenceManagerDialogTestCases

@@ -22,6 +22,8 @@
 #include <functional>
 #include <string>
 
+namespace QDocumentSettingsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -205,3 +207,5 @@ TEST_F(DocumentSettingsDialogTest, TheMenuEntryStoresAfterTheQuestionAsOneUndoSt
     workspace.undoCommand();
     EXPECT_EQ(project()->namingScheme(), "SH%sh-%pn");
 }
+
+} // namespace QDocumentSettingsDialogTestCases

@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+namespace QDocumentViewOverlaySettingsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -219,3 +221,5 @@ TEST_F(OverlayTextDialogTest, EditsSurviveSaveAndReopen) {
     EXPECT_EQ(reopened->prefix, "Note: ");
     EXPECT_FLOAT_EQ(reopened->textColor.a, 0.4f);
 }
+
+} // namespace QDocumentViewOverlaySettingsDialogTestCases

@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 
+namespace QDocumentViewSettingsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -474,3 +476,5 @@ TEST_F(DocumentViewSettingsTest, ThePreviewSizeStopsAtWhatTheCanvasRoadHolds) {
     size->setValue(800.0);
     EXPECT_EQ(project()->previewSize(), 800.0f);
 }
+
+} // namespace QDocumentViewSettingsDialogTestCases

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace QEditColorDialogTestCases {
+
 TEST(EditColourDialog, ButtonShowsTheColourTruncatedToEightBits) {
     const struct {
         G3D::Color3 colour;
@@ -65,3 +67,5 @@ TEST(EditColourDialog, PickingAColourKeepsATypedLabel) {
     EXPECT_EQ(dialog.color(), G3D::Color3(51 / 255.0f, 102 / 255.0f, 1.0f));
     EXPECT_EQ(dialog.label(), "Typed");
 }
+
+} // namespace QEditColorDialogTestCases

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace QEditXMLDialogsTestCases {
+
 namespace {
 
 std::shared_ptr<FinalCut7XMLClip> clip(const char* name, int type, const std::string& panel = {},
@@ -166,3 +168,5 @@ TEST_F(QEditXMLDialogsTest, locationsListTheProjectsLibrariesThenLocalAndPrimiti
     EXPECT_TRUE(dialog.libraryCheckBoxes().at("local")->isChecked());
     EXPECT_EQ(dialog.libraryCheckBoxes().size(), 3u);
 }
+
+} // namespace QEditXMLDialogsTestCases

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace QEffectDialogTestCases {
+
 namespace {
 
 template <typename T>
@@ -226,3 +228,5 @@ TEST_F(EffectPreview, DraggingTheBlurWhileTheViewRepaintsEndsLikeTheCommandAlone
     EXPECT_GE(tiles, size_t(16 * 32 + 16 * 8));
     EXPECT_LE(worst, 1);
 }
+
+} // namespace QEffectDialogTestCases

@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVariant>
 
+namespace QExportDialogTestCases {
+
 namespace {
 
 // A widget of the dialog's form by its object name.
@@ -419,3 +421,5 @@ TEST_F(QExportDialogTest, ChoosingTheParentFolderRenamesTheButton) {
     EXPECT_EQ(child<QLineEdit>(dialog, "exportParentDirectoryLineEdit")->text(), other);
     EXPECT_EQ(access->requests.back().message, "Select Export Parent Directory");
 }
+
+} // namespace QExportDialogTestCases

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QSpinBox>
 
+namespace QFillDialogTestCases {
+
 namespace {
 
 class QFillDialogTest : public ::testing::Test {
@@ -113,3 +115,5 @@ TEST_F(QFillDialogTest, ColoursAndTheClassicGapHalving) {
     child<QComboBox>(smart, "modeComboBox")->setCurrentIndex(1);
     EXPECT_EQ(smart.expandAmount(), 20);
 }
+
+} // namespace QFillDialogTestCases

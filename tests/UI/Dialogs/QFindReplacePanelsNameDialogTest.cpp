@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace QFindReplacePanelsNameDialogTestCases {
+
 namespace {
 
 class QFindReplacePanelsNameDialogTest : public PanelProjectFixture {
@@ -322,3 +324,5 @@ TEST_F(QFindReplacePanelsNameDialogTest, WithOnePanelNoButtonDoesAnything)
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_EQ(names(), std::vector<std::string>{"EP010_SC010_SH010_PN010"});
 }
+
+} // namespace QFindReplacePanelsNameDialogTestCases

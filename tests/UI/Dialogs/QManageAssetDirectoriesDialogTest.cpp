@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+namespace QManageAssetDirectoriesDialogTestCases {
+
 namespace {
 
 // File access that grants only the folders it is told to.
@@ -325,3 +327,5 @@ TEST_F(QManageAssetDirectoriesDialogTest, ManagerReloadsOnlyModelsOfMovedOrRemov
     workspace.mangeAssetLibraries(false);
     EXPECT_EQ(moved->loadedReferencePath(), root + "/after/chair.obj");
 }
+
+} // namespace QManageAssetDirectoriesDialogTestCases

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QNewImageDialogTestCases {
+
 TEST(QNewImageDialog, SizesStartAtFullHdAndAreHeldToTheirRange)
 {
     QNewImageDialog dialog;
@@ -34,3 +36,5 @@ TEST(QNewImageDialog, ThePresetBoxOffersOnlyCustomAndChangesNothing)
     EXPECT_EQ(dialog.widthSpinBox()->value(), 500);
     EXPECT_EQ(dialog.heightSpinBox()->value(), 1080);
 }
+
+} // namespace QNewImageDialogTestCases

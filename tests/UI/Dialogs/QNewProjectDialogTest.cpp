@@ -21,6 +21,8 @@
 
 #include <filesystem>
 
+namespace QNewProjectDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -243,3 +245,5 @@ TEST_F(QNewProjectDialogTest, AnImpossibleSizeMakesNoProject) {
     EXPECT_FALSE(fs::exists(parent + "/Huge"));
     EXPECT_EQ(workspace.boxes.size(), 1u);
 }
+
+} // namespace QNewProjectDialogTestCases

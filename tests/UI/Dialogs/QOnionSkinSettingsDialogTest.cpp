@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+namespace QOnionSkinSettingsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -226,3 +228,5 @@ TEST_F(QOnionSkinSettingsDialogTest, MenuEntryWritesOnlyAfterOkAndRedraws) {
     EXPECT_EQ(prefs->canvas()->onionskinNext().opacityStarting, next.opacityStarting);
     EXPECT_EQ(prefs->canvas()->onionskinNext().colorisation, next.colorisation);
 }
+
+} // namespace QOnionSkinSettingsDialogTestCases

@@ -39,6 +39,8 @@
 
 #include <sstream>
 
+namespace QPreferencesDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -570,3 +572,5 @@ TEST_F(QPreferencesOpenerTest, ResetReturnsEveryPreferenceToItsDefaultAndEndsUna
     EXPECT_FLOAT_EQ(prefs->canvas()->exteriorOpacity(), 0.66f);
     EXPECT_EQ(storedMaximumOpenPanels(), 20);
 }
+
+} // namespace QPreferencesDialogTestCases

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace QProgressBarDialogTestCases {
+
 namespace {
 
 // A job whose body is given by the test.
@@ -303,5 +305,7 @@ TEST(QProgressBarDialogTest, CommandJobRunsOnTheGuiThreadAndSurvivesAThrow) {
     EXPECT_FALSE(workspace.commandLock.isLocked());
     EXPECT_FALSE(workspace.jobLock.isLocked());
 }
+
+} // namespace QProgressBarDialogTestCases
 
 #include "QProgressBarDialogTest.moc"

@@ -23,6 +23,8 @@
 #include <iterator>
 #include <vector>
 
+namespace QProjectDefaultsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -209,3 +211,5 @@ TEST_F(ProjectDefaultsTest, ImportOfATruncatedFileKeepsTheProjectsDefaultsAndSay
     ASSERT_EQ(workspace.boxes.size(), 1u);
     EXPECT_NE(workspace.boxes[0].text.indexOf("too short"), -1);
 }
+
+} // namespace QProjectDefaultsDialogTestCases

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace QProjectGridsDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -251,3 +253,5 @@ TEST_F(QProjectGridsDialogTest, MenuEntryWritesOnlyAfterOkAndRedraws) {
         EXPECT_EQ(workspace->viewportUpdates, std::vector<bool>{false});
     }
 }
+
+} // namespace QProjectGridsDialogTestCases

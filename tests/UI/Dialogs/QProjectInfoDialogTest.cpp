@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace QProjectInfoDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -126,3 +128,5 @@ TEST_F(ProjectInfoDialogTest, TheMenuEntryShowsTheFiguresAndLeavesTheProjectUnma
     EXPECT_EQ(settings.playbackType(), ProjectPlaybackTypeFixed);
     EXPECT_FALSE(project()->changedSinceSave());
 }
+
+} // namespace QProjectInfoDialogTestCases

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+namespace QProjectOverlaysGuidesDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -325,3 +327,5 @@ TEST_F(OverlaysGuidesDialogTest, OpenersPickTheTab) {
     entry->trigger();
     EXPECT_EQ(tabs.size(), 3u);
 }
+
+} // namespace QProjectOverlaysGuidesDialogTestCases

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace QProjectPanelResizeDialogTestCases {
+
 namespace {
 
 template <class T>
@@ -283,3 +285,5 @@ TEST_F(PanelResizeTest, TheJobReportsProgressPerPanelAndSkipsPanelsOfTheSize) {
     EXPECT_FALSE(project()->panel(1)->changedSinceSave());
     EXPECT_EQ(project()->defaultCanvasWidth(), 64);
 }
+
+} // namespace QProjectPanelResizeDialogTestCases

@@ -27,6 +27,8 @@
 
 #include <sstream>
 
+namespace QQuickMaskViewSettingsTestCases {
+
 namespace {
 
 template <class T>
@@ -209,3 +211,5 @@ TEST_F(QQuickMaskOpenersTest, CanvasToolbarEntryRecordsItsEventAndWritesOnlyAfte
         EXPECT_EQ(workspace.viewportUpdates, accepted ? std::vector<bool>{false} : std::vector<bool>{});
     }
 }
+
+} // namespace QQuickMaskViewSettingsTestCases

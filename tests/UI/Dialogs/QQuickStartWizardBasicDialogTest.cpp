@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QQuickStartWizardBasicDialogTestCases {
+
 namespace {
 
 const char* const kKey = "UI/quickStartHintsTest";
@@ -74,3 +76,5 @@ TEST(QQuickStartWizardBasicDialogTest, DoneStoresTheBoxOnAnyPageAndEscapeStoresN
     EXPECT_EQ(hints.findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1) << "the page is kept";
     QSettings().remove(kKey);
 }
+
+} // namespace QQuickStartWizardBasicDialogTestCases

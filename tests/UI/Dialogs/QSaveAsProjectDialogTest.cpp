@@ -20,6 +20,8 @@
 
 #include <filesystem>
 
+namespace QSaveAsProjectDialogTestCases {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,3 +222,5 @@ TEST_F(QSaveAsProjectDialogTest, CancelledSaveAsWritesNothing) {
     EXPECT_EQ(g_customApplication->project()->currentFilePath(), path);
     EXPECT_TRUE(fs::is_empty(second));
 }
+
+} // namespace QSaveAsProjectDialogTestCases

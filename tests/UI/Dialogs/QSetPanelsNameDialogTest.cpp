@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace QSetPanelsNameDialogTestCases {
+
 namespace {
 
 class QSetPanelsNameDialogTest : public PanelProjectFixture {
@@ -130,3 +132,5 @@ TEST_F(QSetPanelsNameDialogTest, StartComesFromTheProjectAtCreationAndButtonsNee
     EXPECT_EQ(spinBox(dialog, "setValueSpinBox")->value(), 0);
     EXPECT_EQ(dialog.findChildren<QToolButton*>().size(), 10);
 }
+
+} // namespace QSetPanelsNameDialogTestCases

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+namespace QShortcutEditorWidgetTestCases {
+
 namespace {
 
 using menutest::find;
@@ -258,3 +260,5 @@ TEST_F(QShortcutEditorWidgetTest, TextsWithAmpersandsAndDotsRoundTrip) {
     EXPECT_EQ(find(fresh.projectMenu(), "&Project Settings/Panel Overlays && Guides...")->shortcut(), keys);
     EXPECT_EQ(find(fresh.editMenu(), "Find/Find and Replace Panels Name...")->shortcut(), QKeySequence("Ctrl+Alt+F"));
 }
+
+} // namespace QShortcutEditorWidgetTestCases

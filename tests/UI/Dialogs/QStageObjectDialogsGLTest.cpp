@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace QStageObjectDialogsGLTestCases {
+
 namespace {
 
 class TweenStageLayerTest : public ::testing::Test {
@@ -120,3 +122,5 @@ TEST_F(TweenStageLayerTest, TheMiddlePanelsStageLayerShowsTheCubeWhereTheTweenPu
 }
 
 } // namespace
+
+} // namespace QStageObjectDialogsGLTestCases

@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 
+namespace QStageObjectDialogsTestCases {
+
 namespace {
 
 template <class T>
@@ -595,3 +597,5 @@ TEST_F(StageObjectDialogsTest, TheEditMenuOpensThePasteInStageMode) {
 }
 
 } // namespace
+
+} // namespace QStageObjectDialogsTestCases

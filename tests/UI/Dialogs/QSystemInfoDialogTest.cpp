@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+namespace QSystemInfoDialogTestCases {
+
 namespace {
 
 std::string report(const QSystemInfoDialog::GLInfo& gl, const std::vector<QSystemInfoDialog::ScreenInfo>& screens) {
@@ -160,3 +162,5 @@ TEST(QSystemInfoDialogTest, CopyTextPutsExactlyTheShownReportOnTheClipboard) {
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), shown);
 }
+
+} // namespace QSystemInfoDialogTestCases

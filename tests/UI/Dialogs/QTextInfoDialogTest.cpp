@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QTextInfoDialogTestCases {
+
 namespace {
 
 // Points the resource folder at a temporary one for the test's lifetime.
@@ -71,3 +73,5 @@ TEST(QTextInfoDialogTest, ShowsTheResourceTextUnderItsHeadingWithTheBoxTicked)
     QTextInfoDialog missing(nullptr, "Version History Information", "VersionHistory.txt");
     EXPECT_TRUE(missing.findChild<QTextBrowser*>("textBrowser")->toPlainText().isEmpty());
 }
+
+} // namespace QTextInfoDialogTestCases

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace QWelcomeWizardDialogTestCases {
+
 namespace {
 
 // Catches what the wizard hands to the system's browser.
@@ -99,5 +101,7 @@ TEST(QWelcomeWizardDialogTest, HotSpotsHighlightUnderTheMouseAndOpenTheirAddress
     QEvent other(QEvent::Enter);
     EXPECT_FALSE(wizard.eventFilter(pages, &other)) << "other objects go on as usual";
 }
+
+} // namespace QWelcomeWizardDialogTestCases
 
 #include "QWelcomeWizardDialogTest.moc"

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace QWorkspaceManagerDialogTestCases {
+
 namespace {
 
 // The application's layout list for one test, restored afterwards.
@@ -284,3 +286,5 @@ TEST_F(QWorkspaceManagerDialogTest, ImportTakesTheFirstGroupAndStopsQuietlyOnEmp
     EXPECT_EQ(size_t(list(dialog)->count()), before + 1);
     workspace.boxes.clear();
 }
+
+} // namespace QWorkspaceManagerDialogTestCases

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace ColorDragPayloadTestCases {
+
 namespace {
 
 const std::string kUuid = "{0f8fad5b-d9cb-469f-a165-70867728950e}";
@@ -69,3 +71,5 @@ TEST(ColorDragPayloadTest, OnlyColourDragsFromThisApplicationAreRead) {
     ASSERT_TRUE(ColorDragPayload::read(&colour, &source, swatch));
     EXPECT_EQ(swatch.color, G3D::Color3(0.2f, 0.4f, 0.6f));
 }
+
+} // namespace ColorDragPayloadTestCases

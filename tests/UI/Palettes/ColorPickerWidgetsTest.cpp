@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+namespace ColorPickerWidgetsTestCases {
+
 namespace {
 
 struct PressCase {
@@ -134,3 +136,5 @@ TEST(ColorPickerWidgetsTest, BoxPickerPressInTheMarginDragsNothing) {
     QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(155, 55));
     EXPECT_FALSE(picker.pressed());
 }
+
+} // namespace ColorPickerWidgetsTestCases

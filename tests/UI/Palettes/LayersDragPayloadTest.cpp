@@ -5,6 +5,7 @@
 
 #include <QMimeData>
 
+namespace LayersDragPayloadTestCases {
 
 namespace {
 
@@ -85,3 +86,5 @@ TEST(LayersDragPayloadTest, OnlyDragsOfThisApplicationAreTaken) {
     other.setText(QStringLiteral("layers"));
     EXPECT_FALSE(LayersDragPayload::accepts(&other, &source));
 }
+
+} // namespace LayersDragPayloadTestCases

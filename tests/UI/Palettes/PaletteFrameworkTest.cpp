@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace PaletteFrameworkTestCases {
+
 namespace {
 
 class TestPalette : public StubPalette {
@@ -500,3 +502,5 @@ TEST_F(PaletteFrameworkTest, AFloatingWindowRefitsWhenItsPageShowsMoreControls) 
     EXPECT_FALSE(window->tabWidget()->verticalScrollBar()->isVisible());
     EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(later->geometry()));
 }
+
+} // namespace PaletteFrameworkTestCases

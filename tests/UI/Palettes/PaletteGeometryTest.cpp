@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PaletteGeometryTestCases {
+
 using namespace PaletteGeometry;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(PaletteGeometry, CollapsedDockZonesAndSplitterSizes) {
         EXPECT_EQ(orientationFitsTopBottom(o), topBottom[o]);
     }
 }
+
+} // namespace PaletteGeometryTestCases

@@ -43,6 +43,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace PalettesFitTestCases {
+
 namespace {
 
 QString describe(const QWidget* w) {
@@ -467,3 +469,5 @@ TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
     sliders->setCurrentIndex(0);
     settle();
 }
+
+} // namespace PalettesFitTestCases

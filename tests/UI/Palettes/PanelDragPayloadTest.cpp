@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PanelDragPayloadTestCases {
+
 namespace {
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -55,3 +57,5 @@ TEST(PanelDragPayloadTest, EntriesWithAClearFlagAreNotMoved)
     EXPECT_EQ(PanelDragPayload::flaggedUuids(payload), std::vector<std::string>{"b"});
     EXPECT_EQ(PanelDragPayload::allUuids(payload), (std::vector<std::string>{"a", "b"}));
 }
+
+} // namespace PanelDragPayloadTestCases

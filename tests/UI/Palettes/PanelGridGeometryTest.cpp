@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace PanelGridGeometryTestCases {
+
 using namespace PanelGridGeometry;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(PanelGridGeometryTest, ClickSelection)
     EXPECT_EQ(r.current, "b");
     EXPECT_FALSE(clickSelection({}, order, "e", "e", false, false, r));
 }
+
+} // namespace PanelGridGeometryTestCases

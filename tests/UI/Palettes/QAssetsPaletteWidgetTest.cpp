@@ -38,6 +38,8 @@
 #include <fstream>
 #include <set>
 
+namespace QAssetsPaletteWidgetTestCases {
+
 namespace {
 
 class QAssetsPaletteWidgetTest : public PanelProjectFixture {
@@ -1086,3 +1088,5 @@ TEST_F(QAssetsPaletteWidgetTest, AnAudioEntryShowsTheLengthOfItsDecodedSamplesNo
         palette.audioPreview()->stopAudio();
     }
 }
+
+} // namespace QAssetsPaletteWidgetTestCases

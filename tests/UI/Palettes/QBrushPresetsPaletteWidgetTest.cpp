@@ -23,6 +23,8 @@
 #include <functional>
 #include <unordered_set>
 
+namespace QBrushPresetsPaletteWidgetTestCases {
+
 namespace {
 
 std::shared_ptr<BrushPreset> preset(const std::string& label, float radius) {
@@ -396,3 +398,5 @@ TEST(BrushesDragPayloadTest, ReadsOnlyWellFormedPayloadsFromThisApplication) {
     EXPECT_EQ(BrushesDragPayload::read(&data, &source).size(), 1u);
     EXPECT_TRUE(BrushesDragPayload::read(&data, nullptr).empty()) << "a drag from another program";
 }
+
+} // namespace QBrushPresetsPaletteWidgetTestCases

@@ -38,6 +38,8 @@
 #include <cstring>
 #include <functional>
 
+namespace QCanvasBrushEditorWidgetTestCases {
+
 namespace {
 
 class QCanvasBrushEditorWidgetTest : public ToolPalettesFixture {
@@ -430,3 +432,5 @@ TEST_F(QCanvasBrushEditorWidgetTest, DraggingThePreviewIntoTheLibraryKeepsTheBru
 }
 
 } // namespace
+
+} // namespace QCanvasBrushEditorWidgetTestCases

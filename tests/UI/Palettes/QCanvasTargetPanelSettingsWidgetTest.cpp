@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasTargetPanelSettingsWidgetTestCases {
+
 namespace {
 
 class QCanvasTargetPanelSettingsWidgetTest : public ToolPalettesFixture {
@@ -61,3 +63,5 @@ TEST_F(QCanvasTargetPanelSettingsWidgetTest, ValuesOutOfRangeCheckNeitherButton)
     EXPECT_FALSE(child<QToolButton>(widget.get(), "targetPanelsLayerCurrentToolButton")->isChecked());
     EXPECT_FALSE(child<QToolButton>(widget.get(), "targetPanelsLayerSelectedToolButton")->isChecked());
 }
+
+} // namespace QCanvasTargetPanelSettingsWidgetTestCases

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+namespace QCanvasToolsBrushToolWidgetTestCases {
+
 namespace {
 
 class QCanvasToolsBrushToolWidgetTest : public ToolPalettesFixture {
@@ -244,3 +246,5 @@ TEST_F(QCanvasToolsBrushToolWidgetTest, ThePresetsButtonShowsAndHidesTheBrushPre
     EXPECT_FALSE(button->isChecked());
     g_customApplication->closeAllPaletteWindows();
 }
+
+} // namespace QCanvasToolsBrushToolWidgetTestCases

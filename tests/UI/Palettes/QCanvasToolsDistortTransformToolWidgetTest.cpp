@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasToolsDistortTransformToolWidgetTestCases {
+
 namespace {
 
 const char* const kWarning =
@@ -155,3 +157,5 @@ TEST_F(QCanvasToolsDistortTransformToolWidgetTest, ModesPairOptionsAndTheHiddenT
     EXPECT_FALSE(child<QWidget>(page, "targetPanelVisibilityFrame")->isVisible());
     EXPECT_FALSE(child<QWidget>(page, "targetPanelVisibilityToolButton")->isVisible());
 }
+
+} // namespace QCanvasToolsDistortTransformToolWidgetTestCases

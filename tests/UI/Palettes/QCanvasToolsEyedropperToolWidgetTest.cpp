@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QTest>
 
+namespace QCanvasToolsEyedropperToolWidgetTestCases {
+
 namespace {
 
 using QCanvasToolsEyedropperToolWidgetTest = CanvasToolPageFixture;
@@ -34,3 +36,5 @@ TEST_F(QCanvasToolsEyedropperToolWidgetTest, EachBoxStoresAtOnceAndShowsTheStore
     EXPECT_TRUE(visible->isChecked());
     EXPECT_FALSE(background->isChecked());
 }
+
+} // namespace QCanvasToolsEyedropperToolWidgetTestCases

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+namespace QCanvasToolsFillFormPageTestCases {
+
 namespace {
 
 // Counts the progress sheets shown while it lives.
@@ -408,3 +410,5 @@ TEST_F(QCanvasToolsFillFormPageTest, WithoutALoadedCanvasOrSelectedLayersTheButt
     EXPECT_TRUE(workspace->undoQueue().empty());
     EXPECT_TRUE(workspace->boxes.empty());
 }
+
+} // namespace QCanvasToolsFillFormPageTestCases

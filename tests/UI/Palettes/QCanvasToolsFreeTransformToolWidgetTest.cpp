@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace QCanvasToolsFreeTransformToolWidgetTestCases {
+
 namespace {
 
 constexpr uint8_t kRed[4] = {220, 20, 10, 255};
@@ -244,3 +246,5 @@ TEST_F(QCanvasToolsFreeTransformToolWidgetTest, BothOnCompleteOptionsDeselectAnd
     EXPECT_EQ(tools->currentTool(), CanvasToolPaint);
     EXPECT_FALSE(pixelIs(101, 111, kRed)) << "the flip was applied";
 }
+
+} // namespace QCanvasToolsFreeTransformToolWidgetTestCases

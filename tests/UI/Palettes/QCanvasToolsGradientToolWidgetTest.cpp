@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasToolsGradientToolWidgetTestCases {
+
 namespace {
 
 class QCanvasToolsGradientToolWidgetTest : public ToolPalettesFixture {
@@ -118,3 +120,5 @@ TEST_F(QCanvasToolsGradientToolWidgetTest, SwitchesWriteOnlyTheirOptionAndAHidde
     EXPECT_FALSE(child<QCheckBox>(page, "behindCheckBox")->isChecked());
     EXPECT_EQ(child<QSlider>(page, "opacityBHorizontalSlider")->value(), 25);
 }
+
+} // namespace QCanvasToolsGradientToolWidgetTestCases

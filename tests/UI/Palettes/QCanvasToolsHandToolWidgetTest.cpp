@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasToolsHandToolWidgetTestCases {
+
 namespace {
 
 using QCanvasToolsHandToolWidgetTest = CanvasToolPageFixture;
@@ -59,3 +61,5 @@ TEST_F(QCanvasToolsHandToolWidgetTest, ShowsTheStoredModeAndKeepsTheButtonsForAM
     EXPECT_TRUE(rotate->isChecked());
     EXPECT_EQ(int(tools->handMode()), 7) << "showing writes nothing back";
 }
+
+} // namespace QCanvasToolsHandToolWidgetTestCases

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasToolsLassoSelectionToolWidgetTestCases {
+
 namespace {
 
 using QCanvasToolsLassoSelectionToolWidgetTest = CanvasToolPageFixture;
@@ -51,3 +53,5 @@ TEST_F(QCanvasToolsLassoSelectionToolWidgetTest, ShowsTheStoredModeAndKeepsTheBu
     EXPECT_TRUE(polygonal->isChecked());
     EXPECT_EQ(int(tools->lassoSettings()), 2);
 }
+
+} // namespace QCanvasToolsLassoSelectionToolWidgetTestCases

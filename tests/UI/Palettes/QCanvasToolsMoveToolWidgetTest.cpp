@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace QCanvasToolsMoveToolWidgetTestCases {
+
 namespace {
 
 class QCanvasToolsMoveToolWidgetTest : public ToolPalettesFixture {
@@ -144,3 +146,5 @@ TEST_F(QCanvasToolsMoveToolWidgetTest, TheTargetSectionFoldsAndItsFlagComesBackF
     page->loadUISettings(ui);
     EXPECT_FALSE(page->showTargetPanel());
 }
+
+} // namespace QCanvasToolsMoveToolWidgetTestCases

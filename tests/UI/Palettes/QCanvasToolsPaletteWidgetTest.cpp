@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QCanvasToolsPaletteWidgetTestCases {
+
 namespace {
 
 class QCanvasToolsPaletteWidgetTest : public ToolPalettesFixture {
@@ -169,3 +171,5 @@ TEST_F(QCanvasToolsPaletteWidgetTest, ShowSettingsIsKeptPerWorkspaceAndSurvivesA
     EXPECT_EQ(tools->currentTool(), CanvasToolPaint);
     EXPECT_TRUE(palette->showSettings());
 }
+
+} // namespace QCanvasToolsPaletteWidgetTestCases

@@ -36,6 +36,8 @@
 #include <functional>
 #include <limits>
 
+namespace QCanvasToolsTextToolWidgetTestCases {
+
 using LayerTextTypes::CharacterStyleSheet;
 using LayerTextTypes::ParagraphStyleSheet;
 
@@ -769,3 +771,5 @@ TEST_F(QCanvasToolsTextToolWidgetViewTest, CompletingTheTextToolMakesTheEditsOne
     ws->undoCommand();
     EXPECT_EQ(*canvas->getLayer(layer->uuid())->layerText(), before) << "one undo takes back every edit";
 }
+
+} // namespace QCanvasToolsTextToolWidgetTestCases

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+namespace QCanvasToolsZoomToolWidgetTestCases {
+
 TEST_F(CanvasToolPageFixture, ZoomAndRectangleSelectionSayTheyHaveNoSettings) {
     auto* zoom = showPage<QCanvasToolsZoomToolWidget>(CanvasToolZoom);
     ASSERT_NE(zoom, nullptr);
@@ -16,3 +18,5 @@ TEST_F(CanvasToolPageFixture, ZoomAndRectangleSelectionSayTheyHaveNoSettings) {
     EXPECT_EQ(child<QLabel>(rectangle, "label_3")->text(), "No Settings.");
     EXPECT_FALSE(zoom->isVisible());
 }
+
+} // namespace QCanvasToolsZoomToolWidgetTestCases

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QClipInformationPaletteWidgetTestCases {
+
 namespace {
 
 class QClipInformationPaletteWidgetTest : public PanelProjectFixture {
@@ -263,3 +265,5 @@ TEST_F(QClipInformationPaletteWidgetTest, TimelineInfoButtonTogglesThePalette)
     delete registered;
     registry = saved;
 }
+
+} // namespace QClipInformationPaletteWidgetTestCases

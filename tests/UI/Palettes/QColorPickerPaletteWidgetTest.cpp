@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+namespace QColorPickerPaletteWidgetTestCases {
+
 namespace {
 
 template <class T>
@@ -161,3 +163,5 @@ TEST_F(ColourPickerPaletteTest, WorkspaceLayoutKeepsThePickerAndSliderTypes) {
     EXPECT_EQ(QSettings().value("UI/TestLayout/Colour Picker/colorPickerType").toInt(), 2);
     settings.remove("UI/TestLayout");
 }
+
+} // namespace QColorPickerPaletteWidgetTestCases

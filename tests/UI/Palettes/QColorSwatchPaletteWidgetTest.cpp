@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+namespace QColorSwatchPaletteWidgetTestCases {
+
 namespace {
 
 std::unique_ptr<QMimeData> colourDrag(const ColorSwatch& swatch) {
@@ -344,3 +346,5 @@ TEST_F(ColourSwatchPaletteTest, VisibilityIsKeptPerWorkspaceAndResetKeepsTheLibr
     EXPECT_TRUE(other.showFavourites());
     EXPECT_EQ(library().size(), 2u);
 }
+
+} // namespace QColorSwatchPaletteWidgetTestCases

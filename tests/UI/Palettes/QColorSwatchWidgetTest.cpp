@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QTest>
 
+namespace QColorSwatchWidgetTestCases {
+
 namespace {
 
 std::unique_ptr<QMimeData> colourDrag(const ColorSwatch& swatch) {
@@ -175,3 +177,5 @@ TEST_F(ColourSwatchTest, CurrentColourDroppedOnTheRowBecomesANewNamedFavourite) 
     EXPECT_EQ(*colour, quick()[1]->color());
     EXPECT_EQ(ColourTestWorkspace::tools().currentToolColorRGB(), tool);
 }
+
+} // namespace QColorSwatchWidgetTestCases

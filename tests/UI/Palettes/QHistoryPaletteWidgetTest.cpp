@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace QHistoryPaletteWidgetTestCases {
+
 namespace {
 
 class StepCommand : public Command {
@@ -236,3 +238,5 @@ TEST_F(QHistoryPaletteWidgetTest, WheelNotchMovesOnePixelAndPixelDeltaItsPixels)
     // The rows follow the scroll.
     EXPECT_EQ(palette->rows().front()->geometry().top(), 25 * palette->rows().front()->index() - (start - 8));
 }
+
+} // namespace QHistoryPaletteWidgetTestCases

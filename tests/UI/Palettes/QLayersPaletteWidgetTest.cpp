@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace QLayersPaletteWidgetTestCases {
+
 namespace {
 
 QAction* moreAction(QLayersPaletteWidget& palette, const QString& text) {
@@ -265,3 +267,5 @@ TEST_F(LayersPaletteTest, LayersDroppedOnTheButtonsAreDeletedOrDuplicated) {
     EXPECT_EQ(newestUndoLabel(), "Duplicate Layers");
     EXPECT_EQ(canvas().layerCount(), before.layers.size() + 1);
 }
+
+} // namespace QLayersPaletteWidgetTestCases

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+namespace QLayersScrollAreaTestCases {
+
 namespace {
 
 // Rows from the top: Ink, Group 1, Sky and Shade (indented), Paper, Stage.
@@ -398,3 +400,5 @@ TEST_F(LayersPaletteTest, DoubleClickOnTheTextBadgeEditsTheWholeText) {
     tools->setTextSelectionStart(-1);
     tools->setTextSelectionEnd(-1);
 }
+
+} // namespace QLayersScrollAreaTestCases

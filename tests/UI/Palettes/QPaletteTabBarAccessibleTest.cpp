@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace QPaletteTabBarAccessibleTestCases {
+
 namespace {
 
 class ShortNamedPalette : public StubPalette {
@@ -91,3 +93,5 @@ TEST(QPaletteTabBarAccessibleTest, TabsFollowPagesThatGoAndAreDeletedWithTheBar)
     tabs.reset();
     EXPECT_EQ(QAccessible::accessibleInterface(kept), nullptr);
 }
+
+} // namespace QPaletteTabBarAccessibleTestCases

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QPanelControlPaletteWidgetTestCases {
+
 namespace {
 
 class QPanelControlPaletteWidgetTest : public PanelProjectFixture {
@@ -104,3 +106,5 @@ TEST_F(QPanelControlPaletteWidgetTest, PlaybackButtonsShowTheirPictures)
     }
     EXPECT_EQ(palette.findChild<QToolButton*>("playToolButton")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
+
+} // namespace QPanelControlPaletteWidgetTestCases

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QPanelInformationPaletteWidgetTestCases {
+
 namespace {
 
 class QPanelInformationPaletteWidgetTest : public PanelProjectFixture {
@@ -173,3 +175,5 @@ TEST_F(QPanelInformationPaletteWidgetTest, InfoButtonOfThePanelsToolbarTogglesTh
     delete registered;
     registry = saved;
 }
+
+} // namespace QPanelInformationPaletteWidgetTestCases

@@ -27,6 +27,8 @@
 #include <QWindow>
 #include <QToolButton>
 
+namespace QPanelThumbnailsPaletteWidgetTestCases {
+
 namespace {
 
 class QPanelThumbnailsPaletteWidgetTest : public PanelProjectFixture {
@@ -315,3 +317,5 @@ TEST_F(QPanelThumbnailsPaletteWidgetTest, AssetLibraryDropsAddPanelsBetweenCells
     for (const std::string& key : keys)
         Application::current()->assets().erase(key);
 }
+
+} // namespace QPanelThumbnailsPaletteWidgetTestCases

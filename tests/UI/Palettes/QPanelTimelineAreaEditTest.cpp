@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QPanelTimelineAreaEditTestCases {
+
 namespace {
 
 void forgetPaletteSettings()
@@ -1027,3 +1029,5 @@ TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetThatCannotBeHeardIsRefusedWithOne
         EXPECT_EQ(boxes[0].text.toStdString(), c.text);
     }
 }
+
+} // namespace QPanelTimelineAreaEditTestCases

@@ -27,6 +27,8 @@
 #include <cmath>
 #include <set>
 
+namespace QPanelTimelinePaletteWidgetTestCases {
+
 namespace {
 
 // The palette loads its state when shown and stores it when hidden: each
@@ -665,3 +667,5 @@ TEST_F(QPanelTimelinePaletteWidgetTest, ButtonsShowTheirPicturesAndThePlaybackCo
     EXPECT_FALSE(remove->icon().isNull());
     EXPECT_EQ(remove->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
+
+} // namespace QPanelTimelinePaletteWidgetTestCases

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QPanelsPaletteToolbarWidgetTestCases {
+
 namespace {
 
 class QPanelsPaletteToolbarWidgetTest : public PanelProjectFixture {};
@@ -101,3 +103,5 @@ TEST_F(QPanelsPaletteToolbarWidgetTest, NamingToolWindowButtonsShowAndHideTheirW
     EXPECT_FALSE(toolbar.setNamesButton()->isVisible());
     EXPECT_FALSE(toolbar.findReplaceButton()->isVisible());
 }
+
+} // namespace QPanelsPaletteToolbarWidgetTestCases

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QPanelsTagColorsPaletteToolbarWidgetTestCases {
+
 namespace {
 
 class QPanelsTagColorsPaletteToolbarWidgetTest : public PanelProjectFixture {
@@ -54,3 +56,5 @@ TEST_F(QPanelsTagColorsPaletteToolbarWidgetTest, ButtonsShowTheCurrentPanelAndSe
     workspace.undoCommand();
     EXPECT_EQ(colourOf(2), PanelTagColorNone);
 }
+
+} // namespace QPanelsTagColorsPaletteToolbarWidgetTestCases

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace QScriptEditorPaletteWidgetTestCases {
+
 namespace {
 
 class RecordingInterpreter : public ScriptBaseInterpreter {
@@ -274,3 +276,5 @@ TEST_F(ScriptEditorPaletteTest, ALongScriptShowsAStopWindowAndASecondRunIsRefuse
     EXPECT_TRUE(output()->toPlainText().contains("this one was not run"));
     EXPECT_FALSE(QScriptEditorRunGuard::running());
 }
+
+} // namespace QScriptEditorPaletteWidgetTestCases

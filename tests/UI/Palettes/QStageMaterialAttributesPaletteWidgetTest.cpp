@@ -5,6 +5,7 @@
 #include "UI/Palettes/QStageMaterialAttributesPaletteWidget.h"
 
 #include "tests/Commands-Qt/Stage/StageCommandFixture.h"
+#include "StageObjectPagesFixture.h"
 
 #include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
@@ -16,14 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace QStageMaterialAttributesPaletteWidgetTestCases {
 
-template <class T>
-T* control(const QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+namespace {
 
 class QStageMaterialAttributesPaletteWidgetTest : public StageCommandFixture {
 protected:
@@ -296,3 +292,5 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, AssignAndGetRunTheSharedMateri
     EXPECT_EQ(field<QLineEdit>("labelLineEdit")->text(),
               QString::fromStdString(stage->stageMaterial(D->decalMaterial)->label()));
 }
+
+} // namespace QStageMaterialAttributesPaletteWidgetTestCases

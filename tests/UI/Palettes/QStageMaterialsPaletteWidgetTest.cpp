@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace QStageMaterialsPaletteWidgetTestCases {
+
 namespace {
 
 class QStageMaterialsPaletteWidgetTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -188,3 +190,5 @@ TEST_F(QStageMaterialsPaletteWidgetTest, EachPanelKeepsItsScrollPosition) {
     palette->updateUI_panelChanged();
     EXPECT_EQ(bar->value(), 5);
 }
+
+} // namespace QStageMaterialsPaletteWidgetTestCases

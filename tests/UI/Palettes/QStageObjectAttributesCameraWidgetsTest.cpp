@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace QStageObjectAttributesCameraWidgetsTestCases {
+
 namespace {
 
 class QStageObjectAttributesCameraWidgetsTest : public StageObjectPagesFixture {
@@ -242,3 +244,5 @@ TEST_F(QStageObjectAttributesCameraWidgetsTest, MovingTheLookAtPointTurnsTheCame
     workspace.undoCommand();
     EXPECT_EQ(camera->cameraLookAtPos().x, 0.0f);
 }
+
+} // namespace QStageObjectAttributesCameraWidgetsTestCases

@@ -8,6 +8,8 @@
 
 #include "Core/Log.h"
 
+namespace QStageObjectAttributesDecalWidgetTestCases {
+
 namespace {
 
 class QStageObjectAttributesDecalWidgetTest : public StageObjectPagesFixture {
@@ -108,3 +110,5 @@ TEST_F(QStageObjectAttributesDecalWidgetTest, TheMaterialRowAssignsToTheDecalInO
     workspace.undoCommand();
     EXPECT_EQ(D->decalMaterial, Stage::defaultMaterialUuid);
 }
+
+} // namespace QStageObjectAttributesDecalWidgetTestCases

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace QStageObjectAttributesGeometryWidgetTestCases {
+
 namespace {
 
 class QStageObjectAttributesGeometryWidgetTest : public StageObjectPagesFixture {
@@ -206,3 +208,5 @@ TEST_F(QStageObjectAttributesGeometryWidgetTest, TheReceiveDecalRowShowsOnlyWith
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_FALSE(panel->changedSinceSave());
 }
+
+} // namespace QStageObjectAttributesGeometryWidgetTestCases

@@ -14,6 +14,8 @@
 #include <QOpenGLContext>
 #include <QToolButton>
 
+namespace QStageObjectAttributesLightWidgetTestCases {
+
 namespace {
 
 class QStageObjectAttributesLightWidgetTest : public StageObjectPagesFixture {
@@ -203,3 +205,5 @@ TEST_F(QStageObjectAttributesLightWidgetTest, AColourChosenAfterTheSelectionMove
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_EQ(listener.count, 0);
 }
+
+} // namespace QStageObjectAttributesLightWidgetTestCases

@@ -5,6 +5,8 @@
 
 #include "StageObjectPagesFixture.h"
 
+namespace QStageObjectAttributesNullWidgetTestCases {
+
 namespace {
 
 class QStageObjectAttributesNullWidgetTest : public StageObjectPagesFixture {
@@ -61,3 +63,5 @@ TEST_F(QStageObjectAttributesNullWidgetTest, TheTypeChangesOncePerChoiceAndRefre
     workspace.undoCommand();
     EXPECT_EQ(B->nullType, StageEntryNullTypeLocator);
 }
+
+} // namespace QStageObjectAttributesNullWidgetTestCases

@@ -6,6 +6,8 @@
 
 #include <QLayout>
 
+namespace QStageObjectAttributesPaletteWidgetPagesTestCases {
+
 namespace {
 
 using Palette = QStageObjectAttributesPaletteWidget;
@@ -78,3 +80,5 @@ TEST_F(QStageObjectAttributesPaletteWidgetPagesTest, AFocalLengthTypedInThePalet
     workspace.undoCommand();
     EXPECT_EQ(focal->cleanText(), "35.0");
 }
+
+} // namespace QStageObjectAttributesPaletteWidgetPagesTestCases

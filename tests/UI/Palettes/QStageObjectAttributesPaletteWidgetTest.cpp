@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+namespace QStageObjectAttributesPaletteWidgetTestCases {
+
 namespace {
 
 using Palette = QStageObjectAttributesPaletteWidget;
@@ -192,3 +194,5 @@ TEST_F(QStageObjectAttributesPaletteWidgetTest, FoldsSurviveARestartAndAbsentKey
     EXPECT_TRUE(partial.showTransformSettings());
     EXPECT_FALSE(partial.transformsWidget()->showPivotsSettings());
 }
+
+} // namespace QStageObjectAttributesPaletteWidgetTestCases

@@ -7,6 +7,8 @@
 
 #include "Base/Matrix3.h"
 
+namespace QStageObjectTransformsWidgetTestCases {
+
 namespace {
 
 class QStageObjectTransformsWidgetTest : public StageObjectAttributesFixture {};
@@ -151,3 +153,5 @@ TEST_F(QStageObjectTransformsWidgetTest, WithoutASelectedEntryTheFieldsDoNothing
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_EQ(describe(), before);
 }
+
+} // namespace QStageObjectTransformsWidgetTestCases

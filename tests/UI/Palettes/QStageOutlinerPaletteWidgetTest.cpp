@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace QStageOutlinerPaletteWidgetTestCases {
+
 namespace {
 
 using Zone = QStageOutlinerTreeWidget::ToggleZone;
@@ -542,3 +544,5 @@ TEST_F(QStageOutlinerPaletteWidgetTest, EachPanelKeepsItsScrollPosition) {
     palette->updateUI_panelChanged();
     EXPECT_EQ(bar->value(), 5);
 }
+
+} // namespace QStageOutlinerPaletteWidgetTestCases

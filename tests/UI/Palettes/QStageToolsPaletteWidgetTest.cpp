@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QStageToolsPaletteWidgetTestCases {
+
 namespace {
 
 class QStageToolsPaletteWidgetTest : public ToolPalettesFixture {
@@ -502,3 +504,5 @@ TEST(QStageToolsPaletteRegistrationTest, TheApplicationPreparesTheStageToolsPale
                                   "QStageToolsPaletteWidget::initTooltips\\n(.*\\n)*cycle 2 done\\n");
     EXPECT_TRUE(made.match(log).hasMatch()) << log.toStdString();
 }
+
+} // namespace QStageToolsPaletteWidgetTestCases

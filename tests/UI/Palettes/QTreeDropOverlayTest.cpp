@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QTreeDropOverlayTestCases {
+
 namespace {
 
 // Renders the marker alone onto a transparent image of its size.
@@ -72,3 +74,5 @@ TEST(QTreeDropOverlay, FilledMarkerIsRoundedAndSolid)
     EXPECT_FALSE(marked(image, 0, 0));
     EXPECT_FALSE(marked(image, 59, 19));
 }
+
+} // namespace QTreeDropOverlayTestCases

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace QWasteBinPaletteWidgetTestCases {
+
 namespace {
 
 class QWasteBinPaletteWidgetTest : public PanelProjectFixture {
@@ -297,3 +299,5 @@ TEST_F(QWasteBinPaletteWidgetTest, ShowInFinderOnAVanishedFileNamesIt)
 }
 
 } // namespace
+
+} // namespace QWasteBinPaletteWidgetTestCases

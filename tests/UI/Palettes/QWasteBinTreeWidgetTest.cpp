@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+namespace QWasteBinTreeWidgetTestCases {
+
 namespace {
 
 class QWasteBinTreeWidgetTest : public PanelProjectFixture {
@@ -210,3 +212,5 @@ TEST_F(QWasteBinTreeWidgetTest, DragMoveFramesTheViewportWithTheMarkerBars)
 }
 
 } // namespace
+
+} // namespace QWasteBinTreeWidgetTestCases

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace StageColorNameTestCases {
+
 TEST(StageColorName, NameTruncatesChannelsAndFallsBackToBlackOutsideTheRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -52,3 +54,5 @@ TEST(StageColorName, ChooserReplacesTheDialog) {
 TEST(StageColorName, ButtonStyleSheetCarriesTheName) {
     EXPECT_TRUE(StageColorName::buttonStyleSheet("#ff7f00").contains("background-color : #ff7f00;"));
 }
+
+} // namespace StageColorNameTestCases

@@ -8,6 +8,8 @@
 #include <deque>
 #include <string>
 
+namespace StageEntriesDragPayloadTestCases {
+
 namespace {
 
 QByteArray bytes(std::initializer_list<int> values) {
@@ -70,3 +72,5 @@ TEST(StageEntriesDragPayloadTest, MalformedPayloadsAreRefusedWhole) {
         EXPECT_EQ(uuids.empty(), !c.accepted) << c.what;
     }
 }
+
+} // namespace StageEntriesDragPayloadTestCases

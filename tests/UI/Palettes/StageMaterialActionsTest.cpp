@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace StageMaterialActionsTestCases {
+
 namespace {
 
 class StageMaterialActionsTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -130,3 +132,5 @@ TEST_F(StageMaterialActionsTest, AssignWithoutASelectedMaterialOrStageDoesNothin
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_EQ(chair->material, red->uuid());
 }
+
+} // namespace StageMaterialActionsTestCases

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimelineDragPayloadTestCases {
+
 using namespace TimelineDragPayload;
 
 TEST(TimelineDragPayloadTest, TrackAndClipsReadBackWhatWasWritten)
@@ -67,3 +69,5 @@ TEST(TimelineDragPayloadTest, AnAssetKeyEndsAtItsNulAndNothingFollows)
         EXPECT_TRUE(key.empty());
     }
 }
+
+} // namespace TimelineDragPayloadTestCases

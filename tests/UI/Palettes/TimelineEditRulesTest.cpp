@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace TimelineEditRulesTestCases {
+
 using namespace TimelineEditRules;
 
 TEST(TimelineEditRulesTest, RulerFrameIsTruncatedAndKeptInsideTheTimeline)
@@ -143,3 +145,5 @@ TEST(TimelineEditRulesTest, ADropSharingAnEndWithTheClipItLiesInLeavesNoEmptyCli
     EXPECT_EQ(t[0].out, 1999999);
     EXPECT_EQ(made, 0);
 }
+
+} // namespace TimelineEditRulesTestCases

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace MagicTransformUtilsTestCases {
+
 namespace {
 
 struct PlainView : StageRenderView {
@@ -187,3 +189,5 @@ TEST_F(MagicTransformGL, ShowObjectLeavesTheMovedEntriesOutOfTheLookup) {
 }
 
 } // namespace
+
+} // namespace MagicTransformUtilsTestCases

@@ -21,6 +21,8 @@
 #include <deque>
 #include <string>
 
+namespace SelectionManipulatorTestCases {
+
 namespace {
 
 struct PlainView : StageRenderView {
@@ -337,3 +339,5 @@ TEST_F(SelectionManipulatorGL, AFrontViewShowsACubeScaledTwiceInXTwiceAsWide) {
 }
 
 } // namespace
+
+} // namespace SelectionManipulatorTestCases

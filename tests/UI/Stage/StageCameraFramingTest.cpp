@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+namespace StageCameraFramingTestCases {
+
 namespace {
 
 using namespace StageCameraFraming;
@@ -211,3 +213,5 @@ TEST(StageCameraFramingTest, BoxesOfAllAndOfSelectedEntries) {
 }
 
 } // namespace
+
+} // namespace StageCameraFramingTestCases

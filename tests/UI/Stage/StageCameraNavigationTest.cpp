@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace StageCameraNavigationTestCases {
+
 namespace {
 
 using namespace StageCameraNavigation;
@@ -274,3 +276,5 @@ TEST(StageCameraNavigationTest, OneNotchUpComesAboutATenthCloserAndOneDownGoesBa
 }
 
 } // namespace
+
+} // namespace StageCameraNavigationTestCases

@@ -39,6 +39,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace StageLumbrelAppTestCases {
+
 namespace {
 
 struct PlainView : StageRenderView {
@@ -1102,3 +1104,5 @@ TEST_F(StageLumbrelAppFrame, TheViewsCanvasSettingsTakeTheStagePreferencesGrids)
 }
 
 } // namespace
+
+} // namespace StageLumbrelAppTestCases

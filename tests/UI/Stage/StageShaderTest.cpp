@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace StageShaderTestCases {
+
 namespace {
 
 // Each workspace has its own stage context, and a shader object may outlive
@@ -53,3 +55,5 @@ TEST(StageShaderContexts, AProgramMadeInAnotherOrADestroyedContextIsMadeAgainInT
 }
 
 } // namespace
+
+} // namespace StageShaderTestCases

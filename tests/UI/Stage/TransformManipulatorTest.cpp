@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 
+namespace TransformManipulatorTestCases {
+
 namespace {
 
 constexpr int kSize = 400;
@@ -289,3 +291,5 @@ TEST(TransformManipulatorGL, TheArrowsAreDrawnInTheirAxisColoursAndADisabledOneD
 }
 
 } // namespace
+
+} // namespace TransformManipulatorTestCases

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace BaseTabletWidgetTestCases {
+
 namespace {
 
 // A view that records which handler ran and where the record stood.
@@ -152,3 +154,5 @@ TEST_F(TabletHandlerTest, WindowEventsDriveTheViewAndTheEraserEndSwitchesIt) {
 }
 
 } // namespace
+
+} // namespace BaseTabletWidgetTestCases

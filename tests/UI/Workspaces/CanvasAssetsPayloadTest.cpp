@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasAssetsPayloadTestCases {
+
 using namespace CanvasAssetsPayload;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(CanvasAssetsPayload, HostilePayloadsAreRefusedWhole) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].path, longPath);
 }
+
+} // namespace CanvasAssetsPayloadTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasPlaybackFramesTestCases {
+
 using namespace CanvasPlaybackFrames;
 
 namespace {
@@ -140,3 +142,5 @@ TEST(CanvasPlaybackFrames, AnEndedRunEndsOnThePanelOfItsLastFrame) {
         EXPECT_EQ(endedOn(r.timing, r.frame, r.shownBefore), r.endedOn)
             << "frame " << r.frame << " shown " << r.shownBefore;
 }
+
+} // namespace CanvasPlaybackFramesTestCases

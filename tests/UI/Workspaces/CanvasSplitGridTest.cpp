@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasSplitGridTestCases {
+
 using namespace CanvasSplitGrid;
 
 TEST(CanvasSplitGrid, LayoutModesGiveTheirColumnsAndPanelCounts) {
@@ -96,3 +98,5 @@ TEST(CanvasSplitGrid, PanelsInUseFillAGridEndingAtTheLastPanel) {
         EXPECT_EQ(end, r.end) << r.offset << " " << r.shown << " " << r.count;
     }
 }
+
+} // namespace CanvasSplitGridTestCases

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CanvasViewScrollMappingTestCases {
+
 using namespace CanvasViewScrollMapping;
 
 TEST(CanvasViewScrollMapping, CentredPanSitsInTheMiddleOfTheRange) {
@@ -54,3 +56,5 @@ TEST(CanvasViewScrollMapping, SplitGridRangeCollapsesWithFewPanels) {
         EXPECT_EQ(a.value, r.offset);
     }
 }
+
+} // namespace CanvasViewScrollMappingTestCases

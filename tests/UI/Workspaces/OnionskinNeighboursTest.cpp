@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace OnionskinNeighboursTestCases {
+
 namespace {
 
 // Panels 0..7: shot 1 holds 0-2, shot 2 holds 3-5 (same scene), panels 6
@@ -54,3 +56,5 @@ TEST(OnionskinNeighbours, LevelsAndFiltersChooseTheNeighbours) {
     });
     EXPECT_EQ(asked, 0);
 }
+
+} // namespace OnionskinNeighboursTestCases

@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace PenProximityTestCases {
+
 namespace {
 
 class PenProximityTest : public PanelProjectFixture {
@@ -97,3 +99,5 @@ TEST_F(PenProximityTest, EnteringAndLeavingReachTheCanvasViewAndEveryStageView)
         EXPECT_TRUE(mouseTakes(view)) << "the pen gone: the mouse drives the view";
     }
 }
+
+} // namespace PenProximityTestCases

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace QBaseGLWidgetTabletTestCases {
+
 namespace {
 
 constexpr float kPi = 3.1415927f;
@@ -80,3 +82,5 @@ TEST_F(CanvasViewFixture, TabletPressureTiltAndRotationReachTheInputRecord) {
     EXPECT_FLOAT_EQ(gl->input()->tabletPressure(), 0.0f);
     prefs->setTabletDriverSupport(support);
 }
+
+} // namespace QBaseGLWidgetTabletTestCases

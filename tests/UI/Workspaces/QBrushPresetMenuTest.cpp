@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace QBrushPresetMenuTestCases {
+
 namespace {
 
 class QBrushPresetMenuTest : public ToolPalettesFixture {
@@ -136,3 +138,5 @@ TEST_F(QBrushPresetMenuTest, TheBrushToolPagesOfferIt) {
 }
 
 } // namespace
+
+} // namespace QBrushPresetMenuTestCases

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+namespace QCanvasGLWidgetBrushStrokeTestCases {
+
 namespace {
 
 int alphaAt(const Layer& layer, int x, int y) {
@@ -83,3 +85,5 @@ TEST_F(BurstStroke, EraserStrokeReachesTheRelease) {
     EXPECT_LT(alphaAt(*layer, 215, 120), 55) << "the erasing stopped short of the release";
     EXPECT_EQ(alphaAt(*layer, 125, 102), 255) << "the eraser reached beyond its radius";
 }
+
+} // namespace QCanvasGLWidgetBrushStrokeTestCases

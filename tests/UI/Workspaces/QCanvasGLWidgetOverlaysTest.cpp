@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace QCanvasGLWidgetOverlaysTestCases {
+
 namespace {
 
 // One preference and what it must show: the frame is read before and after
@@ -405,3 +407,5 @@ TEST_F(BrushOutline, SplitCellsOfTargetPanelsShowItWhereTheStrokeWouldLand) {
     EXPECT_LT(darkestIn(frame, 1), 160) << "no outline on the other target panel";
     EXPECT_GT(darkestIn(frame, 2), 240) << "an outline on a panel the stroke would not paint";
 }
+
+} // namespace QCanvasGLWidgetOverlaysTestCases

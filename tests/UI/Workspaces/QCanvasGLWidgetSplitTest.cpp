@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace QCanvasGLWidgetSplitTestCases {
+
 namespace {
 
 const uint8_t kColours[][3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}};
@@ -206,3 +208,5 @@ TEST_F(CanvasViewFixture, DoubleClickOnAPanelCaptionOpensTheRenameDialog) {
     EXPECT_EQ(project->currentPanelUuid(), panels[1]->uuid());
     EXPECT_EQ(selection(*project), std::vector<std::string>{panels[1]->uuid()});
 }
+
+} // namespace QCanvasGLWidgetSplitTestCases

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <map>
 
+namespace QCanvasGLWidgetTestCases {
+
 namespace {
 
 using TileBytes = std::map<int, std::vector<uint8_t>>;
@@ -588,3 +590,5 @@ TEST_F(CanvasViewFixture, PanelsPreviewedTogetherGetThePreviewsTheyGetAlone) {
         }
     }
 }
+
+} // namespace QCanvasGLWidgetTestCases

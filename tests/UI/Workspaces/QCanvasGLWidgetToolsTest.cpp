@@ -27,6 +27,8 @@
 #include <map>
 #include <set>
 
+namespace QCanvasGLWidgetToolsTestCases {
+
 namespace {
 
 using TileBytes = std::map<int, std::vector<uint8_t>>;
@@ -787,3 +789,5 @@ TEST_F(CanvasTools, TextStartedNearTheLeftEdgeIsCentredOnTheClickAndKeepsItsLeft
                 inkLeftOfThePage += p[3] > 0 ? 1 : 0;
     EXPECT_GT(inkLeftOfThePage, 0);
 }
+
+} // namespace QCanvasGLWidgetToolsTestCases

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QCanvasToolbarWidgetTestCases {
+
 namespace {
 
 // Counts its undo and redo runs.
@@ -151,3 +153,5 @@ TEST_F(QCanvasToolbarWidgetTest, TheWorkspaceToolbarHoldsTheCanvasToolbar) {
     ASSERT_NE(workspace.toolbarWidget(), nullptr);
     EXPECT_NE(qobject_cast<QCanvasToolbarWidget*>(workspace.toolbarWidget()->canvasToolbarWidget()), nullptr);
 }
+
+} // namespace QCanvasToolbarWidgetTestCases

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace QCanvasViewMiniMapWidgetTestCases {
+
 namespace {
 
 using MiniMap = QCanvasViewMiniMapWidget;
@@ -174,3 +176,5 @@ TEST_F(QCanvasViewMiniMapWidgetTest, WheelStepsOnePanelWithinTheProject) {
                                                       << r.pixels.x() << "," << r.pixels.y() << " phase " << r.phase;
     }
 }
+
+} // namespace QCanvasViewMiniMapWidgetTestCases

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <set>
 
+namespace QCanvasViewToolbarWidgetTestCases {
+
 namespace {
 
 using Toolbar = QCanvasViewToolbarWidget;
@@ -432,3 +434,5 @@ TEST_F(QCanvasViewToolbarWidgetTest, TheViewPlacesItsToolbarAndRefreshesIt) {
     EXPECT_EQ(toolbar().geometry(), l.toolbar);
     EXPECT_TRUE(view()->miniMapWidget()->isHidden()) << "the mini map belongs to split layouts";
 }
+
+} // namespace QCanvasViewToolbarWidgetTestCases

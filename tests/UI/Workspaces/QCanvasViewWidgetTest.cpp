@@ -14,6 +14,8 @@
 
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
+namespace QCanvasViewWidgetTestCases {
+
 namespace {
 
 // Largest channel difference between the window and the CPU composite over
@@ -282,3 +284,5 @@ TEST_F(CanvasViewFixture, OnionSkinOfThePreviousPanelShowsInTheFrame) {
     EXPECT_GT(int(o[0]) - int(o[1]), 20);
     EXPECT_EQ(pixel(onion, 175, 175)[0], 0) << "the current panel's own ink is untouched";
 }
+
+} // namespace QCanvasViewWidgetTestCases

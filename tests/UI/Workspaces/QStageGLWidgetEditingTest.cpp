@@ -45,6 +45,8 @@
 
 #include <cmath>
 
+namespace QStageGLWidgetEditingTestCases {
+
 namespace {
 
 class StageEditingTest : public ::testing::Test {
@@ -434,3 +436,5 @@ TEST_F(StageEditingTest, TheLookAtToolInLookAtModeMovesTheCamerasLookAtPointByTh
 }
 
 } // namespace
+
+} // namespace QStageGLWidgetEditingTestCases

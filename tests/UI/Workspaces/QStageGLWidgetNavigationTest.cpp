@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace QStageGLWidgetNavigationTestCases {
+
 namespace {
 
 struct CameraPose {
@@ -343,3 +345,5 @@ TEST_F(QStageGLWidgetNavigationTest, HoverLightsThePadsAndTransformPadPressesAre
     EXPECT_FALSE(view->translateOverlayActive());
     EXPECT_TRUE(workspace.undoQueue().empty());
 }
+
+} // namespace QStageGLWidgetNavigationTestCases

@@ -55,6 +55,8 @@
 #include <cmath>
 #include <fstream>
 
+namespace QStageGLWidgetTestCases {
+
 namespace {
 
 class StageViewsTest : public ::testing::Test {
@@ -668,3 +670,5 @@ TEST_F(StageViewsTest, TheStageToolbarShowsInStageModeAndSetsTheLayout) {
 }
 
 } // namespace
+
+} // namespace QStageGLWidgetTestCases

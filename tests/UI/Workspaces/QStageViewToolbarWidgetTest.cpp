@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+namespace QStageViewToolbarWidgetTestCases {
+
 namespace {
 
 class QStageViewToolbarWidgetTest : public StageViewFixture {
@@ -311,3 +313,5 @@ TEST_F(QStageViewToolbarWidgetTest, WithoutAProjectTheProjectItemsAreUncheckedAn
     item(toolbar->overlaysMenu(), "Show All 'Panel Camera' Overlays")->trigger();
     EXPECT_EQ(workspace.viewportUpdates.size(), refreshes);
 }
+
+} // namespace QStageViewToolbarWidgetTestCases

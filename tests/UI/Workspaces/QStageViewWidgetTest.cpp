@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace QStageViewWidgetTestCases {
+
 namespace {
 
 QRect corners(int x1, int y1, int x2, int y2) {
@@ -245,3 +247,5 @@ TEST_F(QStageViewWidgetTest, SettingsWithoutKeysGiveSingleAndTheDefaultCameras) 
 }
 
 } // namespace
+
+} // namespace QStageViewWidgetTestCases

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace QWelcomeWidgetTestCases {
+
 namespace {
 
 using Recent = std::deque<std::pair<std::string, std::string>>;
@@ -145,5 +147,7 @@ TEST_F(QWelcomeWidgetProjectTest, ClickingARecentProjectOpensIt)
     EXPECT_EQ(project()->panelCount(), 2u);
     EXPECT_NE(workspace.panel(), nullptr);
 }
+
+} // namespace QWelcomeWidgetTestCases
 
 #include "QWelcomeWidgetTest.moc"

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+namespace QWorkspaceAssetsMenuTestCases {
 
 namespace {
 
@@ -116,3 +117,5 @@ TEST_F(QWorkspaceAssetsMenuTest, ReferenceManagerOpensOverAllOrTheSelectedPanels
     menu()->assetRefManagerAllAction()->trigger();
     EXPECT_EQ(shown.size(), size_t(2));
 }
+
+} // namespace QWorkspaceAssetsMenuTestCases

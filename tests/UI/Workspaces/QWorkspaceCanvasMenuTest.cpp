@@ -1,5 +1,6 @@
 #include "UI/Workspaces/QWorkspaceCanvasMenu.h"
 
+#include "CanvasViewFixture.h"
 #include "MenuTestSupport.h"
 
 #include "Commands/Command.h"
@@ -24,8 +25,7 @@
 #include <string>
 #include <utility>
 
-std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
-                                   uint8_t b, uint8_t a);
+namespace QWorkspaceCanvasMenuTestCases {
 
 namespace {
 
@@ -362,3 +362,5 @@ TEST_F(QWorkspaceCanvasMenuTest, QuickMatteFillOverSelectedPanelsWarnsOfEnclosed
     ASSERT_NE(compound, nullptr);
     EXPECT_EQ(compound->children().size(), 2u);
 }
+
+} // namespace QWorkspaceCanvasMenuTestCases

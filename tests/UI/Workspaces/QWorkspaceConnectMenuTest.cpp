@@ -27,6 +27,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace QWorkspaceConnectMenuTestCases {
+
 using namespace TransmitMessages;
 
 namespace {
@@ -271,3 +273,5 @@ TEST_F(QWorkspaceConnectMenuTest, TheConfirmationBoxNamesTheDeviceAndAnswersWith
         EXPECT_EQ(answers, std::vector<bool>{allow});
     }
 }
+
+} // namespace QWorkspaceConnectMenuTestCases

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspaceEditMenuHelpersTestCases {
+
 using namespace EditMenuClipboard;
 
 namespace {
@@ -110,3 +112,5 @@ TEST(QWorkspaceEditMenuHelpersTest, PastedLayersGoIntoTheGroupTheirLabelNames) {
         }
     }
 }
+
+} // namespace QWorkspaceEditMenuHelpersTestCases

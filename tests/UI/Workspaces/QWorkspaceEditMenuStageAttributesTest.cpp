@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspaceEditMenuStageAttributesTestCases {
+
 namespace {
 
 class QWorkspaceEditMenuStageAttributesTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -215,3 +217,5 @@ TEST_F(QWorkspaceEditMenuStageAttributesTest, WithNothingSelectedTheSubMenuShows
     menu()->copySpecialTransformMenuAction()->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "keep");
 }
+
+} // namespace QWorkspaceEditMenuStageAttributesTestCases

@@ -30,6 +30,8 @@
 #include <set>
 #include <string>
 
+namespace QWorkspaceEditMenuStageTestCases {
+
 namespace {
 
 class QWorkspaceEditMenuStageTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -198,3 +200,5 @@ TEST_F(QWorkspaceEditMenuStageTest, AttributesArePastedOntoTheSelectedEntryOnlyF
     menu()->undoAction()->trigger();
     EXPECT_EQ(chair->translation(), G3D::Vector3::zero());
 }
+
+} // namespace QWorkspaceEditMenuStageTestCases

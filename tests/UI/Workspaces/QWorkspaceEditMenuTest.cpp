@@ -1,5 +1,6 @@
 #include "UI/Workspaces/QWorkspaceEditMenu.h"
 
+#include "CanvasViewFixture.h"
 #include "MenuTestSupport.h"
 
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
@@ -26,8 +27,7 @@
 #include <memory>
 #include <string>
 
-std::shared_ptr<Layer> filledLayer(const std::string& label, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
-                                   uint8_t b, uint8_t a);
+namespace QWorkspaceEditMenuTestCases {
 
 namespace {
 
@@ -279,3 +279,5 @@ TEST_F(QWorkspaceEditMenuTest, FindAndReplaceShowsTheApplicationsWindowWhileAPro
     menu()->updateMenuHide();
     EXPECT_TRUE(action->isEnabled());
 }
+
+} // namespace QWorkspaceEditMenuTestCases

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace QWorkspaceFileMenuImportsTestCases {
+
 namespace {
 
 class QWorkspaceFileMenuImportsTest : public PanelProjectFixture {
@@ -428,3 +430,5 @@ TEST_F(QWorkspaceFileMenuImportsTest, EditXMLEntriesRecordTheirUsageEvents)
         EXPECT_NE(recorded.find(row.event), std::string::npos) << recorded;
     }
 }
+
+} // namespace QWorkspaceFileMenuImportsTestCases

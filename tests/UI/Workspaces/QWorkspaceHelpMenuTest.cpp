@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspaceHelpMenuTestCases {
+
 namespace {
 
 // Catches the addresses handed to the desktop for one scheme.
@@ -238,5 +240,7 @@ TEST_F(QWorkspaceHelpMenuTest, NotesEntriesShowTheirViewersEvenWhenAskedNotTo) {
     settings.remove(QCustomApplication::knownIssuesKey());
     settings.remove(QCustomApplication::versionHistoryKey());
 }
+
+} // namespace QWorkspaceHelpMenuTestCases
 
 #include "QWorkspaceHelpMenuTest.moc"

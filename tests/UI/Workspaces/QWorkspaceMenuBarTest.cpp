@@ -40,6 +40,8 @@
 #include <tuple>
 #include <vector>
 
+namespace QWorkspaceMenuBarTestCases {
+
 namespace {
 
 class LabelCommand : public Command {
@@ -1079,3 +1081,5 @@ TEST(QWorkspaceFileMenuDevTest, SavePanelSavesTheCurrentPanelWhenDevelopmentEntr
         EXPECT_FALSE(panel->changedSinceSave());
     }
 }
+
+} // namespace QWorkspaceMenuBarTestCases

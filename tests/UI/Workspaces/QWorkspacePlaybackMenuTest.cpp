@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspacePlaybackMenuTestCases {
+
 namespace {
 
 class QWorkspacePlaybackMenuTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -123,3 +125,5 @@ TEST_F(QWorkspacePlaybackMenuTest, WithoutProjectTheSlotsDoNothing) {
         action->trigger();
     EXPECT_EQ(project(), nullptr);
 }
+
+} // namespace QWorkspacePlaybackMenuTestCases

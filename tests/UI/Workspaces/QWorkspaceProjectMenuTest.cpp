@@ -33,6 +33,8 @@
 #include <string>
 #include <utility>
 
+namespace QWorkspaceProjectMenuTestCases {
+
 namespace {
 
 class QWorkspaceProjectMenuTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -481,3 +483,5 @@ TEST_F(QWorkspaceProjectMenuTest, EditAudioTrackInformationEditsTheChosenTrackIn
     workspace.undoQueue().back()->label(label);
     EXPECT_EQ(label, "Edit Track Information");
 }
+
+} // namespace QWorkspaceProjectMenuTestCases

@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspaceStageMenuTestCases {
+
 namespace {
 
 // Records what the menu hands to the Alembic exporter.
@@ -477,3 +479,5 @@ TEST_F(QWorkspaceStageMenuTest, AlembicExportChecksTheSelectionAndTheExporterBef
     // The export records no event.
     EXPECT_EQ(usage.take().find("MenuStage"), std::string::npos);
 }
+
+} // namespace QWorkspaceStageMenuTestCases

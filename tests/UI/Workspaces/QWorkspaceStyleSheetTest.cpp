@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace QWorkspaceStyleSheetTestCases {
+
 namespace {
 
 struct Rule {
@@ -137,3 +139,5 @@ TEST(QWorkspaceStyleSheetTest, EveryTextKeepsItsContrast)
     EXPECT_GT(checked, 20);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
+
+} // namespace QWorkspaceStyleSheetTestCases

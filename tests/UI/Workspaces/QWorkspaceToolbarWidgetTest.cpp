@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace QWorkspaceToolbarWidgetTestCases {
+
 namespace {
 
 using P = QWorkspaceToolbarPresentation;
@@ -246,3 +248,5 @@ TEST(QWindowsToolbarWidgetTest, ChoosingALayoutSwitchesAndTheQuickSwitchReturns)
     app.setCurrentWorkspaceUI(startPrevious);
     app.setCurrentWorkspaceUI(startCurrent);
 }
+
+} // namespace QWorkspaceToolbarWidgetTestCases

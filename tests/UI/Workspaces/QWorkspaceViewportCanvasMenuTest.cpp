@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+namespace QWorkspaceViewportCanvasMenuTestCases {
+
 namespace {
 
 class QWorkspaceViewportCanvasMenuTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -304,3 +306,5 @@ TEST_F(QWorkspaceViewportCanvasMenuTest, ViewEntriesChangeTheCanvasViewSettings)
     EXPECT_EQ(canvasView->mode(), QCanvasViewWidgetModeDefault);
     EXPECT_EQ(canvasView->modePrevious(), QCanvasViewWidgetModeSplit);
 }
+
+} // namespace QWorkspaceViewportCanvasMenuTestCases

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace QWorkspaceViewportStageMenuTestCases {
+
 namespace {
 
 using menutest::UsageCapture;
@@ -360,3 +362,5 @@ TEST_F(QWorkspaceViewportStageMenuTest, StageViewKeysActThroughTheSpecialShortcu
     for (int v = QWorkspaceSpecialShortcutStageSelect; v <= QWorkspaceSpecialShortcutStageLast; ++v)
         EXPECT_EQ(bar()->specialShortcut(QWorkspaceSpecialShortcut(v)).isEmpty(), v == 33) << v;
 }
+
+} // namespace QWorkspaceViewportStageMenuTestCases

@@ -22,6 +22,8 @@
 
 #include <functional>
 
+namespace QWorkspaceWidgetOperationsTestCases {
+
 namespace {
 
 class WorkspaceOperationsTest : public ::testing::Test {
@@ -249,3 +251,5 @@ TEST(WorkspacePlaybackTest, FixedTimingEndsAfterEveryPanelsInterval) {
 }
 
 } // namespace
+
+} // namespace QWorkspaceWidgetOperationsTestCases

@@ -31,6 +31,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+namespace QWorkspaceWidgetPaletteDocksTestCases {
+
 namespace {
 
 class DockTestPalette : public StubPalette {
@@ -213,3 +215,5 @@ TEST_F(WorkspacePaletteDocksTest, DockPreferencesLockTheHandlesAndTheToolbarButt
 }
 
 } // namespace
+
+} // namespace QWorkspaceWidgetPaletteDocksTestCases

@@ -34,6 +34,8 @@
 #include <chrono>
 #include <thread>
 
+namespace QWorkspaceWidgetPlaybackTestCases {
+
 namespace {
 
 class WorkspacePlaybackGlueTest : public ::testing::Test {
@@ -209,3 +211,5 @@ TEST_F(WorkspacePlaybackGlueTest, ARunThatEndsBeforeTheViewDrawsItsLastPanelEnds
     EXPECT_TRUE(window.windowTitle().endsWith("\"" + QString::fromStdString(project()->panel(2)->name()) + "\""))
         << window.windowTitle().toStdString();
 }
+
+} // namespace QWorkspaceWidgetPlaybackTestCases

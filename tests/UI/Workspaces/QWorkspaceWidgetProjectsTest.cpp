@@ -44,6 +44,8 @@
 #include <fstream>
 #include <map>
 
+namespace QWorkspaceWidgetProjectsTestCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -1017,3 +1019,5 @@ TEST_F(QWorkspaceWidgetProjectsTest, AddedPanelsFollowTheAnchorAndTheLastBecomes
     EXPECT_EQ(project()->panelCount(), 4u);
     EXPECT_EQ(workspace.panel(), b);
 }
+
+} // namespace QWorkspaceWidgetProjectsTestCases

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+namespace QWorkspaceWidgetSaveTestCases {
+
 namespace {
 
 using Rgba = std::array<uint8_t, 4>;
@@ -164,3 +166,5 @@ TEST_F(WorkspaceSaveRoadsTest, APanelOnlyChangeIsWrittenByEveryRoadThatSavesTheW
         ++x;
     }
 }
+
+} // namespace QWorkspaceWidgetSaveTestCases

@@ -27,6 +27,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+namespace QWorkspaceWidgetStageLayerTestCases {
+
 namespace {
 
 class StageLayerRoadTest : public ::testing::Test {
@@ -100,3 +102,5 @@ TEST_F(StageLayerRoadTest, ThePanelsStageCubeIsDrawnIntoItsStageLayer) {
 }
 
 } // namespace
+
+} // namespace QWorkspaceWidgetStageLayerTestCases

@@ -22,6 +22,8 @@
 
 #include <fstream>
 
+namespace QWorkspaceWidgetStageTestCases {
+
 namespace {
 
 class WorkspaceStageTest : public ::testing::Test {
@@ -232,3 +234,5 @@ TEST_F(WorkspaceStageTest, RegenerationShowsThePanelsItCouldNotLoad) {
 }
 
 } // namespace
+
+} // namespace QWorkspaceWidgetStageTestCases

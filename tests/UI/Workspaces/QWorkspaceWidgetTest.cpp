@@ -18,6 +18,8 @@
 #include <atomic>
 #include <thread>
 
+namespace QWorkspaceWidgetTestCases {
+
 namespace {
 
 // A command that records where and how often it ran, and reports what the
@@ -297,3 +299,5 @@ TEST_F(QWorkspaceWidgetTest, AutoSaveCountsTicksPausesAndStartsAgain) {
     EXPECT_FALSE(workspace.autoSaveTimerRunning());
     preferences->setShowDevelopmentFeatures(false);
 }
+
+} // namespace QWorkspaceWidgetTestCases

@@ -26,6 +26,8 @@
 
 #include "Viewport/DrawGLCanvas.h"
 
+namespace QWorkspaceWidgetViewModeTestCases {
+
 namespace {
 
 // The workspace widget itself (not the recording test double), so the real
@@ -187,3 +189,5 @@ TEST_F(ViewModeTest, ModelNotificationsMarkTheCanvasForRedrawAndAssetsDoNot) {
 }
 
 } // namespace
+
+} // namespace QWorkspaceWidgetViewModeTestCases

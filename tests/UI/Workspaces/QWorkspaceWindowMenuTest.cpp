@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+namespace QWorkspaceWindowMenuTestCases {
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -309,3 +311,5 @@ TEST_F(QWorkspaceWindowMenuTest, MinimizeAndZoomSetTheMainWindowState) {
     EXPECT_EQ(usage.take(), "Usage event: MenuWindow {Window=Minimize} x1\n");
     window.setWindowState(Qt::WindowNoState);
 }
+
+} // namespace QWorkspaceWindowMenuTestCases

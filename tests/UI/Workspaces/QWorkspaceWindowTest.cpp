@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QWindowStateChangeEvent>
 
+namespace QWorkspaceWindowTestCases {
+
 TEST(QWorkspaceWindowTest, DefaultRectangleSitsAboveTheMiddle) {
     struct Row {
         QRect available;
@@ -67,3 +69,5 @@ TEST(QWorkspaceWindowTest, WorkspaceSplittersUseTheirOwnHandles) {
     EXPECT_EQ(workspace.getQtMainWindowPtr(), &window);
     EXPECT_EQ(workspace.getQtWidgetPtr(), &workspace);
 }
+
+} // namespace QWorkspaceWindowTestCases

@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+namespace QWorkspaceWorkspaceMenuTestCases {
+
 namespace {
 
 class QWorkspaceWorkspaceMenuTest : public ::testing::Test, protected menutest::MenuFixture {
@@ -160,3 +162,5 @@ TEST_F(QWorkspaceWorkspaceMenuTest, ManagerEntryRunsTheManagerDialog) {
     EXPECT_EQ(shown, "QWorkspaceManagerDialog");
     EXPECT_EQ(usage.take(), "Usage event: MenuWorkspace {Workspace=Manager} x1\n");
 }
+
+} // namespace QWorkspaceWorkspaceMenuTestCases

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+namespace RunPythonScriptTestCases {
+
 namespace {
 
 class RecordingInterpreter : public ScriptBaseInterpreter {
@@ -77,3 +79,5 @@ TEST_F(RunPythonScriptTest, WithoutThePlugInTheEntrySaysSoAndRunsNothing) {
               "Python scripting is not available: the plug-in QuarvelPluginPython could not be loaded.");
     EXPECT_TRUE(access->requests.empty());
 }
+
+} // namespace RunPythonScriptTestCases

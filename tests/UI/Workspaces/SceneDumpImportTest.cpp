@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+namespace SceneDumpImportTestCases {
+
 namespace {
 
 class SceneDumpImportTest : public PanelProjectFixture {
@@ -506,3 +508,5 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
         EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
     }
 }
+
+} // namespace SceneDumpImportTestCases

@@ -27,6 +27,8 @@
 
 #include <sstream>
 
+namespace WorkspaceGLStageLayerTestCases {
+
 namespace {
 
 TEST(WorkspaceGLStageLayer, RenderSizeRoundsUpToMultiplesOfFour) {
@@ -209,3 +211,5 @@ TEST_F(WorkspaceGLStageLayerGL, TheStageImageHasTheRenderSize) {
 }
 
 } // namespace
+
+} // namespace WorkspaceGLStageLayerTestCases
