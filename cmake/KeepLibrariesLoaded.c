@@ -12,6 +12,7 @@ int dlclose(void* handle) {
     return 0;
 }
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 /* CPython keeps its small objects in arenas it maps itself, which
@@ -24,6 +25,23 @@ int dlclose(void* handle) {
  * the program tests start, read it; an allocator chosen by hand is kept. */
 __attribute__((constructor)) static void usePlainAllocatorForPython(void) {
     setenv("PYTHONMALLOC", "malloc", 0);
+}
+
+/* fontconfig keeps its configuration and font caches until FcFini(), which
+ * Qt never calls; some of those blocks are held only through offsets, so
+ * LeakSanitizer takes them for leaks in every process that lays out text.
+ * The leak check runs in an exit handler registered before any constructor,
+ * so a handler registered here runs before it, after main has destroyed the
+ * application. The library is looked up, not linked: most executables never
+ * load it. */
+static void finishFontconfig(void) {
+    void (*fini)(void) = (void (*)(void))dlsym(RTLD_DEFAULT, "FcFini");
+    if (fini)
+        fini();
+}
+
+__attribute__((constructor)) static void finishFontconfigAtExit(void) {
+    atexit(finishFontconfig);
 }
 
 /* The sanitizers' settings, read by their run-time before main. They live
