@@ -23,6 +23,9 @@
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-surface.h>
 #include <mypaint-tiled-surface.h>
+
+namespace BrushRenderBenchCases {
+
 #endif
 
 namespace {
@@ -276,3 +279,5 @@ BENCHMARK(BM_BrushStrokePreview)
 #ifdef QUARVEL_BENCH_LIBMYPAINT
 BENCHMARK(BM_LibMyPaintStroke)->Unit(benchmark::kMillisecond);
 #endif
+
+} // namespace BrushRenderBenchCases

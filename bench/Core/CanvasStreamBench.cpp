@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace CanvasStreamBenchCases {
+
 namespace {
 
 constexpr int kCanvasSize = 4096;
@@ -125,3 +127,5 @@ BENCHMARK(BM_CanvasStreamOut4096x4)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_CanvasStreamIn4096x4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CanvasStreamMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoundingBoxOfLoadedLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace CanvasStreamBenchCases

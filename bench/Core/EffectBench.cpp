@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+namespace EffectBenchCases {
+
 namespace {
 
 constexpr int kSize = 2048;
@@ -66,3 +68,5 @@ void BM_BicubicRotation(benchmark::State& state) {
 BENCHMARK(BM_BicubicRotation)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace EffectBenchCases

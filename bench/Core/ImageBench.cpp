@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ImageBenchCases {
+
 namespace {
 
 constexpr int kPreviewWidth = 1920;
@@ -68,3 +70,5 @@ static void BM_ThumbnailResampleSmooth(benchmark::State& state) {
         benchmark::DoNotOptimize(preview.resampleImage(w, h, true, true, true));
 }
 BENCHMARK(BM_ThumbnailResampleSmooth)->Arg(256)->Unit(benchmark::kMillisecond);
+
+} // namespace ImageBenchCases

@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+namespace LayerBenchCases {
+
 namespace {
 
 constexpr int kCompositeSize = 4096;
@@ -573,3 +575,5 @@ BENCHMARK(BM_PixmanOverPart)->Arg(16)->Arg(64)->Arg(128)->Arg(1000)->Arg(4096)->
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace LayerBenchCases

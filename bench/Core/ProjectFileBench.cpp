@@ -28,6 +28,8 @@
 #include <vector>
 #include <zlib.h>
 
+namespace ProjectFileBenchCases {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -483,3 +485,5 @@ BENCHMARK(BM_ReadAndInflateOf200PanelFilesIntoTouchedMemory)
     ->UseRealTime();
 
 } // namespace
+
+} // namespace ProjectFileBenchCases

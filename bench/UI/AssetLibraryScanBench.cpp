@@ -21,6 +21,8 @@
 #include <map>
 #include <string>
 
+namespace AssetLibraryScanBenchCases {
+
 namespace {
 
 struct Tree {
@@ -136,3 +138,5 @@ void BM_FindListing(benchmark::State& state)
 BENCHMARK(BM_FindListing)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace AssetLibraryScanBenchCases

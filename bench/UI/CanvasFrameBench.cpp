@@ -33,6 +33,8 @@
 #include <cstring>
 #include <vector>
 
+namespace CanvasFrameBenchCases {
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kLayers = 10;
@@ -233,3 +235,5 @@ void BM_CopyFrameBytes(benchmark::State& state) {
 BENCHMARK(BM_CopyFrameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace CanvasFrameBenchCases

@@ -44,6 +44,8 @@
 #include <thread>
 #include <vector>
 
+namespace EditXMLImportBenchCases {
+
 namespace {
 
 struct Host {
@@ -204,3 +206,5 @@ void BM_SafeWrites(benchmark::State& state) {
 BENCHMARK(BM_SafeWrites)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+} // namespace EditXMLImportBenchCases

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace MovieExportBenchCases {
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kFramesPerPanel = 12, kBitRateKbps = 5000;
@@ -170,3 +172,5 @@ BENCHMARK(BM_ExportVideoFileH264)->Arg(100)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_FfmpegPipeH264Reference)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ExportVideoFileProRes)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FfmpegPipeProResReference)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace MovieExportBenchCases

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <string>
 
+namespace NewProjectMemoryBenchCases {
+
 namespace {
 
 class MemoryToolsSettings : public CanvasToolsSettings {
@@ -124,3 +126,5 @@ void BM_NewProjectOfTheLargestSize(benchmark::State& state) {
 BENCHMARK(BM_NewProjectOfTheLargestSize)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+} // namespace NewProjectMemoryBenchCases

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace PDFExportBenchCases {
+
 namespace {
 
 constexpr int kPanels = 200, kWidth = 640, kHeight = 360;
@@ -203,3 +205,5 @@ BENCHMARK(BM_QPdfWriterPreScaledReference)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+} // namespace PDFExportBenchCases

@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 
+namespace PanelOrganiserBenchCases {
+
 namespace {
 
 constexpr int kPanels = 500;
@@ -135,3 +137,5 @@ void BM_PanelOrganiserReferenceFill(benchmark::State& state)
 BENCHMARK(BM_PanelOrganiserReferenceFill)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace PanelOrganiserBenchCases

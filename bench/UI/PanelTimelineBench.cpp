@@ -37,6 +37,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace PanelTimelineBenchCases {
+
 namespace {
 
 constexpr int kFirstPanels = 1000;
@@ -311,3 +313,5 @@ void BM_PanelTimelineOrganiserFirstPaint(benchmark::State& state)
 BENCHMARK(BM_PanelTimelineOrganiserFirstPaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace PanelTimelineBenchCases

@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+namespace PlaybackBenchCases {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -288,3 +290,5 @@ void BM_PlaybackSilentClock100Panels(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PlaybackSilentClock100Panels)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace PlaybackBenchCases

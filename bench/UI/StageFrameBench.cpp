@@ -35,6 +35,8 @@
 #include <cmath>
 #include <memory>
 
+namespace StageFrameBenchCases {
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -320,3 +322,5 @@ BENCHMARK(BM_StageHighQualityFilm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageHighQualityWhole)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace StageFrameBenchCases
