@@ -6,16 +6,12 @@
 #include "Core/Project.h"
 #include "Core/Track.h"
 #include "UI/ClipDataOpening.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 
 #include <algorithm>
 
 namespace {
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
 
 void notifyProject()
 {

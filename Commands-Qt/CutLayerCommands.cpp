@@ -20,13 +20,13 @@ using namespace CanvasCommandSteps;
 
 namespace {
 
-Workspace* currentWorkspace() {
+Workspace* applicationWorkspace() {
     Application* app = Application::current();
     return app ? app->currentWorkspace() : nullptr;
 }
 
 void completeTool() {
-    if (Workspace* w = currentWorkspace())
+    if (Workspace* w = applicationWorkspace())
         w->completeTool(true);
 }
 

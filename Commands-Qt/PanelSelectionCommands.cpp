@@ -4,6 +4,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -18,16 +19,6 @@ namespace {
 // depth stops a switch that keeps re-entering itself.
 int s_setCurrentPanelDepth = 0;
 constexpr int kMaxSetCurrentPanelDepth = 15;
-
-QWorkspaceWidget* workspaceWidget()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
 
 QCanvasGLWidget* activeCanvasWidget(QWorkspaceWidget* workspace)
 {
@@ -85,7 +76,7 @@ void SetCurrentPanelCommand::exec()
         current_.clear();
         return;
     }
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Project* project = openProject();
     if (current_.empty() || !workspace || !project)
         return;
@@ -96,7 +87,7 @@ void SetCurrentPanelCommand::exec()
 
 void SetCurrentPanelCommand::update()
 {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Project* project = openProject();
     if (current_.empty() || !workspace || !project)
         return;
@@ -165,7 +156,7 @@ void SetCurrentPanelCommand::updatePanelUuid(const std::string& uuid, const std:
 
 void SetCurrentPanelCommand::undo()
 {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Project* project = openProject();
     // A command that refused to run (too deeply nested) has nothing to go back to.
     if (!workspace || !project || (previous_.empty() && savedSelection_.empty()))
@@ -206,7 +197,7 @@ QRenamePanelsCommand::QRenamePanelsCommand(const std::vector<std::string>& uuids
 
 void QRenamePanelsCommand::exec()
 {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Project* project = openProject();
     if (!workspace || !project)
         return;
@@ -221,7 +212,7 @@ void QRenamePanelsCommand::exec()
 
 void QRenamePanelsCommand::undo()
 {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || !openProject())
         return;
     workspace->renamePanelsFast(uuids_, oldNames_, false);
@@ -253,7 +244,7 @@ void SetBasicTimingPanelDurationCommand::exec()
     settings->setCustomTimingPanelDuration(panelUuid_, frames_);
     settings->updateTimingPanelDurationsList();
     // The workspace alone: the palette that made the edit refreshes itself.
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->updateUI_projectChanged();
 }
 

@@ -7,6 +7,7 @@
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,8 +27,6 @@
 #include <unordered_map>
 
 namespace {
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 int64_t seconds(const QDateTime& time) { return time.isValid() ? time.toSecsSinceEpoch() : 0; }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-const char* const kStreamName = "Quarvel Audio Output";
+const char* const kPreviewStreamName = "Quarvel Audio Output";
 // How long the clip's decoding may still take before the preview plays what
 // it has.
 constexpr int kDecodeWaitSeconds = 20;
@@ -80,8 +80,8 @@ void AudioPreview::playAudioAsync(AudioPreview* preview)
     logStream() << "  Minimum latency: " << latency << " frames.\n";
     latency = std::max(latency, kMinimumLatencyFrames);
     cubeb_stream* stream = nullptr;
-    if (cubeb_stream_init(context, &stream, kStreamName, nullptr, nullptr, nullptr, &params, latency, DataCallback,
-                          StateCallback, preview) != CUBEB_OK ||
+    if (cubeb_stream_init(context, &stream, kPreviewStreamName, nullptr, nullptr, nullptr, &params, latency,
+                          DataCallback, StateCallback, preview) != CUBEB_OK ||
         !stream) {
         logStream() << "  Error init stream.\n";
         preview->finish();

@@ -31,5 +31,11 @@ inline FileAccessUtils* fileAccess() { return g_customApplication ? g_customAppl
 // another kind (then null).
 QProjectPanelManager* qManager();
 
+// Whether saves check what they wrote, as the preferences say; not without them.
+bool validateSaves();
+
+// Whether the project's folder may be written; true where nothing guards file access.
+bool allowProjectFolder(const Project& project);
+
 // Our strings are UTF-8.
 inline QString toQ(const std::string& text) { return QString::fromStdString(text); }

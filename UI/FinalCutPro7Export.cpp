@@ -7,6 +7,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QXmlStreamWriterPlus.h"
 
 #include <QByteArray>
@@ -57,10 +58,8 @@ private:
     std::map<std::string, std::string> m_files;
 };
 
-QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
-
 void textElement(QXmlStreamWriterPlus& xml, const char* name, const std::string& value) {
-    xml.writeTextElement(QString::fromLatin1(name), utf8(value));
+    xml.writeTextElement(QString::fromLatin1(name), toQ(value));
 }
 
 void textElement(QXmlStreamWriterPlus& xml, const char* name, int64_t value) {
@@ -150,7 +149,7 @@ void videoTrack(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& proj
         const std::string url = FinalCutPro7Export::fileURL(folder + image->second);
         const auto [fileId, fileWritten] = ids.file(url, panel->name() + " 2");
         xml.writeStartElement("clipitem");
-        xml.writeAttribute("id", utf8(id));
+        xml.writeAttribute("id", toQ(id));
         textElement(xml, "name", panel->name());
         // A still lasts as long as its panel: the source range is the clip's.
         textElement(xml, "duration", frames);
@@ -168,7 +167,7 @@ void videoTrack(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& proj
         xml.writeTextBoolElement("good", false);
         xml.writeEndElement();
         xml.writeStartElement("file");
-        xml.writeAttribute("id", utf8(fileId));
+        xml.writeAttribute("id", toQ(fileId));
         if (!fileWritten) {
             textElement(xml, "name", image->second);
             textElement(xml, "pathurl", url);
@@ -245,7 +244,7 @@ void audioTracks(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& pro
             const std::string master = masters.emplace(url, id).first->second;
             const auto [fileId, fileWritten] = ids.file(url, label + " file");
             xml.writeStartElement("clipitem");
-            xml.writeAttribute("id", utf8(id));
+            xml.writeAttribute("id", toQ(id));
             textElement(xml, "name", label);
             textElement(xml, "masterclipid", master);
             xml.writeTextBoolElement("enabled", clip->enabled());
@@ -262,7 +261,7 @@ void audioTracks(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& pro
             textElement(xml, "mediatype", "1");
             xml.writeEndElement();
             xml.writeStartElement("file");
-            xml.writeAttribute("id", utf8(fileId));
+            xml.writeAttribute("id", toQ(fileId));
             if (!fileWritten) {
                 textElement(xml, "name", G3D::FilePath::baseExt(clip->fullFilepath()));
                 textElement(xml, "pathurl", url);
@@ -326,7 +325,7 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
             duration += panelFrames(project, *panel, timing);
 
     const std::string tempPath = path + ".temp";
-    QFile file(utf8(tempPath));
+    QFile file(toQ(tempPath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         errors += "Could not create the Final Cut Pro XML file '" + path + "'\n";
         return false;
@@ -341,7 +340,7 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     const std::string name = G3D::FilePath::base(project.currentFilePath());
     DocumentIds ids;
     xml.writeStartElement("sequence");
-    xml.writeAttribute("id", utf8(ids.unique(name)));
+    xml.writeAttribute("id", toQ(ids.unique(name)));
     textElement(xml, "uuid", upperUuid(project.uuid()));
     textElement(xml, "updatebehavior", "add");
     textElement(xml, "name", name);
@@ -374,7 +373,7 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         errors += "Could not write the Final Cut Pro XML file '" + path + "'\n";
-        QFile::remove(utf8(tempPath));
+        QFile::remove(toQ(tempPath));
         return false;
     }
     std::error_code renamed;
@@ -382,7 +381,7 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     if (renamed) {
         errors += "Could not move the Final Cut Pro XML file into place at '" + path + "': " + renamed.message() +
                   "\n";
-        QFile::remove(utf8(tempPath));
+        QFile::remove(toQ(tempPath));
         return false;
     }
     return true;

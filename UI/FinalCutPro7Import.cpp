@@ -21,6 +21,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
@@ -60,13 +61,6 @@ namespace {
 // Stills declaring more pixels than the canvas import takes are not decoded:
 // a header may declare any size, and the decoder allocates all of it first.
 constexpr unsigned long long kMaxStillPixels = SimpleImage::kMaxDecodedBytes / 4;
-
-QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
-
-bool validateSaves() {
-    const ApplicationPreferences* preferences = g_customApplication ? g_customApplication->preferences() : nullptr;
-    return preferences && preferences->validateSavedFiles();
-}
 
 void showBox(QWorkspaceWidget* workspace, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -131,12 +125,12 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
                           QObject::tr("Import Final Cut 7 XML Sequence:").toStdString()) ||
         path.empty())
         return false;
-    settings.setValue(key, utf8(G3D::FilePath::parent(path)));
+    settings.setValue(key, toQ(G3D::FilePath::parent(path)));
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    QFile file(utf8(path));
+    QFile file(toQ(path));
     if (!file.open(QIODevice::ReadOnly)) {
         showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
-                QObject::tr("The file \"%1\" could not be opened.").arg(utf8(path)));
+                QObject::tr("The file \"%1\" could not be opened.").arg(toQ(path)));
         return false;
     }
     // A damaged file imports nothing: the whole document is checked before
@@ -164,7 +158,7 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
         xmlError = QObject::tr("XML error: ") + problem;
         showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
                 QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
-                    .arg(utf8(path), xmlError));
+                    .arg(toQ(path), xmlError));
         return false;
     }
     return true;
@@ -321,7 +315,7 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
         const std::string name = lineEdit(dialog, "projectNameLineEdit").toStdString();
         if (!G3D::FilePath::isSingleName(name)) {
             showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
-                    QObject::tr("\"%1\" is not a usable project name: it must be one folder name.").arg(utf8(name)));
+                    QObject::tr("\"%1\" is not a usable project name: it must be one folder name.").arg(toQ(name)));
             return;
         }
         const std::string parent =
@@ -432,7 +426,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     const std::string projectParent = G3D::FilePath::parent(m_settings.projectFile);
     auto allowed = [&]() { return folderAllowed(projectParent); };
 
-    QDir().mkpath(utf8(m_settings.projectFolder));
+    QDir().mkpath(toQ(m_settings.projectFolder));
     if (!allowed())
         return;
 
@@ -461,8 +455,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         }
         saved = project->save(saveErrors, validate, true);
         if (saved) {
-            QDir().mkpath(utf8(m_settings.projectFolder + "/" + m_settings.panelFolder));
-            QDir().mkpath(utf8(m_settings.projectFolder + "/" + m_settings.localAssetsFolder));
+            QDir().mkpath(toQ(m_settings.projectFolder + "/" + m_settings.panelFolder));
+            QDir().mkpath(toQ(m_settings.projectFolder + "/" + m_settings.localAssetsFolder));
             if (std::shared_ptr<ProjectSettings> settings = project->settings()) {
                 settings->setPlaybackType(ProjectPlaybackTypeCustom);
                 settings->updateTimingPanelDurationsList();
@@ -1118,9 +1112,9 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
                         QMessageBox::Yes | QMessageBox::No);
         if (unused.size() > 19) {
             box.setInformativeText(QString::number(unused.size()) + QObject::tr(" unused panels."));
-            box.setDetailedText(utf8(list));
+            box.setDetailedText(toQ(list));
         } else {
-            box.setInformativeText(utf8(list));
+            box.setInformativeText(toQ(list));
         }
         box.setDefaultButton(QMessageBox::Yes);
         if (workspace->runMessageBox(box) == box.button(QMessageBox::Yes)) {
@@ -1177,9 +1171,9 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
         const int lines = int(std::count(renameErrors.begin(), renameErrors.end(), '\n'));
         if (lines > 19) {
             box.setInformativeText(QString::number(lines) + QObject::tr(" issues occurred during import."));
-            box.setDetailedText(utf8(renameErrors));
+            box.setDetailedText(toQ(renameErrors));
         } else {
-            box.setInformativeText(utf8(renameErrors));
+            box.setInformativeText(toQ(renameErrors));
         }
         workspace->runMessageBox(box);
     } else {

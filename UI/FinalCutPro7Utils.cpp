@@ -3,6 +3,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "Base/FileSystem.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QXmlStreamReaderPlus.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -21,20 +22,16 @@ namespace {
 
 constexpr const char* kClipMediaKey = "UI/FileDialogPaths/importFinalCutPro7XMLSequenceClipMedia";
 
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
 // Through the workspace, which tests answer, or modally.
-QAbstractButton* runBox(QMessageBox& box) {
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+QAbstractButton* runEditXMLBox(QMessageBox& box) {
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         return workspace->runMessageBox(box);
     box.exec();
     return box.clickedButton();
 }
 
-int runModal(QDialog& dialog) {
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+int runEditXMLDialog(QDialog& dialog) {
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         return workspace->runDialog(dialog);
     return dialog.exec();
 }
@@ -46,7 +43,7 @@ bool askOtherVersion() {
                     QMessageBox::Yes | QMessageBox::No);
     box.setInformativeText(QObject::tr("Are you sure you wish to continue?"));
     box.setDefaultButton(QMessageBox::Yes);
-    return runBox(box) == box.button(QMessageBox::Yes);
+    return runEditXMLBox(box) == box.button(QMessageBox::Yes);
 }
 
 const char* flag(bool value) { return value ? "1" : "0"; }
@@ -127,7 +124,7 @@ int FinalCutPro7Utils::selectTrack(const std::deque<std::shared_ptr<FinalCut7XML
         dialog.setTextValue(items.value(largest));
     else if (!items.isEmpty())
         dialog.setTextValue(items.front());
-    if (runModal(dialog) != QDialog::Accepted || largest == 0)
+    if (runEditXMLDialog(dialog) != QDialog::Accepted || largest == 0)
         return -1;
     const int row = int(items.indexOf(dialog.textValue()));
     if (row < 0 || dialog.textValue().isEmpty())
@@ -174,7 +171,7 @@ bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7
             QPushButton* cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
             box.setDefaultButton(add);
             box.setInformativeText(QString::number(missing()) + QObject::tr(" Missing files remaining."));
-            QAbstractButton* answer = runBox(box);
+            QAbstractButton* answer = runEditXMLBox(box);
             if (answer == cancel || answer == nullptr)
                 return false;
             if (answer == skipAll)
@@ -190,7 +187,7 @@ bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7
                 (QObject::tr("Select Directory containing Clip media \"") + name + QObject::tr("\".")).toStdString();
             if (!access || !access->openFolder(start, chosen, title, false))
                 break;
-            if (QWorkspaceWidget* workspace = workspaceWidget()) {
+            if (QWorkspaceWidget* workspace = currentWorkspace()) {
                 const bool paused = workspace->commandLock.pauseLock();
                 QCoreApplication::processEvents();
                 if (paused)

@@ -12,6 +12,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
+#include "UI/CurrentApplication.h"
 #include "UI/ExportSettings.h"
 #include "UI/MovieUtils.h"
 #include "Viewport/CanvasBaseSettings.h"
@@ -41,8 +42,8 @@ namespace {
 struct LayoutConstants {
     float rowSpacing, columnSpacing, imageWidth, imageHeight, marginLeft, marginRight, marginTop, marginBottom;
 };
-const LayoutConstants kGrid = {0.9f, 1.0f, 8.4f, 5.0f, 0.4f, 0.4f, 1.0f, 1.0f};
-const LayoutConstants kPortrait = {2.2f, 0.4f, 11.25f, 6.5f, 0.4f, 0.4f, 1.7f, 1.7f};
+const LayoutConstants kGridLayout = {0.9f, 1.0f, 8.4f, 5.0f, 0.4f, 0.4f, 1.0f, 1.0f};
+const LayoutConstants kPortraitLayout = {2.2f, 0.4f, 11.25f, 6.5f, 0.4f, 0.4f, 1.7f, 1.7f};
 
 constexpr int kGridColumns = 3;
 constexpr int kGridRows = 3;
@@ -56,8 +57,6 @@ constexpr double kAheadBytes = 256.0 * 1024.0 * 1024.0;
 // writer on a loaded machine, where the scheduler shares a program's time
 // among all its running threads.
 constexpr int kMostWorkers = 4;
-
-QString utf8(const std::string& text) { return QString::fromUtf8(text.c_str(), int(text.size())); }
 
 // The panel's picture at (x, y), already at the size the page shows it,
 // and its frame; a panel that could not be rendered keeps its empty frame
@@ -129,7 +128,7 @@ PDFUtils::LayoutInfo PDFUtils::layoutInfo(const QPdfWriter& writer, PdfExportSet
     const QRectF printable = writer.pageLayout().paintRect(QPageLayout::Millimeter);
     info.pageWidth = info.pixelsPerCmX * float(printable.width()) * 0.1f;
     info.pageHeight = info.pixelsPerCmY * float(printable.height()) * 0.1f;
-    LayoutConstants constants = layout == PdfExportSettings::LayoutPortraitDetailed ? kPortrait : kGrid;
+    LayoutConstants constants = layout == PdfExportSettings::LayoutPortraitDetailed ? kPortraitLayout : kGridLayout;
     if (layout == PdfExportSettings::LayoutFullPage) {
         constants.imageWidth = float(printable.width()) * 0.1f - 0.8f;
         constants.imageHeight = float(printable.height()) * 0.1f - 2.0f;
@@ -166,7 +165,7 @@ QSize PDFUtils::panelImageSize(const QSizeF& drawn) {
 PDFUtils::PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExportSettings& settings)
     : m_project(project), m_manager(manager), m_settings(settings) {
     if (!m_settings.logoPath.empty())
-        m_logo.load(utf8(m_settings.logoPath));
+        m_logo.load(toQ(m_settings.logoPath));
     // An unreadable logo would leave the header without a height to scale by.
     if (m_logo.isNull() || m_logo.height() <= 0)
         m_logo.load(kBuiltInLogo);
@@ -248,13 +247,13 @@ void PDFUtils::drawHeaderFooter(QPainter& painter, QFont& font, const LayoutInfo
                            int(info.pageWidth - logoWidth - std::floor(info.marginRight * info.pixelsPerCmX) -
                                std::floor(info.marginLeft * info.pixelsPerCmX)),
                            int(0.8f * info.pixelsPerCmY)),
-                     Qt::AlignLeft | Qt::AlignBottom, utf8(projectName));
+                     Qt::AlignLeft | Qt::AlignBottom, toQ(projectName));
 
     font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
     painter.setFont(font);
     painter.drawText(QRect(int(std::floor(info.marginLeft * info.pixelsPerCmX)),
                            int(info.pageHeight - info.pixelsPerCmY), int(info.pageWidth), int(info.pixelsPerCmY)),
-                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom, utf8(pageText(pageIndex, pageCount)));
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom, toQ(pageText(pageIndex, pageCount)));
 }
 
 void PDFUtils::drawNameBand(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x,
@@ -262,14 +261,14 @@ void PDFUtils::drawNameBand(QPainter& painter, QFont& font, const LayoutInfo& in
     const QRect band(x, int(y + h), int(w), int(bandHeightCm * info.pixelsPerCmY));
     font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
     painter.setFont(font);
-    painter.drawText(band, Qt::AlignLeft | Qt::AlignBottom, utf8(panel.name()));
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignBottom, toQ(panel.name()));
     font.setPixelSize(std::max(1, int(0.3f * info.pixelsPerCmY)));
     painter.setFont(font);
-    painter.drawText(band, Qt::AlignRight | Qt::AlignBottom, utf8(durationText(*m_project, panel.uuid())));
+    painter.drawText(band, Qt::AlignRight | Qt::AlignBottom, toQ(durationText(*m_project, panel.uuid())));
     font.setPixelSize(std::max(1, int(0.25f * info.pixelsPerCmY)));
     painter.setFont(font);
     const QRect narrowed(band.x(), band.y(), int(w - 0.8f * info.pixelsPerCmX), band.height());
-    painter.drawText(narrowed, Qt::AlignRight | Qt::AlignBottom, utf8(focalLengthText(panel.stageCameraFocalLength())));
+    painter.drawText(narrowed, Qt::AlignRight | Qt::AlignBottom, toQ(focalLengthText(panel.stageCameraFocalLength())));
 }
 
 void PDFUtils::drawSections(QPainter& painter, QFont& font, const LayoutInfo& info, const Panel& panel, int x,
@@ -290,7 +289,7 @@ void PDFUtils::drawSections(QPainter& painter, QFont& font, const LayoutInfo& in
         font.setPixelSize(std::max(1, int(0.3f * info.pixelsPerCmY)));
         painter.setFont(font);
         painter.drawText(QRect(left, int(top + 0.5f * info.pixelsPerCmY), width, int(1.15f * info.pixelsPerCmY)),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, utf8(*texts[k]));
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQ(*texts[k]));
     }
 }
 
@@ -315,7 +314,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                             ProgressIndicator* progress) {
     const PdfExportSettings::Layout layout = m_settings.layout;
     const bool portrait = layout == PdfExportSettings::LayoutPortraitDetailed;
-    const QString tempPath = utf8(m_settings.path + ".temp");
+    const QString tempPath = toQ(m_settings.path + ".temp");
     QFile::remove(tempPath);
 
     auto writer = std::make_unique<QPdfWriter>(tempPath);
@@ -517,7 +516,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                 font.setPixelSize(std::max(1, int(0.4f * info.pixelsPerCmY)));
                 painter.setFont(font);
                 painter.drawText(QRect(x, int(y + h), int(w), int(0.5f * info.pixelsPerCmY)),
-                                 Qt::AlignLeft | Qt::AlignBottom, utf8(panel->name()));
+                                 Qt::AlignLeft | Qt::AlignBottom, toQ(panel->name()));
             }
         }
         if (--holding[panel->uuid()] == 0)

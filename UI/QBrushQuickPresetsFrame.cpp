@@ -8,6 +8,7 @@
 #include "Core/BrushPresets.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/BrushesDragPayload.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QDropHighlight.h"
@@ -32,7 +33,7 @@ public:
 
 namespace {
 
-QBrushQuickPresetsFrame::DragRunner& dragRunner() {
+QBrushQuickPresetsFrame::DragRunner& quickPresetsDragRunner() {
     static QBrushQuickPresetsFrame::DragRunner runner;
     return runner;
 }
@@ -58,11 +59,7 @@ std::shared_ptr<BrushPreset> presetAtIndex(int index) {
     return std::dynamic_pointer_cast<BrushPreset>(root->getBrushPresetBase(index));
 }
 
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-QPoint rounded(const QPointF& p) { return QPoint(qRound(p.x()), qRound(p.y())); }
+QPoint roundedPoint(const QPointF& p) { return QPoint(qRound(p.x()), qRound(p.y())); }
 
 } // namespace
 
@@ -76,7 +73,7 @@ QBrushQuickPresetsFrame::QBrushQuickPresetsFrame(QWidget* parent, int cellWidth,
 
 QBrushQuickPresetsFrame::~QBrushQuickPresetsFrame() = default;
 
-void QBrushQuickPresetsFrame::setDragRunner(DragRunner runner) { dragRunner() = std::move(runner); }
+void QBrushQuickPresetsFrame::setDragRunner(DragRunner runner) { quickPresetsDragRunner() = std::move(runner); }
 
 void QBrushQuickPresetsFrame::setPresetWidth(int width) {
     if (width == m_cellWidth)
@@ -160,11 +157,11 @@ void QBrushQuickPresetsFrame::mousePressEvent(QMouseEvent* event) {
         return;
     m_pressedCell = -1;
     m_pressed = false;
-    const QPoint p = rounded(event->position());
+    const QPoint p = roundedPoint(event->position());
     const int hit = presetAt(quickRoot(), p, m_cellWidth, m_cellHeight, false);
     if (hit >= 0) {
         m_pressed = true;
-        m_pressPosition = rounded(event->globalPosition());
+        m_pressPosition = roundedPoint(event->globalPosition());
         m_pressedCell = hit;
         m_pressOffset = QPoint(p.x() - cellRect(hit, m_cellWidth, m_cellHeight).left(), p.y());
         update();
@@ -188,7 +185,7 @@ void QBrushQuickPresetsFrame::mouseDoubleClickEvent(QMouseEvent* event) {
     logStream() << "QBrushQuickPresetsFrame::mouseDoubleClickEvent\n";
     m_pressedCell = -1;
     m_pressed = false;
-    const int hit = presetAt(quickRoot(), rounded(event->position()), m_cellWidth, m_cellHeight, false);
+    const int hit = presetAt(quickRoot(), roundedPoint(event->position()), m_cellWidth, m_cellHeight, false);
     std::shared_ptr<BrushPreset> preset = presetAtIndex(hit);
     if (!preset)
         return;
@@ -225,7 +222,7 @@ void QBrushQuickPresetsFrame::mouseReleaseEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------- dragging a cell
 
 void QBrushQuickPresetsFrame::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint moved = rounded(event->globalPosition()) - m_pressPosition;
+    const QPoint moved = roundedPoint(event->globalPosition()) - m_pressPosition;
     if (!m_pressed || m_pressedCell < 0 || std::hypot(double(moved.x()), double(moved.y())) <= kDragDistance) {
         QFrameSkiaSurface::mouseMoveEvent(event);
         return;
@@ -261,7 +258,8 @@ void QBrushQuickPresetsFrame::startDrag(const std::shared_ptr<BrushPreset>& pres
     drag->setPixmap(QPixmap::fromImage(picture));
     drag->setHotSpot(QPoint(m_pressOffset.x(), std::min(m_pressOffset.y(), m_cellHeight)));
     update();
-    const Qt::DropAction action = dragRunner() ? dragRunner()(*drag) : drag->exec(Qt::MoveAction, Qt::MoveAction);
+    const Qt::DropAction action =
+        quickPresetsDragRunner() ? quickPresetsDragRunner()(*drag) : drag->exec(Qt::MoveAction, Qt::MoveAction);
     drag->deleteLater();
     if (action == Qt::MoveAction && g_customApplication)
         g_customApplication->updateUI_projectChanged();
@@ -396,7 +394,7 @@ void QBrushQuickPresetsFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void QBrushQuickPresetsFrame::dragMoveEvent(QDragMoveEvent* event) {
-    if (dragMoveAt(event->mimeData(), event->source(), rounded(event->position()))) {
+    if (dragMoveAt(event->mimeData(), event->source(), roundedPoint(event->position()))) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     }

@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kImportFolderKey = "UI/FileDialogPaths/importBrushPresets";
-const char* const kExportFolderKey = "UI/FileDialogPaths/exportBrushPresets";
+const char* const kBrushImportFolderKey = "UI/FileDialogPaths/importBrushPresets";
+const char* const kBrushExportFolderKey = "UI/FileDialogPaths/exportBrushPresets";
 
 } // namespace
 
@@ -95,8 +95,7 @@ void QCustomApplication::brushPresetsImport() {
     if (!library || !m_fileAccess)
         return;
     QSettings settings;
-    const std::string start =
-        settings.value(kImportFolderKey, defaultDocumentFilePath()).toString().toStdString();
+    const std::string start = settings.value(kBrushImportFolderKey, defaultDocumentFilePath()).toString().toStdString();
     const std::map<std::string, std::string> types = {
         {"abr", tr("'Photo Editor' Brush").toStdString()},
         {"zqb", tr("Quarvel Brush").toStdString()},
@@ -105,7 +104,7 @@ void QCustomApplication::brushPresetsImport() {
     std::string path;
     if (!m_fileAccess->openFile(start, path, types, tr("Open Brush Presets File:").toStdString()) || path.empty())
         return;
-    settings.setValue(kImportFolderKey, QString::fromStdString(G3D::FilePath::parent(path)));
+    settings.setValue(kBrushImportFolderKey, QString::fromStdString(G3D::FilePath::parent(path)));
 
     QMessageBox question(QMessageBox::Question, appName() + tr(": Import Brush Presets"),
                          tr("How do you wish to merge the 'Imported Brushes' with existing 'Brush Presets'?"),
@@ -150,7 +149,7 @@ void QCustomApplication::brushPresetsExport() {
     if (!library || !m_fileAccess)
         return;
     const std::string start =
-        QSettings().value(kExportFolderKey, defaultDocumentFilePath()).toString().toStdString();
+        QSettings().value(kBrushExportFolderKey, defaultDocumentFilePath()).toString().toStdString();
     std::string path;
     if (!m_fileAccess->saveFile(start, path, "zqb", tr("Brush Presets").toStdString(),
                                 tr("Save Brush Presets File:").toStdString()) ||

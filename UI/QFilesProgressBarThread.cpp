@@ -19,6 +19,7 @@
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/AssetLibraryScan.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -40,12 +41,6 @@ bool validateSavedFiles()
 std::string projectFolder(const Project& project)
 {
     return G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(project.currentFilePath()));
-}
-
-bool allowProjectFolder(const Project& project)
-{
-    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
-    return !access || access->allowFolder(projectFolder(project), "", false);
 }
 
 // One panel of a parallel save: its preview is made on the GUI thread, then

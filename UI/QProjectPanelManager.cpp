@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
@@ -33,12 +34,6 @@ const ApplicationPreferences* prefs()
     return g_customApplication ? g_customApplication->preferences() : nullptr;
 }
 
-bool validateSaves()
-{
-    const ApplicationPreferences* p = prefs();
-    return p && p->validateSavedFiles();
-}
-
 bool keepPrefixSuffix()
 {
     const ApplicationPreferences* p = prefs();
@@ -56,13 +51,6 @@ void addWideSpacer(QMessageBox& box)
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(1000, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
                       grid->columnCount());
-}
-
-bool allowProjectFolder(const Project& project)
-{
-    FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
-    const std::string folder = G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(project.currentFilePath()));
-    return !access || access->allowFolder(folder, "", false);
 }
 
 void notifyProjectChanged()

@@ -3,28 +3,23 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "App/App/Preferences/ViewGridsPreferences.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QOnionSkinSettingsDialog.h"
 #include "UI/Dialogs/QProjectGridsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 
 #include <QAction>
 #include <QInputDialog>
 
 namespace {
 
-ApplicationPreferences* prefs() { return g_customApplication ? g_customApplication->preferences() : nullptr; }
-
-CanvasPreferences* canvasPrefs() {
-    ApplicationPreferences* p = prefs();
-    return p ? p->canvas().get() : nullptr;
-}
-
-QWorkspaceWidget* workspace() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
+ApplicationPreferences* quickMenuPrefs() { return g_customApplication ? g_customApplication->preferences() : nullptr; }
 
 void refresh() {
-    if (QWorkspaceWidget* w = workspace()) {
+    if (QWorkspaceWidget* w = currentWorkspace()) {
         w->updateViewport(false);
         w->updateViewportUI();
     }
@@ -33,7 +28,7 @@ void refresh() {
 // Makes the current panel current again so that the canvases of the new
 // onion-skin neighbours load, then refreshes.
 void reloadPanel() {
-    if (QWorkspaceWidget* w = workspace()) {
+    if (QWorkspaceWidget* w = currentWorkspace()) {
         if (w->panel())
             w->setPanel(w->panel(), true, false, false, false);
         w->updateViewport(false);
@@ -106,17 +101,17 @@ void QOnionSkinOptionsMenu::build() {
 }
 
 void QOnionSkinOptionsMenu::setOnionskinSettingsAction() {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     QOnionSkinSettingsDialog dialog(nullptr);
     dialog.setValues(*canvas);
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = currentWorkspace();
     if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
-    if (CanvasPreferences* live = canvasPrefs())
+    if (CanvasPreferences* live = canvasPreferences())
         dialog.updatePrefs(*live);
-    if (QWorkspaceWidget* current = workspace())
+    if (QWorkspaceWidget* current = currentWorkspace())
         current->updateViewport(false);
 }
 
@@ -137,8 +132,8 @@ void QOnionSkinOptionsMenu::showDirection(const CanvasOnionskinPreferences& reco
 }
 
 void QOnionSkinOptionsMenu::menuShow() {
-    ApplicationPreferences* p = prefs();
-    CanvasPreferences* canvas = canvasPrefs();
+    ApplicationPreferences* p = quickMenuPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!p || !canvas)
         return;
     showDirection(canvas->onionskinPrev(), m_prev, p->maximumOpenPanels());
@@ -146,7 +141,7 @@ void QOnionSkinOptionsMenu::menuShow() {
 }
 
 void QOnionSkinOptionsMenu::setOnionskinLevel(int level, bool next) {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     (next ? canvas->onionskinNext() : canvas->onionskinPrev()).level = level;
@@ -154,7 +149,7 @@ void QOnionSkinOptionsMenu::setOnionskinLevel(int level, bool next) {
 }
 
 void QOnionSkinOptionsMenu::toggleFilter(int filter, bool next) {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     CanvasOnionskinPreferences& record = next ? canvas->onionskinNext() : canvas->onionskinPrev();
@@ -163,7 +158,7 @@ void QOnionSkinOptionsMenu::toggleFilter(int filter, bool next) {
 }
 
 void QOnionSkinOptionsMenu::setOnionskinType(CanvasOnionskinType type, bool next) {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     (next ? canvas->onionskinNext() : canvas->onionskinPrev()).type = type;
@@ -171,7 +166,7 @@ void QOnionSkinOptionsMenu::setOnionskinType(CanvasOnionskinType type, bool next
 }
 
 void QOnionSkinOptionsMenu::toggleExcludeStage(bool next) {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     CanvasOnionskinPreferences& record = next ? canvas->onionskinNext() : canvas->onionskinPrev();
@@ -231,8 +226,8 @@ void QLightBoxOptionsMenu::showLevels(Levels& actions, float value) {
 }
 
 void QLightBoxOptionsMenu::menuShow() {
-    CanvasPreferences* canvas = canvasPrefs();
-    if (!prefs() || !canvas)
+    CanvasPreferences* canvas = canvasPreferences();
+    if (!quickMenuPrefs() || !canvas)
         return;
     const CanvasLightBoxPreferences& box = canvas->lightBox();
     const int types[3] = {CanvasLightBoxTypeCurrentLayer, CanvasLightBoxTypeSelectedLayers,
@@ -245,28 +240,28 @@ void QLightBoxOptionsMenu::menuShow() {
 }
 
 void QLightBoxOptionsMenu::setLightBoxType(CanvasLightBoxType type) {
-    if (CanvasPreferences* canvas = canvasPrefs()) {
+    if (CanvasPreferences* canvas = canvasPreferences()) {
         canvas->lightBox().type = type;
         refresh();
     }
 }
 
 void QLightBoxOptionsMenu::setLightboxOmitLayersExcludeStageAction() {
-    if (CanvasPreferences* canvas = canvasPrefs()) {
+    if (CanvasPreferences* canvas = canvasPreferences()) {
         canvas->lightBox().excludeStage = !canvas->lightBox().excludeStage;
         refresh();
     }
 }
 
 void QLightBoxOptionsMenu::setLightboxOpacity(float value) {
-    if (CanvasPreferences* canvas = canvasPrefs()) {
+    if (CanvasPreferences* canvas = canvasPreferences()) {
         canvas->lightBox().opacity = value;
         refresh();
     }
 }
 
 void QLightBoxOptionsMenu::setLightboxDesaturate(float value) {
-    if (CanvasPreferences* canvas = canvasPrefs()) {
+    if (CanvasPreferences* canvas = canvasPreferences()) {
         canvas->lightBox().desaturate = value;
         refresh();
     }
@@ -280,7 +275,7 @@ bool QLightBoxOptionsMenu::askPercent(const QString& title, const QString& label
     dialog.setIntRange(0, 100);
     dialog.setIntStep(1);
     dialog.setIntValue(int(value * 100.0f));
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = currentWorkspace();
     if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return false;
     value = float(dialog.intValue()) / 100.0f;
@@ -288,7 +283,7 @@ bool QLightBoxOptionsMenu::askPercent(const QString& title, const QString& label
 }
 
 void QLightBoxOptionsMenu::setLightboxOpacityCustomAction() {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     float value = canvas->lightBox().opacity;
@@ -297,7 +292,7 @@ void QLightBoxOptionsMenu::setLightboxOpacityCustomAction() {
 }
 
 void QLightBoxOptionsMenu::setLightboxDesaturateCustomAction() {
-    CanvasPreferences* canvas = canvasPrefs();
+    CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;
     float value = canvas->lightBox().desaturate;
@@ -330,18 +325,18 @@ void QGridsOptionsMenu::setGridsSettingsAction() {
         return;
     QProjectGridsDialog dialog(nullptr);
     dialog.setValues(*grids, m_viewport == Stage);
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = currentWorkspace();
     if ((w ? w->runDialog(dialog) : dialog.exec()) != QDialog::Accepted)
         return;
     // The dialog ran an event loop: fetch the record again.
     if (ViewGridsPreferences* live = gridPrefs())
         dialog.updatePrefs(*live);
-    if (QWorkspaceWidget* current = workspace())
+    if (QWorkspaceWidget* current = currentWorkspace())
         current->updateViewport(false);
 }
 
 ViewGridsPreferences* QGridsOptionsMenu::gridPrefs() const {
-    ApplicationPreferences* p = prefs();
+    ApplicationPreferences* p = quickMenuPrefs();
     if (!p)
         return nullptr;
     if (m_viewport == Stage)
@@ -366,7 +361,7 @@ void QGridsOptionsMenu::setSubdivisionGridActiveAction() {
     if (grids->enableSubdivisions && !grids->enableMeasured)
         grids->enableMeasured = true;
     grids->enableSubdivisions = !grids->enableSubdivisions;
-    if (QWorkspaceWidget* w = workspace())
+    if (QWorkspaceWidget* w = currentWorkspace())
         w->updateViewport(false);
 }
 
@@ -377,7 +372,7 @@ void QGridsOptionsMenu::setMeasuredGridActiveAction() {
     if (grids->enableMeasured && !grids->enableSubdivisions)
         grids->enableSubdivisions = true;
     grids->enableMeasured = !grids->enableMeasured;
-    if (QWorkspaceWidget* w = workspace())
+    if (QWorkspaceWidget* w = currentWorkspace())
         w->updateViewport(false);
 }
 
@@ -389,7 +384,7 @@ using Getter = bool (ApplicationPreferences::*)() const;
 using Setter = void (ApplicationPreferences::*)(bool);
 
 void invert(Getter get, Setter set) {
-    if (ApplicationPreferences* p = prefs())
+    if (ApplicationPreferences* p = quickMenuPrefs())
         (p->*set)(!(p->*get)());
 }
 
@@ -445,7 +440,7 @@ void QAutoPanelRenamingOptionsMenu::build() {
 }
 
 void QAutoPanelRenamingOptionsMenu::menuShow() {
-    const ApplicationPreferences* p = prefs();
+    const ApplicationPreferences* p = quickMenuPrefs();
     if (!p)
         return;
     // Setting a check mark emits no triggered(): no blocking needed here.
@@ -472,7 +467,7 @@ void QAutoPanelRenamingOptionsMenu::setAutoRenamingActiveAction() {
 }
 
 void QAutoPanelRenamingOptionsMenu::setAutoRenamingAllAction() {
-    if (ApplicationPreferences* p = prefs()) {
+    if (ApplicationPreferences* p = quickMenuPrefs()) {
         p->setAutoRenamingPanels(true);
         p->setAutoRenamingShots(true);
         p->setAutoRenamingScenes(true);
@@ -497,7 +492,7 @@ void QAutoPanelRenamingOptionsMenu::setAutoRenamingEpisodesAction() {
 }
 
 void QAutoPanelRenamingOptionsMenu::setActionsRenamingAllAction() {
-    if (ApplicationPreferences* p = prefs()) {
+    if (ApplicationPreferences* p = quickMenuPrefs()) {
         p->setAutoRenamingActionsNew(true);
         p->setAutoRenamingActionsDuplication(true);
         p->setAutoRenamingActionsAdd(true);
@@ -538,6 +533,6 @@ void QAutoPanelRenamingOptionsMenu::setSettingsRenamingPrefixSuffixAction() {
 }
 
 void QAutoPanelRenamingOptionsMenu::setThreshold(int threshold) {
-    if (ApplicationPreferences* p = prefs())
+    if (ApplicationPreferences* p = quickMenuPrefs())
         p->setAutoRenamingWarningThreshold(threshold);
 }

@@ -15,15 +15,6 @@
 
 using namespace StageCommandSupport;
 
-namespace {
-
-Stage* preconditions(PanelCommand& command)
-{
-    return workspace() && project() ? command.stage(true) : nullptr;
-}
-
-} // namespace
-
 CutStageEntryCommand::CutStageEntryCommand(const std::string& panelUuid, const std::string& entryUuid)
     : CutStageEntryCommand(panelUuid, std::vector<std::string>{entryUuid})
 {

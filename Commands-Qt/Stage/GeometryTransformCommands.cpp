@@ -12,14 +12,6 @@ using namespace StageCommandSupport;
 
 namespace {
 
-constexpr float kTolerance = 1e-6f;
-
-bool isStageCamera(const Stage& stage, const std::shared_ptr<StageEntry>& entry)
-{
-    return entry == stage.panelCamera() || entry == stage.editCamera() || entry == stage.topCamera() ||
-           entry == stage.leftCamera() || entry == stage.frontCamera();
-}
-
 bool skipped(const std::shared_ptr<StageEntry>& entry, bool ignoreWorldLock)
 {
     return !entry || (!ignoreWorldLock && entry->worldLocked());
@@ -29,14 +21,7 @@ bool skipped(const std::shared_ptr<StageEntry>& entry, bool ignoreWorldLock)
 // world-space vector into the entry's own parent space.
 G3D::Matrix3 parentInverse(const StageEntry& entry)
 {
-    return entry.parent() ? entry.parent()->worldMatrix().upper3x3().inverse(kTolerance) : G3D::Matrix3();
-}
-
-void updateAfterMove(Stage& stage, const std::shared_ptr<StageEntry>& entry)
-{
-    if (entry->type() == StageEntryTypeDecal)
-        stage.updateDecal(std::static_pointer_cast<StageEntryDecal>(entry));
-    entry->updateChildrenDisplayTransforms();
+    return entry.parent() ? entry.parent()->worldMatrix().upper3x3().inverse(kTransformTolerance) : G3D::Matrix3();
 }
 
 // The panel flags, then selection and stage.
@@ -77,7 +62,7 @@ void TranslateGeometryCommand::translate(const G3D::Vector3& v)
         } else {
             G3D::Matrix3 r;
             entry->rotation(r);
-            const G3D::Matrix3 ri = r.inverse(kTolerance);
+            const G3D::Matrix3 ri = r.inverse(kTransformTolerance);
             for (int i = 0; i < 3; ++i)
                 d[i] = v[0] * ri[0][i] + v[1] * ri[1][i] + v[2] * ri[2][i];
         }

@@ -10,11 +10,6 @@ using namespace StageCommandSupport;
 
 namespace {
 
-Stage* preconditions(PanelCommand& command)
-{
-    return workspace() && project() ? command.stage(true) : nullptr;
-}
-
 // The listed uuids that may be selected under the lock filter, entries of
 // the map first, then cameras in panel, edit, top, left, front order; only
 // those that wanted accepts.

@@ -1,6 +1,8 @@
 #include "Commands-Qt/Stage/StageCommand.h"
 
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
+#include "Core/StageEntryDecal.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -51,6 +53,24 @@ void notifyStageSelectionChanged()
 std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid)
 {
     return stage.stageEntry(uuid, true);
+}
+
+Stage* preconditions(PanelCommand& command)
+{
+    return workspace() && project() ? command.stage(true) : nullptr;
+}
+
+bool isStageCamera(const Stage& stage, const std::shared_ptr<StageEntry>& entry)
+{
+    return entry == stage.panelCamera() || entry == stage.editCamera() || entry == stage.topCamera() ||
+           entry == stage.leftCamera() || entry == stage.frontCamera();
+}
+
+void updateAfterMove(Stage& stage, const std::shared_ptr<StageEntry>& entry)
+{
+    if (entry->type() == StageEntryTypeDecal)
+        stage.updateDecal(std::static_pointer_cast<StageEntryDecal>(entry));
+    entry->updateChildrenDisplayTransforms();
 }
 
 std::string uniqueLabel(const std::string& label, const std::set<std::string>& taken)

@@ -33,6 +33,15 @@ std::shared_ptr<StageEntry> resolve(const Stage& stage, const std::string& uuid)
 // word that begins with a digit, when it has more than one word) followed
 // by " 1", " 2" ..., whichever is free first.
 std::string uniqueLabel(const std::string& label, const std::set<std::string>& taken);
+// The command's panel stage, loaded on demand, when a workspace widget and a
+// project are there; null otherwise.
+Stage* preconditions(PanelCommand& command);
+// One of the stage's five cameras, which are not in its entry map.
+bool isStageCamera(const Stage& stage, const std::shared_ptr<StageEntry>& entry);
+// After an entry's transform changed: its decal and its children follow.
+void updateAfterMove(Stage& stage, const std::shared_ptr<StageEntry>& entry);
+// Below it a transform counts as singular.
+constexpr float kTransformTolerance = 1e-6f;
 
 } // namespace StageCommandSupport
 

@@ -14,11 +14,6 @@ using namespace StageCommandSupport;
 
 namespace {
 
-Stage* preconditions(PanelCommand& command)
-{
-    return workspace() && project() ? command.stage(true) : nullptr;
-}
-
 // Moves the entry from its current material's users to material's and
 // points its engine decal or model at the engine material. True when an
 // engine decal took it (the decal collection then needs a rebuild).

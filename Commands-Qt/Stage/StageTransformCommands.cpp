@@ -13,30 +13,10 @@ using namespace StageCommandSupport;
 
 namespace {
 
-constexpr float kTolerance = 1e-6f;
-
-Stage* preconditions(PanelCommand& command)
-{
-    return workspace() && project() ? command.stage(true) : nullptr;
-}
-
 std::shared_ptr<StageEntry> workable(const Stage& stage, const std::string& uuid, bool includeLocked)
 {
     std::shared_ptr<StageEntry> entry = resolve(stage, uuid);
     return entry && (includeLocked || !entry->worldLocked()) ? entry : nullptr;
-}
-
-bool isStageCamera(const Stage& stage, const std::shared_ptr<StageEntry>& entry)
-{
-    return entry == stage.panelCamera() || entry == stage.editCamera() || entry == stage.topCamera() ||
-           entry == stage.leftCamera() || entry == stage.frontCamera();
-}
-
-void updateAfterMove(Stage& stage, const std::shared_ptr<StageEntry>& entry)
-{
-    if (entry->type() == StageEntryTypeDecal)
-        stage.updateDecal(std::static_pointer_cast<StageEntryDecal>(entry));
-    entry->updateChildrenDisplayTransforms();
 }
 
 void place(Stage& stage, const std::shared_ptr<StageEntry>& entry, const G3D::Matrix3& rotation,
@@ -151,13 +131,13 @@ void RotateGeometryCommand::rotate(const G3D::Matrix3& r)
             G3D::Vector3 shear;
             parent.extractAndRemoveScalingAndShear(scale, shear);
             const G3D::Matrix3 p = parent.upper3x3();
-            turned = p.inverse(kTolerance) * r * p * m;
+            turned = p.inverse(kTransformTolerance) * r * p * m;
         }
         entry->setRotation(turned);
         if (isStageCamera(*target, entry)) {
             auto camera = std::static_pointer_cast<StageEntryCamera>(entry);
             const G3D::Vector3 t = camera->translation();
-            const G3D::Matrix3 q = turned * m.inverse(kTolerance);
+            const G3D::Matrix3 q = turned * m.inverse(kTransformTolerance);
             camera->setCameraLookAtPos(t + q * (camera->cameraLookAtPos() - t), false, true, G3D::Vector3::unitY());
         }
         updateAfterMove(*target, entry);
@@ -175,7 +155,7 @@ void RotateGeometryCommand::exec()
 
 void RotateGeometryCommand::undo()
 {
-    rotate(rotation_.inverse(kTolerance));
+    rotate(rotation_.inverse(kTransformTolerance));
 }
 
 void RotateGeometryCommand::redo()

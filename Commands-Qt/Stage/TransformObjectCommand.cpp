@@ -25,11 +25,6 @@ std::shared_ptr<StageEntry> resolveEntry(const Stage& stage, const std::string& 
     return nullptr;
 }
 
-Stage* preconditions(PanelCommand& command)
-{
-    return workspace() && project() ? command.stage(true) : nullptr;
-}
-
 } // namespace
 
 TransformObjectCommand::TransformObjectCommand(const std::string& panelUuid, const std::deque<std::string>& entryUuids,

@@ -22,6 +22,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/CanvasPlaybackFrames.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -50,22 +51,9 @@
 
 namespace {
 
-// Slots of a split cell's compositor, as the single view's.
-constexpr int kCompositorCapacity = 1028;
-
-const CanvasPreferences* canvasPrefs() {
-    Application* app = Application::current();
-    const ApplicationPreferences* p = app ? app->preferences() : nullptr;
-    return p ? p->canvas().get() : nullptr;
-}
-
 G3D::Color3 exteriorColour() {
-    const CanvasPreferences* p = canvasPrefs();
+    const CanvasPreferences* p = appCanvasPreferences();
     return p ? p->exteriorColor() : G3D::Color3(0.2f, 0.2f, 0.2f);
-}
-
-std::string currentWorkspaceUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
 }
 
 } // namespace
@@ -249,7 +237,7 @@ void QCanvasGLWidget::updateLayoutVisiblePanels(int firstIndex) {
             } else {
                 h->canvasSplitGLRenderer()[uuid] = std::make_shared<DrawGLCanvas>();
                 h->generateSplitGLCanvasTileTextures()[uuid] =
-                    std::make_shared<GenerateGLCanvasTileTextures>(kCompositorCapacity);
+                    std::make_shared<GenerateGLCanvasTileTextures>(kCanvasCompositorCapacity);
             }
         }
     }
@@ -699,7 +687,7 @@ void QCanvasGLWidget::paintCoreGL() {
 
     // A moved or zoomed view redraws the whole canvas, and so do rulers or a
     // loading label that come or go.
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool rulers = prefs && prefs->showRulers() && !CanvasSplitGrid::isSplit(m_layoutMode);
     if (changed || rulers != m_rulersShown || m_loadingOn != m_loadingShown)
         refreshRenderer();

@@ -35,6 +35,7 @@
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
 #include "Viewport/DrawGLCanvasInfoOverlays.h"
@@ -61,12 +62,6 @@ namespace {
 
 const char* const kAssetImageMime = "application/x-quarvel-asset-image";
 const char* const kAssetLayeredImageMime = "application/x-quarvel-asset-layeredimage";
-
-const CanvasPreferences* canvasPrefs() {
-    Application* app = Application::current();
-    const ApplicationPreferences* p = app ? app->preferences() : nullptr;
-    return p ? p->canvas().get() : nullptr;
-}
 
 // Halves away from zero.
 int nearest(double v) {
@@ -182,7 +177,7 @@ constexpr double kWheelZoomPerAngleUnit = 0.999;
 } // namespace
 
 void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     CanvasGLSettings* s = viewSettings();
     const bool single = !CanvasSplitGrid::isSplit(m_layoutMode);
     const int singleMode = prefs ? int(prefs->singleScrollWheelMode()) : 1;
@@ -354,7 +349,7 @@ void QCanvasGLWidget::mousePressEvent() {
     }
     CanvasToolsSettings* t = tools();
     CanvasGLSettings* s = viewSettings();
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool asMask = prefs && prefs->quickMaskShowAsMask();
     switch (t ? t->currentTool() : CanvasToolNone) {
     case CanvasToolPaint:
@@ -513,7 +508,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
     }
     std::shared_ptr<Panel> panel = activePanel();
     CanvasGLSettings* s = viewSettings();
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool asMask = prefs && prefs->quickMaskShowAsMask();
     if (panel && panel->canvasLoaded() && s) {
         const ViewportInputBase& in = *input();
@@ -891,7 +886,7 @@ void QCanvasGLWidget::completeBrushTool() {
     std::deque<std::shared_ptr<Panel>> panels;
     activePanels(panels, false);
     CanvasGLSettings* s = viewSettings();
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool quickMask = s && s->showQuickMask();
     const bool asMask = prefs && prefs->quickMaskShowAsMask();
 
@@ -1453,7 +1448,7 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     const std::vector<std::string> files = droppedImageFiles(data, &refused);
     // Every refused file is named once, whether or not the others import.
     reportRefusedFiles(ws(), refused);
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const int maxLayers = prefs ? prefs->maxLayers() : 128;
     // Every layer the drop would add counts, a layered file's own layers included.
     if (canvas->layerCount() + dropLayerCount(uuids, files) > maxLayers) {

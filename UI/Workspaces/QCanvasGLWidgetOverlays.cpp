@@ -13,6 +13,7 @@
 #include "Base/GL/Texture.h"
 #include "Core/BrushPreset.h"
 #include "Core/SimpleImage.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "Viewport/DrawGLCanvasBrush.h"
 #include "Viewport/DrawGLFastRect2D.h"
 
@@ -21,12 +22,6 @@
 #include <cmath>
 
 namespace {
-
-const CanvasPreferences* canvasPreferences() {
-    Application* app = Application::current();
-    const ApplicationPreferences* p = app ? app->preferences() : nullptr;
-    return p ? p->canvas().get() : nullptr;
-}
 
 void copyOnionskin(const CanvasOnionskinPreferences& from, CanvasOnionskinGLSettings& to) {
     to.level = from.level;
@@ -42,7 +37,7 @@ void copyOnionskin(const CanvasOnionskinPreferences& from, CanvasOnionskinGLSett
 } // namespace
 
 bool QCanvasGLWidget::applyCanvasPreferences(CanvasGLSettings& settings) const {
-    const CanvasPreferences* prefs = canvasPreferences();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     if (!prefs)
         return false;
     const CanvasOnionskinGLSettings prevBefore = settings.onionPrevSettings();
@@ -108,7 +103,7 @@ std::shared_ptr<BrushPreset> QCanvasGLWidget::brushOutlinePreset() const {
 bool QCanvasGLWidget::brushOutlineVisible() const {
     if (!m_mouseInside || !brushOutlinePreset())
         return false;
-    const CanvasPreferences* prefs = canvasPreferences();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool always = !prefs || prefs->brushOverlayMode() == CanvasBrushOverlayAlways;
     return always || !m_strokeActive;
 }
@@ -119,7 +114,7 @@ bool QCanvasGLWidget::brushOutlineVisible() const {
 G3D::Rect2D QCanvasGLWidget::brushOutlineRefreshArea(const CanvasGLSettings& settings) const {
     G3D::Rect2D area = m_lastBrushOutlineRect;
     const std::shared_ptr<BrushPreset> preset = brushOutlinePreset();
-    const CanvasPreferences* prefs = canvasPreferences();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool always = !prefs || prefs->brushOverlayMode() == CanvasBrushOverlayAlways;
     if (m_mouseInside && preset && (always || !m_strokeActive || m_strokeNotMoved)) {
         const ViewportInputBase& in = *input();
@@ -176,7 +171,7 @@ void QCanvasGLWidget::paintLoadingOverlay(int x, int y, float scale) {
     const float d = high ? 2.0f : 1.0f;
     const float w = std::floor(105.0f * d * scale), h = std::floor(30.0f * d * scale);
     const G3D::Rect2D label = G3D::Rect2D::xyxy(float(x), float(y) - h, float(x) + w, float(y));
-    const CanvasPreferences* prefs = canvasPreferences();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const G3D::Color3 exterior = prefs ? prefs->exteriorColor() : G3D::Color3(0.2f, 0.2f, 0.2f);
     rectDrawer()->drawFill(device, label, 0.0f, G3D::Color4(exterior, 1.0f), nullptr);
     auto texture = G3D::Core::Texture::fromGLTexture("loadingOverlay", name, G3D::Core::Texture::Dimension::DIM_2D,

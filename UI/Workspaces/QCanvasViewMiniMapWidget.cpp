@@ -3,6 +3,7 @@
 #include "App/Drawing/DrawSkiaThumbnailsMap.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr int kMissingThumbnailsRepaintMs = 200;
-
-Project* currentProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 } // namespace
 
@@ -76,7 +71,7 @@ void QCanvasViewMiniMapWidget::paintEvent(QPaintEvent*) {
         canvas.fillRect(image->rect(), QColor::fromRgba(0xff343434));
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
         canvas.scale(r, r);
-        Project* project = currentProject();
+        Project* project = openProject();
         QCanvasGLWidget* gl = glWindow();
         if (project && gl)
             missing = m_drawer->drawVerticalMap(&canvas, project, gl->splitOffsetIdx(), gl->layoutModePanelCount(),
@@ -114,7 +109,7 @@ void QCanvasViewMiniMapWidget::applyOffset(int offset, bool full) {
 }
 
 void QCanvasViewMiniMapWidget::mousePressEvent(QMouseEvent* event) {
-    Project* project = currentProject();
+    Project* project = openProject();
     QCanvasGLWidget* gl = glWindow();
     if (!isVisible() || !project || !gl)
         return;
@@ -135,7 +130,7 @@ void QCanvasViewMiniMapWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void QCanvasViewMiniMapWidget::mouseMoveEvent(QMouseEvent* event) {
-    Project* project = currentProject();
+    Project* project = openProject();
     QCanvasGLWidget* gl = glWindow();
     if (!isVisible() || !project || !m_dragging || !gl)
         return;
@@ -187,7 +182,7 @@ void QCanvasViewMiniMapWidget::stopScrollTimer() {
 void QCanvasViewMiniMapWidget::panelScroll() {
     logStream() << "QCanvasViewMiniMapWidget::panelScroll " << m_scrollSpeed << "\n";
     stopScrollTimer();
-    Project* project = currentProject();
+    Project* project = openProject();
     QCanvasGLWidget* gl = glWindow();
     if (m_scrollSpeed == 0 || !project || !gl)
         return;
@@ -231,7 +226,7 @@ void QCanvasViewMiniMapWidget::wheelEvent(QWheelEvent* event) {
     if (amount == 0)
         return;
     QCanvasGLWidget* gl = glWindow();
-    Project* project = currentProject();
+    Project* project = openProject();
     if (!gl || !currentWorkspace() || !project)
         return;
     logStream() << "scrollY " << amount << "\n";

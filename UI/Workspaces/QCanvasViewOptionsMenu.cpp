@@ -11,7 +11,7 @@
 
 namespace {
 
-void recordEvent(const char* name, const char* value) {
+void recordOptionsMenuEvent(const char* name, const char* value) {
     cly::Countly::getInstance().RecordEvent("MenuCanvasViewOptions", {{name, value}}, 1);
 }
 
@@ -104,46 +104,46 @@ void QCanvasViewOptionsMenu::setMiniMapSizeAction(QCanvasViewWidgetMiniMapSize s
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapHiddenAction() {
-    recordEvent("MiniMapMode", "Hidden");
+    recordOptionsMenuEvent("MiniMapMode", "Hidden");
     setMiniMapModeAction(QCanvasViewMiniMapHidden);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapLeftAction() {
-    recordEvent("MiniMapMode", "Left");
+    recordOptionsMenuEvent("MiniMapMode", "Left");
     setMiniMapModeAction(QCanvasViewMiniMapLeft);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapRightAction() {
-    recordEvent("MiniMapMode", "Right");
+    recordOptionsMenuEvent("MiniMapMode", "Right");
     setMiniMapModeAction(QCanvasViewMiniMapRight);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapSmallAction() {
-    recordEvent("MiniMapSize", "Small");
+    recordOptionsMenuEvent("MiniMapSize", "Small");
     setMiniMapSizeAction(QCanvasViewMiniMapSmall);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapMediumAction() {
-    recordEvent("MiniMapSize", "Medium");
+    recordOptionsMenuEvent("MiniMapSize", "Medium");
     setMiniMapSizeAction(QCanvasViewMiniMapMedium);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreMiniMapLargeAction() {
-    recordEvent("MiniMapSize", "Large");
+    recordOptionsMenuEvent("MiniMapSize", "Large");
     setMiniMapSizeAction(QCanvasViewMiniMapLarge);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreSplitMode2x2Action() {
-    recordEvent("SplitMode", "2x2");
+    recordOptionsMenuEvent("SplitMode", "2x2");
     setSplitModeAction(CanvasGLWidgetLayoutSplit2x2);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreSplitMode3x3Action() {
-    recordEvent("SplitMode", "3x3");
+    recordOptionsMenuEvent("SplitMode", "3x3");
     setSplitModeAction(CanvasGLWidgetLayoutSplit3x3);
 }
 
 void QCanvasViewOptionsMenu::setViewMoreSplitMode4x4Action() {
-    recordEvent("SplitMode", "4x4");
+    recordOptionsMenuEvent("SplitMode", "4x4");
     setSplitModeAction(CanvasGLWidgetLayoutSplit4x4);
 }

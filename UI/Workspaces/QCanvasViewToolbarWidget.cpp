@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QProjectOverlaysGuidesDialog.h"
 #include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
@@ -14,6 +15,8 @@
 #include "UI/QQuickOptionsMenus.h"
 #include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/ToolbarCornerStyles.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
 
@@ -31,19 +34,14 @@ namespace {
 
 using Flags = ProjectCanvasViewSettingsAction::Flags;
 // Positions in ProjectCanvasViewSettingsAction's flag order.
-constexpr int kActionSafe = 0;
-constexpr int kTitleSafe = 1;
+constexpr int kCanvasActionSafe = 0;
+constexpr int kCanvasTitleSafe = 1;
 constexpr int kOrigin = 2;
-constexpr int kFirstOverlay = 3;
-constexpr int kOverlayCount = 7;
+constexpr int kCanvasFirstOverlay = 3;
+constexpr int kCanvasOverlayCount = 7;
 
-const char* const kRightSquare = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-const char* const kLeftSquare = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
-
-void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"CanvasView", value}}, 1); }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+void recordCanvasViewEvent(const char* value) {
+    cly::Countly::getInstance().RecordEvent("Toolbar", {{"CanvasView", value}}, 1);
 }
 
 WorkspaceGL* currentHub() {
@@ -54,16 +52,6 @@ WorkspaceGL* currentHub() {
 CanvasGLSettings* viewSettings() {
     WorkspaceGL* hub = currentHub();
     return hub ? &hub->glWidgetCanvasGLSettings(g_customApplication->currentWorkspaceUI()) : nullptr;
-}
-
-ProjectSettings* projectSettings() {
-    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    return project ? project->settings().get() : nullptr;
-}
-
-CanvasPreferences* canvasPreferences() {
-    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
-    return prefs ? prefs->canvas().get() : nullptr;
 }
 
 QIcon pixmapIcon(const QString& path, float ratio) {
@@ -221,13 +209,15 @@ void QCanvasViewToolbarWidget::buildMenus() {
                             &QCanvasViewToolbarWidget::setHideAllOverlaysAction);
     m_overlaysMenu->addSeparator();
     const std::tuple<int, const char*, Slot> overlays[] = {
-        {kFirstOverlay + 0, QT_TR_NOOP("Panel Name"), &QCanvasViewToolbarWidget::setShowPanelNameAction},
-        {kFirstOverlay + 1, QT_TR_NOOP("Panel Time Code"), &QCanvasViewToolbarWidget::setShowPanelTimeCodeAction},
-        {kFirstOverlay + 2, QT_TR_NOOP("Panel Focal Length"), &QCanvasViewToolbarWidget::setShowPanelFocalLengthAction},
-        {kFirstOverlay + 3, QT_TR_NOOP("Panel Dialogue"), &QCanvasViewToolbarWidget::setShowPanelDialogueAction},
-        {kFirstOverlay + 4, QT_TR_NOOP("Panel Action"), &QCanvasViewToolbarWidget::setShowPanelActionAction},
-        {kFirstOverlay + 5, QT_TR_NOOP("Panel Camera"), &QCanvasViewToolbarWidget::setShowPanelCameraAction},
-        {kFirstOverlay + 6, QT_TR_NOOP("Panel Tag Colour"), &QCanvasViewToolbarWidget::setShowPanelTagColorAction},
+        {kCanvasFirstOverlay + 0, QT_TR_NOOP("Panel Name"), &QCanvasViewToolbarWidget::setShowPanelNameAction},
+        {kCanvasFirstOverlay + 1, QT_TR_NOOP("Panel Time Code"), &QCanvasViewToolbarWidget::setShowPanelTimeCodeAction},
+        {kCanvasFirstOverlay + 2, QT_TR_NOOP("Panel Focal Length"),
+         &QCanvasViewToolbarWidget::setShowPanelFocalLengthAction},
+        {kCanvasFirstOverlay + 3, QT_TR_NOOP("Panel Dialogue"), &QCanvasViewToolbarWidget::setShowPanelDialogueAction},
+        {kCanvasFirstOverlay + 4, QT_TR_NOOP("Panel Action"), &QCanvasViewToolbarWidget::setShowPanelActionAction},
+        {kCanvasFirstOverlay + 5, QT_TR_NOOP("Panel Camera"), &QCanvasViewToolbarWidget::setShowPanelCameraAction},
+        {kCanvasFirstOverlay + 6, QT_TR_NOOP("Panel Tag Colour"),
+         &QCanvasViewToolbarWidget::setShowPanelTagColorAction},
     };
     for (const auto& [index, text, slot] : overlays)
         m_flagActions[size_t(index)] = add(m_overlaysMenu.get(), text, true, slot);
@@ -245,10 +235,10 @@ void QCanvasViewToolbarWidget::buildMenus() {
     m_guidesMenu->addSeparator();
     m_flagActions[kOrigin] = add(m_guidesMenu.get(), QT_TR_NOOP("Canvas Origin"), true,
                                  &QCanvasViewToolbarWidget::setShowCanvasOriginAction);
-    m_flagActions[kActionSafe] = add(m_guidesMenu.get(), QT_TR_NOOP("Action Safe Region"), true,
-                                     &QCanvasViewToolbarWidget::setShowActionSafeRegionAction);
-    m_flagActions[kTitleSafe] = add(m_guidesMenu.get(), QT_TR_NOOP("Title Safe Region"), true,
-                                    &QCanvasViewToolbarWidget::setShowTitleSafeRegionAction);
+    m_flagActions[kCanvasActionSafe] = add(m_guidesMenu.get(), QT_TR_NOOP("Action Safe Region"), true,
+                                           &QCanvasViewToolbarWidget::setShowActionSafeRegionAction);
+    m_flagActions[kCanvasTitleSafe] = add(m_guidesMenu.get(), QT_TR_NOOP("Title Safe Region"), true,
+                                          &QCanvasViewToolbarWidget::setShowTitleSafeRegionAction);
     m_guidesMenu->addSeparator();
     m_panelGuidesSettings = add(m_guidesMenu.get(), QT_TR_NOOP("Panel Guides Settings..."), false,
                                 &QCanvasViewToolbarWidget::setPanelGuidesSettingsAction);
@@ -350,22 +340,22 @@ void QCanvasViewToolbarWidget::setModeAction(QCanvasViewWidgetMode mode) {
 }
 
 void QCanvasViewToolbarWidget::setFitViewToolButtonChecked(bool checked) {
-    recordEvent("FitView");
+    recordCanvasViewEvent("FitView");
     ui->fitViewToolButton->setChecked(checked);
 }
 
 void QCanvasViewToolbarWidget::setViewModeDefaultAction() {
-    recordEvent("ModeDefault");
+    recordCanvasViewEvent("ModeDefault");
     setModeAction(QCanvasViewWidgetModeDefault);
 }
 
 void QCanvasViewToolbarWidget::setViewModeSplitAction() {
-    recordEvent("ModeSplit");
+    recordCanvasViewEvent("ModeSplit");
     setModeAction(QCanvasViewWidgetModeSplit);
 }
 
 void QCanvasViewToolbarWidget::setViewModePlaybackAction() {
-    recordEvent("ModePlayback");
+    recordCanvasViewEvent("ModePlayback");
     setModeAction(QCanvasViewWidgetModePlayback);
 }
 
@@ -385,33 +375,33 @@ void QCanvasViewToolbarWidget::toggleViewFlag(bool (CanvasGLSettings::*get)() co
 }
 
 void QCanvasViewToolbarWidget::setOnionskinPrevToolButton() {
-    recordEvent("OnionskinPrev");
+    recordCanvasViewEvent("OnionskinPrev");
     toggleViewFlag(&CanvasGLSettings::showOnionPrev, &CanvasGLSettings::setShowOnionPrev, true);
 }
 
 void QCanvasViewToolbarWidget::setOnionskinNextToolButton() {
-    recordEvent("OnionskinNext");
+    recordCanvasViewEvent("OnionskinNext");
     toggleViewFlag(&CanvasGLSettings::showOnionNext, &CanvasGLSettings::setShowOnionNext, true);
 }
 
 void QCanvasViewToolbarWidget::setLightboxToolButton() {
-    recordEvent("Lightbox");
+    recordCanvasViewEvent("Lightbox");
     toggleViewFlag(&CanvasGLSettings::showLightBox, &CanvasGLSettings::setShowLightBox, false);
 }
 
 void QCanvasViewToolbarWidget::setGridsToolButton() {
-    recordEvent("Grids");
+    recordCanvasViewEvent("Grids");
     toggleViewFlag(&CanvasGLSettings::showGrids, &CanvasGLSettings::setShowGrids, false);
 }
 
 void QCanvasViewToolbarWidget::setClearMaskToolButton() {
-    recordEvent("ClearMask");
+    recordCanvasViewEvent("ClearMask");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->completeTool(true);
 }
 
 void QCanvasViewToolbarWidget::setQuickMaskToolButton() {
-    recordEvent("QuickMask");
+    recordCanvasViewEvent("QuickMask");
     QWorkspaceWidget* w = currentWorkspace();
     if (!w || !w->gl())
         return;
@@ -420,7 +410,7 @@ void QCanvasViewToolbarWidget::setQuickMaskToolButton() {
 }
 
 void QCanvasViewToolbarWidget::setMaskSettingsAction() {
-    recordEvent("MaskSettings");
+    recordCanvasViewEvent("MaskSettings");
     ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
     if (!prefs || !prefs->canvas())
         return;
@@ -436,12 +426,12 @@ void QCanvasViewToolbarWidget::setMaskSettingsAction() {
 }
 
 void QCanvasViewToolbarWidget::setPanelOverlaysSettingsAction() {
-    recordEvent("PanelOverlaysSettings");
+    recordCanvasViewEvent("PanelOverlaysSettings");
     runOverlaysGuidesDialog(0);
 }
 
 void QCanvasViewToolbarWidget::setPanelGuidesSettingsAction() {
-    recordEvent("PanelGuidesSettings");
+    recordCanvasViewEvent("PanelGuidesSettings");
     runOverlaysGuidesDialog(1);
 }
 
@@ -473,77 +463,77 @@ void QCanvasViewToolbarWidget::changeProjectFlags(int first, int count, bool tog
 }
 
 void QCanvasViewToolbarWidget::setShowAllGuidesAction() {
-    recordEvent("ShowAllGuides");
-    changeProjectFlags(kActionSafe, 3, false, true);
+    recordCanvasViewEvent("ShowAllGuides");
+    changeProjectFlags(kCanvasActionSafe, 3, false, true);
 }
 
 void QCanvasViewToolbarWidget::setHideAllGuidesAction() {
-    recordEvent("HideAllGuides");
-    changeProjectFlags(kActionSafe, 3, false, false);
+    recordCanvasViewEvent("HideAllGuides");
+    changeProjectFlags(kCanvasActionSafe, 3, false, false);
 }
 
 void QCanvasViewToolbarWidget::setShowActionSafeRegionAction() {
-    recordEvent("ShowActionSafeRegion");
-    changeProjectFlags(kActionSafe, 1, true, false);
+    recordCanvasViewEvent("ShowActionSafeRegion");
+    changeProjectFlags(kCanvasActionSafe, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowTitleSafeRegionAction() {
-    recordEvent("ShowTitleSafeRegion");
-    changeProjectFlags(kTitleSafe, 1, true, false);
+    recordCanvasViewEvent("ShowTitleSafeRegion");
+    changeProjectFlags(kCanvasTitleSafe, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowCanvasOriginAction() {
-    recordEvent("ShowCanvasOrigin");
+    recordCanvasViewEvent("ShowCanvasOrigin");
     changeProjectFlags(kOrigin, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowAllOverlaysAction() {
-    recordEvent("ShowAllOverlays");
-    changeProjectFlags(kFirstOverlay, kOverlayCount, false, true);
+    recordCanvasViewEvent("ShowAllOverlays");
+    changeProjectFlags(kCanvasFirstOverlay, kCanvasOverlayCount, false, true);
 }
 
 void QCanvasViewToolbarWidget::setHideAllOverlaysAction() {
-    recordEvent("HideAllOverlays");
-    changeProjectFlags(kFirstOverlay, kOverlayCount, false, false);
+    recordCanvasViewEvent("HideAllOverlays");
+    changeProjectFlags(kCanvasFirstOverlay, kCanvasOverlayCount, false, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelNameAction() {
-    recordEvent("ShowPanelName");
-    changeProjectFlags(kFirstOverlay + 0, 1, true, false);
+    recordCanvasViewEvent("ShowPanelName");
+    changeProjectFlags(kCanvasFirstOverlay + 0, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelTimeCodeAction() {
-    recordEvent("ShowPanelTimeCode");
-    changeProjectFlags(kFirstOverlay + 1, 1, true, false);
+    recordCanvasViewEvent("ShowPanelTimeCode");
+    changeProjectFlags(kCanvasFirstOverlay + 1, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelFocalLengthAction() {
-    recordEvent("ShowPanelFocalLength");
-    changeProjectFlags(kFirstOverlay + 2, 1, true, false);
+    recordCanvasViewEvent("ShowPanelFocalLength");
+    changeProjectFlags(kCanvasFirstOverlay + 2, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelDialogueAction() {
-    recordEvent("ShowPanelDialogue");
-    changeProjectFlags(kFirstOverlay + 3, 1, true, false);
+    recordCanvasViewEvent("ShowPanelDialogue");
+    changeProjectFlags(kCanvasFirstOverlay + 3, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelActionAction() {
-    recordEvent("ShowPanelAction");
-    changeProjectFlags(kFirstOverlay + 4, 1, true, false);
+    recordCanvasViewEvent("ShowPanelAction");
+    changeProjectFlags(kCanvasFirstOverlay + 4, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelCameraAction() {
-    recordEvent("ShowPanelCamera");
-    changeProjectFlags(kFirstOverlay + 5, 1, true, false);
+    recordCanvasViewEvent("ShowPanelCamera");
+    changeProjectFlags(kCanvasFirstOverlay + 5, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowPanelTagColorAction() {
-    recordEvent("ShowPanelTagColor");
-    changeProjectFlags(kFirstOverlay + 6, 1, true, false);
+    recordCanvasViewEvent("ShowPanelTagColor");
+    changeProjectFlags(kCanvasFirstOverlay + 6, 1, true, false);
 }
 
 void QCanvasViewToolbarWidget::setShowLayerBoundariesAction() {
-    recordEvent("LayerBoundaries");
+    recordCanvasViewEvent("LayerBoundaries");
     CanvasPreferences* prefs = canvasPreferences();
     QWorkspaceWidget* w = currentWorkspace();
     if (!prefs || !w)
@@ -553,7 +543,7 @@ void QCanvasViewToolbarWidget::setShowLayerBoundariesAction() {
 }
 
 void QCanvasViewToolbarWidget::setShowRulersAction() {
-    recordEvent("Rulers");
+    recordCanvasViewEvent("Rulers");
     CanvasPreferences* prefs = canvasPreferences();
     QWorkspaceWidget* w = currentWorkspace();
     if (!prefs || !w)
@@ -591,7 +581,7 @@ void QCanvasViewToolbarWidget::setRotateDoubleSpinBox(double degrees) {
 void QCanvasViewToolbarWidget::setRotateHorizontalSlider(int degrees) { setRotation(float(degrees) * kPi / 180.0f); }
 
 void QCanvasViewToolbarWidget::setRotateResetToolButton() {
-    recordEvent("RotateReset");
+    recordCanvasViewEvent("RotateReset");
     setRotation(0.0f);
 }
 
@@ -601,12 +591,12 @@ void QCanvasViewToolbarWidget::rotateBy(float step) {
 }
 
 void QCanvasViewToolbarWidget::setRotateMinusToolButton() {
-    recordEvent("RotateMinus");
+    recordCanvasViewEvent("RotateMinus");
     rotateBy(-kRotateStep);
 }
 
 void QCanvasViewToolbarWidget::setRotatePlusToolButton() {
-    recordEvent("RotatePlus");
+    recordCanvasViewEvent("RotatePlus");
     rotateBy(kRotateStep);
 }
 
@@ -629,12 +619,12 @@ void QCanvasViewToolbarWidget::setZoomDoubleSpinBox(double percent) { setZoom(fl
 void QCanvasViewToolbarWidget::setZoomHorizontalSlider(int value) { setZoom(sliderZoom(value)); }
 
 void QCanvasViewToolbarWidget::setZoomResetToolButton() {
-    recordEvent("ZoomReset");
+    recordCanvasViewEvent("ZoomReset");
     setZoom(1.0f);
 }
 
 void QCanvasViewToolbarWidget::setZoomOutPushButtonPushButton() {
-    recordEvent("ZoomOut");
+    recordCanvasViewEvent("ZoomOut");
     if (CanvasGLSettings* settings = viewSettings()) {
         settings->zoomOut();
         afterZoom();
@@ -642,7 +632,7 @@ void QCanvasViewToolbarWidget::setZoomOutPushButtonPushButton() {
 }
 
 void QCanvasViewToolbarWidget::setZoomInPushButtonPushButton() {
-    recordEvent("ZoomIn");
+    recordCanvasViewEvent("ZoomIn");
     if (CanvasGLSettings* settings = viewSettings()) {
         settings->zoomIn();
         afterZoom();
@@ -650,7 +640,7 @@ void QCanvasViewToolbarWidget::setZoomInPushButtonPushButton() {
 }
 
 void QCanvasViewToolbarWidget::setFitViewPushButtonPushButton() {
-    recordEvent("FitView");
+    recordCanvasViewEvent("FitView");
     if (CanvasGLSettings* settings = viewSettings()) {
         settings->setFitView(true);
         afterZoom();

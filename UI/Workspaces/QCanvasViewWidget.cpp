@@ -16,6 +16,7 @@
 #include "UI/Workspaces/QCanvasViewToolbarWidget.h"
 #include "UI/Workspaces/QWindowContainerWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
 
@@ -28,19 +29,9 @@
 
 namespace {
 
-const CanvasPreferences* canvasPrefs() {
-    Application* app = Application::current();
-    const ApplicationPreferences* p = app ? app->preferences() : nullptr;
-    return p ? p->canvas().get() : nullptr;
-}
-
-std::string currentWorkspaceUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
-}
-
 const char* const kModeNames[] = {"Default", "Split", "Animate", "Playback", "Paint"};
 
-QString settingsGroup(const std::string& workspaceId) {
+QString canvasViewSettingsGroup(const std::string& workspaceId) {
     return QStringLiteral("UI/") + QString::fromStdString(workspaceId) + QStringLiteral("/CanvasView/");
 }
 
@@ -160,9 +151,9 @@ QCanvasViewWidget::~QCanvasViewWidget() {
 }
 
 void QCanvasViewWidget::resetUISettings(const std::string& workspaceId) {
-    logStream() << "QCanvasViewWidget::resetUISettings " << settingsGroup(workspaceId).toStdString() << "\n";
+    logStream() << "QCanvasViewWidget::resetUISettings " << canvasViewSettingsGroup(workspaceId).toStdString() << "\n";
     QSettings settings;
-    settings.setValue(settingsGroup(workspaceId) + QStringLiteral("mode"),
+    settings.setValue(canvasViewSettingsGroup(workspaceId) + QStringLiteral("mode"),
                       QString::fromLatin1(defaultModeName(workspaceId)));
     m_canvasGLWidget->resetUISettings(workspaceId);
 }
@@ -171,7 +162,7 @@ void QCanvasViewWidget::loadUISettings(const std::string& workspaceId) {
     logStream() << "QCanvasViewWidget::loadUISettings\n";
     QSettings settings;
     const QString text = settings
-                             .value(settingsGroup(workspaceId) + QStringLiteral("mode"),
+                             .value(canvasViewSettingsGroup(workspaceId) + QStringLiteral("mode"),
                                     QString::fromLatin1(defaultModeName(workspaceId)))
                              .toString();
     for (int m = 0; m < 5; ++m)
@@ -181,14 +172,15 @@ void QCanvasViewWidget::loadUISettings(const std::string& workspaceId) {
 }
 
 void QCanvasViewWidget::saveUISettings(const std::string& workspaceId) {
-    logStream() << "QCanvasViewWidget::saveUISettings " << settingsGroup(workspaceId).toStdString() << "\n";
+    logStream() << "QCanvasViewWidget::saveUISettings " << canvasViewSettingsGroup(workspaceId).toStdString() << "\n";
     QSettings settings;
     // Saved while playing (a layout switched during playback), the layout
     // keeps the view the user had, not the one playback lends it.
     QCanvasViewWidgetMode mode = m_mode;
     if (mode == QCanvasViewWidgetModePlayback && m_canvasGLWidget->playback())
         mode = m_previousMode;
-    settings.setValue(settingsGroup(workspaceId) + QStringLiteral("mode"), QString::fromLatin1(modeName(mode)));
+    settings.setValue(canvasViewSettingsGroup(workspaceId) + QStringLiteral("mode"),
+                      QString::fromLatin1(modeName(mode)));
     m_canvasGLWidget->saveUISettings(workspaceId);
 }
 
@@ -221,7 +213,7 @@ void QCanvasViewWidget::updateUI() {
         m_cornerSquare->hide();
         return;
     }
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool split = CanvasSplitGrid::isSplit(m_canvasGLWidget->layoutMode());
     const bool showScroll = prefs ? prefs->showScroll() : true;
     const bool enableScroll = prefs ? prefs->enableScroll() : true;
@@ -281,7 +273,7 @@ void QCanvasViewWidget::updateScrollBars() {
     const float ch = float(loaded ? panel->canvas()->height() : panel->canvasHeight());
     float aw = 0, ah = 0;
     s.canvasAxisAlignedSize(cw, ch, aw, ah);
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool exterior = prefs ? prefs->exteriorScroll() : true;
     const CanvasViewScrollMapping::Axis h =
         CanvasViewScrollMapping::scrollAxis(aw, float(m_canvasGLWidget->viewWidth()), s.zoom(), s.pan().x, exterior);
@@ -314,7 +306,7 @@ void QCanvasViewWidget::setHorizontalScrollBar(int value) {
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());
     float aw = 0, ah = 0;
     s.canvasAxisAlignedSize(float(panel->canvas()->width()), float(panel->canvas()->height()), aw, ah);
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const float px = CanvasViewScrollMapping::panForValue(aw, float(m_canvasGLWidget->viewWidth()), s.zoom(), value,
                                                           prefs ? prefs->exteriorScroll() : true);
     s.setPan(G3D::Vector2(px, s.pan().y));
@@ -351,7 +343,7 @@ void QCanvasViewWidget::setVerticalScrollBar(int value) {
     CanvasGLSettings& s = hub->glWidgetCanvasGLSettings(currentWorkspaceUI());
     float aw = 0, ah = 0;
     s.canvasAxisAlignedSize(float(panel->canvas()->width()), float(panel->canvas()->height()), aw, ah);
-    const CanvasPreferences* prefs = canvasPrefs();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const float py = CanvasViewScrollMapping::panForValue(ah, float(m_canvasGLWidget->viewHeight()), s.zoom(), value,
                                                           prefs ? prefs->exteriorScroll() : true);
     s.setPan(G3D::Vector2(s.pan().x, py));

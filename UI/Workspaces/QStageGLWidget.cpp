@@ -23,6 +23,7 @@
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QDragEnterEvent>
@@ -44,18 +45,13 @@
 
 namespace {
 
-StageToolsSettings* stageTools() {
-    Application* app = Application::current();
-    return app ? app->stageToolsSettings().get() : nullptr;
-}
-
 int currentStageTool() {
-    const StageToolsSettings* tools = stageTools();
+    const StageToolsSettings* tools = appStageTools();
     return tools ? int(tools->currentTool()) : 0;
 }
 
 bool magicTransformActive() {
-    const StageToolsSettings* tools = stageTools();
+    const StageToolsSettings* tools = appStageTools();
     return tools && tools->magicTransformActive();
 }
 
@@ -134,7 +130,7 @@ void QStageGLWidget::updateUI_stageSelectionChanged() {
 
 void QStageGLWidget::completeTool() {
     // The magic transform's own reset comes with its tool object.
-    StageToolsSettings* tools = stageTools();
+    StageToolsSettings* tools = appStageTools();
     if (tools && !tools->magicTransformLock())
         tools->setMagicTransformActive(false);
 }
@@ -605,7 +601,7 @@ void QStageGLWidget::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
             for (int s : {44, 45, 40, 41, 42, 43})
                 offerSpecialShortcut(sequence, s);
     }
-    const StageToolsSettings* tools = stageTools();
+    const StageToolsSettings* tools = appStageTools();
     if (tools && tools->currentTool() == StageToolModeMove && panel) {
         G3D::Vector3 offset;
         if (nudgeOffset(int(tools->translateNudgeMode()), key, offset)) {

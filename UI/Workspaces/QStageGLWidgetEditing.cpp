@@ -26,6 +26,7 @@
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Stage/TransformManipulator.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QGuiApplication>
@@ -36,12 +37,7 @@
 
 namespace {
 
-StageToolsSettings* tools() {
-    Application* app = Application::current();
-    return app ? app->stageToolsSettings().get() : nullptr;
-}
-
-G3D::Matrix4 T(const G3D::Vector3& v) { return G3D::Matrix4::translation(v); }
+G3D::Matrix4 Tr(const G3D::Vector3& v) { return G3D::Matrix4::translation(v); }
 
 // Parent world matrix; the identity at the root.
 G3D::Matrix4 parentWorld(const StageEntry& e) {
@@ -60,8 +56,8 @@ G3D::Matrix3 rigidRotation(G3D::Matrix4 m) {
 // and its stored pivots.
 G3D::Matrix4 localMatrix(const StageEntry& e, const G3D::Vector3& t, const G3D::Matrix3& r, const G3D::Vector3& s) {
     const G3D::Vector3 rp = e.rotationPivotPoint(), sp = e.scalePivotPoint();
-    return T(t) * T(e.rotationPivotTranslation()) * T(rp) * G3D::Matrix4(r, G3D::Vector3::zero()) * T(-rp) *
-           T(e.scalePivotTranslation()) * T(sp) * G3D::Matrix4::scale(s) * T(-sp);
+    return Tr(t) * Tr(e.rotationPivotTranslation()) * Tr(rp) * G3D::Matrix4(r, G3D::Vector3::zero()) * Tr(-rp) *
+           Tr(e.scalePivotTranslation()) * Tr(sp) * G3D::Matrix4::scale(s) * Tr(-sp);
 }
 
 // Every descendant's engine frame from its parent's new world matrix.
@@ -124,7 +120,7 @@ bool QStageGLWidget::releaseLost() const {
 }
 
 void QStageGLWidget::updateContextMode() {
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     const int tool = t ? int(t->currentTool()) : 0;
     if (tool >= StageToolModeMove && tool <= StageToolModeMoveLookAt)
         m_contextMode = tool;
@@ -137,7 +133,7 @@ void QStageGLWidget::updateTransformMaipulator() {
     if (manipulator && manipulator->dragging() && m_contextMode >= 2 && m_contextMode <= 6 && releaseLost())
         objectManipUpdate(true);
     updateContextMode();
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     std::shared_ptr<Panel> panel = m_workspace ? m_workspace->panel() : nullptr;
     Stage* stage = panel && panel->stageLoaded() ? panel->stage(false) : nullptr;
     if (!manipulator || !t || !stage || stage->stageEntriesSelected().empty())
@@ -223,7 +219,7 @@ bool QStageGLWidget::objectManipPress() {
     std::shared_ptr<StageEntryCamera> camera = activeCamera();
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     G3D::RenderDevice* rd = stageDevice().get();
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     if (!stage || !camera || !manipulator || !rd || !t || !m_renderer || stage->stageEntriesSelected().empty() ||
         stage->stageEntrySelected(camera->uuid()))
         return false;
@@ -261,7 +257,7 @@ bool QStageGLWidget::objectManipUpdate(bool release) {
     std::shared_ptr<StageEntryCamera> camera = activeCamera();
     std::shared_ptr<TransformManipulator> manipulator = transformManipulator();
     G3D::RenderDevice* rd = stageDevice().get();
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     if (!stage || !camera || !manipulator || !rd || !t || !m_renderer || stage->stageEntriesSelected().empty() ||
         stage->stageEntrySelected(camera->uuid()))
         return false;
@@ -369,8 +365,8 @@ bool QStageGLWidget::objectManipUpdate(bool release) {
                         G3D::Vector3 shear;
                         m.extractAndRemoveScalingAndShear(s, shear);
                     }
-                    G3D::Matrix4 M = T(Tn) * T(e->scalePivotTranslation()) * T(e->scalePivotPoint()) *
-                                     G3D::Matrix4::scale(s) * T(-e->scalePivotPoint()) * T(-Tn) * W;
+                    G3D::Matrix4 M = Tr(Tn) * Tr(e->scalePivotTranslation()) * Tr(e->scalePivotPoint()) *
+                                     G3D::Matrix4::scale(s) * Tr(-e->scalePivotPoint()) * Tr(-Tn) * W;
                     if (std::isfinite(M.determinant()) && M.determinant() != 0.0f) {
                         G3D::Vector3 extracted, shear;
                         M.extractAndRemoveScalingAndShear(extracted, shear);
@@ -384,7 +380,7 @@ bool QStageGLWidget::objectManipUpdate(bool release) {
                         G3D::Vector3 v = s * (w - C.translation) + (C.translation - w);
                         if (parented) {
                             const G3D::Vector3 o = PW.column(3).xyz();
-                            v = ((T(-o) * PW).inverse() * T(v)).column(3).xyz();
+                            v = ((Tr(-o) * PW).inverse() * Tr(v)).column(3).xyz();
                         }
                         Tn += v;
                         moved = true;
@@ -501,27 +497,27 @@ bool QStageGLWidget::objectMouseOverlayMove() {
                 if (m_translateOverlayButtons[size_t(k)]) {
                     G3D::Vector3 v;
                     v[k] = 0.1f * dx;
-                    Wn = T(v) * W;
+                    Wn = Tr(v) * W;
                 }
                 if (m_rotateOverlayButtons[size_t(k)]) {
                     G3D::Vector3 a;
                     a[k] = 0.1f * dx;
-                    Wn = T(q) * G3D::Matrix4(G3D::Matrix3::fromEulerAnglesXYZ(a.x, a.y, a.z), G3D::Vector3()) *
-                         T(-q) * W;
+                    Wn = Tr(q) * G3D::Matrix4(G3D::Matrix3::fromEulerAnglesXYZ(a.x, a.y, a.z), G3D::Vector3()) *
+                         Tr(-q) * W;
                 }
                 if (m_rotateOverlayButtons[size_t(3 + k)]) {
                     const G3D::Vector3 axis = cameraWorld.column(k).xyz();
-                    Wn = T(q) * G3D::Matrix4(G3D::Matrix3::fromAxisAngle(axis, 0.1f * dx), G3D::Vector3()) * T(-q) *
-                         W;
+                    Wn =
+                        Tr(q) * G3D::Matrix4(G3D::Matrix3::fromAxisAngle(axis, 0.1f * dx), G3D::Vector3()) * Tr(-q) * W;
                 }
             }
             if (m_translateOverlayButtons[3] || m_translateOverlayButtons[4]) {
                 G3D::Vector3 s = engine->project(p, viewport);
                 s += m_translateOverlayButtons[3] ? G3D::Vector3(dx, 0, 0) : G3D::Vector3(0, dx, 0);
-                Wn = T(engine->unproject(s, viewport) - p) * W;
+                Wn = Tr(engine->unproject(s, viewport) - p) * W;
             } else if (m_translateOverlayButtons[5]) {
                 const G3D::Vector3 s = engine->project(p, viewport) + G3D::Vector3(1, 0, 0);
-                Wn = T(G3D::Vector3(0, 0, (engine->unproject(s, viewport) - p).x * dx)) * W;
+                Wn = Tr(G3D::Vector3(0, 0, (engine->unproject(s, viewport) - p).x * dx)) * W;
             }
             if (e->entity()) {
                 logStream() << "Temp Trans\n";
@@ -603,7 +599,7 @@ bool QStageGLWidget::objectMagicMove() {
     std::shared_ptr<Panel> panel = m_workspace ? m_workspace->panel() : nullptr;
     std::shared_ptr<StageEntryCamera> camera = activeCamera();
     std::shared_ptr<MagicTransformUtils> magic = magicTransformUtils();
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     if (!panel || !camera)
         return false;
     Stage* stage = panel->stageLoaded() ? panel->stage(false) : nullptr;
@@ -643,7 +639,7 @@ bool QStageGLWidget::objectMagicPress() {
     if (!panel || !camera || !stage || stage->stageEntriesSelected().empty())
         return false;
     std::shared_ptr<MagicTransformUtils> magic = magicTransformUtils();
-    StageToolsSettings* t = tools();
+    StageToolsSettings* t = appStageTools();
     G3D::RenderDevice* rd = stageDevice().get();
     if (!magic || !t || !rd || !m_workspace)
         return true;

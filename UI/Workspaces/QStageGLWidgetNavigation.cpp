@@ -33,7 +33,7 @@ G3D::Vector3 g_panelCameraLookAtPoint;
 G3D::Vector3 g_panelCameraTranslation;
 G3D::Matrix3 g_panelCameraRotation;
 
-const StagePreferences* stagePreferences() {
+const StagePreferences* appStagePreferences() {
     Application* app = Application::current();
     const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
     return prefs ? prefs->stage().get() : nullptr;
@@ -224,7 +224,7 @@ bool QStageGLWidget::mousePressOverlay() {
         g_panelCameraTranslation = camera->translation();
         camera->rotation(g_panelCameraRotation);
     }
-    const StagePreferences* prefs = stagePreferences();
+    const StagePreferences* prefs = appStagePreferences();
     const float s = padScale(*this);
     const int W = width();
     const G3D::Vector2 p = mouseCurrentPosition();
@@ -282,7 +282,7 @@ bool QStageGLWidget::mousePressOverlay() {
 }
 
 void QStageGLWidget::mouseMoveOverlay() {
-    const StagePreferences* prefs = stagePreferences();
+    const StagePreferences* prefs = appStagePreferences();
     StageLumbrelApp* renderer = m_renderer.get();
     const float s = padScale(*this);
     const int W = width();
@@ -377,7 +377,7 @@ void QStageGLWidget::cameraMouseMove() {
     std::shared_ptr<StageEntryCamera> camera = activeCamera();
     if (!panel || !camera)
         return;
-    const StagePreferences* prefs = stagePreferences();
+    const StagePreferences* prefs = appStagePreferences();
     StageCameraNavigation::MouseStep step;
     step.overlayMode = m_navigationOverlayMode;
     step.modifierMode = m_navigationModifierMode;
@@ -397,7 +397,7 @@ void QStageGLWidget::cameraMouseMove() {
 void QStageGLWidget::wheelEvent(QWheelEvent* event) {
     // The wheel never reaches the window's default handling.
     event->accept();
-    const StagePreferences* prefs = stagePreferences();
+    const StagePreferences* prefs = appStagePreferences();
     if (!prefs || prefs->scrollWheelMode() == StageScrollWheelDisable || input()->mouseAnyButton())
         return;
     const float delta = StageCameraNavigation::wheelDelta(event->pixelDelta().x(), event->pixelDelta().y(),

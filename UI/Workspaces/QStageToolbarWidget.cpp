@@ -3,6 +3,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"Stage", value}}, 1); }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+void recordStageToolbarEvent(const char* value) {
+    cly::Countly::getInstance().RecordEvent("Toolbar", {{"Stage", value}}, 1);
 }
 
 } // namespace
@@ -101,37 +100,37 @@ void QStageToolbarWidget::updateUI() {
 void QStageToolbarWidget::resizeEvent(QResizeEvent*) { updateUI(); }
 
 void QStageToolbarWidget::setUndoToolButton() {
-    recordEvent("Undo");
+    recordStageToolbarEvent("Undo");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->undoCommand();
 }
 
 void QStageToolbarWidget::setRedoToolButton() {
-    recordEvent("Redo");
+    recordStageToolbarEvent("Redo");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->redoCommand();
 }
 
 void QStageToolbarWidget::setOpenProjectToolButton() {
-    recordEvent("OpenProject");
+    recordStageToolbarEvent("OpenProject");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->openProjectFolder(true);
 }
 
 void QStageToolbarWidget::setSaveProjectToolButton() {
-    recordEvent("SaveProject");
+    recordStageToolbarEvent("SaveProject");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->saveAll(false, true);
 }
 
 void QStageToolbarWidget::setExportProjectToolButton() {
-    recordEvent("ExportProject");
+    recordStageToolbarEvent("ExportProject");
     if (QWorkspaceWidget* w = currentWorkspace())
         w->exportProject();
 }
 
 void QStageToolbarWidget::setLayout(int mode, const char* event) {
-    recordEvent(event);
+    recordStageToolbarEvent(event);
     QWorkspaceWidget* w = currentWorkspace();
     std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
     QStageViewWidget* views = w && w->gl() ? w->gl()->stageViewWidget() : nullptr;

@@ -16,6 +16,8 @@
 #include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/ToolbarCornerStyles.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasBaseSettings.h"
 
@@ -26,30 +28,12 @@
 
 namespace {
 
-const char* const kRightSquare = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-const char* const kInnerSquare = "border-radius : 0px;";
-const char* const kLeftSquare = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
-
-void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"StageView", value}}, 1); }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-ProjectSettings* projectSettings() {
-    Project* project = openProject();
-    return project ? project->settings().get() : nullptr;
-}
-
-StagePreferences* stagePreferences() {
-    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
-    return prefs ? prefs->stage().get() : nullptr;
+void recordStageViewEvent(const char* value) {
+    cly::Countly::getInstance().RecordEvent("Toolbar", {{"StageView", value}}, 1);
 }
 
 // The workspace's current panel and its stage, or nulls.
-Stage* currentStage(std::shared_ptr<Panel>* panelOut = nullptr) {
+Stage* currentPanelStage(std::shared_ptr<Panel>* panelOut = nullptr) {
     QWorkspaceWidget* w = currentWorkspace();
     std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
     if (panelOut)
@@ -151,7 +135,7 @@ struct HelpText {
     const char* text;
     const char* anchor;
 };
-const HelpText kHelpTexts[] = {
+const HelpText kStageViewHelpTexts[] = {
     {{"gridsLabel"},
      QT_TRANSLATE_NOOP("QStageViewToolbarWidget", "Canvas View 'Grids' Display Settings"),
      QT_TRANSLATE_NOOP("QStageViewToolbarWidget", "Toggle Canvas 'Grids' related functionality."),
@@ -458,7 +442,7 @@ QStageViewToolbarWidget::~QStageViewToolbarWidget() {
 
 void QStageViewToolbarWidget::initTooltips() {
     logStream() << "QStageViewToolbarWidget::initTooltips\n";
-    for (const HelpText& entry : kHelpTexts) {
+    for (const HelpText& entry : kStageViewHelpTexts) {
         QString help;
         QtUtils::composeToolTip(help, QCoreApplication::translate("QStageViewToolbarWidget", entry.title),
                                 QCoreApplication::translate("QStageViewToolbarWidget", entry.text),
@@ -510,12 +494,12 @@ std::shared_ptr<StageEntryCamera> QStageViewToolbarWidget::activeCamera() const 
         if (QStageGLWidget* primary = container->primaryGLWidget())
             if (std::shared_ptr<StageEntryCamera> camera = primary->activeCamera())
                 return camera;
-    Stage* stage = currentStage();
+    Stage* stage = currentPanelStage();
     return stage ? stage->activeCamera() : nullptr;
 }
 
 StageCamera QStageViewToolbarWidget::activeCameraType() const {
-    Stage* stage = currentStage();
+    Stage* stage = currentPanelStage();
     if (!stage)
         return StageCameraPanel;
     if (m_view) {
@@ -538,14 +522,14 @@ void QStageViewToolbarWidget::setActiveCameraType(StageCamera type) {
     if (QStageGLWidget* view = targetView()) {
         view->setActiveCameraType(type);
         view->setActiveView();
-    } else if (Stage* stage = currentStage()) {
+    } else if (Stage* stage = currentPanelStage()) {
         stage->setCurrentStageCamera(type);
     }
 }
 
 void QStageViewToolbarWidget::setCameraQuality(StageEntryCameraRenderMode mode) {
     std::shared_ptr<Panel> panel;
-    if (!currentStage(&panel))
+    if (!currentPanelStage(&panel))
         return;
     std::shared_ptr<StageEntryCamera> camera = activeCamera();
     if (!camera)
@@ -572,7 +556,7 @@ void QStageViewToolbarWidget::refreshWorkspace() {
 
 void QStageViewToolbarWidget::updateUI() {
     logStream() << "QStageViewToolbarWidget::updateUI()\n";
-    Stage* stage = currentStage();
+    Stage* stage = currentPanelStage();
     std::shared_ptr<StageEntryCamera> camera = stage ? activeCamera() : nullptr;
     bool panelCamera = false;
     if (camera) {
@@ -645,7 +629,7 @@ void QStageViewToolbarWidget::ensureCanvasOverlayTextures() {
 
 void QStageViewToolbarWidget::toggleProjectFlag(int index) {
     const ProjectFlag& flag = kProjectFlags[index];
-    recordEvent(flag.event);
+    recordStageViewEvent(flag.event);
     ProjectSettings* settings = projectSettings();
     if (!currentWorkspace() || !settings)
         return;
@@ -656,7 +640,7 @@ void QStageViewToolbarWidget::toggleProjectFlag(int index) {
 }
 
 void QStageViewToolbarWidget::setAllProjectFlags(const std::vector<int>& indices, bool on, const char* event) {
-    recordEvent(event);
+    recordStageViewEvent(event);
     ProjectSettings* settings = projectSettings();
     if (!currentWorkspace() || !settings)
         return;
@@ -672,7 +656,7 @@ void QStageViewToolbarWidget::setAllProjectFlags(const std::vector<int>& indices
 }
 
 void QStageViewToolbarWidget::setGridsToolButton() {
-    recordEvent("Grids");
+    recordStageViewEvent("Grids");
     QWorkspaceWidget* w = currentWorkspace();
     WorkspaceGL* hub = w ? w->gl() : nullptr;
     if (!hub)
@@ -709,7 +693,7 @@ void QStageViewToolbarWidget::setStageExtrasPushButtonAxisOverlayAction() { togg
 void QStageViewToolbarWidget::setStageExtrasPushButtonGridAction() { toggleProjectFlag(kGrid); }
 
 void QStageViewToolbarWidget::setStageExtrasPushButtonNavigationOverlayAction() {
-    recordEvent("ExtrasNavigationOverlay");
+    recordStageViewEvent("ExtrasNavigationOverlay");
     StagePreferences* prefs = stagePreferences();
     if (!currentWorkspace() || !prefs)
         return;
@@ -718,7 +702,7 @@ void QStageViewToolbarWidget::setStageExtrasPushButtonNavigationOverlayAction() 
 }
 
 void QStageViewToolbarWidget::setStageExtrasPushButtonTransformOverlayAction() {
-    recordEvent("ExtrasTransformOverlay");
+    recordStageViewEvent("ExtrasTransformOverlay");
     StagePreferences* prefs = stagePreferences();
     if (!currentWorkspace() || !prefs)
         return;
@@ -736,40 +720,40 @@ void QStageViewToolbarWidget::runOverlaysGuidesDialog(int tab) {
 }
 
 void QStageViewToolbarWidget::setPanelOverlaysSettingsAction() {
-    recordEvent("PanelOverlaysSettings");
+    recordStageViewEvent("PanelOverlaysSettings");
     runOverlaysGuidesDialog(0);
 }
 
 void QStageViewToolbarWidget::setPanelGuidesSettingsAction() {
-    recordEvent("PanelGuidesSettings");
+    recordStageViewEvent("PanelGuidesSettings");
     runOverlaysGuidesDialog(1);
 }
 
 // --- quality and cameras ---
 
 void QStageViewToolbarWidget::setQualityBoundBoxToolButton() {
-    recordEvent("QualityBoundBox");
+    recordStageViewEvent("QualityBoundBox");
     setCameraQuality(StageEntryCameraRenderModeBoundingBox);
 }
 
 void QStageViewToolbarWidget::setQualityWireframeToolButton() {
-    recordEvent("QualityWireframe");
+    recordStageViewEvent("QualityWireframe");
     setCameraQuality(StageEntryCameraRenderModeWireframe);
 }
 
 void QStageViewToolbarWidget::setQualityFastQualityToolButton() {
-    recordEvent("QualityFastQuality");
+    recordStageViewEvent("QualityFastQuality");
     setCameraQuality(StageEntryCameraRenderModeFast);
 }
 
 void QStageViewToolbarWidget::setQualityHighQualityToolButton() {
-    recordEvent("QualityHighQuality");
+    recordStageViewEvent("QualityHighQuality");
     setCameraQuality(StageEntryCameraRenderModeHigh);
 }
 
 void QStageViewToolbarWidget::setStageCameraComboBox(int index) {
     logStream() << "QStageViewToolbarWidget::setStageCameraComboBox " << index << "\n";
-    recordEvent("StageCamera");
+    recordStageViewEvent("StageCamera");
     setActiveCameraType(cameraForIndex(index));
     if (QWorkspaceWidget* w = currentWorkspace()) {
         w->updateViewportUI();
@@ -778,7 +762,7 @@ void QStageViewToolbarWidget::setStageCameraComboBox(int index) {
 }
 
 void QStageViewToolbarWidget::setPreviousCameraToolButton() {
-    recordEvent("PreviousCamera");
+    recordStageViewEvent("PreviousCamera");
     setActiveCameraType(previousCamera(activeCameraType()));
     if (QWorkspaceWidget* w = currentWorkspace()) {
         w->updateViewportUI();
@@ -787,7 +771,7 @@ void QStageViewToolbarWidget::setPreviousCameraToolButton() {
 }
 
 void QStageViewToolbarWidget::setNextCameraToolButton() {
-    recordEvent("NextCamera");
+    recordStageViewEvent("NextCamera");
     setActiveCameraType(nextCamera(activeCameraType()));
     if (QWorkspaceWidget* w = currentWorkspace()) {
         w->updateViewportUI();
@@ -796,7 +780,7 @@ void QStageViewToolbarWidget::setNextCameraToolButton() {
 }
 
 void QStageViewToolbarWidget::setStageHomeViewToolButton() {
-    recordEvent("HomeView");
+    recordStageViewEvent("HomeView");
     if (QStageGLWidget* view = targetView()) {
         view->setActiveView();
         view->cameraHomeView();
@@ -804,8 +788,8 @@ void QStageViewToolbarWidget::setStageHomeViewToolButton() {
 }
 
 void QStageViewToolbarWidget::lookView(int mode, const char* event) {
-    recordEvent(event);
-    Stage* stage = currentStage();
+    recordStageViewEvent(event);
+    Stage* stage = currentPanelStage();
     QStageGLWidget* view = targetView();
     if (!stage || !view)
         return;

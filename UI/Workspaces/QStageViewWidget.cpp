@@ -24,7 +24,7 @@ const char* const kCameraKeys[] = {"primaryActiveCameraType", "secondaryActiveCa
 // Panel, editing, front, top.
 const int kDefaultCameras[] = {StageCameraPanel, StageCameraEdit, StageCameraFront, StageCameraTop};
 
-QString settingsGroup(const std::string& id) {
+QString stageViewSettingsGroup(const std::string& id) {
     return QStringLiteral("UI/") + QString::fromStdString(id) + QStringLiteral("/StageView/");
 }
 
@@ -165,7 +165,7 @@ QStageViewToolbarWidget* QStageViewWidget::toolbarWidget(int index) const {
 }
 
 void QStageViewWidget::resetUISettings(const std::string& id) {
-    logStream() << "QStageViewWidget::resetUISettings " << settingsGroup(id).toStdString() << "\n";
+    logStream() << "QStageViewWidget::resetUISettings " << stageViewSettingsGroup(id).toStdString() << "\n";
     m_currentLayoutMode = LayoutSingle;
     if (!workspaceHasStage())
         return;
@@ -177,9 +177,9 @@ void QStageViewWidget::resetUISettings(const std::string& id) {
 }
 
 void QStageViewWidget::loadUISettings(const std::string& id) {
-    logStream() << "QStageViewWidget::loadUISettings " << settingsGroup(id).toStdString() << "\n";
+    logStream() << "QStageViewWidget::loadUISettings " << stageViewSettingsGroup(id).toStdString() << "\n";
     QSettings settings;
-    settings.beginGroup(settingsGroup(id));
+    settings.beginGroup(stageViewSettingsGroup(id));
     m_currentLayoutMode = settings.value(QStringLiteral("layoutMode"), int(LayoutSingle)).toInt();
     for (int i = 0; i < 4; ++i)
         if (QStageGLWidget* view = glWidget(i)) {
@@ -191,9 +191,9 @@ void QStageViewWidget::loadUISettings(const std::string& id) {
 }
 
 void QStageViewWidget::saveUISettings(const std::string& id) {
-    logStream() << "QStageViewWidget::saveUISettings " << settingsGroup(id).toStdString() << "\n";
+    logStream() << "QStageViewWidget::saveUISettings " << stageViewSettingsGroup(id).toStdString() << "\n";
     QSettings settings;
-    settings.beginGroup(settingsGroup(id));
+    settings.beginGroup(stageViewSettingsGroup(id));
     settings.setValue(QStringLiteral("layoutMode"), m_currentLayoutMode);
     for (int i = 0; i < 4; ++i)
         if (QStageGLWidget* view = glWidget(i)) {

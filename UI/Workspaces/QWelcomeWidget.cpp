@@ -2,6 +2,7 @@
 
 #include "Base/MacUtils.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/MacQtUtils.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -38,11 +39,6 @@ const char* const kDescriptionStyle =
     "QPushButton { color: #bbb; height: 21px; background-color: rgba(0,0,0,0); border-width: 0px; "
     "text-align: left; font-size: 11px; font-family: \"Poppins\"; font-weight: 200; } \n";
 const char* const kLogoFile = "workspaces/WelcomeLogo@2x.png";
-
-QWorkspaceWidget* currentWorkspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 QString documentationSite() { return QString::fromUtf8(QtUtils::documentationBaseAddress); }
 

@@ -2,6 +2,7 @@
 
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QWorkspaceManagerDialog.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -18,19 +19,14 @@
 
 namespace {
 
-const char* const kHelpTopic = "Workspaces";
+const char* const kWindowsHelpTopic = "Workspaces";
 
-void recordEvent(const QString& value)
+void recordWindowsToolbarEvent(const QString& value)
 {
     cly::Countly::getInstance().RecordEvent("Toolbar", {{"Windows", value.toStdString()}}, 1);
 }
 
-QWorkspaceWidget* currentWorkspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-void setFixed(QWidget* w, int width, int height)
+void setFixedButtonSize(QWidget* w, int width, int height)
 {
     w->setMinimumSize(width, height);
     w->setMaximumSize(width, height);
@@ -124,7 +120,7 @@ void QWindowsToolbarWidget::initTooltips()
     };
     for (const auto& [widget, title, description] : texts) {
         QString help;
-        QtUtils::composeToolTip(help, tr(title), tr(description), kHelpTopic);
+        QtUtils::composeToolTip(help, tr(title), tr(description), kWindowsHelpTopic);
         widget->setWhatsThis(help);
     }
 }
@@ -155,12 +151,12 @@ void QWindowsToolbarWidget::updateUI()
     ui->workspaceLabel->setVisible(showLabels());
 
     const Sizes s = sizesFor(sizing());
-    setFixed(ui->moreToolButton_2, s.menuButtonWidth, s.paletteButtonHeight);
+    setFixedButtonSize(ui->moreToolButton_2, s.menuButtonWidth, s.paletteButtonHeight);
     for (QToolButton* b : {ui->showThumbnailPalettetoolButton, ui->showPanelWasteBinPalettetoolButton,
                            ui->showAssetPalettetoolButton, ui->showScriptEditorPalettetoolButton, ui->hidePalettesToolButton})
-        setFixed(b, s.paletteButtonWidth, s.paletteButtonHeight);
-    setFixed(ui->workspaceComboBox, s.comboWidth, 30);
-    setFixed(ui->switchWorkspaceToolButton, s.switchButtonWidth, 30);
+        setFixedButtonSize(b, s.paletteButtonWidth, s.paletteButtonHeight);
+    setFixedButtonSize(ui->workspaceComboBox, s.comboWidth, 30);
+    setFixedButtonSize(ui->switchWorkspaceToolButton, s.switchButtonWidth, 30);
 
     const bool paletteButtons = sizing() != QToolbarBaseWidgetSizingMinimal;
     for (QToolButton* b : {ui->showThumbnailPalettetoolButton, ui->showPanelWasteBinPalettetoolButton,
@@ -231,31 +227,31 @@ void QWindowsToolbarWidget::togglePaletteShow(const QString& paletteName)
 
 void QWindowsToolbarWidget::setShowThumbnailPalettetoolButton()
 {
-    recordEvent("ShowThumbnailPalette");
+    recordWindowsToolbarEvent("ShowThumbnailPalette");
     togglePaletteShow("Panel Organiser");
 }
 
 void QWindowsToolbarWidget::setShowPanelWasteBinToolButton()
 {
-    recordEvent("ShowPanelWasteBin");
+    recordWindowsToolbarEvent("ShowPanelWasteBin");
     togglePaletteShow("Panel Waste Bin");
 }
 
 void QWindowsToolbarWidget::setShowAssetPaletteToolButton()
 {
-    recordEvent("ShowAssetPalette");
+    recordWindowsToolbarEvent("ShowAssetPalette");
     togglePaletteShow("Asset Libraries");
 }
 
 void QWindowsToolbarWidget::setShowScriptEditorPaletteToolButton()
 {
-    recordEvent("ShowScriptEditorPalette");
+    recordWindowsToolbarEvent("ShowScriptEditorPalette");
     togglePaletteShow("Script Editor");
 }
 
 void QWindowsToolbarWidget::setHidePalettesToolButton()
 {
-    recordEvent("HidePalettes");
+    recordWindowsToolbarEvent("HidePalettes");
     if (QApplicationPreferences* preferences = QWorkspaceWidget::interfacePreferences())
         preferences->setPaletteDocksVisible(!preferences->paletteDocksVisible());
     if (g_customApplication)
@@ -264,7 +260,7 @@ void QWindowsToolbarWidget::setHidePalettesToolButton()
 
 void QWindowsToolbarWidget::setWorkspaceComboBox(int index)
 {
-    recordEvent("WorkspaceComboBox");
+    recordWindowsToolbarEvent("WorkspaceComboBox");
     if (!currentWorkspace())
         return;
     const int count = ui->workspaceComboBox->count();
@@ -286,7 +282,7 @@ void QWindowsToolbarWidget::setWorkspaceComboBox(int index)
 
 void QWindowsToolbarWidget::setSwitchWorkspaceToolButton()
 {
-    recordEvent("SwitchWorkspace");
+    recordWindowsToolbarEvent("SwitchWorkspace");
     if (!g_customApplication)
         return;
     const std::string previous = g_customApplication->previousWorkspaceUI();
@@ -329,13 +325,13 @@ void QWindowsToolbarWidget::setPaletteMenuAction(bool checked)
         QPaletteWidget* palette = g_customApplication->paletteWidget(sender->text());
         if (QWorkspaceWidget* workspace = currentWorkspace(); workspace && palette)
             workspace->paletteShow(palette, false);
-        recordEvent(sender->text());
+        recordWindowsToolbarEvent(sender->text());
     } else {
         for (const auto& [name, palette] : g_customApplication->paletteWidgets()) {
             if (!palette || paletteMenuAction(name) != sender || !palette->tabWidget())
                 continue;
             palette->tabWidget()->removePage(palette->paletteName(), true, true);
-            recordEvent(name);
+            recordWindowsToolbarEvent(name);
             break;
         }
     }

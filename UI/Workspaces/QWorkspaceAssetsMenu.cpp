@@ -1,6 +1,7 @@
 #include "UI/Workspaces/QWorkspaceAssetsMenu.h"
 
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QAssetReferenceManagerDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -9,10 +10,9 @@
 #include <QApplication>
 
 namespace {
-constexpr const char* kEvent = "MenuAssets";
+constexpr const char* kAssetsMenuEvent = "MenuAssets";
 constexpr const char* kAssetLibraries = "Asset Libraries";
 
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 } // namespace
 
 QWorkspaceAssetsMenu::QWorkspaceAssetsMenu(QWidget* parent, QWorkspaceWidget* workspace)
@@ -53,7 +53,7 @@ void QWorkspaceAssetsMenu::updateMenuHide() {}
 
 void QWorkspaceAssetsMenu::setProjectAssetLibraryManagerAction()
 {
-    recordUsage(kEvent, "AssetsSettings", "AssetLibraryManager");
+    recordUsage(kAssetsMenuEvent, "AssetsSettings", "AssetLibraryManager");
     QWorkspaceWidget* ws = currentWorkspaceWidget();
     if (!openProject() || !ws)
         return;
@@ -62,7 +62,7 @@ void QWorkspaceAssetsMenu::setProjectAssetLibraryManagerAction()
 
 void QWorkspaceAssetsMenu::setAssetRefManagerAllAction()
 {
-    recordUsage(kEvent, "AssetsSettings", "ReferenceManagerAll");
+    recordUsage(kAssetsMenuEvent, "AssetsSettings", "ReferenceManagerAll");
     Project* project = openProject();
     if (!project)
         return;
@@ -73,7 +73,7 @@ void QWorkspaceAssetsMenu::setAssetRefManagerAllAction()
 
 void QWorkspaceAssetsMenu::setAssetRefManagerSelectedAction()
 {
-    recordUsage(kEvent, "AssetsSettings", "ReferenceManagerSelected");
+    recordUsage(kAssetsMenuEvent, "AssetsSettings", "ReferenceManagerSelected");
     Project* project = openProject();
     if (!project)
         return;
@@ -92,6 +92,6 @@ void QWorkspaceAssetsMenu::runReferenceManager(const std::map<std::string, bool>
 
 void QWorkspaceAssetsMenu::showAssetsPaletteWindowAction()
 {
-    recordUsage(kEvent, "Windows", "ShowAssetPalette");
+    recordUsage(kAssetsMenuEvent, "Windows", "ShowAssetPalette");
     togglePaletteShow(QString::fromLatin1(kAssetLibraries));
 }

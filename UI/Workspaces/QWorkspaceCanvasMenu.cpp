@@ -16,6 +16,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QEffectDialogs.h"
 #include "UI/Dialogs/QFillDialog.h"
 #include "UI/QCustomApplication.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kEvent = "MenuCanvas";
+constexpr const char* kCanvasMenuEvent = "MenuCanvas";
 constexpr const char* kSelect = "CanvasSelect";
 constexpr const char* kLayers = "CanvasLayers";
 constexpr const char* kCanvas = "Canvas";
@@ -39,8 +40,6 @@ constexpr const char* kEffects = "CanvasEffects";
 constexpr size_t kOpacityFillSheetAbove = 5;
 // The classic quick matte fill closes gaps of up to twice this.
 constexpr int kClassicMaxExpand = 20;
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
 std::vector<std::string> listOf(const Canvas& canvas, Canvas::SelectLayerChildrenMode mode, bool groups) {
     std::deque<std::string> list;
@@ -243,7 +242,7 @@ void QWorkspaceCanvasMenu::updateMenuHide() {
 // ---- Selections ---------------------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setSelectCanvasAreaAction() {
-    recordUsage(kEvent, kSelect, "CanvasArea");
+    recordUsage(kCanvasMenuEvent, kSelect, "CanvasArea");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -258,7 +257,7 @@ void QWorkspaceCanvasMenu::setSelectCanvasAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectLayersAreaAction() {
-    recordUsage(kEvent, kSelect, "LayersArea");
+    recordUsage(kCanvasMenuEvent, kSelect, "LayersArea");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -279,7 +278,7 @@ void QWorkspaceCanvasMenu::setSelectLayersAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectLayersOpacityAction() {
-    recordUsage(kEvent, kSelect, "LayersOpacity");
+    recordUsage(kCanvasMenuEvent, kSelect, "LayersOpacity");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -295,7 +294,7 @@ void QWorkspaceCanvasMenu::setSelectLayersOpacityAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction() {
-    recordUsage(kEvent, kSelect, "InverseCanvasArea");
+    recordUsage(kCanvasMenuEvent, kSelect, "InverseCanvasArea");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -309,7 +308,7 @@ void QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction() {
-    recordUsage(kEvent, kSelect, "InverseLayerArea");
+    recordUsage(kCanvasMenuEvent, kSelect, "InverseLayerArea");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -323,7 +322,7 @@ void QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectNoneAction() {
-    recordUsage(kEvent, kSelect, "None");
+    recordUsage(kCanvasMenuEvent, kSelect, "None");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -336,25 +335,25 @@ void QWorkspaceCanvasMenu::setSelectNoneAction() {
 // ---- New layers ---------------------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setnewLayerAction() {
-    recordUsage(kEvent, kLayers, "New");
+    recordUsage(kCanvasMenuEvent, kLayers, "New");
     if (QWorkspaceWidget* w = workspace())
         w->newLayer(LayerType::Bitmap);
 }
 
 void QWorkspaceCanvasMenu::setNewTextLayerAction() {
-    recordUsage(kEvent, kLayers, "NewText");
+    recordUsage(kCanvasMenuEvent, kLayers, "NewText");
     if (QWorkspaceWidget* w = workspace())
         w->newLayer(LayerType::Text);
 }
 
 void QWorkspaceCanvasMenu::setNewGroupLayerAction() {
-    recordUsage(kEvent, kLayers, "NewGroup");
+    recordUsage(kCanvasMenuEvent, kLayers, "NewGroup");
     if (QWorkspaceWidget* w = workspace())
         w->newLayerGroup({});
 }
 
 void QWorkspaceCanvasMenu::setNewLayerViaCopyAction() {
-    recordUsage(kEvent, kLayers, "NewViaCopy");
+    recordUsage(kCanvasMenuEvent, kLayers, "NewViaCopy");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -367,7 +366,7 @@ void QWorkspaceCanvasMenu::setNewLayerViaCopyAction() {
 }
 
 void QWorkspaceCanvasMenu::setNewLayerViaCutAction() {
-    recordUsage(kEvent, kLayers, "NewViaCut");
+    recordUsage(kCanvasMenuEvent, kLayers, "NewViaCut");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -377,7 +376,7 @@ void QWorkspaceCanvasMenu::setNewLayerViaCutAction() {
 }
 
 void QWorkspaceCanvasMenu::setCopyLayerAction() {
-    recordUsage(kEvent, kLayers, "Copy");
+    recordUsage(kCanvasMenuEvent, kLayers, "Copy");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || !c->getCurrentLayer())
@@ -388,7 +387,7 @@ void QWorkspaceCanvasMenu::setCopyLayerAction() {
 // ---- Deleting, renaming, hiding, locking, rasterising -------------------------------
 
 void QWorkspaceCanvasMenu::setDeleteLayersAction() {
-    recordUsage(kEvent, kLayers, "Delete");
+    recordUsage(kCanvasMenuEvent, kLayers, "Delete");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || c->currentSelectedtLayerUuids().empty())
@@ -401,7 +400,7 @@ void QWorkspaceCanvasMenu::setDeleteLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setLayerDeleteHiddenAction() {
-    recordUsage(kEvent, kLayers, "DeleteHidden");
+    recordUsage(kCanvasMenuEvent, kLayers, "DeleteHidden");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || !c->getCurrentLayer())
@@ -410,7 +409,7 @@ void QWorkspaceCanvasMenu::setLayerDeleteHiddenAction() {
 }
 
 void QWorkspaceCanvasMenu::setRenameLayerAction() {
-    recordUsage(kEvent, kLayers, "Rename");
+    recordUsage(kCanvasMenuEvent, kLayers, "Rename");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -428,7 +427,7 @@ void QWorkspaceCanvasMenu::setRenameLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setHideLayersAction() {
-    recordUsage(kEvent, kLayers, "Hide");
+    recordUsage(kCanvasMenuEvent, kLayers, "Hide");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -443,7 +442,7 @@ void QWorkspaceCanvasMenu::setHideLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setLockLayersAction() {
-    recordUsage(kEvent, kLayers, "Lock");
+    recordUsage(kCanvasMenuEvent, kLayers, "Lock");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -457,7 +456,7 @@ void QWorkspaceCanvasMenu::setLockLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setRasteriseLayersAction() {
-    recordUsage(kEvent, kLayers, "Rasterise");
+    recordUsage(kCanvasMenuEvent, kLayers, "Rasterise");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !w->panel() || !c || !c->getCurrentLayer())
@@ -471,7 +470,7 @@ void QWorkspaceCanvasMenu::setRasteriseLayersAction() {
 // ---- Merging, flattening, grouping --------------------------------------------------
 
 void QWorkspaceCanvasMenu::setMergeLayerSelectedAction() {
-    recordUsage(kEvent, kLayers, "MergeSelected");
+    recordUsage(kCanvasMenuEvent, kLayers, "MergeSelected");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -494,7 +493,7 @@ void QWorkspaceCanvasMenu::runOnVisibleCurrentLayer(Command* command) {
 }
 
 void QWorkspaceCanvasMenu::setMergeLayerWithBelowAction() {
-    recordUsage(kEvent, kLayers, "MergeWithBelow");
+    recordUsage(kCanvasMenuEvent, kLayers, "MergeWithBelow");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -504,21 +503,21 @@ void QWorkspaceCanvasMenu::setMergeLayerWithBelowAction() {
 }
 
 void QWorkspaceCanvasMenu::setMergeLayerVisibleAction() {
-    recordUsage(kEvent, kLayers, "MergeVisible");
+    recordUsage(kCanvasMenuEvent, kLayers, "MergeVisible");
     QWorkspaceWidget* w = workspace();
     if (w && w->panel())
         runOnVisibleCurrentLayer(new FlattenImageCommand(w->panel()->uuid(), false));
 }
 
 void QWorkspaceCanvasMenu::setFlattenImageAction() {
-    recordUsage(kEvent, kLayers, "Flatten");
+    recordUsage(kCanvasMenuEvent, kLayers, "Flatten");
     QWorkspaceWidget* w = workspace();
     if (w && w->panel())
         runOnVisibleCurrentLayer(new FlattenImageCommand(w->panel()->uuid(), true));
 }
 
 void QWorkspaceCanvasMenu::setGroupLayersAction() {
-    recordUsage(kEvent, kLayers, "GroupLayers");
+    recordUsage(kCanvasMenuEvent, kLayers, "GroupLayers");
     QWorkspaceWidget* w = workspace();
     Canvas* c = projectCanvas();
     if (!w || !c)
@@ -527,7 +526,7 @@ void QWorkspaceCanvasMenu::setGroupLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setUngroupLayersAction() {
-    recordUsage(kEvent, kLayers, "UngroupLayers");
+    recordUsage(kCanvasMenuEvent, kLayers, "UngroupLayers");
     QWorkspaceWidget* w = workspace();
     std::shared_ptr<Panel> panel;
     Canvas* c = projectCanvas(&panel);
@@ -552,7 +551,7 @@ Canvas* QWorkspaceCanvasMenu::loadedCanvasWithLayer() const {
 }
 
 void QWorkspaceCanvasMenu::setFillLayerAction() {
-    recordUsage(kEvent, kCanvas, "FillLayer");
+    recordUsage(kCanvasMenuEvent, kCanvas, "FillLayer");
     Canvas* c = loadedCanvasWithLayer();
     if (!c)
         return;
@@ -571,7 +570,7 @@ void QWorkspaceCanvasMenu::setFillLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setOpacityFillLayerAction() {
-    recordUsage(kEvent, kCanvas, "OpacityFillLayer");
+    recordUsage(kCanvasMenuEvent, kCanvas, "OpacityFillLayer");
     Canvas* c = loadedCanvasWithLayer();
     Application* app = Application::current();
     if (!c || !app || !app->canvasToolsSettings())
@@ -592,7 +591,7 @@ void QWorkspaceCanvasMenu::setOpacityFillLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setSmartFillLayerAction() {
-    recordUsage(kEvent, kCanvas, "SmartFillLayer");
+    recordUsage(kCanvasMenuEvent, kCanvas, "SmartFillLayer");
     Canvas* c = loadedCanvasWithLayer();
     if (!c)
         return;
@@ -664,7 +663,7 @@ void QWorkspaceCanvasMenu::setSmartFillLayerAction() {
 // ---- Effects ------------------------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setInvertAction() {
-    recordUsage(kEvent, kEffects, "Invert");
+    recordUsage(kCanvasMenuEvent, kEffects, "Invert");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c)
@@ -693,7 +692,7 @@ void runEffectDialog(QWorkspaceCanvasMenu& menu, const QString& title, Make make
 } // namespace
 
 void QWorkspaceCanvasMenu::setBrightnessContrastAction() {
-    recordUsage(kEvent, kEffects, "BrightnessContrast");
+    recordUsage(kCanvasMenuEvent, kEffects, "BrightnessContrast");
     runEffectDialog<QEffectBrightnessContrastDialog>(
         *this, tr("Effect: Brightness & Contrast"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectBrightnessContrastCommand(panel, list, d.brightness(), d.contrast());
@@ -701,7 +700,7 @@ void QWorkspaceCanvasMenu::setBrightnessContrastAction() {
 }
 
 void QWorkspaceCanvasMenu::setHueAndSaturationAction() {
-    recordUsage(kEvent, kEffects, "HueAndSaturation");
+    recordUsage(kCanvasMenuEvent, kEffects, "HueAndSaturation");
     runEffectDialog<QEffectHueSaturationDialog>(
         *this, tr("Effect: Hue & Saturation"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectHueSaturationCommand(panel, list, d.hue(), d.saturation(), d.lightness());
@@ -709,7 +708,7 @@ void QWorkspaceCanvasMenu::setHueAndSaturationAction() {
 }
 
 void QWorkspaceCanvasMenu::setGaussianBlurAction() {
-    recordUsage(kEvent, kEffects, "GaussianBlur");
+    recordUsage(kCanvasMenuEvent, kEffects, "GaussianBlur");
     runEffectDialog<QEffectGaussianBlurDialog>(*this, tr("Effect: Gaussian Blur"),
                                                [](auto& d, const std::string& panel, const auto& list) {
                                                    return new EffectGaussianBlurCommand(panel, list, d.radius());
@@ -717,7 +716,7 @@ void QWorkspaceCanvasMenu::setGaussianBlurAction() {
 }
 
 void QWorkspaceCanvasMenu::setMotionBlurAction() {
-    recordUsage(kEvent, kEffects, "MotionBlur");
+    recordUsage(kCanvasMenuEvent, kEffects, "MotionBlur");
     runEffectDialog<QEffectMotionBlurDialog>(*this, tr("Effect: Motion Blur"),
                                              [](auto& d, const std::string& panel, const auto& list) {
                                                  return new EffectMotionBlurCommand(panel, list, d.radius(), d.angle());
@@ -725,7 +724,7 @@ void QWorkspaceCanvasMenu::setMotionBlurAction() {
 }
 
 void QWorkspaceCanvasMenu::setZoomBlurAction() {
-    recordUsage(kEvent, kEffects, "ZoomBlur");
+    recordUsage(kCanvasMenuEvent, kEffects, "ZoomBlur");
     runEffectDialog<QEffectRadialBlurDialog>(
         *this, tr("Effect: Radial Blur"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectRadialBlurCommand(panel, list, d.zoom(), d.rotation(), d.offsetX(), d.offsetY());
@@ -735,7 +734,7 @@ void QWorkspaceCanvasMenu::setZoomBlurAction() {
 // ---- Stage-layer regeneration -------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
-    recordUsage(kEvent, kLayers, "ForceStageLayerRegenerationCurrent");
+    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationCurrent");
     QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
     if (!w || !w->panel())
         return;
@@ -744,7 +743,7 @@ void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
 }
 
 void QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton() {
-    recordUsage(kEvent, kLayers, "ForceStageLayerRegenerationSelected");
+    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationSelected");
     QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
     Project* project = openProject();
     if (!w || !project)
@@ -754,7 +753,7 @@ void QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton() {
 }
 
 void QWorkspaceCanvasMenu::setRegenerateAllStageLayersPushButton() {
-    recordUsage(kEvent, kLayers, "ForceStageLayerRegenerationAll");
+    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationAll");
     QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
     Project* project = openProject();
     if (!w || !project)

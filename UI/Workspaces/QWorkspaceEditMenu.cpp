@@ -29,6 +29,7 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
 #include "UI/Dialogs/QStageObjectPasteAttributesDialog.h"
@@ -56,13 +57,7 @@
 using namespace EditMenuClipboard;
 
 namespace {
-constexpr const char* kEvent = "MenuEdit";
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-CanvasToolsSettings* toolsSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
+constexpr const char* kEditMenuEvent = "MenuEdit";
 
 // The clipboard, when it holds data. Our own record formats are taken only
 // from this application: another program's data offers images and text.
@@ -170,7 +165,7 @@ Canvas* QWorkspaceEditMenu::shownCanvas() const {
 }
 
 bool QWorkspaceEditMenu::textSelected(const Canvas& canvas) const {
-    const CanvasToolsSettings* tools = toolsSettings();
+    const CanvasToolsSettings* tools = toolSettings();
     return tools && tools->currentTool() == CanvasToolText && tools->textSelectionStart() != -1 &&
            tools->textSelectionEnd() != -1 && isEditableText(canvas.getCurrentLayer());
 }
@@ -202,7 +197,7 @@ void QWorkspaceEditMenu::updateMenuShow() {
     m_copy->setEnabled(layer);
     m_copySpecial->setEnabled(layer);
     const QMimeData* data = clipboardData();
-    const CanvasToolsSettings* tools = toolsSettings();
+    const CanvasToolsSettings* tools = toolSettings();
     m_paste->setEnabled(canvas && data &&
                         (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
                          hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
@@ -353,12 +348,12 @@ void QWorkspaceEditMenu::setRedoMenuAction() {
 }
 
 void QWorkspaceEditMenu::setCutMenuAction() {
-    recordUsage(kEvent, "Clipboard", "Cut");
+    recordUsage(kEditMenuEvent, "Clipboard", "Cut");
     if (cutStageEntries())
         return;
     Project* project = openProject();
     Canvas* canvas = shownCanvas();
-    CanvasToolsSettings* tools = toolsSettings();
+    CanvasToolsSettings* tools = toolSettings();
     if (!project || !canvas)
         return;
     if (!textSelected(*canvas)) {
@@ -407,7 +402,7 @@ void QWorkspaceEditMenu::cutLayers(Canvas& canvas) {
 }
 
 void QWorkspaceEditMenu::setCopyMenuAction() {
-    recordUsage(kEvent, "Clipboard", "Copy");
+    recordUsage(kEditMenuEvent, "Clipboard", "Copy");
     g_customApplication->setClipboardLastCopyIsImage(false);
     g_customApplication->setClipboardImageOffset(QPoint(0, 0));
     g_customApplication->setClipboardExpectedImageDimensions(QSize(0, 0));
@@ -419,7 +414,7 @@ void QWorkspaceEditMenu::setCopyMenuAction() {
     const std::shared_ptr<Layer> current = canvas->getCurrentLayer();
     if (textSelected(*canvas)) {
         // The stored text, not the one being edited.
-        const CanvasToolsSettings* tools = toolsSettings();
+        const CanvasToolsSettings* tools = toolSettings();
         const int start = std::min(tools->textSelectionStart(), tools->textSelectionEnd());
         const int end = std::max(tools->textSelectionStart(), tools->textSelectionEnd());
         const std::string& all = current->layerText()->text();
@@ -469,7 +464,7 @@ void QWorkspaceEditMenu::setCopyMenuAction() {
 }
 
 void QWorkspaceEditMenu::setPasteMenuAction() {
-    recordUsage(kEvent, "Clipboard", "Paste");
+    recordUsage(kEditMenuEvent, "Clipboard", "Paste");
     if (pasteStageEntries())
         return;
     QWorkspaceWidget* w = workspace();
@@ -483,14 +478,14 @@ void QWorkspaceEditMenu::setPasteMenuAction() {
         pasteLayersData(targets);
     else if (data->hasImage())
         pasteImage(targets);
-    else if (hasLocalFiles(data) && !editingText(toolsSettings()))
+    else if (hasLocalFiles(data) && !editingText(toolSettings()))
         pasteFiles(targets);
     else if (data->hasText())
         pasteText(targets);
 }
 
 void QWorkspaceEditMenu::setPasteInPlaceMenuAction() {
-    recordUsage(kEvent, "Clipboard", "PasteInPlace");
+    recordUsage(kEditMenuEvent, "Clipboard", "PasteInPlace");
     QWorkspaceWidget* w = workspace();
     const QMimeData* data = clipboardData();
     if (!w || !w->panel() || !data)
@@ -505,7 +500,7 @@ void QWorkspaceEditMenu::setPasteInPlaceMenuAction() {
 }
 
 void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
-    recordUsage(kEvent, "Clipboard", "PasteSpecialPanels");
+    recordUsage(kEditMenuEvent, "Clipboard", "PasteSpecialPanels");
     QWorkspaceWidget* w = workspace();
     Project* project = openProject();
     const QMimeData* data = clipboardData();
@@ -542,7 +537,7 @@ void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
 }
 
 void QWorkspaceEditMenu::setFindReplacePanelsNameMenuAction() {
-    recordUsage(kEvent, "Special", "FindReplacePanelsName");
+    recordUsage(kEditMenuEvent, "Special", "FindReplacePanelsName");
     if (!g_customApplication)
         return;
     if (QFindReplacePanelsNameDialog* window = g_customApplication->findReplacePanelsNameDialog()) {
@@ -715,7 +710,7 @@ void QWorkspaceEditMenu::pasteLayersData(const std::vector<std::string>&) {
 
 void QWorkspaceEditMenu::pasteText(const std::vector<std::string>& targets) {
     Project* project = openProject();
-    CanvasToolsSettings* tools = toolsSettings();
+    CanvasToolsSettings* tools = toolSettings();
     if (!project || !tools)
         return;
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
@@ -763,7 +758,7 @@ void QWorkspaceEditMenu::pasteText(const std::vector<std::string>& targets) {
 }
 
 void QWorkspaceEditMenu::setPreferencesAction() {
-    recordUsage(kEvent, "Special", "Preferences");
+    recordUsage(kEditMenuEvent, "Special", "Preferences");
     ApplicationPreferences* preferences = g_customApplication ? g_customApplication->preferences() : nullptr;
     if (!preferences)
         return;

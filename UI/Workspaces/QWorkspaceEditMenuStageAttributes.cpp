@@ -27,7 +27,7 @@ using StageAttributesRecord::Value;
 using StageAttributesRecord::ValueType;
 
 namespace {
-constexpr const char* kEvent = "MenuEdit";
+constexpr const char* kStageAttributesMenuEvent = "MenuEdit";
 
 void writeBool(G3D::BinaryOutput& out, const char* key, bool v) {
     Value value;
@@ -177,17 +177,17 @@ void QWorkspaceEditMenu::copySpecial(bool transform, bool attributes) {
 }
 
 void QWorkspaceEditMenu::copySpecialTransformAttributesAction() {
-    recordUsage(kEvent, "Clipboard", "CopySpecialTransformAttributes");
+    recordUsage(kStageAttributesMenuEvent, "Clipboard", "CopySpecialTransformAttributes");
     copySpecial(true, true);
 }
 
 void QWorkspaceEditMenu::copySpecialTransformAction() {
-    recordUsage(kEvent, "Clipboard", "CopySpecialTransform");
+    recordUsage(kStageAttributesMenuEvent, "Clipboard", "CopySpecialTransform");
     copySpecial(true, false);
 }
 
 void QWorkspaceEditMenu::copySpecialAttributesAction() {
-    recordUsage(kEvent, "Clipboard", "CopySpecialAttributes");
+    recordUsage(kStageAttributesMenuEvent, "Clipboard", "CopySpecialAttributes");
     copySpecial(false, true);
 }
 

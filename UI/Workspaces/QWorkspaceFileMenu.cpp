@@ -43,29 +43,29 @@
 #include <QKeySequence>
 
 namespace {
-constexpr const char* kEvent = "MenuFile";
+constexpr const char* kFileMenuEvent = "MenuFile";
 constexpr const char* kImportErrorsHeading = "The Following issues occurred during Importing:";
 
-Project* openProject() {
+Project* panelManagerProject() {
     ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
     return manager ? manager->project() : nullptr;
 }
 
 // The folder a file dialog starts in: the one remembered under key, else
 // the documents folder.
-std::string rememberedFolder(const char* key) {
+std::string rememberedFileMenuFolder(const char* key) {
     return QSettings()
         .value(QLatin1String(key), g_customApplication->defaultDocumentFilePath())
         .toString()
         .toStdString();
 }
 
-void rememberFolderOf(const char* key, const std::string& path) {
+void rememberFileMenuFolderOf(const char* key, const std::string& path) {
     QSettings().setValue(QLatin1String(key), QString::fromStdString(G3D::FilePath::parent(path)));
 }
 
 // An "Error" box without parent through the application's message-box road.
-void showCritical(const QString& text) {
+void showFileMenuCritical(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QObject::tr("Error"), text, QMessageBox::Ok, nullptr);
     g_customApplication->runMessageBox(box);
 }
@@ -94,9 +94,9 @@ void importPanelFiles(QWorkspaceWidget* workspace, Project* project, FileAccessU
                       const std::map<std::string, std::string>& types, const QString& prompt, const char* sheet) {
     workspace->completeTool(true);
     std::vector<std::string> paths;
-    if (!access->openFiles(rememberedFolder(key), paths, types, prompt.toStdString()) || paths.empty())
+    if (!access->openFiles(rememberedFileMenuFolder(key), paths, types, prompt.toStdString()) || paths.empty())
         return;
-    rememberFolderOf(key, paths.front());
+    rememberFileMenuFolderOf(key, paths.front());
     Job job(workspace, paths);
     {
         QProgressBarDialog dialog(g_customApplication->currentWorkSpaceWindow(), &job, sheet);
@@ -244,7 +244,7 @@ void QWorkspaceFileMenu::updateMenuShow() {
     if (m_importGeometry)
         m_importGeometry->setEnabled(workspace() && workspace()->panel());
     if (m_importAudioClip)
-        m_importAudioClip->setEnabled(open && !openProject()->tracks().empty());
+        m_importAudioClip->setEnabled(open && !panelManagerProject()->tracks().empty());
     if (m_saveProject)
         m_saveProject->setEnabled(open);
     if (m_savePanel)
@@ -270,13 +270,13 @@ void QWorkspaceFileMenu::updateMenuHide() {
 }
 
 void QWorkspaceFileMenu::setFileNewProjectMenuAction() {
-    recordUsage(kEvent, "File", "NewProject");
+    recordUsage(kFileMenuEvent, "File", "NewProject");
     if (workspace())
         workspace()->newProject();
 }
 
 void QWorkspaceFileMenu::setFileNewImageMenuAction() {
-    recordUsage(kEvent, "File", "NewImage");
+    recordUsage(kFileMenuEvent, "File", "NewImage");
     QWorkspaceWidget* w = workspace();
     if (!w)
         return;
@@ -287,7 +287,7 @@ void QWorkspaceFileMenu::setFileNewImageMenuAction() {
     dialog.setStyleSheet(QString());
     if (w->runDialog(dialog) != QDialog::Accepted)
         return;
-    Project* project = openProject();
+    Project* project = panelManagerProject();
     if (!project)
         return;
     auto panel = std::make_shared<Panel>("Untitled 1", dialog.widthSpinBox()->value(),
@@ -308,7 +308,7 @@ void QWorkspaceFileMenu::setFileNewImageMenuAction() {
 }
 
 void QWorkspaceFileMenu::setFileOpenProjectFolderMenuAction() {
-    recordUsage(kEvent, "File", "OpenProjectFolder");
+    recordUsage(kFileMenuEvent, "File", "OpenProjectFolder");
     if (workspace())
         workspace()->openProjectFolder(true);
 }
@@ -323,67 +323,67 @@ void QWorkspaceFileMenu::setFileOpenRecentMenuAction() {
         known = known || entry.second == path;
     if (!known)
         return;
-    recordUsage(kEvent, "File", "OpenRecentProject");
+    recordUsage(kFileMenuEvent, "File", "OpenRecentProject");
     if (workspace()->closeProject(true, false))
         workspace()->openProject(path, true);
 }
 
 void QWorkspaceFileMenu::setFileClearOpenRecentAction() {
-    recordUsage(kEvent, "File", "ClearRecentProject");
+    recordUsage(kFileMenuEvent, "File", "ClearRecentProject");
     if (g_customApplication)
         g_customApplication->recentProjects().clear();
 }
 
 void QWorkspaceFileMenu::setFileCloseMenuAction() {
-    recordUsage(kEvent, "File", "CloseProject");
+    recordUsage(kFileMenuEvent, "File", "CloseProject");
     if (workspace())
         workspace()->closeProject(true, false);
 }
 
 void QWorkspaceFileMenu::setFileSaveAllMenuAction() {
-    recordUsage(kEvent, "File", "SaveAll");
+    recordUsage(kFileMenuEvent, "File", "SaveAll");
     if (workspace())
         workspace()->saveAll(false, true);
 }
 
 void QWorkspaceFileMenu::setFileSaveAllAsMenuAction() {
-    recordUsage(kEvent, "File", "SaveAll");
+    recordUsage(kFileMenuEvent, "File", "SaveAll");
     if (workspace())
         workspace()->saveAllAs();
 }
 
 void QWorkspaceFileMenu::setFileExportAction() {
-    recordUsage(kEvent, "File", "Export");
+    recordUsage(kFileMenuEvent, "File", "Export");
     if (workspace())
         workspace()->exportProject();
 }
 
 void QWorkspaceFileMenu::setFileImportXMLSequenceAction() {
-    recordUsage(kEvent, "File", "ImportFinalCutXMLSequence");
+    recordUsage(kFileMenuEvent, "File", "ImportFinalCutXMLSequence");
     if (workspace())
         FinalCutPro7Import::importXMLPanelSequence(workspace());
 }
 
 void QWorkspaceFileMenu::setFileImportXMLTimingAction() {
-    recordUsage(kEvent, "File", "ImportFinalCutXMLTiming");
+    recordUsage(kFileMenuEvent, "File", "ImportFinalCutXMLTiming");
     if (workspace() && projectOpen())
         FinalCutPro7Import::importXMLPanelTiming(workspace());
 }
 
 void QWorkspaceFileMenu::setFileImportXMLAudioAction() {
-    recordUsage(kEvent, "File", "ImportFinalCutXMLAudio");
+    recordUsage(kFileMenuEvent, "File", "ImportFinalCutXMLAudio");
     if (workspace() && projectOpen())
         FinalCutPro7Import::importXMLAudioTracks(workspace());
 }
 
 void QWorkspaceFileMenu::setFileSaveProjectMenuAction() {
-    recordUsage(kEvent, "File", "SaveProject");
+    recordUsage(kFileMenuEvent, "File", "SaveProject");
     if (workspace())
         workspace()->saveProject(false);
 }
 
 void QWorkspaceFileMenu::setFileSavePanelMenuAction() {
-    recordUsage(kEvent, "File", "SavePanel");
+    recordUsage(kFileMenuEvent, "File", "SavePanel");
     QWorkspaceWidget* w = workspace();
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
     auto* manager = dynamic_cast<QProjectPanelManager*>(g_customApplication ? g_customApplication->projectPanelManager() : nullptr);
@@ -434,7 +434,7 @@ void QWorkspaceFileMenu::setRunPythonScriptAction() {
 }
 
 void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
-    recordUsage(kEvent, "File", "ImportLumbrelScene");
+    recordUsage(kFileMenuEvent, "File", "ImportLumbrelScene");
     logStream() << "QWorkspaceFileMenu::setFileImportLumbrelSceneAction\n";
     QWorkspaceWidget* w = workspace();
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
@@ -446,13 +446,13 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
     }
     FileAccessUtils* access = g_customApplication->fileAccess();
     const char* const key = "UI/FileDialogPaths/importLumbrelScene";
-    const std::string folder = rememberedFolder(key);
+    const std::string folder = rememberedFileMenuFolder(key);
     std::string path;
     if (!access || !access->openFile(folder, path, "any", tr("Lumbrel File").toStdString(),
                                      tr("Lumbrel 'Any' File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
     std::string errors;
     const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors);
     if (!errors.empty())
@@ -509,26 +509,26 @@ std::map<std::string, std::string> QWorkspaceFileMenu::audioFileTypes() {
 }
 
 void QWorkspaceFileMenu::setFileImportProjectPanelFilesAction() {
-    recordUsage(kEvent, "File", "ImportProjectPanelFiles");
+    recordUsage(kFileMenuEvent, "File", "ImportProjectPanelFiles");
     QWorkspaceWidget* w = workspace();
-    Project* project = openProject();
+    Project* project = panelManagerProject();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access)
         return;
     w->completeTool(true);
     const char* const key = "UI/FileDialogPaths/importProjectPanel";
     std::string path;
-    if (!access->openFile(rememberedFolder(key), path, {{"zqz", tr("Quarvel Project").toStdString()}},
+    if (!access->openFile(rememberedFileMenuFolder(key), path, {{"zqz", tr("Quarvel Project").toStdString()}},
                           tr("Import Project File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
 
     auto other = std::make_unique<Project>(1920, 1080);
     other->setCurrentFilePath(path);
     std::string errors;
     if (!other->load(errors, nullptr)) {
-        showCritical(tr("Project failed to load:\n  ") + QString::fromStdString(errors));
+        showFileMenuCritical(tr("Project failed to load:\n  ") + QString::fromStdString(errors));
         return;
     }
     QSaveMergePanelsProgressBarThread job(w, other.get());
@@ -554,7 +554,7 @@ void QWorkspaceFileMenu::setFileImportProjectPanelFilesAction() {
 }
 
 void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
-    recordUsage(kEvent, "File", "ExportLumbrelScene");
+    recordUsage(kFileMenuEvent, "File", "ExportLumbrelScene");
     logStream() << "QWorkspaceFileMenu::setFileExportLumbrelSceneAction\n";
     QWorkspaceWidget* w = workspace();
     std::shared_ptr<Panel> panel = w ? w->panel() : nullptr;
@@ -563,13 +563,13 @@ void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
         return;
     FileAccessUtils* access = g_customApplication->fileAccess();
     const char* const key = "UI/FileDialogPaths/exportLumbrelScene";
-    const std::string folder = rememberedFolder(key);
+    const std::string folder = rememberedFileMenuFolder(key);
     std::string path;
     if (!access || !access->saveFile(folder, path, "any", tr("Lumbrel").toStdString(),
                                      tr("Save Lumbrel Scene Dump:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
     std::string errors;
     if (!SceneDumpExport::exportStage(*stage, path, errors))
         w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
@@ -577,9 +577,9 @@ void QWorkspaceFileMenu::setFileExportLumbrelSceneAction() {
 }
 
 void QWorkspaceFileMenu::setFileImportPanelsAction() {
-    recordUsage(kEvent, "File", "ImportPanels");
+    recordUsage(kFileMenuEvent, "File", "ImportPanels");
     QWorkspaceWidget* w = workspace();
-    Project* project = openProject();
+    Project* project = panelManagerProject();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access)
         return;
@@ -589,13 +589,13 @@ void QWorkspaceFileMenu::setFileImportPanelsAction() {
 }
 
 void QWorkspaceFileMenu::setFileImportImagesAsPanelsAction() {
-    recordUsage(kEvent, "File", "ImportImagesAsPanels");
+    recordUsage(kFileMenuEvent, "File", "ImportImagesAsPanels");
     importImagesAsPanels();
 }
 
 void QWorkspaceFileMenu::importImagesAsPanels() {
     QWorkspaceWidget* w = workspace();
-    Project* project = openProject();
+    Project* project = panelManagerProject();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access)
         return;
@@ -605,23 +605,24 @@ void QWorkspaceFileMenu::importImagesAsPanels() {
 }
 
 void QWorkspaceFileMenu::setFileImportImageAsLayerAction() {
-    recordUsage(kEvent, "File", "ImportImageAsLayer");
+    recordUsage(kFileMenuEvent, "File", "ImportImageAsLayer");
     QWorkspaceWidget* w = workspace();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
-    if (!w || !openProject() || !access || !w->panel() || !w->canvas())
+    if (!w || !panelManagerProject() || !access || !w->panel() || !w->canvas())
         return;
     const int limit = QWorkspaceWidget::maxLayers();
     if (w->canvas()->layerCount() >= limit) {
-        showCritical(tr("Panel Maximum Total Layers ") + QString::number(limit) + ".");
+        showFileMenuCritical(tr("Panel Maximum Total Layers ") + QString::number(limit) + ".");
         return;
     }
     w->completeTool(true);
     const char* const key = "UI/FileDialogPaths/importImageAsLayer";
     std::string path;
-    if (!access->openFile(rememberedFolder(key), path, imageFileTypes(), tr("Open Image File:").toStdString()) ||
+    if (!access->openFile(rememberedFileMenuFolder(key), path, imageFileTypes(),
+                          tr("Open Image File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
     const std::string uuid = w->panel()->uuid();
     // "X.PSD" is as layered as "x.psd".
     if (AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage)
@@ -631,7 +632,7 @@ void QWorkspaceFileMenu::setFileImportImageAsLayerAction() {
 }
 
 void QWorkspaceFileMenu::setFileImportGeometryAction() {
-    recordUsage(kEvent, "File", "ImportGeometry");
+    recordUsage(kFileMenuEvent, "File", "ImportGeometry");
     QWorkspaceWidget* w = workspace();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w)
@@ -641,30 +642,31 @@ void QWorkspaceFileMenu::setFileImportGeometryAction() {
         return;
     const char* const key = "UI/FileDialogPaths/importGeometry";
     std::string path;
-    if (!access->openFile(rememberedFolder(key), path, geometryFileTypes(),
+    if (!access->openFile(rememberedFileMenuFolder(key), path, geometryFileTypes(),
                           tr("Open 3D Geometry File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
     w->execAndAddUndoPoint(new ImportGeometryCommand(w->panel()->uuid(), "", path, G3D::Vector3(0, 0, 0),
                                                      G3D::Matrix3::identity(), G3D::Vector3(1, 1, 1), true),
                            "");
 }
 
 void QWorkspaceFileMenu::setFileImportAudioClipAction() {
-    recordUsage(kEvent, "File", "ImportAudioClip");
+    recordUsage(kFileMenuEvent, "File", "ImportAudioClip");
     QWorkspaceWidget* w = workspace();
-    Project* project = openProject();
+    Project* project = panelManagerProject();
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     if (!w || !project || !access || project->tracks().empty() || !project->tracks().front())
         return;
     w->completeTool(true);
     const char* const key = "UI/FileDialogPaths/importAudio";
     std::string path;
-    if (!access->openFile(rememberedFolder(key), path, audioFileTypes(), tr("Open Audio File:").toStdString()) ||
+    if (!access->openFile(rememberedFileMenuFolder(key), path, audioFileTypes(),
+                          tr("Open Audio File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolderOf(key, path);
+    rememberFileMenuFolderOf(key, path);
     // A file without audio we can decode would leave a silent clip of no
     // length on the track: say so and add nothing. Probing reads the file,
     // which may take long or never end: it is opened off the interface
@@ -677,14 +679,15 @@ void QWorkspaceFileMenu::setFileImportAudioClipAction() {
     const std::string projectUuid = project->uuid();
     auto import = [this, path, probe, projectUuid] {
         QWorkspaceWidget* w = workspace();
-        Project* project = openProject();
+        Project* project = panelManagerProject();
         // The project may have been closed, or its tracks removed, meanwhile.
         if (!w || !project || project->uuid() != projectUuid || project->tracks().empty() ||
             !project->tracks().front())
             return;
         if (probe->isFailed()) {
-            showCritical(tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path) +
-                         (probe->failureText().empty() ? QString() : "\n" + QString::fromStdString(probe->failureText())));
+            showFileMenuCritical(
+                tr("The audio of this file cannot be read:\n  ") + QString::fromStdString(path) +
+                (probe->failureText().empty() ? QString() : "\n" + QString::fromStdString(probe->failureText())));
             return;
         }
         // The opened media serves the clip: it is not opened twice.

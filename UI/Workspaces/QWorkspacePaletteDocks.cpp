@@ -24,7 +24,7 @@ std::vector<QWorkspacePaletteDocks*>& liveDocks() {
     return docks;
 }
 
-std::string currentUI() {
+std::string currentDocksUI() {
     return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
 }
 
@@ -139,7 +139,7 @@ QPaletteWindow* QWorkspacePaletteDocks::paletteShow(QPaletteWidget* palette, boo
     }
     QPoint position = palette->defaultPosition();
     QSize size = palette->defaultSize();
-    const QString group = palette->settingsGroup(currentUI());
+    const QString group = palette->settingsGroup(currentDocksUI());
     logStream() << "QWorkspaceWindowMenu::setPaletteMenuAction " << group.toStdString() << "\n";
     QSettings settings;
     if (settings.contains(group + QStringLiteral("position")))

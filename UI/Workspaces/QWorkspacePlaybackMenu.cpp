@@ -4,17 +4,12 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QAction>
-
-namespace {
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-} // namespace
 
 QWorkspaceWidget* QWorkspacePlaybackMenu::currentWorkspaceWidget() const {
     QWorkspaceWidget* current = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;

@@ -10,6 +10,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QDocumentSettingsDialog.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/Dialogs/QProjectInfoDialog.h"
@@ -24,6 +25,7 @@
 #include "UI/QQuickOptionsMenus.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,18 +37,12 @@
 #include <memory>
 
 namespace {
-constexpr const char* kEvent = "MenuProject";
+constexpr const char* kProjectMenuEvent = "MenuProject";
 constexpr const char* kPanelOrganiser = "Panel Organiser";
 constexpr const char* kPanelWasteBin = "Panel Waste Bin";
 constexpr const char* kDefaultPanelName = "DefaultPanel";
 constexpr int kMinFramesPerSecond = 1;
 constexpr int kMaxFramesPerSecond = 500;
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-ProjectPanelManager* panelManager() {
-    return g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
-}
 
 QProjectPanelManager* interfacePanelManager() { return dynamic_cast<QProjectPanelManager*>(panelManager()); }
 
@@ -174,7 +170,7 @@ void QWorkspaceProjectMenu::updateMenuShow() {
 }
 
 void QWorkspaceProjectMenu::setProjectViewSettingsAction() {
-    recordUsage(kEvent, "ProjectSettings", "View");
+    recordUsage(kProjectMenuEvent, "ProjectSettings", "View");
     if (!openProject())
         return;
     // Modeless: it stays open beside the window.
@@ -186,7 +182,7 @@ void QWorkspaceProjectMenu::setProjectViewSettingsAction() {
 }
 
 void QWorkspaceProjectMenu::setProjectInfoAction() {
-    recordUsage(kEvent, "Windows", "Info");
+    recordUsage(kProjectMenuEvent, "Windows", "Info");
     if (!openProject())
         return;
     QProjectInfoDialog dialog(nullptr);
@@ -198,7 +194,7 @@ void QWorkspaceProjectMenu::setProjectInfoAction() {
 }
 
 void QWorkspaceProjectMenu::setProjectOverlaysGuidesAction() {
-    recordUsage(kEvent, "ProjectSettings", "OverlaysGuides");
+    recordUsage(kProjectMenuEvent, "ProjectSettings", "OverlaysGuides");
     if (!openProject())
         return;
     QProjectOverlaysGuidesDialog dialog(nullptr);
@@ -206,7 +202,7 @@ void QWorkspaceProjectMenu::setProjectOverlaysGuidesAction() {
 }
 
 void QWorkspaceProjectMenu::setProjectPanelNamingAction() {
-    recordUsage(kEvent, "ProjectSettings", "Naming");
+    recordUsage(kProjectMenuEvent, "ProjectSettings", "Naming");
     Project* project = openProject();
     if (!project)
         return;
@@ -242,7 +238,7 @@ void QWorkspaceProjectMenu::setProjectPanelNamingAction() {
 }
 
 void QWorkspaceProjectMenu::setProjectPanelResizeAction() {
-    recordUsage(kEvent, "ProjectSettings", "Resize");
+    recordUsage(kProjectMenuEvent, "ProjectSettings", "Resize");
     Project* project = openProject();
     if (!project)
         return;
@@ -260,7 +256,7 @@ int QWorkspaceProjectMenu::runMenuDialog(QDialog& dialog) {
 }
 
 void QWorkspaceProjectMenu::setProjectFramesPerSecondAction() {
-    recordUsage(kEvent, "ProjectSettings", "FramesPerSecond");
+    recordUsage(kProjectMenuEvent, "ProjectSettings", "FramesPerSecond");
     Project* project = openProject();
     if (!project || !project->settings())
         return;
@@ -282,7 +278,7 @@ void QWorkspaceProjectMenu::setProjectFramesPerSecondAction() {
 }
 
 void QWorkspaceProjectMenu::setCopyToDefaultPanel() {
-    recordUsage(kEvent, "ProjectDefaults", "FramesPerSecond");
+    recordUsage(kProjectMenuEvent, "ProjectDefaults", "FramesPerSecond");
     Project* project = openProject();
     ProjectPanelManager* manager = panelManager();
     QWorkspaceWidget* w = workspace();
@@ -321,7 +317,7 @@ void QWorkspaceProjectMenu::setCopyToDefaultPanel() {
 }
 
 void QWorkspaceProjectMenu::setStageUnitsAction() {
-    recordUsage(kEvent, "ProjectDefaults", "StageUnits");
+    recordUsage(kProjectMenuEvent, "ProjectDefaults", "StageUnits");
     Project* project = openProject();
     if (!project)
         return;
@@ -338,7 +334,7 @@ void QWorkspaceProjectMenu::setStageUnitsAction() {
 }
 
 void QWorkspaceProjectMenu::setClearDefaultPanel() {
-    recordUsage(kEvent, "ProjectDefaults", "FramesPerSecond");
+    recordUsage(kProjectMenuEvent, "ProjectDefaults", "FramesPerSecond");
     QWorkspaceWidget* w = workspace();
     const std::string path = defaultPanelPath();
     if (path.empty() || !w)
@@ -359,7 +355,7 @@ void QWorkspaceProjectMenu::setClearDefaultPanel() {
 }
 
 void QWorkspaceProjectMenu::newPanel(PanelIncrement increment, const char* event) {
-    recordUsage(kEvent, "Panels", event);
+    recordUsage(kProjectMenuEvent, "Panels", event);
     Project* project = openProject();
     QProjectPanelManager* manager = interfacePanelManager();
     if (!project || !manager)
@@ -368,7 +364,7 @@ void QWorkspaceProjectMenu::newPanel(PanelIncrement increment, const char* event
 }
 
 void QWorkspaceProjectMenu::duplicatePanels(PanelIncrement increment, const char* event) {
-    recordUsage(kEvent, "Panels", event);
+    recordUsage(kProjectMenuEvent, "Panels", event);
     Project* project = openProject();
     QProjectPanelManager* manager = interfacePanelManager();
     if (!project || !manager)
@@ -386,7 +382,7 @@ void QWorkspaceProjectMenu::setDuplicatePanelSceneAction() {
 }
 
 void QWorkspaceProjectMenu::setProjectNotesAction() {
-    recordUsage(kEvent, "Windows", "Notes");
+    recordUsage(kProjectMenuEvent, "Windows", "Notes");
     Project* project = openProject();
     if (!project)
         return;
@@ -405,7 +401,7 @@ void QWorkspaceProjectMenu::setProjectNotesAction() {
 }
 
 void QWorkspaceProjectMenu::setRenamePanelAction() {
-    recordUsage(kEvent, "Panels", "Rename");
+    recordUsage(kProjectMenuEvent, "Panels", "Rename");
     Project* project = openProject();
     QProjectPanelManager* manager = interfacePanelManager();
     std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
@@ -420,7 +416,7 @@ void QWorkspaceProjectMenu::setRenamePanelAction() {
 }
 
 void QWorkspaceProjectMenu::setSetPanelsNameAction() {
-    recordUsage(kEvent, "Windows", "SetPanelsName");
+    recordUsage(kProjectMenuEvent, "Windows", "SetPanelsName");
     if (!g_customApplication)
         return;
     if (QSetPanelsNameDialog* window = g_customApplication->setPanelsNameDialog()) {
@@ -430,7 +426,7 @@ void QWorkspaceProjectMenu::setSetPanelsNameAction() {
 }
 
 void QWorkspaceProjectMenu::setRemovePanelAction() {
-    recordUsage(kEvent, "Panels", "Remove");
+    recordUsage(kProjectMenuEvent, "Panels", "Remove");
     Project* project = openProject();
     QProjectPanelManager* manager = interfacePanelManager();
     if (!project || !manager)
@@ -441,7 +437,7 @@ void QWorkspaceProjectMenu::setRemovePanelAction() {
 }
 
 void QWorkspaceProjectMenu::setDeletePanelAction() {
-    recordUsage(kEvent, "Panels", "Delete");
+    recordUsage(kProjectMenuEvent, "Panels", "Delete");
     Project* project = openProject();
     QProjectPanelManager* manager = interfacePanelManager();
     if (!project || !manager)
@@ -461,33 +457,33 @@ void QWorkspaceProjectMenu::setPanelTagColor(PanelTagColor color) {
 }
 
 void QWorkspaceProjectMenu::setPanelTagColorNoneAction() {
-    recordUsage(kEvent, "Panels", "TagColorNone");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorNone");
     setPanelTagColor(PanelTagColorNone);
 }
 void QWorkspaceProjectMenu::setPanelTagColorGreenAction() {
-    recordUsage(kEvent, "Panels", "TagColorGreen");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorGreen");
     setPanelTagColor(PanelTagColorGreen);
 }
 void QWorkspaceProjectMenu::setPanelTagColorYellowAction() {
-    recordUsage(kEvent, "Panels", "TagColorYellow");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorYellow");
     setPanelTagColor(PanelTagColorYellow);
 }
 void QWorkspaceProjectMenu::setPanelTagColorRedAction() {
-    recordUsage(kEvent, "Panels", "TagColorRed");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorRed");
     setPanelTagColor(PanelTagColorRed);
 }
 void QWorkspaceProjectMenu::setPanelTagColorBlueAction() {
-    recordUsage(kEvent, "Panels", "TagColorBlue");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorBlue");
     setPanelTagColor(PanelTagColorBlue);
 }
 void QWorkspaceProjectMenu::setPanelTagColorPurpleAction() {
-    recordUsage(kEvent, "Panels", "TagColorPurple");
+    recordUsage(kProjectMenuEvent, "Panels", "TagColorPurple");
     setPanelTagColor(PanelTagColorPurple);
 }
 
 void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix,
                                              const QString& suffix, void (QWorkspaceProjectMenu::*slot)()) {
-    recordUsage(kEvent, "Edit", event);
+    recordUsage(kProjectMenuEvent, "Edit", event);
     menu->clear();
     Project* project = openProject();
     if (!project)
@@ -515,7 +511,7 @@ void QWorkspaceProjectMenu::setRemoveAudioTrackMenuShow() {
 }
 
 void QWorkspaceProjectMenu::setNewAudioTrackAction() {
-    recordUsage(kEvent, "Edit", "NewAudioTrack");
+    recordUsage(kProjectMenuEvent, "Edit", "NewAudioTrack");
     Project* project = openProject();
     QWorkspaceWidget* w = workspace();
     if (!project || !w)
@@ -542,7 +538,7 @@ void QWorkspaceProjectMenu::setEditInfoAudioTrackAction() {
 }
 
 void QWorkspaceProjectMenu::setRemoveAudioTrackAction() {
-    recordUsage(kEvent, "Edit", "RemoveAudioTrack");
+    recordUsage(kProjectMenuEvent, "Edit", "RemoveAudioTrack");
     Project* project = openProject();
     QWorkspaceWidget* w = workspace();
     auto* action = qobject_cast<QAction*>(sender());
@@ -554,11 +550,11 @@ void QWorkspaceProjectMenu::setRemoveAudioTrackAction() {
 }
 
 void QWorkspaceProjectMenu::setShowThumbnailPaletteWindowAction() {
-    recordUsage(kEvent, "Windows", "ShowThumbnailPalette");
+    recordUsage(kProjectMenuEvent, "Windows", "ShowThumbnailPalette");
     togglePaletteShow(QString::fromLatin1(kPanelOrganiser));
 }
 
 void QWorkspaceProjectMenu::setShowPanelWasteBinWindowAction() {
-    recordUsage(kEvent, "Windows", "ShowPanelWasteBinPalette");
+    recordUsage(kProjectMenuEvent, "Windows", "ShowPanelWasteBinPalette");
     togglePaletteShow(QString::fromLatin1(kPanelWasteBin));
 }

@@ -17,6 +17,7 @@
 #include "Core/StageEntryDecal.h"
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QStageObjectTrackDialog.h"
 #include "UI/Dialogs/QStageObjectTweenDialog.h"
 #include "UI/QCustomApplication.h"
@@ -33,16 +34,10 @@
 #include <vector>
 
 namespace {
-constexpr const char* kEvent = "MenuStage";
+constexpr const char* kStageMenuEvent = "MenuStage";
 // The light kinds this menu creates; 1, the point light, it does not.
 constexpr int kSpotLight = 0;
 constexpr int kDirectionalLight = 2;
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // The current workspace's panel and its loaded stage, both or neither.
 bool currentStage(QWorkspaceWidget*& widget, Stage*& stage) {
@@ -182,7 +177,7 @@ void QWorkspaceStageMenu::setCenterPivotAction() {
     Stage* stage = panel ? panel->stage(true) : nullptr;
     if (!stage || !workspace() || stage->stageEntriesSelected().empty())
         return;
-    recordUsage(kEvent, "StageObject", "CenterPivot");
+    recordUsage(kStageMenuEvent, "StageObject", "CenterPivot");
     workspace()->execAndAddUndoPoint(new CenterPivotGeometryCommand(panel->uuid(), stage->stageEntriesSelected()), "");
 }
 
@@ -197,7 +192,7 @@ void QWorkspaceStageMenu::setResetTransformAction() {
     const auto found = stage->stageEntries().find(first);
     if (found == stage->stageEntries().end() || !found->second)
         return;
-    recordUsage(kEvent, "StageObject", "ResetTransform");
+    recordUsage(kStageMenuEvent, "StageObject", "ResetTransform");
     workspace()->execAndAddUndoPoint(new ResetTransformGeometryCommand(panel->uuid(), first), "");
 }
 
@@ -223,7 +218,7 @@ void QWorkspaceStageMenu::prepareDialog(QDialog& dialog, const QString& subject)
 void QWorkspaceStageMenu::setTweenMenuAction() {
     if (!panelsForDialog(3, tr("At least three Panels are required to be selected.")))
         return;
-    recordUsage(kEvent, "StageObject", "Tween");
+    recordUsage(kStageMenuEvent, "StageObject", "Tween");
     // The result rewrites the selected panels for good: the dialog asks once
     // more before its job runs.
     auto dialog = std::make_unique<QStageObjectTweenDialog>(nullptr);
@@ -235,7 +230,7 @@ void QWorkspaceStageMenu::setTweenMenuAction() {
 void QWorkspaceStageMenu::setTrackMenuAction() {
     if (!panelsForDialog(2, tr("At least two Panels are required to be selected.")))
         return;
-    recordUsage(kEvent, "StageObject", "Track");
+    recordUsage(kStageMenuEvent, "StageObject", "Track");
     auto dialog = std::make_unique<QStageObjectTrackDialog>(nullptr);
     prepareDialog(*dialog, tr(": Track Object"));
     if (runDialog(*dialog) == QDialog::Accepted)
@@ -255,7 +250,7 @@ void QWorkspaceStageMenu::setDuplicateMenuAction() {
     Stage* stage = panel->stage(true);
     if (!stage)
         return;
-    recordUsage(kEvent, "StageObject", "Duplicate");
+    recordUsage(kStageMenuEvent, "StageObject", "Duplicate");
     current->execAndAddUndoPoint(
         new DuplicateStageObjectsCommand(stage->stageEntriesSelected(), panel->uuid(), panel->uuid(), true, true), "");
 }
@@ -265,7 +260,7 @@ void QWorkspaceStageMenu::setGroupObjectsAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObject", "Group");
+    recordUsage(kStageMenuEvent, "StageObject", "Group");
     current->execAndAddUndoPoint(new GroupStageObjectsCommand(current->panel()->uuid(), stage->stageEntriesSelected(),
                                                               "Untitled Group", true, true, true),
                                  "");
@@ -276,7 +271,7 @@ void QWorkspaceStageMenu::setUngroupObjectsAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObject", "Ungroup");
+    recordUsage(kStageMenuEvent, "StageObject", "Ungroup");
     current->execAndAddUndoPoint(
         new UngroupStageObjectsCommand(current->panel()->uuid(), stage->stageEntriesSelected(), true), "");
 }
@@ -286,7 +281,7 @@ void QWorkspaceStageMenu::setStageAddMaterialAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "Material");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "Material");
     current->execAndAddUndoPoint(new NewStageMaterialCommand(current->panel()->uuid(), "Untitled Material", true), "");
 }
 
@@ -295,7 +290,7 @@ void QWorkspaceStageMenu::setStageAddGroupAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "Group");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "Group");
     current->execAndAddUndoPoint(new NewStageGroupCommand(current->panel()->uuid(), "Untitled Group", true), "");
 }
 
@@ -304,7 +299,7 @@ void QWorkspaceStageMenu::setStageAddLocatorAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "Locator");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "Locator");
     current->execAndAddUndoPoint(new NewStageLocatorCommand(current->panel()->uuid(), "Untitled Locator", true), "");
 }
 
@@ -313,7 +308,7 @@ void QWorkspaceStageMenu::setStageAddSpotLightAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "LightSpot");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "LightSpot");
     current->execAndAddUndoPoint(
         new NewStageLightCommand(current->panel()->uuid(), kSpotLight, "Untitled Spot Light", true), "");
 }
@@ -326,7 +321,7 @@ void QWorkspaceStageMenu::setStageAddDirectionalLightAction() {
     Project* project = openProject();
     if (!project || !currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "LightDirectional");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "LightDirectional");
     current->execAndAddUndoPoint(new NewStageLightCommand(project->currentPanelUuid(), kDirectionalLight,
                                                           "Untitled Directional Light", true),
                                  "");
@@ -337,7 +332,7 @@ void QWorkspaceStageMenu::setStageAddDecalAction() {
     Stage* stage = nullptr;
     if (!currentStage(current, stage))
         return;
-    recordUsage(kEvent, "StageObjectAdd", "Decal");
+    recordUsage(kStageMenuEvent, "StageObjectAdd", "Decal");
     current->execAndAddUndoPoint(new NewStageDecalCommand(current->panel()->uuid(), "Untitled Decal", true), "");
 }
 
@@ -351,7 +346,7 @@ void QWorkspaceStageMenu::setStageDeleteSeletedMaterialAction() {
     // The built-in material is never deleted.
     if (material.empty() || material == Stage::defaultMaterialUuid)
         return;
-    recordUsage(kEvent, "StageMaterial", "DeleteSeleted");
+    recordUsage(kStageMenuEvent, "StageMaterial", "DeleteSeleted");
     current->execAndAddUndoPoint(new DeleteStageMaterialCommand(project->currentPanelUuid(), material), "");
 }
 
@@ -374,7 +369,7 @@ void QWorkspaceStageMenu::setStageAssignSelectedMaterialToSelectedModelsAction()
             std::dynamic_pointer_cast<StageEntryDecal>(found->second))
             kept.push_back(uuid);
     }
-    recordUsage(kEvent, "StageMaterial", "AssignSelected");
+    recordUsage(kStageMenuEvent, "StageMaterial", "AssignSelected");
     current->execAndAddUndoPoint(
         new AssignStageMaterialCommand(project->currentPanelUuid(), stage->stageMaterialSelected(), kept), "");
 }
@@ -386,7 +381,7 @@ void QWorkspaceStageMenu::setStageSelectedMaterialOfSelectedModelAction() {
     std::shared_ptr<StageEntry> entry = w && w->stage() ? w->selectedStageEntry() : nullptr;
     if (!project || !entry || !current)
         return;
-    recordUsage(kEvent, "StageMaterial", "SelectedMaterial");
+    recordUsage(kStageMenuEvent, "StageMaterial", "SelectedMaterial");
     if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry))
         current->execAndAddUndoPoint(new SelectStageMaterialCommand(project->currentPanelUuid(), model->material), "");
     else if (auto decal = std::dynamic_pointer_cast<StageEntryDecal>(entry))

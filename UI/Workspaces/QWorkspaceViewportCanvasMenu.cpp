@@ -9,6 +9,7 @@
 #include "Core/ColorSwatch.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QQuickMaskViewSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QQuickOptionsMenus.h"
@@ -16,6 +17,7 @@
 #include "UI/Workspaces/QCanvasViewOptionsMenu.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QAction>
@@ -24,7 +26,7 @@
 #include <functional>
 
 namespace {
-constexpr const char* kEvent = "MenuViewportCanvas";
+constexpr const char* kViewportCanvasMenuEvent = "MenuViewportCanvas";
 // The float nearest pi: the rotation never goes beyond it either way.
 constexpr float kRotationLimit = 3.14159265358979323846f;
 
@@ -32,17 +34,17 @@ using Flags = ProjectCanvasViewSettingsAction::Flags;
 // Positions in ProjectCanvasViewSettingsAction's flag order.
 constexpr size_t kFirstGuide = 0;
 constexpr size_t kGuideCount = 3;
-constexpr size_t kFirstOverlay = 3;
-constexpr size_t kOverlayCount = 7;
+constexpr size_t kCanvasMenuFirstOverlay = 3;
+constexpr size_t kCanvasMenuOverlayCount = 7;
 
-struct ToolRow {
+struct CanvasMenuToolRow {
     const char* text;
     const char* keys;
     const char* event;
     CanvasToolMode mode;
 };
 // In menu order; the special shortcuts 0 to 12 are the first thirteen.
-constexpr ToolRow kTools[] = {
+constexpr CanvasMenuToolRow kCanvasMenuTools[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Hand"), "h", "Hand", CanvasToolHand},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Zoom"), "z", "Zoom", CanvasToolZoom},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Paint Brush"), "b", "Paint", CanvasToolPaint},
@@ -62,25 +64,25 @@ constexpr ToolRow kTools[] = {
      CanvasToolSelectMagicWand},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Text Editor"), "t", "Text", CanvasToolText},
 };
-static_assert(std::size(kTools) == QWorkspaceViewportCanvasMenu::kToolCount);
+static_assert(std::size(kCanvasMenuTools) == QWorkspaceViewportCanvasMenu::kToolCount);
 
 struct ModeRow {
     const char* text;
     const char* event;
 };
-constexpr ModeRow kModes[] = {
+constexpr ModeRow kCanvasMenuModes[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Default"), "Default"},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Split"), "Split"},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Animate"), "Animate"},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Playback"), "Playback"},
 };
 
-struct FlagRow {
+struct CanvasMenuFlagRow {
     const char* text;
     const char* event;
 };
 // Indexed like the flags.
-constexpr FlagRow kFlags[] = {
+constexpr CanvasMenuFlagRow kFlags[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Action Safe Region"), "ActionSafeRegion"},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Title Safe Region"), "TitleSafeRegion"},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Canvas Origin"), "Origin"},
@@ -93,20 +95,6 @@ constexpr FlagRow kFlags[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Panel Tag Colour"), "ShowPanelTagColor"},
 };
 static_assert(std::size(kFlags) == std::tuple_size_v<Flags>);
-
-ProjectSettings* projectSettings() {
-    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    return project ? project->settings().get() : nullptr;
-}
-
-CanvasPreferences* canvasPreferences() {
-    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
-    return prefs ? prefs->canvas().get() : nullptr;
-}
-
-CanvasToolsSettings* toolsSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
 
 void setAll(Flags& flags, size_t first, size_t count, bool on) {
     std::fill(flags.begin() + long(first), flags.begin() + long(first + count), on);
@@ -128,8 +116,8 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     };
 
     m_tools = addMenu(tr("Tools"));
-    for (size_t i = 0; i < std::size(kTools); ++i) {
-        const ToolRow& row = kTools[i];
+    for (size_t i = 0; i < std::size(kCanvasMenuTools); ++i) {
+        const CanvasMenuToolRow& row = kCanvasMenuTools[i];
         m_toolActions[i] = add(m_tools, tr(row.text), tr(row.keys), true,
                                [this, row] { setTool(row.mode, row.event); });
     }
@@ -148,9 +136,9 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     addSeparator();
 
     m_mode = addMenu(tr("Mode"));
-    for (size_t i = 0; i < std::size(kModes); ++i)
-        m_modeActions[i] = add(m_mode, tr(kModes[i].text), QString(), true,
-                               [this, i] { setViewMode(int(i), kModes[i].event); });
+    for (size_t i = 0; i < std::size(kCanvasMenuModes); ++i)
+        m_modeActions[i] = add(m_mode, tr(kCanvasMenuModes[i].text), QString(), true,
+                               [this, i] { setViewMode(int(i), kCanvasMenuModes[i].event); });
     m_modeActions[QCanvasViewWidgetModeAnimate]->setVisible(false);
     m_viewSettings = new QCanvasViewOptionsMenu(tr("View Settings"), this);
     addMenu(m_viewSettings);
@@ -161,11 +149,11 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     m_showOverlays = addMenu(tr("Show Overlays"));
     add(m_showOverlays, tr("Show All"), QString(), false, [this] {
         changeProjectFlags("CanvasShow", "AllOverlays", false,
-                           [](Flags& f) { setAll(f, kFirstOverlay, kOverlayCount, true); });
+                           [](Flags& f) { setAll(f, kCanvasMenuFirstOverlay, kCanvasMenuOverlayCount, true); });
     });
     add(m_showOverlays, tr("Hide All"), QString(), false, [this] {
         changeProjectFlags("CanvasHide", "AllOverlays", false,
-                           [](Flags& f) { setAll(f, kFirstOverlay, kOverlayCount, false); });
+                           [](Flags& f) { setAll(f, kCanvasMenuFirstOverlay, kCanvasMenuOverlayCount, false); });
     });
     m_showOverlays->addSeparator();
     m_showGuides = addMenu(tr("Show Guides"));
@@ -181,16 +169,17 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     // Overlays in their menu order, then the guides: origin first.
     constexpr size_t kFlagMenuOrder[] = {3, 4, 5, 6, 7, 8, 9, 2, 0, 1};
     for (size_t index : kFlagMenuOrder) {
-        QMenu* menu = index >= kFirstOverlay ? m_showOverlays : m_showGuides;
+        QMenu* menu = index >= kCanvasMenuFirstOverlay ? m_showOverlays : m_showGuides;
         m_flagActions[index] = add(menu, tr(kFlags[index].text), QString(), true, [this, index] {
             changeProjectFlags("CanvasShow", kFlags[index].event, true, [index](Flags& f) { f[index] = !f[index]; });
         });
     }
 
     m_showExtras = addMenu(tr("Show Extras"));
-    const auto togglePreference = [this](const char* eventKey, const char* eventValue, bool (CanvasPreferences::*get)() const,
-                                         void (CanvasPreferences::*set)(bool), bool redraw) {
-        recordUsage(kEvent, eventKey, eventValue);
+    const auto togglePreference = [this](const char* eventKey, const char* eventValue,
+                                         bool (CanvasPreferences::*get)() const, void (CanvasPreferences::*set)(bool),
+                                         bool redraw) {
+        recordUsage(kViewportCanvasMenuEvent, eventKey, eventValue);
         CanvasPreferences* prefs = canvasPreferences();
         if (!prefs)
             return;
@@ -214,7 +203,7 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     addSeparator();
 
     const auto zoom = [this](const char* event, const std::function<void(CanvasGLSettings&)>& change) {
-        recordUsage(kEvent, "CanvasView", event);
+        recordUsage(kViewportCanvasMenuEvent, "CanvasView", event);
         CanvasGLSettings* settings = viewSettings();
         if (!settings)
             return;
@@ -242,7 +231,7 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     // shown around the current one.
     const auto toggleView = [this](const char* event, bool (CanvasGLSettings::*get)() const,
                                    void (CanvasGLSettings::*set)(bool), bool reloadPanels) {
-        recordUsage(kEvent, "CanvasShow", event);
+        recordUsage(kViewportCanvasMenuEvent, "CanvasShow", event);
         CanvasGLSettings* settings = viewSettings();
         if (!settings)
             return;
@@ -276,7 +265,7 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     addSeparator();
 
     m_quickMask = add(this, tr("Edit Selection in Quick Mask Mode"), tr("q"), true, [this] {
-        recordUsage(kEvent, "CanvasSelect", "QuickMask");
+        recordUsage(kViewportCanvasMenuEvent, "CanvasSelect", "QuickMask");
         QWorkspaceWidget* w = workspace();
         if (!w)
             return;
@@ -337,9 +326,9 @@ void QWorkspaceViewportCanvasMenu::updateMenuShow() {
     for (QAction* action : m_modeActions)
         action->setEnabled(canvas);
 
-    CanvasToolsSettings* tools = toolsSettings();
-    for (size_t i = 0; i < std::size(kTools); ++i)
-        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kTools[i].mode, true);
+    CanvasToolsSettings* tools = toolSettings();
+    for (size_t i = 0; i < std::size(kCanvasMenuTools); ++i)
+        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kCanvasMenuTools[i].mode, true);
     QCanvasViewWidget* view = w && w->gl() ? w->gl()->canvasViewWidget() : nullptr;
     for (size_t i = 0; i < m_modeActions.size(); ++i)
         QtUtils::set(m_modeActions[i], view && int(view->mode()) == int(i), true);
@@ -397,10 +386,10 @@ void QWorkspaceViewportCanvasMenu::favouritesMenuShow() {
 void QWorkspaceViewportCanvasMenu::setFavouriteColor(int index) {
     const std::shared_ptr<ColorSwatches> swatches =
         g_customApplication ? g_customApplication->quickColorSwatches() : nullptr;
-    CanvasToolsSettings* tools = toolsSettings();
+    CanvasToolsSettings* tools = toolSettings();
     if (!swatches || index < 0 || size_t(index) >= swatches->size() || !(*swatches)[size_t(index)] || !tools)
         return;
-    recordUsage(kEvent, "FavouriteColor", std::to_string(index));
+    recordUsage(kViewportCanvasMenuEvent, "FavouriteColor", std::to_string(index));
     tools->setCurrentToolColorRGB((*swatches)[size_t(index)]->color());
     g_customApplication->updateUI_toolsChanged();
 }
@@ -409,7 +398,7 @@ void QWorkspaceViewportCanvasMenu::setFavouriteBrush(int index) {
     const std::shared_ptr<BrushPresets> presets =
         g_customApplication ? g_customApplication->quickBrushPresets() : nullptr;
     const std::shared_ptr<BrushFolder> root = presets ? presets->rootFolder() : nullptr;
-    CanvasToolsSettings* tools = toolsSettings();
+    CanvasToolsSettings* tools = toolSettings();
     if (!root || !tools || index < 0 || index >= root->sizeBrushPresetBase())
         return;
     const auto preset = std::dynamic_pointer_cast<BrushPreset>(root->getBrushPresetBase(index));
@@ -417,19 +406,19 @@ void QWorkspaceViewportCanvasMenu::setFavouriteBrush(int index) {
         return;
     // The tool gets its own copy; the favourite stays as it is.
     if (tools->currentTool() == CanvasToolPaint) {
-        recordUsage(kEvent, "FavouritePaintBrush", std::to_string(index));
+        recordUsage(kViewportCanvasMenuEvent, "FavouritePaintBrush", std::to_string(index));
         tools->setPaintBrush(std::make_shared<BrushPreset>(*preset));
     } else {
-        recordUsage(kEvent, "FavouriteEraseBrush", std::to_string(index));
+        recordUsage(kViewportCanvasMenuEvent, "FavouriteEraseBrush", std::to_string(index));
         tools->setEraseBrush(std::make_shared<BrushPreset>(*preset));
     }
     g_customApplication->updateUI_toolsChanged();
 }
 
 void QWorkspaceViewportCanvasMenu::setTool(CanvasToolMode mode, const char* event) {
-    recordUsage(kEvent, "CanvasToolMode", event);
+    recordUsage(kViewportCanvasMenuEvent, "CanvasToolMode", event);
     QWorkspaceWidget* w = workspace();
-    CanvasToolsSettings* tools = toolsSettings();
+    CanvasToolsSettings* tools = toolSettings();
     if (!w || !tools)
         return;
     w->completeTool(true);
@@ -447,7 +436,7 @@ void QWorkspaceViewportCanvasMenu::setViewMode(int mode, const char* event) {
     QWorkspaceWidget* w = workspace();
     if (w)
         w->completeTool(true);
-    recordUsage(kEvent, "CanvasMode", event);
+    recordUsage(kViewportCanvasMenuEvent, "CanvasMode", event);
     QCanvasViewWidget* view = w && w->gl() ? w->gl()->canvasViewWidget() : nullptr;
     if (!view)
         return;
@@ -458,7 +447,7 @@ void QWorkspaceViewportCanvasMenu::setViewMode(int mode, const char* event) {
 
 void QWorkspaceViewportCanvasMenu::changeProjectFlags(const char* eventKey, const char* eventValue, bool single,
                                                       const std::function<void(Flags&)>& change) {
-    recordUsage(kEvent, eventKey, eventValue);
+    recordUsage(kViewportCanvasMenuEvent, eventKey, eventValue);
     QWorkspaceWidget* w = workspace();
     ProjectSettings* settings = projectSettings();
     if (!w || !settings)
@@ -475,7 +464,7 @@ void QWorkspaceViewportCanvasMenu::changeProjectFlags(const char* eventKey, cons
 
 void QWorkspaceViewportCanvasMenu::rotate(int direction) {
     static const char* const kEvents[] = {"RotateMinus", "RotateReset", "RotatePlus"};
-    recordUsage(kEvent, "CanvasView", kEvents[direction + 1]);
+    recordUsage(kViewportCanvasMenuEvent, "CanvasView", kEvents[direction + 1]);
     CanvasGLSettings* settings = viewSettings();
     if (!settings)
         return;
@@ -490,7 +479,7 @@ void QWorkspaceViewportCanvasMenu::rotate(int direction) {
 }
 
 void QWorkspaceViewportCanvasMenu::setQuickMaskViewSettingsAction() {
-    recordUsage(kEvent, "CanvasSelect", "QuickMaskViewSettings");
+    recordUsage(kViewportCanvasMenuEvent, "CanvasSelect", "QuickMaskViewSettings");
     CanvasPreferences* canvas = canvasPreferences();
     if (!canvas)
         return;

@@ -4,12 +4,14 @@
 #include "App/App/Preferences/StagePreferences.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QQuickOptionsMenus.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QAction>
@@ -18,10 +20,10 @@
 
 namespace {
 
-using Getter = bool (ProjectSettings::*)() const;
-using Setter = void (ProjectSettings::*)(bool);
+using StageMenuGetter = bool (ProjectSettings::*)() const;
+using StageMenuSetter = void (ProjectSettings::*)(bool);
 
-struct ToolRow {
+struct StageMenuToolRow {
     const char* text;
     const char* keys;
     const char* event;
@@ -29,7 +31,7 @@ struct ToolRow {
 };
 // "Move Look At" has no key of its own: the row of tool keys ends at "y",
 // and "t" is Move Pivot's.
-constexpr ToolRow kTools[] = {
+constexpr StageMenuToolRow kStageMenuTools[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Select"), "q", "Select", StageToolModeSelect},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Move"), "w", "Translate", StageToolModeMove},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Rotate"), "e", "Rotate", StageToolModeRotate},
@@ -46,7 +48,7 @@ struct CameraRow {
     const char* event;
     StageCamera camera;
 };
-constexpr CameraRow kCameras[] = {
+constexpr CameraRow kStageMenuCameras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Panel Camera"), "1", "Panel", StageCameraPanel},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Edit Camera"), "2", "Edit", StageCameraEdit},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Front Camera"), "3", "Front", StageCameraFront},
@@ -86,13 +88,13 @@ constexpr PassRow kPasses[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "SSAO"), "SSAO"},
 };
 
-struct FlagRow {
+struct StageMenuFlagRow {
     const char* text;
     const char* event;
-    Getter get;
-    Setter set;
+    StageMenuGetter get;
+    StageMenuSetter set;
 };
-constexpr FlagRow kPanelOverlays[] = {
+constexpr StageMenuFlagRow kPanelOverlays[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Panel Name"), "PanelOverlayName",
      &ProjectSettings::showStagePanelName, &ProjectSettings::setShowStagePanelName},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Panel Time Code"), "PanelOverlayTimeCode",
@@ -107,13 +109,17 @@ constexpr FlagRow kPanelOverlays[] = {
      &ProjectSettings::showStagePanelCamera, &ProjectSettings::setShowStagePanelCamera},
 };
 // Show All and Hide All set these, in this order.
-constexpr Setter kAllOverlays[] = {
-    &ProjectSettings::setShowStagePanelName,        &ProjectSettings::setShowStagePanelTimeCode,
-    &ProjectSettings::setShowStagePanelFocalLength, &ProjectSettings::setShowStagePanelDialogue,
-    &ProjectSettings::setShowStagePanelAction,      &ProjectSettings::setShowStagePanelCamera,
-    &ProjectSettings::setShowStageCanvasBackgroundOverlay, &ProjectSettings::setShowStageCanvasForgroundOverlay,
+constexpr StageMenuSetter kStageMenuAllOverlays[] = {
+    &ProjectSettings::setShowStagePanelName,
+    &ProjectSettings::setShowStagePanelTimeCode,
+    &ProjectSettings::setShowStagePanelFocalLength,
+    &ProjectSettings::setShowStagePanelDialogue,
+    &ProjectSettings::setShowStagePanelAction,
+    &ProjectSettings::setShowStagePanelCamera,
+    &ProjectSettings::setShowStageCanvasBackgroundOverlay,
+    &ProjectSettings::setShowStageCanvasForgroundOverlay,
 };
-constexpr FlagRow kGuides[] = {
+constexpr StageMenuFlagRow kGuides[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Canvas Origin"), "Origin",
      &ProjectSettings::showStageCanvasOrigin, &ProjectSettings::setShowStageCanvasOrigin},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Action Safe Region"), "ActionSafeRegion",
@@ -121,10 +127,10 @@ constexpr FlagRow kGuides[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Title Safe Region"), "TitleSafeRegion",
      &ProjectSettings::showStageTitleSafeRegion, &ProjectSettings::setShowStageTitleSafeRegion},
 };
-constexpr Setter kAllGuides[] = {&ProjectSettings::setShowStageActionSafeRegion,
-                                 &ProjectSettings::setShowStageTitleSafeRegion,
-                                 &ProjectSettings::setShowStageCanvasOrigin};
-constexpr FlagRow kObjectExtras[] = {
+constexpr StageMenuSetter kStageMenuAllGuides[] = {&ProjectSettings::setShowStageActionSafeRegion,
+                                                   &ProjectSettings::setShowStageTitleSafeRegion,
+                                                   &ProjectSettings::setShowStageCanvasOrigin};
+constexpr StageMenuFlagRow kObjectExtras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Cameras"), "Cameras", &ProjectSettings::showStageCameras,
      &ProjectSettings::setShowStageCameras},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Lights"), "Lights", &ProjectSettings::showStageLights,
@@ -134,7 +140,7 @@ constexpr FlagRow kObjectExtras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Decals"), "Decals", &ProjectSettings::showStageDecals,
      &ProjectSettings::setShowStageDecals},
 };
-constexpr FlagRow kViewExtras[] = {
+constexpr StageMenuFlagRow kViewExtras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Information Overlay"), "InformationOverlay",
      &ProjectSettings::showStageInfoOverlay, &ProjectSettings::setShowStageInfoOverlay},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Axis Overlay"), "AxisOverlay",
@@ -143,19 +149,8 @@ constexpr FlagRow kViewExtras[] = {
      &ProjectSettings::setShowStageGrid},
 };
 
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-StagePreferences* stagePreferences() {
-    ApplicationPreferences* prefs = g_customApplication ? g_customApplication->preferences() : nullptr;
-    return prefs ? prefs->stage().get() : nullptr;
-}
-
 StageToolsSettings* stageTools() {
     return g_customApplication ? g_customApplication->stageToolsSettings().get() : nullptr;
-}
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
 QStageViewWidget* stageViews(QWorkspaceWidget* w) {
@@ -181,9 +176,9 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
         connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
         return action;
     };
-    const auto addFlags = [this, add](QMenu* menu, const FlagRow* rows, size_t count) {
+    const auto addFlags = [this, add](QMenu* menu, const StageMenuFlagRow* rows, size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            const FlagRow row = rows[i];
+            const StageMenuFlagRow row = rows[i];
             QAction* action = add(menu, tr(row.text), QString(), true, [this, row] {
                 changeProjectSettings("StageShow", row.event, true,
                                       [row](ProjectSettings& s) { (s.*row.set)(!(s.*row.get)()); });
@@ -193,8 +188,8 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     };
 
     m_tools = addMenu(tr("Tools"));
-    for (size_t i = 0; i < std::size(kTools); ++i)
-        m_toolActions[i] = add(m_tools, tr(kTools[i].text), QString::fromLatin1(kTools[i].keys), true,
+    for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
+        m_toolActions[i] = add(m_tools, tr(kStageMenuTools[i].text), QString::fromLatin1(kStageMenuTools[i].keys), true,
                                [this, i] { setTool(int(i)); });
     addSeparator();
 
@@ -202,7 +197,7 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     add(m_showOverlays, tr("Show All 'Panel Camera' Overlays"), QString(), false, [this] { showAllOverlays(); });
     add(m_showOverlays, tr("Hide All 'Panel Camera' Overlays"), QString(), false, [this] {
         changeProjectSettings("StageHide", "AllOverlays", false, [](ProjectSettings& s) {
-            for (Setter set : kAllOverlays)
+            for (StageMenuSetter set : kStageMenuAllOverlays)
                 (s.*set)(false);
         });
     });
@@ -221,13 +216,13 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     m_showGuides = addMenu(tr("Show Guides"));
     add(m_showGuides, tr("Show All 'Panel Camera' Guides"), QString(), false, [this] {
         changeProjectSettings("StageShow", "AllGuides", false, [](ProjectSettings& s) {
-            for (Setter set : kAllGuides)
+            for (StageMenuSetter set : kStageMenuAllGuides)
                 (s.*set)(true);
         });
     });
     add(m_showGuides, tr("Hide All 'Panel Camera' Guides"), QString(), false, [this] {
         changeProjectSettings("StageHide", "AllGuides", false, [](ProjectSettings& s) {
-            for (Setter set : kAllGuides)
+            for (StageMenuSetter set : kStageMenuAllGuides)
                 (s.*set)(false);
         });
     });
@@ -271,9 +266,9 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     addSeparator();
 
     m_viewCamera = addMenu(tr("View Camera"));
-    for (size_t i = 0; i < std::size(kCameras); ++i)
-        m_cameras[i] = add(m_viewCamera, tr(kCameras[i].text), QString::fromLatin1(kCameras[i].keys), true,
-                           [this, i] { setCamera(int(i)); });
+    for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
+        m_cameras[i] = add(m_viewCamera, tr(kStageMenuCameras[i].text), QString::fromLatin1(kStageMenuCameras[i].keys),
+                           true, [this, i] { setCamera(int(i)); });
     m_viewQuality = addMenu(tr("View Quality"));
     for (size_t i = 0; i < std::size(kQualities); ++i)
         m_qualities[i] = add(m_viewQuality, tr(kQualities[i].text), QString::fromLatin1(kQualities[i].keys), true,
@@ -318,15 +313,15 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
 }
 
 QAction* QWorkspaceViewportStageMenu::toolAction(StageToolMode mode) const {
-    for (size_t i = 0; i < std::size(kTools); ++i)
-        if (kTools[i].mode == mode)
+    for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
+        if (kStageMenuTools[i].mode == mode)
             return m_toolActions[i];
     return nullptr;
 }
 
 QAction* QWorkspaceViewportStageMenu::cameraAction(StageCamera camera) const {
-    for (size_t i = 0; i < std::size(kCameras); ++i)
-        if (kCameras[i].camera == camera)
+    for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
+        if (kStageMenuCameras[i].camera == camera)
             return m_cameras[i];
     return nullptr;
 }
@@ -394,7 +389,7 @@ void QWorkspaceViewportStageMenu::toggleCanvasOverlay(bool background) {
 
 void QWorkspaceViewportStageMenu::showAllOverlays() {
     changeProjectSettings("StageShow", "AllOverlays", false, [this](ProjectSettings& s) {
-        for (Setter set : kAllOverlays)
+        for (StageMenuSetter set : kStageMenuAllOverlays)
             (s.*set)(true);
         WorkspaceGL* hub = workspace() ? workspace()->gl() : nullptr;
         const bool missing = !hub || (s.showStageCanvasForgroundOverlay() && hub->glStageCanvasAboveTexture() == 0) ||
@@ -449,7 +444,7 @@ void QWorkspaceViewportStageMenu::setView(int view, const char* value) {
 }
 
 void QWorkspaceViewportStageMenu::setCamera(int index) {
-    const CameraRow& row = kCameras[index];
+    const CameraRow& row = kStageMenuCameras[index];
     if (QStageGLWidget* view = activeView(workspace())) {
         recordUsage(kEvent, "StageCamera", row.event);
         view->setActiveCameraType(row.camera);
@@ -476,7 +471,7 @@ void QWorkspaceViewportStageMenu::setQuality(int index) {
 }
 
 void QWorkspaceViewportStageMenu::setTool(int index) {
-    const ToolRow& row = kTools[index];
+    const StageMenuToolRow& row = kStageMenuTools[index];
     recordUsage(kEvent, "StageToolMode", row.event);
     if (QWorkspaceWidget* w = workspace())
         w->setCurrentStageTool(row.mode);
@@ -566,12 +561,12 @@ void QWorkspaceViewportStageMenu::updateMenuShow() {
         QtUtils::set(m_passes[i], settings && int(settings->showStageHighQualityPass()) == int(i), true);
 
     const StageToolsSettings* tools = stageTools();
-    for (size_t i = 0; i < std::size(kTools); ++i)
-        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kTools[i].mode, true);
+    for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
+        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kStageMenuTools[i].mode, true);
 
     if (stageLoaded && camera) {
-        for (size_t i = 0; i < std::size(kCameras); ++i)
-            QtUtils::set(m_cameras[i], kCameras[i].camera == cameraType, true);
+        for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
+            QtUtils::set(m_cameras[i], kStageMenuCameras[i].camera == cameraType, true);
         for (size_t i = 0; i < std::size(kQualities); ++i)
             QtUtils::set(m_qualities[i], kQualities[i].mode == camera->cameraRenderMode, true);
     }

@@ -46,6 +46,7 @@
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
 
@@ -85,25 +86,25 @@ private:
 
 namespace {
 
-QString appTitle(const char* subject)
+QString workspaceAppTitle(const char* subject)
 {
     return g_customApplication->appName() + subject;
 }
 
 std::string appTitleText(const char* subject)
 {
-    return appTitle(subject).toStdString();
+    return workspaceAppTitle(subject).toStdString();
 }
 
 // The asset library manager as both roads show it.
 void styleAssetLibraryManager(QDialog& dialog)
 {
-    dialog.setWindowTitle(appTitle(": Manage Asset Libraries"));
+    dialog.setWindowTitle(workspaceAppTitle(": Manage Asset Libraries"));
     dialog.setStyle(QApplication::style());
     dialog.setStyleSheet(QString());
 }
 
-int lineBreaks(const std::string& text)
+int lineBreakCount(const std::string& text)
 {
     return int(std::count(text.begin(), text.end(), '\n'));
 }
@@ -130,12 +131,6 @@ const ApplicationPreferences* preferences()
     return g_customApplication ? g_customApplication->preferences() : nullptr;
 }
 
-bool validateSaves()
-{
-    const ApplicationPreferences* prefs = preferences();
-    return prefs && prefs->validateSavedFiles();
-}
-
 // Access to a folder; without a file-access object nothing is restricted.
 bool allowFolder(const std::string& folder)
 {
@@ -146,11 +141,6 @@ bool allowFolder(const std::string& folder)
 std::string folderOf(const std::string& path)
 {
     return G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(path));
-}
-
-ProjectPanelManager* panelManager()
-{
-    return g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
 }
 
 Project* openProjectOf()
@@ -250,7 +240,7 @@ void showProjectNotesOnOpen(QWorkspaceWidget& workspace, const Project& project)
         return;
     }
     QProjectNotesWelcomeDialog dialog(nullptr, &project);
-    dialog.setWindowTitle(appTitle(": Project Notes"));
+    dialog.setWindowTitle(workspaceAppTitle(": Project Notes"));
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog.setStyle(QApplication::style());
     dialog.setStyleSheet(QString());
@@ -356,7 +346,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
     SemaphoreRelease release(mainThreadSemaphore);
     if (!ok) {
         delete project;
-        const int n = lineBreaks(errors);
+        const int n = lineBreakCount(errors);
         if (n < 20)
             showMsgBox(WorkspaceMsgBoxCritical, appTitleText(": Open Project"),
                        "The Following issues occurred during loading:", "", errors);
@@ -404,7 +394,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
                                    project->wasteBinFilePath() + "/";
         std::string report;
         if (!wasteBin->validateAgainstDirContents(folder, report, true, true, true) && !report.empty()) {
-            const int n = lineBreaks(report);
+            const int n = lineBreakCount(report);
             int answer;
             if (n > 19)
                 answer = showMsgBox(WorkspaceMsgBoxOkCancel, appTitleText(": Validate 'Panel Waste Bin' contents."),
@@ -439,7 +429,7 @@ void QWorkspaceWidget::openProjectSlot(Project* project, std::string& errors, bo
                    "", "Use File > Save As to keep your work in a folder you can write to.");
 
     if (!errors.empty()) {
-        const int n = lineBreaks(errors);
+        const int n = lineBreakCount(errors);
         if (n < 20)
             showMsgBox(WorkspaceMsgBoxInformation, appTitleText(": Open Project"),
                        "The Following issues occurred during loading:", "", errors);
@@ -491,7 +481,7 @@ bool QWorkspaceWidget::newProject()
         return false;
     auto project = std::make_unique<Project>(1920, 1080);
     QNewProjectDialog dialog(nullptr, project.get());
-    dialog.setWindowTitle(appTitle(": New Project"));
+    dialog.setWindowTitle(workspaceAppTitle(": New Project"));
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog.setStyleSheet(QString());
     if (runDialog(dialog) != QDialog::Accepted) {
@@ -747,7 +737,7 @@ void QWorkspaceWidget::saveAllAs()
     if (!project)
         return;
     QSaveAsProjectDialog dialog(nullptr);
-    dialog.setWindowTitle(appTitle(": Save As All"));
+    dialog.setWindowTitle(workspaceAppTitle(": Save As All"));
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog.setStyle(QApplication::style());
     dialog.setStyleSheet(QString());
@@ -784,7 +774,7 @@ bool QWorkspaceWidget::exportProject()
 bool QWorkspaceWidget::runExport(std::string& remarks)
 {
     QExportDialog dialog(workspaceWindow());
-    dialog.setWindowTitle(appTitle(": Export Panels"));
+    dialog.setWindowTitle(workspaceAppTitle(": Export Panels"));
     dialog.setStyle(QApplication::style());
     dialog.setStyleSheet(QString());
     // Cancelled: nothing is exported and nothing went wrong.
@@ -1188,7 +1178,7 @@ bool QWorkspaceWidget::askMergeLibrary(const QString& title, const QString& text
 
 void QWorkspaceWidget::showAddLibraryNotice(const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, appTitle(": Merge Projects"), text);
+    QMessageBox box(QMessageBox::Information, workspaceAppTitle(": Merge Projects"), text);
     QPushButton* add = box.addButton(tr("Add"), QMessageBox::AcceptRole);
     box.setDefaultButton(add);
     if (m_msgBoxAnswerer)
@@ -1257,7 +1247,7 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
             uuidClash = true;
             decided = true;
             merge = target->label == incoming->label ||
-                    askMergeLibrary(appTitle(": Merge Projects:"),
+                    askMergeLibrary(workspaceAppTitle(": Merge Projects:"),
                                     "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
                                         "\".\nThis Asset shares the same internal ID with the existing library \"" +
                                         q(target->label) + "\"." + ask + "Path: \"" + q(incoming->path) + "\".");
@@ -1266,7 +1256,7 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
             if (auto found = byPath.find(incoming->path); found != byPath.end()) {
                 target = found->second;
                 decided = true;
-                merge = askMergeLibrary(appTitle(": Merge Projects"),
+                merge = askMergeLibrary(workspaceAppTitle(": Merge Projects"),
                                         "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
                                             "\".\nThis Asset shares the same file path with the existing library \"" +
                                             q(target->label) + "\"." + ask + "Path: \"" + q(incoming->path) + "\".");
@@ -1276,7 +1266,7 @@ void QWorkspaceWidget::mergeAssetLibraries(const std::deque<std::shared_ptr<Asse
             if (auto found = byLabel.find(incoming->label); found != byLabel.end()) {
                 target = found->second;
                 decided = true;
-                merge = askMergeLibrary(appTitle(": Merge Projects"),
+                merge = askMergeLibrary(workspaceAppTitle(": Merge Projects"),
                                         "Panel/Project contains unknown Asset Library \"" + q(incoming->label) +
                                             "\".\nThis Asset shares the same label with an existing library." + ask +
                                             "Merged Path: \"" + q(incoming->path) + "\".\nExisting Path: \"" +

@@ -19,6 +19,7 @@
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
+#include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGL2FastRect2D.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -50,19 +51,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-// Slots of the compositor's layer buffers.
-constexpr int kCompositorCapacity = 1028;
-
-const CanvasPreferences* canvasPreferences() {
-    Application* app = Application::current();
-    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
-    return prefs ? prefs->canvas().get() : nullptr;
-}
-
-} // namespace
 
 WorkspaceGLContextScope::WorkspaceGLContextScope(QOpenGLContext* context, QSurface* surface) : m_context(context) {
     m_previous = QOpenGLContext::currentContext();
@@ -320,12 +308,12 @@ std::shared_ptr<SimpleImage> WorkspaceGL::plainCanvasPreview(const Canvas& canva
 WorkspaceGL::WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspace)
     : m_workspace(workspace), m_gpuType(gpuType) {
     m_canvasRenderer = std::make_shared<DrawGLCanvas>();
-    m_tileTextures = std::make_shared<GenerateGLCanvasTileTextures>(kCompositorCapacity);
+    m_tileTextures = std::make_shared<GenerateGLCanvasTileTextures>(kCanvasCompositorCapacity);
     m_rect2 = std::make_unique<DrawGL2FastRect2D>("unlit2.*");
     m_layerDrawer = std::make_unique<DrawGLLayer>();
     logStream() << "WorkspaceGL::WorkspaceGL " << gpuType << "\n";
 
-    const CanvasPreferences* prefs = canvasPreferences();
+    const CanvasPreferences* prefs = appCanvasPreferences();
     const bool vsync = prefs ? prefs->VSync() : true;
 
     m_stageContext = std::make_unique<QOpenGLContext>();
