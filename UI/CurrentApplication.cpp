@@ -21,3 +21,8 @@ bool allowProjectFolder(const Project& project) {
     const std::string folder = G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(project.currentFilePath()));
     return !access || access->allowFolder(folder, "", false);
 }
+
+Project* openProjectWithSettings() {
+    Project* project = openProject();
+    return project && project->settings() ? project : nullptr;
+}

@@ -17,12 +17,23 @@ class QWorkspaceWidget;
 
 inline Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
+// The open project only once it has its settings, for callers that read
+// them without a check.
+Project* openProjectWithSettings();
+
 inline QWorkspaceWidget* currentWorkspace() {
     return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
 }
 
 inline CanvasToolsSettings* toolSettings() {
     return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
+}
+
+// The tool settings of whichever application runs, also one that is not the
+// interface's own (the colour palettes work under either).
+inline CanvasToolsSettings* applicationToolSettings() {
+    Application* app = Application::current();
+    return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
 inline FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }

@@ -8,6 +8,8 @@
 
 namespace PaletteGeometry {
 
+QPoint rounded(const QPointF& p) { return QPoint(int(std::lround(p.x())), int(std::lround(p.y()))); }
+
 TabLabel chooseTabLabels(const std::vector<int>& fullAdvances, const std::vector<int>& shortAdvances, int barWidth,
                          int leftMargin, int rightMargin) {
     const int perTab = leftMargin + rightMargin + 1;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 
@@ -15,6 +16,9 @@
 namespace PaletteGeometry {
 
 constexpr int kMaxWidgetSize = 16777215;
+
+// An event position to the nearest pixel, halves away from zero.
+QPoint rounded(const QPointF& p);
 
 // ---------------------------------------------------------------- tab group
 

@@ -3,6 +3,7 @@
 #include "Commands-Qt/PanelOrderCommands.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -10,21 +11,11 @@ namespace PanelPlaybackControls {
 
 namespace {
 
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
-
-QWorkspaceWidget* workspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
 // Makes the panel current as a selection step that also moves the frame.
 void jumpTo(Project& project, size_t index)
 {
     std::shared_ptr<Panel> panel = project.panel(index);
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     if (!playing() && panel && widget && panel->uuid() != project.currentPanelUuid())
         widget->setPanelUndoable(panel->uuid(), true, true, true, true);
 }
@@ -33,13 +24,13 @@ void jumpTo(Project& project, size_t index)
 
 bool playing()
 {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     return widget && widget->playbackActive();
 }
 
 void togglePlayback()
 {
-    if (QWorkspaceWidget* widget = workspace())
+    if (QWorkspaceWidget* widget = currentWorkspace())
         widget->setPlaybackActive(!widget->playbackActive());
 }
 
@@ -97,7 +88,7 @@ void setAudioMute(bool on)
 
 void setPlaybackType(ProjectPlaybackType type)
 {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     if (openProject() && widget)
         widget->execAndAddUndoPoint(new SetPlaybackTypeCommand(type), "");
 }

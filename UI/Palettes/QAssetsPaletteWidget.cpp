@@ -11,6 +11,7 @@
 #include "Core/SimpleImage.h"
 #include "Core/StageEntry.h"
 #include "Core/ThreadPool.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "Base/StringUtils.h"
 #include "Core/AssetsDirectory.h"
@@ -51,8 +52,6 @@
 #include <deque>
 
 namespace {
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 std::string keyOf(const QTreeWidgetItem* item)
 {

@@ -34,12 +34,12 @@
 
 namespace {
 // Whole global pixels the pointer moves from the press before a drag starts.
-constexpr double kDragDistance = 8.0;
+constexpr double kAssetDragDistance = 8.0;
 } // namespace
 
 namespace {
 
-const char* const kScrollBarStyle =
+const char* const kAssetsScrollBarStyle =
     "QScrollBar:vertical, QScrollBar:horizontal { border: none; background: #222222; width: 15px; "
     "height: 15px; margin: 0px; }"
     "QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: #444444; min-width: 5px; "
@@ -82,8 +82,8 @@ QAssetsTreeWidget::QAssetsTreeWidget(QWidget* parent, QAssetsPaletteWidget* pale
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
-    horizontalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+    verticalScrollBar()->setStyleSheet(QLatin1String(kAssetsScrollBarStyle));
+    horizontalScrollBar()->setStyleSheet(QLatin1String(kAssetsScrollBarStyle));
 }
 
 QString QAssetsTreeWidget::singleAssetMimeType(int type)
@@ -134,7 +134,7 @@ bool QAssetsTreeWidget::beyondDragDistance(const QPoint& press, const QPoint& no
 {
     const QPoint moved = now - press;
     return std::sqrt(float(moved.x()) * float(moved.x()) + float(moved.y()) * float(moved.y())) >
-           float(kDragDistance);
+           float(kAssetDragDistance);
 }
 
 void QAssetsTreeWidget::mouseMoveEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 #include "Core/BrushPresets.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 #include "UI/QBrushQuickPresetsFrame.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr int kListShownHeight = 168;
 constexpr int kListHiddenHeight = 68;
 constexpr int kFavouritesHeight = 32;
-
-std::shared_ptr<BrushPresets> library() {
-    return g_customApplication ? g_customApplication->brushPresets() : nullptr;
-}
 
 bool askYes(const std::string& text) {
     QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
@@ -103,7 +100,7 @@ void QBrushPresetsPaletteMoreMenu::setResetAction() {
 }
 
 void QBrushPresetsPaletteMoreMenu::setClearAction() {
-    if (std::shared_ptr<BrushPresets> presets = library()) {
+    if (std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets()) {
         presets->setNeedSave();
         presets->clear();
     }
@@ -295,7 +292,7 @@ void QBrushPresetsPaletteWidget::showEvent(QShowEvent* event) {
 }
 
 bool QBrushPresetsPaletteWidget::removeDropped(const BrushesDragPayload::Entries& entries) {
-    std::shared_ptr<BrushPresets> presets = library();
+    std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets();
     if (!presets || entries.empty())
         return false;
     bool removed = false;
@@ -311,7 +308,7 @@ bool QBrushPresetsPaletteWidget::removeDropped(const BrushesDragPayload::Entries
 }
 
 bool QBrushPresetsPaletteWidget::duplicateDropped(const BrushesDragPayload::Entries& entries) {
-    std::shared_ptr<BrushPresets> presets = library();
+    std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets();
     if (!presets || entries.empty())
         return false;
     std::vector<std::shared_ptr<BrushPreset>> collected;

@@ -1,5 +1,7 @@
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 
+#include "UI/CurrentApplication.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteGeometry.h"
 
 #include "App/Drawing/DrawSkiaBrushPresets.h"
@@ -38,14 +40,6 @@ public:
 
 namespace {
 
-std::shared_ptr<BrushPresets> library() {
-    return g_customApplication ? g_customApplication->brushPresets() : nullptr;
-}
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
 // The current tool's brush for "CURRENT": the paint brush for Paint, the
 // eraser brush for Eraser, none for any other tool.
 std::shared_ptr<BrushPreset> currentToolBrush() {
@@ -69,7 +63,7 @@ bool contains(const BrushFolder& group, const BrushFolder& folder) {
     return false;
 }
 
-QPoint rounded(const QPointF& p) { return QPoint(qRound(p.x()), qRound(p.y())); }
+QPoint qRounded(const QPointF& p) { return QPoint(qRound(p.x()), qRound(p.y())); }
 
 } // namespace
 
@@ -112,7 +106,7 @@ void QBrushPresetsScrollArea::brushPresetsGeo(std::vector<Row>& rows, const std:
 
 std::vector<QBrushPresetsScrollArea::Row> QBrushPresetsScrollArea::rows() const {
     std::vector<Row> built;
-    if (std::shared_ptr<BrushPresets> presets = library())
+    if (std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets())
         brushPresetsGeo(built, presets->rootFolder(), 0, width(), m_palette->brushPresetsStyle());
     return built;
 }
@@ -172,9 +166,9 @@ void QBrushPresetsScrollArea::paintEvent(QPaintEvent* event) {
     if (const DrawSkiaStyle* style = g_customApplication->drawSkiaStyle()) {
         QPainter canvas(surface);
         canvas.scale(ratio, ratio);
-        complete = m_drawer->drawBrushPresets(*style, &canvas, BrushPresetsDrawStyleDefault,
-                                              BrushPresetsStyle(m_palette->brushPresetsStyle()), library(),
-                                              -m_scrollOffset, width() - kScrollBarWidth, ratio);
+        complete = m_drawer->drawBrushPresets(
+            *style, &canvas, BrushPresetsDrawStyleDefault, BrushPresetsStyle(m_palette->brushPresetsStyle()),
+            PaletteContext::brushPresets(), -m_scrollOffset, width() - kScrollBarWidth, ratio);
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -200,12 +194,12 @@ void QBrushPresetsScrollArea::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::OtherFocusReason);
     m_pressedRow = -1;
     m_pressed = false;
-    const QPoint p = rounded(event->position());
+    const QPoint p = qRounded(event->position());
     const int row = rowAt(rows(), QPoint(p.x(), p.y() + m_scrollOffset));
     if (row >= 0) {
         m_pressedRow = row;
         m_pressed = true;
-        m_pressPosition = rounded(event->globalPosition());
+        m_pressPosition = qRounded(event->globalPosition());
         m_hotSpot = p - QPoint(2, 2);
     }
     update();
@@ -217,7 +211,7 @@ void QBrushPresetsScrollArea::mouseMoveEvent(QMouseEvent* event) {
         QFrameSkiaSurface::mouseMoveEvent(event);
         return;
     }
-    const QPoint moved = rounded(event->globalPosition()) - m_pressPosition;
+    const QPoint moved = qRounded(event->globalPosition()) - m_pressPosition;
     if (std::hypot(double(moved.x()), double(moved.y())) <= kDragDistance)
         return;
     const std::vector<Row> built = rows();
@@ -298,7 +292,7 @@ void QBrushPresetsScrollArea::mouseReleaseEvent(QMouseEvent* event) {
 void QBrushPresetsScrollArea::mouseDoubleClickEvent(QMouseEvent* event) {
     m_pressedRow = -1;
     m_pressed = false;
-    const QPoint p = rounded(event->position());
+    const QPoint p = qRounded(event->position());
     const std::vector<Row> built = rows();
     const int row = rowAt(built, QPoint(p.x(), p.y() + m_scrollOffset));
     if (row < 0 || !built[size_t(row)].item || !g_customApplication)
@@ -310,7 +304,7 @@ void QBrushPresetsScrollArea::mouseDoubleClickEvent(QMouseEvent* event) {
         name.isEmpty())
         return;
     item->setLabel(name.toStdString());
-    if (std::shared_ptr<BrushPresets> presets = library())
+    if (std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets())
         presets->setNeedSave();
     g_customApplication->updateUI_toolsChanged();
 }
@@ -367,7 +361,8 @@ bool QBrushPresetsScrollArea::dragMoveAt(const QMimeData* data, const QObject* s
         }
         // Otherwise the end of the library.
         if (!found) {
-            if (std::shared_ptr<BrushPresets> presets = library(); presets && presets->rootFolder()) {
+            if (std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets();
+                presets && presets->rootFolder()) {
                 m_dropFolder = presets->rootFolder();
                 m_dropIndex = m_dropFolder->sizeBrushPresetBase();
                 if (built.empty()) {
@@ -395,7 +390,7 @@ void QBrushPresetsScrollArea::dropWith(const QMimeData* data, const QObject* sou
     if (!BrushesDragPayload::isBrushesDrag(data, source))
         return;
     QCoreApplication::processEvents();
-    std::shared_ptr<BrushPresets> presets = library();
+    std::shared_ptr<BrushPresets> presets = PaletteContext::brushPresets();
     if (!presets || !m_dropFolder || m_dropIndex < 0)
         return;
     const BrushesDragPayload::Entries entries = BrushesDragPayload::read(data, source);
@@ -473,7 +468,7 @@ void QBrushPresetsScrollArea::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void QBrushPresetsScrollArea::dragMoveEvent(QDragMoveEvent* event) {
-    if (dragMoveAt(event->mimeData(), event->source(), rounded(event->position()))) {
+    if (dragMoveAt(event->mimeData(), event->source(), qRounded(event->position()))) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     }

@@ -14,6 +14,7 @@
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
 #include "UI/Palettes/BrushTextureImage.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/QCustomApplication.h"
@@ -38,11 +39,11 @@ namespace {
 constexpr int kPreviewWaits = 3;
 constexpr auto kPreviewWait = std::chrono::milliseconds(7);
 constexpr int kPreviewPollMs = 50;
-constexpr float kPi = 3.1415927f;
+constexpr float kBrushEditorPi = 3.1415927f;
 constexpr int kThumbnailBox = 96;
 
-const char* const kImportFolderKey = "UI/FileDialogPaths/importBrushImage";
-const char* const kExportFolderKey = "UI/FileDialogPaths/exportBrushImage";
+const char* const kBrushImageImportFolderKey = "UI/FileDialogPaths/importBrushImage";
+const char* const kBrushImageExportFolderKey = "UI/FileDialogPaths/exportBrushImage";
 const char* const kEmptyFrameStyle = "background-color: rgba(255, 255, 255, 10); color: black;";
 const char* const kFilledFrameStyle = "background-color: rgba(255, 255, 255, 255); color: black;";
 
@@ -155,11 +156,6 @@ void showCritical(const QString& title, const QString& text) {
         return;
     }
     QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
-}
-
-QString startFolder(const char* key) {
-    const QString fallback = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();
-    return QSettings().value(QLatin1String(key), fallback).toString();
 }
 
 void rememberFolder(const char* key, const std::string& path) {
@@ -287,13 +283,13 @@ void QCanvasBrushEditorWidget::connectControls() {
             [edit](double v) { edit([&](BrushPreset& p) { p.setFallOff(static_cast<float>(1.0 - v / 100.0)); }); });
     connect(m_ui->angleHorizontalSlider, &QSlider::valueChanged, this, [this, edit](int v) {
         edit([&](BrushPreset& p) {
-            p.setRotation(static_cast<float>(v) * kPi / 180.0f);
+            p.setRotation(static_cast<float>(v) * kBrushEditorPi / 180.0f);
             QtUtils::set(m_ui->angleDoubleSpinBox, v, true);
         });
     });
     connect(m_ui->angleDoubleSpinBox, &QDoubleSpinBox::valueChanged, this, [this, edit](double v) {
         edit([&](BrushPreset& p) {
-            p.setRotation(static_cast<float>(v) * kPi / 180.0f);
+            p.setRotation(static_cast<float>(v) * kBrushEditorPi / 180.0f);
             QtUtils::set(m_ui->angleHorizontalSlider, static_cast<int>(v), true);
         });
     });
@@ -347,7 +343,7 @@ void QCanvasBrushEditorWidget::setControls(BrushPreset& p) {
     const float hardness = 1.0f - p.fallOff();
     QtUtils::set(m_ui->fallOffHorizontalSlider, static_cast<int>(hardness * 100.0f), true);
     QtUtils::set(m_ui->fallOffDoubleSpinBox, hardness * 100.0, true);
-    const float degrees = p.rotation() * 180.0f / kPi;
+    const float degrees = p.rotation() * 180.0f / kBrushEditorPi;
     QtUtils::set(m_ui->angleHorizontalSlider, static_cast<int>(degrees), true);
     QtUtils::set(m_ui->angleDoubleSpinBox, degrees, true);
 
@@ -500,11 +496,11 @@ std::shared_ptr<SimpleImage> QCanvasBrushEditorWidget::importTextureDialog(std::
         {"tif", tr("TIFF Image").toStdString()},
     };
     std::string path;
-    if (!access->openFile(startFolder(kImportFolderKey).toStdString(), path, types,
+    if (!access->openFile(PaletteContext::startFolder(kBrushImageImportFolderKey).toStdString(), path, types,
                           tr("Open Image File:").toStdString()) ||
         path.empty())
         return fallback;
-    rememberFolder(kImportFolderKey, path);
+    rememberFolder(kBrushImageImportFolderKey, path);
 
     // The header's size first: a small file can declare more pixels than
     // memory holds.
@@ -528,11 +524,11 @@ void QCanvasBrushEditorWidget::exportTextureDialog(const std::shared_ptr<SimpleI
     if (!access || !texture)
         return;
     std::string path;
-    if (!access->saveFile(startFolder(kExportFolderKey).toStdString(), path, {{"png", tr("PNG Image").toStdString()}},
-                          tr("Save Image File:").toStdString()) ||
+    if (!access->saveFile(PaletteContext::startFolder(kBrushImageExportFolderKey).toStdString(), path,
+                          {{"png", tr("PNG Image").toStdString()}}, tr("Save Image File:").toStdString()) ||
         path.empty())
         return;
-    rememberFolder(kExportFolderKey, path);
+    rememberFolder(kBrushImageExportFolderKey, path);
     if (!BrushTextureImage::saveTexture(*texture, path))
         showCritical(tr("Error"), tr("Could not write the image file: ") + QString::fromStdString(path));
 }

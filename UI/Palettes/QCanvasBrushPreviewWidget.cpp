@@ -15,7 +15,7 @@
 namespace {
 
 // Further than this from the press, in pixels, a move starts a drag.
-constexpr double kDragDistance = 8.0;
+constexpr double kPreviewDragDistance = 8.0;
 
 QCanvasBrushPreviewWidget::DragRunner& dragRunner() {
     static QCanvasBrushPreviewWidget::DragRunner runner;
@@ -93,7 +93,7 @@ void QCanvasBrushPreviewWidget::mousePressEvent(QMouseEvent* event) {
 
 void QCanvasBrushPreviewWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint offset = event->globalPosition().toPoint() - m_pressPosition;
-    if (m_pressed && std::hypot(offset.x(), offset.y()) > kDragDistance) {
+    if (m_pressed && std::hypot(offset.x(), offset.y()) > kPreviewDragDistance) {
         startDrag();
         return;
     }

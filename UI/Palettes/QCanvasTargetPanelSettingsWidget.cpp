@@ -3,15 +3,12 @@
 
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 
 namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
 
 const char* const kLeftHalfStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
 const char* const kRightHalfStyle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";

@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
 #include "UI/Palettes/QCanvasTargetPanelSettingsWidget.h"
@@ -35,13 +36,9 @@ namespace {
 // Slider positions per doubling of (radius / 50 + 1).
 constexpr double kRadiusSliderScale = 33.333333333333336;
 // The synchronous wait for a fast preview, then the poll for a slow one.
-constexpr int kPreviewWaits = 3;
-constexpr auto kPreviewWait = std::chrono::milliseconds(7);
-constexpr int kPreviewPollMs = 50;
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
+constexpr int kBrushToolPreviewWaits = 3;
+constexpr auto kBrushToolPreviewWait = std::chrono::milliseconds(7);
+constexpr int kBrushToolPreviewPollMs = 50;
 
 const char* const kLeftEndStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
 const char* const kInnerStyle = "border-radius : 0px;";
@@ -72,7 +69,7 @@ QCanvasToolsBrushToolWidget::QCanvasToolsBrushToolWidget(QPaletteWidget* palette
     m_threadPool = std::make_shared<ThreadPool>(-1);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
-    m_previewTimer->setInterval(kPreviewPollMs);
+    m_previewTimer->setInterval(kBrushToolPreviewPollMs);
     connect(m_previewTimer, &QTimer::timeout, this, &QCanvasToolsBrushToolWidget::drawBrushPreview);
 
     m_previewLabel = new QCanvasBrushPreviewWidget(m_ui->previewWidget);
@@ -412,8 +409,8 @@ void QCanvasToolsBrushToolWidget::drawBrushPreview() {
                 m_threadPool->AddJob([done = m_done, image = m_image, copy, width, height, ratio] {
                     generateStrokeThumbnail(done, image, copy, width, height, ratio);
                 });
-                for (int i = 0; i < kPreviewWaits; ++i) {
-                    std::this_thread::sleep_for(kPreviewWait);
+                for (int i = 0; i < kBrushToolPreviewWaits; ++i) {
+                    std::this_thread::sleep_for(kBrushToolPreviewWait);
                     if (m_done->load()) {
                         drawBrushPreview();
                         return;

@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasTargetPanelSettingsWidget.h"
 #include "UI/QCustomApplication.h"
@@ -15,14 +16,6 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QSettings>
-
-namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-} // namespace
 
 QCanvasToolsDistortTransformToolWidget::QCanvasToolsDistortTransformToolWidget(QPaletteWidget* palette)
     : QCanvasToolsTargetSectionPage(palette, "QCanvasToolsDistortTransformToolWidget") {

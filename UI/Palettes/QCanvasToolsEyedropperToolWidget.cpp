@@ -3,16 +3,9 @@
 
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
-
-namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-} // namespace
 
 QCanvasToolsEyedropperToolWidget::QCanvasToolsEyedropperToolWidget(QWidget* parent) : QCanvasToolsOptionPage(parent) {
     m_ui = std::make_unique<Ui_CanvasToolsEyedropperToolWidget>();

@@ -4,6 +4,7 @@
 #include "Base/Vector2.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasTargetPanelSettingsWidget.h"
 #include "UI/QCustomApplication.h"
@@ -15,12 +16,8 @@
 
 namespace {
 
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-const char* const kLeftEndStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-const char* const kRightEndStyle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
+const char* const kFreeTransformLeftEndStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
+const char* const kFreeTransformRightEndStyle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
 
 } // namespace
 
@@ -30,10 +27,10 @@ QCanvasToolsFreeTransformToolWidget::QCanvasToolsFreeTransformToolWidget(QPalett
     m_ui->setupUi(this);
     addTargetPanelWidget(m_ui->targetPanelVisibilityFrame);
 
-    m_ui->transformFlipHorizontalToolButton->setStyleSheet(QLatin1String(kLeftEndStyle));
-    m_ui->transformRotateMinus45ToolButton->setStyleSheet(QLatin1String(kLeftEndStyle));
-    m_ui->transformFlipVerticalToolButton->setStyleSheet(QLatin1String(kRightEndStyle));
-    m_ui->transformRotatePlus45ToolButton->setStyleSheet(QLatin1String(kRightEndStyle));
+    m_ui->transformFlipHorizontalToolButton->setStyleSheet(QLatin1String(kFreeTransformLeftEndStyle));
+    m_ui->transformRotateMinus45ToolButton->setStyleSheet(QLatin1String(kFreeTransformLeftEndStyle));
+    m_ui->transformFlipVerticalToolButton->setStyleSheet(QLatin1String(kFreeTransformRightEndStyle));
+    m_ui->transformRotatePlus45ToolButton->setStyleSheet(QLatin1String(kFreeTransformRightEndStyle));
 
     PaletteIcons::setIcon(m_ui->transformFlipHorizontalToolButton, this,
                           QStringLiteral(":/WorkspaceIcons/workspaceFlipHorizontal"));

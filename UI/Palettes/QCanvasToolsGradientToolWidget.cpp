@@ -3,6 +3,7 @@
 
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -10,10 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
 
 QCurrentColorSwatchWidget* addSwatch(QWidget* page, QFrame* frame, std::shared_ptr<G3D::Color3> colour) {
     auto* layout = new QVBoxLayout(frame);

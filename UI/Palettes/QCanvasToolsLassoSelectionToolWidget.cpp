@@ -3,17 +3,10 @@
 
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
-
-namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-} // namespace
 
 QCanvasToolsLassoSelectionToolWidget::QCanvasToolsLassoSelectionToolWidget(QWidget* parent)
     : QCanvasToolsOptionPage(parent) {

@@ -3,18 +3,11 @@
 
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasTargetPanelSettingsWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
-
-namespace {
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
-
-} // namespace
 
 QCanvasToolsMoveToolWidget::QCanvasToolsMoveToolWidget(QPaletteWidget* palette)
     : QCanvasToolsTargetSectionPage(palette, "QCanvasToolsMoveToolWidget") {

@@ -4,6 +4,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsBucketFillToolWidget.h"
@@ -85,10 +86,6 @@ constexpr int kPaletteBaseHeight = 93;
 constexpr int kPaletteWidth = 220;
 
 bool inToolRange(int mode) { return mode >= 1 && mode <= QCanvasToolsPaletteWidget::kToolCount; }
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
 
 CanvasToolMode currentTool() {
     CanvasToolsSettings* tools = toolSettings();

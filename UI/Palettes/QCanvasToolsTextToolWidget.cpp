@@ -15,6 +15,7 @@
 #include "Core/Matrix2D.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "UI/QCustomApplication.h"
@@ -36,10 +37,6 @@ namespace {
 
 using CharacterSheets = std::deque<std::shared_ptr<CharacterStyleSheet>>;
 using ParagraphSheets = std::deque<std::shared_ptr<ParagraphStyleSheet>>;
-
-CanvasToolsSettings* toolSettings() {
-    return g_customApplication ? g_customApplication->canvasToolsSettings().get() : nullptr;
-}
 
 bool hasSelection(const CanvasToolsSettings* tools) {
     return tools && tools->textSelectionStart() != -1 && tools->textSelectionEnd() != -1;
@@ -94,8 +91,8 @@ void appendSheets(const std::deque<int>& indices, const std::deque<std::shared_p
     }
 }
 
-const char* const kLeftHalfStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-const char* const kRightHalfStyle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
+const char* const kTextLeftHalfStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
+const char* const kTextRightHalfStyle = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
 const char* const kMiddleStyle = "border-radius: 0px;";
 
 } // namespace
@@ -138,13 +135,13 @@ QCanvasToolsTextToolWidget::QCanvasToolsTextToolWidget(QWidget* parent) : QCanva
                        static_cast<QWidget*>(m_ui->superscriptToolButton),
                        static_cast<QWidget*>(m_ui->underlineToolButton),
                        static_cast<QWidget*>(m_ui->alignLeftToolButton)})
-        w->setStyleSheet(QLatin1String(kLeftHalfStyle));
+        w->setStyleSheet(QLatin1String(kTextLeftHalfStyle));
     for (QWidget* w :
          {static_cast<QWidget*>(m_ui->fauxItalicToolButton), static_cast<QWidget*>(m_ui->smallCapsToolButton),
           static_cast<QWidget*>(m_ui->subscriptToolButton), static_cast<QWidget*>(m_ui->strikethroughToolButton),
           static_cast<QWidget*>(m_ui->alignRightToolButton),
           static_cast<QWidget*>(m_ui->fromCurrentColorToolButton)})
-        w->setStyleSheet(QLatin1String(kRightHalfStyle));
+        w->setStyleSheet(QLatin1String(kTextRightHalfStyle));
     m_ui->alignCenterToolButton->setStyleSheet(QLatin1String(kMiddleStyle));
 
     const struct {

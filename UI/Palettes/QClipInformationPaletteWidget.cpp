@@ -8,6 +8,8 @@
 #include "Core/Log.h"
 #include "Core/Project.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -17,20 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
-
-void run(Command* command)
-{
-    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    if (workspace)
-        workspace->execAndAddUndoPoint(command, "");
-    else
-        delete command;
-}
 
 // The three time rows top to bottom and the timing each one sets.
 constexpr ClipTimingType kRowTypes[3] = {ClipTimingTypeTimelineIn, ClipTimingTypeTimelineOut, ClipTimingTypeClipIn};
@@ -202,8 +190,8 @@ void QClipInformationPaletteWidget::runTimeCommand(int row)
     const std::array<int, 3> shown = shownFields(boxes, current[row]);
     if (boxes[0]->value() == shown[0] && boxes[1]->value() == shown[1] && boxes[2]->value() == shown[2])
         return;
-    run(new SetTimingClipCommand(m_clip->uuid(), microseconds(boxes[0]->value(), boxes[1]->value(), boxes[2]->value()),
-                                 kRowTypes[row]));
+    PaletteContext::run(new SetTimingClipCommand(
+        m_clip->uuid(), microseconds(boxes[0]->value(), boxes[1]->value(), boxes[2]->value()), kRowTypes[row]));
 }
 
 void QClipInformationPaletteWidget::setLabelLineEdit()
@@ -212,13 +200,13 @@ void QClipInformationPaletteWidget::setLabelLineEdit()
         return;
     const std::string label = m_ui->labelLineEdit->text().toStdString();
     if (label != m_clip->label())
-        run(new RenameClipCommand(m_clip->uuid(), label));
+        PaletteContext::run(new RenameClipCommand(m_clip->uuid(), label));
 }
 
 void QClipInformationPaletteWidget::setEnableCheckBox(bool checked)
 {
     if (m_clip && checked != m_clip->enabled())
-        run(new SetEnableClipCommand(m_clip->uuid(), checked));
+        PaletteContext::run(new SetEnableClipCommand(m_clip->uuid(), checked));
 }
 
 void QClipInformationPaletteWidget::setReferenceSourceOrderComboBox(int)
@@ -233,7 +221,7 @@ void QClipInformationPaletteWidget::setReferencePathLineEdit()
     const std::string library = m_ui->referenceSourceOrderComboBox->currentData().toString().toStdString();
     const std::string file = m_ui->referencePathLineEdit->text().toStdString();
     if (library != m_clip->referenceLibraryUuid() || file != m_clip->referenceFilename())
-        run(new SetReferenceClipCommand(m_clip->uuid(), library, file));
+        PaletteContext::run(new SetReferenceClipCommand(m_clip->uuid(), library, file));
 }
 
 void QClipInformationPaletteWidget::setVolumeDoubleSpinBox(double value)
@@ -253,7 +241,7 @@ void QClipInformationPaletteWidget::setVolume()
     const float volume = float(m_ui->volumeDoubleSpinBox->value() / 100.0);
     logStream() << "volume " << m_clip->volume() << " " << volume << "\n";
     if (volume != m_clip->volume())
-        run(new SetVolumeClipCommand(m_clip->uuid(), volume));
+        PaletteContext::run(new SetVolumeClipCommand(m_clip->uuid(), volume));
 }
 
 void QClipInformationPaletteWidget::setTimelineInSpinBox()

@@ -4,6 +4,7 @@
 #include "App/App/Application.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QColorCubePickerWidget.h"
 #include "UI/Palettes/QColorDiscPickerWidget.h"
 #include "UI/Palettes/QColorWheelPickerWidget.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-const int kPaletteWidth = 220;
-const int kPaletteMaxWidth = 500;
+const int kColorPickerWidth = 220;
+const int kColorPickerMaxWidth = 500;
 const int kRowsHeight = 45;
 const int kWheelHeight = 180;
 const int kBoxHeight = 105;
@@ -33,11 +34,6 @@ const QString& sliderStyleTemplate() {
         "\tbackground-color: rgba(255, 255, 255, 0);}\nQSlider::sub-page\n{\n\tbackground-color: rgba(255, 255, 255, "
         "0);}\n");
     return style;
-}
-
-CanvasToolsSettings* toolSettings() {
-    Application* app = Application::current();
-    return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
 void centreBetweenSpacers(QFrame* frame, QWidget* picker) {
@@ -130,10 +126,10 @@ QSize QColorPickerPaletteWidget::minSize() const {
         height += kBoxHeight;
     if (m_sliderType >= SlidersPercentage && m_sliderType <= SlidersHex)
         height += kSlidersHeight;
-    return QSize(kPaletteWidth, height);
+    return QSize(kColorPickerWidth, height);
 }
 
-QSize QColorPickerPaletteWidget::maxSize() const { return QSize(kPaletteMaxWidth, minSize().height()); }
+QSize QColorPickerPaletteWidget::maxSize() const { return QSize(kColorPickerMaxWidth, minSize().height()); }
 
 QColorPickerPaletteWidget::Channel QColorPickerPaletteWidget::channel(int index) const {
     switch (index) {
@@ -180,7 +176,7 @@ unsigned QColorPickerPaletteWidget::hexFieldValue(const QString& text) {
 QString QColorPickerPaletteWidget::hexText(int value) { return QString::number(value, 16).toUpper(); }
 
 void QColorPickerPaletteWidget::updateUI() {
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (!tools)
         return;
     const G3D::Color3 rgb = tools->currentToolColorRGB();
@@ -265,7 +261,7 @@ void QColorPickerPaletteWidget::notifyColorChanged() {
 }
 
 void QColorPickerPaletteWidget::storeChannel(int index, float value) {
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (!tools)
         return;
     G3D::Color3 rgb = tools->currentToolColorRGB();
@@ -274,7 +270,7 @@ void QColorPickerPaletteWidget::storeChannel(int index, float value) {
 }
 
 void QColorPickerPaletteWidget::setColorPickerWidget(const G3D::Vector3& hsv) {
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (!tools)
         return;
     tools->setCurrentToolColorHSV(
@@ -284,7 +280,7 @@ void QColorPickerPaletteWidget::setColorPickerWidget(const G3D::Vector3& hsv) {
 }
 
 void QColorPickerPaletteWidget::setHueCubePickerWidget(const G3D::Vector3& hsv) {
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (!tools)
         return;
     tools->setCurrentToolColorHSV(hsv);

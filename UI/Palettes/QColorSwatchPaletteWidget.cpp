@@ -7,8 +7,10 @@
 #include "Core/CanvasToolsSettings.h"
 #include "Core/ColorSwatch.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QEditColorDialog.h"
 #include "UI/Palettes/ColorDragPayload.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "UI/QCustomApplication.h"
@@ -39,24 +41,14 @@ namespace {
 // The library height when shown and when folded; the favourites add a row.
 constexpr int kLibraryShownHeight = 168;
 constexpr int kLibraryHiddenHeight = 68;
-constexpr int kFavouritesHeight = 32;
+constexpr int kSwatchFavouritesHeight = 32;
 
-const char* const kImportFolderKey = "UI/FileDialogPaths/importColorSwatch";
-const char* const kExportFolderKey = "UI/FileDialogPaths/exportColorSwatch";
+const char* const kSwatchImportFolderKey = "UI/FileDialogPaths/importColorSwatch";
+const char* const kSwatchExportFolderKey = "UI/FileDialogPaths/exportColorSwatch";
 
 ColorSwatches* library() {
     Application* app = Application::current();
     return app && app->colorSwatches() ? app->colorSwatches().get() : nullptr;
-}
-
-void notifyToolsChanged() {
-    if (Application* app = Application::current())
-        app->updateUI_toolsChanged();
-}
-
-CanvasToolsSettings* toolSettings() {
-    Application* app = Application::current();
-    return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
 int runModal(QDialog& dialog) {
@@ -72,11 +64,6 @@ QAbstractButton* runBox(QMessageBox& box) {
 }
 
 QString appName() { return g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel"); }
-
-QString startFolder(const char* key) {
-    const QString fallback = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();
-    return QSettings().value(QLatin1String(key), fallback).toString();
-}
 
 const std::map<std::string, std::string>& swatchFileTypes() {
     static const std::map<std::string, std::string> types = {
@@ -240,7 +227,7 @@ void QColorSwatchPaletteMoreMenu::setAddAction() { m_palette->setAddPushButton()
 void QColorSwatchPaletteMoreMenu::setResetQuickAction() {
     if (Application* app = Application::current())
         app->resetQuickColorSwatches();
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
 }
 
 void QColorSwatchPaletteMoreMenu::setResetAction() {
@@ -330,14 +317,14 @@ QToolButton* QColorSwatchPaletteWidget::deleteToolButton() const { return m_ui->
 QToolButton* QColorSwatchPaletteWidget::addToolButton() const { return m_ui->addToolButton; }
 
 QSize QColorSwatchPaletteWidget::minSize() const {
-    const int favourites = m_showFavourites ? kFavouritesHeight : 0;
+    const int favourites = m_showFavourites ? kSwatchFavouritesHeight : 0;
     return QSize(220, (m_showSwatches ? kLibraryShownHeight : kLibraryHiddenHeight) + favourites);
 }
 
 QSize QColorSwatchPaletteWidget::maxSize() const {
     if (m_showSwatches)
         return QSize(500, 1500);
-    return QSize(500, kLibraryHiddenHeight + (m_showFavourites ? kFavouritesHeight : 0));
+    return QSize(500, kLibraryHiddenHeight + (m_showFavourites ? kSwatchFavouritesHeight : 0));
 }
 
 void QColorSwatchPaletteWidget::clearPressedCells() {
@@ -439,7 +426,7 @@ void QColorSwatchPaletteWidget::setSwatchesVisibilityToolButton() {
 }
 
 void QColorSwatchPaletteWidget::setAddPushButton() {
-    const CanvasToolsSettings* tools = toolSettings();
+    const CanvasToolsSettings* tools = applicationToolSettings();
     ColorSwatches* swatches = library();
     if (!tools || !swatches)
         return;
@@ -455,7 +442,7 @@ void QColorSwatchPaletteWidget::setAddPushButton() {
     if (runModal(dialog) == 0)
         return;
     swatches->push_back(std::make_shared<ColorSwatch>(dialog.label(), dialog.color()));
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
 }
 
 void QColorSwatchPaletteWidget::appendDropped(const std::string& name, const G3D::Color3& color) {
@@ -463,7 +450,7 @@ void QColorSwatchPaletteWidget::appendDropped(const std::string& name, const G3D
     if (!swatches)
         return;
     swatches->push_back(std::make_shared<ColorSwatch>(name, color));
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
 }
 
 void QColorSwatchPaletteWidget::setImportPreset() {
@@ -471,10 +458,11 @@ void QColorSwatchPaletteWidget::setImportPreset() {
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     std::string path;
     if (swatches && access &&
-        access->openFile(startFolder(kImportFolderKey).toStdString(), path, swatchFileTypes(),
+        access->openFile(PaletteContext::startFolder(kSwatchImportFolderKey).toStdString(), path, swatchFileTypes(),
                          tr("Open Color Swatches File:").toStdString()) &&
         !path.empty()) {
-        QSettings().setValue(QLatin1String(kImportFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));
+        QSettings().setValue(QLatin1String(kSwatchImportFolderKey),
+                             QString::fromStdString(G3D::FilePath::parent(path)));
         bool load = true;
         bool append = false;
         if (!swatches->empty()) {
@@ -516,11 +504,11 @@ void QColorSwatchPaletteWidget::setExportPreset() {
     FileAccessUtils* access = g_customApplication ? g_customApplication->fileAccess() : nullptr;
     std::string path;
     if (!swatches || !access ||
-        !access->saveFile(startFolder(kExportFolderKey).toStdString(), path, swatchFileTypes(),
+        !access->saveFile(PaletteContext::startFolder(kSwatchExportFolderKey).toStdString(), path, swatchFileTypes(),
                           tr("Save Color Swatches File:").toStdString()) ||
         path.empty())
         return;
-    QSettings().setValue(QLatin1String(kExportFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));
+    QSettings().setValue(QLatin1String(kSwatchExportFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));
     if (!swatches->save(path)) {
         QMessageBox box(QMessageBox::Warning, appName() + tr(": Export Colour Swatches"),
                         tr("The colour swatches could not be written to \"%1\".").arg(QString::fromStdString(path)),
@@ -580,7 +568,7 @@ bool QColorSwatchPaletteWidget::dropOnButton(QToolButton* button, const QMimeDat
         swatches->erase(found);
     else
         swatches->push_back(std::make_shared<ColorSwatch>(**found));
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
     return true;
 }
 
@@ -677,9 +665,9 @@ void QColorSwatchPaletteWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (m_pressed && !m_dragging && m_pressedSwatchWidget) {
         logStream() << "Click Color " << std::endl;
         if (std::shared_ptr<ColorSwatch> found = findInLibrary(m_pressedSwatchWidget->swatch()->uuid())) {
-            if (CanvasToolsSettings* tools = toolSettings())
+            if (CanvasToolsSettings* tools = applicationToolSettings())
                 tools->setCurrentToolColorRGB(found->color());
-            notifyToolsChanged();
+            PaletteContext::notifyToolsChanged();
             m_pressed = false;
             m_dragging = false;
             return;

@@ -4,8 +4,10 @@
 #include "Core/CanvasToolsSettings.h"
 #include "Core/ColorSwatch.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QEditColorDialog.h"
 #include "UI/Palettes/ColorDragPayload.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/QCustomApplication.h"
 
@@ -37,16 +39,6 @@ bool runColorChooser(const QColor& initial, QColor& chosen) {
         return false;
     chosen = dialog.currentColor();
     return true;
-}
-
-void notifyToolsChanged() {
-    if (Application* app = Application::current())
-        app->updateUI_toolsChanged();
-}
-
-CanvasToolsSettings* toolSettings() {
-    Application* app = Application::current();
-    return app ? app->canvasToolsSettings().get() : nullptr;
 }
 
 // The rectangle of a widget in global coordinates.
@@ -106,7 +98,7 @@ bool QColorSwatchWidget::edit() {
     m_swatch->setName(dialog.label());
     m_swatch->setColor(dialog.color());
     updateUI();
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
     return true;
 }
 
@@ -227,7 +219,7 @@ void QCurrentColorSwatchWidget::setBoundColor(const G3D::Color3& color) {
         return;
     // Bound to the tool colour, the change goes through the settings so the
     // HSV form they keep beside it follows.
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (tools && tools->currentToolColorRGBPtr() == m_color)
         tools->setCurrentToolColorRGB(color);
     else
@@ -242,7 +234,7 @@ void QCurrentColorSwatchWidget::click() {
     setBoundColor(
         G3D::Color3(float(chosen.red()) / 255.0f, float(chosen.green()) / 255.0f, float(chosen.blue()) / 255.0f));
     emit colorChanged();
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
 }
 
 bool QCurrentColorSwatchWidget::dropColor(const QMimeData* data, const QObject* source, const QPoint& pos) {
@@ -259,7 +251,7 @@ bool QCurrentColorSwatchWidget::dropColor(const QMimeData* data, const QObject* 
     setBoundColor(dropped.color);
     m_ownSwatch->setName(dropped.name);
     emit colorChanged();
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
     return true;
 }
 
@@ -392,13 +384,13 @@ void QQuickColorSwatchesWidget::updateUI() {
 void QQuickColorSwatchesWidget::click(const std::shared_ptr<ColorSwatch>& swatch) {
     logStream() << "Click Color " << std::endl;
     Application* app = Application::current();
-    CanvasToolsSettings* tools = toolSettings();
+    CanvasToolsSettings* tools = applicationToolSettings();
     if (!swatch || !app || !app->quickColorSwatches() || !tools)
         return;
     for (const auto& entry : *app->quickColorSwatches()) {
         if (entry && entry->uuid() == swatch->uuid()) {
             tools->setCurrentToolColorRGB(entry->color());
-            notifyToolsChanged();
+            PaletteContext::notifyToolsChanged();
             return;
         }
     }
@@ -438,7 +430,7 @@ bool QQuickColorSwatchesWidget::dropColor(const QMimeData* data, const QObject* 
         list[target] = std::make_shared<ColorSwatch>(dropped.name, dropped.color);
     else
         std::swap(list[target], list[found]);
-    notifyToolsChanged();
+    PaletteContext::notifyToolsChanged();
     return true;
 }
 

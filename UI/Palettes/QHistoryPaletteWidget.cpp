@@ -4,6 +4,7 @@
 
 #include "Commands/Command.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QHistoryScrollArea.h"
 #include "UI/Palettes/QHistoryWidget.h"
 #include "UI/QCustomApplication.h"
@@ -20,10 +21,6 @@
 #include <cmath>
 
 namespace {
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // The map key of the base row, which has no command.
 constexpr const char* kBaseRowKey = "Undo Limit";

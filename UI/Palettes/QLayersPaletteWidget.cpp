@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/QLayersScrollArea.h"
 #include "UI/QCustomApplication.h"
@@ -25,12 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
 bool askText(const QString& title, const QString& label, QString& text) {
     bool ok = false;
@@ -198,7 +193,7 @@ void QLayersPaletteWidget::setDropTarget(const std::string& uuid, bool intoGroup
 void QLayersPaletteWidget::updateUI() {
     m_layers->update();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     QCanvasViewWidget* view = workspace && workspace->gl() ? workspace->gl()->canvasViewWidget() : nullptr;
     std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
     Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas(false) : nullptr;
@@ -296,7 +291,7 @@ void QLayersPaletteWidget::initTooltips() {
 }
 
 bool QLayersPaletteWidget::currentPanelCanvas(std::string& panelUuid) const {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || !workspace->panel() || !workspace->canvas())
         return false;
     panelUuid = workspace->panel()->uuid();
@@ -305,7 +300,7 @@ bool QLayersPaletteWidget::currentPanelCanvas(std::string& panelUuid) const {
 
 std::vector<std::string> QLayersPaletteWidget::selectedUuids() const {
     std::deque<std::string> list;
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         if (Canvas* canvas = workspace->canvas())
             canvas->currentSelectedtLayerUuids(list, true, Canvas::SelectLayerChildrenModeSelected, false);
     return std::vector<std::string>(list.begin(), list.end());
@@ -315,7 +310,7 @@ void QLayersPaletteWidget::setOpacity(float percent) {
     std::string panelUuid;
     if (!currentPanelCanvas(panelUuid))
         return;
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     workspace->completeTool(true);
     const std::vector<std::string> uuids = selectedUuids();
     if (uuids.empty())
@@ -332,7 +327,7 @@ void QLayersPaletteWidget::setBlendType(LayerBlendType type) {
     std::string panelUuid;
     if (!currentPanelCanvas(panelUuid))
         return;
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     workspace->completeTool(true);
     const std::vector<std::string> uuids = selectedUuids();
     if (uuids.empty())
@@ -364,31 +359,31 @@ void QLayersPaletteWidget::setTypeComboBoxHighlighted(int index) {
 }
 
 void QLayersPaletteWidget::setPaintLayerNewPushButton() {
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->newLayer(LayerType::Bitmap);
 }
 
 void QLayersPaletteWidget::setNewTextAction() {
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->newLayer(LayerType::Text);
 }
 
 void QLayersPaletteWidget::setNewLayerViaCopyAction() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     if (canvas && canvas->getCurrentLayer())
         workspace->newLayerViaCopy(canvas->getCurrentLayer());
 }
 
 void QLayersPaletteWidget::setNewLayerViaCutAction() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     if (canvas && canvas->getCurrentLayer())
         workspace->newLayerViaCut(canvas->getCurrentLayer());
 }
 
 void QLayersPaletteWidget::setNewGroupAction() {
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->newLayerGroup({});
 }
 
@@ -396,20 +391,20 @@ void QLayersPaletteWidget::setAddToGroupAction() {
     std::string panelUuid;
     if (!openProject() || !currentPanelCanvas(panelUuid))
         return;
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     std::deque<std::string> list;
     workspace->canvas()->currentSelectedtLayerUuids(list, true, Canvas::SelectLayerChildrenModeOutermost, true);
     workspace->newLayerGroup(std::vector<std::string>(list.begin(), list.end()));
 }
 
 void QLayersPaletteWidget::setPaintLayerCopyPushButton() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (workspace && workspace->canvas())
         workspace->duplicateLayer(selectedUuids(), nullptr);
 }
 
 void QLayersPaletteWidget::setPaintLayerDeletePushButton() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     if (!canvas || canvas->currentSelectedtLayerUuids().empty())
         return;
@@ -421,13 +416,13 @@ void QLayersPaletteWidget::setPaintLayerDeletePushButton() {
 }
 
 void QLayersPaletteWidget::setLayerDeleteHiddenAction() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (workspace && workspace->canvas())
         workspace->deleteHiddenLayers();
 }
 
 void QLayersPaletteWidget::setRenameLayerAction() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Canvas* canvas = workspace ? workspace->canvas() : nullptr;
     const std::shared_ptr<Layer> current = canvas ? canvas->getCurrentLayer() : nullptr;
     if (!current)
@@ -441,7 +436,7 @@ bool QLayersPaletteWidget::selectionActionReady(std::string& panelUuid, std::sha
                                                 std::vector<std::string>& uuids) const {
     if (!currentPanelCanvas(panelUuid))
         return false;
-    current = workspaceWidget()->canvas()->getCurrentLayer();
+    current = currentWorkspace()->canvas()->getCurrentLayer();
     uuids = selectedUuids();
     return current && !uuids.empty();
 }
@@ -452,7 +447,7 @@ void QLayersPaletteWidget::setHideLayersAction() {
     std::vector<std::string> uuids;
     if (!selectionActionReady(panelUuid, current, uuids))
         return;
-    workspaceWidget()->execAndAddUndoPoint(
+    currentWorkspace()->execAndAddUndoPoint(
         new SetLayerVisibilityCommand(panelUuid, uuids, std::vector<bool>(uuids.size(), !current->visible())), "");
 }
 
@@ -462,7 +457,7 @@ void QLayersPaletteWidget::setLockLayersAction() {
     std::vector<std::string> uuids;
     if (!selectionActionReady(panelUuid, current, uuids))
         return;
-    workspaceWidget()->execAndAddUndoPoint(
+    currentWorkspace()->execAndAddUndoPoint(
         new SetLayerLockedCommand(panelUuid, uuids, std::vector<bool>(uuids.size(), !current->editable())), "");
 }
 
@@ -474,7 +469,7 @@ void QLayersPaletteWidget::setMergeSelectedOrWithBelowAction() {
     std::string panelUuid;
     if (!currentPanelCanvas(panelUuid))
         return;
-    Canvas* canvas = workspaceWidget()->canvas();
+    Canvas* canvas = currentWorkspace()->canvas();
     const SelectedLayerMap& selection = canvas->currentSelectedtLayerUuids();
     if (selection.size() > 1) {
         setMergeSelectedAction();
@@ -495,33 +490,33 @@ void QLayersPaletteWidget::setMergeSelectedAction() {
     std::vector<std::string> uuids;
     if (!selectionActionReady(panelUuid, current, uuids))
         return;
-    workspaceWidget()->execAndAddUndoPoint(new MergeLayersCommand(panelUuid, uuids, current->uuid()), "");
+    currentWorkspace()->execAndAddUndoPoint(new MergeLayersCommand(panelUuid, uuids, current->uuid()), "");
 }
 
 bool QLayersPaletteWidget::mergeDownReady(std::string& panelUuid) const {
     if (!currentPanelCanvas(panelUuid))
         return false;
-    const std::shared_ptr<Layer> current = workspaceWidget()->canvas()->getCurrentLayer();
+    const std::shared_ptr<Layer> current = currentWorkspace()->canvas()->getCurrentLayer();
     return current && current->worldVisible();
 }
 
 void QLayersPaletteWidget::setMergeWithBelowAction() {
     std::string panelUuid;
     if (mergeDownReady(panelUuid))
-        workspaceWidget()->execAndAddUndoPoint(
-            new MergeLayersCommand(panelUuid, workspaceWidget()->canvas()->getCurrentLayerUuid()), "");
+        currentWorkspace()->execAndAddUndoPoint(
+            new MergeLayersCommand(panelUuid, currentWorkspace()->canvas()->getCurrentLayerUuid()), "");
 }
 
 void QLayersPaletteWidget::setMergeVisibleAction() {
     std::string panelUuid;
     if (mergeDownReady(panelUuid))
-        workspaceWidget()->execAndAddUndoPoint(new FlattenImageCommand(panelUuid, false), "");
+        currentWorkspace()->execAndAddUndoPoint(new FlattenImageCommand(panelUuid, false), "");
 }
 
 void QLayersPaletteWidget::setFlattenImageAction() {
     std::string panelUuid;
     if (mergeDownReady(panelUuid))
-        workspaceWidget()->execAndAddUndoPoint(new FlattenImageCommand(panelUuid, true), "");
+        currentWorkspace()->execAndAddUndoPoint(new FlattenImageCommand(panelUuid, true), "");
 }
 
 void QLayersPaletteWidget::resetDropButton(QToolButton* button) {
@@ -570,7 +565,7 @@ bool QLayersPaletteWidget::toolButtonDragEvent(QToolButton* button, QEvent* even
 bool QLayersPaletteWidget::dropOnToolButton(QToolButton* button, const QMimeData* data, const QObject* source) {
     resetDropButton(button);
     const std::vector<std::string> uuids = LayersDragPayload::flaggedLayerUuids(data, source, std::string());
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (uuids.empty() || !workspace)
         return false;
     if (button == m_ui->deleteToolButton) {

@@ -1,5 +1,6 @@
 #include "UI/Palettes/QLayersScrollArea.h"
 
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteGeometry.h"
 
 #include "App/Drawing/DrawSkiaStyle.h"
@@ -36,10 +37,6 @@
 #include <mutex>
 
 namespace {
-
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 const CanvasLayersDrawStyle kCompact = CanvasLayersDrawStyleCompact;
 
@@ -156,7 +153,7 @@ int QLayersScrollArea::rowCount(const Canvas& canvas) const { return m_drawer->l
 
 bool QLayersScrollArea::currentCanvas(std::shared_ptr<::Panel>& panel, Canvas*& canvas, bool load) const {
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    if (!workspaceWidget() || !project)
+    if (!currentWorkspace() || !project)
         return false;
     panel = project->currentPanel();
     if (!panel)
@@ -175,7 +172,7 @@ void QLayersScrollArea::paintEvent(QPaintEvent*) {
     std::shared_ptr<::Panel> panel;
     Canvas* canvas = nullptr;
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    if (!workspaceWidget() || !project || !(panel = project->currentPanel()))
+    if (!currentWorkspace() || !project || !(panel = project->currentPanel()))
         return;
     std::lock_guard<std::mutex> lock(panel->canvasIOMutex());
     canvas = panel->canvasLoaded() ? panel->canvas(false) : nullptr;
@@ -219,7 +216,7 @@ void QLayersScrollArea::updateMissingLayerPreviewsTimer() {
     Canvas* canvas = nullptr;
     if (!currentCanvas(panel, canvas, false))
         return;
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     int asked = 0;
     {
         std::lock_guard<std::mutex> lock(panel->canvasIOMutex());
@@ -255,7 +252,7 @@ void QLayersScrollArea::toggleInPlace(const ::Panel& panel, Canvas& canvas, cons
     std::unique_ptr<Command> preview(toggleCommand(element, panel.uuid(), {layer->uuid()}, {!old}, {old}));
     preview->exec();
     if (element != CanvasLayerElementLock)
-        workspaceWidget()->canvasRendererAddToQueue(&canvas, layer);
+        currentWorkspace()->canvasRendererAddToQueue(&canvas, layer);
     g_customApplication->updateUI_canvasChanged();
 }
 
@@ -391,7 +388,7 @@ void QLayersScrollArea::commitSweep() {
             const std::shared_ptr<Layer> layer = canvas->getLayer(uuid);
             newValues.push_back(layer ? flagOf(*layer, m_pressedElement) : false);
         }
-        workspaceWidget()->execAndAddUndoPoint(
+        currentWorkspace()->execAndAddUndoPoint(
             toggleCommand(m_pressedElement, panel->uuid(), m_sweepUuids, newValues, m_sweepOldValues), "");
     }
     m_sweepUuids.clear();
@@ -414,7 +411,7 @@ void QLayersScrollArea::clickLayer(Qt::KeyboardModifiers modifiers) {
     for (const auto& [uuid, flag] : selection)
         if (flag && !(control && uuid == pressed))
             uuids.push_back(uuid);
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
 
     if (shift) {
         const int a = canvas->getLayerIdx(current);
@@ -491,7 +488,7 @@ void QLayersScrollArea::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!layer)
         return;
     if (element == CanvasLayerElementText && layer->type() == LayerType::Text) {
-        workspaceWidget()->execAndAddUndoPoint(new SetCurrentLayerCommand(panel->uuid(), uuid), "");
+        currentWorkspace()->execAndAddUndoPoint(new SetCurrentLayerCommand(panel->uuid(), uuid), "");
         const std::shared_ptr<CanvasToolsSettings>& tools = g_customApplication->canvasToolsSettings();
         tools->setCurrentTool(CanvasToolText);
         if (layer->layerText() && !layer->layerText()->text().empty()) {
@@ -515,7 +512,7 @@ void QLayersScrollArea::commitRename() {
         return;
     std::lock_guard<std::mutex> lock(panel->canvasIOMutex());
     const std::shared_ptr<Layer> layer = canvas->getLayer(m_nameEditorUuid);
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (layer && workspace &&
         workspace->renameLayer(layer, m_nameEditor->toPlainText(), false)) {
         m_nameEditor->setPlainText(QString::fromStdString(layer->label()));
@@ -648,10 +645,10 @@ bool QLayersScrollArea::layersDrop(const QMimeData* data, const QObject* source)
     const std::vector<std::string> uuids = LayersDragPayload::flaggedLayerUuids(data, source, panel->uuid());
     if (uuids.empty())
         return true;
-    workspaceWidget()->execAndAddUndoPoint(new ReorderLayersCommand(panel->uuid(), m_palette->dropTargetUuid(),
-                                                                    m_palette->dropIntoGroup(),
-                                                                    m_palette->dropBelow(), uuids),
-                                           "");
+    currentWorkspace()->execAndAddUndoPoint(new ReorderLayersCommand(panel->uuid(), m_palette->dropTargetUuid(),
+                                                                     m_palette->dropIntoGroup(), m_palette->dropBelow(),
+                                                                     uuids),
+                                            "");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Base/UsageStatistics.h"
 #include "Core/Log.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
@@ -91,17 +92,13 @@ QPaletteWidget* QPaletteWidget::paletteFromDrag(const QMimeData* data, const QOb
 
 namespace {
 
-std::string currentUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
-}
-
 }  // namespace
 
 bool QPaletteWidget::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show: {
         cly::Countly::getInstance().RecordEvent("PaletteWidget", {{"Show", paletteName().toStdString()}}, 1);
-        const std::string ui = currentUI();
+        const std::string ui = PaletteContext::currentUI();
         logStream() << "SHOW PALETTE! " << ui << " : " << paletteName().toStdString() << "\n";
         loadUISettings(ui);
         break;
@@ -109,7 +106,7 @@ bool QPaletteWidget::event(QEvent* event) {
     case QEvent::Hide:
     case QEvent::Close: {
         cly::Countly::getInstance().RecordEvent("PaletteWidget", {{"Hide", paletteName().toStdString()}}, 1);
-        const std::string ui = currentUI();
+        const std::string ui = PaletteContext::currentUI();
         logStream() << "HIDE/CLOSE PALETTE! " << ui << " : " << paletteName().toStdString() << "\n";
         saveUISettings(ui);
         QSettings().sync();

@@ -3,6 +3,7 @@
 #include "Core/Guid.h"
 #include "Core/Log.h"
 #include "UI/MacQtUtils.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteGeometry.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -29,10 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-std::string currentUI() {
-    return g_customApplication ? g_customApplication->currentWorkspaceUI() : std::string("Canvas");
-}
 
 QList<QRect> availableScreens() {
     QList<QRect> screens;
@@ -253,7 +250,9 @@ void QPaletteWindow::showEvent(QShowEvent* event) {
     if (!docked() && page) {
         QSettings settings;
         const QPoint position =
-            settings.value(page->settingsGroup(currentUI()) + QStringLiteral("position"), page->defaultPosition())
+            settings
+                .value(page->settingsGroup(PaletteContext::currentUI()) + QStringLiteral("position"),
+                       page->defaultPosition())
                 .toPoint();
         logStream() << "position " << position.x() << " " << position.y() << "\n";
         move(position);
@@ -269,7 +268,7 @@ void QPaletteWindow::closeEvent(QCloseEvent* event) {
     QPaletteWidget* page = curentPageWidget();
     if (!docked() && !spontaneous && page) {
         QSettings settings;
-        settings.setValue(page->settingsGroup(currentUI()) + QStringLiteral("position"), pos());
+        settings.setValue(page->settingsGroup(PaletteContext::currentUI()) + QStringLiteral("position"), pos());
     }
     if (g_customApplication)
         g_customApplication->removePaletteWindow(m_uuid);

@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QPanelsTagColorsPaletteToolbarWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const char* const kHelpAnchor = "Canvas_Layers#Opacity_setting";
+const char* const kPanelInformationHelpAnchor = "Canvas_Layers#Opacity_setting";
 
 // The texts in the order of the type box.
 struct TextType {
@@ -30,11 +31,6 @@ const TextType kTextTypes[4] = {
     {&Panel::cameraText, &Panel::setCameraText, "CameraText"},
     {&Panel::notesText, &Panel::setNotesText, "NotesText"},
 };
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
 
 } // namespace
 
@@ -85,7 +81,7 @@ void QPanelInformationPaletteWidget::initTooltips()
 {
     auto help = [](const QString& title, const QString& text, std::initializer_list<QWidget*> widgets) {
         QString composed;
-        QtUtils::composeToolTip(composed, title, text, QString::fromLatin1(kHelpAnchor));
+        QtUtils::composeToolTip(composed, title, text, QString::fromLatin1(kPanelInformationHelpAnchor));
         for (QWidget* widget : widgets)
             widget->setWhatsThis(composed);
     };

@@ -17,7 +17,10 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/LayersDragPayload.h"
+#include "UI/Palettes/PaletteContext.h"
+#include "UI/Palettes/PaletteGeometry.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/TimelineDragPayload.h"
 #include "UI/Palettes/QPanelPaletteWidgetBase.h"
@@ -52,27 +55,6 @@
 
 namespace {
 
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
-
-QWorkspaceWidget* workspaceWidget()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-QProjectPanelManager* qManager()
-{
-    return g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
-                               : nullptr;
-}
-
-QPoint rounded(const QPointF& p)
-{
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-}
-
 // Internal payloads count only when the drag started in this application.
 bool hasInternal(const QMimeData* data, const QObject* source, const char* type)
 {
@@ -92,15 +74,6 @@ bool hasAny(const QMimeData* data, const QObject* source, const char* const* typ
         if (hasInternal(data, source, types[i]))
             return true;
     return false;
-}
-
-std::shared_ptr<AssetEntry> assetEntry(const std::string& key)
-{
-    Application* app = Application::current();
-    if (!app)
-        return nullptr;
-    auto found = app->assets().find(key);
-    return found == app->assets().end() ? nullptr : found->second;
 }
 
 // The keys of the wanted kinds a payload carries: single-key payloads of the
@@ -298,7 +271,7 @@ void QPanelScrollAreaBase::completeTextEdit(int field, std::shared_ptr<::Panel> 
         return;
     edit->hide();
     const std::string text = edit->toPlainText().toStdString();
-    if (!panel || !workspaceWidget() || text == panelText(*panel, field))
+    if (!panel || !currentWorkspace() || text == panelText(*panel, field))
         return;
     PanelTextUndoPoint::record(panel->uuid(), kTextEditTypes[field - FieldAction]);
     setPanelText(*panel, field, text);
@@ -395,7 +368,7 @@ void QPanelScrollAreaBase::completeTimeLineEdit(std::shared_ptr<::Panel> panel)
         return;
     m_timeLineEdit->hide();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || !panel || !workspace || !project->settings())
         return;
     bool ok = false;
@@ -545,7 +518,7 @@ void QPanelScrollAreaBase::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::OtherFocusReason);
     if (project->panelCount() == 0)
         return;
-    const QPoint pos = rounded(event->position());
+    const QPoint pos = PaletteGeometry::rounded(event->position());
     m_pressedIndex = -1;
     m_pressedOnPanel = false;
     m_rubberBand = false;
@@ -557,7 +530,7 @@ void QPanelScrollAreaBase::mousePressEvent(QMouseEvent* event)
             const QRect cell = cellRect(i);
             if (cell.contains(pos)) {
                 m_pressedOnPanel = true;
-                m_pressGlobal = rounded(event->globalPosition());
+                m_pressGlobal = PaletteGeometry::rounded(event->globalPosition());
                 m_pressedIndex = i;
                 m_pressOffset = pos - cell.topLeft();
             }
@@ -598,7 +571,7 @@ void QPanelScrollAreaBase::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_editingField != 0)
         return;
-    const QPoint pos = rounded(event->position());
+    const QPoint pos = PaletteGeometry::rounded(event->position());
     if (m_rubberBand) {
         const bool wasScrolling = m_dragScrollStep != 0;
         m_dragScrollStep = PanelGridGeometry::selectionScrollStep(scrollAxis(pos), scrollLength());
@@ -607,7 +580,7 @@ void QPanelScrollAreaBase::mouseMoveEvent(QMouseEvent* event)
         if (m_dragScrollStep != 0 && !wasScrolling)
             QTimer::singleShot(kScrollTickMs, this, &QPanelScrollAreaBase::dragScroll);
     } else if (rect().contains(pos) && m_pressedOnPanel && m_pressedIndex != -1) {
-        const QPointF moved = rounded(event->globalPosition()) - m_pressGlobal;
+        const QPointF moved = PaletteGeometry::rounded(event->globalPosition()) - m_pressGlobal;
         if (std::hypot(moved.x(), moved.y()) <= kDragDistance)
             return;
         startDrag();
@@ -668,8 +641,8 @@ void QPanelScrollAreaBase::mouseReleaseEvent(QMouseEvent* event)
     if (m_editingField != 0)
         return;
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
-    const QPoint pos = rounded(event->position());
+    QWorkspaceWidget* workspace = currentWorkspace();
+    const QPoint pos = PaletteGeometry::rounded(event->position());
     auto finish = [&]() {
         m_groupPressed = false;
         m_rubberBand = false;
@@ -768,7 +741,7 @@ void QPanelScrollAreaBase::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     m_pressedIndex = -1;
     m_pressedOnPanel = false;
-    const QPoint pos = rounded(event->position());
+    const QPoint pos = PaletteGeometry::rounded(event->position());
     for (int i = m_firstVisible; i >= 0 && i <= m_lastVisible && size_t(i) < project->panelCount(); ++i) {
         std::shared_ptr<::Panel> panel = project->panel(size_t(i));
         const QRect cell = cellRect(i);
@@ -833,7 +806,7 @@ void QPanelScrollAreaBase::dragMoveEvent(QDragMoveEvent* event)
                         hasAny(data, source, kAssetInsertTypes, std::size(kAssetInsertTypes));
     const bool into = hasInternal(data, source, LayersDragPayload::kMimeType) ||
                       hasAny(data, source, kAssetIntoTypes, std::size(kAssetIntoTypes));
-    const QPoint pos = rounded(event->position());
+    const QPoint pos = PaletteGeometry::rounded(event->position());
     if (project->panelCount() == 0) {
         if (insert && rect().contains(pos)) {
             showOverlay(QRect(QPoint(10, 6), QPoint(59, height() - 19)));
@@ -897,7 +870,7 @@ void QPanelScrollAreaBase::dropEvent(QDropEvent* event)
         !dropEventCanvasLayers(event) && !dropEventAssetImages(event)) {
         QMessageBox box(QMessageBox::Warning, tr("Warning"), tr("Drag & Drop type was not compatible."),
                         QMessageBox::Ok);
-        if (QWorkspaceWidget* workspace = workspaceWidget())
+        if (QWorkspaceWidget* workspace = currentWorkspace())
             workspace->runMessageBox(box);
     }
     if (m_overlay)
@@ -909,13 +882,14 @@ bool QPanelScrollAreaBase::dropEventPanels(QDropEvent* event, bool selectOnOwnCe
 {
     const QMimeData* data = event->mimeData();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!hasInternal(data, event->source(), PanelDragPayload::kPanelsMimeType) || !project || !workspace)
         return false;
     event->setDropAction(Qt::MoveAction);
     event->accept();
     QCoreApplication::processEvents();
-    return dropPanels(data->data(PanelDragPayload::kPanelsMimeType), rounded(event->position()), selectOnOwnCell);
+    return dropPanels(data->data(PanelDragPayload::kPanelsMimeType), PaletteGeometry::rounded(event->position()),
+                      selectOnOwnCell);
 }
 
 bool QPanelScrollAreaBase::reorderDroppedPanels(Project& project, QWorkspaceWidget& workspace,
@@ -953,7 +927,7 @@ bool QPanelScrollAreaBase::reorderDroppedPanels(Project& project, QWorkspaceWidg
 bool QPanelScrollAreaBase::dropPanels(const QByteArray& payload, const QPoint& pos, bool selectOnOwnCell)
 {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || !workspace)
         return false;
     if (m_dropIndex != -1 && reorderDroppedPanels(*project, *workspace, payload, m_dropIndex))
@@ -1000,7 +974,7 @@ bool QPanelScrollAreaBase::dropEventCanvasLayers(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!hasInternal(data, event->source(), LayersDragPayload::kMimeType) || m_dropIndex == -1 || !project ||
         !workspace)
         return false;
@@ -1026,7 +1000,7 @@ bool QPanelScrollAreaBase::dropEventAssetPanels(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!hasAny(data, event->source(), kAssetInsertTypes, std::size(kAssetInsertTypes)) || !project || !workspace)
         return false;
     event->setDropAction(Qt::MoveAction);
@@ -1039,7 +1013,7 @@ bool QPanelScrollAreaBase::dropEventAssetImages(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!hasAny(data, event->source(), kAssetIntoTypes, std::size(kAssetIntoTypes)) || !project || !workspace)
         return false;
     event->setDropAction(Qt::CopyAction);
@@ -1066,7 +1040,7 @@ bool QPanelScrollAreaBase::addAssetPanels(Project& project, QWorkspaceWidget& wo
     warnIgnored(workspace, ignored, keys.size());
     std::vector<std::shared_ptr<::Panel>> panels;
     for (const std::string& key : keys) {
-        std::shared_ptr<AssetEntry> entry = assetEntry(key);
+        std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(key);
         if (!entry)
             continue;
         auto panel = std::make_shared<::Panel>();
@@ -1121,7 +1095,7 @@ bool QPanelScrollAreaBase::addAssetImageLayers(Project& project, QWorkspaceWidge
     }
     std::deque<Command*> commands;
     for (const std::string& key : keys) {
-        std::shared_ptr<AssetEntry> entry = assetEntry(key);
+        std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(key);
         if (!entry)
             continue;
         const std::string path = assetFilePath(entry->libraryId, entry->relativePath);

@@ -1,5 +1,7 @@
 #include "UI/Palettes/QPanelThumbnailsScrollArea.h"
 
+#include "UI/CurrentApplication.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteGeometry.h"
 
 #include "App/App/Preferences/ApplicationPreferences.h"
@@ -30,20 +32,7 @@
 namespace {
 
 const QColor kSeparator = QColor::fromRgba(0x2dc8c8c8);
-constexpr int kDelayedRefreshMs = 200;
-
-// The application's drawing style, or the default look before it has one.
-const DrawSkiaStyle& drawingStyle()
-{
-    static const DrawSkiaStyle fallback;
-    const DrawSkiaStyle* style = g_customApplication ? g_customApplication->drawSkiaStyle() : nullptr;
-    return style ? *style : fallback;
-}
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
+constexpr int kThumbnailsRefreshMs = 200;
 
 } // namespace
 
@@ -262,7 +251,7 @@ void QPanelThumbnailsScrollArea::paintEvent(QPaintEvent*)
     if (!surface)
         return;
     const float ratio = QCustomApplication::devicePixelRatio(this);
-    const DrawSkiaStyle& style = drawingStyle();
+    const DrawSkiaStyle& style = PaletteContext::drawingStyle();
     const int thumbW = m_organiser->thumbnailWidth();
     const int thumbH = m_organiser->thumbnailHeight();
     bool missing = false;
@@ -333,7 +322,7 @@ void QPanelThumbnailsScrollArea::paintEvent(QPaintEvent*)
     screen.drawImage(contentsRect().topLeft(), view);
     if (missing) {
         logStream() << "delayedUpdateUI required\n";
-        QTimer::singleShot(kDelayedRefreshMs, m_organiser, &QPanelThumbnailsPaletteWidget::delayedUpdateUI);
+        QTimer::singleShot(kThumbnailsRefreshMs, m_organiser, &QPanelThumbnailsPaletteWidget::delayedUpdateUI);
     }
     m_lastThumbnailWidth = thumbW;
     m_lastThumbnailHeight = thumbH;

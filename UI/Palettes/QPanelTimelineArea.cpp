@@ -8,6 +8,8 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Palettes/PaletteContext.h"
+#include "UI/Palettes/PaletteGeometry.h"
 #include "UI/Palettes/QPanelTimelineAreaDragAndDrop.h"
 #include "UI/Palettes/QPanelTimelineAreaMouse.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
@@ -33,13 +35,6 @@
 #include <cmath>
 
 namespace {
-
-const DrawSkiaStyle& drawingStyle()
-{
-    static const DrawSkiaStyle fallback;
-    const DrawSkiaStyle* style = g_customApplication ? g_customApplication->drawSkiaStyle() : nullptr;
-    return style ? *style : fallback;
-}
 
 QCanvasGLWidget* activeCanvas(QWorkspaceWidget* workspace)
 {
@@ -75,11 +70,6 @@ void drawBox(QPainter& painter, const QRect& rect, QColor colour)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(1, 1, -1, -1));
-}
-
-QPoint rounded(const QPointF& p)
-{
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
 }
 
 } // namespace
@@ -169,6 +159,10 @@ int QPanelTimelineArea::viewHeight() const
     return height() - horizontalScrollBar->height();
 }
 
+int QPanelTimelineArea::trackRowTop(size_t k) const {
+    return headerHeight + panelTrackHeight + scrollY + 20 + int(k) * (audioTrackHeight + 10);
+}
+
 void QPanelTimelineArea::setHorizontalScrollBar(int value)
 {
     scrollX = 10 - value;
@@ -209,7 +203,7 @@ void QPanelTimelineArea::inertialScroll()
 
 void QPanelTimelineArea::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = rounded(event->position());
+    const QPoint p = PaletteGeometry::rounded(event->position());
     mouseJustPressed = mouseHeld = true;
     mouseX = pressX = previousMouseX = p.x();
     mouseY = pressY = previousMouseY = p.y();
@@ -218,7 +212,7 @@ void QPanelTimelineArea::mousePressEvent(QMouseEvent* event)
 
 void QPanelTimelineArea::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = rounded(event->position());
+    const QPoint p = PaletteGeometry::rounded(event->position());
     mouseDoubleClicked = mouseJustPressed = false;
     previousMouseX = mouseX;
     previousMouseY = mouseY;
@@ -229,7 +223,7 @@ void QPanelTimelineArea::mouseMoveEvent(QMouseEvent* event)
 
 void QPanelTimelineArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = rounded(event->position());
+    const QPoint p = PaletteGeometry::rounded(event->position());
     mouseJustPressed = mouseHeld = false;
     mouseJustReleased = true;
     mouseX = p.x();
@@ -241,7 +235,7 @@ void QPanelTimelineArea::mouseReleaseEvent(QMouseEvent* event)
 void QPanelTimelineArea::mouseDoubleClickEvent(QMouseEvent* event)
 {
     logStream() << "QPanelTimelineArea::mouseDoubleClickEvent\n";
-    const QPoint p = rounded(event->position());
+    const QPoint p = PaletteGeometry::rounded(event->position());
     mouseDoubleClicked = true;
     previousMouseX = mouseX;
     previousMouseY = mouseY;
@@ -348,7 +342,7 @@ void QPanelTimelineArea::paintEvent(QPaintEvent*)
     if (!surface)
         return;
     const float ratio = QCustomApplication::devicePixelRatio(this);
-    const DrawSkiaStyle& style = drawingStyle();
+    const DrawSkiaStyle& style = PaletteContext::drawingStyle();
     const QColor highlight = g_customApplication->highlightColor().toRgb();
     const long long t = frame * 1000000 / std::max(1, fps);
     const int playheadX = frameX(sideBarWidth, scrollX, frame, w);

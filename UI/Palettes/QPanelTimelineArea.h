@@ -132,6 +132,8 @@ public:
     // The view width and height without the scroll bars.
     int viewWidth() const;
     int viewHeight() const;
+    // The top of audio track row k, scrolled.
+    int trackRowTop(size_t k) const;
 
 public slots:
     void setHorizontalScrollBar(int value);

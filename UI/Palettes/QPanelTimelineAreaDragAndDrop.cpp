@@ -17,8 +17,11 @@
 #include "Core/ProjectSettings.h"
 #include "Core/ThreadPool.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/LayersDragPayload.h"
+#include "UI/Palettes/PaletteContext.h"
+#include "UI/Palettes/PaletteGeometry.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QPanelScrollAreaBase.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
@@ -58,15 +61,6 @@ const char* const kTimelineTypes[] = {
     TimelineDragPayload::kAssetAudioMimeType,
 };
 
-std::shared_ptr<AssetEntry> assetEntry(const std::string& key)
-{
-    Application* app = Application::current();
-    if (!app)
-        return nullptr;
-    auto found = app->assets().find(key);
-    return found == app->assets().end() ? nullptr : found->second;
-}
-
 std::string assetPath(const AssetEntry& entry)
 {
     return QPanelScrollAreaBase::assetFilePath(entry.libraryId, entry.relativePath);
@@ -77,36 +71,15 @@ bool has(const QPanelTimelineAreaDragAndDrop::Drop& drop, const char* type)
     return drop.source && drop.data && drop.data->hasFormat(type);
 }
 
-Project* openProject()
-{
-    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    return project && project->settings() ? project : nullptr;
-}
-
-QWorkspaceWidget* workspaceWidget()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-QPoint rounded(const QPointF& p)
-{
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-}
-
 QString firstFormat(const QMimeData* data)
 {
     const QStringList formats = data ? data->formats() : QStringList();
     return formats.isEmpty() ? QString() : formats.front();
 }
 
-int trackRowTop(const QPanelTimelineArea& view, size_t k)
-{
-    return view.headerHeight + view.panelTrackHeight + view.scrollY + 20 + int(k) * (view.audioTrackHeight + 10);
-}
-
 bool inTrackRow(const QPanelTimelineArea& view, size_t k, const QPoint& p)
 {
-    const int top = trackRowTop(view, k);
+    const int top = view.trackRowTop(k);
     return p.x() >= view.sideBarWidth && p.x() <= view.width() - 1 && p.y() >= top &&
            p.y() <= top + view.audioTrackHeight - 1;
 }
@@ -124,7 +97,7 @@ bool QPanelTimelineAreaDragAndDrop::accepts(const Drop& drop)
 void QPanelTimelineAreaDragAndDrop::dragEnterEvent(QDragEnterEvent* event)
 {
     logStream() << "QPanelTimelineArea::dragEnterEvent " << firstFormat(event->mimeData()).toStdString() << "\n";
-    if (accepts(Drop{event->mimeData(), event->source(), rounded(event->position())}))
+    if (accepts(Drop{event->mimeData(), event->source(), PaletteGeometry::rounded(event->position())}))
         event->acceptProposedAction();
 }
 
@@ -142,7 +115,7 @@ void QPanelTimelineAreaDragAndDrop::dragMoveEvent(QDragMoveEvent* event)
     // Only what a section decides changes the event: a drag that found no
     // target keeps its last action, so that a track or panels dropped after
     // the pointer left every zone still go to the last place shown.
-    Drop drop{event->mimeData(), event->source(), rounded(event->position()), event->dropAction()};
+    Drop drop{event->mimeData(), event->source(), PaletteGeometry::rounded(event->position()), event->dropAction()};
     const Qt::DropAction before = drop.action;
     dragMove(drop);
     if ((has(drop, TimelineDragPayload::kClipsMimeType) || has(drop, TimelineDragPayload::kAssetAudioMimeType)) &&
@@ -154,7 +127,7 @@ void QPanelTimelineAreaDragAndDrop::dragMoveEvent(QDragMoveEvent* event)
 
 Qt::DropAction QPanelTimelineAreaDragAndDrop::dragMove(Drop& drop)
 {
-    if (!openProject() || !accepts(drop))
+    if (!openProjectWithSettings() || !accepts(drop))
         return drop.action;
     bool accepted = false;
     if (has(drop, TimelineDragPayload::kTrackMimeType))
@@ -179,7 +152,7 @@ Qt::DropAction QPanelTimelineAreaDragAndDrop::dragMove(Drop& drop)
 bool QPanelTimelineAreaDragAndDrop::dragMoveTracks(Drop& drop)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     bool accepted = false;
     for (size_t k = 0; k <= project->tracks().size(); ++k) {
         const QRect zone(0, v.headerHeight + v.panelTrackHeight + v.scrollY + int(k) * (v.audioTrackHeight + 10),
@@ -197,7 +170,7 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTracks(Drop& drop)
 bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     const float pixelsPerSecond = float(project->settings()->framesPerSecond()) * v.pixelsPerFrame();
     std::vector<TimelineDragPayload::ClipEntry> entries;
     TimelineDragPayload::readClips(drop.data->data(TimelineDragPayload::kClipsMimeType), entries);
@@ -214,7 +187,7 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
         if (audioDuration > 0) {
             // The new clip's left edge sits 20 pixels left of the pointer.
             const int x = drop.pos.x();
-            const int top = trackRowTop(v, k);
+            const int top = v.trackRowTop(k);
             v.markerLineX = x - 20;
             v.dropIndicators = {QRect(QPoint(x - 20, top),
                                       QPoint(x - 21 + int(float(audioDuration) * pixelsPerSecond / 1000000.0f),
@@ -229,7 +202,7 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
             x = v.pressedClipLeftX;
         else if (v.pressedClipLeftX != -1)
             x = v.pressedClipLeftX + (drop.pos.x() - v.pressX);
-        const int top = trackRowTop(v, k);
+        const int top = v.trackRowTop(k);
         for (const TimelineDragPayload::ClipEntry& entry : entries) {
             std::shared_ptr<Clip> clip = project->clip(entry.clipUuid);
             if (!clip)
@@ -253,7 +226,7 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
 bool QPanelTimelineAreaDragAndDrop::dragMovePanelInsertion(Drop& drop)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     const auto& ends = project->settings()->timingPanelDurationsList();
     const float w = v.pixelsPerFrame();
     const int sx = v.scrollX;
@@ -305,7 +278,7 @@ bool QPanelTimelineAreaDragAndDrop::dragMovePanelInsertion(Drop& drop)
 bool QPanelTimelineAreaDragAndDrop::dragMovePanelBodies(Drop& drop)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     const auto& ends = project->settings()->timingPanelDurationsList();
     const float w = v.pixelsPerFrame();
     int m = 0;
@@ -332,7 +305,7 @@ void QPanelTimelineAreaDragAndDrop::dropEvent(QDropEvent* event)
 {
     logStream() << "QPanelTimelineArea::dropEvent " << firstFormat(event->mimeData()).toStdString() << "\n";
     event->acceptProposedAction();
-    Drop drop{event->mimeData(), event->source(), rounded(event->position()), event->proposedAction()};
+    Drop drop{event->mimeData(), event->source(), PaletteGeometry::rounded(event->position()), event->proposedAction()};
     this->drop(drop);
     event->setDropAction(drop.action);
 }
@@ -346,7 +319,7 @@ void QPanelTimelineAreaDragAndDrop::drop(Drop& drop)
         v.trackDropMarker = QRect();
         v.update();
     }
-    if (!openProject())
+    if (!openProjectWithSettings())
         return;
     if (dropEventPanels(drop) || dropEventWastePanels(drop) || dropEventAssetPanels(drop) ||
         dropEventCanvasLayers(drop) || dropEventAssetImages(drop) || dropEventTrack(drop) ||
@@ -355,14 +328,14 @@ void QPanelTimelineAreaDragAndDrop::drop(Drop& drop)
     drop.action = Qt::IgnoreAction;
     QMessageBox box(QMessageBox::Warning, QPanelTimelineArea::tr("Warning"),
                     QPanelTimelineArea::tr("Drag & Drop type was not compatible."), QMessageBox::Ok);
-    if (QWorkspaceWidget* workspace = workspaceWidget())
+    if (QWorkspaceWidget* workspace = currentWorkspace())
         workspace->runMessageBox(box);
 }
 
 bool QPanelTimelineAreaDragAndDrop::dropEventPanels(Drop& drop)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!has(drop, PanelDragPayload::kPanelsMimeType) || !project || !workspace)
         return false;
     drop.action = Qt::MoveAction;
@@ -376,7 +349,7 @@ bool QPanelTimelineAreaDragAndDrop::dropEventPanels(Drop& drop)
 
 bool QPanelTimelineAreaDragAndDrop::dropEventWastePanels(Drop& drop)
 {
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!has(drop, PanelDragPayload::kWastePanelsMimeType) || !project)
         return false;
     drop.action = Qt::MoveAction;
@@ -399,8 +372,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventWastePanels(Drop& drop)
 
 bool QPanelTimelineAreaDragAndDrop::dropEventAssetPanels(Drop& drop)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if ((!has(drop, TimelineDragPayload::kAssetPanelMimeType) && !has(drop, CanvasAssetsPayload::kMimeType)) ||
         !project || !workspace)
         return false;
@@ -411,8 +384,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventAssetPanels(Drop& drop)
 
 bool QPanelTimelineAreaDragAndDrop::dropEventAssetImages(Drop& drop)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const int index = m_view->panelDropIndex;
     if ((!has(drop, TimelineDragPayload::kAssetImageMimeType) &&
          !has(drop, TimelineDragPayload::kAssetLayeredImageMimeType) && !has(drop, CanvasAssetsPayload::kMimeType)) ||
@@ -424,8 +397,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventAssetImages(Drop& drop)
 
 bool QPanelTimelineAreaDragAndDrop::dropEventCanvasLayers(Drop& drop)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!has(drop, LayersDragPayload::kMimeType) || m_view->panelDropIndex == -1 || !project || !workspace)
         return false;
     drop.action = Qt::CopyAction;
@@ -449,8 +422,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventCanvasLayers(Drop& drop)
 
 bool QPanelTimelineAreaDragAndDrop::dropEventTrack(Drop& drop)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!has(drop, TimelineDragPayload::kTrackMimeType) || !project)
         return false;
     drop.action = Qt::MoveAction;
@@ -466,8 +439,8 @@ bool QPanelTimelineAreaDragAndDrop::dropEventTrack(Drop& drop)
 bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const bool audio = has(drop, TimelineDragPayload::kAssetAudioMimeType);
     if ((!has(drop, TimelineDragPayload::kClipsMimeType) && !audio) || !project || !workspace)
         return false;
@@ -498,7 +471,7 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     std::vector<TimelineEditRules::ClipSpan> dropped;
     std::set<std::string> droppedUuids;
     if (audio) {
-        std::shared_ptr<AssetEntry> entry = assetEntry(audioKey);
+        std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(audioKey);
         if (!entry || entry->type != AssetEntryTypeAudio)
             return false;
         long long duration = audioAssetDuration(audioKey);
@@ -604,7 +577,7 @@ long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& pa
     }
     if (data->isFailed() || data->duration() <= 0)
         return -1;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (project && !project->clipData(path)) {
         std::shared_ptr<ClipData> opened = data;
         project->addClipData(opened);
@@ -615,7 +588,7 @@ long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& pa
 
 long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)
 {
-    std::shared_ptr<AssetEntry> entry = assetEntry(key);
+    std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(key);
     if (!entry || entry->type != AssetEntryTypeAudio)
         return -1;
     const std::string path = assetPath(*entry);
@@ -623,7 +596,7 @@ long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& k
         return -1;
     if (auto known = m_audioDurations.find(path); known != m_audioDurations.end())
         return known->second;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (std::shared_ptr<ClipData> open = project ? project->clipData(path) : nullptr) {
         const long long duration = open->isFailed() || open->duration() <= 0 ? -1 : open->duration();
         m_audioDurations[path] = duration;
@@ -651,7 +624,7 @@ long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& k
                 return;
             const bool readable = !data->isFailed() && data->duration() > 0;
             m_audioDurations[path] = readable ? data->duration() : -1;
-            Project* project = openProject();
+            Project* project = openProjectWithSettings();
             if (readable && project && !project->clipData(path)) {
                 std::shared_ptr<ClipData> opened = data;
                 project->addClipData(opened);

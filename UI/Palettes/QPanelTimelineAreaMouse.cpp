@@ -12,7 +12,9 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QTrackInformationDialog.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
@@ -41,28 +43,9 @@
 
 namespace {
 
-Project* openProject()
-{
-    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
-    return project && project->settings() ? project : nullptr;
-}
-
-QWorkspaceWidget* workspaceWidget()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-void run(Command* command)
-{
-    if (QWorkspaceWidget* workspace = workspaceWidget())
-        workspace->execAndAddUndoPoint(command, "");
-    else
-        delete command;
-}
-
 void runCompound(std::deque<Command*>& commands, const char* label)
 {
-    run(new CompoundCommand(commands, label, false));
+    PaletteContext::run(new CompoundCommand(commands, label, false));
 }
 
 void projectChanged()
@@ -149,14 +132,9 @@ ClipCell clipCell(const QPanelTimelineArea& view, const Clip& clip, int fps)
     return cell;
 }
 
-int trackRowTop(const QPanelTimelineArea& view, size_t i)
-{
-    return view.headerHeight + view.panelTrackHeight + view.scrollY + 20 + int(i) * (view.audioTrackHeight + 10);
-}
-
 bool inTrackRow(const QPanelTimelineArea& view, size_t i, int y)
 {
-    const int top = trackRowTop(view, i);
+    const int top = view.trackRowTop(i);
     return y >= top && y <= top + view.audioTrackHeight - 1;
 }
 
@@ -241,7 +219,7 @@ bool QPanelTimelineAreaMouse::mouseUpdateResizeSidebar()
     if (v.mouseHeld) {
         if (!v.resizingSideBar)
             return false;
-        if (Project* project = openProject())
+        if (Project* project = openProjectWithSettings())
             project->settings()->setPanelTimelinePaletteSiderBarSize(TimelineEditRules::clampSize(
                 v.mouseX, TimelineEditRules::kMinSideBarWidth, TimelineEditRules::kMaxSideBarWidth));
         v.update();
@@ -279,7 +257,7 @@ bool resizeEdge(QPanelTimelineArea& v, int edge, int origin, bool& cursorShown, 
     if (v.mouseJustPressed && inZone)
         resizing = true;
     if ((v.mouseHeld || v.mouseJustReleased) && resizing) {
-        if (Project* project = openProject())
+        if (Project* project = openProjectWithSettings())
             (project->settings().get()->*store)(TimelineEditRules::clampSize(v.mouseY - origin, low, high));
         if (v.mouseJustReleased) {
             (v.drawTimeline.get()->*clearPreviews)();
@@ -321,8 +299,8 @@ bool QPanelTimelineAreaMouse::mouseUpdateResizeAudioTracks()
 bool QPanelTimelineAreaMouse::mouseUpdateHeader()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || project->settings()->timingPanelDurationsList().empty() || !workspace || !workspace->gl())
         return false;
     ProjectSettings& settings = *project->settings();
@@ -437,7 +415,7 @@ bool QPanelTimelineAreaMouse::mouseUpdateHeader()
 bool QPanelTimelineAreaMouse::mouseUpdateSidebar()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project)
         return false;
     const auto& tracks = project->tracks();
@@ -457,12 +435,12 @@ bool QPanelTimelineAreaMouse::mouseUpdateSidebar()
             const int top = rowTop(i);
             const bool iconRows = v.mouseY >= top + 25 && v.mouseY <= top + 40;
             if (iconRows && v.mouseX >= 9 && v.mouseX <= 24) {
-                run(new SetEnableTrackCommand(track->uuid(), !track->enabled()));
+                PaletteContext::run(new SetEnableTrackCommand(track->uuid(), !track->enabled()));
                 projectChanged();
                 return true;
             }
             if (iconRows && v.mouseX >= 30 && v.mouseX <= 45) {
-                run(new SetLockTrackCommand(track->uuid(), !track->locked()));
+                PaletteContext::run(new SetLockTrackCommand(track->uuid(), !track->locked()));
                 projectChanged();
                 return true;
             }
@@ -513,8 +491,8 @@ bool QPanelTimelineAreaMouse::mouseUpdateSidebar()
 
 void QPanelTimelineAreaMouse::editTrackInformation(const std::string& trackUuid)
 {
-    Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    Project* project = openProjectWithSettings();
+    QWorkspaceWidget* workspace = currentWorkspace();
     std::shared_ptr<Track> track = project ? project->track(trackUuid) : nullptr;
     if (track && workspace)
         QTrackInformationDialog::editTrack(*workspace, track);
@@ -530,7 +508,7 @@ void QPanelTimelineAreaMouse::mouseUpdateHandTool()
         v.cursorType = v.mouseHeld ? 2 : 1;
     if (v.mouseX == v.previousMouseX)
         return;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project || project->settings()->timingPanelDurationsList().empty())
         return;
     const int available = v.width() - v.sideBarWidth;
@@ -553,7 +531,7 @@ void QPanelTimelineAreaMouse::mouseUpdateHandTool()
 void QPanelTimelineAreaMouse::mouseUpdateMovePanelTool()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project || project->settings()->timingPanelDurationsList().empty())
         return;
     const int top = v.headerHeight + v.scrollY;
@@ -608,7 +586,7 @@ void QPanelTimelineAreaMouse::mouseUpdateMovePanelTool()
         command = new SetCurrentPanelCommand(v.pressedPanelUuid, true, true, true, false);
     }
     if (command)
-        run(command);
+        PaletteContext::run(command);
     v.pressedPanelUuid.clear();
 }
 
@@ -643,7 +621,7 @@ void QPanelTimelineAreaMouse::startPanelDrag(Project& project, const std::string
 void QPanelTimelineAreaMouse::mouseUpdateRRPanelTool(bool ripple)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project || project->settings()->timingPanelDurationsList().empty())
         return;
     ProjectSettings& settings = *project->settings();
@@ -741,7 +719,7 @@ void QPanelTimelineAreaMouse::mouseUpdateRRPanelTool(bool ripple)
 void QPanelTimelineAreaMouse::mouseUpdateRazerPanelTool()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project || project->settings()->timingPanelDurationsList().empty())
         return;
     const int top = v.headerHeight + v.scrollY;
@@ -784,7 +762,7 @@ void QPanelTimelineAreaMouse::mouseUpdateRazerPanelTool()
                                     g_customApplication->appName() + QPanelTimelineArea::tr(": Razor Tool"),
                                     QPanelTimelineArea::tr("Razor Tool:\n\nNo Following Panel Name Available."),
                                     QMessageBox::Ok);
-                    if (QWorkspaceWidget* workspace = workspaceWidget())
+                    if (QWorkspaceWidget* workspace = currentWorkspace())
                         workspace->runMessageBox(box);
                 }
             }
@@ -800,7 +778,7 @@ void QPanelTimelineAreaMouse::mouseUpdateRazerPanelTool()
 void QPanelTimelineAreaMouse::mouseUpdateMoveClipTool()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project || project->settings()->timingPanelDurationsList().empty())
         return;
     const int fps = project->settings()->framesPerSecond();
@@ -836,14 +814,15 @@ void QPanelTimelineAreaMouse::mouseUpdateMoveClipTool()
                     v.pressedClipWasSelected = true;
                 } else {
                     logStream() << "-SelectClipCommand \n";
-                    run(new SelectClipCommand(uuid, track->uuid(), true, !g_customApplication->shiftModifier()));
+                    PaletteContext::run(
+                        new SelectClipCommand(uuid, track->uuid(), true, !g_customApplication->shiftModifier()));
                 }
                 hit = true;
                 break;
             }
         }
         if (!hit && someSelection && !tracks.empty() && tracks.front())
-            run(new SelectClipCommand("", tracks.front()->uuid(), true, true));
+            PaletteContext::run(new SelectClipCommand("", tracks.front()->uuid(), true, true));
         v.update();
         return;
     }
@@ -859,7 +838,7 @@ void QPanelTimelineAreaMouse::mouseUpdateMoveClipTool()
             for (const std::shared_ptr<Track>& track : tracks) {
                 if (track && std::find(track->clips().begin(), track->clips().end(), v.pressedClipUuid) !=
                                  track->clips().end())
-                    run(new SelectClipCommand("", track->uuid(), true, true));
+                    PaletteContext::run(new SelectClipCommand("", track->uuid(), true, true));
             }
         }
         v.pressedClipUuid.clear();
@@ -975,7 +954,7 @@ long long QPanelTimelineAreaMouse::clipEndEdgeOut(Project& project, int& markerX
 void QPanelTimelineAreaMouse::mouseUpdateRRClipTool(bool ripple)
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project)
         return;
     const int fps = project->settings()->framesPerSecond();
@@ -1201,7 +1180,7 @@ void QPanelTimelineAreaMouse::mouseUpdateRRClipTool(bool ripple)
 void QPanelTimelineAreaMouse::mouseUpdateRazerClipTool()
 {
     QPanelTimelineArea& v = *m_view;
-    Project* project = openProject();
+    Project* project = openProjectWithSettings();
     if (!project)
         return;
     const int fps = project->settings()->framesPerSecond();

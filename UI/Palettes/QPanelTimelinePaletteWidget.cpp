@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/PanelPlaybackControls.h"
 #include "UI/Palettes/QPanelTimelineArea.h"
@@ -32,10 +33,10 @@
 
 namespace {
 
-const char* const kSegmentLeft = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
-const char* const kSegmentMiddle = "border-radius : 0px;";
-const char* const kSegmentRight = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
-const char* const kHelpAnchor = "Panel_Timeline";
+const char* const kTimelineSegmentLeft = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
+const char* const kTimelineSegmentMiddle = "border-radius : 0px;";
+const char* const kTimelineSegmentRight = "border-top-left-radius: 0px; border-bottom-left-radius: 0px;";
+const char* const kTimelineHelpAnchor = "Panel_Timeline";
 const char* const kClipInformation = "Clip Information";
 
 const char* const kToolNames[5] = {"Cursor", "Ripple", "Roll", "Razor", "Hand"};
@@ -43,16 +44,6 @@ const char* const kToolNames[5] = {"Cursor", "Ripple", "Roll", "Razor", "Hand"};
 // The zoom box and the steps hold percentages; float products of a zoom and
 // 100 may miss a step by an ulp, which must not count as a step.
 constexpr float kStepTolerance = 0.001f;
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
-
-QWorkspaceWidget* workspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 } // namespace
 
@@ -140,22 +131,22 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     m_ui->timelineToolMenuButton->setIcon(QIcon(QStringLiteral(":/ToolIcons/ToolEditMove")));
     m_ui->timelineToolMenuButton->setIconSize(QSize(16, 16));
 
-    m_ui->thumbnailsToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->timelineToolButton->setStyleSheet(kSegmentRight);
-    m_ui->audioMuteToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->loopToolButton->setStyleSheet(kSegmentMiddle);
-    m_ui->snapToolButton->setStyleSheet(kSegmentRight);
-    m_ui->rewindToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->fastFowardToolButton->setStyleSheet(kSegmentRight);
-    m_ui->zoomOutToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->zoomInToolButton->setStyleSheet(kSegmentRight);
-    m_ui->thumbnailCursorToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->thumbnailHandToolButton->setStyleSheet(kSegmentRight);
-    m_ui->timelineCursorToolButton->setStyleSheet(kSegmentLeft);
-    m_ui->timelineRippleToolButton->setStyleSheet(kSegmentMiddle);
-    m_ui->timelineRollToolButton->setStyleSheet(kSegmentMiddle);
-    m_ui->timelineRazorToolButton->setStyleSheet(kSegmentMiddle);
-    m_ui->timelineHandToolButton->setStyleSheet(kSegmentRight);
+    m_ui->thumbnailsToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->timelineToolButton->setStyleSheet(kTimelineSegmentRight);
+    m_ui->audioMuteToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->loopToolButton->setStyleSheet(kTimelineSegmentMiddle);
+    m_ui->snapToolButton->setStyleSheet(kTimelineSegmentRight);
+    m_ui->rewindToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->fastFowardToolButton->setStyleSheet(kTimelineSegmentRight);
+    m_ui->zoomOutToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->zoomInToolButton->setStyleSheet(kTimelineSegmentRight);
+    m_ui->thumbnailCursorToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->thumbnailHandToolButton->setStyleSheet(kTimelineSegmentRight);
+    m_ui->timelineCursorToolButton->setStyleSheet(kTimelineSegmentLeft);
+    m_ui->timelineRippleToolButton->setStyleSheet(kTimelineSegmentMiddle);
+    m_ui->timelineRollToolButton->setStyleSheet(kTimelineSegmentMiddle);
+    m_ui->timelineRazorToolButton->setStyleSheet(kTimelineSegmentMiddle);
+    m_ui->timelineHandToolButton->setStyleSheet(kTimelineSegmentRight);
 
     initTooltips();
     connect(m_ui->thumbnailsToolButton, &QToolButton::toggled, this,
@@ -278,7 +269,7 @@ void QPanelTimelinePaletteWidget::updateUI()
     QtUtils::set(m_ui->playToolButton, playing, true);
     // Play works wherever the palette does: the clock and the playhead run
     // in stage mode too.
-    m_ui->playToolButton->setEnabled(workspace() != nullptr);
+    m_ui->playToolButton->setEnabled(currentWorkspace() != nullptr);
 
     bool clipSelected = false;
     for (const auto& track : project->tracks())
@@ -322,7 +313,7 @@ void QPanelTimelinePaletteWidget::setViewMode(PanelTimelinePaletteViewMode mode)
     if (mode == PanelTimelinePaletteViewModeTimeline) {
         // The timeline shows each panel's own duration.
         Project* project = openProject();
-        QWorkspaceWidget* widget = workspace();
+        QWorkspaceWidget* widget = currentWorkspace();
         if (project && project->settings() && widget &&
             project->settings()->playbackType() == ProjectPlaybackTypeFixed)
             widget->execAndAddUndoPoint(new SetPlaybackTypeCommand(ProjectPlaybackTypeCustom), "");
@@ -485,7 +476,7 @@ void QPanelTimelinePaletteWidget::setThumbnailsScrollBar(int)
 void QPanelTimelinePaletteWidget::setAudioInfoToolButton()
 {
     QPaletteWidget* info = g_customApplication ? g_customApplication->paletteWidget(kClipInformation) : nullptr;
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     if (!info || !widget)
         return;
     if (g_customApplication->paletteWidgetVisible(info))
@@ -498,7 +489,7 @@ void QPanelTimelinePaletteWidget::setAudioInfoToolButton()
 void QPanelTimelinePaletteWidget::setAudioDeleteToolButton()
 {
     Project* project = openProject();
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     if (!project || !widget)
         return;
     for (const auto& track : project->tracks()) {
@@ -580,7 +571,7 @@ void QPanelTimelinePaletteWidget::initTooltips()
     logStream() << "QPanelTimelinePaletteWidget::initTooltips\n";
     const auto help = [](const char* title, const QString& text, std::initializer_list<QWidget*> widgets) {
         QString composed;
-        QtUtils::composeToolTip(composed, tr(title), text, kHelpAnchor);
+        QtUtils::composeToolTip(composed, tr(title), text, kTimelineHelpAnchor);
         for (QWidget* widget : widgets)
             widget->setWhatsThis(composed);
     };

@@ -7,6 +7,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/CustomCursors.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -27,15 +28,8 @@
 
 namespace {
 
-constexpr int kDelayedRefreshMs = 200;
+constexpr int kTimelineRefreshMs = 200;
 constexpr int kInertialStepMs = 10;
-
-const DrawSkiaStyle& drawingStyle()
-{
-    static const DrawSkiaStyle fallback;
-    const DrawSkiaStyle* style = g_customApplication ? g_customApplication->drawSkiaStyle() : nullptr;
-    return style ? *style : fallback;
-}
 
 // The canvas view that plays the panels back, or null.
 QCanvasGLWidget* activeCanvas()
@@ -146,7 +140,7 @@ void QPanelTimelineScrollArea::paintEvent(QPaintEvent*)
     if (!surface)
         return;
     const float ratio = QCustomApplication::devicePixelRatio(this);
-    const DrawSkiaStyle& style = drawingStyle();
+    const DrawSkiaStyle& style = PaletteContext::drawingStyle();
     bool missing = false;
     {
         QPainter painter(surface);
@@ -196,7 +190,7 @@ void QPanelTimelineScrollArea::paintEvent(QPaintEvent*)
     screen.drawImage(contentsRect().topLeft(), view);
     if (missing) {
         logStream() << "delayedUpdateUI required\n";
-        QTimer::singleShot(kDelayedRefreshMs, m_timelinePalette, &QPanelTimelinePaletteWidget::delayedUpdateUI);
+        QTimer::singleShot(kTimelineRefreshMs, m_timelinePalette, &QPanelTimelinePaletteWidget::delayedUpdateUI);
     }
     m_lastThumbnailWidth = tw;
     m_lastThumbnailHeight = th;

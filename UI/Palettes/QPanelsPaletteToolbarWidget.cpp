@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QSetPanelsNameDialog.h"
 #include "UI/Palettes/PaletteIcons.h"
@@ -25,12 +26,6 @@ constexpr const char* kSegment[3] = {"border-top-right-radius: 0px; border-botto
                                      "border-top-left-radius: 0px; border-bottom-left-radius: 0px;"};
 constexpr const char* kIncrementLetters[3] = {"PN", "SH", "SC"};
 constexpr const char* kIncrementWords[3] = {"Panel", "Shot", "Scene"};
-
-QProjectPanelManager* qManager()
-{
-    return g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
-                               : nullptr;
-}
 
 QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text)
 {

@@ -2,6 +2,7 @@
 
 #include "Commands/Project/PanelCommands.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -30,11 +31,6 @@ const ColourEntry kColours[6] = {
     {"panelTagColorBlueToolButton", "B", "Blue", ":/Ul_Elements/tagColorBlue"},
     {"panelTagColorPurpleToolButton", "P", "Purple", ":/Ul_Elements/tagColorPurple"},
 };
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "Base/FileSystem.h"
 #include "Core/Log.h"
 #include "PythonSyntaxHighlighter/pythonsyntaxhighlighter.h"
+#include "UI/CurrentApplication.h"
+#include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "UI/QCustomApplication.h"
@@ -34,13 +36,6 @@ const char* const kSaveFolderKey = "FileDialogPaths/scriptEditorSave";
 std::shared_ptr<ScriptBaseInterpreter> interpreter() {
     return g_customApplication ? g_customApplication->scriptPythonInterpreter() : nullptr;
 }
-
-QString startFolder(const char* key) {
-    const QString fallback = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();
-    return QSettings().value(QLatin1String(key), fallback).toString();
-}
-
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
 // Reads a whole text file as UTF-8; false when it cannot be opened.
 bool readText(const std::string& path, QString& text) {
@@ -300,8 +295,9 @@ void QScriptEditorPaletteWidget::setTabBarDoubleClicked(int index) {
 void QScriptEditorPaletteWidget::setLoadToolButton() {
     FileAccessUtils* access = fileAccess();
     std::string path;
-    if (!access || !access->openFile(startFolder(kLoadFolderKey).toStdString(), path, "py",
-                                     tr("Python Script").toStdString(), tr("Open Python Script:").toStdString()) ||
+    if (!access ||
+        !access->openFile(PaletteContext::startFolder(kLoadFolderKey).toStdString(), path, "py",
+                          tr("Python Script").toStdString(), tr("Open Python Script:").toStdString()) ||
         path.empty())
         return;
     QSettings().setValue(QLatin1String(kLoadFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));
@@ -315,8 +311,9 @@ void QScriptEditorPaletteWidget::setLoadToolButton() {
 void QScriptEditorPaletteWidget::setSourceToolButton() {
     FileAccessUtils* access = fileAccess();
     std::string path;
-    if (!access || !access->openFile(startFolder(kSourceFolderKey).toStdString(), path, "py",
-                                     tr("Python Script").toStdString(), tr("Open Python Script:").toStdString()) ||
+    if (!access ||
+        !access->openFile(PaletteContext::startFolder(kSourceFolderKey).toStdString(), path, "py",
+                          tr("Python Script").toStdString(), tr("Open Python Script:").toStdString()) ||
         path.empty())
         return;
     QSettings().setValue(QLatin1String(kSourceFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));
@@ -328,8 +325,9 @@ void QScriptEditorPaletteWidget::setSourceToolButton() {
 void QScriptEditorPaletteWidget::setSaveToolButton() {
     FileAccessUtils* access = fileAccess();
     std::string path;
-    if (!access || !access->saveFile(startFolder(kSaveFolderKey).toStdString(), path, "py",
-                                     tr("Python Script").toStdString(), tr("Save Python Script:").toStdString()) ||
+    if (!access ||
+        !access->saveFile(PaletteContext::startFolder(kSaveFolderKey).toStdString(), path, "py",
+                          tr("Python Script").toStdString(), tr("Save Python Script:").toStdString()) ||
         path.empty())
         return;
     QSettings().setValue(QLatin1String(kSaveFolderKey), QString::fromStdString(G3D::FilePath::parent(path)));

@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageMaterial.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/StageColorName.h"
 #include "UI/Palettes/StageMaterialActions.h"
@@ -18,16 +19,12 @@
 
 namespace {
 
-constexpr int kWidth = 220;
+constexpr int kMaterialAttributesWidth = 220;
 constexpr int kMaterialHeight = 355;
 constexpr int kEmptyHeight = 80;
 
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
 std::shared_ptr<StageMaterial> selectedMaterial() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     return workspace ? workspace->selectedStageMaterial() : nullptr;
 }
 
@@ -103,7 +100,7 @@ QStageMaterialAttributesPaletteWidget::QStageMaterialAttributesPaletteWidget(QWi
 QStageMaterialAttributesPaletteWidget::~QStageMaterialAttributesPaletteWidget() = default;
 
 QSize QStageMaterialAttributesPaletteWidget::minSize() const {
-    return QSize(kWidth, selectedMaterial() ? kMaterialHeight : kEmptyHeight);
+    return QSize(kMaterialAttributesWidth, selectedMaterial() ? kMaterialHeight : kEmptyHeight);
 }
 
 void QStageMaterialAttributesPaletteWidget::fillSourceComboBox(QComboBox* combo, const std::string& library) {
@@ -134,7 +131,7 @@ void QStageMaterialAttributesPaletteWidget::fillSourceComboBox(QComboBox* combo,
 void QStageMaterialAttributesPaletteWidget::updateUI() {
     if (m_editGuard || !isVisible())
         return;
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     Project* project = g_customApplication ? g_customApplication->project() : nullptr;
     Stage* stage = workspace ? workspace->stage() : nullptr;
     if (!project || !stage || workspace->viewportMode() != ViewportModeStage) {
@@ -174,7 +171,7 @@ void QStageMaterialAttributesPaletteWidget::showMaterial(const StageMaterial& m)
 // ---------------------------------------------------------------- edits
 
 void QStageMaterialAttributesPaletteWidget::setLabelLineEdit() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
         return;
@@ -188,7 +185,7 @@ void QStageMaterialAttributesPaletteWidget::setLabelLineEdit() {
 
 void QStageMaterialAttributesPaletteWidget::setAmount(const char* editType, void (StageMaterial::*setter)(float),
                                                       double value) {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
         return;
@@ -224,7 +221,7 @@ void QStageMaterialAttributesPaletteWidget::setNormalAmountDoubleSpinBox(double 
 }
 
 void QStageMaterialAttributesPaletteWidget::setDiffuseColorToolButton() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
         return;
@@ -240,7 +237,7 @@ void QStageMaterialAttributesPaletteWidget::setDiffuseColorToolButton() {
 }
 
 void QStageMaterialAttributesPaletteWidget::setMapSource(MapKind kind) {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const std::shared_ptr<StageMaterial> material = selectedMaterial();
     if (!material)
         return;
@@ -256,7 +253,7 @@ void QStageMaterialAttributesPaletteWidget::setMapSource(MapKind kind) {
 }
 
 void QStageMaterialAttributesPaletteWidget::setMapPath(MapKind kind) {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!g_customApplication || !g_customApplication->project() || !workspace || !workspace->panel())
         return;
     const std::shared_ptr<StageMaterial> material = workspace->selectedStageMaterial();
@@ -282,11 +279,11 @@ void QStageMaterialAttributesPaletteWidget::setSpecularPathLineEdit() { setMapPa
 void QStageMaterialAttributesPaletteWidget::setNormalPathLineEdit() { setMapPath(MapKind::Normal); }
 
 void QStageMaterialAttributesPaletteWidget::setAssignToolButton() {
-    StageMaterialActions::assignSelectedMaterial(workspaceWidget());
+    StageMaterialActions::assignSelectedMaterial(currentWorkspace());
 }
 
 void QStageMaterialAttributesPaletteWidget::setGetToolButton() {
-    StageMaterialActions::getSelectedEntryMaterial(workspaceWidget());
+    StageMaterialActions::getSelectedEntryMaterial(currentWorkspace());
 }
 
 // ---------------------------------------------------------------- show, help

@@ -8,6 +8,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageMaterial.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/StageMaterialActions.h"
 #include "UI/QCustomApplication.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-const char* const kToolBarStyle = "QToolButton { border: 0px; background-color: rgba(255, 255, 255, 0); }";
+const char* const kMaterialsToolBarStyle = "QToolButton { border: 0px; background-color: rgba(255, 255, 255, 0); }";
 
 const char* const kListStyle =
     "QHeaderView::section { color: rgb(200, 200, 200); size: 6px; height: 8px; padding: 3px; padding-left: 8px; }\n"
@@ -63,7 +60,7 @@ QStageMaterialsPaletteWidget::QStageMaterialsPaletteWidget(QWidget* parent) : QP
     m_ui->setupUi(this);
     setEnabled(false);
 
-    m_ui->toolBarWidget->setStyleSheet(QLatin1String(kToolBarStyle));
+    m_ui->toolBarWidget->setStyleSheet(QLatin1String(kMaterialsToolBarStyle));
     m_ui->moreToolButton->hide();
 
     m_tree = new QStageMaterialsTreeWidget(m_ui->widget, this);

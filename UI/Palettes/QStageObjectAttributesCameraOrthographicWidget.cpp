@@ -3,6 +3,7 @@
 
 #include "Core/Log.h"
 #include "Core/StageEntryCamera.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -12,7 +13,7 @@
 using namespace StageObjectAttributePages;
 
 namespace {
-constexpr const char* kContext = "QStageObjectAttributesCameraOrthographicWidget";
+constexpr const char* kCameraOrthographicContext = "QStageObjectAttributesCameraOrthographicWidget";
 }
 
 QStageObjectAttributesCameraOrthographicWidget::QStageObjectAttributesCameraOrthographicWidget(QWidget* parent)
@@ -33,15 +34,19 @@ QStageObjectAttributesCameraOrthographicWidget::~QStageObjectAttributesCameraOrt
 
 void QStageObjectAttributesCameraOrthographicWidget::initTooltips() {
     logStream() << "QStageObjectAttributesCameraOrthographicWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Preview.",
+    setHelp(kCameraOrthographicContext,
+            "Display Size: Multiplier of preview display object shown in Stage Viewport Preview.",
             {m_ui->displayScaleLabel, m_ui->displayScaleDoubleSpinBox});
-    setHelp(kContext, "Camera Light: The default Stage light is emited from the Camera.",
+    setHelp(kCameraOrthographicContext, "Camera Light: The default Stage light is emited from the Camera.",
             {m_ui->cameraLightOrthoLabel, m_ui->cameraLightOrthoCheckBox});
-    setHelp(kContext, "Camera View Width: In Stage units, amount hozizonally visible in Stage Viewport.",
+    setHelp(kCameraOrthographicContext,
+            "Camera View Width: In Stage units, amount hozizonally visible in Stage Viewport.",
             {m_ui->cameraOrthoViewWidthLabel, m_ui->cameraOrthoViewWidthDoubleSpinBox});
-    setHelp(kContext, "Near Clip Plane: Distance from Camera Objects will begin to be visible in stage Viewport.",
+    setHelp(kCameraOrthographicContext,
+            "Near Clip Plane: Distance from Camera Objects will begin to be visible in stage Viewport.",
             {m_ui->cameraOrthoNearClipLabel, m_ui->cameraOrthoNearClipDoubleSpinBox});
-    setHelp(kContext, "Far Clip Plane: Distance from Camera Objects will no longer be visible in stage Viewport.",
+    setHelp(kCameraOrthographicContext,
+            "Far Clip Plane: Distance from Camera Objects will no longer be visible in stage Viewport.",
             {m_ui->cameraOrthoFarClipLabel, m_ui->cameraOrthoFarClipDoubleSpinBox});
 }
 
@@ -57,7 +62,7 @@ void QStageObjectAttributesCameraOrthographicWidget::updateUI(std::shared_ptr<St
 
 void QStageObjectAttributesCameraOrthographicWidget::setValue(float StageEntryCamera::*field, double value,
                                                               const char* editType) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)
         return;
@@ -78,7 +83,7 @@ void QStageObjectAttributesCameraOrthographicWidget::setCameraOrthoViewWidthDoub
 }
 
 void QStageObjectAttributesCameraOrthographicWidget::setCameraLightOrthoCheckBox(bool) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)
         return;

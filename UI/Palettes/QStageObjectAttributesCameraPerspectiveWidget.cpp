@@ -5,6 +5,7 @@
 #include "Core/Panel.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -19,7 +20,7 @@ using namespace StageObjectAttributePages;
 
 namespace {
 
-constexpr const char* kContext = "QStageObjectAttributesCameraPerspectiveWidget";
+constexpr const char* kCameraPerspectiveContext = "QStageObjectAttributesCameraPerspectiveWidget";
 constexpr double kMillimetresPerInch = 25.4;
 
 // The decimal a stored float stands for (its shortest round-trip form), so
@@ -78,24 +79,28 @@ QStageObjectAttributesCameraPerspectiveWidget::~QStageObjectAttributesCameraPers
 
 void QStageObjectAttributesCameraPerspectiveWidget::initTooltips() {
     logStream() << "QStageObjectAttributesCameraPerspectiveWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Preview.",
+    setHelp(kCameraPerspectiveContext,
+            "Display Size: Multiplier of preview display object shown in Stage Viewport Preview.",
             {m_ui->displayScaleLabel, m_ui->displayScaleDoubleSpinBox});
-    setHelp(kContext, "Focal Length: In millimetres, adjusts the lens 'Zoom' amount.",
+    setHelp(kCameraPerspectiveContext, "Focal Length: In millimetres, adjusts the lens 'Zoom' amount.",
             {m_ui->cameraFocalLengthLabel, m_ui->cameraFocalLengthDoubleSpinBox});
-    setHelp(kContext, "Angle of View: In degrees, the extent visible from in the camera's view.",
+    setHelp(kCameraPerspectiveContext, "Angle of View: In degrees, the extent visible from in the camera's view.",
             {m_ui->cameraAngleOfViewLabel, m_ui->cameraAngleOfViewDoubleSpinBox});
-    setHelp(kContext, "Film Gate: Preset menu of Camera types.",
+    setHelp(kCameraPerspectiveContext, "Film Gate: Preset menu of Camera types.",
             {m_ui->cameraFilmGateLabel, m_ui->cameraFilmGateComboBox});
-    setHelp(kContext, "Film Aperture: In Inches, adjusts the film gate size which affects the Angle of View.",
+    setHelp(kCameraPerspectiveContext,
+            "Film Aperture: In Inches, adjusts the film gate size which affects the Angle of View.",
             {m_ui->cameraApertureInchLabel, m_ui->cameraApertureInchXDoubleSpinBox,
              m_ui->cameraApertureInchYDoubleSpinBox});
-    setHelp(kContext, "Aspect Ratio: Ratio of the Camera's width to it's height.",
+    setHelp(kCameraPerspectiveContext, "Aspect Ratio: Ratio of the Camera's width to it's height.",
             {m_ui->cameraAspectRatioLabel, m_ui->cameraAspectRatioDoubleSpinBox});
-    setHelp(kContext, "Camera Light: The default Stage light is emited from the Camera.",
+    setHelp(kCameraPerspectiveContext, "Camera Light: The default Stage light is emited from the Camera.",
             {m_ui->cameraLightLabel, m_ui->cameraLightCheckBox});
-    setHelp(kContext, "Near Clip Plane: Distance from Camera Objects will begin to be visible in stage Viewport.",
+    setHelp(kCameraPerspectiveContext,
+            "Near Clip Plane: Distance from Camera Objects will begin to be visible in stage Viewport.",
             {m_ui->cameraNearClipLabel, m_ui->cameraNearClipDoubleSpinBox});
-    setHelp(kContext, "Far Clip Plane: Distance from Camera Objects will no longer be visible in stage Viewport.",
+    setHelp(kCameraPerspectiveContext,
+            "Far Clip Plane: Distance from Camera Objects will no longer be visible in stage Viewport.",
             {m_ui->cameraFarClipLabel, m_ui->cameraFarClipDoubleSpinBox});
 }
 
@@ -118,7 +123,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::updateUI(std::shared_ptr<Sta
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setLookAt(int axis, double value, const char* editType) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)
         return;
@@ -150,7 +155,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setDisplayScaleDoubleSpinBox
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setCameraAngleOfViewDoubleSpinBox(double degreesValue) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera || !positive(degreesValue) || degreesValue >= 180.0)
         return;
@@ -162,7 +167,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraAngleOfViewDoubleSp
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setCameraFocalLengthDoubleSpinBox(double value) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera || !positive(value))
         return;
@@ -174,7 +179,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraFocalLengthDoubleSp
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setAperture(int axis, double inches, const char* editType) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera || !positive(inches))
         return;
@@ -194,7 +199,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraApertureInchYDouble
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setCameraAspectRatioDoubleSpinBox(double value) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera || !positive(value))
         return;
@@ -204,7 +209,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraAspectRatioDoubleSp
 }
 
 void QStageObjectAttributesCameraPerspectiveWidget::setCameraLightCheckBox(bool) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)
         return;
@@ -215,7 +220,7 @@ void QStageObjectAttributesCameraPerspectiveWidget::setCameraLightCheckBox(bool)
 
 void QStageObjectAttributesCameraPerspectiveWidget::setClip(float StageEntryCamera::*field, double value,
                                                             const char* editType) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera)
         return;

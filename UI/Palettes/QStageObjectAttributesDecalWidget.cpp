@@ -6,13 +6,14 @@
 #include "Core/Panel.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryDecal.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 using namespace StageObjectAttributePages;
 
 namespace {
-constexpr const char* kContext = "QStageObjectAttributesDecalWidget";
+constexpr const char* kDecalContext = "QStageObjectAttributesDecalWidget";
 }
 
 QStageObjectAttributesDecalWidget::QStageObjectAttributesDecalWidget(QWidget* parent)
@@ -34,18 +35,19 @@ QStageObjectAttributesDecalWidget::~QStageObjectAttributesDecalWidget() = defaul
 
 void QStageObjectAttributesDecalWidget::initTooltips() {
     logStream() << "QStageObjectAttributesDecalWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Material: Current Material used to display Object in Stage Viewport.",
+    setHelp(kDecalContext, "Material: Current Material used to display Object in Stage Viewport.",
             {m_ui->materialLabel, m_ui->materialComboBox});
-    setHelp(kContext, "UV Clamp Start: Value in texture UV space to start crop of textures displayed on Decal Object.",
+    setHelp(kDecalContext,
+            "UV Clamp Start: Value in texture UV space to start crop of textures displayed on Decal Object.",
             {m_ui->uvOffsetStartLabel, m_ui->uvOffsetStartXDoubleSpinBox, m_ui->uvOffsetStartYDoubleSpinBox});
-    setHelp(kContext, "UV Clamp End: Value in texture UV space to end crop of textures displayed on Decal Object.",
+    setHelp(kDecalContext, "UV Clamp End: Value in texture UV space to end crop of textures displayed on Decal Object.",
             {m_ui->uvOffsetEndLabel, m_ui->uvOffsetEndXDoubleSpinBox, m_ui->uvOffsetEndYDoubleSpinBox});
 }
 
 void QStageObjectAttributesDecalWidget::updateUI(std::shared_ptr<StageEntryDecal> decal) {
     if (m_updating || !decal)
         return;
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     fillMaterials(m_ui->materialComboBox, widget ? widget->stage() : nullptr, decal->decalMaterial);
     showValue(m_ui->uvOffsetStartXDoubleSpinBox, decal->decalUvOffsetStart().x);
     showValue(m_ui->uvOffsetStartYDoubleSpinBox, decal->decalUvOffsetStart().y);
@@ -54,7 +56,7 @@ void QStageObjectAttributesDecalWidget::updateUI(std::shared_ptr<StageEntryDecal
 }
 
 void QStageObjectAttributesDecalWidget::setMaterialComboBox(int index) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryDecal> decal = selected<StageEntryDecal>(widget);
     if (!decal || !widget->panel() || index < 0)
         return;
@@ -65,7 +67,7 @@ void QStageObjectAttributesDecalWidget::setMaterialComboBox(int index) {
 }
 
 void QStageObjectAttributesDecalWidget::setUvOffset(bool end, int component, double value) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryDecal> decal = selected<StageEntryDecal>(widget);
     if (!decal)
         return;

@@ -10,6 +10,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/StageEntryModel.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -21,7 +22,7 @@ using namespace StageObjectAttributePages;
 
 namespace {
 
-constexpr const char* kContext = "QStageObjectAttributesGeometryWidget";
+constexpr const char* kGeometryContext = "QStageObjectAttributesGeometryWidget";
 constexpr const char* kReferenceTitle = "Quarvel: Reference Path";
 
 std::string text(const QLineEdit* edit) { return edit->text().toUtf8().toStdString(); }
@@ -29,7 +30,7 @@ std::string text(const QLineEdit* edit) { return edit->text().toUtf8().toStdStri
 // Writes an export text and marks the panel changed, so that the next save
 // keeps it; an unchanged text does nothing.
 void setExportText(std::string StageEntryModel::*field, const QLineEdit* edit) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryModel> model = selected<StageEntryModel>(widget);
     if (!model)
         return;
@@ -66,24 +67,24 @@ QStageObjectAttributesGeometryWidget::~QStageObjectAttributesGeometryWidget() = 
 
 void QStageObjectAttributesGeometryWidget::initTooltips() {
     logStream() << "QStageObjectAttributesGeometryWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Material: Current Material used to display Object in Stage Viewport.",
+    setHelp(kGeometryContext, "Material: Current Material used to display Object in Stage Viewport.",
             {m_ui->materialLabel, m_ui->materialComboBox});
-    setHelp(kContext, "Receive Decal: Object will recive Decal Object material Projection in Stage Viewport.",
+    setHelp(kGeometryContext, "Receive Decal: Object will recive Decal Object material Projection in Stage Viewport.",
             {m_ui->receiveDecalLabel, m_ui->receiveDecalCheckBox});
-    setHelp(kContext, "Reference Source: Asset Library used to source location of Geometry file on disk.",
+    setHelp(kGeometryContext, "Reference Source: Asset Library used to source location of Geometry file on disk.",
             {m_ui->referenceSourceOrderLabel, m_ui->referenceSourceOrderComboBox});
-    setHelp(kContext, "Reference Path: Path in Asset Library used to source location of Geometry file on disk.",
+    setHelp(kGeometryContext, "Reference Path: Path in Asset Library used to source location of Geometry file on disk.",
             {m_ui->referencePathLabel, m_ui->referencePathLineEdit});
-    setHelp(kContext, "Export Object: Metadata of Source Object used to generate the reference Geometry File.",
+    setHelp(kGeometryContext, "Export Object: Metadata of Source Object used to generate the reference Geometry File.",
             {m_ui->exportObjectLabel, m_ui->exportObjectLineEdit});
-    setHelp(kContext, "Export Path: Metadata of Source File used to generate the reference Geometry File.",
+    setHelp(kGeometryContext, "Export Path: Metadata of Source File used to generate the reference Geometry File.",
             {m_ui->exportPathLabel, m_ui->exportPathLineEdit});
 }
 
 void QStageObjectAttributesGeometryWidget::updateUI(std::shared_ptr<StageEntryModel> model) {
     if (!model)
         return;
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     fillMaterials(m_ui->materialComboBox, widget ? widget->stage() : nullptr, model->material);
 
     QComboBox* libraries = m_ui->referenceSourceOrderComboBox;
@@ -121,7 +122,7 @@ void QStageObjectAttributesGeometryWidget::setReceiveDecalCheckBox(bool) {
 }
 
 void QStageObjectAttributesGeometryWidget::setMaterialComboBox(int index) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryModel> model = selected<StageEntryModel>(widget);
     if (!model || !widget->panel() || index < 0)
         return;
@@ -132,7 +133,7 @@ void QStageObjectAttributesGeometryWidget::setMaterialComboBox(int index) {
 }
 
 void QStageObjectAttributesGeometryWidget::setReferenceSourceOrderComboBox(int) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryModel> model = selected<StageEntryModel>(widget);
     const int index = m_ui->referenceSourceOrderComboBox->currentIndex();
     if (!model || !widget->panel() || index < 0)
@@ -145,7 +146,7 @@ void QStageObjectAttributesGeometryWidget::setReferenceSourceOrderComboBox(int) 
 }
 
 void QStageObjectAttributesGeometryWidget::setReferencePathLineEdit() {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryModel> model = selected<StageEntryModel>(widget);
     if (!model || !widget->panel() || !Application::current() || !Application::current()->project())
         return;

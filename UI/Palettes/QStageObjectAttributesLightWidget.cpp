@@ -4,6 +4,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/StageEntryLight.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageColorName.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QtUtils.h"
@@ -15,7 +16,7 @@ using namespace StageObjectAttributePages;
 
 namespace {
 
-constexpr const char* kContext = "QStageObjectAttributesLightWidget";
+constexpr const char* kLightContext = "QStageObjectAttributesLightWidget";
 
 float radians(double degrees) { return float(degrees * 3.1415926535898 / 180.0); }
 
@@ -25,7 +26,7 @@ QStageObjectAttributesLightWidget::QStageObjectAttributesLightWidget(QWidget* pa
     : QWidget(parent), m_ui(std::make_unique<Ui_StageObjectAttributesLightWidget>()) {
     m_ui->setupUi(this);
     for (const char* type : {"Spot", "Point", "Directional"})
-        m_ui->lightTypeComboBox->addItem(QCoreApplication::translate(kContext, type));
+        m_ui->lightTypeComboBox->addItem(QCoreApplication::translate(kLightContext, type));
     for (int entry = 0; entry < kShadowResolutionCount; ++entry)
         m_ui->lightShadowResolutionComboBox->addItem(QString::number(shadowResolution(entry)));
 
@@ -55,35 +56,37 @@ QStageObjectAttributesLightWidget::~QStageObjectAttributesLightWidget() = defaul
 
 void QStageObjectAttributesLightWidget::initTooltips() {
     logStream() << "QStageObjectAttributesLightWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Previews.",
+    setHelp(kLightContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Previews.",
             {m_ui->lightDisplaySizeLabel, m_ui->lightDisplaySizeDoubleSpinBox});
-    setHelp(kContext, "Light Active: Toggle emiting light to illuminate Objects in Stage Viewports.",
+    setHelp(kLightContext, "Light Active: Toggle emiting light to illuminate Objects in Stage Viewports.",
             {m_ui->lightVisibilityLabel, m_ui->lightVisibilityCheckBox});
-    setHelp(kContext, "Light Type: Method of how light is emited from object.",
+    setHelp(kLightContext, "Light Type: Method of how light is emited from object.",
             {m_ui->lightTypeLabel, m_ui->lightTypeComboBox});
-    setHelp(kContext, "Light Square: Emit Square area from light instead of Circle (Spot Light Type Only).",
+    setHelp(kLightContext, "Light Square: Emit Square area from light instead of Circle (Spot Light Type Only).",
             {m_ui->lightSquareLabel, m_ui->lightSquareCheckBox});
-    setHelp(kContext, "Light Intensity: Multiplier of light emission brightness.",
+    setHelp(kLightContext, "Light Intensity: Multiplier of light emission brightness.",
             {m_ui->lightIntensityLabel, m_ui->lightIntensityDoubleSpinBox});
-    setHelp(kContext, "Light Colour: Colour multiplier of light emission brightness.",
+    setHelp(kLightContext, "Light Colour: Colour multiplier of light emission brightness.",
             {m_ui->lightColorLabel, m_ui->lightColorToolButton});
-    setHelp(kContext, "Light Angle: Cone angle of light emitied from Object (Spot Light Type Only).",
+    setHelp(kLightContext, "Light Angle: Cone angle of light emitied from Object (Spot Light Type Only).",
             {m_ui->lightAngleLabel, m_ui->lightAngleDoubleSpinBox});
-    setHelp(kContext, "Light Penumbra: Percentage of light cone edge brightness fade (Spot Light Type Only).",
+    setHelp(kLightContext, "Light Penumbra: Percentage of light cone edge brightness fade (Spot Light Type Only).",
             {m_ui->lightPrenumbraLabel, m_ui->lightPrenumbraDoubleSpinBox});
-    setHelp(kContext,
+    setHelp(kLightContext,
             "Light Attenuation: Brightness attenuation Multiplier per stage unit from light object [Linear, "
             "Quadratic, Cubic] (Spot Light Type Only).",
             {m_ui->lightAttenuationLabel, m_ui->lightAttenuationXDoubleSpinBox, m_ui->lightAttenuationYDoubleSpinBox,
              m_ui->lightAttenuationZDoubleSpinBox});
-    setHelp(kContext,
+    setHelp(kLightContext,
             "Shadow Active: Depth Map Shadow is generated and displayed in Stage Viewport (Spot Light Type Only).",
             {m_ui->lightShadowLabel, m_ui->lightShadowCheckBox});
-    setHelp(kContext, "Shadow Resolution: Depth Map Shadow Texture Resolution (Spot Light Type Only).",
+    setHelp(kLightContext, "Shadow Resolution: Depth Map Shadow Texture Resolution (Spot Light Type Only).",
             {m_ui->lightShadowResolutionLabel, m_ui->lightShadowResolutionComboBox});
-    setHelp(kContext, "Light Near Clip: Depth Map Shadow Generation Camera Near Clip distance (Spot Light Type Only).",
+    setHelp(kLightContext,
+            "Light Near Clip: Depth Map Shadow Generation Camera Near Clip distance (Spot Light Type Only).",
             {m_ui->lightNearClipLabel, m_ui->lightNearClipDoubleSpinBox});
-    setHelp(kContext, "Light Far Clip: Depth Map Shadow Generation Camera Far Clip distance (Spot Light Type Only).",
+    setHelp(kLightContext,
+            "Light Far Clip: Depth Map Shadow Generation Camera Far Clip distance (Spot Light Type Only).",
             {m_ui->lightFarClipLabel, m_ui->lightFarClipDoubleSpinBox});
 }
 
@@ -121,7 +124,7 @@ void QStageObjectAttributesLightWidget::finish(QWorkspaceWidget* widget, StageEn
 
 void QStageObjectAttributesLightWidget::editNumber(float StageEntryLight::*field, double value, const char* editType,
                                                    Rebuild rebuild) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light || value == double((*light).*field))
         return;
@@ -132,7 +135,7 @@ void QStageObjectAttributesLightWidget::editNumber(float StageEntryLight::*field
 
 void QStageObjectAttributesLightWidget::editFlag(bool StageEntryLight::*field, bool value, const char* editType,
                                                  Rebuild rebuild) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light || value == (*light).*field)
         return;
@@ -150,7 +153,7 @@ void QStageObjectAttributesLightWidget::setLightActiveCheckBox(bool value) {
 }
 
 void QStageObjectAttributesLightWidget::setLightTypeComboBox(int index) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light || index < 0 || index == light->lightType)
         return;
@@ -168,7 +171,7 @@ void QStageObjectAttributesLightWidget::setLightIntensityDoubleSpinBox(double va
 }
 
 void QStageObjectAttributesLightWidget::setLightAngleDoubleSpinBox(double degrees) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     const float angle = radians(degrees);
     if (!light || angle == light->lightAngle)
@@ -179,7 +182,7 @@ void QStageObjectAttributesLightWidget::setLightAngleDoubleSpinBox(double degree
 }
 
 void QStageObjectAttributesLightWidget::setLightPrenumbraDoubleSpinBox(double percent) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     const float penumbra = float(percent / 100.0);
     if (!light || penumbra == light->lightPenumbra)
@@ -190,7 +193,7 @@ void QStageObjectAttributesLightWidget::setLightPrenumbraDoubleSpinBox(double pe
 }
 
 void QStageObjectAttributesLightWidget::setAttenuation(int axis, double value, const char* editType) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light || value == double(light->lightAttenuation[axis]))
         return;
@@ -216,7 +219,7 @@ void QStageObjectAttributesLightWidget::setLightShadowCheckBox(bool value) {
 }
 
 void QStageObjectAttributesLightWidget::setLightShadowResolutionComboBox(int index) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light)
         return;
@@ -235,7 +238,7 @@ void QStageObjectAttributesLightWidget::setLightFarClipDoubleSpinBox(double valu
 }
 
 void QStageObjectAttributesLightWidget::setLightColorToolButton() {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryLight> light = selected<StageEntryLight>(widget);
     if (!light)
         return;
@@ -245,7 +248,7 @@ void QStageObjectAttributesLightWidget::setLightColorToolButton() {
         return;
     // The dialog runs its own event loop: the panel or the selection may
     // have changed meanwhile, and then the colour belongs to nothing shown.
-    widget = workspace();
+    widget = currentWorkspace();
     if (!widget || widget->panel() != panel || selected<StageEntryLight>(widget) != light)
         return;
     m_ui->lightColorToolButton->setStyleSheet(StageColorName::buttonStyleSheet(chosen.name()));

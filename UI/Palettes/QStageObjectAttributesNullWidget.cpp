@@ -3,6 +3,7 @@
 
 #include "Core/Log.h"
 #include "Core/StageEntryNull.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/StageObjectAttributePages.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -10,14 +11,14 @@
 using namespace StageObjectAttributePages;
 
 namespace {
-constexpr const char* kContext = "QStageObjectAttributesNullWidget";
+constexpr const char* kNullContext = "QStageObjectAttributesNullWidget";
 }
 
 QStageObjectAttributesNullWidget::QStageObjectAttributesNullWidget(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui_StageObjectAttributesNullWidget>()) {
     m_ui->setupUi(this);
     for (const char* type : {"Group", "Locator"})
-        m_ui->nullTypeComboBox->addItem(QCoreApplication::translate(kContext, type));
+        m_ui->nullTypeComboBox->addItem(QCoreApplication::translate(kNullContext, type));
     connect(m_ui->nullDisplaySizeDoubleSpinBox, &QDoubleSpinBox::valueChanged, this,
             &QStageObjectAttributesNullWidget::setNullDisplaySizeDoubleSpinBox);
     connect(m_ui->nullTypeComboBox, &QComboBox::currentIndexChanged, this,
@@ -28,9 +29,9 @@ QStageObjectAttributesNullWidget::~QStageObjectAttributesNullWidget() = default;
 
 void QStageObjectAttributesNullWidget::initTooltips() {
     logStream() << "QStageObjectAttributesNullWidget::initTooltips" << std::endl;
-    setHelp(kContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Previews.",
+    setHelp(kNullContext, "Display Size: Multiplier of preview display object shown in Stage Viewport Previews.",
             {m_ui->nullDisplaySizeLabel, m_ui->nullDisplaySizeDoubleSpinBox});
-    setHelp(kContext, "Null Type: Method used to display Null Object in Stage Viewport and UI Elements.",
+    setHelp(kNullContext, "Null Type: Method used to display Null Object in Stage Viewport and UI Elements.",
             {m_ui->nullTypeLabel, m_ui->nullTypeComboBox});
 }
 
@@ -42,7 +43,7 @@ void QStageObjectAttributesNullWidget::updateUI(std::shared_ptr<StageEntryNull> 
 }
 
 void QStageObjectAttributesNullWidget::setNullDisplaySizeDoubleSpinBox(double value) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryNull> null = selected<StageEntryNull>(widget);
     if (!null || value == double(null->nullDisplaySize))
         return;
@@ -52,7 +53,7 @@ void QStageObjectAttributesNullWidget::setNullDisplaySizeDoubleSpinBox(double va
 }
 
 void QStageObjectAttributesNullWidget::setNullTypeComboBox(int index) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryNull> null = selected<StageEntryNull>(widget);
     if (!null || index < 0 || index == null->nullType)
         return;

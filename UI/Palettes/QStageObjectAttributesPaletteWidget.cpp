@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QStageObjectTransformsWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -19,13 +20,8 @@
 
 namespace {
 
-constexpr int kWidth = 220;
+constexpr int kObjectAttributesWidth = 220;
 constexpr int kNothingHeight = 75;
-
-QWorkspaceWidget* currentWorkspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // The workspace's loaded stage when there is a project and a current panel.
 bool stageLoaded(QWorkspaceWidget* workspace)
@@ -139,13 +135,13 @@ QSize QStageObjectAttributesPaletteWidget::minSizeFor(bool entryShown, bool show
                                                       bool showPivots, bool showObject, ObjectPage page)
 {
     if (!entryShown)
-        return QSize(kWidth, kNothingHeight);
+        return QSize(kObjectAttributesWidth, kNothingHeight);
     int height = showGeneral ? 150 : 75;
     if (showTransform)
         height += showPivots ? 200 : 110;
     if (showObject)
         height += objectPageHeight(page);
-    return QSize(kWidth, height);
+    return QSize(kObjectAttributesWidth, height);
 }
 
 std::shared_ptr<StageEntry> QStageObjectAttributesPaletteWidget::shownEntry() const

@@ -5,6 +5,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/StageEntry.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QStageObjectAttributesPaletteWidget.h"
 #include "UI/QCustomApplication.h"
@@ -14,15 +15,6 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <array>
-
-namespace {
-
-QWorkspaceWidget* currentWorkspace()
-{
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-} // namespace
 
 QStageObjectTransformsWidget::QStageObjectTransformsWidget(QWidget* parent) : QWidget(parent)
 {

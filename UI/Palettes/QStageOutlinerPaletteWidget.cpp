@@ -16,6 +16,7 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryNull.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QStageOutlinerTreeItemDelegate.h"
 #include "UI/Palettes/QStageOutlinerTreeWidget.h"
@@ -34,11 +35,7 @@
 
 namespace {
 
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-const char* const kToolBarStyle = "QToolButton { border: 0px; background-color: rgba(255, 255, 255, 0); }";
+const char* const kOutlinerToolBarStyle = "QToolButton { border: 0px; background-color: rgba(255, 255, 255, 0); }";
 
 const char* const kTreeStyle =
     "QHeaderView::section { color: rgb(200, 200, 200); size: 6px; height: 8px; padding: 3px; padding-left: 8px; }\n"
@@ -107,7 +104,7 @@ QStageOutlinerPaletteWidget::QStageOutlinerPaletteWidget(QWidget* parent) : QPal
     m_ui = std::make_unique<Ui_StageOutlinerPaletteWidget>();
     m_ui->setupUi(this);
     setEnabled(false);
-    m_ui->toolBarWidget->setStyleSheet(QLatin1String(kToolBarStyle));
+    m_ui->toolBarWidget->setStyleSheet(QLatin1String(kOutlinerToolBarStyle));
 
     m_tree = new QStageOutlinerTreeWidget(m_ui->widget, this);
     m_ui->verticalLayout_2->addWidget(m_tree);

@@ -8,6 +8,7 @@
 #include "Core/Panel.h"
 #include "Core/Stage.h"
 #include "Core/StageEntry.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QStageOutlinerPaletteWidget.h"
 #include "UI/Palettes/StageEntriesDragPayload.h"
 #include "UI/QCustomApplication.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
 // The current panel with its loaded stage, or false.
 bool currentStage(QWorkspaceWidget*& workspace, std::shared_ptr<::Panel>& panel, Stage*& stage) {
     workspace = currentWorkspace();
@@ -43,7 +40,7 @@ std::string rowUuid(const QTreeWidgetItem* item) {
     return item ? item->data(0, Qt::UserRole).toString().toStdString() : std::string();
 }
 
-const char* const kScrollBarStyle =
+const char* const kOutlinerScrollBarStyle =
     "QScrollBar:vertical { border: none; background: #222222; width: 15px; margin: 0px 0px 0px 0px; }\n"
     "QScrollBar::handle:vertical { background: #444444; min-width: 5px; border-radius: 5px; margin: 2px; }\n"
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; width: 0px; }\n"
@@ -97,7 +94,7 @@ QStageOutlinerTreeWidget::QStageOutlinerTreeWidget(QWidget* parent, QStageOutlin
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+    verticalScrollBar()->setStyleSheet(QLatin1String(kOutlinerScrollBarStyle));
 }
 
 QRect QStageOutlinerTreeWidget::viewToTree(const QRect& r) const { return r.translated(viewport()->pos()); }

@@ -18,7 +18,7 @@
 namespace {
 
 // What the palette knows of each tool, in tool order (1 to 7).
-struct ToolEntry {
+struct StageToolEntry {
     const char* icon;
     const char* usageName;
     const char* header;
@@ -28,7 +28,7 @@ struct ToolEntry {
     int height; // the palette's height with the settings shown
 };
 
-const ToolEntry kTools[QStageToolsPaletteWidget::kToolCount] = {
+const StageToolEntry kStageTools[QStageToolsPaletteWidget::kToolCount] = {
     {":/ToolIcons/ToolMarqueeSelect", "Select", "Select Tool Settings:", "Select Tool",
      "Drag in the Stage Viewport to Select Objects.", "Stage_Tools_Select", 100},
     {":/ToolIcons/ToolTranslate@2x", "Translate", "Move Tool Settings:", "Move Tool",
@@ -50,24 +50,24 @@ const ToolEntry kTools[QStageToolsPaletteWidget::kToolCount] = {
      "Stage_Tools_Magic_Transform", 185},
 };
 
-constexpr int kPaletteWidth = 220;
-constexpr int kPaletteMaxWidth = 500;
+constexpr int kStagePaletteWidth = 220;
+constexpr int kStagePaletteMaxWidth = 500;
 // The buttons and the header alone.
 constexpr int kFoldedHeight = 56;
 
-bool inToolRange(int mode) { return mode >= 1 && mode <= QStageToolsPaletteWidget::kToolCount; }
+bool inStageToolRange(int mode) { return mode >= 1 && mode <= QStageToolsPaletteWidget::kToolCount; }
 
-StageToolsSettings* toolSettings() {
+StageToolsSettings* stageToolSettings() {
     Application* application = Application::current();
     return application ? application->stageToolsSettings().get() : nullptr;
 }
 
-int currentTool() {
-    StageToolsSettings* tools = toolSettings();
+int currentStageTool() {
+    StageToolsSettings* tools = stageToolSettings();
     return tools ? int(tools->currentTool()) : 0;
 }
 
-const char* const kToolButtonStyle =
+const char* const kStageToolButtonStyle =
     "QToolButton\n{\n\tborder-radius: 3px;\n\tbackground-color: rgba(255, 255, 255, 0);\n   border: 0px;\n   "
     "padding: 0px;\n}\n"
     "QToolButton:pressed\n{\n    background-color: QLinearGradient( x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #252525, "
@@ -93,7 +93,7 @@ QStageToolsPaletteWidget::QStageToolsPaletteWidget(QWidget* parent) : QPaletteWi
                new QStageToolsMagicTransformToolWidget(this)};
 
     for (QToolButton* button : m_buttons)
-        button->setStyleSheet(QLatin1String(kToolButtonStyle));
+        button->setStyleSheet(QLatin1String(kStageToolButtonStyle));
     m_ui->frame->setStyleSheet(QStringLiteral(".QFrame { border: 0px; } "));
     m_ui->toolSettingsVisibilityToolButton->setStyleSheet(
         QStringLiteral("margin-left: 5px; color: #eee; font-size: 11px; font-weight: bold; border: 0px; "
@@ -105,7 +105,7 @@ QStageToolsPaletteWidget::QStageToolsPaletteWidget(QWidget* parent) : QPaletteWi
         layout->addWidget(page);
 
     for (int i = 0; i < kToolCount; ++i) {
-        const QString name = QLatin1String(kTools[i].icon);
+        const QString name = QLatin1String(kStageTools[i].icon);
         if (name.endsWith(QLatin1String("@2x"))) {
             // Only a large image exists: it serves both pixel ratios.
             QPixmap picture(name);
@@ -144,22 +144,23 @@ QStageToolsPaletteWidget::~QStageToolsPaletteWidget() {
 }
 
 QStageToolsOptionPage* QStageToolsPaletteWidget::page(int mode) const {
-    return inToolRange(mode) ? m_pages[mode - 1] : nullptr;
+    return inStageToolRange(mode) ? m_pages[mode - 1] : nullptr;
 }
 
 QToolButton* QStageToolsPaletteWidget::toolButton(int mode) const {
-    return inToolRange(mode) ? m_buttons[mode - 1] : nullptr;
+    return inStageToolRange(mode) ? m_buttons[mode - 1] : nullptr;
 }
 
 void QStageToolsPaletteWidget::setToolButton(StageToolMode mode, bool on) {
-    if (currentTool() == mode) {
+    if (currentStageTool() == mode) {
         // The current tool stays chosen: a click on its button only re-checks
         // it, quietly, so that the click asks for one rebuild, not two.
         QtUtils::set(m_buttons[mode - 1], true, true);
         if (mode == StageToolModeSelect)
             return;
     } else if (on) {
-        cly::Countly::getInstance().RecordEvent("StageToolsPalette", {{"ToolMode", kTools[mode - 1].usageName}}, 1);
+        cly::Countly::getInstance().RecordEvent("StageToolsPalette", {{"ToolMode", kStageTools[mode - 1].usageName}},
+                                                1);
         if (QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr)
             workspace->setCurrentStageTool(mode);
         if (mode == StageToolModeSelect)
@@ -195,15 +196,15 @@ void QStageToolsPaletteWidget::updateUI() {
     logStream() << "QStageToolsPaletteWidget::updateUI " << (isVisible() ? 1 : 0) << " " << std::endl;
     if (!isVisible())
         return;
-    const int tool = currentTool();
+    const int tool = currentStageTool();
     resetUI(StageToolMode(tool));
     setEnabled(enabledForModel());
-    if (inToolRange(tool)) {
+    if (inStageToolRange(tool)) {
         QtUtils::set(m_buttons[tool - 1], true, true);
-        m_ui->toolSettingsVisibilityToolButton->setText(tr(kTools[tool - 1].header));
+        m_ui->toolSettingsVisibilityToolButton->setText(tr(kStageTools[tool - 1].header));
     }
     updateParentUI();
-    if (m_showSettings && inToolRange(tool)) {
+    if (m_showSettings && inStageToolRange(tool)) {
         m_pages[tool - 1]->show();
         m_pages[tool - 1]->updateUI();
     }
@@ -215,11 +216,11 @@ void QStageToolsPaletteWidget::updateUI() {
 }
 
 QSize QStageToolsPaletteWidget::minSizeFor(int tool, bool showSettings) {
-    const int height = showSettings && inToolRange(tool) ? kTools[tool - 1].height : kFoldedHeight;
-    return QSize(kPaletteWidth, height);
+    const int height = showSettings && inStageToolRange(tool) ? kStageTools[tool - 1].height : kFoldedHeight;
+    return QSize(kStagePaletteWidth, height);
 }
 
-QSize QStageToolsPaletteWidget::minSize() const { return minSizeFor(currentTool(), m_showSettings); }
+QSize QStageToolsPaletteWidget::minSize() const { return minSizeFor(currentStageTool(), m_showSettings); }
 
 void QStageToolsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     QPaletteWidget::loadUISettings(workspaceUi);
@@ -229,7 +230,7 @@ void QStageToolsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     m_showSettings = settings.value(QStringLiteral("showSettings"), m_showSettings).toBool();
     // Straight into the settings: no workspace call, event or notification.
     // A value outside 1 to 7 stays as it is and shows no tool.
-    if (StageToolsSettings* tools = toolSettings())
+    if (StageToolsSettings* tools = stageToolSettings())
         tools->setCurrentTool(
             StageToolMode(settings.value(QStringLiteral("currentTool"), int(tools->currentTool())).toInt()));
     settings.endGroup();
@@ -242,7 +243,7 @@ void QStageToolsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
     QSettings settings;
     settings.beginGroup(group);
     settings.setValue(QStringLiteral("showSettings"), m_showSettings);
-    if (StageToolsSettings* tools = toolSettings())
+    if (StageToolsSettings* tools = stageToolSettings())
         settings.setValue(QStringLiteral("currentTool"), int(tools->currentTool()));
     settings.endGroup();
 }
@@ -255,7 +256,8 @@ void QStageToolsPaletteWidget::initTooltips() {
                             QStringLiteral("Stage_Tools"));
     m_ui->toolSettingsVisibilityToolButton->setWhatsThis(help);
     for (int i = 0; i < kToolCount; ++i) {
-        QtUtils::composeToolTip(help, tr(kTools[i].tipTitle), tr(kTools[i].tipText), QLatin1String(kTools[i].tipTopic));
+        QtUtils::composeToolTip(help, tr(kStageTools[i].tipTitle), tr(kStageTools[i].tipText),
+                                QLatin1String(kStageTools[i].tipTopic));
         m_buttons[i]->setWhatsThis(help);
     }
 }

@@ -4,6 +4,7 @@
 #include "Core/Log.h"
 #include "Core/PanelWasteBin.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/Palettes/QWasteBinTreeWidget.h"
@@ -24,14 +25,10 @@
 
 namespace {
 
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
-
 std::string idOf(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, Qt::UserRole).toString().toStdString() : std::string();
 }
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
 std::shared_ptr<PanelWasteBin> openWasteBin()
 {
@@ -51,7 +48,7 @@ int positionOf(const PanelWasteBin& bin, const std::string& id)
 
 int lineBreaks(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
-enum Column { ColumnName, ColumnTime, ColumnPath };
+enum WasteBinColumn { WasteBinColumnName, WasteBinColumnTime, WasteBinColumnPath };
 
 } // namespace
 
@@ -73,11 +70,11 @@ QWasteBinPaletteWidget::QWasteBinPaletteWidget(QWidget* parent) : QPaletteWidget
     wasteTreeWidget->setColumnCount(3);
     wasteTreeWidget->setHeaderLabels(
         {QStringLiteral("Panel Name"), QStringLiteral("Removed Time"), QStringLiteral("File Path")});
-    wasteTreeWidget->setColumnWidth(ColumnName, 300);
-    wasteTreeWidget->setColumnWidth(ColumnTime, 120);
-    wasteTreeWidget->setColumnWidth(ColumnPath, 10);
+    wasteTreeWidget->setColumnWidth(WasteBinColumnName, 300);
+    wasteTreeWidget->setColumnWidth(WasteBinColumnTime, 120);
+    wasteTreeWidget->setColumnWidth(WasteBinColumnPath, 10);
     wasteTreeWidget->setSortingEnabled(true);
-    wasteTreeWidget->sortByColumn(ColumnName, Qt::AscendingOrder);
+    wasteTreeWidget->sortByColumn(WasteBinColumnName, Qt::AscendingOrder);
     wasteTreeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     wasteTreeWidget->setLineWidth(0);
     wasteTreeWidget->setStyleSheet(QStringLiteral(
@@ -170,10 +167,11 @@ void QWasteBinPaletteWidget::updateUI(bool rebuild)
 
     if (rebuild) {
         QHeaderView* header = wasteTreeWidget->header();
-        header->setSectionResizeMode(ColumnName, showPathColumn ? QHeaderView::Interactive : QHeaderView::Stretch);
-        header->setSectionResizeMode(ColumnTime, QHeaderView::ResizeToContents);
-        header->setSectionResizeMode(ColumnPath, QHeaderView::Fixed);
-        wasteTreeWidget->setColumnHidden(ColumnPath, !showPathColumn);
+        header->setSectionResizeMode(WasteBinColumnName,
+                                     showPathColumn ? QHeaderView::Interactive : QHeaderView::Stretch);
+        header->setSectionResizeMode(WasteBinColumnTime, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(WasteBinColumnPath, QHeaderView::Fixed);
+        wasteTreeWidget->setColumnHidden(WasteBinColumnPath, !showPathColumn);
         header->setStretchLastSection(showPathColumn);
 
         const bool wasBlocked = wasteTreeWidget->blockSignals(true);
@@ -195,14 +193,15 @@ void QWasteBinPaletteWidget::updateUI(bool rebuild)
                 if (!record)
                     continue;
                 auto* item = new QTreeWidgetItem(wasteTreeWidget);
-                item->setText(ColumnName, toQ(record->panelName));
-                item->setSizeHint(ColumnName, QSize(item->sizeHint(ColumnName).width(), 24));
-                item->setIcon(ColumnName, icon);
-                item->setData(ColumnName, Qt::UserRole, toQ(record->uuid));
-                item->setText(ColumnTime, QDateTime::fromSecsSinceEpoch(record->dateTime)
-                                              .toString(QStringLiteral("hh:mm  dd/MM/yyyy")));
+                item->setText(WasteBinColumnName, toQ(record->panelName));
+                item->setSizeHint(WasteBinColumnName, QSize(item->sizeHint(WasteBinColumnName).width(), 24));
+                item->setIcon(WasteBinColumnName, icon);
+                item->setData(WasteBinColumnName, Qt::UserRole, toQ(record->uuid));
+                item->setText(
+                    WasteBinColumnTime,
+                    QDateTime::fromSecsSinceEpoch(record->dateTime).toString(QStringLiteral("hh:mm  dd/MM/yyyy")));
                 if (showPathColumn)
-                    item->setText(ColumnPath, toQ(folder + record->filenameInWasteBin));
+                    item->setText(WasteBinColumnPath, toQ(folder + record->filenameInWasteBin));
                 if (selected.count(record->uuid))
                     item->setSelected(true);
             }
@@ -265,7 +264,7 @@ void QWasteBinPaletteWidget::deleteWastePanelTreeWidgetItems(const QList<QTreeWi
             continue;
         const int position = positionOf(*bin, id);
         if (position < 0) {
-            errors += "Waste Panel Invalid: '" + item->text(ColumnName).toStdString() + "'.\n";
+            errors += "Waste Panel Invalid: '" + item->text(WasteBinColumnName).toStdString() + "'.\n";
             continue;
         }
         const WastePanel& record = *bin->wastePanels()[size_t(position)];

@@ -28,7 +28,7 @@ QPoint roundedGlobal(const QMouseEvent* event)
     return QPoint(int(std::lround(global.x())), int(std::lround(global.y())));
 }
 
-const char* const kScrollBarStyle =
+const char* const kWasteBinScrollBarStyle =
     "QScrollBar { border: none; background: #222222; width: 15px; height: 15px; margin: 0px; }"
     "QScrollBar::handle { background: #444444; min-width: 5px; min-height: 5px; border-radius: 5px; "
     "margin: 2px; }"
@@ -52,8 +52,8 @@ QWasteBinTreeWidget::QWasteBinTreeWidget(QWidget* parent, QWasteBinPaletteWidget
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    verticalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
-    horizontalScrollBar()->setStyleSheet(QLatin1String(kScrollBarStyle));
+    verticalScrollBar()->setStyleSheet(QLatin1String(kWasteBinScrollBarStyle));
+    horizontalScrollBar()->setStyleSheet(QLatin1String(kWasteBinScrollBarStyle));
 }
 
 void QWasteBinTreeWidget::mousePressEvent(QMouseEvent* event)

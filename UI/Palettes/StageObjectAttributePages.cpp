@@ -3,6 +3,7 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
 #include "Core/StageMaterial.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace StageObjectAttributePages {
-
-QWorkspaceWidget* workspace() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
 
 std::shared_ptr<StageEntry> selectedEntry(QWorkspaceWidget* widget) {
     return widget ? widget->selectedStageEntry() : nullptr;
@@ -63,7 +62,7 @@ void notifyStageChanged(bool* flag) {
 }
 
 void setCameraDisplayScale(double value, bool* flag) {
-    QWorkspaceWidget* widget = workspace();
+    QWorkspaceWidget* widget = currentWorkspace();
     std::shared_ptr<StageEntryCamera> camera = selected<StageEntryCamera>(widget);
     if (!camera || value == double(camera->cameraDisplayScale))
         return;

@@ -19,9 +19,6 @@ class StageEntry;
 
 namespace StageObjectAttributePages {
 
-// The application's current workspace widget; null without one.
-QWorkspaceWidget* workspace();
-
 // The widget's selected stage entry; null without a widget or a selection.
 std::shared_ptr<StageEntry> selectedEntry(QWorkspaceWidget* widget);
 
