@@ -16,6 +16,13 @@ class BinaryOutput;
 
 namespace FMPSDUtils {
 
+// The four characters of text (a literal of four) as a signature code, the
+// first most significant.
+constexpr G3D::uint32 typeCode(const char (&text)[5]) {
+    return (G3D::uint32(G3D::uint8(text[0])) << 24) | (G3D::uint32(G3D::uint8(text[1])) << 16) |
+           (G3D::uint32(G3D::uint8(text[2])) << 8) | G3D::uint32(G3D::uint8(text[3]));
+}
+
 // True when the first four characters of signature equal the bytes of code,
 // most significant first. A signature shorter than four characters never matches.
 bool checkSig(const std::string& signature, G3D::uint32 code);

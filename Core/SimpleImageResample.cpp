@@ -13,7 +13,7 @@
 
 namespace {
 
-unsigned char* allocBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
+unsigned char* allocResampleBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
 
 // The four-point cubic of the smooth resampler, always at the fixed fraction 0.25.
 constexpr double kCubicT = 0.25;
@@ -68,7 +68,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImage(int newWidth, int newHei
     if (newWidth <= 0 || newHeight <= 0 || pixelCount() == 0 || size < pixelCount() * c)
         return nullptr;
     const size_t outRow = size_t(newWidth) * c;
-    unsigned char* out = allocBytes(outRow * size_t(newHeight));
+    unsigned char* out = allocResampleBytes(outRow * size_t(newHeight));
     if (!out)
         return nullptr;
 
@@ -128,7 +128,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageDownFastColor(int newWidt
         return nullptr;
     const int c = channels();
     const size_t bytes = size_t(newWidth) * size_t(c) * size_t(newHeight);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     if (!ImageOps::resizeAntialiased(data, size_t(width) * size_t(c), width, height, out, size_t(newWidth) * size_t(c),
@@ -145,7 +145,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinear(float ne
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     if (!ImageOps::resizeLinear(data, size_t(width), width, height, out, size_t(w), w, h, 1)) {
@@ -162,7 +162,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinearOffset(fl
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     const float stepX = static_cast<float>(width) / newWidth;
@@ -196,7 +196,7 @@ std::shared_ptr<SimpleImage> SimpleImage::crop(int x, int y, int cropWidth, int 
     if (cropWidth <= 0 || cropHeight <= 0 || (c != 1 && c != 3 && c != 4))
         return nullptr;
     const size_t bytes = size_t(cropWidth) * size_t(cropHeight) * size_t(c);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     ImageOps::copy(data + (size_t(x) + size_t(y) * size_t(width)) * size_t(c), size_t(width) * size_t(c), out,
@@ -212,7 +212,7 @@ std::shared_ptr<SimpleImage> SimpleImage::pow2Size() {
     while (side < size_t(width) || side < size_t(height))
         side *= 2;
     const size_t bytes = side * side * size_t(c);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     G3D::System::memzero(out, bytes);
@@ -226,7 +226,7 @@ void SimpleImage::fastHalfScale(int c) {
     const int halfWidth = width / 2;
     const int halfHeight = height / 2;
     const size_t bytes = size_t(halfWidth) * size_t(halfHeight) * size_t(c);
-    unsigned char* out = bytes > 0 ? allocBytes(bytes) : nullptr;
+    unsigned char* out = bytes > 0 ? allocResampleBytes(bytes) : nullptr;
     if (bytes > 0 && !out)
         return;
     const size_t srcRow = size_t(width) * size_t(c);
