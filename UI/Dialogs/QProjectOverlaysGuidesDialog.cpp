@@ -5,6 +5,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QDocumentViewOverlaySettingsDialog.h"
 #include "UI/Dialogs/SettingsSwatch.h"
@@ -18,12 +19,6 @@
 #include <QUrl>
 
 namespace {
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 bool sameOverlay(const std::shared_ptr<OverlayText>& a, const std::shared_ptr<OverlayText>& b) {
     if (!a || !b)

@@ -4,6 +4,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Workspace.h"
 #include "Base/FileSystem.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/QCustomApplication.h"
@@ -15,8 +16,6 @@
 #include <filesystem>
 
 namespace {
-
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
 bool chooseFolder(const std::string& start, std::string& chosen) {
     FileAccessUtils* access = fileAccess();
