@@ -27,7 +27,7 @@ double cubic(double p0, double p1, double p2, double p3) {
 }
 
 // trunc(v) as an int, saturated instead of overflowing.
-int truncToInt(float v) {
+int resampleTruncToInt(float v) {
     if (!(v > static_cast<float>(INT_MIN)))
         return INT_MIN;
     if (v >= static_cast<float>(INT_MAX))
@@ -45,7 +45,7 @@ struct FixedTap {
 };
 
 FixedTap fixedTap(float position, int sourceCount) {
-    const G3D::uint32 f = static_cast<G3D::uint32>(truncToInt(position * 256.0f));
+    const G3D::uint32 f = static_cast<G3D::uint32>(resampleTruncToInt(position * 256.0f));
     // A source one pixel wide (or high) has no second sample: both taps read
     // pixel 0 instead of reading past the row.
     const G3D::uint32 lastCell = static_cast<G3D::uint32>(std::max(sourceCount - 2, 0));
@@ -88,16 +88,16 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImage(int newWidth, int newHei
         const int y = static_cast<int>(yIndex);
         unsigned char* row = out + yIndex * outRow;
         if (!smooth) {
-            const int sy = std::min(truncToInt(static_cast<float>(y) / scaleY), H - 1);
+            const int sy = std::min(resampleTruncToInt(static_cast<float>(y) / scaleY), H - 1);
             for (int x = 0; x < newWidth; ++x) {
-                const int sx = std::min(truncToInt(static_cast<float>(x) / scaleX), W - 1);
+                const int sx = std::min(resampleTruncToInt(static_cast<float>(x) / scaleX), W - 1);
                 std::memcpy(row + size_t(x) * c, src + (size_t(sy) * size_t(W) + size_t(sx)) * c, c);
             }
             return;
         }
-        const int y0 = truncToInt(static_cast<float>(y) / scaleY - halfY);
+        const int y0 = resampleTruncToInt(static_cast<float>(y) / scaleY - halfY);
         for (int x = 0; x < newWidth; ++x) {
-            const int x0 = truncToInt(static_cast<float>(x) / scaleX - halfX);
+            const int x0 = resampleTruncToInt(static_cast<float>(x) / scaleX - halfX);
             for (size_t k = 0; k < c; ++k) {
                 double rowValue[4];
                 for (int r = 0; r < 4; ++r) {
@@ -140,8 +140,8 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageDownFastColor(int newWidt
 }
 
 std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinear(float newWidth, float newHeight) const {
-    const int w = truncToInt(std::ceil(newWidth));
-    const int h = truncToInt(std::ceil(newHeight));
+    const int w = resampleTruncToInt(std::ceil(newWidth));
+    const int h = resampleTruncToInt(std::ceil(newHeight));
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);
@@ -157,8 +157,8 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinear(float ne
 
 std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinearOffset(float newWidth, float newHeight,
                                                                               float offsetX, float offsetY) const {
-    const int w = truncToInt(std::ceil(newWidth));
-    const int h = truncToInt(std::ceil(newHeight));
+    const int w = resampleTruncToInt(std::ceil(newWidth));
+    const int h = resampleTruncToInt(std::ceil(newHeight));
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool chooseFolder(const std::string& start, std::string& chosen) {
+bool chooseParentFolder(const std::string& start, std::string& chosen) {
     FileAccessUtils* access = fileAccess();
     return access &&
            access->openFolder(start, chosen, QSaveAsProjectDialog::tr("Select Parent Folder").toStdString(), true) &&
@@ -71,7 +71,7 @@ void QSaveAsProjectDialog::showInformation(const QString& text) {
 
 void QSaveAsProjectDialog::setParentDirectorySelectPushButton() {
     std::string chosen;
-    if (!chooseFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
+    if (!chooseParentFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
         return;
     m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(chosen));
     m_ui->parentDirectorySelectPushButton->setText(QNewProjectDialog::folderButtonText(chosen));
@@ -79,7 +79,7 @@ void QSaveAsProjectDialog::setParentDirectorySelectPushButton() {
 
 void QSaveAsProjectDialog::setParentDirectoryToolButton() {
     std::string chosen;
-    if (chooseFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
+    if (chooseParentFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
         m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(chosen));
 }
 

@@ -93,7 +93,8 @@ void QStageObjectPasteAttributesDialog::applyAttributes(QWorkspaceWidget* worksp
             workspace->generateLayerPreview(layer);
     }
     if (!errors.empty()) {
-        const QProgressBarThread::ErrorSummary summary = QProgressBarThread::summariseErrors(kPasteAttributesErrorsHeading, errors);
+        const QProgressBarThread::ErrorSummary summary =
+            QProgressBarThread::summariseErrors(kPasteAttributesErrorsHeading, errors);
         const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
         workspace->showMsgBox(WorkspaceMsgBoxWarning, (app + QStringLiteral(": Error")).toStdString(), summary.text,
                               summary.detailedText, summary.informativeText);
