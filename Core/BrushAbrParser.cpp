@@ -31,14 +31,14 @@ const std::string sigBrush = "Brsh";
 const std::string sigList = "VlLs";
 const std::string sigObject = "Objc";
 
-const std::string typeBool = "bool";
-const std::string typeDouble = "doub";
-const std::string typeLong = "long";
-const std::string typeRawData = "tdta";
-const std::string typeObject = "Objc";
-const std::string typeUnitFloat = "UntF";
-const std::string typeText = "TEXT";
-const std::string typeEnum = "enum";
+using FMPSDUtils::typeText;
+using FMPSDUtils::typeLong;
+using FMPSDUtils::typeDouble;
+using FMPSDUtils::typeBool;
+using FMPSDUtils::typeEnum;
+using FMPSDUtils::typeUnitFloat;
+using FMPSDUtils::typeRawData;
+using FMPSDUtils::typeObject;
 
 // Oldest format version this importer reads.
 constexpr uint16 minimumVersion = 6;

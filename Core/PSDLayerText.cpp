@@ -2,6 +2,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Core/Log.h"
+#include "Core/PSDUtils.h"
 
 #include <bit>
 #include <stdexcept>
@@ -12,16 +13,17 @@ using G3D::BinaryInput;
 using PSDValue = PSDLayerText::PSDValue;
 using PSDDescriptor = PSDLayerText::PSDDescriptor;
 
-// Type keys of the descriptor's values.
-const std::string typeText = "TEXT";
-const std::string typeLong = "long";
-const std::string typeDouble = "doub";
-const std::string typeBool = "bool";
-const std::string typeEnum = "enum";
-const std::string typeUnitFloat = "UntF";
-const std::string typeRawData = "tdta";
+using FMPSDUtils::typeText;
+using FMPSDUtils::typeLong;
+using FMPSDUtils::typeDouble;
+using FMPSDUtils::typeBool;
+using FMPSDUtils::typeEnum;
+using FMPSDUtils::typeUnitFloat;
+using FMPSDUtils::typeRawData;
+using FMPSDUtils::typeObject;
+
+// Type keys of the descriptor's values that only text layers use.
 const std::string typeList = "VlLs";
-const std::string typeObject = "Objc";
 const std::string typeObjectAlt = "obj ";
 const std::string typeGlobalObject = "GlbO";
 

@@ -29,7 +29,7 @@ inline FileAccessUtils* fileAccess() { return g_customApplication ? g_customAppl
 
 // The project of Application::current(), the application object the App
 // layer knows, which a test may set up without the interface's own.
-inline Project* applicationProject() {
+inline Project* projectOfApplication() {
     Application* app = Application::current();
     return app ? app->project() : nullptr;
 }

@@ -86,7 +86,7 @@ bool QEffectDialog::stopThread() {
 }
 
 void QEffectDialog::updatePreview(std::shared_ptr<Effect> effect) {
-    Project* project = applicationProject();
+    Project* project = projectOfApplication();
     std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
     if (!panel || !effect)
         return;
@@ -143,7 +143,7 @@ void QEffectDialog::takeFinishedTiles() {
         return;
     std::vector<QEffectThread::FinishedTile> finished;
     m_thread->takeFinished(finished);
-    Project* project = applicationProject();
+    Project* project = projectOfApplication();
     std::shared_ptr<Panel> panel = project ? project->panel(m_panelUuid) : nullptr;
     Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
     WorkspaceGL* gl = hub();
@@ -169,7 +169,7 @@ void QEffectDialog::cancelPreview(bool refresh) {
         std::vector<QEffectThread::FinishedTile> dropped;
         m_thread->takeFinished(dropped);
     }
-    Project* project = applicationProject();
+    Project* project = projectOfApplication();
     if (project)
         project->clearAllTempReplaceLayers();
     if (!refresh)

@@ -82,7 +82,7 @@ QExportDialog::QExportDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_
     m_ui->setupUi(this);
     m_ui->buttonBox->addButton(tr("Export"), QDialogButtonBox::AcceptRole);
 
-    Project* project = applicationProject();
+    Project* project = projectOfApplication();
     const std::string base = project ? G3D::FilePath::base(project->currentFilePath()) : std::string();
     const QString baseName = QString::fromStdString(base);
     m_ui->exportDirectoryLineEdit->setText(baseName + tr(" Export"));
@@ -237,7 +237,7 @@ void QExportDialog::updateImageSettingUI() {
 
 void QExportDialog::updateVideoSettingUI() {
     bool haveAudio = false;
-    if (Project* project = applicationProject()) {
+    if (Project* project = projectOfApplication()) {
         for (const std::shared_ptr<Track>& track : project->tracks()) {
             if (track && track->enabled() && !track->clips().empty()) {
                 haveAudio = true;

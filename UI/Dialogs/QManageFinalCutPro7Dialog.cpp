@@ -30,7 +30,7 @@ QTargetComboBox::QTargetComboBox(QTreeWidget* tree, int row, const std::string& 
         addItem(tr("Blank Panel"));
     } else if (m_target == "import") {
         addItem(tr("Import Clip Image"));
-    } else if (const Project* project = applicationProject()) {
+    } else if (const Project* project = projectOfApplication()) {
         for (const auto& panel : project->panels()) {
             if (panel && panel->uuid() == m_target) {
                 addItem(QString::fromStdString(panel->name()));
@@ -47,7 +47,7 @@ void QTargetComboBox::updateUI() {
     addItem(tr("Import Clip Image"), QStringLiteral("import"));
     insertSeparator(2);
     int selected = m_target == "import" ? 1 : 0;
-    if (const Project* project = applicationProject()) {
+    if (const Project* project = projectOfApplication()) {
         int k = 0;
         for (const auto& panel : project->panels()) {
             if (!panel)
