@@ -31,15 +31,6 @@ const std::string sigBrush = "Brsh";
 const std::string sigList = "VlLs";
 const std::string sigObject = "Objc";
 
-const std::string typeBool = "bool";
-const std::string typeDouble = "doub";
-const std::string typeLong = "long";
-const std::string typeRawData = "tdta";
-const std::string typeObject = "Objc";
-const std::string typeUnitFloat = "UntF";
-const std::string typeText = "TEXT";
-const std::string typeEnum = "enum";
-
 // Oldest format version this importer reads.
 constexpr uint16 minimumVersion = 6;
 // Bytes between the descriptions signature and its "Brsh" list.
@@ -510,7 +501,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
                 } else {
                     for (int s = 0; s < 3; ++s)
                         abrReadString(input, value);
-                    if (!FMPSDUtils::checkSig(typeEnum, input.readUInt32())) {
+                    if (!FMPSDUtils::checkSig(FMPSDUtils::typeEnum, input.readUInt32())) {
                         errors += "Incorect enum: \n";
                         return false;
                     }
@@ -525,39 +516,39 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
         const uint32 typeCode = input.readUInt32();
         const std::string type = codeText(typeCode);
         logStream() << indent << "  " << key << " " << type;
-        if (type == typeBool) {
+        if (type == FMPSDUtils::typeBool) {
             const bool value = input.readUInt8() != 0;
             description.booleans[key] = value;
             logStream() << " " << value << "\n";
-        } else if (type == typeDouble) {
+        } else if (type == FMPSDUtils::typeDouble) {
             const double value = std::bit_cast<double>(input.readUInt64());
             description.floats[key] = {AbrNone, value};
             logStream() << " " << value << "\n";
-        } else if (type == typeLong) {
+        } else if (type == FMPSDUtils::typeLong) {
             const int value = static_cast<int>(input.readUInt32());
             description.integers[key] = value;
             logStream() << " " << value << "\n";
-        } else if (type == typeRawData) {
+        } else if (type == FMPSDUtils::typeRawData) {
             const uint32 length = input.readUInt32();
             input.skip(length);
             logStream() << " " << length << " bytes\n";
-        } else if (type == typeObject) {
+        } else if (type == FMPSDUtils::typeObject) {
             logStream() << "\n";
             auto child = std::make_unique<abrDescription>();
             if (!abrReadDescription(input, *child, errors, depth + 1))
                 return false;
             description.objects[key] = std::move(child);
-        } else if (type == typeUnitFloat) {
+        } else if (type == FMPSDUtils::typeUnitFloat) {
             const std::string unit = input.readFixedLengthString(4);
             const double value = std::bit_cast<double>(input.readUInt64());
             description.floats[key] = {floatTypeOfUnit(unit), value};
             logStream() << " " << value << " " << unit << "\n";
-        } else if (type == typeText) {
+        } else if (type == FMPSDUtils::typeText) {
             std::string value;
             FMPSDUtils::readString16(input, value);
             description.strings[key] = value;
             logStream() << " \"" << value << "\"\n";
-        } else if (type == typeEnum) {
+        } else if (type == FMPSDUtils::typeEnum) {
             std::string enumType;
             abrReadString(input, enumType);
             if (!contains(enumType, "BlnM")) {

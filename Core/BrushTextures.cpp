@@ -11,7 +11,7 @@
 namespace {
 
 // Keys and values of a texture's map in the library file.
-const char* const keyLabel = "label";
+const char* const keyTextureLabel = "label";
 const char* const keySize = "size";
 const char* const keyWidth = "width";
 const char* const keyHeight = "height";
@@ -173,7 +173,7 @@ void BrushTextures::save(CBOROutput& output, const std::unordered_set<std::strin
         output.writeMapStart(textureMapPairs);
         std::string label;
         getLabel(*t.uuid, label);
-        output.writeString(keyLabel);
+        output.writeString(keyTextureLabel);
         output.writeString(label);
         output.writeString(keySize);
         output.writeInt(t.image->size, CBORMajorUnsignedInt);
@@ -247,7 +247,7 @@ std::shared_ptr<SimpleImage> BrushTextures::readTexture(CBORInput& input, std::s
         if (!input.readTextKey(key))
             continue;
         input.readHeader();
-        if (key == keyLabel && input.isString()) {
+        if (key == keyTextureLabel && input.isString()) {
             label = input.readString();
         } else if (key == keySize && input.isInt()) {
             expectedSize = static_cast<G3D::uint64>(input.readInt64());

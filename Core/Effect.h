@@ -11,6 +11,7 @@
 
 #include "Base/Rect2D.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -53,6 +54,16 @@ public:
     }
 
 protected:
+    // Parameters beyond this are far past saturating every channel; clamping
+    // them keeps the conversions to integer defined.
+    static constexpr float kParameterLimit = 100000.0f;
+    // A parameter as an integer, truncated toward zero; NaN gives 0.
+    static int truncatedParameter(float v) {
+        if (std::isnan(v))
+            return 0;
+        return static_cast<int>(std::fmax(-kParameterLimit, std::fmin(kParameterLimit, v)));
+    }
+
     // The pixels of one tile an effect computes, in canvas coordinates:
     // x0 <= X < x1, y0 <= Y < y1 (possibly none).
     struct TileArea {

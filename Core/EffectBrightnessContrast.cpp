@@ -13,16 +13,6 @@ namespace {
 constexpr int kThresholdContrast = 100;
 constexpr size_t kTableSize = 65536;
 
-// Parameters beyond this are far past saturating every entry; clamping them
-// keeps the conversion to integer defined.
-constexpr float kParameterLimit = 100000.0f;
-
-int truncated(float v) {
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::fmax(-kParameterLimit, std::fmin(kParameterLimit, v)));
-}
-
 uint8_t clampByte(float v) {
     if (!(v > 0.0f))
         return 0;
@@ -36,8 +26,8 @@ EffectBrightnessContrast::EffectBrightnessContrast(float brightness, float contr
     : Effect(std::move(source), std::move(target), std::move(mask)), m_brightness(brightness), m_contrast(contrast) {}
 
 std::vector<uint8_t> EffectBrightnessContrast::buildTable(float brightness, float contrast) {
-    const int b = truncated(brightness);
-    const int c = truncated(contrast);
+    const int b = truncatedParameter(brightness);
+    const int c = truncatedParameter(contrast);
     std::vector<uint8_t> table(kTableSize, 0);
     if (c == kThresholdContrast) {
         for (int i = 0; i < 256; ++i)
@@ -75,7 +65,7 @@ void EffectBrightnessContrast::processTile(int x, int y) {
     if (!pixelTiles(x, y, effectRegion(), tile, sourceTile, area))
         return;
 
-    const bool threshold = truncated(m_contrast) == kThresholdContrast;
+    const bool threshold = truncatedParameter(m_contrast) == kThresholdContrast;
     const std::vector<uint8_t> table = buildTable(m_brightness, m_contrast);
     for (int Y = area.y0; Y < area.y1; ++Y) {
         uint8_t* out = tile->pixels + Tile::pixelOffset(area.x0, Y);

@@ -9,16 +9,6 @@
 
 namespace {
 
-// Parameters beyond this are far past saturating every channel; clamping
-// them keeps the conversions to integer defined.
-constexpr float kParameterLimit = 100000.0f;
-
-int truncated(float v) {
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::fmax(-kParameterLimit, std::fmin(kParameterLimit, v)));
-}
-
 int clampByte(int v) { return std::min(255, std::max(0, v)); }
 
 } // namespace
@@ -122,9 +112,9 @@ void EffectHueSaturation::processTile(int x, int y) {
     // Saturations above 100 are stretched so the upper half of the slider
     // reaches further; satF is the factor in 10-bit fixed point.
     const float S = m_saturation > 100.0f ? (m_saturation - 100.0f) * 3.0f + 100.0f : m_saturation;
-    const int satF = truncated(S * 1024.0f / 100.0f);
-    const int hueD = truncated(m_hue);
-    const int L = truncated(m_lightness);
+    const int satF = truncatedParameter(S * 1024.0f / 100.0f);
+    const int hueD = truncatedParameter(m_hue);
+    const int L = truncatedParameter(m_lightness);
     const int aL = L > 0 ? 255 * L / 100 : -255 * L / 100;
     const int blend = L > 0 ? 255 * aL : 0;
     const int invA = 255 - aL;

@@ -27,15 +27,9 @@ constexpr size_t kLayerDataMemSize = 240;
 // A tile map entry, and the whole cost of an entry without a tile.
 constexpr size_t kTileEntryMemSize = 4;
 
-// Tile columns and rows a key can hold.
-constexpr int kMinTileIndex = -32768;
-constexpr int kMaxTileIndex = 32767;
-
 // tileRange's starting values, kept when no tile counts.
 constexpr int kTileRangeMinStart = 65535;
 constexpr int kTileRangeMaxStart = -65535;
-
-bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
 // Alpha is the top byte of each pixel's word: or-ing words and testing the
 // top byte of the result tells whether any of them has alpha, where a test
@@ -137,7 +131,7 @@ int alphaColumn(const Tile& tile, bool fromLeft) {
 // Floor division by the tile size, for any sign.
 int tileIndex(long long pixel) {
     const long long index = pixel >> Tile::kShift;
-    return static_cast<int>(std::clamp<long long>(index, kMinTileIndex, kMaxTileIndex));
+    return static_cast<int>(std::clamp<long long>(index, Tile::kMinIndex, Tile::kMaxIndex));
 }
 
 } // namespace
@@ -483,7 +477,7 @@ void Layer::generateBoundingBox(bool parallel) {
     const TileMap& tiles = d->tiles;
     auto scanTile = [&tiles](int tx, int ty, int& result, bool wantX, bool wantMin) {
         const auto found = tiles.find(Tile::key(tx, ty));
-        if (found == tiles.end() || !hasPixels(found->second))
+        if (found == tiles.end() || !Tile::hasPixels(found->second))
             return false;
         const Tile& tile = *found->second;
         const int edge = wantX ? alphaColumn(tile, wantMin) : alphaRow(tile, wantMin);

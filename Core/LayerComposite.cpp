@@ -18,15 +18,11 @@
 
 namespace {
 
-constexpr int kTilePixels = Tile::kSize * Tile::kSize;
-
 struct TilePair {
     Tile* source;
     Tile* destination;
     LayerKernels::TileSpan span;
 };
-
-bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
 G3D::Rect2D tileSquare(int32_t key) {
     return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),
@@ -54,7 +50,6 @@ LayerKernels::TileSpan coveredSpan(const G3D::Rect2D& box, int32_t key) {
 }
 
 // The tile loops at each vector width (Base/VectorClones.h).
-static_assert(LayerKernels::kTilePixels == kTilePixels);
 static_assert(LayerKernels::kTileSide == Tile::kSize);
 QUARVEL_VECTOR_WIDTHS_APART(void, compositeBehindTile, LayerKernels::compositeBehindTileAvx512,
                             LayerKernels::compositeBehindTileAvx2, LayerKernels::compositeBehindLanes,
@@ -88,7 +83,7 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rec
     std::vector<std::pair<int32_t, Tile*>> sources;
     sources.reserve(source->tileCount());
     for (const auto& [key, tile] : source->tiles()) {
-        if (!hasPixels(tile))
+        if (!Tile::hasPixels(tile))
             continue;
         if (clipped && !tileSquare(key).intersects(rect, false))
             continue;
@@ -133,7 +128,7 @@ void Layer::blendLayer(std::shared_ptr<Layer> source, std::shared_ptr<Layer> mas
     std::vector<MaskedTile> work;
     work.reserve(mask->tileCount());
     for (const auto& [key, tile] : mask->tiles()) {
-        if (hasPixels(tile))
+        if (Tile::hasPixels(tile))
             work.push_back({key, tile, nullptr});
     }
     // Made on this thread before the tasks run; see compositeLayer.

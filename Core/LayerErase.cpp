@@ -21,21 +21,13 @@
 
 namespace {
 
-constexpr int kBytesPerPixel = 4;
-constexpr int kTilePixels = Tile::kSize * Tile::kSize;
-constexpr size_t kTileRowBytes = size_t(Tile::kSize) * kBytesPerPixel;
-constexpr int kMinTileIndex = -32768;
-constexpr int kMaxTileIndex = 32767;
-
-bool hasContent(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
-
 bool sameSize(const Tile& a, const Tile& b) { return a.size == Tile::kSize && b.size == Tile::kSize; }
 
 // Pixels are read as 32-bit words, R in the low byte and alpha in the top.
 static_assert(std::endian::native == std::endian::little);
 
 // The tile loops at each vector width (Base/VectorClones.h).
-static_assert(LayerKernels::kTilePixels == kTilePixels);
+static_assert(LayerKernels::kTileSide == Tile::kSize);
 QUARVEL_VECTOR_WIDTHS(void, eraseTile, LayerKernels::eraseTileAvx512, LayerKernels::eraseLanes,
                       (uint8_t * dst, const uint8_t* src, float strength), (dst, src, strength))
 QUARVEL_VECTOR_WIDTHS(void, removeFromTile, LayerKernels::removeFromTileAvx512, LayerKernels::removeLanes,
@@ -52,14 +44,14 @@ std::vector<std::pair<int32_t, std::shared_ptr<Tile>>> contentTiles(const Layer&
     std::vector<std::pair<int32_t, std::shared_ptr<Tile>>> tiles;
     tiles.reserve(layer.tileCount());
     for (const auto& [key, tile] : layer.tiles()) {
-        if (hasContent(tile))
+        if (Tile::hasPixels(tile))
             tiles.emplace_back(key, tile);
     }
     return tiles;
 }
 
 int tileOf(long long pixel) {
-    return static_cast<int>(std::clamp<long long>(pixel >> Tile::kShift, kMinTileIndex, kMaxTileIndex));
+    return static_cast<int>(std::clamp<long long>(pixel >> Tile::kShift, Tile::kMinIndex, Tile::kMaxIndex));
 }
 
 // The pixels floor(x0) <= x < floor(x1), floor(y0) <= y < floor(y1) of a box.
@@ -91,7 +83,7 @@ std::vector<int32_t> maskKeysColumnMajor(const Layer& mask, const PixelRect& rec
     const int firstRow = tileOf(rect.y0), lastRow = tileOf(rect.y1 - 1);
     for (const auto& [key, tile] : mask.tiles()) {
         const int tx = Tile::keyX(key), ty = Tile::keyY(key);
-        if (hasContent(tile) && tx >= firstColumn && tx <= lastColumn && ty >= firstRow && ty <= lastRow)
+        if (Tile::hasPixels(tile) && tx >= firstColumn && tx <= lastColumn && ty >= firstRow && ty <= lastRow)
             keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end(), [](int32_t a, int32_t b) {
@@ -121,7 +113,7 @@ bool allocateImage(SimpleImage& image, const G3D::Rect2D& box, bool plusOne, Pix
     const double height = std::trunc(double(box.height())) + extra;
     if (!(width >= 1.0 && height >= 1.0 && width <= INT_MAX && height <= INT_MAX))
         return false;
-    const double bytes = width * height * kBytesPerPixel;
+    const double bytes = width * height * Tile::kBytesPerPixel;
     if (bytes > double(SIZE_MAX) / 2)
         return false;
     auto* data = static_cast<unsigned char*>(G3D::System::malloc(static_cast<size_t>(bytes)));
@@ -149,7 +141,7 @@ void copyRowsToImage(const Layer& source, const Layer* mask, Layer* cutSource, S
         return;
     const int firstColumn = tileOf(rect.x0), lastColumn = tileOf(x1 - 1);
     const int firstRow = tileOf(rect.y0), lastRow = tileOf(y1 - 1);
-    const size_t imageRowBytes = size_t(image.width) * kBytesPerPixel;
+    const size_t imageRowBytes = size_t(image.width) * Tile::kBytesPerPixel;
     Dispatch::apply(size_t(lastRow - firstRow + 1), [&](size_t task) {
         const int ty = firstRow + static_cast<int>(task);
         const long long tileTop = (long long)ty * Tile::kSize;
@@ -157,24 +149,24 @@ void copyRowsToImage(const Layer& source, const Layer* mask, Layer* cutSource, S
         const long long toY = std::min(y1, tileTop + Tile::kSize);
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
             const auto tile = source.getTile(tx, ty);
-            if (!hasContent(tile) || tile->size != Tile::kSize)
+            if (!Tile::hasPixels(tile) || tile->size != Tile::kSize)
                 continue;
             std::shared_ptr<Tile> maskTile;
             if (mask) {
                 maskTile = mask->getTile(tx, ty);
-                if (!hasContent(maskTile) || maskTile->size != Tile::kSize)
+                if (!Tile::hasPixels(maskTile) || maskTile->size != Tile::kSize)
                     continue;
             }
             const long long tileLeft = (long long)tx * Tile::kSize;
             const long long fromX = std::max(rect.x0, tileLeft);
             const long long toX = std::min(x1, tileLeft + Tile::kSize);
             for (long long y = fromY; y < toY; ++y) {
-                const size_t rowOffset = size_t(y - tileTop) * kTileRowBytes;
-                uint8_t* s = tile->pixels + rowOffset + size_t(fromX - tileLeft) * kBytesPerPixel;
+                const size_t rowOffset = size_t(y - tileTop) * Tile::kRowBytes;
+                uint8_t* s = tile->pixels + rowOffset + size_t(fromX - tileLeft) * Tile::kBytesPerPixel;
                 const uint8_t* m =
-                    maskTile ? maskTile->pixels + rowOffset + size_t(fromX - tileLeft) * kBytesPerPixel : nullptr;
+                    maskTile ? maskTile->pixels + rowOffset + size_t(fromX - tileLeft) * Tile::kBytesPerPixel : nullptr;
                 unsigned char* out =
-                    image.data + size_t(y - rect.y0) * imageRowBytes + size_t(fromX - rect.x0) * kBytesPerPixel;
+                    image.data + size_t(y - rect.y0) * imageRowBytes + size_t(fromX - rect.x0) * Tile::kBytesPerPixel;
                 for (long long x = fromX; x < toX; ++x, s += 4, out += 4) {
                     const unsigned int sa = s[3];
                     const unsigned int strength = m ? m[3] : 255u;
@@ -206,7 +198,7 @@ void transferToLayer(const Layer& source, Layer* cutSource, Layer& target, const
         const int tx = Tile::keyX(key), ty = Tile::keyY(key);
         const auto tile = source.getTile(tx, ty);
         const auto maskTile = mask.getTile(tx, ty);
-        if (!hasContent(tile) || !hasContent(maskTile) || !sameSize(*tile, *maskTile))
+        if (!Tile::hasPixels(tile) || !Tile::hasPixels(maskTile) || !sameSize(*tile, *maskTile))
             continue;
         const auto targetTile = target.getTileCreateIfNull(tx, ty);
         if (!targetTile->pixels)
@@ -251,7 +243,7 @@ void Layer::maskLayer(std::shared_ptr<Layer> mask) {
         if (!tile || !tile->pixels)
             continue;
         const auto maskTile = mask->getTile(Tile::keyX(key), Tile::keyY(key));
-        if (!hasContent(maskTile) || !sameSize(*tile, *maskTile)) {
+        if (!Tile::hasPixels(maskTile) || !sameSize(*tile, *maskTile)) {
             tile->clear();
             continue;
         }
@@ -268,11 +260,11 @@ static void forEachMaskedPixel(const TileMap& tiles, Layer& mask, PixelRule pixe
         if (!tile || !tile->pixels)
             continue;
         const auto maskTile = mask.getTile(Tile::keyX(key), Tile::keyY(key));
-        if (!hasContent(maskTile) || !sameSize(*tile, *maskTile))
+        if (!Tile::hasPixels(maskTile) || !sameSize(*tile, *maskTile))
             continue;
         uint8_t* p = tile->pixels;
         const uint8_t* m = maskTile->pixels;
-        for (int i = 0; i < kTilePixels; ++i, p += 4, m += 4)
+        for (int i = 0; i < LayerKernels::kTilePixels; ++i, p += 4, m += 4)
             pixel(p, m);
     }
 }
@@ -341,7 +333,7 @@ void Layer::clearLayer(std::shared_ptr<Layer> mask, bool invert, bool updateBoun
                 continue;
             const auto maskTile = mask->getTile(Tile::keyX(key), Tile::keyY(key));
             // Wholly outside the selection.
-            if (!hasContent(maskTile)) {
+            if (!Tile::hasPixels(maskTile)) {
                 emptied.push_back(key);
                 continue;
             }

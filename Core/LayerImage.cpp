@@ -18,22 +18,17 @@
 
 namespace {
 
-constexpr int kBytesPerPixel = 4;
-constexpr size_t kTileRowBytes = size_t(Tile::kSize) * kBytesPerPixel;
-// Tile columns and rows a key can hold; pixels beyond them are not kept.
-constexpr int kMinTileIndex = -32768;
-constexpr int kMaxTileIndex = 32767;
 // 1 / 255 as the compositing over white has always used it.
 constexpr float kByteToUnit = 0.003921569f;
 
 // Number of tiles that cover count pixels from 0, limited to what keys hold.
 int tilesCovering(long long count) {
     const long long tiles = (count + Tile::kSize - 1) / Tile::kSize;
-    return static_cast<int>(std::min<long long>(tiles, kMaxTileIndex + 1));
+    return static_cast<int>(std::min<long long>(tiles, Tile::kMaxIndex + 1));
 }
 
 int clampTileIndex(double index) {
-    return static_cast<int>(std::clamp(index, double(kMinTileIndex), double(kMaxTileIndex)));
+    return static_cast<int>(std::clamp(index, double(Tile::kMinIndex), double(Tile::kMaxIndex)));
 }
 
 uint8_t overWhite(uint8_t colour, float t, float back) {
@@ -55,7 +50,7 @@ bool toPixel(float value, int& pixel) {
 Layer::Layer(const SimpleImage& image, const std::string& label) : Layer(label, LayerType::Bitmap) {
     const int width = image.width;
     const int height = image.height;
-    if (width <= 0 || height <= 0 || !image.data || image.channels() != kBytesPerPixel)
+    if (width <= 0 || height <= 0 || !image.data || image.channels() != Tile::kBytesPerPixel)
         return;
     const int columns = tilesCovering(width);
     const int rows = tilesCovering(height);
@@ -71,8 +66,9 @@ Layer::Layer(const SimpleImage& image, const std::string& label) : Layer(label, 
             const int copyHeight = std::min(Tile::kSize, height - y0);
             for (int py = 0; py < copyHeight; ++py) {
                 const unsigned char* src =
-                    image.data + ((size_t(y0 + py) * size_t(width)) + size_t(x0)) * kBytesPerPixel;
-                G3D::System::memcpy(tile->pixels + size_t(py) * kTileRowBytes, src, size_t(copyWidth) * kBytesPerPixel);
+                    image.data + ((size_t(y0 + py) * size_t(width)) + size_t(x0)) * Tile::kBytesPerPixel;
+                G3D::System::memcpy(tile->pixels + size_t(py) * Tile::kRowBytes, src,
+                                    size_t(copyWidth) * Tile::kBytesPerPixel);
             }
         }
     }
@@ -104,8 +100,8 @@ void Layer::fromFreeImage(const fipImage& image) {
                 continue;
             const int x0 = tx * Tile::kSize;
             const int count = std::min(Tile::kSize, width - x0);
-            uint8_t* dst = tile.pixels + size_t(y & (Tile::kSize - 1)) * kTileRowBytes;
-            const BYTE* src = scanLine + size_t(x0) * kBytesPerPixel;
+            uint8_t* dst = tile.pixels + size_t(y & (Tile::kSize - 1)) * Tile::kRowBytes;
+            const BYTE* src = scanLine + size_t(x0) * Tile::kBytesPerPixel;
             for (int i = 0; i < count; ++i, dst += 4, src += 4) {
                 dst[0] = src[FI_RGBA_RED];
                 dst[1] = src[FI_RGBA_GREEN];
@@ -182,14 +178,14 @@ void Layer::cropLayer(int left, int top, int right, int bottom) {
         const int keepRight = static_cast<int>(std::clamp<long long>(right - squareLeft, 0, Tile::kSize));
         const int keepBottom = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
         for (int py = 0; py < Tile::kSize; ++py) {
-            uint8_t* row = tile->pixels + size_t(py) * kTileRowBytes;
+            uint8_t* row = tile->pixels + size_t(py) * Tile::kRowBytes;
             if (py < keepTop || py >= keepBottom) {
-                G3D::System::memset(row, 0, kTileRowBytes);
+                G3D::System::memset(row, 0, Tile::kRowBytes);
                 continue;
             }
-            G3D::System::memset(row, 0, size_t(keepLeft) * kBytesPerPixel);
-            G3D::System::memset(row + size_t(keepRight) * kBytesPerPixel, 0,
-                                size_t(Tile::kSize - keepRight) * kBytesPerPixel);
+            G3D::System::memset(row, 0, size_t(keepLeft) * Tile::kBytesPerPixel);
+            G3D::System::memset(row + size_t(keepRight) * Tile::kBytesPerPixel, 0,
+                                size_t(Tile::kSize - keepRight) * Tile::kBytesPerPixel);
         }
     }
     for (const int32_t key : outside)
@@ -216,7 +212,7 @@ void Layer::fillColorLayer(int left, int top, int right, int bottom, uint8_t r, 
             const int fromY = static_cast<int>(std::clamp<long long>(top - squareTop, 0, Tile::kSize));
             const int toY = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
             for (int py = fromY; py < toY; ++py) {
-                uint8_t* pixel = tile->pixels + size_t(py) * kTileRowBytes + size_t(fromX) * kBytesPerPixel;
+                uint8_t* pixel = tile->pixels + size_t(py) * Tile::kRowBytes + size_t(fromX) * Tile::kBytesPerPixel;
                 for (int px = fromX; px < toX; ++px, pixel += 4) {
                     pixel[0] = colour[0];
                     pixel[1] = colour[1];

@@ -39,9 +39,6 @@ struct LegacySection {
 };
 constexpr LegacySection kLegacySections[] = {{1, 1}, {-1, -1}, {-1, 1}, {1, -1}};
 
-// Tile columns and rows a key can hold.
-constexpr int kMaxTileIndex = 32767;
-
 bool readTileMap(G3D::BinaryInput& input, TileMap& tiles, std::string& error) {
     const G3D::int32 count = input.readInt32();
     if (count <= 0)
@@ -75,7 +72,7 @@ bool readLegacyTiles(G3D::BinaryInput& input, TileMap& tiles, std::string& error
                 const auto tile = array.tile(c, r);
                 if (!tile || tile->empty)
                     continue;
-                if (c > kMaxTileIndex || r > kMaxTileIndex) {
+                if (c > Tile::kMaxIndex || r > Tile::kMaxIndex) {
                     error += G3D::format("Layer stream: legacy tile place (%d, %d) is outside the tile range\n", c, r);
                     return false;
                 }

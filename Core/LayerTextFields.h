@@ -17,6 +17,12 @@
 
 namespace LayerTextFields {
 
+// The entry of dictionary under key, or null.
+inline const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key) {
+    const PTValue::Dict::const_iterator it = dictionary.find(key);
+    return it == dictionary.end() ? nullptr : &it->second;
+}
+
 // How a fixed-length float array is read from JSON: element by element with
 // defaults for what is missing, or only from an array of exactly its length.
 enum class ArrayRead { Lenient, Exact };

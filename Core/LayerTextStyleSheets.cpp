@@ -7,6 +7,8 @@
 
 namespace LayerTextTypes {
 
+using LayerTextFields::findEntry;
+
 using LayerTextFields::ArrayRead;
 using LayerTextFields::DataOf;
 
@@ -173,11 +175,6 @@ void CharacterStyleSheetData::streamOut(std::string& out) const { LayerTextField
 void CharacterStyleSheetData::streamIn(const std::string& text) { LayerTextFields::readJson(*this, text); }
 
 namespace {
-
-const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key) {
-    const PTValue::Dict::const_iterator it = dictionary.find(key);
-    return it == dictionary.end() ? nullptr : &it->second;
-}
 
 // The PSD engine numbers right alignment 1 and centred 2; ours are the other way round.
 int justificationFromPsd(int psdValue, int defaultValue) {

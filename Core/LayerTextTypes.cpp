@@ -8,15 +8,12 @@
 
 namespace LayerTextTypes {
 
+using LayerTextFields::findEntry;
+
 using LayerTextFields::ArrayRead;
 using LayerTextFields::DataOf;
 
 namespace {
-
-const PTValue* findEntry(const PTValue::Dict& dictionary, const char* key) {
-    const PTValue::Dict::const_iterator it = dictionary.find(key);
-    return it == dictionary.end() ? nullptr : &it->second;
-}
 
 template <class List>
 List deepCopy(const List& list) {

@@ -18,13 +18,12 @@ namespace {
 
 constexpr int kTile = Tile::kSize;
 constexpr size_t kTileStride = size_t(Tile::kSize) * 4;
-constexpr size_t kTileBytes = kTileStride * Tile::kSize;
 // What a missing pixel, or one beyond the grid, reads as.
 constexpr unsigned char kTransparentWhite[4] = {255, 255, 255, 0};
 // The margin around the mapped box that the transform also fills.
 constexpr float kDestinationMargin = 5.0f;
 // Offsets and destination areas must stay inside the tile key range.
-constexpr float kCoordinateLimit = 32767.0f * kTile;
+constexpr float kTileKeyLimit = 32767.0f * kTile;
 // The most target tiles a transform makes (4 GiB of pixels); a matrix that
 // blows the layer up further is refused rather than exhausting memory.
 constexpr long long kMaxTransformTiles = 65536;
@@ -166,8 +165,8 @@ void Layer::transform(std::shared_ptr<Layer> mask, const G3D::Matrix2D& matrix) 
 void Layer::translateCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& updated, const G3D::Vector2& offset,
                           std::shared_ptr<Layer> mask, bool keep, bool updateBoundingBox) const {
     std::unique_lock<std::mutex> lock(updated.mutex);
-    if (d->boundingBox.isEmpty() || !target || target.get() == this || !(std::fabs(offset.x) < kCoordinateLimit) ||
-        !(std::fabs(offset.y) < kCoordinateLimit)) {
+    if (d->boundingBox.isEmpty() || !target || target.get() == this || !(std::fabs(offset.x) < kTileKeyLimit) ||
+        !(std::fabs(offset.y) < kTileKeyLimit)) {
         resetRecord(updated);
         return;
     }
@@ -228,7 +227,7 @@ void Layer::translateCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& 
         std::vector<unsigned char> scratch;
         std::vector<unsigned char> maskAlpha;
         if (overlay) {
-            scratch.assign(kTileBytes, 0);
+            scratch.assign(Tile::kBytes, 0);
             if (mask)
                 maskAlpha.assign(size_t(kTile) * kTile, 0);
         }
@@ -323,9 +322,9 @@ void Layer::transformCopy(std::shared_ptr<Layer> target, TransformUpdatedTiles& 
             corner = matrix * corner;
         mapped.add(corner);
     }
-    const bool mappedUsable = mapped.isFinite() && std::fabs(mapped.x0()) < kCoordinateLimit &&
-                              std::fabs(mapped.x1()) < kCoordinateLimit && std::fabs(mapped.y0()) < kCoordinateLimit &&
-                              std::fabs(mapped.y1()) < kCoordinateLimit;
+    const bool mappedUsable = mapped.isFinite() && std::fabs(mapped.x0()) < kTileKeyLimit &&
+                              std::fabs(mapped.x1()) < kTileKeyLimit && std::fabs(mapped.y0()) < kTileKeyLimit &&
+                              std::fabs(mapped.y1()) < kTileKeyLimit;
     int ex0 = 0, ex1 = 0, ey0 = 0, ey1 = 0;
     if (mappedUsable) {
         ex0 = static_cast<int>(mapped.x0() - kDestinationMargin);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kParseStackBytes = 1024;
 constexpr unsigned kReadChunkBytes = 1 << 16;
-const char* const kTypeNames[] = {"Null", "False", "True", "Object", "Array", "String", "Number"};
+const char* const kJsonTypeNames[] = {"Null", "False", "True", "Object", "Array", "String", "Number"};
 
 std::string stringMember(const rapidjson::Value& object, const char* key) {
     if (!object.IsObject())
@@ -210,7 +210,7 @@ void ModelDufParser::printMembers(const rapidjson::Document& document) {
     logStream() << "root is object: " << (document.IsObject() ? "true" : "false") << "\n";
     if (document.IsObject())
         for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
-            logStream() << G3D::format("Type of member %s is %s", it->name.GetString(), kTypeNames[it->value.GetType()])
+            logStream() << G3D::format("Type of member %s is %s", it->name.GetString(), kJsonTypeNames[it->value.GetType()])
                         << "\n";
     logStream() << "------------\n";
 }

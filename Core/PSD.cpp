@@ -19,16 +19,13 @@
 #include <set>
 #include <system_error>
 
+using FMPSDUtils::typeCode;
+
 namespace {
 
-constexpr G3D::uint32 code(const char (&text)[5]) {
-    return (G3D::uint32(G3D::uint8(text[0])) << 24) | (G3D::uint32(G3D::uint8(text[1])) << 16) |
-           (G3D::uint32(G3D::uint8(text[2])) << 8) | G3D::uint32(G3D::uint8(text[3]));
-}
-
-constexpr G3D::uint32 kSignature = code("8BPS");
-constexpr G3D::uint32 kResourceSig8BIM = code("8BIM");
-constexpr G3D::uint32 kResourceSigMeSa = code("MeSa");
+constexpr G3D::uint32 kSignature = typeCode("8BPS");
+constexpr G3D::uint32 kResourceSig8BIM = typeCode("8BIM");
+constexpr G3D::uint32 kResourceSigMeSa = typeCode("MeSa");
 constexpr G3D::uint16 kResourceResolution = 1005;
 constexpr G3D::uint16 kResourceICCProfile = 1039;
 constexpr G3D::uint16 kResourceLayerGroups = 1026;

@@ -15,21 +15,18 @@
 #include <cstdint>
 #include <cstring>
 
+using FMPSDUtils::typeCode;
+
 namespace {
 
-constexpr G3D::uint32 code(const char (&text)[5]) {
-    return (G3D::uint32(G3D::uint8(text[0])) << 24) | (G3D::uint32(G3D::uint8(text[1])) << 16) |
-           (G3D::uint32(G3D::uint8(text[2])) << 8) | G3D::uint32(G3D::uint8(text[3]));
-}
-
-constexpr G3D::uint32 kSig8BIM = code("8BIM");
-constexpr G3D::uint32 kKeySolidColor = code("SoCo");
-constexpr G3D::uint32 kKeyTypeTool = code("TySh");
-constexpr G3D::uint32 kKeySectionDivider = code("lsct");
-constexpr G3D::uint32 kKeyUnicodeName = code("luni");
-constexpr G3D::uint32 kKeyLayerId = code("lyid");
-constexpr G3D::uint32 kBlendPass = code("pass");
-constexpr G3D::uint32 kBlendNormal = code("norm");
+constexpr G3D::uint32 kSig8BIM = typeCode("8BIM");
+constexpr G3D::uint32 kKeySolidColor = typeCode("SoCo");
+constexpr G3D::uint32 kKeyTypeTool = typeCode("TySh");
+constexpr G3D::uint32 kKeySectionDivider = typeCode("lsct");
+constexpr G3D::uint32 kKeyUnicodeName = typeCode("luni");
+constexpr G3D::uint32 kKeyLayerId = typeCode("lyid");
+constexpr G3D::uint32 kBlendPass = typeCode("pass");
+constexpr G3D::uint32 kBlendNormal = typeCode("norm");
 
 constexpr G3D::uint32 kBlendingRangesInvalid = 65535;
 constexpr G3D::int32 kMaxCoordinate = 32767 * 128;
@@ -53,9 +50,9 @@ constexpr G3D::uint32 kWarpDescriptorVersion = 16;
 
 // Indexed by LayerBlendType.
 constexpr G3D::uint32 kBlendKeys[] = {
-    code("norm"), code("dark"), code("mul "), code("idiv"), code("lbrn"), code("lite"),
-    code("scrn"), code("div "), code("over"), code("sLit"), code("hLit"), code("vLit"),
-    code("lLit"), code("pLit"), code("hMix"), code("diff"), code("smud"), code("fsub"),
+    typeCode("norm"), typeCode("dark"), typeCode("mul "), typeCode("idiv"), typeCode("lbrn"), typeCode("lite"),
+    typeCode("scrn"), typeCode("div "), typeCode("over"), typeCode("sLit"), typeCode("hLit"), typeCode("vLit"),
+    typeCode("lLit"), typeCode("pLit"), typeCode("hMix"), typeCode("diff"), typeCode("smud"), typeCode("fsub"),
 };
 constexpr size_t kBlendKeyCount = sizeof(kBlendKeys) / sizeof(kBlendKeys[0]);
 
@@ -682,21 +679,21 @@ void PSDLayer::saveBackgroundHeader(G3D::BinaryOutput& output, std::string&, con
     extra.writeUInt32(kSolidColorVersion);
     extra.writeUInt32(0);
     extra.writeUInt32(0);
-    extra.writeUInt32(code("null"));
+    extra.writeUInt32(typeCode("null"));
     extra.writeUInt32(1);
     extra.writeUInt32(0);
-    extra.writeUInt32(code("Clr "));
-    extra.writeUInt32(code("Objc"));
+    extra.writeUInt32(typeCode("Clr "));
+    extra.writeUInt32(typeCode("Objc"));
     extra.writeUInt32(0);
     extra.writeUInt32(0);
-    extra.writeUInt32(code("RGBC"));
+    extra.writeUInt32(typeCode("RGBC"));
     extra.writeUInt32(3);
-    const G3D::uint32 keys[3] = {code("Rd  "), code("Grn "), code("Bl  ")};
+    const G3D::uint32 keys[3] = {typeCode("Rd  "), typeCode("Grn "), typeCode("Bl  ")};
     const G3D::uint8 values[3] = {settings.backgroundRed, settings.backgroundGreen, settings.backgroundBlue};
     for (int i = 0; i < 3; ++i) {
         extra.writeUInt32(0);
         extra.writeUInt32(keys[i]);
-        extra.writeUInt32(code("doub"));
+        extra.writeUInt32(typeCode("doub"));
         extra.writeFloat64(double(values[i]));
     }
     writeExtraData(output, extra);

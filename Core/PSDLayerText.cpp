@@ -2,6 +2,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Core/Log.h"
+#include "Core/PSDUtils.h"
 
 #include <bit>
 #include <stdexcept>
@@ -12,16 +13,8 @@ using G3D::BinaryInput;
 using PSDValue = PSDLayerText::PSDValue;
 using PSDDescriptor = PSDLayerText::PSDDescriptor;
 
-// Type keys of the descriptor's values.
-const std::string typeText = "TEXT";
-const std::string typeLong = "long";
-const std::string typeDouble = "doub";
-const std::string typeBool = "bool";
-const std::string typeEnum = "enum";
-const std::string typeUnitFloat = "UntF";
-const std::string typeRawData = "tdta";
+// Type keys of the descriptor's values that only text layers use.
 const std::string typeList = "VlLs";
-const std::string typeObject = "Objc";
 const std::string typeObjectAlt = "obj ";
 const std::string typeGlobalObject = "GlbO";
 
@@ -76,25 +69,25 @@ PSDValue readObjectAt(BinaryInput& input, std::string& errors, int depth) {
 PSDValue readValueAt(BinaryInput& input, const std::string& typeKey, const std::string& key, std::string& errors,
                      int depth) {
     logStream() << "readOSTypeValue " << typeKey << " " << key << "\n";
-    if (typeKey == typeText)
+    if (typeKey == FMPSDUtils::typeText)
         return PSDValue(PSDLayerText::readUnicodeString(input));
-    if (typeKey == typeLong)
+    if (typeKey == FMPSDUtils::typeLong)
         return PSDValue(static_cast<G3D::int32>(input.readUInt32()));
-    if (typeKey == typeDouble)
+    if (typeKey == FMPSDUtils::typeDouble)
         return PSDValue(std::bit_cast<double>(input.readUInt64()));
-    if (typeKey == typeBool) {
+    if (typeKey == FMPSDUtils::typeBool) {
         input.prepareToRead(1);
         return PSDValue(input.readUInt8() != 0);
     }
-    if (typeKey == typeEnum)
+    if (typeKey == FMPSDUtils::typeEnum)
         return PSDLayerText::readEnum(input);
-    if (typeKey == typeUnitFloat)
+    if (typeKey == FMPSDUtils::typeUnitFloat)
         return PSDLayerText::readUnitFloat(input);
-    if (typeKey == typeRawData)
+    if (typeKey == FMPSDUtils::typeRawData)
         return PSDLayerText::readBytes(input);
     if (typeKey == typeList)
         return readListAt(input, errors, depth);
-    if (typeKey == typeObject || typeKey == typeObjectAlt || typeKey == typeGlobalObject)
+    if (typeKey == FMPSDUtils::typeObject || typeKey == typeObjectAlt || typeKey == typeGlobalObject)
         return readObjectAt(input, errors, depth);
     // The format gives no length for an unknown value, so nothing can be
     // skipped: the reads that follow start inside its bytes.

@@ -28,9 +28,9 @@
 #include <vector>
 
 namespace {
-constexpr const char* kHeaderKind = "ZQZ";
-constexpr const char* kPanelExtension = ".zqn";
-constexpr int kCompressionLevel = 6;
+constexpr const char* kProjectHeaderKind = "ZQZ";
+constexpr const char* kProjectPanelExtension = ".zqn";
+constexpr int kProjectCompressionLevel = 6;
 constexpr const char* kDefaultPanelFolder = "Panels";
 constexpr const char* kDefaultAssetsFolder = "Assets";
 constexpr const char* kMissingPanelName = "Unknown Missing Panel";
@@ -51,7 +51,7 @@ constexpr G3D::uint16 kExpandedFoldersVersion = 28;
 constexpr G3D::uint16 kTimelineVersion = 200;
 constexpr G3D::uint16 kNotesVersion = 203;
 
-std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
+std::string projectQuotedText(const std::string& value) { return "\"" + value + "\""; }
 
 std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : G3D::FilePath::concat(folder, name);
@@ -62,8 +62,8 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
 std::string checkedFolderName(const std::string& name, const char* what, const char* fallback, std::string& errors) {
     if (G3D::FilePath::isSingleName(name))
         return name;
-    errors += std::string("Project File ") + what + " " + quotedText(name) + " is not a folder name, using " +
-              quotedText(fallback) + ".\n";
+    errors += std::string("Project File ") + what + " " + projectQuotedText(name) + " is not a folder name, using " +
+              projectQuotedText(fallback) + ".\n";
     return fallback;
 }
 
@@ -170,15 +170,15 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
     if (!d->settings->save(body, errors))
         return false;
     body.writeString(FileHeader::kEndMarker);
-    if (!body.compress("", kCompressionLevel)) {
-        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " +
-                  quotedText(target) + ".\n";
+    if (!body.compress("", kProjectCompressionLevel)) {
+        errors += "Error occured finalizing Project file to disk " + projectQuotedText(tempPath) + " -> " +
+                  projectQuotedText(target) + ".\n";
         return false;
     }
 
     G3D::BinaryOutput header;
     const G3D::uint16 version = d->headerVersion;
-    header.writeString(FileHeader::tag(kHeaderKind, version));
+    header.writeString(FileHeader::tag(kProjectHeaderKind, version));
     header.writeUInt16(version);
     header.writeString(d->uuid);
     header.writeUInt32(static_cast<G3D::uint32>(body.size()));
@@ -201,10 +201,10 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
-        errors += "Error occured finalizing Project file to disk " + quotedText(tempPath) + " -> " +
-                  quotedText(target) + ".\n";
+        errors += "Error occured finalizing Project file to disk " + projectQuotedText(tempPath) + " -> " +
+                  projectQuotedText(target) + ".\n";
         if (!file.failureReason().empty())
-            errors += quotedText(target) + ": " + file.failureReason() + ".\n";
+            errors += projectQuotedText(target) + ": " + file.failureReason() + ".\n";
         return false;
     }
     d->changedSinceSave.store(false);
@@ -248,8 +248,8 @@ void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, co
         uses = 1;
         d->panels.push_back(panel);
         if (panel->name() != name)
-            errors += "Panel filename conflicts with internal panel label " + quotedText(name) + " " +
-                      quotedText(panel->name()) + suffix;
+            errors += "Panel filename conflicts with internal panel label " + projectQuotedText(name) + " " +
+                      projectQuotedText(panel->name()) + suffix;
         return;
     }
     // A panel file referenced again becomes a new panel of its own.
@@ -257,8 +257,8 @@ void Project::addReferencedPanel(std::pair<int, std::shared_ptr<Panel>>& use, co
     copy->generateNewUuid();
     copy->setName(panel->name() + G3D::format("_%d", uses));
     copy->setCurrentFilePath("");
-    errors += "Panel referenced multiple times " + quotedText(panel->name()) + " renamed " + quotedText(copy->name()) +
-              suffix;
+    errors += "Panel referenced multiple times " + projectQuotedText(panel->name()) + " renamed " +
+              projectQuotedText(copy->name()) + suffix;
     d->panels.push_back(copy);
     ++uses;
 }
@@ -293,21 +293,21 @@ bool Project::readFileHeader(std::ifstream& file, G3D::int64 total, G3D::uint32&
     const std::string& path = d->currentFilePath;
     std::vector<G3D::uint8> headerBytes(FileHeader::kBytes);
     if (total < FileHeader::kBytes || !file.read(reinterpret_cast<char*>(headerBytes.data()), FileHeader::kBytes)) {
-        errors += "Project File Header could not load " + quotedText(path) + ".\n";
+        errors += "Project File Header could not load " + projectQuotedText(path) + ".\n";
         return false;
     }
     try {
         G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
         const std::string tag = header.readString();
-        if (!FileHeader::isTagOf(tag, kHeaderKind)) {
-            errors += "Project File is not recognised as valid Panel file type " + quotedText(path) + ".\n";
+        if (!FileHeader::isTagOf(tag, kProjectHeaderKind)) {
+            errors += "Project File is not recognised as valid Panel file type " + projectQuotedText(path) + ".\n";
             return false;
         }
         d->headerVersion = header.readUInt16();
         d->uuid = header.readString();
         bodyLength = header.readUInt32();
     } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Project File Header could not load " + quotedText(path) + ".\n";
+        errors += "Project File Header could not load " + projectQuotedText(path) + ".\n";
         return false;
     }
     // The stored length is checked against the file before it is allocated.
@@ -327,7 +327,7 @@ bool Project::fileOnDiskIsThisProject() const {
     const G3D::int64 total = G3D::int64(file.tellg());
     try {
         G3D::BinaryInput header(headerBytes.data(), FileHeader::kBytes, G3D::G3D_LITTLE_ENDIAN, false, false);
-        if (!FileHeader::isTagOf(header.readString(), kHeaderKind))
+        if (!FileHeader::isTagOf(header.readString(), kProjectHeaderKind))
             return false;
         header.readUInt16();
         if (header.readString() != d->uuid)
@@ -376,7 +376,7 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
     for (size_t i = 0; i < count; ++i) {
         keys[i] = G3D::FilePath::base(files[i]);
         panels[i] = std::make_shared<Panel>();
-        panels[i]->setCurrentFilePath(joinFolder(panelFolder, keys[i] + kPanelExtension));
+        panels[i]->setCurrentFilePath(joinFolder(panelFolder, keys[i] + kProjectPanelExtension));
     }
     Dispatch::applyWatched(
         count,
@@ -395,7 +395,8 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
         logStream() << "  LOAD PANEL: " << panelPath << "\n";
         if (!loaded[i]) {
             logStream() << "   FALILED TO LOAD!! \n";
-            errors += "Panel file is damaged and was left as it is " + quotedText(panelPath) + ":\n  " + headerErrors[i];
+            errors += "Panel file is damaged and was left as it is " + projectQuotedText(panelPath) + ":\n  " +
+                      headerErrors[i];
             continue;
         }
         errors += headerErrors[i];
@@ -450,15 +451,15 @@ bool Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
             found = addPanelViaUuidLookup(uuid, name, panelsByUuid, errors) ||
                     addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors);
         if (!found) {
-            errors += "Panel file not Found " + quotedText(name) + ".\n";
+            errors += "Panel file not Found " + projectQuotedText(name) + ".\n";
             d->panels.push_back(Panel::placeholder(kMissingPanelPrefix + name, d->defaultCanvasWidth,
                                                    d->defaultCanvasheight, d->defaults));
         }
     }
     for (const auto& entry : panelsByUuid) {
         if (entry.second.first == 0)
-            errors += "Panel file unused in Project Panel Directory " + quotedText(entry.second.second->name()) + "  " +
-                      quotedText(entry.second.second->currentFilePath()) + ".\n";
+            errors += "Panel file unused in Project Panel Directory " + projectQuotedText(entry.second.second->name()) +
+                      "  " + projectQuotedText(entry.second.second->currentFilePath()) + ".\n";
     }
     return true;
 }
@@ -523,13 +524,13 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
     logStream() << "Project::load\n";
     const std::string path = d->currentFilePath;
     if (path.empty() || !G3D::FileSystem::exists(path)) {
-        errors += "Project File does not exist " + quotedText(path) + ".\n";
+        errors += "Project File does not exist " + projectQuotedText(path) + ".\n";
         return false;
     }
     const G3D::int64 total = G3D::FileSystem::size(path);
     std::ifstream file(path, std::ios::binary);
     if (total < 0 || !file) {
-        errors += "Project File could not load " + quotedText(path) + ".\n";
+        errors += "Project File could not load " + projectQuotedText(path) + ".\n";
         return false;
     }
     G3D::uint32 bodyLength = 0;
@@ -545,14 +546,15 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
     bodyBytes.clear();
     bodyBytes.shrink_to_fit();
     if (!body.ok() || body.getLength() == 0) {
-        errors += "Project File failed to decompress, file is corrupt " + quotedText(path) + ".\n";
+        errors += "Project File failed to decompress, file is corrupt " + projectQuotedText(path) + ".\n";
         return false;
     }
 
     try {
         const G3D::uint16 version = body.readUInt16();
         if (version > fileVersion) {
-            errors += "Project File version not supported by this version of Quarvel " + quotedText(path) + ".\n";
+            errors +=
+                "Project File version not supported by this version of Quarvel " + projectQuotedText(path) + ".\n";
             return false;
         }
         readBodyStart(body, version);
@@ -577,7 +579,7 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
         }
 
         std::vector<std::string> files;
-        G3D::FileSystem::getFiles(panelFolder + "/*" + kPanelExtension, files);
+        G3D::FileSystem::getFiles(panelFolder + "/*" + kProjectPanelExtension, files);
         LoadProgress steps(progress, int(files.size() + wasteCount + 3));
         PanelUseTable panelsByUuid;
         PanelNameTable uuidsByName;
@@ -593,7 +595,7 @@ bool Project::load(std::string& errors, ProgressIndicator* progress) {
         const size_t prefix = std::char_traits<char>::length(kMissingPanelPrefix);
         for (const auto& panel : d->panels) {
             if (panel && panel->name().compare(0, prefix, kMissingPanelPrefix) == 0 &&
-                G3D::FileSystem::exists(joinFolder(panelFolder, panel->name().substr(prefix) + kPanelExtension)))
+                G3D::FileSystem::exists(joinFolder(panelFolder, panel->name().substr(prefix) + kProjectPanelExtension)))
                 panel->setChangedSinceSave(false);
         }
         steps.advance(1);

@@ -13,7 +13,7 @@
 
 namespace {
 
-unsigned char* allocBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
+unsigned char* allocResampleBytes(size_t bytes) { return static_cast<unsigned char*>(G3D::System::malloc(bytes)); }
 
 // The four-point cubic of the smooth resampler, always at the fixed fraction 0.25.
 constexpr double kCubicT = 0.25;
@@ -27,7 +27,7 @@ double cubic(double p0, double p1, double p2, double p3) {
 }
 
 // trunc(v) as an int, saturated instead of overflowing.
-int truncToInt(float v) {
+int resampleTruncToInt(float v) {
     if (!(v > static_cast<float>(INT_MIN)))
         return INT_MIN;
     if (v >= static_cast<float>(INT_MAX))
@@ -45,7 +45,7 @@ struct FixedTap {
 };
 
 FixedTap fixedTap(float position, int sourceCount) {
-    const G3D::uint32 f = static_cast<G3D::uint32>(truncToInt(position * 256.0f));
+    const G3D::uint32 f = static_cast<G3D::uint32>(resampleTruncToInt(position * 256.0f));
     // A source one pixel wide (or high) has no second sample: both taps read
     // pixel 0 instead of reading past the row.
     const G3D::uint32 lastCell = static_cast<G3D::uint32>(std::max(sourceCount - 2, 0));
@@ -68,7 +68,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImage(int newWidth, int newHei
     if (newWidth <= 0 || newHeight <= 0 || pixelCount() == 0 || size < pixelCount() * c)
         return nullptr;
     const size_t outRow = size_t(newWidth) * c;
-    unsigned char* out = allocBytes(outRow * size_t(newHeight));
+    unsigned char* out = allocResampleBytes(outRow * size_t(newHeight));
     if (!out)
         return nullptr;
 
@@ -88,16 +88,16 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImage(int newWidth, int newHei
         const int y = static_cast<int>(yIndex);
         unsigned char* row = out + yIndex * outRow;
         if (!smooth) {
-            const int sy = std::min(truncToInt(static_cast<float>(y) / scaleY), H - 1);
+            const int sy = std::min(resampleTruncToInt(static_cast<float>(y) / scaleY), H - 1);
             for (int x = 0; x < newWidth; ++x) {
-                const int sx = std::min(truncToInt(static_cast<float>(x) / scaleX), W - 1);
+                const int sx = std::min(resampleTruncToInt(static_cast<float>(x) / scaleX), W - 1);
                 std::memcpy(row + size_t(x) * c, src + (size_t(sy) * size_t(W) + size_t(sx)) * c, c);
             }
             return;
         }
-        const int y0 = truncToInt(static_cast<float>(y) / scaleY - halfY);
+        const int y0 = resampleTruncToInt(static_cast<float>(y) / scaleY - halfY);
         for (int x = 0; x < newWidth; ++x) {
-            const int x0 = truncToInt(static_cast<float>(x) / scaleX - halfX);
+            const int x0 = resampleTruncToInt(static_cast<float>(x) / scaleX - halfX);
             for (size_t k = 0; k < c; ++k) {
                 double rowValue[4];
                 for (int r = 0; r < 4; ++r) {
@@ -128,7 +128,7 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageDownFastColor(int newWidt
         return nullptr;
     const int c = channels();
     const size_t bytes = size_t(newWidth) * size_t(c) * size_t(newHeight);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     if (!ImageOps::resizeAntialiased(data, size_t(width) * size_t(c), width, height, out, size_t(newWidth) * size_t(c),
@@ -140,12 +140,12 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageDownFastColor(int newWidt
 }
 
 std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinear(float newWidth, float newHeight) const {
-    const int w = truncToInt(std::ceil(newWidth));
-    const int h = truncToInt(std::ceil(newHeight));
+    const int w = resampleTruncToInt(std::ceil(newWidth));
+    const int h = resampleTruncToInt(std::ceil(newHeight));
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     if (!ImageOps::resizeLinear(data, size_t(width), width, height, out, size_t(w), w, h, 1)) {
@@ -157,12 +157,12 @@ std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinear(float ne
 
 std::shared_ptr<SimpleImage> SimpleImage::resampleImageFastGreyBilinearOffset(float newWidth, float newHeight,
                                                                               float offsetX, float offsetY) const {
-    const int w = truncToInt(std::ceil(newWidth));
-    const int h = truncToInt(std::ceil(newHeight));
+    const int w = resampleTruncToInt(std::ceil(newWidth));
+    const int h = resampleTruncToInt(std::ceil(newHeight));
     if (!data || pixelCount() == 0 || size < pixelCount() || w <= 0 || h <= 0)
         return nullptr;
     const size_t bytes = size_t(w) * size_t(h);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     const float stepX = static_cast<float>(width) / newWidth;
@@ -196,7 +196,7 @@ std::shared_ptr<SimpleImage> SimpleImage::crop(int x, int y, int cropWidth, int 
     if (cropWidth <= 0 || cropHeight <= 0 || (c != 1 && c != 3 && c != 4))
         return nullptr;
     const size_t bytes = size_t(cropWidth) * size_t(cropHeight) * size_t(c);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     ImageOps::copy(data + (size_t(x) + size_t(y) * size_t(width)) * size_t(c), size_t(width) * size_t(c), out,
@@ -212,7 +212,7 @@ std::shared_ptr<SimpleImage> SimpleImage::pow2Size() {
     while (side < size_t(width) || side < size_t(height))
         side *= 2;
     const size_t bytes = side * side * size_t(c);
-    unsigned char* out = allocBytes(bytes);
+    unsigned char* out = allocResampleBytes(bytes);
     if (!out)
         return nullptr;
     G3D::System::memzero(out, bytes);
@@ -226,7 +226,7 @@ void SimpleImage::fastHalfScale(int c) {
     const int halfWidth = width / 2;
     const int halfHeight = height / 2;
     const size_t bytes = size_t(halfWidth) * size_t(halfHeight) * size_t(c);
-    unsigned char* out = bytes > 0 ? allocBytes(bytes) : nullptr;
+    unsigned char* out = bytes > 0 ? allocResampleBytes(bytes) : nullptr;
     if (bytes > 0 && !out)
         return;
     const size_t srcRow = size_t(width) * size_t(c);

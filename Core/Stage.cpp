@@ -21,7 +21,7 @@ StageCameraDefaults StageCameraDefaults::of(const ProjectDefaults& p) {
 }
 
 namespace {
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kStageHalfPi = 1.5707964f;
 // Clip planes of orthographic cameras: they see both sides of the view plane.
 constexpr float kOrthographicNearClip = -100000.0f;
 constexpr float kOrthographicFarClip = 100000.0f;
@@ -50,10 +50,10 @@ Stage::Stage(const std::shared_ptr<ProjectDefaults>& defaults) : d(std::make_uni
     setupCamera(*d->editCamera, StageEntryCameraTypePerspective, StageEntryCameraRenderModeFast);
     d->editCamera->setVisibility(false);
     setupCamera(*d->leftCamera, StageEntryCameraTypeOrthographic, StageEntryCameraRenderModeWireframe);
-    placeCamera(*d->leftCamera, G3D::Vector3(-1, 0, 0), G3D::Vector3(0, -kHalfPi, 0));
+    placeCamera(*d->leftCamera, G3D::Vector3(-1, 0, 0), G3D::Vector3(0, -kStageHalfPi, 0));
     d->leftCamera->setVisibility(false);
     setupCamera(*d->topCamera, StageEntryCameraTypeOrthographic, StageEntryCameraRenderModeWireframe);
-    placeCamera(*d->topCamera, G3D::Vector3(0, 1, 0), G3D::Vector3(-kHalfPi, 0, 0));
+    placeCamera(*d->topCamera, G3D::Vector3(0, 1, 0), G3D::Vector3(-kStageHalfPi, 0, 0));
     d->topCamera->setVisibility(false);
     setupCamera(*d->frontCamera, StageEntryCameraTypeOrthographic, StageEntryCameraRenderModeWireframe);
     placeCamera(*d->frontCamera, G3D::Vector3(0, 0, 1), G3D::Vector3(0, 0, 0));

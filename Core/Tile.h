@@ -21,6 +21,17 @@ public:
     static constexpr int kSize = 128;
     // log2(kSize): pixel coordinate >> kShift is the tile column or row.
     static constexpr int kShift = 7;
+    // Bytes of one RGBA8 pixel, of one row of a tile of kSize and of its
+    // whole buffer.
+    static constexpr int kBytesPerPixel = 4;
+    static constexpr size_t kRowBytes = size_t(kSize) * kBytesPerPixel;
+    static constexpr size_t kBytes = size_t(kSize) * kSize * kBytesPerPixel;
+    // Tile columns and rows a key can hold.
+    static constexpr int kMinIndex = -32768;
+    static constexpr int kMaxIndex = 32767;
+
+    // Whether the tile exists, has a buffer and is not marked empty.
+    static bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
 
     // A zeroed, empty tile at column x, row y; pixels is null when the
     // buffer cannot be had.

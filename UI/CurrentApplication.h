@@ -38,6 +38,13 @@ inline CanvasToolsSettings* applicationToolSettings() {
 
 inline FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
+// The project of Application::current(), the application object the App
+// layer knows, which a test may set up without the interface's own.
+inline Project* projectOfApplication() {
+    Application* app = Application::current();
+    return app ? app->project() : nullptr;
+}
+
 // The panel manager as the interface's own, which tests may replace with
 // another kind (then null).
 QProjectPanelManager* qManager();

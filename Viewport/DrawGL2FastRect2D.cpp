@@ -12,9 +12,9 @@
 namespace {
 
 const int kVertexCount = 6;
-const int kBytesPerPosition = 12;
+const int kRectBytesPerPosition = 12;
 const int kBytesPerTexCoord = 8;
-const int kUsageHint = 2;
+const int kRectUsageHint = 2;
 
 } // namespace
 
@@ -26,13 +26,13 @@ void DrawGL2FastRect2D::initGL() {
     if (m_initialised)
         return;
     m_positionData = std::make_unique<G3D::Array<G3D::Vector3>>(size_t(kVertexCount), G3D::Vector3(0, 0, 0));
-    m_positionBuffer = G3D::VertexBuffer::create(kVertexCount * kBytesPerPosition, kUsageHint);
+    m_positionBuffer = G3D::VertexBuffer::create(kVertexCount * kRectBytesPerPosition, kRectUsageHint);
     m_positions = std::make_shared<G3D::AttributeArray>(m_positionData->data(), kVertexCount, m_positionBuffer);
     m_texCoordData = std::make_unique<G3D::Array<G3D::Vector2>>();
     for (const G3D::Vector2& t : {G3D::Vector2(0, 0), G3D::Vector2(1, 0), G3D::Vector2(1, 1), G3D::Vector2(0, 0),
                                   G3D::Vector2(1, 1), G3D::Vector2(0, 1)})
         m_texCoordData->append(t);
-    m_texCoordBuffer = G3D::VertexBuffer::create(kVertexCount * kBytesPerTexCoord, kUsageHint);
+    m_texCoordBuffer = G3D::VertexBuffer::create(kVertexCount * kBytesPerTexCoord, kRectUsageHint);
     m_texCoords = std::make_shared<G3D::AttributeArray>(m_texCoordData->data(), kVertexCount, m_texCoordBuffer);
     m_shader = G3D::Shader::getShaderFromPattern(m_shaderName, false);
     m_initialised = true;
@@ -93,7 +93,7 @@ void DrawGL2FastRect2D::drawPositions(G3D::RenderDevice* device, const G3D::Colo
     } else {
         args.setMacro("HAS_TEXTURE", 0);
     }
-    m_positions->update(m_positionData->data(), kVertexCount, 3, kBytesPerPosition);
+    m_positions->update(m_positionData->data(), kVertexCount, 3, kRectBytesPerPosition);
     args.setAttributeArray("positions", *m_positions);
     args.setUniform("color", colour);
     m_shader->drawArrays(device, args, mode, 0, count);

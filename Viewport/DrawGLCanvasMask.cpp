@@ -21,7 +21,7 @@ namespace {
 
 const char* const kAntsShader = "Canvas/selectionAnts.*";
 // The view's (0, 0) samples (0, 1): the texture's last row, the top of the rendered view.
-const G3D::Vector2 kTexCoords[6] = {{0, 1}, {1, 1}, {1, 0}, {0, 1}, {0, 0}, {1, 0}};
+const G3D::Vector2 kMaskTexCoords[6] = {{0, 1}, {1, 1}, {1, 0}, {0, 1}, {0, 0}, {1, 0}};
 
 } // namespace
 
@@ -35,8 +35,8 @@ void DrawGLCanvasMask::initGL() {
     m_positionBuffer =
         G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionData, 6, m_positionBuffer);
-    m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
-    m_texCoords = G3D::Core::AttributeArray(kTexCoords, 6, m_texCoordBuffer);
+    m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kMaskTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
+    m_texCoords = G3D::Core::AttributeArray(kMaskTexCoords, 6, m_texCoordBuffer);
     std::string errors;
     m_shader = G3D::Core::Shader::fromPattern(kAntsShader, &errors);
     if (!errors.empty())

@@ -19,11 +19,11 @@
 namespace {
 
 constexpr const char* kNoTimeCode = "--:--:-- - --:--:--";
-constexpr const char* kNoFocalLength = " -- mm";
-constexpr float kMaxFocalLength = 100000000.0f;
-constexpr float kMinFocalLength = 0.01f;
+constexpr const char* kCanvasNoFocalLength = " -- mm";
+constexpr float kCanvasMaxFocalLength = 100000000.0f;
+constexpr float kCanvasMinFocalLength = 0.01f;
 // Gap between stacked overlays, in line spacings.
-constexpr float kStackGap = 0.25f;
+constexpr float kCanvasStackGap = 0.25f;
 
 struct MinutesSecondsFrames {
     float minutes, seconds, frames;
@@ -36,7 +36,7 @@ MinutesSecondsFrames splitFrames(int32_t n, int32_t fps) {
     return {m - 60.0f * h, s - 60.0f * m, float(n % fps)};
 }
 
-void deleteTexture(unsigned int& texture) {
+void deleteCanvasTexture(unsigned int& texture) {
     if (texture == 0)
         return;
     if (QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions())
@@ -62,8 +62,8 @@ void TextCanvasOverlayInfoGL::genGLTextures() {
 
 void TextCanvasOverlayInfoGL::removeGLTextures() {
     logStream() << "TextCanvasOverlayInfoGL::removeGLTextures\n";
-    deleteTexture(valueTexture);
-    deleteTexture(labelTexture);
+    deleteCanvasTexture(valueTexture);
+    deleteCanvasTexture(labelTexture);
     dirty = true;
 }
 
@@ -89,8 +89,8 @@ std::string panelTimeCodeText(const std::map<std::string, uint64_t>& orderMap, c
 }
 
 std::string panelFocalLengthText(float f) {
-    if (f > kMaxFocalLength || (f > -kMinFocalLength && f < kMinFocalLength) || std::isnan(f))
-        return kNoFocalLength;
+    if (f > kCanvasMaxFocalLength || (f > -kCanvasMinFocalLength && f < kCanvasMinFocalLength) || std::isnan(f))
+        return kCanvasNoFocalLength;
     return G3D::format("%.2fmm", f);
 }
 
@@ -242,7 +242,7 @@ void DrawGLCanvasOverlays::drawText(G3D::Core::RenderDevice* device, std::shared
     setFontSize(overlayFontSize(*overlay, canvasHeight, fontSize()));
     const int s = TextOverlayOffsets::slot(overlay->verticalAlignment, overlay->horizontalAlignment);
     if (s >= 0)
-        offsets.offsets[s] += int(getFontMetricsSpacing() * kStackGap);
+        offsets.offsets[s] += int(getFontMetricsSpacing() * kCanvasStackGap);
 }
 
 void DrawGLCanvasOverlays::drawTextTexture(G3D::Core::RenderDevice* device, const OverlayText& overlay, bool isLabel,

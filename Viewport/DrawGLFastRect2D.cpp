@@ -14,10 +14,10 @@
 
 namespace {
 
-const char* const kUnlitShader = "unlit.*";
+const char* const kRectUnlitShader = "unlit.*";
 
 // (0, 0) lands on x0y0 and (1, 1) on x1y1.
-const G3D::Vector2 kTexCoords[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+const G3D::Vector2 kRectTexCoords[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
 
 } // namespace
 
@@ -31,10 +31,10 @@ void DrawGLFastRect2D::initGL() {
     m_positionBuffer =
         G3D::Core::VertexBuffer::create(sizeof(m_positionData), G3D::Core::VertexBuffer::WRITE_EVERY_FRAME);
     m_positions = G3D::Core::AttributeArray(m_positionData, 6, m_positionBuffer);
-    m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
-    m_texCoords = G3D::Core::AttributeArray(kTexCoords, 6, m_texCoordBuffer);
+    m_texCoordBuffer = G3D::Core::VertexBuffer::create(sizeof(kRectTexCoords), G3D::Core::VertexBuffer::WRITE_ONCE);
+    m_texCoords = G3D::Core::AttributeArray(kRectTexCoords, 6, m_texCoordBuffer);
     std::string errors;
-    m_shader = G3D::Core::Shader::fromPattern(kUnlitShader, &errors);
+    m_shader = G3D::Core::Shader::fromPattern(kRectUnlitShader, &errors);
     if (!errors.empty())
         logStream() << errors;
     m_line = std::make_unique<DrawGLFastLine>();

@@ -18,21 +18,19 @@ namespace {
 
 const char* const kTransformedShader = "unlitTransformed.*";
 const char* const kQuickMaskShader = "Canvas/quickMaskLayer.*";
-constexpr int kTileSize = 128;
-constexpr size_t kTileBytes = size_t(kTileSize) * kTileSize * 4;
 
-G3D::Rect2D tileRect(int key) {
-    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize), float(kTileSize),
-                             float(kTileSize));
+G3D::Rect2D layerTileRect(int key) {
+    return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),
+                             float(Tile::kSize), float(Tile::kSize));
 }
 
 bool usable(const std::shared_ptr<Tile>& tile) {
-    return tile && tile->pixels && !tile->empty && tile->size == kTileSize;
+    return tile && tile->pixels && !tile->empty && tile->size == Tile::kSize;
 }
 
 // Fills an orphaned, mapped pixel-unpack buffer with one tile per key.
 void fillBuffer(QOpenGLFunctions_3_3_Core* gl, unsigned buffer, const std::set<int>& keys, const Layer& layer) {
-    const size_t bytes = keys.size() * kTileBytes;
+    const size_t bytes = keys.size() * Tile::kBytes;
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
     gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
     auto* mapped = static_cast<uint8_t*>(gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(bytes),
@@ -42,10 +40,10 @@ void fillBuffer(QOpenGLFunctions_3_3_Core* gl, unsigned buffer, const std::set<i
         for (int key : keys) {
             const auto it = layer.tiles().find(key);
             if (it != layer.tiles().end() && usable(it->second))
-                std::memcpy(mapped + offset, it->second->pixels, kTileBytes);
+                std::memcpy(mapped + offset, it->second->pixels, Tile::kBytes);
             else
-                std::memset(mapped + offset, 0, kTileBytes);
-            offset += kTileBytes;
+                std::memset(mapped + offset, 0, Tile::kBytes);
+            offset += Tile::kBytes;
         }
         gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
     }
@@ -70,7 +68,7 @@ void DrawGLLayer::initGL() {
     for (unsigned* texture : {&m_layerTexture, &m_drawingTexture}) {
         gl->glGenTextures(1, texture);
         gl->glBindTexture(GL_TEXTURE_2D, *texture);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize, kTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Tile::kSize, Tile::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     using G3D::Core::Texture;
@@ -161,11 +159,11 @@ void DrawGLLayer::drawTiles(G3D::Core::RenderDevice* device, const Layer& layer,
     QOpenGLFunctions_3_3_Core* gl = G3D::Core::glFunctions();
     std::set<int> keys;
     for (const auto& [key, tile] : layer.tiles())
-        if (tileRect(key).intersects(canvasArea, false))
+        if (layerTileRect(key).intersects(canvasArea, false))
             keys.insert(key);
     if (drawingLayer)
         for (const auto& [key, tile] : drawingLayer->tiles())
-            if (tile && !tile->empty && tileRect(key).intersects(canvasArea, false))
+            if (tile && !tile->empty && layerTileRect(key).intersects(canvasArea, false))
                 keys.insert(key);
     if (keys.empty())
         return;
@@ -190,10 +188,10 @@ void DrawGLLayer::drawTiles(G3D::Core::RenderDevice* device, const Layer& layer,
 
     size_t offset = 0;
     for (int key : keys) {
-        const float x0 = std::floor(float(Tile::keyX(key) * kTileSize));
-        const float y0 = std::floor(float(Tile::keyY(key) * kTileSize));
-        const float x1 = std::floor(x0 + float(kTileSize));
-        const float y1 = std::floor(y0 + float(kTileSize));
+        const float x0 = std::floor(float(Tile::keyX(key) * Tile::kSize));
+        const float y0 = std::floor(float(Tile::keyY(key) * Tile::kSize));
+        const float x1 = std::floor(x0 + float(Tile::kSize));
+        const float y1 = std::floor(y0 + float(Tile::kSize));
         m_positionsData[0] = G3D::Vector3(x0, y0, 0);
         m_positionsData[1] = G3D::Vector3(x1, y0, 0);
         m_positionsData[2] = G3D::Vector3(x1, y1, 0);
@@ -203,17 +201,18 @@ void DrawGLLayer::drawTiles(G3D::Core::RenderDevice* device, const Layer& layer,
         const void* bufferOffset = reinterpret_cast<const void*>(offset);
         gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffer);
         gl->glBindTexture(GL_TEXTURE_2D, m_layerTexture);
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, bufferOffset);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Tile::kSize, Tile::kSize, GL_RGBA, GL_UNSIGNED_BYTE, bufferOffset);
         if (drawingLayer) {
             gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffer);
             gl->glBindTexture(GL_TEXTURE_2D, m_drawingTexture);
-            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE, bufferOffset);
+            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Tile::kSize, Tile::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                                bufferOffset);
         }
         gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         m_positions.update(m_positionsData, 6);
         args.setAttributeArray("positions", m_positions);
         program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
-        offset += kTileBytes;
+        offset += Tile::kBytes;
     }
     gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     gl->glBindTexture(GL_TEXTURE_2D, 0);

@@ -25,22 +25,18 @@
 namespace {
 
 const char* const kRenderAreaShader = "Canvas/renderArea.*";
-constexpr int kTileSize = 128;
-constexpr size_t kTileBytes = size_t(kTileSize) * kTileSize * 4;
 
-G3D::Rect2D tileRect(int key) {
-    return G3D::Rect2D::xywh(float(Tile::keyX(key) * kTileSize), float(Tile::keyY(key) * kTileSize), float(kTileSize),
-                             float(kTileSize));
+G3D::Rect2D textureTileRect(int key) {
+    return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),
+                             float(Tile::kSize), float(Tile::kSize));
 }
 
-bool hasPixels(const std::shared_ptr<Tile>& tile) { return tile && tile->pixels && !tile->empty; }
-
 void copyTile(uint8_t* dst, const std::shared_ptr<Tile>& tile, bool requireNonEmpty) {
-    const bool usable = tile && tile->pixels && tile->size == kTileSize && (!requireNonEmpty || !tile->empty);
+    const bool usable = tile && tile->pixels && tile->size == Tile::kSize && (!requireNonEmpty || !tile->empty);
     if (usable)
-        std::memcpy(dst, tile->pixels, kTileBytes);
+        std::memcpy(dst, tile->pixels, Tile::kBytes);
     else
-        std::memset(dst, 0, kTileBytes);
+        std::memset(dst, 0, Tile::kBytes);
 }
 
 // Renderers that run shaders on the CPU, by the names Mesa and others give them.
@@ -199,7 +195,7 @@ void GenerateGLCanvasTileTextures::addToQueue(std::shared_ptr<Layer> layer) {
         return;
     std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& [key, tile] : layer->tiles())
-        if (hasPixels(tile))
+        if (Tile::hasPixels(tile))
             m_dirtyQueue.insert(Tile::key(tile->x, tile->y));
 }
 
@@ -265,7 +261,7 @@ void GenerateGLCanvasTileTextures::updateDrawQueue(const CanvasGLLayersSettings&
 
     std::unordered_set<int> kept;
     for (int key : m_dirtyQueue) {
-        if (!tileRect(key).intersects(visible, true)) {
+        if (!textureTileRect(key).intersects(visible, true)) {
             kept.insert(key);
             continue;
         }
@@ -362,25 +358,25 @@ void GenerateGLCanvasTileTextures::specifyArrays(const Layout& layout) {
     const int slotCount = layout.slotCount();
     for (int j = 0; j < kBufferCount; ++j) {
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArrays[j]);
-        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, slotCount, 0, GL_RGBA,
+        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, Tile::kSize, Tile::kSize, slotCount, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, nullptr);
         setNearest(gl, GL_TEXTURE_2D_ARRAY);
         // The drawing array only ever holds one slice per tile of a buffer.
         gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArrays[j]);
-        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kTileSize, kTileSize, layout.tilesPerBuffer, 0, GL_RGBA,
+        gl->glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, Tile::kSize, Tile::kSize, layout.tilesPerBuffer, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, nullptr);
         setNearest(gl, GL_TEXTURE_2D_ARRAY);
     }
     gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     for (int t = 0; t < 2; ++t) {
         gl->glBindTexture(GL_TEXTURE_2D, m_renderTargets[t]);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize * layout.tilesPerBuffer, kTileSize, 0, GL_RGBA,
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Tile::kSize * layout.tilesPerBuffer, Tile::kSize, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, nullptr);
         setNearest(gl, GL_TEXTURE_2D);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    m_layerBufferBytes = size_t(slotCount) * kTileBytes;
-    m_drawingBufferBytes = size_t(layout.tilesPerBuffer) * kTileBytes;
+    m_layerBufferBytes = size_t(slotCount) * Tile::kBytes;
+    m_drawingBufferBytes = size_t(layout.tilesPerBuffer) * Tile::kBytes;
     for (int j = 0; j < kBufferCount; ++j) {
         gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_layerBuffers[j]);
         gl->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(m_layerBufferBytes), nullptr, GL_STREAM_DRAW);
@@ -481,15 +477,15 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
     // The one tile a slot's layer keeps from pass to pass, filed under key.
     auto slotTile = [](Layer& layer, int key) -> std::shared_ptr<Tile> {
         TileMap& own = layer.tiles();
-        std::shared_ptr<Tile> tile = own.empty() ? std::make_shared<Tile>(kTileSize, Tile::keyX(key), Tile::keyY(key))
-                                                 : own.begin()->second;
+        std::shared_ptr<Tile> tile =
+            own.empty() ? std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key)) : own.begin()->second;
         own.clear();
-        if (!tile->pixels || tile->size != kTileSize)
+        if (!tile->pixels || tile->size != Tile::kSize)
             return nullptr;
         own[key] = tile;
         return tile;
     };
-    auto usable = [](const std::shared_ptr<Tile>& tile) { return hasPixels(tile) && tile->size == kTileSize; };
+    auto usable = [](const std::shared_ptr<Tile>& tile) { return Tile::hasPixels(tile) && tile->size == Tile::kSize; };
 
     // One task per tile runs every entry over it while it stays in the
     // core's cache.
@@ -500,7 +496,7 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
         if (!tile)
             return;
         auto* pixels = reinterpret_cast<uint32_t*>(tile->pixels);
-        std::fill(pixels, pixels + kTileSize * kTileSize, background);
+        std::fill(pixels, pixels + Tile::kSize * Tile::kSize, background);
         tile->empty = false;
         TileMap& lent = slot.lender->tiles();
 
@@ -512,9 +508,9 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
             if (!result)
                 return nullptr;
             const std::shared_ptr<Tile> stroke = drawing.layer->getTile(Tile::keyX(key), Tile::keyY(key));
-            const size_t bytes = kTileBytes;
+            const size_t bytes = Tile::kBytes;
             if (drawing.mode == 4) {
-                if (stroke && stroke->pixels && stroke->size == kTileSize)
+                if (stroke && stroke->pixels && stroke->size == Tile::kSize)
                     std::memcpy(result->pixels, stroke->pixels, bytes);
                 else
                     std::memset(result->pixels, 0, bytes);
@@ -530,7 +526,7 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
                 return result;
             if (drawing.mode == 3) {
                 const float strength = std::clamp(drawing.opacity, 0.0f, 1.0f);
-                for (int p = 0; p < kTileSize * kTileSize; ++p) {
+                for (int p = 0; p < Tile::kSize * Tile::kSize; ++p) {
                     uint8_t& alpha = result->pixels[p * 4 + 3];
                     const float keep = 1.0f - (float(stroke->pixels[p * 4 + 3]) / 255.0f) * strength;
                     alpha = uint8_t(int(float(alpha) * keep));
@@ -556,7 +552,7 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
             uint8_t* out = result->pixels;
             if (type == TileLightBox) {
                 const float a = drawing.desaturate;
-                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                for (int p = 0; p < Tile::kSize * Tile::kSize * 4; p += 4) {
                     const float r = float(in[p]), g = float(in[p + 1]), b = float(in[p + 2]);
                     const float luminance = r * 0.299f + (g * 0.587f + b * 0.114f);
                     for (int c = 0; c < 3; ++c)
@@ -567,7 +563,7 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
             } else {
                 // A tinted channel depends on its own byte alone: looked up.
                 const auto& table = type == TileOnionPrev ? previousTable : nextTable;
-                for (int p = 0; p < kTileSize * kTileSize * 4; p += 4) {
+                for (int p = 0; p < Tile::kSize * Tile::kSize * 4; p += 4) {
                     for (int c = 0; c < 3; ++c)
                         out[p + c] = table[size_t(c)][in[p + c]];
                     out[p + 3] = in[p + 3];
@@ -600,20 +596,20 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
             lent.clear();
         }
         // Outside the canvas only the exterior colour shows.
-        const int x0 = Tile::keyX(key) * kTileSize;
-        const int y0 = Tile::keyY(key) * kTileSize;
-        if (x0 < 0 || y0 < 0 || x0 + kTileSize > canvasWidth || y0 + kTileSize > canvasHeight) {
+        const int x0 = Tile::keyX(key) * Tile::kSize;
+        const int y0 = Tile::keyY(key) * Tile::kSize;
+        if (x0 < 0 || y0 < 0 || x0 + Tile::kSize > canvasWidth || y0 + Tile::kSize > canvasHeight) {
             // The tile's columns inside the canvas: [inside0, inside1).
-            const int inside0 = std::clamp(-x0, 0, kTileSize);
-            const int inside1 = std::clamp(canvasWidth - x0, inside0, kTileSize);
-            for (int y = 0; y < kTileSize; ++y) {
-                uint32_t* row = pixels + y * kTileSize;
+            const int inside0 = std::clamp(-x0, 0, Tile::kSize);
+            const int inside1 = std::clamp(canvasWidth - x0, inside0, Tile::kSize);
+            for (int y = 0; y < Tile::kSize; ++y) {
+                uint32_t* row = pixels + y * Tile::kSize;
                 if (y0 + y < 0 || y0 + y >= canvasHeight) {
-                    std::fill(row, row + kTileSize, exterior);
+                    std::fill(row, row + Tile::kSize, exterior);
                     continue;
                 }
                 std::fill(row, row + inside0, exterior);
-                std::fill(row + inside1, row + kTileSize, exterior);
+                std::fill(row + inside1, row + Tile::kSize, exterior);
             }
         }
         results[k] = tile.get();
@@ -625,7 +621,7 @@ void GenerateGLCanvasTileTextures::compositeOnCpu(const std::vector<int>& keys,
         if (!results[k])
             continue;
         gl->glBindTexture(GL_TEXTURE_2D, textureFor(keys[k]));
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTileSize, kTileSize, GL_RGBA, GL_UNSIGNED_BYTE,
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Tile::kSize, Tile::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
                             results[k]->pixels);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -726,7 +722,8 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
         } else {
             gl->glGenTextures(1, &texture);
             gl->glBindTexture(GL_TEXTURE_2D, texture);
-            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTileSize, kTileSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Tile::kSize, Tile::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             nullptr);
             setNearest(gl, GL_TEXTURE_2D);
         }
         m_tileTextures[key] = texture;
@@ -740,7 +737,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     auto copyPending = [&] {
         for (int k = 0; k < pendingCount; ++k) {
             gl->glBindTexture(GL_TEXTURE_2D, textureFor(keys[size_t(pendingFirst + k)]));
-            gl->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, k * kTileSize, 0, kTileSize, kTileSize);
+            gl->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, k * Tile::kSize, 0, Tile::kSize, Tile::kSize);
         }
         gl->glBindTexture(GL_TEXTURE_2D, 0);
         pendingCount = 0;
@@ -774,7 +771,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
     if (onCpu) {
         compositeOnCpu(keys, entries, cpuDrawing, layers.canvasWidth(), layers.canvasHeight(), textureFor);
         for (int key : keys) {
-            const G3D::Rect2D rect = tileRect(key);
+            const G3D::Rect2D rect = textureTileRect(key);
             updatedArea.add(rect.x0y0());
             updatedArea.add(rect.x1y1());
         }
@@ -797,7 +794,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                 const int key = keys[size_t(first + i)];
                 const TilesInfo& entry = *entries[size_t(first + i)];
                 for (int l = lo; l < hi; ++l) {
-                    uint8_t* slice = mapped + size_t(i * amount + (l - lo)) * kTileBytes;
+                    uint8_t* slice = mapped + size_t(i * amount + (l - lo)) * Tile::kBytes;
                     if (entry.types[size_t(l)] == TileCurrent && mode == 4 && drawLayer)
                         copyTile(slice, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)), false);
                     else
@@ -807,7 +804,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
             if (mapped)
                 gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
             gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_tileArrays[j]);
-            gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count * amount, GL_RGBA,
+            gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, Tile::kSize, Tile::kSize, count * amount, GL_RGBA,
                                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             if (fillDrawing) {
                 gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_drawingBuffers[j]);
@@ -815,13 +812,13 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                     gl->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, GLsizeiptr(m_drawingBufferBytes), mapFlags));
                 for (int i = 0; i < count && drawing; ++i) {
                     const int key = keys[size_t(first + i)];
-                    copyTile(drawing + size_t(i) * kTileBytes, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)),
+                    copyTile(drawing + size_t(i) * Tile::kBytes, drawLayer->getTile(Tile::keyX(key), Tile::keyY(key)),
                              true);
                 }
                 if (drawing)
                     gl->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
                 gl->glBindTexture(GL_TEXTURE_2D_ARRAY, m_drawingTileArrays[j]);
-                gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, kTileSize, kTileSize, count, GL_RGBA,
+                gl->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, Tile::kSize, Tile::kSize, count, GL_RGBA,
                                     GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             }
             gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -858,8 +855,8 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
             for (int k = 0; k < count; ++k) {
                 const int key = keys[size_t(first + k)];
                 args.setUniform("tilePos[" + std::to_string(k) + "]",
-                                G3D::Vector2int32(Tile::keyX(key) * kTileSize, Tile::keyY(key) * kTileSize));
-                const G3D::Rect2D rect = tileRect(key);
+                                G3D::Vector2int32(Tile::keyX(key) * Tile::kSize, Tile::keyY(key) * Tile::kSize));
+                const G3D::Rect2D rect = textureTileRect(key);
                 updatedArea.add(rect.x0y0());
                 updatedArea.add(rect.x1y0());
                 updatedArea.add(rect.x0y1());
@@ -869,7 +866,7 @@ bool GenerateGLCanvasTileTextures::generateDrawTextures(const CanvasGLLayersSett
                                        m_renderTargets[chunk % 2], 0);
             const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
             gl->glDrawBuffers(1, &drawBuffer);
-            gl->glViewport(0, 0, count * kTileSize, kTileSize);
+            gl->glViewport(0, 0, count * Tile::kSize, Tile::kSize);
             program->drawArrays(args, textureUnit, GL_TRIANGLES, 0, 6);
             // Start the draw now; its tiles are copied once the next buffer is ready.
             gl->glFlush();
@@ -913,12 +910,12 @@ size_t GenerateGLCanvasTileTextures::gpuMemoryBytes() const {
     if (m_arrayLayers >= 0) {
         const size_t slotCount = size_t(m_layout.slotCount());
         const size_t tiles = size_t(m_layout.tilesPerBuffer);
-        bytes += 2 * tiles * kTileBytes;                    // the two render targets
-        bytes += kBufferCount * slotCount * kTileBytes;     // tile arrays
-        bytes += kBufferCount * tiles * kTileBytes;         // drawing tile arrays
+        bytes += 2 * tiles * Tile::kBytes;                // the two render targets
+        bytes += kBufferCount * slotCount * Tile::kBytes; // tile arrays
+        bytes += kBufferCount * tiles * Tile::kBytes;     // drawing tile arrays
         bytes += size_t(kBufferCount) * (m_layerBufferBytes + m_drawingBufferBytes);
     }
-    bytes += m_tileTextures.size() * kTileBytes;
+    bytes += m_tileTextures.size() * Tile::kBytes;
     return bytes;
 }
 
@@ -931,7 +928,7 @@ void GLCanvasTileTextures::addToQueue(std::shared_ptr<Layer> layer) {
     if (!layer)
         return;
     for (const auto& [key, tile] : layer->tiles())
-        if (hasPixels(tile))
+        if (Tile::hasPixels(tile))
             m_dirtyQueue.insert(Tile::key(tile->x, tile->y));
 }
 

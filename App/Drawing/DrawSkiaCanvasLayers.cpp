@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Icon {
+enum LayerIcon {
     TickLight = 0,
     TickDark = 2,
     TickLightGreyed = 4,
@@ -27,11 +27,11 @@ enum Icon {
     Folder = 16,
     Collapse = 18,
     Expand = 20,
-    IconCount = 22,
+    LayerIconCount = 22,
 };
 
 // Plain file first, its double-resolution twin second.
-const char* const kIconFiles[IconCount] = {
+const char* const kLayerIconFiles[LayerIconCount] = {
     "symbols/tickSymbolLight.png",        "symbols/tickSymbolLight@2x.png",
     "symbols/tickSymbolDark.png",         "symbols/tickSymbolDark@2x.png",
     "symbols/tickSymbolLightGreyed.png",  "symbols/tickSymbolLightGreyed@2x.png",
@@ -78,7 +78,7 @@ bool inBox(int x, int y, int x0, int y0, int x1, int y1) {
 
 class DrawSkiaCanvasLayers::Data {
 public:
-    QImage icons[IconCount];
+    QImage icons[LayerIconCount];
 
     // The plain icon at a ratio of exactly 1, else its double-resolution twin
     // scaled into the logical box.
@@ -89,8 +89,8 @@ public:
 };
 
 DrawSkiaCanvasLayers::DrawSkiaCanvasLayers() : d(new Data) {
-    for (int i = 0; i < IconCount; ++i)
-        d->icons[i] = loadPixmap(kIconFiles[i]);
+    for (int i = 0; i < LayerIconCount; ++i)
+        d->icons[i] = loadPixmap(kLayerIconFiles[i]);
 }
 
 DrawSkiaCanvasLayers::~DrawSkiaCanvasLayers() {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kPlaceholderColor = 0xff646464;
+constexpr uint32_t kThumbnailPlaceholderColor = 0xff646464;
 constexpr uint32_t kZeroDurationColor = 0xffc80000;
 constexpr uint32_t kCrossColor = 0xc8ff0000;
 
@@ -45,7 +45,7 @@ void strokePath(QPainter* painter, const QPainterPath& path, const QColor& color
     painter->strokePath(path, pen);
 }
 
-void strokeRect(QPainter* painter, const QRectF& rect, const QColor& color) {
+void strokeThumbnailRect(QPainter* painter, const QRectF& rect, const QColor& color) {
     QPen pen(color);
     pen.setWidth(1);
     painter->setPen(pen);
@@ -146,7 +146,7 @@ bool DrawSkiaThumbnails::drawPanel(QPainter* painter, const std::shared_ptr<Pane
                 if (!image.isNull()) {
                     drawImageAt(painter, image, area.x(), area.y(), area.width(), area.height(), pixelRatio);
                 } else {
-                    painter->fillRect(area, color(kPlaceholderColor));
+                    painter->fillRect(area, color(kThumbnailPlaceholderColor));
                     drawImageAt(painter, d->icons.icon(marked, pixelRatio),
                                 x + dx + TW / 2 - 8, y + 4 + TH / 2 - 8, 16, 16, pixelRatio);
                     waiting = true;
@@ -155,7 +155,7 @@ bool DrawSkiaThumbnails::drawPanel(QPainter* painter, const std::shared_ptr<Pane
                 painter->fillRect(area, color(argb(projectSettings ? projectSettings->canvasBackgroundColor()
                                                                    : G3D::Color3::white())));
             }
-            strokeRect(painter, area, color(marked ? 0x78000000 : 0x32ffffff));
+            strokeThumbnailRect(painter, area, color(marked ? 0x78000000 : 0x32ffffff));
         }
         dy = 4 + TH;
     }

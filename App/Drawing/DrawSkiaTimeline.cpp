@@ -26,7 +26,7 @@
 
 namespace {
 
-enum Icon {
+enum TimelineIcon {
     AudioActive = 0,
     AudioInactive = 1,
     AudioActive2x = 2,
@@ -35,10 +35,10 @@ enum Icon {
     LockInactive = 5,
     LockActive2x = 6,
     LockInactive2x = 7,
-    IconCount = 8,
+    TimelineIconCount = 8,
 };
 
-const char* const kIconFiles[IconCount] = {
+const char* const kTimelineIconFiles[TimelineIconCount] = {
     "symbols/paletteTrackAudioActive.png",    "symbols/paletteTrackAudioInactive.png",
     "symbols/paletteTrackAudioActive@2x.png", "symbols/paletteTrackAudioInactive@2x.png",
     "symbols/paletteTrackLockActive.png",     "symbols/paletteTrackLockInactive.png",
@@ -169,7 +169,7 @@ public:
     std::map<std::string, std::shared_ptr<std::atomic<bool>>> waveformFlags;
     std::map<std::string, std::shared_ptr<SimpleImage>> waveforms;
     DrawSkiaPanelThumbnailCache thumbnails;
-    QImage icons[IconCount];
+    QImage icons[TimelineIconCount];
 
     struct Waveform {
         std::shared_ptr<SimpleImage> image;
@@ -216,8 +216,8 @@ public:
 };
 
 DrawSkiaTimeline::DrawSkiaTimeline() : d(new Data) {
-    for (int i = 0; i < IconCount; ++i)
-        d->icons[i] = loadPixmap(kIconFiles[i]);
+    for (int i = 0; i < TimelineIconCount; ++i)
+        d->icons[i] = loadPixmap(kTimelineIconFiles[i]);
 }
 
 DrawSkiaTimeline::~DrawSkiaTimeline() {

@@ -4,24 +4,15 @@
 
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
+#include "Commands/Canvas/CanvasCommandSteps.h"
 #include "Core/Guid.h"
 #include "Core/SimpleImage.h"
+
+using namespace CanvasCommandSteps;
 
 namespace {
 
 constexpr const char* kNewLayerLabel = "Layer";
-
-void thumbnail(std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->generateLayerPreview(layer);
-}
-
-void render(const Canvas& canvas, std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas, layer);
-}
-
-void renderAll(const Canvas& canvas) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
-}
 
 } // namespace
 

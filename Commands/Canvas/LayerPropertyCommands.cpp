@@ -4,16 +4,11 @@
 
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
+#include "Commands/Canvas/CanvasCommandSteps.h"
 
 #include <algorithm>
 
-namespace {
-
-void notifyCanvasChanged() {
-    if (Application* app = Application::current()) app->updateUI_canvasChanged();
-}
-
-} // namespace
+using namespace CanvasCommandSteps;
 
 template <typename Value>
 LayerValuesCommand<Value>::LayerValuesCommand(const std::string& panelUuid,

@@ -7,12 +7,11 @@
 
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
+#include "Commands/Canvas/CanvasCommandSteps.h"
+
+using namespace CanvasCommandSteps;
 
 namespace {
-
-void renderAll(const Canvas& canvas) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas);
-}
 
 bool hasAncestorIn(const Layer& layer, const std::set<std::string>& uuids) {
     for (std::shared_ptr<Layer> p = layer.parent().lock(); p; p = p->parent().lock())

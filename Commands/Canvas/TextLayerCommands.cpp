@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/Workspace.h"
 #include "App/Drawing/DrawSkiaCanvasLayerText.h"
+#include "Commands/Canvas/CanvasCommandSteps.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Layer.h"
 #include "Core/LayerText.h"
@@ -10,21 +11,11 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 
+using namespace CanvasCommandSteps;
+
 namespace {
 
 constexpr const char* kTextLayerLabel = "Layer Text";
-
-void thumbnail(std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->generateLayerPreview(layer);
-}
-
-void render(const Canvas& canvas, std::shared_ptr<Layer> layer) {
-    if (Workspace* workspace = CurrentWorkspace()) workspace->canvasRendererAddToQueue(&canvas, layer);
-}
-
-void notifyCanvasChanged() {
-    if (Application* app = Application::current()) app->updateUI_canvasChanged();
-}
 
 std::shared_ptr<Layer> copyOf(const std::shared_ptr<Layer>& layer) { return std::make_shared<Layer>(*layer, true, false); }
 

@@ -12,7 +12,7 @@ using namespace CanvasCommandSteps;
 
 namespace {
 
-std::vector<TransformLayersCommand::LayerData> recordsFor(const std::vector<std::string>& layerUuids) {
+std::vector<TransformLayersCommand::LayerData> transformRecordsFor(const std::vector<std::string>& layerUuids) {
     std::vector<TransformLayersCommand::LayerData> records(layerUuids.size());
     for (size_t i = 0; i < layerUuids.size(); ++i) records[i].layerUuid = layerUuids[i];
     return records;
@@ -23,7 +23,7 @@ std::vector<TransformLayersCommand::LayerData> recordsFor(const std::vector<std:
 TransformLayersCommand::TransformLayersCommand(const std::string& panelUuid,
                                                const std::vector<std::string>& layerUuids,
                                                const G3D::Matrix2D& matrix)
-    : transforms_{matrix}, panelUuids_{panelUuid}, layerData_{recordsFor(layerUuids)}, savedMaskLayers_(1),
+    : transforms_{matrix}, panelUuids_{panelUuid}, layerData_{transformRecordsFor(layerUuids)}, savedMaskLayers_(1),
       selectionModes_(1, CanvasSelectionMode::None) {}
 
 TransformLayersCommand::TransformLayersCommand(const std::vector<std::string>& panelUuids,
@@ -33,7 +33,7 @@ TransformLayersCommand::TransformLayersCommand(const std::vector<std::string>& p
       selectionModes_(panelUuids.size(), CanvasSelectionMode::None) {
     layerData_.resize(panelUuids.size());
     for (size_t i = 0; i < panelUuids.size() && i < layerUuidsPerPanel.size(); ++i)
-        layerData_[i] = recordsFor(layerUuidsPerPanel[i]);
+        layerData_[i] = transformRecordsFor(layerUuidsPerPanel[i]);
 }
 
 TransformLayersCommand::~TransformLayersCommand() = default;

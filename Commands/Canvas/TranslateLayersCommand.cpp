@@ -13,7 +13,7 @@ using namespace CanvasCommandSteps;
 
 namespace {
 
-std::vector<TranslateLayersCommand::LayerData> recordsFor(const std::vector<std::string>& layerUuids) {
+std::vector<TranslateLayersCommand::LayerData> translateRecordsFor(const std::vector<std::string>& layerUuids) {
     std::vector<TranslateLayersCommand::LayerData> records(layerUuids.size());
     for (size_t i = 0; i < layerUuids.size(); ++i) records[i].layerUuid = layerUuids[i];
     return records;
@@ -26,7 +26,7 @@ G3D::Vector2 floored(const G3D::Vector2& v) { return G3D::Vector2(std::floor(v.x
 TranslateLayersCommand::TranslateLayersCommand(const std::string& panelUuid,
                                                const std::vector<std::string>& layerUuids,
                                                const G3D::Vector2& offset, bool clone)
-    : offset_(floored(offset)), clone_(clone), panelUuids_{panelUuid}, layerData_{recordsFor(layerUuids)},
+    : offset_(floored(offset)), clone_(clone), panelUuids_{panelUuid}, layerData_{translateRecordsFor(layerUuids)},
       selectionModes_(1, CanvasSelectionMode::None) {}
 
 TranslateLayersCommand::TranslateLayersCommand(const std::vector<std::string>& panelUuids,
@@ -36,7 +36,7 @@ TranslateLayersCommand::TranslateLayersCommand(const std::vector<std::string>& p
       selectionModes_(panelUuids.size(), CanvasSelectionMode::None) {
     layerData_.resize(panelUuids.size());
     for (size_t i = 0; i < panelUuids.size() && i < layerUuidsPerPanel.size(); ++i)
-        layerData_[i] = recordsFor(layerUuidsPerPanel[i]);
+        layerData_[i] = translateRecordsFor(layerUuidsPerPanel[i]);
 }
 
 TranslateLayersCommand::~TranslateLayersCommand() = default;

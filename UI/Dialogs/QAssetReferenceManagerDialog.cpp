@@ -10,6 +10,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
@@ -34,10 +35,6 @@
 #include <unordered_set>
 
 namespace {
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
 
 // Combo box rows: Absolute Path, separator, Primitive, Local, separator, then
 // the external libraries.

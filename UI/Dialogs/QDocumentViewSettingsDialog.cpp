@@ -6,6 +6,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/SettingsSwatch.h"
 #include "UI/QCustomApplication.h"
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // The open project's settings, or null.
 ProjectSettings* openSettings() {
@@ -162,7 +157,7 @@ double QDocumentViewSettingsDialog::gridSizeOfStep(int step) {
 bool QDocumentViewSettingsDialog::chooseColour(const G3D::Color3& initial, G3D::Color3& chosen,
                                                QAbstractButton* swatch) {
     QColorDialog dialog(toQColor(initial), this);
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const int result = workspace ? workspace->runDialog(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return false;
@@ -175,7 +170,7 @@ bool QDocumentViewSettingsDialog::chooseColour(const G3D::Color3& initial, G3D::
 void QDocumentViewSettingsDialog::writeStageValue(QSlider* slider, int sliderValue, const char* undoLabel,
                                                   void (ProjectSettings::*setter)(float), float value) {
     QtUtils::set(slider, sliderValue, true);
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace)
         return;
     if (ProjectSettings* settings = openSettings()) {
@@ -206,7 +201,7 @@ void QDocumentViewSettingsDialog::updateUI() {
     QtUtils::set(ui.stageGridSizeHorizontalSlider, gridSizeStep(s.stageGridSize()), true);
     QtUtils::set(ui.stageGridSizeDoubleSpinBox, s.stageGridSize(), true);
 
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const bool canvasShown = workspace && workspace->viewportMode() == ViewportModeCanvas;
     ui.regenerateAllStageLayersPushButton->setEnabled(canvasShown);
     ui.regenerateSelectedStageLayersPushButton->setEnabled(canvasShown);
@@ -277,7 +272,7 @@ void QDocumentViewSettingsDialog::setCanvasBackgroundColourToolButton() {
         if (chooseColour(settings->canvasBackgroundColor(), chosen, m_ui->canvasBackgroundColourToolButton))
             settings->setCanvasBackgroundColor(chosen);
     }
-    redraw(workspaceWidget());
+    redraw(currentWorkspace());
 }
 
 void QDocumentViewSettingsDialog::setStageBackgroundColourToolButton() {
@@ -286,7 +281,7 @@ void QDocumentViewSettingsDialog::setStageBackgroundColourToolButton() {
         if (chooseColour(settings->StageBackgroundColor(), chosen, m_ui->stageBackgroundColourToolButton))
             settings->setStageBackgroundColor(chosen);
     }
-    redraw(workspaceWidget());
+    redraw(currentWorkspace());
 }
 
 // ---------------------------------------------------------------- stage layers
@@ -296,7 +291,7 @@ void QDocumentViewSettingsDialog::setRegenerateAllStageLayersPushButton() {
     if (!project)
         return;
     std::vector<std::shared_ptr<Panel>> panels = project->allPanels();
-    QGenerateStageLayerProgressBarThread::run(workspaceWidget(), panels, true);
+    QGenerateStageLayerProgressBarThread::run(currentWorkspace(), panels, true);
 }
 
 void QDocumentViewSettingsDialog::setRegenerateSelectedStageLayersPushButton() {
@@ -305,11 +300,11 @@ void QDocumentViewSettingsDialog::setRegenerateSelectedStageLayersPushButton() {
         return;
     std::vector<std::shared_ptr<Panel>> panels;
     project->selectedPanels(panels);
-    QGenerateStageLayerProgressBarThread::run(workspaceWidget(), panels, true);
+    QGenerateStageLayerProgressBarThread::run(currentWorkspace(), panels, true);
 }
 
 void QDocumentViewSettingsDialog::setrRegenerateCurrentStageLayersPushButton() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || !workspace->panel())
         return;
     std::vector<std::shared_ptr<Panel>> panels = {workspace->panel()};
@@ -355,7 +350,7 @@ void QDocumentViewSettingsDialog::setStageCameraLightColorHorizontalSlider(int v
 }
 
 void QDocumentViewSettingsDialog::setStageCameraLightColorToolButton() {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace)
         return;
     if (ProjectSettings* settings = openSettings()) {
@@ -416,7 +411,7 @@ void QDocumentViewSettingsDialog::setStageBloomHorizontalSlider(int value) {
 }
 
 void QDocumentViewSettingsDialog::setStageLayerPreviewCheckBox(bool checked) {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace)
         return;
     if (ProjectSettings* settings = openSettings()) {

@@ -9,6 +9,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/Tile.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QEffectThread.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
@@ -22,11 +23,6 @@
 #include <cmath>
 
 namespace {
-
-Project* currentProject() {
-    Application* app = Application::current();
-    return app ? app->project() : nullptr;
-}
 
 QCanvasGLWidget* activeWidget(WorkspaceGL* hub) {
     QCanvasViewWidget* view = hub ? hub->canvasViewWidget() : nullptr;
@@ -90,7 +86,7 @@ bool QEffectDialog::stopThread() {
 }
 
 void QEffectDialog::updatePreview(std::shared_ptr<Effect> effect) {
-    Project* project = currentProject();
+    Project* project = projectOfApplication();
     std::shared_ptr<Panel> panel = project ? project->currentPanel() : nullptr;
     if (!panel || !effect)
         return;
@@ -147,7 +143,7 @@ void QEffectDialog::takeFinishedTiles() {
         return;
     std::vector<QEffectThread::FinishedTile> finished;
     m_thread->takeFinished(finished);
-    Project* project = currentProject();
+    Project* project = projectOfApplication();
     std::shared_ptr<Panel> panel = project ? project->panel(m_panelUuid) : nullptr;
     Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
     WorkspaceGL* gl = hub();
@@ -173,7 +169,7 @@ void QEffectDialog::cancelPreview(bool refresh) {
         std::vector<QEffectThread::FinishedTile> dropped;
         m_thread->takeFinished(dropped);
     }
-    Project* project = currentProject();
+    Project* project = projectOfApplication();
     if (project)
         project->clearAllTempReplaceLayers();
     if (!refresh)

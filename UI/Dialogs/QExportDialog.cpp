@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/QCustomApplication.h"
@@ -31,10 +32,6 @@ namespace {
 constexpr bool kMovieWriterBuilt = true;
 constexpr bool kPdfWriterBuilt = true;
 constexpr bool kEditXMLWriterBuilt = true;
-
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
-
-Project* currentProject() { return Application::current() ? Application::current()->project() : nullptr; }
 
 QString appName() { return g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel"); }
 
@@ -85,7 +82,7 @@ QExportDialog::QExportDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_
     m_ui->setupUi(this);
     m_ui->buttonBox->addButton(tr("Export"), QDialogButtonBox::AcceptRole);
 
-    Project* project = currentProject();
+    Project* project = projectOfApplication();
     const std::string base = project ? G3D::FilePath::base(project->currentFilePath()) : std::string();
     const QString baseName = QString::fromStdString(base);
     m_ui->exportDirectoryLineEdit->setText(baseName + tr(" Export"));
@@ -240,7 +237,7 @@ void QExportDialog::updateImageSettingUI() {
 
 void QExportDialog::updateVideoSettingUI() {
     bool haveAudio = false;
-    if (Project* project = currentProject()) {
+    if (Project* project = projectOfApplication()) {
         for (const std::shared_ptr<Track>& track : project->tracks()) {
             if (track && track->enabled() && !track->clips().empty()) {
                 haveAudio = true;

@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/ToolWindowSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QProjectPanelManager.h"
@@ -25,19 +26,6 @@ namespace {
 constexpr size_t kMinPanels = 2;
 // Wide enough for the "old" to "new" lines of long names.
 constexpr int kConfirmationWidth = 1000;
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-QProjectPanelManager* panelManager() {
-    return g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
-                               : nullptr;
-}
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 void inform(QWorkspaceWidget& workspace, const char* title, const char* text) {
     workspace.showMsgBox(WorkspaceMsgBoxInformation, title, text);
@@ -95,7 +83,7 @@ bool QFindReplacePanelsNameDialog::findMatches(const std::string& name) const {
 
 Project* QFindReplacePanelsNameDialog::searchableProject(QWorkspaceWidget*& workspace) const {
     Project* project = openProject();
-    workspace = workspaceWidget();
+    workspace = currentWorkspace();
     if (!project || !workspace || project->panelCount() < kMinPanels || m_ui->findLineEdit->text().isEmpty() ||
         !project->currentPanel())
         return nullptr;
@@ -152,8 +140,8 @@ void QFindReplacePanelsNameDialog::setReplaceAllPushButton() { replace(false); }
 Project* QFindReplacePanelsNameDialog::replaceableProject(QWorkspaceWidget*& workspace,
                                                           QProjectPanelManager*& manager) const {
     Project* project = openProject();
-    workspace = workspaceWidget();
-    manager = panelManager();
+    workspace = currentWorkspace();
+    manager = qManager();
     if (!project || !workspace || !manager || project->panelCount() < kMinPanels ||
         m_ui->findLineEdit->text().isEmpty() || m_ui->replaceLineEdit->text().isEmpty())
         return nullptr;
@@ -219,7 +207,7 @@ void QFindReplacePanelsNameDialog::replace(bool selectedOnly) {
 }
 
 bool QFindReplacePanelsNameDialog::confirm(const std::vector<Renaming>& renamings) {
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace)
         return false;
     const QString list = renamingList(renamings);

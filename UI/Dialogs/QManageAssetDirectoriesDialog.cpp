@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/QCustomApplication.h"
@@ -28,16 +29,10 @@
 
 namespace {
 
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* workspace() { return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr; }
-
 // Runs a modal dialog of this window through the workspace, so that the
 // workspace's dialog runner can answer it.
 int runModal(QDialog& dialog) {
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = currentWorkspace();
     return w ? w->runDialog(dialog) : dialog.exec();
 }
 
@@ -280,7 +275,7 @@ void QManageAssetDirectoriesDialog::setRemoveToolButton() {
                     tr("Removing Asset Libraries is not undoable."), QMessageBox::Ok | QMessageBox::Cancel);
     box.setInformativeText(tr("Do you wish to continue?"));
     box.setDefaultButton(QMessageBox::Ok);
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = currentWorkspace();
     QAbstractButton* clicked = nullptr;
     if (w) {
         clicked = w->runMessageBox(box);

@@ -6,6 +6,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/FinalCutPro7Utils.h"
 
 #include <QCheckBox>
@@ -21,11 +22,6 @@ void paintRow(QTreeWidgetItem* item, const QColor& colour) {
     }
 }
 
-const Project* openProject() {
-    const Application* application = Application::current();
-    return application ? application->project() : nullptr;
-}
-
 } // namespace
 
 QTargetComboBox::QTargetComboBox(QTreeWidget* tree, int row, const std::string& target)
@@ -34,7 +30,7 @@ QTargetComboBox::QTargetComboBox(QTreeWidget* tree, int row, const std::string& 
         addItem(tr("Blank Panel"));
     } else if (m_target == "import") {
         addItem(tr("Import Clip Image"));
-    } else if (const Project* project = openProject()) {
+    } else if (const Project* project = projectOfApplication()) {
         for (const auto& panel : project->panels()) {
             if (panel && panel->uuid() == m_target) {
                 addItem(QString::fromStdString(panel->name()));
@@ -51,7 +47,7 @@ void QTargetComboBox::updateUI() {
     addItem(tr("Import Clip Image"), QStringLiteral("import"));
     insertSeparator(2);
     int selected = m_target == "import" ? 1 : 0;
-    if (const Project* project = openProject()) {
+    if (const Project* project = projectOfApplication()) {
         int k = 0;
         for (const auto& panel : project->panels()) {
             if (!panel)

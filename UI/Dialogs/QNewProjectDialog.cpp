@@ -8,6 +8,7 @@
 #include "Base/FileSystem.h"
 #include "Base/MacUtils.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/CanvasSizeLimits.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QProjectDefaultsDialog.h"
@@ -29,8 +30,6 @@
 namespace {
 
 const char* const kSelectParentFolder = "Select Parent Folder";
-
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
 bool chooseFolder(const std::string& start, std::string& chosen, const std::string& message, bool showDirsOnly) {
     FileAccessUtils* access = fileAccess();

@@ -1,5 +1,6 @@
 #include "UI/Dialogs/QProgressBarDialog.h"
 
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QProgressBarThread.h"
 #include "UI/QCustomApplication.h"
 #include "UI/ThreadSanitizerHints.h"
@@ -11,14 +12,6 @@
 #include <QProgressBar>
 
 #include <cmath>
-
-namespace {
-
-QWorkspaceWidget* currentWorkspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
-} // namespace
 
 QProgressBarDialog::QProgressBarDialog(QWidget* parent, QProgressBarThread* job, const QString& label)
     : QDialog(parent, Qt::Sheet), m_job(job) {
@@ -78,7 +71,7 @@ void QProgressBarDialog::setLabel(const QString& text) {
 
 void QProgressBarDialog::setProgress(int value) {
     m_bar->setValue(value);
-    QWorkspaceWidget* workspace = currentWorkspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     const int percent = taskbarPercent(m_bar->value(), m_bar->minimum(), m_bar->maximum());
     if (workspace && percent >= 0)
         workspace->setTaskbarButtonProgress(percent);
@@ -94,7 +87,7 @@ void QProgressBarDialog::setProgressMin(int min) {
 }
 
 void QProgressBarDialog::started() {
-    QWorkspaceWidget* workspace = currentWorkspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace || m_holdsJobLock || m_jobEnded)
         return;
     // A sheet shown while another sheet's job runs (a job's request that
@@ -116,7 +109,7 @@ void QProgressBarDialog::finished() {
         threadSanitizerAcquire(m_job);
     }
     m_jobEnded = true;
-    QWorkspaceWidget* workspace = currentWorkspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (workspace && m_holdsJobLock) {
         workspace->continueAutoSaveTimer();
         workspace->jobLock.unlock();

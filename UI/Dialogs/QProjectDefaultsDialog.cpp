@@ -7,6 +7,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectDefaults.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/ProjectDefaultsFile.h"
 #include "UI/QCustomApplication.h"
@@ -31,8 +32,6 @@ std::string rememberedFolder(const char* key) {
 void rememberFolderOf(const char* key, const std::string& path) {
     QSettings().setValue(key, QString::fromStdString(G3D::FilePath::parent(path)));
 }
-
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
 
 void reportFailure(const char* subject, const std::string& errors) {
     if (Workspace* workspace = CurrentWorkspace())

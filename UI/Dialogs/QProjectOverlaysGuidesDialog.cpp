@@ -5,6 +5,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectOverlaysGuidesSettings.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QDocumentViewOverlaySettingsDialog.h"
 #include "UI/Dialogs/SettingsSwatch.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
-
 bool sameOverlay(const std::shared_ptr<OverlayText>& a, const std::shared_ptr<OverlayText>& b) {
     if (!a || !b)
         return a == b;
@@ -32,7 +27,7 @@ bool sameOverlay(const std::shared_ptr<OverlayText>& a, const std::shared_ptr<Ov
 }
 
 // The slider of a pair shows its spin box's value truncated toward zero.
-int sliderValueOf(double value) { return int(value); }
+int guideSliderValueOf(double value) { return int(value); }
 
 } // namespace
 
@@ -143,7 +138,7 @@ void QProjectOverlaysGuidesDialog::setValues(const std::shared_ptr<ProjectOverla
     Ui_ProjectOverlaysGuidesDialog& ui = *m_ui;
     const auto show = [](QSlider* slider, QDoubleSpinBox* spin, float value) {
         const double shown = double(value * 100.0f);
-        slider->setValue(sliderValueOf(shown));
+        slider->setValue(guideSliderValueOf(shown));
         spin->setValue(shown);
     };
     show(ui.guidesCanvasOriginHorizontalSlider, ui.guidesCanvasOriginDoubleSpinBox, settings->canvasOrigin());
@@ -211,7 +206,7 @@ void QProjectOverlaysGuidesDialog::setOverlaysTagColorWidthDoubleSpinBox(double 
         settings->setTagColorWidth(float(value / 100.0));
         g_customApplication->updateUI_panelChanged();
     }
-    QtUtils::set(m_ui->overlaysTagColorWidthHorizontalSlider, sliderValueOf(value), true);
+    QtUtils::set(m_ui->overlaysTagColorWidthHorizontalSlider, guideSliderValueOf(value), true);
 }
 
 void QProjectOverlaysGuidesDialog::setOverlaysTagColorOpacityHorizontalSlider(int value) {
@@ -223,7 +218,7 @@ void QProjectOverlaysGuidesDialog::setOverlaysTagColorOpacityDoubleSpinBox(doubl
         settings->setTagColorOpacity(float(value / 100.0));
         g_customApplication->updateUI_panelChanged();
     }
-    QtUtils::set(m_ui->overlaysTagColorOpacityHorizontalSlider, sliderValueOf(value), true);
+    QtUtils::set(m_ui->overlaysTagColorOpacityHorizontalSlider, guideSliderValueOf(value), true);
 }
 
 namespace {
@@ -232,7 +227,7 @@ namespace {
 // workspace write the fraction and repaint.
 void writeGuide(QSlider* slider, double value, void (ProjectOverlaysGuidesSettings::*setter)(float),
                 const std::shared_ptr<ProjectOverlaysGuidesSettings>& settings) {
-    QtUtils::set(slider, sliderValueOf(value), true);
+    QtUtils::set(slider, guideSliderValueOf(value), true);
     QWorkspaceWidget* workspace = currentWorkspace();
     if (!workspace)
         return;

@@ -4,6 +4,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Workspace.h"
 #include "Base/FileSystem.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/QCustomApplication.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-FileAccessUtils* fileAccess() { return g_customApplication ? g_customApplication->fileAccess() : nullptr; }
-
-bool chooseFolder(const std::string& start, std::string& chosen) {
+bool chooseParentFolder(const std::string& start, std::string& chosen) {
     FileAccessUtils* access = fileAccess();
     return access &&
            access->openFolder(start, chosen, QSaveAsProjectDialog::tr("Select Parent Folder").toStdString(), true) &&
@@ -72,7 +71,7 @@ void QSaveAsProjectDialog::showInformation(const QString& text) {
 
 void QSaveAsProjectDialog::setParentDirectorySelectPushButton() {
     std::string chosen;
-    if (!chooseFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
+    if (!chooseParentFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
         return;
     m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(chosen));
     m_ui->parentDirectorySelectPushButton->setText(QNewProjectDialog::folderButtonText(chosen));
@@ -80,7 +79,7 @@ void QSaveAsProjectDialog::setParentDirectorySelectPushButton() {
 
 void QSaveAsProjectDialog::setParentDirectoryToolButton() {
     std::string chosen;
-    if (chooseFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
+    if (chooseParentFolder(m_ui->parentDirectoryLineEdit->text().toStdString(), chosen))
         m_ui->parentDirectoryLineEdit->setText(QString::fromStdString(chosen));
 }
 

@@ -4,6 +4,7 @@
 #include "App/App/ProjectPanelManagerUtils.h"
 #include "Core/Log.h"
 #include "Core/Project.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/ToolWindowSettings.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/QCustomApplication.h"
@@ -14,12 +15,6 @@
 #include <map>
 
 namespace {
-
-Project* openProject() { return g_customApplication ? g_customApplication->project() : nullptr; }
-
-QWorkspaceWidget* workspaceWidget() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // A copy: the renaming may change the project's selection while it runs.
 std::map<std::string, bool> selectionOf(const Project& project) { return project.currentSelectedPanelsUuids(); }
@@ -58,7 +53,7 @@ QSetPanelsNameDialog::~QSetPanelsNameDialog() = default;
 
 void QSetPanelsNameDialog::adjust(int part, bool raise) {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || !workspace)
         return;
     workspace->adjustNamePanels(selectionOf(*project), PanelIncrement(part), raise);
@@ -66,7 +61,7 @@ void QSetPanelsNameDialog::adjust(int part, bool raise) {
 
 void QSetPanelsNameDialog::setNumber(int part) {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || !workspace)
         return;
     workspace->setPanelsName(selectionOf(*project), PanelNumberingType(part),
@@ -85,7 +80,7 @@ void QSetPanelsNameDialog::setSetPanelEPToolButton() { setNumber(PanelNumberingT
 
 void QSetPanelsNameDialog::setSequenceSincrementalToolButton() {
     Project* project = openProject();
-    QWorkspaceWidget* workspace = workspaceWidget();
+    QWorkspaceWidget* workspace = currentWorkspace();
     if (!project || !workspace)
         return;
     workspace->setPanelsNameIncremental(selectionOf(*project),

@@ -21,7 +21,7 @@
 #include <QMimeData>
 
 namespace {
-constexpr const char* kErrorsHeading = "The following issues occurred during Paste Objects Attributes:";
+constexpr const char* kPasteAttributesErrorsHeading = "The following issues occurred during Paste Objects Attributes:";
 } // namespace
 
 QStageObjectPasteAttributesDialog::QStageObjectPasteAttributesDialog(QWidget* parent)
@@ -93,7 +93,8 @@ void QStageObjectPasteAttributesDialog::applyAttributes(QWorkspaceWidget* worksp
             workspace->generateLayerPreview(layer);
     }
     if (!errors.empty()) {
-        const QProgressBarThread::ErrorSummary summary = QProgressBarThread::summariseErrors(kErrorsHeading, errors);
+        const QProgressBarThread::ErrorSummary summary =
+            QProgressBarThread::summariseErrors(kPasteAttributesErrorsHeading, errors);
         const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
         workspace->showMsgBox(WorkspaceMsgBoxWarning, (app + QStringLiteral(": Error")).toStdString(), summary.text,
                               summary.detailedText, summary.informativeText);

@@ -4,6 +4,7 @@
 #include "App/App/FileAccessUtils.h"
 #include "Base/FileSystem.h"
 #include "Core/Guid.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Dialogs/DialogPictures.h"
 #include "UI/Palettes/PaletteIcons.h"
 #include "UI/QCustomApplication.h"
@@ -27,8 +28,6 @@ constexpr int kPrimaryWeight = 500;
 
 const char* const kExtension = "zqw";
 const char* const kTypeName = "Workspace Settings";
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 void setWeight(QListWidgetItem* item, int weight) {
     QFont font = item->font();
