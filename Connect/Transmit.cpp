@@ -5,6 +5,7 @@
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "Viewport/CanvasBaseSettings.h"
@@ -15,10 +16,6 @@
 #include <QPushButton>
 
 namespace {
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 // The current panel with its stage loaded, else null.
 std::shared_ptr<Panel> currentStagePanel(QWorkspaceWidget* workspace) {

@@ -8,6 +8,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/CurrentApplication.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +27,6 @@ const char* const kStreamName = "Quarvel Audio Output";
 // fill the log with one line per press of play.
 std::atomic<bool> g_silentClockLogged{false};
 
-Project* applicationProject() {
-    Application* application = Application::current();
-    return application ? application->project() : nullptr;
-}
-
 cubeb_stream_params outputParams() {
     cubeb_stream_params params{};
     params.format = CUBEB_SAMPLE_S16LE;
@@ -48,7 +44,7 @@ int16_t saturatingAdd(int16_t a, int16_t b) {
 
 } // namespace
 
-TimeLinePlayback::TimeLinePlayback() : TimeLinePlayback(ProjectSource(applicationProject)) {}
+TimeLinePlayback::TimeLinePlayback() : TimeLinePlayback(ProjectSource(projectOfApplication)) {}
 
 TimeLinePlayback::TimeLinePlayback(ProjectSource source) : m_projectSource(std::move(source)) {}
 

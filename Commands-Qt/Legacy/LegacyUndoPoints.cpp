@@ -8,17 +8,9 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
+#include "UI/CurrentApplication.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
-
-namespace {
-
-Project* openProject()
-{
-    return g_customApplication ? g_customApplication->project() : nullptr;
-}
-
-} // namespace
 
 namespace LegacyUndoPoints {
 

@@ -3,6 +3,7 @@
 #include "Base/UsageStatistics.h"
 #include "Core/CanvasToolsSettings.h"
 #include "Core/Log.h"
+#include "UI/CurrentApplication.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "UI/QBrushQuickPresetsFrame.h"
 #include "UI/QCustomApplication.h"
@@ -19,10 +20,6 @@
 namespace {
 
 void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"Canvas", value}}, 1); }
-
-QWorkspaceWidget* currentWorkspace() {
-    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-}
 
 void setFixed(QWidget* w, int width, int height) {
     w->setMinimumSize(width, height);
