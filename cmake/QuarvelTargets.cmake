@@ -158,7 +158,12 @@ function(quarvel_tests target)
   add_dependencies(${target} QuarvelResources)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
-  set(test_env ${QT_ENV})
+  # No test talks to a session bus it did not start: with no address, Qt's
+  # D-Bus would have libdbus spawn dbus-launch to autolaunch one in every
+  # test process, which where dbus-launch is missing fails and leaks the
+  # buffer it read the child's output into. A test that needs a bus starts
+  # its own and passes its address on.
+  set(test_env ${QT_ENV} "DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus")
   if(QUARVEL_SANITIZE STREQUAL "thread")
     # Qt and oneTBB are not built with the sanitizer: their own locking is
     # invisible to it, so only calls made from our code are checked.
