@@ -158,12 +158,7 @@ function(quarvel_tests target)
   add_dependencies(${target} QuarvelResources)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
-  # No test talks to a session bus it did not start: with no address, Qt's
-  # D-Bus would have libdbus spawn dbus-launch to autolaunch one in every
-  # test process, which where dbus-launch is missing fails and leaks the
-  # buffer it read the child's output into. A test that needs a bus starts
-  # its own and passes its address on.
-  set(test_env ${QT_ENV} "DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus")
+  set(test_env ${QT_ENV})
   if(QUARVEL_SANITIZE STREQUAL "thread")
     # Qt and oneTBB are not built with the sanitizer: their own locking is
     # invisible to it, so only calls made from our code are checked.
@@ -189,6 +184,13 @@ function(quarvel_tests target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
     return()
   endif()
+  # No library test talks to a session bus: with no address, Qt's D-Bus
+  # would have libdbus spawn dbus-launch to autolaunch one in every test
+  # process, which where dbus-launch is missing fails and leaks the buffer
+  # it read the child's output into. (The program tests' own main sets it,
+  # since a second variable in a discovered test's environment would be
+  # taken for a property's name.)
+  list(APPEND test_env "DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-session-bus")
   # The suites are listed once the executable is linked; CTest reads the
   # list through a file of its own and adds one test a suite, named after it.
   set(suites_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.txt")

@@ -102,6 +102,12 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The program under test talks to no session bus but one a test starts
+    // for it (AccessibleWidgets): with no address, Qt's D-Bus would have
+    // libdbus spawn dbus-launch to autolaunch one, which where dbus-launch is
+    // missing fails and leaks the buffer it read the child's output into.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     OwnDisplay display;
