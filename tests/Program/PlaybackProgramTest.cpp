@@ -68,7 +68,10 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    const std::string file = makeProject(quarvel.home() + "/Story");
+    // A second a panel: a player that keeps time with its sound skips a
+    // panel shorter than one paint on a loaded machine, and this test asks
+    // that each panel is shown.
+    const std::string file = makeProject(quarvel.home() + "/Story", 24);
     // No sound server and an ALSA without devices: cubeb finds no output.
     const QString alsa = quarvel.home() + "/asound.conf";
     {
