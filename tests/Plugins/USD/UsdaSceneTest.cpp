@@ -12,6 +12,7 @@
 #include "Core/StageMaterial.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "Plugins/USD/UsdaWriter.h"
+#include "tests/Plugins/USD/UsdaTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 namespace UsdaSceneTestCases {
 
 namespace fs = std::filesystem;
+using namespace UsdaTimelineScan;
 
 namespace {
 
@@ -91,7 +93,7 @@ struct SceneFixture {
         UsdaWriter writer(text);
         writer.writeHeader(24);
         writer.writeStage("Panel 1", stage, UsdaWriteOptions());
-        writer.writeMaterials();
+        writer.finish();
         return text.str();
     }
 };
@@ -131,7 +133,7 @@ TEST(UsdaSceneTest, WrittenStageReadsBackWithItsEntriesTransformsAndColour) {
     std::string errors;
     ASSERT_TRUE(UsdaReader::parse(scene.write(), layer, errors)) << errors;
 
-    const UsdaPrim* panel = layer.find("/Panel_1");
+    const UsdaPrim* panel = layer.find("/Scene/Panel_1");
     ASSERT_NE(panel, nullptr);
     const struct {
         const char* name;
@@ -230,7 +232,7 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
     writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions(), {0, 24});
     writer.writeStage("Panel 2", later.stage, UsdaWriteOptions(), {24, 48});
     writer.writeAnimation(true);
-    writer.writeMaterials();
+    writer.finish();
     ASSERT_NE(text.str().find("timeSamples"), std::string::npos);
     const fs::path file = tempFolder("three") / "scene.usda";
     std::ofstream(file) << text.str();
@@ -401,7 +403,7 @@ TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsid
         });
         writer.writeHeader(24);
         writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions());
-        writer.writeMaterials();
+        writer.finish();
         EXPECT_EQ(asked, std::vector<std::string>{"Textures/wood.png"});
         const fs::path file = folder / "scene.usda";
         std::ofstream(file) << text.str();
@@ -418,7 +420,9 @@ TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsid
 
 TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames) {
     SceneFixture first;
+    SceneFixture unseen;
     SceneFixture second;
+    unseen.cube->setTranslation(G3D::Vector3(-7, 2, 3));
     second.cube->setTranslation(G3D::Vector3(5, 2, 3));
     for (const bool stepKeys : {true, false}) {
         SCOPED_TRACE(stepKeys ? "step keys" : "panel starts only");
@@ -426,32 +430,37 @@ TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames
         UsdaWriter writer(text);
         writer.writeHeader(24);
         writer.writeStage("Shot 1", first.stage, UsdaWriteOptions(), {0, 24});
+        // A panel that lasts no frames: its pose is never seen.
+        writer.writeStage("Shot 1b", unseen.stage, UsdaWriteOptions(), {24, 24});
         writer.writeStage("Shot 2", second.stage, UsdaWriteOptions(), {24, 36});
         writer.writeAnimation(stepKeys);
-        writer.writeMaterials();
+        writer.finish();
 
         UsdaLayer layer;
         std::string errors;
         ASSERT_TRUE(UsdaReader::parse(text.str(), layer, errors)) << errors;
-        const UsdaPrim* animation = layer.find("/Animation");
+        const UsdaPrim* animation = layer.find("/Scene/Animation");
         ASSERT_NE(animation, nullptr) << text.str();
         // The cube moves; the sphere and the cameras stay where they are.
         ASSERT_EQ(animation->children.size(), 1u) << text.str();
         EXPECT_EQ(animation->children[0]->name, "Cube");
-        const size_t at = text.str().find("xformOp:transform.timeSamples");
-        ASSERT_NE(at, std::string::npos);
-        const std::string block = text.str().substr(at, text.str().find('}', at) - at);
-        EXPECT_NE(block.find("\n            0: "), std::string::npos) << block;
-        EXPECT_NE(block.find("\n            24: "), std::string::npos) << block;
-        EXPECT_EQ(block.find("\n            23: ") != std::string::npos, stepKeys) << block;
-        EXPECT_EQ(block.find("\n            35: ") != std::string::npos, stepKeys) << block;
+        Timeline timeline = scan(text.str());
+        const auto& samples = timeline.samples["/Scene/Animation/Cube.xformOp:transform"];
+        std::vector<double> keys;
+        for (const auto& [frame, value] : samples)
+            keys.push_back(frame);
+        const std::vector<double> expected = stepKeys ? std::vector<double>{0, 23, 24, 35} : std::vector<double>{0, 24};
+        EXPECT_EQ(keys, expected) << text.str();
+        // The translation is the last row of a sample.
+        ASSERT_TRUE(samples.count(24));
+        EXPECT_NE(samples.at(24).find("(4.78"), std::string::npos) << samples.at(24);
         // The reference brings the first panel's cube geometry; read as a
         // still model the animated copy takes its first pose.
         expectMatrixNear(UsdaReader::localTransform(*animation->children[0]), first.cube->matrix());
         auto model = UsdaReader::toModel(layer, "shots", "", errors);
         ASSERT_NE(model, nullptr) << errors;
-        // Two panels of two models each, and the animated cube.
-        EXPECT_EQ(model->meshArray().size(), 5u);
+        // Three panels of two models each, and the animated cube.
+        EXPECT_EQ(model->meshArray().size(), 7u);
     }
 }
 
