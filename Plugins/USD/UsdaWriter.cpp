@@ -382,9 +382,8 @@ void UsdaWriter::writeModelGeometry(const StageEntry& entry, int depth) {
                     low[axis] = std::min(low[axis], finite(p[axis]));
                     high[axis] = std::max(high[axis], finite(p[axis]));
                 }
-            m_out << in << "    float3[] extent = [(" << number(low.x) << ", " << number(low.y) << ", "
-                  << number(low.z) << "), (" << number(high.x) << ", " << number(high.y) << ", " << number(high.z)
-                  << ")]\n";
+            m_out << in << "    float3[] extent = [(" << number(low.x) << ", " << number(low.y) << ", " << number(low.z)
+                  << "), (" << number(high.x) << ", " << number(high.y) << ", " << number(high.z) << ")]\n";
         }
         m_out << in << "    point3f[] points = [";
         for (size_t v = 0; v < points.size(); ++v) {
