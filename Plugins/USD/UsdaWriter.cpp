@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -98,8 +99,13 @@ UsdaWriter::UsdaWriter(std::ostream& out, TexturePlacer placer) : m_out(out), m_
 
 void UsdaWriter::writeHeader(double framesPerSecond, std::optional<UsdaPanelTime> sceneTime) {
     m_sceneTime = sceneTime;
-    if (m_sceneTime && m_sceneTime->end <= m_sceneTime->start)
+    // A scene of panels that last no frames still spans one frame; frames
+    // come from project files, so the last possible one is kept clear of.
+    if (m_sceneTime && m_sceneTime->end <= m_sceneTime->start) {
+        if (m_sceneTime->start == std::numeric_limits<int>::max())
+            --m_sceneTime->start;
         m_sceneTime->end = m_sceneTime->start + 1;
+    }
     m_out << kHeader << "\n";
     m_out << "(\n";
     m_out << "    doc = \"Quarvel stage export\"\n";

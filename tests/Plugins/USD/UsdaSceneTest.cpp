@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 namespace UsdaSceneTestCases {
@@ -592,6 +593,30 @@ TEST(UsdaSceneTest, APanelNamedLikeTheAnimationGroupGetsItsOwnPrim) {
     EXPECT_EQ(names, (std::vector<std::string>{"Animation_2", "Scene", "Animation"}));
     EXPECT_NE(layer.find("/Scene/Animation/Cube"), nullptr);
     EXPECT_NE(layer.find("/Scene/Animation_2/Cube"), nullptr);
+}
+
+TEST(UsdaSceneTest, ASceneOfPanelsThatLastNoFramesSpansOneFrame) {
+    const int last = std::numeric_limits<int>::max();
+    const struct {
+        UsdaPanelTime scene;
+        std::string start, end;
+    } rows[] = {{{5, 5}, "5", "5"}, {{last, last}, std::to_string(last - 1), std::to_string(last - 1)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.start);
+        SceneFixture fixture;
+        std::ostringstream text;
+        UsdaWriter writer(text);
+        writer.writeHeader(24, row.scene);
+        writer.writeStage("Panel 1", fixture.stage, UsdaWriteOptions(), row.scene);
+        writer.finish();
+        Timeline timeline = scan(text.str());
+        EXPECT_EQ(timeline.metadata["startTimeCode"], row.start);
+        EXPECT_EQ(timeline.metadata["endTimeCode"], row.end);
+        // Never shown.
+        const auto& visibility = timeline.samples["/Scene/Panel_1.visibility"];
+        ASSERT_EQ(visibility.size(), 1u) << text.str();
+        EXPECT_EQ(visibility.begin()->second, "\"invisible\"");
+    }
 }
 
 } // namespace UsdaSceneTestCases
