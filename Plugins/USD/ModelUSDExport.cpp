@@ -14,9 +14,9 @@
 #include "Plugins/USD/UsdaWriter.h"
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -91,7 +91,7 @@ void ModelUSDExport::save(const std::string& path, const std::vector<std::shared
     const Project* project = app ? app->project() : nullptr;
     writer.writeHeader(project && project->settings() ? project->settings()->framesPerSecond() : 24);
     writer.writeEntries("Stage", entries, optionsOf(settings));
-    writer.writeMaterials();
+    writer.finish();
     std::string errors;
     if (!writeInPlace(path, text.str(), errors))
         logStream() << errors;
@@ -112,30 +112,42 @@ void ModelUSDExport::save(const std::string& path, const std::map<std::string, s
         fail("No project is open: the 3D scene was not written.\n");
         return;
     }
-    std::ostringstream text;
-    std::set<std::string> textures;
-    UsdaWriter writer(text, texturesBeside(path, textures, progress));
-    writer.writeHeader(project->settings() ? project->settings()->framesPerSecond() : 24);
-    const UsdaWriteOptions options = optionsOf(settings);
-    const auto* usd = dynamic_cast<const ModelUSDExportSettings*>(&settings);
     std::shared_ptr<ProjectSettings> projectSettings = project->settings();
-    // Project order, so that time runs forward through the file.
-    const std::deque<std::shared_ptr<Panel>> panels = project->panels();
-    for (const std::shared_ptr<Panel>& panel : panels) {
+    // Project order, so that time runs forward through the file; the
+    // frames of every panel first, for the scene's range.
+    std::vector<std::pair<std::shared_ptr<Panel>, UsdaPanelTime>> exported;
+    std::optional<UsdaPanelTime> sceneTime;
+    for (const std::shared_ptr<Panel>& panel : project->panels()) {
         if (!panel || !items.count(panel->uuid()))
             continue;
-        const std::string uuid = panel->uuid();
-        const std::string& name = items.at(uuid);
         UsdaPanelTime time;
         if (projectSettings) {
             const auto& order = projectSettings->timingPanelOrderMap();
             const auto& ends = projectSettings->timingPanelDurationsList();
-            auto at = order.find(uuid);
+            auto at = order.find(panel->uuid());
             if (at != order.end() && at->second < ends.size()) {
-                time.start = at->second > 0 ? ends[at->second - 1] : 0;
-                time.end = std::max(time.start + 1, int(ends[at->second]));
+                time.start = at->second > 0 ? int(ends[at->second - 1]) : 0;
+                // A panel that lasts no frames keeps an empty range: it is
+                // never shown and its pose is never keyed.
+                time.end = std::max(time.start, int(ends[at->second]));
             }
         }
+        exported.emplace_back(panel, time);
+        if (!sceneTime)
+            sceneTime = time;
+        sceneTime->start = std::min(sceneTime->start, time.start);
+        sceneTime->end = std::max(sceneTime->end, time.end);
+    }
+
+    std::ostringstream text;
+    std::set<std::string> textures;
+    UsdaWriter writer(text, texturesBeside(path, textures, progress));
+    writer.writeHeader(projectSettings ? projectSettings->framesPerSecond() : 24, sceneTime);
+    const UsdaWriteOptions options = optionsOf(settings);
+    const auto* usd = dynamic_cast<const ModelUSDExportSettings*>(&settings);
+    for (const auto& [panel, time] : exported) {
+        const std::string uuid = panel->uuid();
+        const std::string& name = items.at(uuid);
         const bool wasLoaded = panel->stage() != nullptr;
         preloadModelReferences(panel);
         if (Stage* stage = panel->stage(true))
@@ -149,7 +161,7 @@ void ModelUSDExport::save(const std::string& path, const std::map<std::string, s
             progress->setValue(progress->value() + 1);
     }
     writer.writeAnimation(!usd || usd->addStepKeyframes);
-    writer.writeMaterials();
+    writer.finish();
     std::string errors;
     if (!writeInPlace(path, text.str(), errors))
         fail(errors);

@@ -7,8 +7,10 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -35,6 +37,9 @@ G3D::Vector3 transformNormal(const G3D::Matrix4& m, const G3D::Vector3& n) {
     const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
     return length > 0.0f ? G3D::Vector3(r.x / length, r.y / length, r.z / length) : n;
 }
+
+// A coordinate as number() writes it: what is not finite is written as 0.
+float finite(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 // A label inside a quoted USD string.
 std::string escaped(const std::string& text) {
@@ -86,15 +91,36 @@ std::string UsdaWriter::primName(const std::string& label, std::set<std::string>
     return unique;
 }
 
-void UsdaWriter::writeHeader(double framesPerSecond) {
+UsdaWriter::UsdaWriter(std::ostream& out, TexturePlacer placer) : m_out(out), m_placer(std::move(placer)) {
+    // The root's other child: a panel of the same name would make a second
+    // prim at the same path.
+    m_takenPanelNames = {kAnimationName};
+}
+
+void UsdaWriter::writeHeader(double framesPerSecond, std::optional<UsdaPanelTime> sceneTime) {
+    m_sceneTime = sceneTime;
+    // A scene of panels that last no frames still spans one frame; frames
+    // come from project files, so the last possible one is kept clear of.
+    if (m_sceneTime && m_sceneTime->end <= m_sceneTime->start) {
+        if (m_sceneTime->start == std::numeric_limits<int>::max())
+            --m_sceneTime->start;
+        m_sceneTime->end = m_sceneTime->start + 1;
+    }
     m_out << kHeader << "\n";
     m_out << "(\n";
     m_out << "    doc = \"Quarvel stage export\"\n";
+    m_out << "    defaultPrim = \"" << kRootName << "\"\n";
     m_out << "    upAxis = \"Y\"\n";
     m_out << "    metersPerUnit = 0.01\n";
     m_out << "    timeCodesPerSecond = " << number(float(framesPerSecond)) << "\n";
     m_out << "    framesPerSecond = " << number(float(framesPerSecond)) << "\n";
+    if (m_sceneTime) {
+        // Time codes are frames; the end is the last frame shown.
+        m_out << "    startTimeCode = " << m_sceneTime->start << "\n";
+        m_out << "    endTimeCode = " << m_sceneTime->end - 1 << "\n";
+    }
     m_out << ")\n\n";
+    m_out << "def Xform \"" << kRootName << "\"\n{\n";
 }
 
 void UsdaWriter::writeTransform(const G3D::Matrix4& local, int depth) {
@@ -102,25 +128,60 @@ void UsdaWriter::writeTransform(const G3D::Matrix4& local, int depth) {
     m_out << indent(depth) << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
 }
 
+void UsdaWriter::writeShownDuring(const UsdaPanelTime& time, const UsdaWriteOptions& options) {
+    const UsdaPanelTime& scene = *m_sceneTime;
+    // Samples at both ends of each step: scale samples interpolate, so the
+    // frame before the panel and the panel's last frame are keyed too.
+    // Visibility tokens hold their value until the next sample anyway.
+    std::vector<std::pair<int, bool>> keys;
+    if (time.end <= time.start) {
+        keys.emplace_back(scene.start, false);
+    } else {
+        if (time.start > scene.start)
+            keys.emplace_back(time.start - 1, false);
+        keys.emplace_back(time.start, true);
+        if (time.end - 1 > time.start)
+            keys.emplace_back(time.end - 1, true);
+        if (time.end < scene.end)
+            keys.emplace_back(time.end, false);
+    }
+    const std::string in = indent(2);
+    if (options.visibilityAsZeroScale) {
+        m_out << in << "float3 xformOp:scale.timeSamples = {\n";
+        for (const auto& [frame, shown] : keys)
+            m_out << in << "    " << frame << ": " << (shown ? "(1, 1, 1)" : "(0, 0, 0)") << ",\n";
+        m_out << in << "}\n";
+        m_out << in << "uniform token[] xformOpOrder = [\"xformOp:scale\"]\n";
+    } else {
+        m_out << in << "token visibility.timeSamples = {\n";
+        for (const auto& [frame, shown] : keys)
+            m_out << in << "    " << frame << ": " << (shown ? "\"inherited\"" : "\"invisible\"") << ",\n";
+        m_out << in << "}\n";
+    }
+}
+
 void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
                             const UsdaPanelTime& time) {
     m_panelName = panelName;
     const std::string name = primName(panelName, m_takenPanelNames);
-    m_out << "def Xform \"" << name << "\"\n{\n";
+    const std::string path = std::string("/") + kRootName + "/" + name;
+    m_out << indent(1) << "def Xform \"" << name << "\"\n" << indent(1) << "{\n";
+    if (m_sceneTime)
+        writeShownDuring(time, options);
     std::set<std::string> siblings;
     if (options.panelCamera && stage.panelCamera()) {
         siblings.insert(kPanelCameraName);
-        writeCamera(*stage.panelCamera(), kPanelCameraName, 1);
+        writeCamera(*stage.panelCamera(), kPanelCameraName, 2);
         m_tracks[std::string("\n") + kPanelCameraName].push_back(
-            {time, stage.panelCamera()->matrix(), "/" + name + "/" + kPanelCameraName});
+            {time, stage.panelCamera()->matrix(), path + "/" + kPanelCameraName});
     }
     if (options.stageObjects && stage.root())
         for (const std::shared_ptr<StageEntry>& child : stage.root()->children())
             if (child) {
-                const std::string childName = writeEntry(*child, &stage, options, 1, siblings);
-                m_tracks[child->label()].push_back({time, child->matrix(), "/" + name + "/" + childName});
+                const std::string childName = writeEntry(*child, &stage, options, 2, siblings);
+                m_tracks[child->label()].push_back({time, child->matrix(), path + "/" + childName});
             }
-    m_out << "}\n\n";
+    m_out << indent(1) << "}\n\n";
 }
 
 void UsdaWriter::writeAnimation(bool stepKeys) {
@@ -135,44 +196,46 @@ void UsdaWriter::writeAnimation(bool stepKeys) {
         if (poses.size() < 2 || !moves)
             continue;
         if (!opened) {
-            m_out << "def Xform \"" << kAnimationName << "\"\n{\n";
+            m_out << indent(1) << "def Xform \"" << kAnimationName << "\"\n" << indent(1) << "{\n";
             opened = true;
         }
         const std::string name = primName(label.empty() || label[0] != '\n' ? label : label.substr(1), names);
-        m_out << "    def \"" << name << "\" (\n";
-        m_out << "        references = <" << poses.front().path << ">\n";
-        m_out << "    )\n    {\n";
-        m_out << "        matrix4d xformOp:transform.timeSamples = {\n";
+        const std::string in = indent(2);
+        m_out << in << "def \"" << name << "\" (\n";
+        m_out << in << "    references = <" << poses.front().path << ">\n";
+        m_out << in << ")\n" << in << "{\n";
+        m_out << in << "    matrix4d xformOp:transform.timeSamples = {\n";
         int last = -1;
         for (const Pose& pose : poses) {
             // Samples rise in time; a panel that starts before the last
-            // sample (panels exported out of order) is left out.
-            if (pose.time.start <= last)
+            // sample (panels exported out of order) is left out, and so is
+            // one that lasts no frames, whose pose is never seen.
+            if (pose.time.start <= last || pose.time.end <= pose.time.start)
                 continue;
-            m_out << "            " << pose.time.start << ": " << matrix(pose.local) << ",\n";
+            m_out << in << "        " << pose.time.start << ": " << matrix(pose.local) << ",\n";
             last = pose.time.start;
             if (stepKeys && pose.time.end - 1 > last) {
-                m_out << "            " << pose.time.end - 1 << ": " << matrix(pose.local) << ",\n";
+                m_out << in << "        " << pose.time.end - 1 << ": " << matrix(pose.local) << ",\n";
                 last = pose.time.end - 1;
             }
         }
-        m_out << "        }\n";
-        m_out << "        uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
-        m_out << "    }\n";
+        m_out << in << "    }\n";
+        m_out << in << "    uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+        m_out << in << "}\n";
     }
     if (opened)
-        m_out << "}\n\n";
+        m_out << indent(1) << "}\n\n";
 }
 
 void UsdaWriter::writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
                               const UsdaWriteOptions& options) {
     m_panelName = groupName;
-    m_out << "def Xform \"" << primName(groupName, m_takenPanelNames) << "\"\n{\n";
+    m_out << indent(1) << "def Xform \"" << primName(groupName, m_takenPanelNames) << "\"\n" << indent(1) << "{\n";
     std::set<std::string> siblings;
     for (const std::shared_ptr<StageEntry>& entry : entries)
         if (entry)
-            writeEntry(*entry, nullptr, options, 1, siblings);
-    m_out << "}\n\n";
+            writeEntry(*entry, nullptr, options, 2, siblings);
+    m_out << indent(1) << "}\n\n";
 }
 
 std::string UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
@@ -236,6 +299,13 @@ std::string UsdaWriter::materialPath(Stage* stage, const std::string& uuid) {
         found = m_materialNames.emplace(key, written.name).first;
     }
     return std::string("/") + kMaterialsScope + "/" + found->second;
+}
+
+void UsdaWriter::finish() {
+    m_out << "}\n\n";
+    // The materials stay beside the root: readers that take a binding's
+    // material by the second name of its path (three's loader) find them.
+    writeMaterials();
 }
 
 void UsdaWriter::writeMaterials() {
@@ -305,9 +375,25 @@ void UsdaWriter::writeModelGeometry(const StageEntry& entry, int depth) {
             m_out << (i ? ", " : "") << ((index >= 0 && index < vertices.size()) ? index : 0);
         }
         m_out << "]\n";
+        std::vector<G3D::Vector3> points;
+        points.reserve(size_t(vertices.size()));
+        for (int v = 0; v < vertices.size(); ++v)
+            points.push_back(transformPoint(part, vertices[v].position));
+        // The bounds of the points as written (no transform of the mesh's
+        // own), which viewers use to frame and cull without reading them.
+        if (!points.empty()) {
+            G3D::Vector3 low = points.front(), high = points.front();
+            for (const G3D::Vector3& p : points)
+                for (int axis = 0; axis < 3; ++axis) {
+                    low[axis] = std::min(low[axis], finite(p[axis]));
+                    high[axis] = std::max(high[axis], finite(p[axis]));
+                }
+            m_out << in << "    float3[] extent = [(" << number(low.x) << ", " << number(low.y) << ", " << number(low.z)
+                  << "), (" << number(high.x) << ", " << number(high.y) << ", " << number(high.z) << ")]\n";
+        }
         m_out << in << "    point3f[] points = [";
-        for (int v = 0; v < vertices.size(); ++v) {
-            const G3D::Vector3 p = transformPoint(part, vertices[v].position);
+        for (size_t v = 0; v < points.size(); ++v) {
+            const G3D::Vector3& p = points[v];
             m_out << (v ? ", (" : "(") << number(p.x) << ", " << number(p.y) << ", " << number(p.z) << ")";
         }
         m_out << "]\n";

@@ -1,8 +1,10 @@
 #pragma once
-// Writes stages as USD text (the ".usda" form): one Xform per panel holding
-// its entries as Xforms with their local transforms, model geometry as
-// Mesh prims, cameras and lights as their schema prims, and the stage
-// materials as UsdPreviewSurface networks under one "Materials" scope.
+// Writes stages as USD text (the ".usda" form): one root Xform, the layer's
+// default prim, holding one Xform per panel (the panel's set) with its
+// entries as Xforms with their local transforms, model geometry as Mesh
+// prims with their extents, cameras and lights as their schema prims; and
+// beside it the stage materials as UsdPreviewSurface networks under one
+// "Materials" scope.
 // Every line holds one whole statement, so that line-based readers follow.
 
 #include "Base/Color3.h"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -26,7 +29,9 @@ struct UsdaWriteOptions {
     bool visibilityAsZeroScale = false;
 };
 
-// Where a panel lies in the project's time, in frames; end is exclusive.
+// Where a panel, or the whole scene, lies in the project's time, in
+// frames; end is exclusive, and a panel that lasts no frames has end equal
+// to start.
 struct UsdaPanelTime {
     int start = 0;
     int end = 1;
@@ -40,14 +45,18 @@ public:
     using TexturePlacer = std::function<std::string(const std::string& library, const std::string& file)>;
 
     static constexpr const char* kHeader = "#usda 1.0";
+    static constexpr const char* kRootName = "Scene";
     static constexpr const char* kMaterialsScope = "Materials";
     static constexpr const char* kPanelCameraName = "PanelCamera";
     static constexpr const char* kMeshPrefix = "Geometry";
     static constexpr const char* kAnimationName = "Animation";
 
-    explicit UsdaWriter(std::ostream& out, TexturePlacer placer = nullptr) : m_out(out), m_placer(std::move(placer)) {}
+    explicit UsdaWriter(std::ostream& out, TexturePlacer placer = nullptr);
 
-    void writeHeader(double framesPerSecond);
+    // The layer's metadata and the opening of the root prim. With a scene
+    // time, the layer carries that range and every panel's set is shown
+    // only during its own frames.
+    void writeHeader(double framesPerSecond, std::optional<UsdaPanelTime> sceneTime = std::nullopt);
     // One panel's stage as an Xform named after the panel.
     void writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
                     const UsdaPanelTime& time = UsdaPanelTime());
@@ -61,8 +70,9 @@ public:
     // no stage here).
     void writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
                       const UsdaWriteOptions& options);
-    // The materials the stages used; call once after the last stage.
-    void writeMaterials();
+    // The materials the stages used and the end of the root prim; call once
+    // after the last stage.
+    void finish();
 
     // A prim name from a label: letters, digits and "_", not starting with
     // a digit, unique among the names given in taken.
@@ -78,6 +88,8 @@ private:
     void writeLight(const StageEntry& entry, const std::string& name, int depth);
     std::string materialPath(Stage* stage, const std::string& uuid);
     void writeTransform(const G3D::Matrix4& local, int depth);
+    void writeMaterials();
+    void writeShownDuring(const UsdaPanelTime& time, const UsdaWriteOptions& options);
     std::string indent(int depth) const { return std::string(size_t(depth) * 4, ' '); }
 
     // A stage material as written; copied, since its panel may be unloaded
@@ -91,6 +103,7 @@ private:
 
     std::ostream& m_out;
     TexturePlacer m_placer;
+    std::optional<UsdaPanelTime> m_sceneTime;
     // Material prim name by panel name and material uuid.
     std::map<std::string, std::string> m_materialNames;
     std::vector<Material> m_materials;

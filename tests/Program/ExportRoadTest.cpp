@@ -161,6 +161,11 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     EXPECT_TRUE(text.startsWith("#usda 1.0\n")) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains("def Xform \"P1\"")) << text.toStdString();
     EXPECT_TRUE(text.contains("def Camera \"PanelCamera\"")) << text.toStdString();
+    // Under the layer's default prim, over the panel's 25 frames at the
+    // project's default timing, shown during them.
+    for (const char* line : {"defaultPrim = \"Scene\"\n", "def Xform \"Scene\"\n", "startTimeCode = 0\n",
+                             "endTimeCode = 24\n", "token visibility.timeSamples = {\n"})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
     quarvel.requestClose(window);
     quarvel.waitForExit(kTimeoutMs);
 }

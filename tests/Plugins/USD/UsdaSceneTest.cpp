@@ -12,18 +12,23 @@
 #include "Core/StageMaterial.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "Plugins/USD/UsdaWriter.h"
+#include "tests/Plugins/USD/UsdaTimeline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace UsdaSceneTestCases {
 
 namespace fs = std::filesystem;
+using namespace UsdaTimelineScan;
 
 namespace {
 
@@ -91,7 +96,7 @@ struct SceneFixture {
         UsdaWriter writer(text);
         writer.writeHeader(24);
         writer.writeStage("Panel 1", stage, UsdaWriteOptions());
-        writer.writeMaterials();
+        writer.finish();
         return text.str();
     }
 };
@@ -131,7 +136,7 @@ TEST(UsdaSceneTest, WrittenStageReadsBackWithItsEntriesTransformsAndColour) {
     std::string errors;
     ASSERT_TRUE(UsdaReader::parse(scene.write(), layer, errors)) << errors;
 
-    const UsdaPrim* panel = layer.find("/Panel_1");
+    const UsdaPrim* panel = layer.find("/Scene/Panel_1");
     ASSERT_NE(panel, nullptr);
     const struct {
         const char* name;
@@ -219,59 +224,66 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
         ASSERT_EQ(status, 0) << "npm could not install the outside reader:\n" << log;
     }
 
-    // Two panels with the cube moving between them: the file carries time
-    // samples too, which the outside reader must get through.
-    SceneFixture scene;
-    SceneFixture later;
-    later.cube->setTranslation(G3D::Vector3(5, 2, 3));
-    std::ostringstream text;
-    UsdaWriter writer(text);
-    writer.writeHeader(24);
-    writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions(), {0, 24});
-    writer.writeStage("Panel 2", later.stage, UsdaWriteOptions(), {24, 48});
-    writer.writeAnimation(true);
-    writer.writeMaterials();
-    ASSERT_NE(text.str().find("timeSamples"), std::string::npos);
-    const fs::path file = tempFolder("three") / "scene.usda";
-    std::ofstream(file) << text.str();
-    const std::string out =
-        run("cd '" + readerDir.string() + "' && node read-usda.mjs '" + file.string() + "' 2>&1", status);
-    ASSERT_EQ(status, 0) << out;
+    for (const bool zeroScale : {false, true}) {
+        SCOPED_TRACE(zeroScale ? "zero scale" : "visibility");
+        // Two panels with the cube moving between them: the file carries time
+        // samples too, the scene's range, the sets' visibility or scale over
+        // time and the meshes' extents, which the outside reader must get
+        // through.
+        SceneFixture scene;
+        SceneFixture later;
+        later.cube->setTranslation(G3D::Vector3(5, 2, 3));
+        std::ostringstream text;
+        UsdaWriter writer(text);
+        UsdaWriteOptions options;
+        options.visibilityAsZeroScale = zeroScale;
+        writer.writeHeader(24, UsdaPanelTime{0, 48});
+        writer.writeStage("Panel 1", scene.stage, options, {0, 24});
+        writer.writeStage("Panel 2", later.stage, options, {24, 48});
+        writer.writeAnimation(true);
+        writer.finish();
+        ASSERT_NE(text.str().find("timeSamples"), std::string::npos);
+        const fs::path file = tempFolder("three") / "scene.usda";
+        std::ofstream(file) << text.str();
+        const std::string out =
+            run("cd '" + readerDir.string() + "' && node read-usda.mjs '" + file.string() + "' 2>&1", status);
+        ASSERT_EQ(status, 0) << out;
 
-    // three reads Xforms (not cameras or lights) and gives column-major
-    // matrices: element 12 + r is our row r of the translation column.
-    std::istringstream lines(out);
-    std::string line;
-    bool sawCube = false, sawSphere = false;
-    while (std::getline(lines, line)) {
-        auto numberAfter = [&](const std::string& key, size_t from) {
-            return std::strtod(line.c_str() + line.find(key, from) + key.size(), nullptr);
-        };
-        // The first cube is the first panel's.
-        if (!sawCube && line.find("\"name\":\"Cube\"") != std::string::npos) {
-            sawCube = true;
-            EXPECT_NE(line.find("\"vertices\":8"), std::string::npos) << line;
-            const size_t m = line.find("\"matrix\":[");
-            std::vector<double> e;
-            const char* p = line.c_str() + m + 10;
-            for (int i = 0; i < 16; ++i) {
-                char* end = nullptr;
-                e.push_back(std::strtod(p, &end));
-                p = end + 1;
+        // three reads Xforms (not cameras or lights) and gives column-major
+        // matrices: element 12 + r is our row r of the translation column.
+        std::istringstream lines(out);
+        std::string line;
+        bool sawCube = false, sawSphere = false;
+        while (std::getline(lines, line)) {
+            auto numberAfter = [&](const std::string& key, size_t from) {
+                return std::strtod(line.c_str() + line.find(key, from) + key.size(), nullptr);
+            };
+            // The first cube is the first panel's.
+            if (!sawCube && line.find("\"name\":\"Cube\"") != std::string::npos) {
+                sawCube = true;
+                EXPECT_NE(line.find("\"vertices\":8"), std::string::npos) << line;
+                const size_t m = line.find("\"matrix\":[");
+                std::vector<double> e;
+                const char* p = line.c_str() + m + 10;
+                for (int i = 0; i < 16; ++i) {
+                    char* end = nullptr;
+                    e.push_back(std::strtod(p, &end));
+                    p = end + 1;
+                }
+                const G3D::Matrix4 expected = scene.cube->matrix();
+                for (int c = 0; c < 4; ++c)
+                    for (int r = 0; r < 4; ++r)
+                        EXPECT_NEAR(e[size_t(c * 4 + r)], expected[r][c], 1e-5) << line;
             }
-            const G3D::Matrix4 expected = scene.cube->matrix();
-            for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r)
-                    EXPECT_NEAR(e[size_t(c * 4 + r)], expected[r][c], 1e-5) << line;
+            if (!sawSphere && line.find("\"name\":\"Sphere\"") != std::string::npos) {
+                sawSphere = true;
+                EXPECT_NEAR(numberAfter("\"color\":[", 0), 0.8, 1e-6) << line;
+            }
         }
-        if (!sawSphere && line.find("\"name\":\"Sphere\"") != std::string::npos) {
-            sawSphere = true;
-            EXPECT_NEAR(numberAfter("\"color\":[", 0), 0.8, 1e-6) << line;
-        }
+        EXPECT_TRUE(sawCube) << out;
+        EXPECT_TRUE(sawSphere) << out;
+        fs::remove_all(file.parent_path());
     }
-    EXPECT_TRUE(sawCube) << out;
-    EXPECT_TRUE(sawSphere) << out;
-    fs::remove_all(file.parent_path());
 }
 
 TEST(UsdaSceneTest, ReadsMeshesUnderXformOpsAndReferencesWithinTheFile) {
@@ -401,7 +413,7 @@ TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsid
         });
         writer.writeHeader(24);
         writer.writeStage("Panel 1", scene.stage, UsdaWriteOptions());
-        writer.writeMaterials();
+        writer.finish();
         EXPECT_EQ(asked, std::vector<std::string>{"Textures/wood.png"});
         const fs::path file = folder / "scene.usda";
         std::ofstream(file) << text.str();
@@ -418,7 +430,9 @@ TEST(UsdaSceneTest, TexturesPlacedBesideTheSceneAreReadFromThereAndNotFromOutsid
 
 TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames) {
     SceneFixture first;
+    SceneFixture unseen;
     SceneFixture second;
+    unseen.cube->setTranslation(G3D::Vector3(-7, 2, 3));
     second.cube->setTranslation(G3D::Vector3(5, 2, 3));
     for (const bool stepKeys : {true, false}) {
         SCOPED_TRACE(stepKeys ? "step keys" : "panel starts only");
@@ -426,32 +440,182 @@ TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames
         UsdaWriter writer(text);
         writer.writeHeader(24);
         writer.writeStage("Shot 1", first.stage, UsdaWriteOptions(), {0, 24});
+        // A panel that lasts no frames: its pose is never seen.
+        writer.writeStage("Shot 1b", unseen.stage, UsdaWriteOptions(), {24, 24});
         writer.writeStage("Shot 2", second.stage, UsdaWriteOptions(), {24, 36});
         writer.writeAnimation(stepKeys);
-        writer.writeMaterials();
+        writer.finish();
 
         UsdaLayer layer;
         std::string errors;
         ASSERT_TRUE(UsdaReader::parse(text.str(), layer, errors)) << errors;
-        const UsdaPrim* animation = layer.find("/Animation");
+        const UsdaPrim* animation = layer.find("/Scene/Animation");
         ASSERT_NE(animation, nullptr) << text.str();
         // The cube moves; the sphere and the cameras stay where they are.
         ASSERT_EQ(animation->children.size(), 1u) << text.str();
         EXPECT_EQ(animation->children[0]->name, "Cube");
-        const size_t at = text.str().find("xformOp:transform.timeSamples");
-        ASSERT_NE(at, std::string::npos);
-        const std::string block = text.str().substr(at, text.str().find('}', at) - at);
-        EXPECT_NE(block.find("\n            0: "), std::string::npos) << block;
-        EXPECT_NE(block.find("\n            24: "), std::string::npos) << block;
-        EXPECT_EQ(block.find("\n            23: ") != std::string::npos, stepKeys) << block;
-        EXPECT_EQ(block.find("\n            35: ") != std::string::npos, stepKeys) << block;
+        Timeline timeline = scan(text.str());
+        const auto& samples = timeline.samples["/Scene/Animation/Cube.xformOp:transform"];
+        std::vector<double> keys;
+        for (const auto& [frame, value] : samples)
+            keys.push_back(frame);
+        const std::vector<double> expected = stepKeys ? std::vector<double>{0, 23, 24, 35} : std::vector<double>{0, 24};
+        EXPECT_EQ(keys, expected) << text.str();
+        // The translation is the last row of a sample.
+        ASSERT_TRUE(samples.count(24));
+        EXPECT_NE(samples.at(24).find("(4.78"), std::string::npos) << samples.at(24);
         // The reference brings the first panel's cube geometry; read as a
         // still model the animated copy takes its first pose.
         expectMatrixNear(UsdaReader::localTransform(*animation->children[0]), first.cube->matrix());
         auto model = UsdaReader::toModel(layer, "shots", "", errors);
         ASSERT_NE(model, nullptr) << errors;
-        // Two panels of two models each, and the animated cube.
-        EXPECT_EQ(model->meshArray().size(), 5u);
+        // Three panels of two models each, and the animated cube.
+        EXPECT_EQ(model->meshArray().size(), 7u);
+    }
+}
+
+TEST(UsdaSceneTest, EachPanelsSetIsShownDuringItsOwnFramesOnly) {
+    SceneFixture a, b, empty, c;
+    const struct {
+        const char* prim;
+        SceneFixture* scene;
+        UsdaPanelTime time;
+    } panels[] = {{"A", &a, {0, 24}}, {"B", &b, {24, 36}}, {"Empty", &empty, {36, 36}}, {"C", &c, {36, 72}}};
+    for (const bool zeroScale : {false, true}) {
+        SCOPED_TRACE(zeroScale ? "zero scale" : "visibility");
+        UsdaWriteOptions options;
+        options.visibilityAsZeroScale = zeroScale;
+        std::ostringstream out;
+        UsdaWriter writer(out);
+        writer.writeHeader(24, UsdaPanelTime{0, 72});
+        for (const auto& panel : panels)
+            writer.writeStage(panel.prim, panel.scene->stage, options, panel.time);
+        writer.writeAnimation(true);
+        writer.finish();
+        const std::string text = out.str();
+
+        UsdaLayer layer;
+        std::string errors;
+        ASSERT_TRUE(UsdaReader::parse(text, layer, errors)) << errors;
+        Timeline timeline = scan(text);
+        EXPECT_EQ(timeline.metadata["defaultPrim"], "\"Scene\"");
+        ASSERT_EQ(layer.root.children.size(), 2u) << "the scene and its materials";
+        EXPECT_EQ(layer.root.children[0]->name, "Scene");
+        EXPECT_EQ(timeline.metadata["startTimeCode"], "0");
+        EXPECT_EQ(timeline.metadata["endTimeCode"], "71");
+
+        for (const auto& panel : panels) {
+            SCOPED_TRACE(panel.prim);
+            const std::string path = std::string("/Scene/") + panel.prim;
+            ASSERT_NE(layer.find(path), nullptr);
+            const auto& visibility = timeline.samples[path + ".visibility"];
+            const auto& scale = timeline.samples[path + ".xformOp:scale"];
+            ASSERT_FALSE((zeroScale ? scale : visibility).empty()) << text;
+            EXPECT_TRUE((zeroScale ? visibility : scale).empty()) << text;
+            for (int frame = 0; frame < 72; ++frame) {
+                const bool own = frame >= panel.time.start && frame < panel.time.end;
+                if (zeroScale)
+                    EXPECT_EQ(linearAt(scale, frame), own ? 1.0 : 0.0) << "frame " << frame;
+                else
+                    EXPECT_EQ(heldAt(visibility, frame), own ? "\"inherited\"" : "\"invisible\"") << "frame " << frame;
+            }
+        }
+        if (zeroScale)
+            EXPECT_EQ(text.find("visibility"), std::string::npos) << text;
+    }
+}
+
+TEST(UsdaSceneTest, EveryMeshCarriesTheExtentOfItsPointsAsWritten) {
+    SceneFixture scene;
+    // A part placed inside its model: the points, and so the extent, are
+    // in the mesh's own space with the part's placement applied.
+    auto model = cubeModel("Offset");
+    model->partArray()[0]->cframe.translation = G3D::Vector3(10, -3, 0.25f);
+    auto offset = std::make_shared<StageEntryModel>("Offset");
+    offset->setArticulatedModel(model);
+    scene.stage.addEntryToRoot(offset);
+
+    UsdaLayer layer;
+    std::string errors;
+    ASSERT_TRUE(UsdaReader::parse(scene.write(), layer, errors)) << errors;
+    std::vector<const UsdaPrim*> meshes;
+    std::function<void(const UsdaPrim&)> walk = [&](const UsdaPrim& prim) {
+        if (prim.typeName == "Mesh")
+            meshes.push_back(&prim);
+        for (const auto& child : prim.children)
+            walk(*child);
+    };
+    walk(layer.root);
+    ASSERT_EQ(meshes.size(), 3u);
+    for (const UsdaPrim* mesh : meshes) {
+        SCOPED_TRACE(mesh->name);
+        const UsdaProperty* extent = mesh->property("extent");
+        const UsdaProperty* points = mesh->property("points");
+        ASSERT_NE(extent, nullptr);
+        ASSERT_NE(points, nullptr);
+        EXPECT_EQ(extent->typeName, "float3[]");
+        ASSERT_EQ(extent->value.items.size(), 2u);
+        for (int axis = 0; axis < 3; ++axis) {
+            double low = 1e30, high = -1e30;
+            for (const UsdaValue& point : points->value.items) {
+                low = std::min(low, point.items.at(size_t(axis)).number);
+                high = std::max(high, point.items.at(size_t(axis)).number);
+            }
+            EXPECT_EQ(extent->value.items[0].items.at(size_t(axis)).number, low) << "axis " << axis;
+            EXPECT_EQ(extent->value.items[1].items.at(size_t(axis)).number, high) << "axis " << axis;
+        }
+    }
+    const UsdaPrim* placed = layer.find("/Scene/Panel_1/Offset/Geometry_cube");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_DOUBLE_EQ(placed->property("extent")->value.items[0].items[0].number, 9.5);
+    EXPECT_DOUBLE_EQ(placed->property("extent")->value.items[1].items[1].number, -2.5);
+}
+
+TEST(UsdaSceneTest, APanelNamedLikeTheAnimationGroupGetsItsOwnPrim) {
+    SceneFixture first;
+    SceneFixture second;
+    second.cube->setTranslation(G3D::Vector3(5, 2, 3));
+    std::ostringstream text;
+    UsdaWriter writer(text);
+    writer.writeHeader(24, UsdaPanelTime{0, 48});
+    writer.writeStage("Animation", first.stage, UsdaWriteOptions(), {0, 24});
+    writer.writeStage("Scene", second.stage, UsdaWriteOptions(), {24, 48});
+    writer.writeAnimation(true);
+    writer.finish();
+    UsdaLayer layer;
+    std::string errors;
+    ASSERT_TRUE(UsdaReader::parse(text.str(), layer, errors)) << errors;
+    const UsdaPrim* root = layer.find("/Scene");
+    ASSERT_NE(root, nullptr);
+    std::vector<std::string> names;
+    for (const auto& child : root->children)
+        names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Animation_2", "Scene", "Animation"}));
+    EXPECT_NE(layer.find("/Scene/Animation/Cube"), nullptr);
+    EXPECT_NE(layer.find("/Scene/Animation_2/Cube"), nullptr);
+}
+
+TEST(UsdaSceneTest, ASceneOfPanelsThatLastNoFramesSpansOneFrame) {
+    const int last = std::numeric_limits<int>::max();
+    const struct {
+        UsdaPanelTime scene;
+        std::string start, end;
+    } rows[] = {{{5, 5}, "5", "5"}, {{last, last}, std::to_string(last - 1), std::to_string(last - 1)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.start);
+        SceneFixture fixture;
+        std::ostringstream text;
+        UsdaWriter writer(text);
+        writer.writeHeader(24, row.scene);
+        writer.writeStage("Panel 1", fixture.stage, UsdaWriteOptions(), row.scene);
+        writer.finish();
+        Timeline timeline = scan(text.str());
+        EXPECT_EQ(timeline.metadata["startTimeCode"], row.start);
+        EXPECT_EQ(timeline.metadata["endTimeCode"], row.end);
+        // Never shown.
+        const auto& visibility = timeline.samples["/Scene/Panel_1.visibility"];
+        ASSERT_EQ(visibility.size(), 1u) << text.str();
+        EXPECT_EQ(visibility.begin()->second, "\"invisible\"");
     }
 }
 

@@ -1,0 +1,157 @@
+// The 3D scene of a three-panel animatic through the export job and the
+// loaded USD plug-in: one panel's set at a time over the scene's range,
+// every mesh bounded by its extent, the default prim at the root.
+
+#include "UI/QExportProgressBarThread.h"
+
+#include "PanelProjectFixture.h"
+#include "Core/ProjectSettings.h"
+#include "Core/Stage.h"
+#include "Core/StageEntryModel.h"
+#include "Plugins/USD/UsdaReader.h"
+#include "tests/Plugins/USD/UsdaTimeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace QExportSceneTestCases {
+
+namespace fs = std::filesystem;
+using namespace UsdaTimelineScan;
+
+namespace {
+
+class QExportSceneTest : public PanelProjectFixture {
+protected:
+    void SetUp() override {
+        PanelProjectFixture::SetUp();
+        makeProject(3);
+        std::shared_ptr<ProjectSettings> settings = project()->settings();
+        settings->setPlaybackType(ProjectPlaybackTypeCustom);
+        for (size_t i = 0; i < 3; ++i) {
+            settings->setCustomTimingPanelDuration(uuid(i), kFrames[i]);
+            // A triangle of its own size on every panel's stage.
+            const std::string obj = folder.path().toStdString() + "/prop" + std::to_string(i) + ".obj";
+            const int size = int(i) + 1;
+            std::ofstream(obj) << "v 0 0 0\nv " << size << " 0 0\nv 0 " << 2 * size << " -" << size << "\nf 1 2 3\n";
+            std::string errors;
+            manager()->loadPanel(uuid(i), true, true, errors);
+            Stage* stage = project()->panel(i)->stage(true);
+            ASSERT_NE(stage, nullptr) << errors;
+            auto prop = std::make_shared<StageEntryModel>("Prop");
+            prop->referenceFilename = obj;
+            stage->addEntryToRoot(prop);
+        }
+        settings->updateTimingPanelDurationsList();
+        out = folder.path().toStdString() + "/out";
+        fs::create_directories(out);
+        exportSettings.parentDirectory = out;
+        exportSettings.directoryName = "Export";
+        exportSettings.exportScene3D = true;
+        exportSettings.scene3DName = "Story_scene";
+    }
+
+    // The scene file the job wrote, or empty.
+    std::string exportScene() {
+        QExportProgressBarThread job(&workspace, exportSettings);
+        job.exec();
+        EXPECT_TRUE(job.success()) << job.errors();
+        std::ifstream file(out + "/Export/Story_scene.usd");
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
+    static constexpr int kFrames[3] = {24, 12, 36};
+    std::string out;
+    ExportSettings exportSettings;
+};
+
+} // namespace
+
+TEST_F(QExportSceneTest, OnePanelsSetAtATimeOverTheScenesRange) {
+    // Frames inside each panel, at its ends and its middle.
+    const struct {
+        int frame;
+        size_t panel;
+    } times[] = {{0, 0}, {11, 0}, {23, 0}, {24, 1}, {30, 1}, {35, 1}, {36, 2}, {50, 2}, {71, 2}};
+    for (const bool zeroScale : {false, true}) {
+        SCOPED_TRACE(zeroScale ? "visibility as zero scale" : "visibility");
+        exportSettings.scene3DVisibilityZeroScale = zeroScale;
+        const std::string text = exportScene();
+        UsdaLayer layer;
+        std::string errors;
+        ASSERT_TRUE(UsdaReader::parse(text, layer, errors)) << errors;
+        Timeline timeline = scan(text);
+
+        // The default prim is a prim at the root that holds every set.
+        const std::string root = timeline.metadata["defaultPrim"];
+        ASSERT_GT(root.size(), 2u) << text.substr(0, 400);
+        const std::string rootPath = "/" + root.substr(1, root.size() - 2);
+        const UsdaPrim* scene = layer.find(rootPath);
+        ASSERT_NE(scene, nullptr) << rootPath;
+        EXPECT_TRUE(std::any_of(layer.root.children.begin(), layer.root.children.end(),
+                                [&](const auto& child) { return child.get() == scene; }));
+        EXPECT_EQ(timeline.metadata["startTimeCode"], "0");
+        EXPECT_EQ(timeline.metadata["endTimeCode"], "71");
+        EXPECT_EQ(timeline.metadata["timeCodesPerSecond"], "24");
+        EXPECT_EQ(timeline.metadata["framesPerSecond"], "24");
+
+        std::vector<std::string> sets;
+        for (size_t i = 0; i < 3; ++i) {
+            sets.push_back(rootPath + "/" + project()->panel(i)->name());
+            ASSERT_NE(layer.find(sets.back()), nullptr) << sets.back() << "\n" << text;
+        }
+        for (const auto& time : times)
+            for (size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE("frame " + std::to_string(time.frame) + ", " + sets[i]);
+                const bool shown = i == time.panel;
+                if (zeroScale)
+                    EXPECT_EQ(linearAt(timeline.samples[sets[i] + ".xformOp:scale"], time.frame), shown ? 1.0 : 0.0);
+                else
+                    EXPECT_EQ(heldAt(timeline.samples[sets[i] + ".visibility"], time.frame),
+                              shown ? "\"inherited\"" : "\"invisible\"");
+            }
+        if (zeroScale)
+            EXPECT_EQ(text.find("visibility"), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("xformOp:scale"), std::string::npos) << text;
+    }
+}
+
+TEST_F(QExportSceneTest, EveryMeshHasAnExtentThatBoundsItsPoints) {
+    const std::string text = exportScene();
+    UsdaLayer layer;
+    std::string errors;
+    ASSERT_TRUE(UsdaReader::parse(text, layer, errors)) << errors;
+    size_t meshes = 0;
+    std::function<void(const UsdaPrim&)> walk = [&](const UsdaPrim& prim) {
+        for (const auto& child : prim.children)
+            walk(*child);
+        if (prim.typeName != "Mesh")
+            return;
+        ++meshes;
+        SCOPED_TRACE(prim.name);
+        const UsdaProperty* extent = prim.property("extent");
+        const UsdaProperty* points = prim.property("points");
+        ASSERT_NE(extent, nullptr) << "a mesh without an extent";
+        ASSERT_NE(points, nullptr);
+        ASSERT_EQ(extent->value.items.size(), 2u);
+        ASSERT_FALSE(points->value.items.empty());
+        for (size_t axis = 0; axis < 3; ++axis) {
+            const auto byAxis = [axis](const UsdaValue& a, const UsdaValue& b) {
+                return a.items.at(axis).number < b.items.at(axis).number;
+            };
+            const auto [low, high] =
+                std::minmax_element(points->value.items.begin(), points->value.items.end(), byAxis);
+            EXPECT_EQ(extent->value.items[0].items.at(axis).number, low->items.at(axis).number) << "axis " << axis;
+            EXPECT_EQ(extent->value.items[1].items.at(axis).number, high->items.at(axis).number) << "axis " << axis;
+        }
+    };
+    walk(layer.root);
+    EXPECT_EQ(meshes, 3u) << "one prop on each panel\n" << text;
+}
+
+} // namespace QExportSceneTestCases
