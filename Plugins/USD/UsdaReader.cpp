@@ -185,6 +185,52 @@ private:
         return true;
     }
 
+    static bool numberStart(char c) {
+        return c == '-' || c == '+' || c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    }
+
+    // The quick way for the bulk of an array: a plain number, or a tuple of
+    // plain numbers as wide as those before it, read straight into the
+    // array. False, with nothing read, for anything else.
+    bool compactElement(UsdaValue& array) {
+        const size_t start = m_pos;
+        if (numberStart(peek())) {
+            if (array.width > 1)
+                return false;
+            array.width = 1;
+            array.numbers.push_back(number());
+            return true;
+        }
+        if (peek() != '(' || array.width == 1)
+            return false;
+        ++m_pos;
+        double tuple[16];
+        size_t count = 0;
+        while (true) {
+            skipSpace();
+            if (count == 16 || !numberStart(peek())) {
+                m_pos = start;
+                return false;
+            }
+            tuple[count++] = number();
+            skipSpace();
+            if (peek() == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (peek() != ')' || (array.width != 0 && array.width != count)) {
+                m_pos = start;
+                return false;
+            }
+            ++m_pos;
+            break;
+        }
+        array.width = count;
+        for (size_t i = 0; i < count; ++i)
+            array.numbers.push_back(tuple[i]);
+        return true;
+    }
+
     // An array that turned out to hold more than numbers: its numbers become
     // value objects like the rest.
     void spread(UsdaValue& array) {
@@ -223,11 +269,13 @@ private:
             v.kind = UsdaValue::Kind::Numbers;
             skipSpace();
             while (peek() != ']') {
-                UsdaValue item = value(depth + 1);
-                if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item))
-                    spread(v);
-                if (v.kind == UsdaValue::Kind::List)
-                    addItem(v, std::move(item));
+                if (v.kind != UsdaValue::Kind::Numbers || !compactElement(v)) {
+                    UsdaValue item = value(depth + 1);
+                    if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item))
+                        spread(v);
+                    if (v.kind == UsdaValue::Kind::List)
+                        addItem(v, std::move(item));
+                }
                 skipSpace();
                 if (peek() == ',') {
                     ++m_pos;

@@ -48,8 +48,8 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::string& path, std
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            errors += "Could not read \"" + entry.name + "\" in the zipped data folder: " +
-                      zip_file_strerror(file.get()) + "\n";
+            errors += "Could not read \"" + entry.name +
+                      "\" in the zipped data folder: " + zip_file_strerror(file.get()) + "\n";
             ok = false;
             break;
         }
@@ -135,8 +135,8 @@ bool extract(const std::string& zipPath, const std::string& folder, std::string&
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > kMaxEntries) {
-        errors += "The zipped data folder \"" + zipPath + "\" holds more than " + std::to_string(kMaxEntries) +
-                  " entries.\n";
+        errors +=
+            "The zipped data folder \"" + zipPath + "\" holds more than " + std::to_string(kMaxEntries) + " entries.\n";
         return false;
     }
 
