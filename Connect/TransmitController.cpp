@@ -117,12 +117,12 @@ void TransmitController::acceptConnections() {
             break;
         const QString device = deviceAddress(socket->peerAddress());
         const bool known = m_allowed.count(device) != 0;
-        // One connection per waiting device: each waits for its own answer.
         const int waiting = unconfirmedCount();
         const int placed = int(m_connections.size()) - waiting;
         std::string refusal;
         if (known && placed >= m_maxConnections)
             refusal = "already " + std::to_string(placed) + " connections";
+        // One connection per waiting device: it waits for its own answer.
         else if (!known && waits(device))
             refusal = "the device already waits for an answer";
         else if (!known && waiting >= std::max(1, m_maxConnections))
@@ -366,6 +366,12 @@ void TransmitController::forgetConnection(QTcpSocket* socket) {
                                  [socket](const std::unique_ptr<Connection>& c) { return c->socket == socket; });
     if (at == m_connections.end())
         return;
+    // A waiting device holds one connection: gone, it waits no more, and
+    // the queue never holds more devices than wait.
+    if (!(*at)->allowed) {
+        const QString device = (*at)->device;
+        m_toAsk.erase(std::remove(m_toAsk.begin(), m_toAsk.end(), device), m_toAsk.end());
+    }
     m_connections.erase(at);
     socket->disconnect(this);
     socket->deleteLater();

@@ -533,6 +533,12 @@ TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDe
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
     EXPECT_EQ(asked.size(), 2u);
 
+    // One that leaves before its question is not asked about.
+    QTcpSocket& leaving = connectFrom("127.0.0.4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 3; }, kTimeoutMs));
+    leaving.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+
     QTcpSocket& known = connectFrom("127.0.0.1");
     send(known, encode(TagImageRequest, ints({90, 8, 8})));
     EXPECT_GT(readImageReply(known).size(), 0);
@@ -549,6 +555,7 @@ TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDe
     EXPECT_GT(readImageReply(other).size(), 0);
     EXPECT_EQ(known.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(controller->unconfirmedCount(), 0);
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 } // namespace TransmitControllerTestCases
