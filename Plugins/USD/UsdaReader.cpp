@@ -197,6 +197,8 @@ private:
         if (numberStart(peek())) {
             if (array.width > 1)
                 return false;
+            if (array.width == 0)
+                reserveArray(array);
             array.width = 1;
             array.numbers.push_back(number());
             return true;
@@ -225,10 +227,22 @@ private:
             ++m_pos;
             break;
         }
+        if (array.width == 0)
+            reserveArray(array);
         array.width = count;
         for (size_t i = 0; i < count; ++i)
             array.numbers.push_back(tuple[i]);
         return true;
+    }
+
+    // An array of numbers holds no more numbers than there are commas
+    // before its end, plus one: room for that many at once, rather than
+    // growing by doubling up to half again what it needs.
+    void reserveArray(UsdaValue& array) {
+        const size_t end = m_text.find(']', m_pos);
+        const size_t last = end == std::string::npos ? m_text.size() : end;
+        array.numbers.reserve(
+            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(last), ',')) + 1);
     }
 
     // An array that turned out to hold more than numbers: its numbers become
@@ -374,7 +388,7 @@ private:
         size_t start = m_pos;
         if (peek() == '+')
             start = ++m_pos;
-        if (m_text.compare(m_pos, 4, "-inf") == 0) {
+        if (peek() == '-' && m_text.compare(m_pos, 4, "-inf") == 0) {
             m_pos += 4;
             return 0.0;
         }
@@ -725,6 +739,13 @@ void UsdaNumbers::push_back(double value) {
         m_wide = true;
     }
     m_doubles.push_back(value);
+}
+
+void UsdaNumbers::reserve(size_t count) {
+    if (m_wide)
+        m_doubles.reserve(count);
+    else
+        m_floats.reserve(count);
 }
 
 bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& errors) {

@@ -25,6 +25,8 @@ public:
     size_t size() const { return m_wide ? m_doubles.size() : m_floats.size(); }
     double operator[](size_t i) const { return m_wide ? m_doubles[i] : double(m_floats[i]); }
     void push_back(double value);
+    // Room for count numbers in the present width.
+    void reserve(size_t count);
 
 private:
     bool m_wide = false;

@@ -4,6 +4,7 @@
 // and files beyond the reader's bounds.
 
 #include "Plugins/USD/UsdaReader.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,36 @@ TEST(UsdaReaderTest, AFileAboveTheSizeBoundIsRefusedByNameWithTheBound) {
     std::string errors;
     EXPECT_EQ(UsdaReader::readFile(file.string(), errors), nullptr);
     EXPECT_NE(errors.find("\"" + file.string() + "\" is larger than 256 MB"), std::string::npos) << errors;
+    std::filesystem::remove(file);
+}
+
+// An array of numbers is kept as its numbers: 8 Mi zeros, 16 MB of text,
+// read through the file road with 64 MB to spare (a value object per
+// element took 40 times the text).
+TEST(UsdaReaderTest, ALongArrayOfNumbersIsReadWithinAFewTimesItsText) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quarvel-usda-zeros-" + std::to_string(::getpid()) + ".usda");
+    {
+        std::ofstream out(file);
+        out << "#usda 1.0\ndef Xform \"x\" {\n int[] a = [";
+        std::string chunk;
+        for (int i = 0; i < 4096; ++i)
+            chunk += "0,";
+        for (int i = 0; i < 2048; ++i)
+            out << chunk;
+        out << "0]\n}\n";
+    }
+    ASSERT_GT(std::filesystem::file_size(file), 16u << 20);
+    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 30, [&] {
+        std::string errors;
+        // No mesh: the array was read whole and the file refused for that.
+        return !UsdaReader::readFile(file.string(), errors) &&
+                       errors.find("holds no mesh this reader can take") != std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
     std::filesystem::remove(file);
 }
 
