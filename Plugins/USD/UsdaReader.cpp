@@ -652,6 +652,8 @@ private:
         int referenceHeight = 0;
         // Prims of the prim's expanded subtree, the prim included.
         size_t expanded = 0;
+        // The characters of their paths below the prim's own.
+        size_t pathCharacters = 0;
     };
 
     static void referencesTooDeep() {
@@ -690,18 +692,26 @@ private:
         }
         prim.internalReferences.clear();
         size_t expanded = 1;
+        size_t pathCharacters = 0;
         for (size_t i = 0; i < prim.children.size(); ++i) {
             const State& child = compose(*prim.children[i], level);
             height = std::max(height, child.referenceHeight);
             expanded += child.expanded;
             if (expanded > UsdaReader::kMaxPrims)
                 throw ParseError{"references make more than " + std::to_string(UsdaReader::kMaxPrims) + " prims"};
+            // Every prim of the child's subtree has "/" and the child's name
+            // in its path.
+            pathCharacters += child.pathCharacters + child.expanded * (prim.children[i]->name.size() + 1);
+            if (pathCharacters > UsdaReader::kMaxPathCharacters)
+                throw ParseError{"references make the paths of the prims longer than " +
+                                 std::to_string(UsdaReader::kMaxPathCharacters) + " characters in all"};
         }
         if (height > UsdaReader::kMaxReferenceDepth)
             referencesTooDeep();
         State& done = m_states[&prim];
         done.referenceHeight = height;
         done.expanded = expanded;
+        done.pathCharacters = pathCharacters;
         done.composing = false;
         done.composed = true;
         return done;

@@ -93,6 +93,9 @@ public:
     static constexpr int kMaxReferenceDepth = 16;
     // Prims once references are composed, each referenced copy counted.
     static constexpr size_t kMaxPrims = 200000;
+    // The characters of all those prims' paths together: what naming them
+    // costs, however long the names that references repeat.
+    static constexpr size_t kMaxPathCharacters = size_t(64) << 20;
     // Properties and array or dictionary entries other than numbers: each
     // costs a value object, unlike the numbers of an array.
     static constexpr size_t kMaxValues = 2000000;

@@ -87,11 +87,20 @@ TEST(UsdaReaderTest, RefusesLoopsOfReferencesAndWhatGoesBeyondItsBounds) {
     for (size_t i = 0; i <= UsdaReader::kMaxValues; ++i)
         values += "a,";
     values += "]\n}\n";
+    // Few prims with long names, each level taking in the one below four
+    // times: 4^8 prims, each path eight long names deep.
+    std::string longNames = "#usda 1.0\ndef \"L0\" { def \"" + std::string(2000, 'n') + "\" {} }\n";
+    for (int level = 1; level <= 8; ++level) {
+        const std::string below = "</L" + std::to_string(level - 1) + ">";
+        longNames += "def \"L" + std::to_string(level) + "\" { def \"" + std::string(2000, 'n') +
+                     "\" ( references = [" + below + ", " + below + ", " + below + ", " + below + "] ) {} }\n";
+    }
     const struct {
         const char* name;
         std::string text;
         const char* reason;
     } rows[] = {
+        {"long names taken in", longNames, "references make the paths of the prims longer than 67108864 characters"},
         {"loop", "#usda 1.0\ndef \"A\" ( references = </B> ) {}\ndef \"B\" ( references = </A> ) {}\n",
          "leads back to a prim that references it"},
         {"ancestor", "#usda 1.0\ndef \"A\" {\n def \"B\" ( references = </A> ) {}\n}\n",
