@@ -235,14 +235,16 @@ private:
         return true;
     }
 
-    // An array of numbers holds no more numbers than there are commas
-    // before its end, plus one: room for that many at once, rather than
-    // growing by doubling up to half again what it needs.
+    // An array of numbers holds no more numbers than there are commas in
+    // its run of numeric text, plus one: room for that many at once, rather
+    // than growing by doubling up to half again what it needs. The run ends
+    // at the array's end or at the first text no number array holds (a
+    // nested array, a string, a comment ...), so runs never overlap and a
+    // string's commas reserve nothing.
     void reserveArray(UsdaValue& array) {
-        const size_t end = m_text.find(']', m_pos);
-        const size_t last = end == std::string::npos ? m_text.size() : end;
+        const size_t end = std::min(m_text.find_first_of("[]\"'@<{#", m_pos), m_text.size());
         array.numbers.reserve(
-            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(last), ',')) + 1);
+            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(end), ',')) + 1);
     }
 
     // An array that turned out to hold more than numbers: its numbers become
