@@ -122,10 +122,11 @@ void TransmitController::acceptConnections() {
         std::string refusal;
         if (known && placed >= m_maxConnections)
             refusal = "already " + std::to_string(placed) + " connections";
-        else if (!known && !m_asking.isEmpty() && m_asking != device)
-            refusal = "another device is being asked about";
+        // One connection per waiting device: it waits for its own answer.
+        else if (!known && waits(device))
+            refusal = "the device already waits for an answer";
         else if (!known && waiting >= std::max(1, m_maxConnections))
-            refusal = "already " + std::to_string(waiting) + " connections wait for an answer";
+            refusal = "already " + std::to_string(waiting) + " waiting for an answer";
         if (!refusal.empty()) {
             logStream() << "T Refused socket from " << peerText(socket) << ": " << refusal << "\n";
             socket->abort();
@@ -147,18 +148,35 @@ void TransmitController::acceptConnections() {
         if (known) {
             allow(*find(socket));
             readConnection(socket);
-        } else if (m_asking.isEmpty()) {
-            m_asking = device;
-            if (!m_services.confirmDevice) {
-                answerDevice(device, false);
-                continue;
-            }
-            QPointer<TransmitController> self(this);
-            m_services.confirmDevice(device, [self, device](bool allow) {
-                if (self)
-                    self->answerDevice(device, allow);
-            });
+        } else {
+            m_toAsk.push_back(device);
+            askNext();
         }
+    }
+}
+
+bool TransmitController::waits(const QString& device) const {
+    return std::any_of(m_connections.begin(), m_connections.end(),
+                       [&](const std::unique_ptr<Connection>& c) { return !c->allowed && c->device == device; });
+}
+
+void TransmitController::askNext() {
+    while (m_asking.isEmpty() && !m_toAsk.empty()) {
+        const QString device = m_toAsk.front();
+        m_toAsk.pop_front();
+        // A device that left while it waited is not asked about.
+        if (!waits(device))
+            continue;
+        m_asking = device;
+        if (!m_services.confirmDevice) {
+            answerDevice(device, false);
+            continue;
+        }
+        QPointer<TransmitController> self(this);
+        m_services.confirmDevice(device, [self, device](bool allow) {
+            if (self)
+                self->answerDevice(device, allow);
+        });
     }
 }
 
@@ -197,6 +215,7 @@ void TransmitController::answerDevice(const QString& device, bool allow) {
         this->allow(*connection);
         readConnection(socket);
     }
+    askNext();
 }
 
 void TransmitController::readConnection(QTcpSocket* socket) {
@@ -347,6 +366,12 @@ void TransmitController::forgetConnection(QTcpSocket* socket) {
                                  [socket](const std::unique_ptr<Connection>& c) { return c->socket == socket; });
     if (at == m_connections.end())
         return;
+    // A waiting device holds one connection: gone, it waits no more, and
+    // the queue never holds more devices than wait.
+    if (!(*at)->allowed) {
+        const QString device = (*at)->device;
+        m_toAsk.erase(std::remove(m_toAsk.begin(), m_toAsk.end(), device), m_toAsk.end());
+    }
     m_connections.erase(at);
     socket->disconnect(this);
     socket->deleteLater();

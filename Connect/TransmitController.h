@@ -6,13 +6,15 @@
 // blocking wait.
 //
 // Nobody on the network is trusted: a new device is served only after the
-// user allows its address (the connection stays unread until then), one
-// device is asked about at a time (others are refused meanwhile, and those
-// waiting hold no place of the allowed ones), the number of connections is
-// capped, a connection without a complete message for the idle time is
-// closed, a pose with a number that is not finite or beyond any room is
-// dropped, and a connection that breaks the protocol or asks for what
-// cannot be made is closed; the others go on.
+// user allows its address (the connection stays unread until then). A
+// device waiting for that answer holds one connection and no place of the
+// allowed ones, so an allowed device always finds its place while places
+// are free; devices are asked about one at a time, in the order they came,
+// and only so many may wait. The number of allowed connections is capped, a
+// connection without a complete message for the idle time is closed, a pose
+// with a number that is not finite or beyond any room is dropped, and a
+// connection that breaks the protocol or asks for what cannot be made is
+// closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
@@ -24,6 +26,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -78,8 +81,8 @@ public:
     // Where to listen; any address and a free port unless set before
     // transmit().
     void setListenAddress(const QHostAddress& address, quint16 port);
-    // The most allowed connections at once; as many more may wait for the
-    // one question open.
+    // The most allowed connections at once; as many devices more may wait,
+    // one connection each, for their question.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setIdleMilliseconds(int milliseconds) { m_idleMilliseconds = milliseconds; }
     // Announces the link on the local network while it listens; off when
@@ -119,6 +122,9 @@ private:
     void acceptConnections();
     void allow(Connection& connection);
     void answerDevice(const QString& device, bool allow);
+    // Asks about the next waiting device when no question is open.
+    void askNext();
+    bool waits(const QString& device) const;
     void readConnection(QTcpSocket* socket);
     // False when the connection was closed while handling the message.
     bool handle(Connection& connection, const TransmitMessages::Message& message);
@@ -139,9 +145,11 @@ private:
     std::unique_ptr<TransmitPublisher> m_publisher;
     QTcpServer* m_server = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
-    // Addresses allowed while the link runs, and the one being asked about.
+    // Addresses allowed while the link runs, the one being asked about, and
+    // those waiting for their question, in the order they came.
     std::set<QString> m_allowed;
     QString m_asking;
+    std::deque<QString> m_toAsk;
 
     void* m_jpegHandle = nullptr;
     std::vector<unsigned char> m_jpegBuffer;

@@ -11,7 +11,9 @@
 #include "Core/ModelZqeParser.h"
 #include "Core/Project.h"
 
+#include <exception>
 #include <mutex>
+#include <new>
 
 dlloader::DLLoader<ModelBaseParser> modelAbcParserDLLoader;
 dlloader::DLLoader<ModelBaseParser> modelUSDParserDLLoader;
@@ -261,7 +263,21 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
 
     logStream() << "  Load Ref: " << path << "\n";
     std::string errors;
-    auto model = readModelFile(path, libraryFolder, unitScale, errors);
+    std::shared_ptr<G3D::ArticulatedModel> model;
+    // The readers take outside files, some through plug-ins: whatever one
+    // throws ends this load with its reason, not the program.
+    try {
+        model = readModelFile(path, libraryFolder, unitScale, errors);
+    } catch (const std::bad_alloc&) {
+        model = nullptr;
+        errors += "The model file \"" + path + "\" could not be read: there is not enough memory to hold it.\n";
+    } catch (const std::exception& error) {
+        model = nullptr;
+        errors += "The model file \"" + path + "\" could not be read: " + error.what() + "\n";
+    } catch (...) {
+        model = nullptr;
+        errors += "The model file \"" + path + "\" could not be read: its reader failed.\n";
+    }
     if (!errors.empty())
         logStream() << "-- Geo Import Error: -------------------------------\n"
                     << errors << "\n"

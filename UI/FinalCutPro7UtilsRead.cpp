@@ -19,6 +19,44 @@ namespace {
 
 bool ended(const QXmlStreamReader& reader) { return reader.atEnd() || reader.hasError(); }
 
+// The internal entities the document type declares, by name.
+std::map<QString, QString> declaredEntities(const QXmlStreamReader& reader) {
+    std::map<QString, QString> values;
+    for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
+        if (entity.systemId().isEmpty() && entity.publicId().isEmpty())
+            values[entity.name().toString()] = entity.value().toString();
+    return values;
+}
+
+qint64 entityLength(const QString& name, const std::map<QString, QString>& values, std::map<QString, qint64>& lengths,
+                    std::set<QString>& open, qint64 cap);
+
+// An entity's reference grows the text by its expansion, and Qt's reader
+// holds all of an element's text at once: the scan reads documents whose
+// every entity expands to at most this many times the length of its
+// reference, so the text read stays within that multiple of the input.
+constexpr qint64 kMaxEntityGrowth = 16;
+
+// Empty when every declared entity stays within that growth, else the reason.
+QString entityGrowthRefusal(const QXmlStreamReader& reader) {
+    const std::map<QString, QString> values = declaredEntities(reader);
+    // One cap for all: lengths found on the way are kept for the next names.
+    qint64 cap = 0;
+    for (const auto& [name, value] : values)
+        cap = std::max<qint64>(cap, (name.size() + 2) * kMaxEntityGrowth);
+    std::map<QString, qint64> lengths;
+    std::set<QString> open;
+    for (const auto& [name, value] : values) {
+        const qint64 reference = name.size() + 2;
+        if (entityLength(name, values, lengths, open, cap) > reference * kMaxEntityGrowth)
+            return QObject::tr("The entity \"%1\" expands to more than %2 times the length of its reference; "
+                               "the document was not read.")
+                .arg(name)
+                .arg(kMaxEntityGrowth);
+    }
+    return QString();
+}
+
 // The text of the token after the start element the reader stands on.
 QString nextText(QXmlStreamReader& reader) {
     if (ended(reader))
@@ -243,6 +281,15 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
     };
     while (!ended(reader)) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            // Checked before the body is parsed, whoever calls the scan.
+            const QString refusal = entityGrowthRefusal(reader);
+            if (!refusal.isEmpty()) {
+                reader.raiseError(refusal);
+                return;
+            }
+            continue;
+        }
         if (token == QXmlStreamReader::EndElement) {
             if (depth == sequenceDepth)
                 sequenceDepth = 0;
@@ -373,10 +420,7 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
             continue;
         // Declared entities are the one way a small file grows: every
         // reference adds its entity's expanded text.
-        std::map<QString, QString> values;
-        for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
-            if (entity.systemId().isEmpty() && entity.publicId().isEmpty())
-                values[entity.name().toString()] = entity.value().toString();
+        const std::map<QString, QString> values = declaredEntities(reader);
         std::map<QString, qint64> lengths;
         std::set<QString> open;
         qint64 expanded = data.size();
@@ -394,8 +438,10 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
             }
         }
     }
+    // Qt's reader has limits of its own (one entity's expansion among them):
+    // its refusal is said to be its own.
     if (reader.hasError()) {
-        error = located(reader, reader.errorString());
+        error = located(reader, QObject::tr("Qt's XML reader refused the file: %1").arg(reader.errorString()));
         return false;
     }
     return true;

@@ -2,14 +2,18 @@
 
 #include "Base/Matrix3.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -142,24 +146,174 @@ private:
         return delimited('@', '@');
     }
 
+    // Every value object kept costs far more than the text it came from:
+    // their number is bounded.
+    void addItem(UsdaValue& list, UsdaValue&& item) {
+        countValue();
+        list.items.push_back(std::move(item));
+    }
+    void countValue() {
+        if (++m_values > UsdaReader::kMaxValues)
+            fail("the file holds more than " + std::to_string(UsdaReader::kMaxValues) +
+                 " properties and entries other than numbers");
+    }
+
+    // Takes a number, or a tuple of numbers as wide as those before it, into
+    // a compact array; false for anything else.
+    bool absorb(UsdaValue& array, const UsdaValue& item) {
+        if (item.kind == UsdaValue::Kind::Number) {
+            if (array.width == 0)
+                array.width = 1;
+            if (array.width != 1)
+                return false;
+            array.numbers.push_back(item.number);
+            return true;
+        }
+        if (item.kind != UsdaValue::Kind::List || item.items.empty())
+            return false;
+        for (const UsdaValue& n : item.items)
+            if (n.kind != UsdaValue::Kind::Number)
+                return false;
+        if (array.width == 0)
+            array.width = item.items.size();
+        if (array.width != item.items.size())
+            return false;
+        for (const UsdaValue& n : item.items)
+            array.numbers.push_back(n.number);
+        // The tuple's own value objects are gone once it is taken in.
+        m_values -= item.items.size();
+        return true;
+    }
+
+    static bool numberStart(char c) {
+        return c == '-' || c == '+' || c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    }
+
+    // The quick way for the bulk of an array: a plain number, or a tuple of
+    // plain numbers as wide as those before it, read straight into the
+    // array. False, with nothing read, for anything else.
+    bool compactElement(UsdaValue& array) {
+        const size_t start = m_pos;
+        if (numberStart(peek())) {
+            if (array.width > 1)
+                return false;
+            if (array.width == 0)
+                reserveArray(array);
+            array.width = 1;
+            array.numbers.push_back(number());
+            return true;
+        }
+        if (peek() != '(' || array.width == 1)
+            return false;
+        ++m_pos;
+        double tuple[16];
+        size_t count = 0;
+        while (true) {
+            skipSpace();
+            if (count == 16 || !numberStart(peek())) {
+                m_pos = start;
+                return false;
+            }
+            tuple[count++] = number();
+            skipSpace();
+            if (peek() == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (peek() != ')' || (array.width != 0 && array.width != count)) {
+                m_pos = start;
+                return false;
+            }
+            ++m_pos;
+            break;
+        }
+        if (array.width == 0)
+            reserveArray(array);
+        array.width = count;
+        for (size_t i = 0; i < count; ++i)
+            array.numbers.push_back(tuple[i]);
+        return true;
+    }
+
+    // An array of numbers holds no more numbers than there are commas in
+    // its run of numeric text, plus one: room for that many at once, rather
+    // than growing by doubling up to half again what it needs. The run ends
+    // at the array's end or at the first text no number array holds (a
+    // nested array, a string, a comment ...), so runs never overlap and a
+    // string's commas reserve nothing.
+    void reserveArray(UsdaValue& array) {
+        const size_t end = std::min(m_text.find_first_of("[]\"'@<{#", m_pos), m_text.size());
+        array.numbers.reserve(
+            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(end), ',')) + 1);
+    }
+
+    // An array that turned out to hold more than numbers: its numbers become
+    // value objects like the rest.
+    void spread(UsdaValue& array) {
+        UsdaNumbers numbers = std::move(array.numbers);
+        const size_t width = array.width;
+        array.numbers = UsdaNumbers();
+        array.width = 0;
+        array.kind = UsdaValue::Kind::List;
+        for (size_t i = 0; width > 0 && i + width <= numbers.size(); i += width) {
+            UsdaValue item;
+            if (width == 1) {
+                item.kind = UsdaValue::Kind::Number;
+                item.number = numbers[i];
+            } else {
+                item.kind = UsdaValue::Kind::List;
+                for (size_t k = 0; k < width; ++k) {
+                    UsdaValue n;
+                    n.kind = UsdaValue::Kind::Number;
+                    n.number = numbers[i + k];
+                    addItem(item, std::move(n));
+                }
+            }
+            addItem(array, std::move(item));
+        }
+    }
+
     UsdaValue value(int depth) {
         if (depth > UsdaReader::kMaxDepth)
             fail("values nest too deeply");
         skipSpace();
         UsdaValue v;
         const char c = peek();
-        if (c == '(' || c == '[') {
-            const char close = c == '(' ? ')' : ']';
+        if (c == '[') {
+            // Arrays of numbers or of tuples of numbers stay compact.
             ++m_pos;
-            v.kind = UsdaValue::Kind::List;
+            v.kind = UsdaValue::Kind::Numbers;
             skipSpace();
-            while (peek() != close) {
-                v.items.push_back(value(depth + 1));
+            while (peek() != ']') {
+                if (v.kind != UsdaValue::Kind::Numbers || !compactElement(v)) {
+                    UsdaValue item = value(depth + 1);
+                    if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item))
+                        spread(v);
+                    if (v.kind == UsdaValue::Kind::List)
+                        addItem(v, std::move(item));
+                }
                 skipSpace();
                 if (peek() == ',') {
                     ++m_pos;
                     skipSpace();
-                } else if (peek() != close) {
+                } else if (peek() != ']') {
+                    fail("expected ',' or the end of a list");
+                }
+            }
+            ++m_pos;
+            if (v.kind == UsdaValue::Kind::Numbers && v.width == 0)
+                v.kind = UsdaValue::Kind::List;
+        } else if (c == '(') {
+            ++m_pos;
+            v.kind = UsdaValue::Kind::List;
+            skipSpace();
+            while (peek() != ')') {
+                addItem(v, value(depth + 1));
+                skipSpace();
+                if (peek() == ',') {
+                    ++m_pos;
+                    skipSpace();
+                } else if (peek() != ')') {
                     fail("expected ',' or the end of a list");
                 }
             }
@@ -190,7 +344,7 @@ private:
                 if (peek() != '=' && peek() != ':')
                     fail("expected '=' or ':' in a dictionary");
                 ++m_pos;
-                v.items.push_back(value(depth + 1));
+                addItem(v, value(depth + 1));
                 skipSpace();
                 if (peek() == ',') {
                     ++m_pos;
@@ -236,7 +390,7 @@ private:
         size_t start = m_pos;
         if (peek() == '+')
             start = ++m_pos;
-        if (m_text.compare(m_pos, 4, "-inf") == 0) {
+        if (peek() == '-' && m_text.compare(m_pos, 4, "-inf") == 0) {
             m_pos += 4;
             return 0.0;
         }
@@ -270,7 +424,7 @@ private:
             if (prim && (key == "references" || key == "payload" || key == "inherits" || key == "specializes"))
                 takeReferences(*prim, key, v);
             if (into)
-                (*into)[key] = v;
+                (*into)[key] = std::move(v);
             skipSpace();
         }
         ++m_pos;
@@ -424,59 +578,151 @@ private:
             parseMetadata(nullptr, &property->metadata, depth);
         // A later line for the same name (the connection after the value)
         // adds to what was read.
+        // Nothing shares a property while its file is read: it is updated in
+        // place, at the cost of the new line alone.
+        countValue();
         auto found = prim.properties.find(name);
-        if (found != prim.properties.end()) {
-            auto merged = std::make_shared<UsdaProperty>(*found->second);
-            if (property->hasValue) {
-                merged->value = property->value;
-                merged->hasValue = true;
-                merged->typeName = property->typeName;
-            }
-            merged->targets.insert(merged->targets.end(), property->targets.begin(), property->targets.end());
-            for (auto& [key, v] : property->metadata)
-                merged->metadata[key] = v;
-            found->second = merged;
-        } else {
-            prim.properties[name] = property;
+        if (found == prim.properties.end()) {
+            prim.properties.emplace(name, std::move(property));
+            return;
         }
+        UsdaProperty& merged = *found->second;
+        if (property->hasValue) {
+            merged.value = std::move(property->value);
+            merged.hasValue = true;
+            merged.typeName = std::move(property->typeName);
+        }
+        merged.targets.insert(merged.targets.end(), std::make_move_iterator(property->targets.begin()),
+                              std::make_move_iterator(property->targets.end()));
+        for (auto& [key, v] : property->metadata)
+            merged.metadata[key] = std::move(v);
     }
 
     const std::string& m_text;
     UsdaLayer& m_layer;
     size_t m_pos = 0;
     size_t m_primCount = 0;
+    // Value objects kept: properties, list and dictionary entries.
+    size_t m_values = 0;
     std::map<std::string, UsdaValue> m_layerMetadata;
 };
 
-// Takes in the contents of referenced prims of the same file: their
-// properties where the prim has none of that name, and copies of their
-// children. Copies share property data, and the prim count stays bounded.
-void composeReferences(UsdaPrim& prim, const UsdaLayer& layer, int depth, size_t& prims) {
-    if (depth > UsdaReader::kMaxReferenceDepth)
-        throw ParseError{"references nest too deeply"};
-    for (const std::string& path : prim.internalReferences) {
-        const UsdaPrim* target = layer.find(path);
-        if (!target)
-            throw ParseError{"the reference <" + path + "> names no prim of the file"};
-        if (target == &prim)
-            throw ParseError{"the prim <" + path + "> references itself"};
-        for (const auto& [name, property] : target->properties)
-            prim.properties.emplace(name, property);
-        if (prim.typeName.empty())
-            prim.typeName = target->typeName;
-        for (const std::shared_ptr<UsdaPrim>& child : target->children) {
-            if (++prims > UsdaReader::kMaxPrims)
-                throw ParseError{"references make too many prims"};
-            auto copy = std::make_shared<UsdaPrim>(*child);
-            composeReferences(*copy, layer, depth + 1, prims);
-            prim.children.push_back(copy);
-        }
+// The prim at an absolute path under root ("/A/B"), or null.
+template <typename Prim>
+Prim* findPrim(Prim& root, const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return nullptr;
+    // A property path names its prim.
+    const std::string primPath = path.substr(0, path.find('.'));
+    Prim* prim = &root;
+    size_t start = 1;
+    while (prim && start < primPath.size()) {
+        size_t end = primPath.find('/', start);
+        if (end == std::string::npos)
+            end = primPath.size();
+        const std::string name = primPath.substr(start, end - start);
+        Prim* next = nullptr;
+        for (const std::shared_ptr<UsdaPrim>& c : prim->children)
+            if (c->name == name) {
+                next = c.get();
+                break;
+            }
+        prim = next;
+        start = end + 1;
     }
-    prim.internalReferences.clear();
-    for (const std::shared_ptr<UsdaPrim>& child : prim.children)
-        if (!child->internalReferences.empty() || !child->children.empty())
-            composeReferences(*child, layer, depth + 1, prims);
+    return prim == &root ? nullptr : prim;
 }
+
+// Takes in the contents of referenced prims of the same file: their
+// properties where the prim has none of that name, their type when it has
+// none, and their children. Each prim is composed once, before anything
+// takes it in, and what it takes in is shared, not copied, so the work
+// grows with the prims of the file. What the composed layer stands for (the
+// tree a walk from the root visits, every shared subtree counted where it
+// appears) is counted as it is composed and bounded.
+class Composer {
+public:
+    explicit Composer(UsdaLayer& layer) : m_layer(layer) {}
+
+    void compose() { compose(m_layer.root, 0); }
+
+private:
+    struct State {
+        bool composing = false;
+        bool composed = false;
+        // The longest chain of references that starts in the prim's subtree.
+        int referenceHeight = 0;
+        // Prims of the prim's expanded subtree, the prim included.
+        size_t expanded = 0;
+        // The characters of their paths below the prim's own.
+        size_t pathCharacters = 0;
+    };
+
+    static void referencesTooDeep() {
+        throw ParseError{"references nest too deeply (more than " + std::to_string(UsdaReader::kMaxReferenceDepth) +
+                         " prims referencing one another in a chain)"};
+    }
+
+    // level: the references followed to get here. Plain nesting leaves it.
+    const State& compose(UsdaPrim& prim, int level) {
+        State& state = m_states[&prim];
+        if (state.composed)
+            return state;
+        // Reached again from inside itself: a prim that references one of
+        // its own ancestors.
+        if (state.composing)
+            throw ParseError{"the prim \"" + prim.name + "\" takes itself in through its references"};
+        if (level > UsdaReader::kMaxReferenceDepth)
+            referencesTooDeep();
+        state.composing = true;
+        int height = 0;
+        for (const std::string& path : prim.internalReferences) {
+            UsdaPrim* target = findPrim(m_layer.root, path);
+            if (!target)
+                throw ParseError{"the reference <" + path + "> names no prim of the file"};
+            if (target == &prim)
+                throw ParseError{"the prim <" + path + "> references itself"};
+            if (m_states[target].composing)
+                throw ParseError{"the reference <" + path + "> leads back to a prim that references it"};
+            const State& taken = compose(*target, level + 1);
+            height = std::max(height, taken.referenceHeight + 1);
+            for (const auto& [name, property] : target->properties)
+                prim.properties.emplace(name, property);
+            if (prim.typeName.empty())
+                prim.typeName = target->typeName;
+            prim.children.insert(prim.children.end(), target->children.begin(), target->children.end());
+        }
+        prim.internalReferences.clear();
+        size_t expanded = 1;
+        size_t pathCharacters = 0;
+        for (size_t i = 0; i < prim.children.size(); ++i) {
+            const State& child = compose(*prim.children[i], level);
+            height = std::max(height, child.referenceHeight);
+            expanded += child.expanded;
+            if (expanded > UsdaReader::kMaxPrims)
+                throw ParseError{"references make more than " + std::to_string(UsdaReader::kMaxPrims) + " prims"};
+            // Every prim of the child's subtree has "/" and the child's name
+            // in its path.
+            pathCharacters += child.pathCharacters + child.expanded * (prim.children[i]->name.size() + 1);
+            if (pathCharacters > UsdaReader::kMaxPathCharacters)
+                throw ParseError{"references make the paths of the prims longer than " +
+                                 std::to_string(UsdaReader::kMaxPathCharacters) + " characters in all"};
+        }
+        if (height > UsdaReader::kMaxReferenceDepth)
+            referencesTooDeep();
+        State& done = m_states[&prim];
+        done.referenceHeight = height;
+        done.expanded = expanded;
+        done.pathCharacters = pathCharacters;
+        done.composing = false;
+        done.composed = true;
+        return done;
+    }
+
+    UsdaLayer& m_layer;
+    // Node-based: a state stays where it is while others are added.
+    std::unordered_map<const UsdaPrim*, State> m_states;
+};
 
 } // namespace
 
@@ -492,21 +738,26 @@ const UsdaPrim* UsdaPrim::child(const std::string& name) const {
     return nullptr;
 }
 
-const UsdaPrim* UsdaLayer::find(const std::string& path) const {
-    if (path.empty() || path.front() != '/')
-        return nullptr;
-    // A property path names its prim.
-    const std::string primPath = path.substr(0, path.find('.'));
-    const UsdaPrim* prim = &root;
-    size_t start = 1;
-    while (prim && start < primPath.size()) {
-        size_t end = primPath.find('/', start);
-        if (end == std::string::npos)
-            end = primPath.size();
-        prim = prim->child(primPath.substr(start, end - start));
-        start = end + 1;
+const UsdaPrim* UsdaLayer::find(const std::string& path) const { return findPrim(root, path); }
+
+void UsdaNumbers::push_back(double value) {
+    if (!m_wide && double(float(value)) == value) {
+        m_floats.push_back(float(value));
+        return;
     }
-    return prim == &root ? nullptr : prim;
+    if (!m_wide) {
+        m_doubles.assign(m_floats.begin(), m_floats.end());
+        m_floats = std::vector<float>();
+        m_wide = true;
+    }
+    m_doubles.push_back(value);
+}
+
+void UsdaNumbers::reserve(size_t count) {
+    if (m_wide)
+        m_doubles.reserve(count);
+    else
+        m_floats.reserve(count);
 }
 
 bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& errors) {
@@ -518,16 +769,21 @@ bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& e
         errors += "This is a USD package (usdz); only USD text files are read.\n";
         return false;
     }
+    std::string reason;
     try {
         Parser(text, layer).parseLayer();
-        size_t prims = 0;
-        composeReferences(layer.root, layer, 0, prims);
+        Composer(layer).compose();
+        return true;
     } catch (const ParseError& error) {
-        errors += "The USD text could not be read: " + error.text + ".\n";
-        layer.root = UsdaPrim();
-        return false;
+        reason = error.text;
+    } catch (const std::bad_alloc&) {
+        reason = "there is not enough memory to hold it";
+    } catch (const std::exception& error) {
+        reason = error.what();
     }
-    return true;
+    errors += "The USD text could not be read: " + reason + ".\n";
+    layer.root = UsdaPrim();
+    return false;
 }
 
 namespace {
@@ -565,18 +821,24 @@ G3D::Matrix4 rotationAbout(int axis, double degrees) {
 }
 
 G3D::Matrix4 xformOp(const UsdaPrim& prim, std::string op) {
+    static const std::string kInvert = "!invert!";
+    static const std::string kOpPrefix = "xformOp:";
     bool invert = false;
-    if (op.rfind("!invert!", 0) == 0) {
+    if (op.compare(0, kInvert.size(), kInvert) == 0) {
         invert = true;
-        op = op.substr(8);
+        op.erase(0, kInvert.size());
     }
-    const UsdaProperty* property = prim.property(op);
     G3D::Matrix4 m;
+    // Only "xformOp:" attributes are operations; any other name moves nothing.
+    if (op.compare(0, kOpPrefix.size(), kOpPrefix) != 0)
+        return m;
+    const UsdaProperty* property = prim.property(op);
     if (!property || !property->hasValue)
         return m;
     const UsdaValue& v = property->value;
+    const size_t suffix = op.find(':', kOpPrefix.size());
     const std::string kind =
-        op.substr(8, op.find(':', 8) == std::string::npos ? std::string::npos : op.find(':', 8) - 8);
+        op.substr(kOpPrefix.size(), suffix == std::string::npos ? std::string::npos : suffix - kOpPrefix.size());
     std::vector<double> n;
     if (kind == "transform") {
         if (v.kind == UsdaValue::Kind::List && v.items.size() == 4) {
@@ -687,12 +949,13 @@ struct Builder {
         }
         if (!texturing.found)
             if (const UsdaProperty* display = mesh.property("primvars:displayColor")) {
+                // An array of colours gives its first; a single colour itself.
                 const UsdaValue& v = display->value;
-                const UsdaValue& first =
-                    v.kind == UsdaValue::Kind::List && !v.items.empty() && v.items.front().kind == UsdaValue::Kind::List
-                        ? v.items.front()
-                        : v;
-                const G3D::Vector3 c = vector3(first, G3D::Vector3(0.18f, 0.18f, 0.18f));
+                G3D::Vector3 c(0.18f, 0.18f, 0.18f);
+                if (v.kind == UsdaValue::Kind::Numbers && v.width == 3 && v.numbers.size() >= 3)
+                    c = G3D::Vector3(float(v.numbers[0]), float(v.numbers[1]), float(v.numbers[2]));
+                else
+                    c = vector3(v, c);
                 texturing.colour = G3D::Color4(c.x, c.y, c.z, 1.0f);
             }
         description.lambertianConstant = texturing.colour;
@@ -705,7 +968,8 @@ struct Builder {
 
     void walk(const UsdaPrim& prim, const G3D::Matrix4& parent, const UsdaPrim* binding, const std::string& path,
               int depth) {
-        if (depth > UsdaReader::kMaxDepth || prim.specifier == "class")
+        // Composed references nest prims below their own nesting.
+        if (depth > UsdaReader::kMaxDepth * (UsdaReader::kMaxReferenceDepth + 1) || prim.specifier == "class")
             return;
         if (const UsdaProperty* visibility = prim.property("visibility"))
             if (visibility->value.text == "invisible")
@@ -731,15 +995,24 @@ struct Builder {
             walk(*child, world, binding, path + "/" + child->name, depth + 1);
     }
 
+    // An empty array reads as a list without items.
+    static bool emptyArray(const UsdaValue& v) { return v.kind == UsdaValue::Kind::List && v.items.empty(); }
+
     static bool ints(const UsdaProperty* property, std::vector<int>& out) {
         out.clear();
-        if (!property || !property->hasValue || property->value.kind != UsdaValue::Kind::List)
+        if (!property || !property->hasValue)
             return false;
-        out.reserve(property->value.items.size());
-        for (const UsdaValue& item : property->value.items) {
-            if (item.kind != UsdaValue::Kind::Number || item.number < INT32_MIN || item.number > INT32_MAX)
+        const UsdaValue& v = property->value;
+        if (emptyArray(v))
+            return true;
+        if (v.kind != UsdaValue::Kind::Numbers || v.width != 1)
+            return false;
+        out.reserve(v.numbers.size());
+        for (size_t i = 0; i < v.numbers.size(); ++i) {
+            const double n = v.numbers[i];
+            if (n < INT32_MIN || n > INT32_MAX)
                 return false;
-            out.push_back(int(item.number));
+            out.push_back(int(n));
         }
         return true;
     }
@@ -747,18 +1020,17 @@ struct Builder {
     template <size_t N>
     static bool tuples(const UsdaProperty* property, std::vector<std::array<float, N>>& out) {
         out.clear();
-        if (!property || !property->hasValue || property->value.kind != UsdaValue::Kind::List)
+        if (!property || !property->hasValue)
             return false;
-        out.reserve(property->value.items.size());
-        std::vector<double> n;
-        for (const UsdaValue& item : property->value.items) {
-            if (!numbers(item, n, N))
-                return false;
-            std::array<float, N> t;
-            for (size_t i = 0; i < N; ++i)
-                t[i] = float(n[i]);
-            out.push_back(t);
-        }
+        const UsdaValue& v = property->value;
+        if (emptyArray(v))
+            return true;
+        if (v.kind != UsdaValue::Kind::Numbers || v.width != N)
+            return false;
+        out.resize(v.numbers.size() / N);
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t k = 0; k < N; ++k)
+                out[i][k] = float(v.numbers[i * N + k]);
         return true;
     }
 
@@ -791,13 +1063,18 @@ struct Builder {
             errors += "The mesh " + path + " has no readable points, face counts or indices; it was left out.\n";
             return;
         }
+        // Every count is checked before any is used: none negative, none
+        // reaching past the indices, all of them using every index.
         size_t corners = 0;
+        bool valid = true;
         for (int count : counts) {
-            if (count < 0 || size_t(count) > indices.size())
+            if (count < 0 || size_t(count) > indices.size() - corners) {
+                valid = false;
                 break;
+            }
             corners += size_t(count);
         }
-        bool valid = corners == indices.size();
+        valid = valid && corners == indices.size();
         for (int index : indices)
             valid = valid && index >= 0 && size_t(index) < points.size();
         if (!valid) {
@@ -908,8 +1185,30 @@ G3D::Matrix4 UsdaReader::localTransform(const UsdaPrim& prim) {
     return local;
 }
 
+namespace {
+
+std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const std::string& name,
+                                                  const std::string& folder, std::string& errors);
+std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors);
+
+} // namespace
+
 std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& layer, const std::string& name,
                                                            const std::string& folder, std::string& errors) {
+    try {
+        return buildModel(layer, name, folder, errors);
+    } catch (const std::bad_alloc&) {
+        errors += "The USD model could not be built: there is not enough memory to hold it.\n";
+    } catch (const std::exception& error) {
+        errors += std::string("The USD model could not be built: ") + error.what() + ".\n";
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const std::string& name,
+                                                  const std::string& folder, std::string& errors) {
     auto model = G3D::ArticulatedModel::createEmpty(name);
     G3D::Matrix4 up;
     // Our stage is Y-up: a Z-up file is turned upright.
@@ -930,15 +1229,31 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& laye
     return model;
 }
 
+} // namespace
+
 std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& path, std::string& errors) {
+    try {
+        return readTextFile(path, errors);
+    } catch (const std::bad_alloc&) {
+        errors += "The USD file \"" + path + "\" could not be read: there is not enough memory to hold it.\n";
+    } catch (const std::exception& error) {
+        errors += "The USD file \"" + path + "\" could not be read: " + error.what() + ".\n";
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors) {
     std::error_code error;
     const uintmax_t size = fs::file_size(fs::path(path), error);
     if (error) {
         errors += "The USD file \"" + path + "\" could not be opened.\n";
         return nullptr;
     }
-    if (size > kMaxFileBytes) {
-        errors += "The USD file \"" + path + "\" is larger than 1 GiB; it was not read.\n";
+    if (size > UsdaReader::kMaxFileBytes) {
+        errors += "The USD file \"" + path + "\" is larger than " + std::to_string(UsdaReader::kMaxFileBytes >> 20) +
+                  " MB, the most a model read from USD text may take; it was not read.\n";
         return nullptr;
     }
     std::ifstream file(path, std::ios::binary);
@@ -949,9 +1264,13 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& p
     }
     UsdaLayer layer;
     std::string lines;
-    if (!parse(text, layer, lines)) {
+    if (!UsdaReader::parse(text, layer, lines)) {
         errors += "\"" + path + "\": " + lines;
         return nullptr;
     }
-    return toModel(layer, fs::path(path).stem().string(), fs::path(path).parent_path().string(), errors);
+    // The text is not needed once parsed.
+    text = std::string();
+    return UsdaReader::toModel(layer, fs::path(path).stem().string(), fs::path(path).parent_path().string(), errors);
 }
+
+} // namespace

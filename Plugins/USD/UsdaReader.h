@@ -17,14 +17,35 @@
 #include <string>
 #include <vector>
 
+// The numbers of an array of numbers or of equal-sized tuples of numbers,
+// kept as numbers rather than one value per element: as floats while every
+// number read is one exactly, as doubles from the first that is not.
+class UsdaNumbers {
+public:
+    size_t size() const { return m_wide ? m_doubles.size() : m_floats.size(); }
+    double operator[](size_t i) const { return m_wide ? m_doubles[i] : double(m_floats[i]); }
+    void push_back(double value);
+    // Room for count numbers in the present width.
+    void reserve(size_t count);
+
+private:
+    bool m_wide = false;
+    std::vector<float> m_floats;
+    std::vector<double> m_doubles;
+};
+
 struct UsdaValue {
-    enum class Kind { None, Number, String, Token, Asset, Path, List, Dictionary };
+    enum class Kind { None, Number, String, Token, Asset, Path, List, Dictionary, Numbers };
     Kind kind = Kind::None;
     double number = 0.0;
     // The string, token, asset path or prim path.
     std::string text;
     // The items of a list or tuple; for an asset with a prim path, that path.
     std::vector<UsdaValue> items;
+    // Kind::Numbers: an array ("[...]") of numbers (width 1) or of tuples of
+    // width numbers each, the tuples one after the other.
+    UsdaNumbers numbers;
+    size_t width = 0;
 };
 
 struct UsdaProperty {
@@ -41,7 +62,11 @@ struct UsdaPrim {
     std::string specifier;
     std::string typeName;
     std::string name;
-    std::map<std::string, std::shared_ptr<const UsdaProperty>> properties;
+    // Filled while the prim is read; shared, unchanged, once the layer is
+    // composed.
+    std::map<std::string, std::shared_ptr<UsdaProperty>> properties;
+    // Composition may share a child between the prims that take it in, so
+    // the layer is a graph whose expanded tree is bounded by kMaxPrims.
     std::vector<std::shared_ptr<UsdaPrim>> children;
     // Prims of this file whose contents this one takes in.
     std::vector<std::string> internalReferences;
@@ -61,25 +86,38 @@ class UsdaReader {
 public:
     static constexpr const char* kHeader = "#usda";
     static constexpr const char* kCrateMagic = "PXR-USDC";
+    // Prims and values nest at most this deep in the text.
     static constexpr int kMaxDepth = 64;
+    // The longest chain of references (a prim that references one that
+    // references ...), counted apart from plain nesting.
     static constexpr int kMaxReferenceDepth = 16;
+    // Prims once references are composed, each referenced copy counted.
     static constexpr size_t kMaxPrims = 200000;
+    // The characters of all those prims' paths together: what naming them
+    // costs, however long the names that references repeat.
+    static constexpr size_t kMaxPathCharacters = size_t(64) << 20;
+    // Properties and array or dictionary entries other than numbers: each
+    // costs a value object, unlike the numbers of an array.
+    static constexpr size_t kMaxValues = 2000000;
     // About 1 GiB of engine vertices.
     static constexpr size_t kMaxVertices = 20000000;
-    static constexpr size_t kMaxFileBytes = size_t(1) << 30;
+    // What a storyboard's model plausibly needs; larger text files are not
+    // read at all.
+    static constexpr size_t kMaxFileBytes = size_t(256) << 20;
 
-    // Parses the text; false with a line of errors when it is not USD text
-    // this reader can take.
+    // Parses the text and composes its references; false with a line of
+    // errors when it is not USD text this reader can take. Throws nothing.
     static bool parse(const std::string& text, UsdaLayer& layer, std::string& errors);
 
     // The prim's local transform from its xformOpOrder.
     static G3D::Matrix4 localTransform(const UsdaPrim& prim);
 
     // The meshes of the layer as one model. folder is where the file lies:
-    // texture files are taken only from inside it.
+    // texture files are taken only from inside it. Throws nothing.
     static std::shared_ptr<G3D::ArticulatedModel> toModel(const UsdaLayer& layer, const std::string& name,
                                                           const std::string& folder, std::string& errors);
 
     // Reads a file and gives its model, or null with the reason in errors.
+    // Throws nothing.
     static std::shared_ptr<G3D::ArticulatedModel> readFile(const std::string& path, std::string& errors);
 };

@@ -48,8 +48,8 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::string& path, std
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            errors += "Could not read \"" + entry.name + "\" in the zipped data folder: " +
-                      zip_file_strerror(file.get()) + "\n";
+            errors += "Could not read \"" + entry.name +
+                      "\" in the zipped data folder: " + zip_file_strerror(file.get()) + "\n";
             ok = false;
             break;
         }
@@ -81,6 +81,46 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::string& path, std
     return ok;
 }
 
+bool inside(const std::filesystem::path& base, const std::filesystem::path& path) {
+    auto b = base.begin();
+    auto p = path.begin();
+    for (; b != base.end(); ++b, ++p)
+        if (p == path.end() || *p != *b)
+            return false;
+    return true;
+}
+
+// Walks name from folder one component at a time over what the disk holds
+// now: the first part of name that is a link leading out of the folder (or
+// nowhere), or empty when every existing part stays inside. What does not
+// exist yet is made by the unpacking itself, as plain folders and files.
+std::string linkLeavingFolder(const std::filesystem::path& base, const std::string& folder, const std::string& name) {
+    std::filesystem::path at = folder;
+    std::string walked;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        at /= part;
+        walked += (walked.empty() ? "" : "/") + part;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(at, error);
+        if (error || !std::filesystem::exists(status))
+            return std::string();
+        if (!std::filesystem::is_symlink(status))
+            continue;
+        const std::filesystem::path target = std::filesystem::canonical(at, error);
+        if (error || !inside(base, target))
+            return walked;
+    }
+    return std::string();
+}
+
 } // namespace
 
 bool extract(const std::string& zipPath, const std::string& folder, std::string& errors, std::string& notes) {
@@ -95,12 +135,20 @@ bool extract(const std::string& zipPath, const std::string& folder, std::string&
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > kMaxEntries) {
-        errors += "The zipped data folder \"" + zipPath + "\" holds more than " + std::to_string(kMaxEntries) +
-                  " entries.\n";
+        errors +=
+            "The zipped data folder \"" + zipPath + "\" holds more than " + std::to_string(kMaxEntries) + " entries.\n";
         return false;
     }
 
-    // Every entry is checked before anything is written.
+    // Every entry is checked before anything is written: by its name, and by
+    // where its path leads through the links the folder already holds (a
+    // dump unpacked or cloned before keeps its links), its ".temp" file too.
+    std::error_code baseError;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, baseError);
+    if (baseError) {
+        errors += "Could not resolve the folder \"" + folder + "\": " + baseError.message() + "\n";
+        return false;
+    }
     std::vector<Entry> entries;
     entries.reserve(size_t(count));
     uint64_t total = 0;
@@ -124,6 +172,17 @@ bool extract(const std::string& zipPath, const std::string& folder, std::string&
         if (!SceneDump::resolveInside(folder, entry.name, path, refusal)) {
             errors += "The zipped data folder \"" + zipPath + "\" was not unpacked. " + refusal;
             return false;
+        }
+        for (const std::string& name : {entry.name, entry.name + ".temp"}) {
+            if (entry.directory && name != entry.name)
+                continue;
+            const std::string link = linkLeavingFolder(base, folder, name);
+            if (!link.empty()) {
+                errors += "The zipped data folder \"" + zipPath + "\" was not unpacked. Refused the file name \"" +
+                          entry.name + "\": \"" + link + "\" in \"" + folder +
+                          "\" is a link that leads out of the data folder.\n";
+                return false;
+            }
         }
         if (entry.size > kMaxExpandedBytes - total) {
             errors += "The zipped data folder \"" + zipPath + "\" expands to more than " +

@@ -314,16 +314,20 @@ TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed) {
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(client.bytesAvailable(), 0);
 
-    // A second connection from the same address waits on the same question.
-    QTcpSocket& second = connectClient();
+    // A waiting device holds one connection: a second one is refused.
+    QTcpSocket& refused = connectClient();
+    EXPECT_TRUE(waitClosed(refused));
     EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(controller->unconfirmedCount(), 2);
+    EXPECT_EQ(controller->unconfirmedCount(), 1);
+    EXPECT_NE(log.str().find(": the device already waits for an answer\n"), std::string::npos) << log.str();
 
     held(true);
     EXPECT_GT(readImageReply(client).size(), 0);
     EXPECT_TRUE(controller->cameraActive());
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(controller->unconfirmedCount(), 0);
+    // Once allowed, more connections are served at once.
+    QTcpSocket& second = connectClient();
     send(second, encode(TagImageRequest, ints({90, 8, 8})));
     EXPECT_GT(readImageReply(second).size(), 0);
 }
@@ -444,14 +448,15 @@ TEST_F(TransmitControllerTest, OneQuestionAtATimeAndWaitingPeersHoldNoPlace) {
     connectFrom("127.0.0.2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 1; }, kTimeoutMs));
     EXPECT_EQ(asked.back(), "127.0.0.2");
-    // Others are refused while the question is open: no second box.
+    // With one place, one device may wait: the others are refused, and no
+    // second box opens while one is.
     for (int host = 3; host <= 12; ++host) {
         QTcpSocket& other = connectFrom("127.0.0." + QString::number(host));
         EXPECT_TRUE(waitClosed(other)) << host;
     }
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(controller->connectionCount(), 2);
-    EXPECT_NE(log.str().find(": another device is being asked about\n"), std::string::npos);
+    EXPECT_NE(log.str().find(": already 1 waiting for an answer\n"), std::string::npos) << log.str();
     ASSERT_TRUE(held);
     auto answer = std::move(held);
     answer(false);
@@ -493,6 +498,64 @@ TEST_F(TransmitControllerTest, PosesWithImpossibleNumbersLeaveTheCamera) {
     send(client, encode(TagDevicePose, kPose));
     ASSERT_TRUE(QTest::qWaitFor([&] { return moves == 1; }, kTimeoutMs));
     EXPECT_TRUE(std::isfinite(camera->translation().x));
+}
+
+} // namespace TransmitControllerTestCases
+
+namespace TransmitControllerTestCases {
+
+// A device that waits for the user's answer holds one connection and no
+// place: an allowed device still gets in, and the next new device is asked
+// about once the open question is answered.
+TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDeviceStillGetsIn) {
+    start();
+    // Allowed once, then gone: its address stays allowed while the link runs.
+    QTcpSocket& first = connectFrom("127.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 1; }, kTimeoutMs));
+    first.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->connectionCount() == 0; }, kTimeoutMs));
+
+    answer_ = Answer::Hold;
+    std::vector<QTcpSocket*> flood;
+    for (int i = 0; i < TransmitController::kDefaultMaxConnections + 2; ++i)
+        flood.push_back(&connectFrom("127.0.0.2"));
+    const auto closed = [&] {
+        return std::count_if(flood.begin(), flood.end(),
+                             [](QTcpSocket* s) { return s->state() == QAbstractSocket::UnconnectedState; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed() == long(flood.size()) - 1; }, kTimeoutMs));
+    EXPECT_EQ(controller->unconfirmedCount(), 1);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), "127.0.0.2");
+
+    // Another new device waits too, without a second box.
+    QTcpSocket& other = connectFrom("127.0.0.3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    EXPECT_EQ(asked.size(), 2u);
+
+    // One that leaves before its question is not asked about.
+    QTcpSocket& leaving = connectFrom("127.0.0.4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 3; }, kTimeoutMs));
+    leaving.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+
+    QTcpSocket& known = connectFrom("127.0.0.1");
+    send(known, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(known).size(), 0);
+
+    ASSERT_TRUE(held);
+    auto answer = std::move(held);
+    held = nullptr;
+    answer(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.3");
+    ASSERT_TRUE(held);
+    held(true);
+    send(other, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(other).size(), 0);
+    EXPECT_EQ(known.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(controller->unconfirmedCount(), 0);
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 } // namespace TransmitControllerTestCases

@@ -247,7 +247,8 @@ TEST(EditXMLImportRoadTest, ADamagedEditIsReportedWithItsLineAndNothingIsImporte
     ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     const QRect message = waitForWidget(quarvel, widgets, [](const AccessibleWidget& w) {
         return w.role == "label" && w.name.contains("nothing was imported") &&
-               w.name.contains("XML error: Premature end of document. (line ") && w.name.contains(", column ");
+               w.name.contains("XML error: Qt's XML reader refused the file: Premature end of document. (line ") &&
+               w.name.contains(", column ");
     });
     EXPECT_FALSE(message.isEmpty()) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     EXPECT_FALSE(quarvel.visibleWindows("Error").isEmpty());

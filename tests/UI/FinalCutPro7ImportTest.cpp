@@ -772,6 +772,9 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     for (int i = 0; i < 200000; ++i)
         wide += "&w;";
     wide += "</name></sequence></xmeml>\n";
+    // Within our bound, past Qt's own for one entity.
+    const QByteArray pastQt = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY q \"" + QByteArray(5000, 'q') +
+                              "\">\n]>\n<xmeml version=\"5\"><sequence><name>&q;</name></sequence></xmeml>\n";
     const struct {
         const char* what;
         QByteArray text;
@@ -781,6 +784,7 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"truncated", whole.left(whole.size() - 40), "Premature end of document."},
         {"billion laughs", laughs, "entit"},
         {"wide entity", wide, "expand it beyond"},
+        {"past Qt's limit", pastQt, "Qt's XML reader refused the file: "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

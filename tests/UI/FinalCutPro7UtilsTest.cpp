@@ -7,6 +7,7 @@
 #include "TestWorkspaceWidget.h"
 
 #include "UI/QXmlStreamReaderPlus.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,43 @@ TEST(FinalCutPro7UtilsTest, theSequenceNameAndRateAreTheSequencesOwn) {
     ASSERT_EQ(nested.clips.size(), 1u);
     EXPECT_EQ(clipAt(nested, 0, 0)->name, "n");
     EXPECT_EQ(clipAt(nested, 0, 0)->timeEnd, "9");
+}
+
+} // namespace FinalCutPro7UtilsTestCases
+
+namespace FinalCutPro7UtilsTestCases {
+
+// The scan bounds what entities make of a document wherever it is called:
+// one that expands far beyond its reference is refused before the body is
+// read, within a small memory bound; a short one reads as its text.
+TEST(FinalCutPro7UtilsTest, theScanRefusesEntitiesThatExpandFarBeyondTheirReference) {
+    QString wide = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QString(4000, 'w') +
+                   "\">\n]>\n<xmeml version=\"5\"><sequence><name>";
+    for (int i = 0; i < 200000; ++i)
+        wide += "&w;";
+    wide += "</name></sequence></xmeml>\n";
+    // Each level well within the growth alone, ten levels far beyond it.
+    QString nested = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+    for (char level = 'b'; level <= 'j'; ++level)
+        nested += QString("<!ENTITY ") + level + " \"&" + char(level - 1) + ";&" + char(level - 1) + ";\">\n";
+    nested += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
+    for (const QString& text : {wide, nested}) {
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 5, [&] {
+            FinalCut7XML xml;
+            QXmlStreamReaderPlus reader(text);
+            FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, {});
+            const bool refused =
+                reader.hasError() && reader.errorString().contains("times the length of its reference");
+            return refused && xml.project->name.isEmpty() ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
+    const FinalCut7XML xml = read("<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY n \"Edit\">\n]>\n" +
+                                  document("5", "")
+                                      .mid(QString("<?xml version=\"1.0\"?>").size())
+                                      .replace("<name>Edit</name>", "<name>&n; &n;</name>"));
+    EXPECT_EQ(xml.project->name, "Edit Edit");
 }
 
 } // namespace FinalCutPro7UtilsTestCases

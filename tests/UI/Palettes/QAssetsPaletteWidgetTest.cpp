@@ -20,6 +20,8 @@
 #include "UI/QPreviewImageLabel.h"
 #include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <QAction>
 #include <QDrag>
@@ -709,6 +711,73 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModePlacesAUsdTextModelReadByTheUsdPl
     workspace.undoQueue().back()->label(label);
     EXPECT_EQ(label, "Add Assets");
     EXPECT_TRUE(boxes.empty());
+}
+
+// Damaged and hostile USD text files added in stage mode: each is refused
+// with its reason in the message the Add shows, or read. The same command,
+// run in a child bounded to 64 MB more than the test holds and to one
+// second, reads each within those bounds.
+TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirReasonOrReadsThemWithinBounds)
+{
+    open();
+    const struct {
+        const char* file;
+        const char* reason; // null: read as a model
+    } rows[] = {
+        {"crash-negative-face-count-161b.usda", "has face counts or indices that do not match its points"},
+        {"crash-face-count-past-indices-160b.usda", "has face counts or indices that do not match its points"},
+        {"crash-xformop-short-name-87b.usda", "holds no mesh this reader can take"},
+        {"hang-references-of-references-974b.usda", "references make more than 200000 prims"},
+        {"slow-repeated-property-196kb.usda", "holds no mesh this reader can take"},
+        {"wrong-nested-18-refused-507b.usda", nullptr},
+    };
+    for (const auto& row : rows)
+        std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file,
+                                   library() + "/" + row.file);
+    workspace.setViewportMode(ViewportModeStage);
+    palette.updateUI();
+    // The child keeps only this thread: nothing may be half done in another.
+    ASSERT_TRUE(waitForThumbnails(palette));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(item(row.file));
+        const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
+        ASSERT_TRUE(entry);
+        const std::string panelUuid = project()->currentPanelUuid();
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+            ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
+                                          G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(), true);
+            command.exec();
+            std::string message;
+            command.msgExec(message);
+            if (!row.reason)
+                return command.successExec() && command.createdModelUuids().size() == 1 ? 0 : 1;
+            return !command.successExec() && message.find(row.reason) != std::string::npos ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+
+        boxes.clear();
+        palette.assetTree()->clearSelection();
+        select(item(row.file));
+        item(row.file)->setSelected(true);
+        button("addToolButton")->click();
+        Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
+        ASSERT_NE(stage, nullptr);
+        const std::string label = G3D::FilePath::base(row.file);
+        auto model = std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntryFromlabel(label, false));
+        if (row.reason) {
+            EXPECT_FALSE(model);
+            ASSERT_EQ(boxes.size(), 1u);
+            const QString& message = boxes[0].informativeText;
+            EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file))) << message.toStdString();
+            EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_TRUE(model && model->articulatedModel());
+            EXPECT_EQ(model->articulatedModel()->triangleCount(), 1);
+        }
+    }
 }
 
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)

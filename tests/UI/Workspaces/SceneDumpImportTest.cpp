@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <iterator>
@@ -506,6 +507,58 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
         EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/ok.txt")));
         EXPECT_EQ(stage().stageEntries().size(), entries);
         EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
+    }
+}
+
+} // namespace SceneDumpImportTestCases
+
+namespace SceneDumpImportTestCases {
+
+// A data folder that came unpacked or cloned keeps its links: an entry is
+// written only where its path, followed through them part by part, stays
+// inside the folder. The archive holds one entry, "Textures/evil.txt".
+TEST_F(SceneDumpImportTest, AZippedDataFolderIsNeverWrittenThroughALinkLeadingOutOfIt) {
+    const std::string elsewhere = folder.path().toStdString() + "/elsewhere";
+    const std::string archive = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-link-escape.zip";
+    const struct {
+        const char* why;
+        const char* link;   // made inside the data folder
+        const char* target; // what the link names
+        const char* refusedPart;
+    } cases[] = {
+        {"a folder link out", "Textures", "../elsewhere", "Textures"},
+        {"a link out by an absolute name", "Textures", nullptr, "Textures"},
+        {"a dangling link", "Textures", "../nowhere/at/all", "Textures"},
+        {"the temporary file a link out", "Textures/evil.txt.temp", "../../elsewhere/evil.txt", "Textures/evil.txt.temp"},
+        {"a folder link inside", "Textures", "Inside", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(QString::fromStdString(data)).removeRecursively();
+        QDir(QString::fromStdString(elsewhere)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(elsewhere));
+        QDir().mkpath(QString::fromStdString(data + "/Inside"));
+        const std::filesystem::path link = data + "/" + c.link;
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_symlink(c.target ? std::filesystem::path(c.target) : std::filesystem::path(elsewhere),
+                                        link);
+        std::filesystem::remove(data + ".zip");
+        std::filesystem::copy_file(archive, data + ".zip");
+        std::string errors;
+        const bool imported = import(kZippedScene, errors);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << errors;
+        if (c.refusedPart) {
+            EXPECT_FALSE(imported);
+            EXPECT_NE(errors.find("Refused the file name \"Textures/evil.txt\": \"" + std::string(c.refusedPart) +
+                                  "\" in \"" + data + "\" is a link that leads out of the data folder."),
+                      std::string::npos)
+                << errors;
+            EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
+        } else {
+            // The scene's own files are not in this archive; the entry is.
+            std::ifstream written(data + "/Inside/evil.txt");
+            EXPECT_TRUE(written.good()) << errors;
+        }
     }
 }
 
