@@ -6,10 +6,10 @@
 // goes with the creating context (or one sharing with it) current, and
 // otherwise left to the context's own destruction.
 
+#include "Base/GL/GLWrapperCore.h"
+
 #include <cstddef>
 #include <memory>
-
-class QOpenGLContext;
 
 namespace G3D {
 
@@ -24,17 +24,15 @@ public:
     VertexBuffer(const VertexBuffer&) = delete;
     VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-    unsigned openGLName() const { return m_glName; }
-    size_t size() const { return m_size; }
+    unsigned openGLName() const { return m_storage.glName(); }
+    size_t size() const { return m_storage.size(); }
     // Writes bytes at offset; refused (false) when they do not fit.
     bool write(size_t offset, const void* data, size_t bytes);
 
 private:
     VertexBuffer() = default;
 
-    unsigned m_glName = 0;
-    size_t m_size = 0;
-    QOpenGLContext* m_context = nullptr; // the context the name belongs to; not owned
+    GLWrapperCore::BufferStorage m_storage;
 };
 
 // count elements of floatsPerElement floats, at offset bytes into a buffer,

@@ -7,10 +7,10 @@
 // otherwise the name is left to the context's own destruction, so dropping a
 // buffer without a context never calls into GL.
 
+#include "Base/GL/GLWrapperCore.h"
+
 #include <cstddef>
 #include <memory>
-
-class QOpenGLContext;
 
 namespace G3D {
 namespace Core {
@@ -26,8 +26,8 @@ public:
     VertexBuffer(const VertexBuffer&) = delete;
     VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-    unsigned openGLName() const { return m_glName; }
-    size_t size() const { return m_size; }
+    unsigned openGLName() const { return m_storage.glName(); }
+    size_t size() const { return m_storage.size(); }
     UsageHint usageHint() const { return m_hint; }
     // Writes bytes at offset; refused (false) when they do not fit.
     bool write(size_t offset, const void* data, size_t bytes);
@@ -35,11 +35,8 @@ public:
 private:
     VertexBuffer() = default;
 
-    unsigned m_glName = 0;
-    size_t m_size = 0;
+    GLWrapperCore::BufferStorage m_storage;
     UsageHint m_hint = WRITE_ONCE;
-    // The context the name belongs to; not owned.
-    QOpenGLContext* m_context = nullptr;
 };
 
 // Count elements of floatsPerElement floats each, at offset bytes into a
