@@ -670,28 +670,52 @@ void QWorkspaceCanvasMenu::setZoomBlurAction() {
 
 // ---- Stage-layer regeneration -------------------------------------------------------
 
-void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
+namespace {
+
+// Regenerates the stage layers of the panels that pick gives for the
+// application's workspace and open project (false: nothing to do);
+// permanent runs ask first.
+template <class Pick>
+void regenerateStageLayers(Pick pick, bool permanent) {
     QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    if (!w || !w->panel())
+    Project* project = openProject();
+    if (!w)
         return;
-    std::vector<std::shared_ptr<Panel>> panels{w->panel()};
-    QGenerateStageLayerProgressBarThread::run(w, panels, false);
+    std::vector<std::shared_ptr<Panel>> panels;
+    if (!pick(*w, project, panels))
+        return;
+    QGenerateStageLayerProgressBarThread::run(w, panels, permanent);
+}
+
+} // namespace
+
+void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
+    regenerateStageLayers(
+        [](QWorkspaceWidget& w, Project*, std::vector<std::shared_ptr<Panel>>& panels) {
+            if (!w.panel())
+                return false;
+            panels = {w.panel()};
+            return true;
+        },
+        false);
 }
 
 void QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton() {
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    Project* project = openProject();
-    if (!w || !project)
-        return;
-    std::vector<std::shared_ptr<Panel>> panels = project->selectedPanels();
-    QGenerateStageLayerProgressBarThread::run(w, panels, true);
+    regenerateStageLayers(
+        [](QWorkspaceWidget&, Project* project, std::vector<std::shared_ptr<Panel>>& panels) {
+            if (project)
+                panels = project->selectedPanels();
+            return project != nullptr;
+        },
+        true);
 }
 
 void QWorkspaceCanvasMenu::setRegenerateAllStageLayersPushButton() {
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    Project* project = openProject();
-    if (!w || !project)
-        return;
-    std::vector<std::shared_ptr<Panel>> panels = project->allPanels();
-    QGenerateStageLayerProgressBarThread::run(w, panels, true);
+    regenerateStageLayers(
+        [](QWorkspaceWidget&, Project* project, std::vector<std::shared_ptr<Panel>>& panels) {
+            if (project)
+                panels = project->allPanels();
+            return project != nullptr;
+        },
+        true);
 }
