@@ -672,50 +672,37 @@ void QWorkspaceCanvasMenu::setZoomBlurAction() {
 
 namespace {
 
-// Regenerates the stage layers of the panels that pick gives for the
-// application's workspace and open project (false: nothing to do);
-// permanent runs ask first.
-template <class Pick>
-void regenerateStageLayers(Pick pick, bool permanent) {
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+QWorkspaceWidget* applicationWorkspace() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
+
+using PanelList = std::vector<std::shared_ptr<Panel>> (Project::*)() const;
+
+// Regenerates the stage layers of the open project's panels that list gives,
+// asking first.
+void regenerateProjectStageLayers(PanelList list) {
+    QWorkspaceWidget* w = applicationWorkspace();
     Project* project = openProject();
-    if (!w)
+    if (!w || !project)
         return;
-    std::vector<std::shared_ptr<Panel>> panels;
-    if (!pick(*w, project, panels))
-        return;
-    QGenerateStageLayerProgressBarThread::run(w, panels, permanent);
+    std::vector<std::shared_ptr<Panel>> panels = (project->*list)();
+    QGenerateStageLayerProgressBarThread::run(w, panels, true);
 }
 
 } // namespace
 
 void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
-    regenerateStageLayers(
-        [](QWorkspaceWidget& w, Project*, std::vector<std::shared_ptr<Panel>>& panels) {
-            if (!w.panel())
-                return false;
-            panels = {w.panel()};
-            return true;
-        },
-        false);
+    QWorkspaceWidget* w = applicationWorkspace();
+    if (!w || !w->panel())
+        return;
+    std::vector<std::shared_ptr<Panel>> panels{w->panel()};
+    QGenerateStageLayerProgressBarThread::run(w, panels, false);
 }
 
 void QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton() {
-    regenerateStageLayers(
-        [](QWorkspaceWidget&, Project* project, std::vector<std::shared_ptr<Panel>>& panels) {
-            if (project)
-                panels = project->selectedPanels();
-            return project != nullptr;
-        },
-        true);
+    regenerateProjectStageLayers(static_cast<PanelList>(&Project::selectedPanels));
 }
 
 void QWorkspaceCanvasMenu::setRegenerateAllStageLayersPushButton() {
-    regenerateStageLayers(
-        [](QWorkspaceWidget&, Project* project, std::vector<std::shared_ptr<Panel>>& panels) {
-            if (project)
-                panels = project->allPanels();
-            return project != nullptr;
-        },
-        true);
+    regenerateProjectStageLayers(&Project::allPanels);
 }

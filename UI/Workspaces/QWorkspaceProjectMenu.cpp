@@ -126,22 +126,34 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     addMenu(new QAutoPanelRenamingOptionsMenu(tr("Auto Panel Renaming"), this));
     addSeparator();
 
-    QMenu* newPanel = addMenu(tr("&New Panel"));
-    m_newPanel[PanelIncrementPanel] =
-        add(newPanel, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setNewPanelAction);
-    m_newPanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+n")));
-    m_newPanel[PanelIncrementShot] =
-        add(newPanel, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setNewPanelShotAction);
-    m_newPanel[PanelIncrementScene] =
-        add(newPanel, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setNewPanelSceneAction);
-    QMenu* duplicate = addMenu(tr("&Duplicate Panels"));
-    m_duplicatePanel[PanelIncrementPanel] =
-        add(duplicate, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setDuplicatePanelAction);
-    m_duplicatePanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+Shift+d")));
-    m_duplicatePanel[PanelIncrementShot] =
-        add(duplicate, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setDuplicatePanelShotAction);
-    m_duplicatePanel[PanelIncrementScene] =
-        add(duplicate, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setDuplicatePanelSceneAction);
+    using Slot = void (QWorkspaceProjectMenu::*)();
+    // New and duplicate panels, each by the part of the number it increments;
+    // only the panel number has a shortcut.
+    const char* const increments[] = {QT_TR_NOOP("Increment &Panel Number"), QT_TR_NOOP("Increment &Shot Number"),
+                                      QT_TR_NOOP("Increment &Scene Number")};
+    const struct {
+        const char* text;
+        const char* keys;
+        QAction** actions;
+        Slot entrySlots[3];
+    } families[] = {
+        {QT_TR_NOOP("&New Panel"),
+         QT_TR_NOOP("Ctrl+n"),
+         m_newPanel,
+         {&QWorkspaceProjectMenu::setNewPanelAction, &QWorkspaceProjectMenu::setNewPanelShotAction,
+          &QWorkspaceProjectMenu::setNewPanelSceneAction}},
+        {QT_TR_NOOP("&Duplicate Panels"),
+         QT_TR_NOOP("Ctrl+Shift+d"),
+         m_duplicatePanel,
+         {&QWorkspaceProjectMenu::setDuplicatePanelAction, &QWorkspaceProjectMenu::setDuplicatePanelShotAction,
+          &QWorkspaceProjectMenu::setDuplicatePanelSceneAction}},
+    };
+    for (const auto& family : families) {
+        QMenu* menu = addMenu(tr(family.text));
+        for (int i = PanelIncrementPanel; i <= PanelIncrementScene; ++i)
+            family.actions[i] = add(menu, tr(increments[i]), family.entrySlots[i]);
+        family.actions[PanelIncrementPanel]->setShortcut(nativeKeys(tr(family.keys)));
+    }
     addSeparator();
 
     m_removePanels = add(this, tr("&Remove Panels"), &QWorkspaceProjectMenu::setRemovePanelAction);
