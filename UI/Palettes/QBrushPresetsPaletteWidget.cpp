@@ -226,11 +226,7 @@ void QBrushPresetsPaletteWidget::updateUI() {
 void QBrushPresetsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     QPaletteWidget::loadUISettings(workspaceUi);
     logStream() << "QBrushPresetsPaletteWidget::loadUISettings" << std::endl;
-    QSettings settings;
-    settings.beginGroup(settingsGroup(workspaceUi));
-    m_showFavourites = settings.value(QStringLiteral("showFavourites"), m_showFavourites).toBool();
-    m_showBrushes = settings.value(QStringLiteral("showBrushes"), m_showBrushes).toBool();
-    settings.endGroup();
+    loadUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}});
     updateUI();
 }
 
@@ -238,33 +234,24 @@ void QBrushPresetsPaletteWidget::saveUISettings(const std::string& workspaceUi) 
     QPaletteWidget::saveUISettings(workspaceUi);
     const QString group = settingsGroup(workspaceUi);
     logStream() << "QBrushPresetsPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
-    settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showFavourites"), m_showFavourites);
-    settings.setValue(QStringLiteral("showBrushes"), m_showBrushes);
-    settings.endGroup();
+    saveUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}});
 }
 
 void QBrushPresetsPaletteWidget::initTooltips() {
     logStream() << "QBrushPresetsPaletteWidget::initTooltips" << std::endl;
-    const struct {
-        std::initializer_list<QWidget*> widgets;
-        const char* title;
-        const char* text;
-    } tips[] = {
-        {{m_ui->favouritesVisibilityToolButton, m_ui->quickBrushViewFrame}, "Favourite Brush Presets",
-         "Also shown in the Canvas view toolbar."},
-        {{m_ui->brushesVisibilityToolButton, m_ui->brushViewFrame}, "Main Brush Presets", "Select and edit Brush Presets."},
-        {{m_ui->moreToolButton}, "More Tools Button", "Popup menu. Additional Brush Preset related functionality."},
-        {{m_ui->deleteBrushButton}, "Remove Button", "Drag Brush Preset onto button to remove."},
-        {{m_ui->addBrushButton}, "Add Button", "Create New Brush Preset. From current brush settings."},
-    };
-    for (const auto& tip : tips) {
-        QString help;
-        QtUtils::composeToolTip(help, tr(tip.title), tr(tip.text), QStringLiteral("Brush_Presets"));
-        for (QWidget* w : tip.widgets)
-            w->setWhatsThis(help);
-    }
+    setHelpTexts<QBrushPresetsPaletteWidget>(
+        {
+            {{m_ui->favouritesVisibilityToolButton, m_ui->quickBrushViewFrame},
+             "Favourite Brush Presets",
+             "Also shown in the Canvas view toolbar."},
+            {{m_ui->brushesVisibilityToolButton, m_ui->brushViewFrame},
+             "Main Brush Presets",
+             "Select and edit Brush Presets."},
+            {{m_ui->moreToolButton}, "More Tools Button", "Popup menu. Additional Brush Preset related functionality."},
+            {{m_ui->deleteBrushButton}, "Remove Button", "Drag Brush Preset onto button to remove."},
+            {{m_ui->addBrushButton}, "Add Button", "Create New Brush Preset. From current brush settings."},
+        },
+        QStringLiteral("Brush_Presets"));
 }
 
 void QBrushPresetsPaletteWidget::setFavouritesVisibilityToolButton() {

@@ -55,6 +55,30 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     settings.setValue(group + QStringLiteral("size"), size());
 }
 
+void QPaletteWidget::loadUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags) {
+    QSettings settings;
+    settings.beginGroup(settingsGroup(ui));
+    for (const UIFlag& flag : flags)
+        *flag.value = settings.value(QLatin1String(flag.key), *flag.value).toBool();
+    settings.endGroup();
+}
+
+void QPaletteWidget::saveUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags) {
+    QSettings settings;
+    settings.beginGroup(settingsGroup(ui));
+    for (const UIFlag& flag : flags)
+        settings.setValue(QLatin1String(flag.key), *flag.value);
+    settings.endGroup();
+}
+
+void QPaletteWidget::setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,
+                                 const QString& page) {
+    QString help;
+    QtUtils::composeToolTip(help, title, text, page);
+    for (QWidget* widget : widgets)
+        widget->setWhatsThis(help);
+}
+
 void QPaletteWidget::toggleVisibilityToolButton(bool expanded, QToolButton* button) {
     QtUtils::toggleVisibilityToolButton(this, expanded, button);
 }

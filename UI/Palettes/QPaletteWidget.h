@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <string>
 
 class QMimeData;
@@ -85,11 +86,40 @@ public:
     static bool isPaletteDrag(const QMimeData* data, const QObject* source);
 
 protected:
+    // A show/hide flag a palette keeps per layout: its key in the palette's
+    // group and the member that holds it.
+    struct UIFlag {
+        const char* key;
+        bool* value;
+    };
+    // Reads the flags from the palette's group for the layout, each keeping
+    // its present value when the key is absent; or writes them all.
+    void loadUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags);
+    void saveUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags);
+
+    // A help text of the palette's controls: the widgets it is shown for,
+    // its title and text (translated in Palette's context).
+    struct HelpText {
+        std::initializer_list<QWidget*> widgets;
+        const char* title;
+        const char* text;
+    };
+    // Sets each help text, linked to the documentation page, as the What's
+    // This text of its widgets.
+    template <class Palette>
+    static void setHelpTexts(std::initializer_list<HelpText> texts, const QString& page) {
+        for (const HelpText& help : texts)
+            setHelpText(help.widgets, Palette::tr(help.title), Palette::tr(help.text), page);
+    }
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,
+                            const QString& page);
+
     QPaletteTabWidget* m_tabWidget = nullptr;
     QSize m_fittedMinSize;  // as last measured after a layout request
 };
