@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <variant>
 
@@ -75,6 +76,39 @@ private:
     size_t m_size = 0;
     // The context the name belongs to; not owned.
     QOpenGLContext* m_context = nullptr;
+};
+
+// count elements of floatsPerElement floats at offset bytes into a vertex
+// buffer of either wrapper (Buffer), stride bytes apart (0: tightly packed).
+template <class Buffer>
+class AttributeView {
+public:
+    bool valid() const { return m_buffer != nullptr && m_count > 0; }
+    const std::shared_ptr<Buffer>& buffer() const { return m_buffer; }
+    int size() const { return m_count; }
+    int floatsPerElement() const { return m_floatsPerElement; }
+    size_t offset() const { return m_offset; }
+    int stride() const { return m_stride; }
+
+protected:
+    AttributeView() = default;
+    // Uploads the elements at the start of the buffer and views them; the
+    // view stays invalid when they do not fit.
+    AttributeView(const void* data, int count, int floatsPerElement, const std::shared_ptr<Buffer>& buffer) {
+        if (!buffer || count <= 0 || floatsPerElement <= 0)
+            return;
+        if (!buffer->write(0, data, size_t(count) * size_t(floatsPerElement) * sizeof(float)))
+            return;
+        m_buffer = buffer;
+        m_count = count;
+        m_floatsPerElement = floatsPerElement;
+    }
+
+    std::shared_ptr<Buffer> m_buffer;
+    int m_count = 0;
+    int m_floatsPerElement = 0;
+    size_t m_offset = 0;
+    int m_stride = 0;
 };
 
 // Uploads one uniform of an argument table to the bound program: whichever of

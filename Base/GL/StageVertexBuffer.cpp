@@ -21,17 +21,6 @@ bool VertexBuffer::write(size_t offset, const void* data, size_t bytes) {
     return m_storage.write(gl2Functions(), offset, data, bytes);
 }
 
-AttributeArray::AttributeArray(const void* data, int count, int floatsPerElement,
-                               const std::shared_ptr<VertexBuffer>& buffer) {
-    if (!buffer || count <= 0 || floatsPerElement <= 0)
-        return;
-    if (!buffer->write(0, data, size_t(count) * size_t(floatsPerElement) * sizeof(float)))
-        return;
-    m_buffer = buffer;
-    m_count = count;
-    m_floatsPerElement = floatsPerElement;
-}
-
 bool AttributeArray::update(const void* data, int count, int floatsPerElement, int stride) {
     const int packed = floatsPerElement * int(sizeof(float));
     const int ours = m_stride == 0 ? m_floatsPerElement * int(sizeof(float)) : m_stride;

@@ -41,7 +41,7 @@ private:
 
 // Count elements of floatsPerElement floats each, at offset bytes into a
 // vertex buffer, stride bytes apart (0: tightly packed).
-class AttributeArray {
+class AttributeArray : public GLWrapperCore::AttributeView<VertexBuffer> {
 public:
     AttributeArray() = default;
 
@@ -50,7 +50,8 @@ public:
     template <typename T>
     AttributeArray(const T* data, int count, const std::shared_ptr<VertexBuffer>& buffer)
         : AttributeArray(data, count, int(sizeof(T) / sizeof(float)), buffer) {}
-    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer);
+    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer)
+        : AttributeView(data, count, floatsPerElement, buffer) {}
 
     // Rewrites the elements in place (at most the array's element count).
     template <typename T>
@@ -58,20 +59,6 @@ public:
         return update(data, count, int(sizeof(T) / sizeof(float)));
     }
     bool update(const void* data, int count, int floatsPerElement);
-
-    bool valid() const { return m_buffer != nullptr && m_count > 0; }
-    const std::shared_ptr<VertexBuffer>& buffer() const { return m_buffer; }
-    int size() const { return m_count; }
-    int floatsPerElement() const { return m_floatsPerElement; }
-    size_t offset() const { return m_offset; }
-    int stride() const { return m_stride; }
-
-private:
-    std::shared_ptr<VertexBuffer> m_buffer;
-    int m_count = 0;
-    int m_floatsPerElement = 0;
-    size_t m_offset = 0;
-    int m_stride = 0;
 };
 
 } // namespace Core

@@ -223,18 +223,8 @@ void QBrushPresetsPaletteWidget::updateUI() {
     updateParentUI();
 }
 
-void QBrushPresetsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::loadUISettings(workspaceUi);
-    logStream() << "QBrushPresetsPaletteWidget::loadUISettings" << std::endl;
-    loadUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}});
-    updateUI();
-}
-
-void QBrushPresetsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::saveUISettings(workspaceUi);
-    const QString group = settingsGroup(workspaceUi);
-    logStream() << "QBrushPresetsPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    saveUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}});
+std::vector<QPaletteWidget::UIFlag> QBrushPresetsPaletteWidget::uiFlags() {
+    return {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}};
 }
 
 void QBrushPresetsPaletteWidget::initTooltips() {

@@ -370,18 +370,8 @@ void QColorSwatchPaletteWidget::resetUISettings(const std::string&) {
     updateUI();
 }
 
-void QColorSwatchPaletteWidget::loadUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::loadUISettings(workspaceUi);
-    logStream() << "QColorSwatchPaletteWidget::loadUISettings" << std::endl;
-    loadUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showSwatches", &m_showSwatches}});
-    updateUI();
-}
-
-void QColorSwatchPaletteWidget::saveUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::saveUISettings(workspaceUi);
-    const QString group = settingsGroup(workspaceUi);
-    logStream() << "QColorSwatchPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    saveUIFlags(workspaceUi, {{"showFavourites", &m_showFavourites}, {"showSwatches", &m_showSwatches}});
+std::vector<QPaletteWidget::UIFlag> QColorSwatchPaletteWidget::uiFlags() {
+    return {{"showFavourites", &m_showFavourites}, {"showSwatches", &m_showSwatches}};
 }
 
 void QColorSwatchPaletteWidget::initTooltips() {

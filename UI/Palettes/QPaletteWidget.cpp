@@ -45,6 +45,15 @@ void QPaletteWidget::loadUISettings(const std::string& ui) {
     const QSize size = settings.value(group + QStringLiteral("size"), defaultSize()).toSize();
     logStream() << "size " << size.width() << " " << size.height() << "\n";
     resize(size);
+    const std::vector<UIFlag> flags = uiFlags();
+    if (flags.empty())
+        return;
+    logStream() << metaObject()->className() << "::loadUISettings" << std::endl;
+    settings.beginGroup(group);
+    for (const UIFlag& flag : flags)
+        *flag.value = settings.value(QLatin1String(flag.key), *flag.value).toBool();
+    settings.endGroup();
+    updateUI();
 }
 
 void QPaletteWidget::saveUISettings(const std::string& ui) {
@@ -53,19 +62,11 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     logStream() << "size " << width() << " " << height() << "\n";
     QSettings settings;
     settings.setValue(group + QStringLiteral("size"), size());
-}
-
-void QPaletteWidget::loadUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags) {
-    QSettings settings;
-    settings.beginGroup(settingsGroup(ui));
-    for (const UIFlag& flag : flags)
-        *flag.value = settings.value(QLatin1String(flag.key), *flag.value).toBool();
-    settings.endGroup();
-}
-
-void QPaletteWidget::saveUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags) {
-    QSettings settings;
-    settings.beginGroup(settingsGroup(ui));
+    const std::vector<UIFlag> flags = uiFlags();
+    if (flags.empty())
+        return;
+    logStream() << metaObject()->className() << "::saveUISettings " << group.toStdString() << std::endl;
+    settings.beginGroup(group);
     for (const UIFlag& flag : flags)
         settings.setValue(QLatin1String(flag.key), *flag.value);
     settings.endGroup();

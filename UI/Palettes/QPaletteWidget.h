@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class QMimeData;
 class QPaletteTabWidget;
@@ -58,7 +59,10 @@ public:
     // A full refresh.
     virtual void updateUI() = 0;
 
-    // The size per workspace layout, in "UI/" + ui + "/" + paletteName() + "/".
+    // The size per workspace layout, in "UI/" + ui + "/" + paletteName() + "/",
+    // and the palette's show flags (uiFlags) there too: a load reads each flag
+    // with its present value as the default and refreshes the palette, a save
+    // writes them all; each says so in the log under the palette's class name.
     virtual void resetUISettings(const std::string& ui);
     virtual void loadUISettings(const std::string& ui);
     virtual void saveUISettings(const std::string& ui);
@@ -92,10 +96,8 @@ protected:
         const char* key;
         bool* value;
     };
-    // Reads the flags from the palette's group for the layout, each keeping
-    // its present value when the key is absent; or writes them all.
-    void loadUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags);
-    void saveUIFlags(const std::string& ui, std::initializer_list<UIFlag> flags);
+    // The palette's flags, in the order they are read and written; none here.
+    virtual std::vector<UIFlag> uiFlags() { return {}; }
 
     // A help text of the palette's controls: the widgets it is shown for,
     // its title and text (translated in Palette's context).
