@@ -311,37 +311,13 @@ bool QBrushPresetsPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button || (button != m_ui->addBrushButton && button != m_ui->deleteBrushButton))
         return QPaletteWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!BrushesDragPayload::isBrushesDrag(drag->mimeData(), drag->source()))
-            return QPaletteWidget::eventFilter(watched, event);
-        drag->acceptProposedAction();
-        button->setCheckable(true);
-        button->setChecked(true);
-        return true;
-    }
-    case QEvent::DragLeave:
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!BrushesDragPayload::isBrushesDrag(drop->mimeData(), drop->source()))
-            return true;
-        const BrushesDragPayload::Entries entries = BrushesDragPayload::read(drop->mimeData(), drop->source());
-        button->setChecked(false);
-        button->setCheckable(false);
-        if (entries.empty())
-            return QPaletteWidget::eventFilter(watched, event);
-        const bool done = button == m_ui->deleteBrushButton ? removeDropped(entries) : duplicateDropped(entries);
-        if (done) {
-            drop->setDropAction(Qt::MoveAction);
-            drop->accept();
-        }
-        return true;
-    }
-    default:
-        return QPaletteWidget::eventFilter(watched, event);
-    }
+    return buttonDragFilter(button, watched, event, BrushesDragPayload::isBrushesDrag,
+                            [this, button](const QMimeData* data, const QObject* source) {
+                                const BrushesDragPayload::Entries entries = BrushesDragPayload::read(data, source);
+                                if (entries.empty())
+                                    return ButtonDropIgnored;
+                                const bool done = button == m_ui->deleteBrushButton ? removeDropped(entries)
+                                                                                    : duplicateDropped(entries);
+                                return done ? ButtonDropDone : ButtonDropRefused;
+                            });
 }

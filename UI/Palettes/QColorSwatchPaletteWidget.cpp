@@ -554,35 +554,10 @@ bool QColorSwatchPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button || (button != m_ui->addToolButton && button != m_ui->deleteToolButton))
         return QPaletteWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!ColorDragPayload::accepts(drag->mimeData(), drag->source()))
-            return QPaletteWidget::eventFilter(watched, event);
-        drag->acceptProposedAction();
-        button->setCheckable(true);
-        button->setChecked(true);
-        return true;
-    }
-    case QEvent::DragLeave:
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!ColorDragPayload::accepts(drop->mimeData(), drop->source()))
-            return true;
-        if (dropOnButton(button, drop->mimeData(), drop->source())) {
-            drop->setDropAction(Qt::MoveAction);
-            drop->accept();
-        }
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    }
-    default:
-        return QPaletteWidget::eventFilter(watched, event);
-    }
+    return buttonDragFilter(button, watched, event, ColorDragPayload::accepts,
+                            [this, button](const QMimeData* data, const QObject* source) {
+                                return dropOnButton(button, data, source) ? ButtonDropDone : ButtonDropRefused;
+                            });
 }
 
 void QColorSwatchPaletteWidget::mousePressEvent(QMouseEvent* event) {

@@ -22,6 +22,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QSettings>
+#include <QToolButton>
 
 const char* const QPaletteWidget::kDragMimeType = "application/x-quarvel-palette";
 
@@ -70,6 +71,42 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     for (const UIFlag& flag : flags)
         settings.setValue(QLatin1String(flag.key), *flag.value);
     settings.endGroup();
+}
+
+bool QPaletteWidget::buttonDragFilter(QToolButton* button, QObject* watched, QEvent* event,
+                                      const std::function<bool(const QMimeData*, const QObject*)>& accepts,
+                                      const std::function<ButtonDrop(const QMimeData*, const QObject*)>& drop) {
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!accepts(drag->mimeData(), drag->source()))
+            return QPaletteWidget::eventFilter(watched, event);
+        drag->acceptProposedAction();
+        button->setCheckable(true);
+        button->setChecked(true);
+        return true;
+    }
+    case QEvent::DragLeave:
+        button->setChecked(false);
+        button->setCheckable(false);
+        return true;
+    case QEvent::Drop: {
+        auto* dropped = static_cast<QDropEvent*>(event);
+        if (!accepts(dropped->mimeData(), dropped->source()))
+            return true;
+        button->setChecked(false);
+        button->setCheckable(false);
+        const ButtonDrop outcome = drop(dropped->mimeData(), dropped->source());
+        if (outcome == ButtonDropIgnored)
+            return QPaletteWidget::eventFilter(watched, event);
+        if (outcome == ButtonDropDone) {
+            dropped->setDropAction(Qt::MoveAction);
+            dropped->accept();
+        }
+        return true;
+    }
+    default: return QPaletteWidget::eventFilter(watched, event);
+    }
 }
 
 void QPaletteWidget::setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -113,6 +114,17 @@ protected:
         for (const HelpText& help : texts)
             setHelpText(help.widgets, Palette::tr(help.title), Palette::tr(help.text), page);
     }
+
+    // What a drop on one of the palette's add and delete buttons came to.
+    enum ButtonDrop { ButtonDropIgnored, ButtonDropRefused, ButtonDropDone };
+    // The drag handling of those buttons, for the palette's event filter: a
+    // drag that accepts takes checks the button while it hovers; a drop of
+    // such a drag unchecks it and runs drop, and a done drop counts as a
+    // move. Other drags, ignored drops and other events go on to this base's
+    // filter.
+    bool buttonDragFilter(QToolButton* button, QObject* watched, QEvent* event,
+                          const std::function<bool(const QMimeData*, const QObject*)>& accepts,
+                          const std::function<ButtonDrop(const QMimeData*, const QObject*)>& drop);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
