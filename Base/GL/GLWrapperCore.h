@@ -139,5 +139,32 @@ void sendUniform(GL* gl, int location, const Value& value) {
         value);
 }
 
+// Points each vertex attribute of an argument table that the bound program
+// takes (location: the program's input location of a name, below 0 for
+// none) at its array, and leaves no buffer bound.
+template <class GL, class Attributes, class Location>
+void sendAttributes(GL* gl, const Attributes& attributes, Location location) {
+    for (const auto& [name, array] : attributes) {
+        const int at = location(name);
+        if (at < 0 || !array.valid())
+            continue;
+        gl->glBindBuffer(GL_ARRAY_BUFFER, array.buffer()->openGLName());
+        gl->glEnableVertexAttribArray(GLuint(at));
+        gl->glVertexAttribPointer(GLuint(at), array.floatsPerElement(), GL_FLOAT, GL_FALSE, array.stride(),
+                                  reinterpret_cast<const void*>(array.offset()));
+    }
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// Turns the table's attribute inputs off again.
+template <class GL, class Attributes, class Location>
+void releaseAttributes(GL* gl, const Attributes& attributes, Location location) {
+    for (const auto& [name, array] : attributes) {
+        const int at = location(name);
+        if (at >= 0)
+            gl->glDisableVertexAttribArray(GLuint(at));
+    }
+}
+
 } // namespace GLWrapperCore
 } // namespace G3D

@@ -125,27 +125,16 @@ void ShaderProgram::bindStreamArgs(const Args& args) {
     QOpenGLFunctions_3_3_Core* gl = glFunctions();
     if (!gl)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location < 0 || !array.valid())
-            continue;
-        gl->glBindBuffer(GL_ARRAY_BUFFER, array.buffer()->openGLName());
-        gl->glEnableVertexAttribArray(GLuint(location));
-        gl->glVertexAttribPointer(GLuint(location), array.floatsPerElement(), GL_FLOAT, GL_FALSE, array.stride(),
-                                  reinterpret_cast<const void*>(array.offset()));
-    }
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLWrapperCore::sendAttributes(gl, args.attributes(),
+                                  [this](const std::string& name) { return attributeLocation(name); });
 }
 
 void ShaderProgram::unbindStreamArgs(const Args& args) {
     QOpenGLFunctions_3_3_Core* gl = glFunctions();
     if (!gl)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location >= 0)
-            gl->glDisableVertexAttribArray(GLuint(location));
-    }
+    GLWrapperCore::releaseAttributes(gl, args.attributes(),
+                                     [this](const std::string& name) { return attributeLocation(name); });
 }
 
 std::shared_ptr<Shader> Shader::fromPattern(const std::string& pattern, std::string* errors) {

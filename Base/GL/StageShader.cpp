@@ -184,27 +184,16 @@ void Shader::bindStreamArgs(const Args& args) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     if (!gl || !m_bound)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location < 0 || !array.valid())
-            continue;
-        gl->glBindBuffer(GL_ARRAY_BUFFER, array.buffer()->openGLName());
-        gl->glEnableVertexAttribArray(GLuint(location));
-        gl->glVertexAttribPointer(GLuint(location), array.floatsPerElement(), GL_FLOAT, GL_FALSE, array.stride(),
-                                  reinterpret_cast<const void*>(array.offset()));
-    }
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLWrapperCore::sendAttributes(gl, args.attributes(),
+                                  [this](const std::string& name) { return attributeLocation(name); });
 }
 
 void Shader::unbindStreamArgs(const Args& args) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     if (!gl || !m_bound)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location >= 0)
-            gl->glDisableVertexAttribArray(GLuint(location));
-    }
+    GLWrapperCore::releaseAttributes(gl, args.attributes(),
+                                     [this](const std::string& name) { return attributeLocation(name); });
 }
 
 } // namespace G3D
