@@ -15,6 +15,5 @@ std::string toUpper(const std::string& s);
 std::vector<std::string> stringSplit(const std::string& s, char separator);
 bool beginsWith(const std::string& s, const std::string& prefix);
 bool endsWith(const std::string& s, const std::string& suffix);
-std::string trimWhitespace(const std::string& s);
 
 } // namespace G3D

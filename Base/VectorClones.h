@@ -43,7 +43,8 @@ enum class Width : int { Baseline = 0, Avx2 = 1, Avx512 = 2 };
 Width supportedWidth();
 // What the kernels run at now: the supported width, no wider than the limit.
 Width width();
-// Sets the limit (Avx512 lifts it); returns the one before.
+// Sets the limit (Avx512 lifts it); returns the one before. Only the tests
+// and benchmarks call it, to run every width on one machine.
 Width limitWidth(Width widest);
 
 } // namespace VectorClones

@@ -18,27 +18,26 @@ void notifyProject()
     g_customApplication->updateUI_projectChanged();
 }
 
-// Runs edit on the track (or clip) of that uuid and notifies; nothing when
-// there is no project or no such track.
-template <class Edit>
-void onTrack(const std::string& uuid, Edit edit)
+std::shared_ptr<Track> find(Project& project, const std::string& uuid, const Track*)
 {
-    Project* project = openProject();
-    std::shared_ptr<Track> track = project ? project->track(uuid) : nullptr;
-    if (!track)
-        return;
-    edit(*track);
-    notifyProject();
+    return project.track(uuid);
 }
 
-template <class Edit>
-void onClip(const std::string& uuid, Edit edit)
+std::shared_ptr<Clip> find(Project& project, const std::string& uuid, const Clip*)
+{
+    return project.clip(uuid);
+}
+
+// Runs edit on the track or clip (Target) of that uuid and notifies; nothing
+// when there is no project or no such track or clip.
+template <class Target, class Edit>
+void onTarget(const std::string& uuid, Edit edit)
 {
     Project* project = openProject();
-    std::shared_ptr<Clip> clip = project ? project->clip(uuid) : nullptr;
-    if (!clip)
+    std::shared_ptr<Target> target = project ? find(*project, uuid, static_cast<const Target*>(nullptr)) : nullptr;
+    if (!target)
         return;
-    edit(*clip);
+    edit(*target);
     notifyProject();
 }
 
@@ -50,6 +49,43 @@ void reorderClipsOfAllTracks(Project& project)
 }
 
 } // namespace
+
+template <class Target, class Value>
+AudioValueCommand<Target, Value>::AudioValueCommand(const std::string& uuid, Value newValue, Value oldValue,
+                                                    bool redoNotifiesAgain)
+    : uuid_(uuid), newValue_(std::move(newValue)), oldValue_(std::move(oldValue)),
+      redoNotifiesAgain_(redoNotifiesAgain)
+{
+}
+
+template <class Target, class Value>
+void AudioValueCommand<Target, Value>::exec()
+{
+    onTarget<Target>(uuid_, [this](Target& target) {
+        oldValue_ = value(target);
+        setValue(target, newValue_);
+    });
+}
+
+template <class Target, class Value>
+void AudioValueCommand<Target, Value>::undo()
+{
+    onTarget<Target>(uuid_, [this](Target& target) { setValue(target, oldValue_); });
+}
+
+template <class Target, class Value>
+void AudioValueCommand<Target, Value>::redo()
+{
+    exec();
+    if (redoNotifiesAgain_ && openProject())
+        notifyProject();
+}
+
+template class AudioValueCommand<Track, std::string>;
+template class AudioValueCommand<Track, bool>;
+template class AudioValueCommand<Clip, std::string>;
+template class AudioValueCommand<Clip, float>;
+template class AudioValueCommand<Clip, bool>;
 
 ImportClipTrackCommand::ImportClipTrackCommand(const std::string& library, const std::string& fileName,
                                                const std::string& trackUuid, const std::string& clipUuid)
@@ -276,95 +312,63 @@ void ReorderTrackCommand::redo()
 }
 
 RenameTrackCommand::RenameTrackCommand(const std::string& trackUuid, const std::string& label)
-    : trackUuid_(trackUuid), label_(label)
+    : AudioValueCommand(trackUuid, label, std::string(), false)
 {
 }
 
-void RenameTrackCommand::exec()
+std::string RenameTrackCommand::value(const Track& track) const
 {
-    onTrack(trackUuid_, [this](Track& track) {
-        oldLabel_ = track.label();
-        track.setLabel(label_);
-    });
+    return track.label();
 }
 
-void RenameTrackCommand::undo()
+void RenameTrackCommand::setValue(Track& track, const std::string& label) const
 {
-    onTrack(trackUuid_, [this](Track& track) { track.setLabel(oldLabel_); });
-}
-
-void RenameTrackCommand::redo()
-{
-    exec();
+    track.setLabel(label);
 }
 
 RenameClipCommand::RenameClipCommand(const std::string& clipUuid, const std::string& label)
-    : clipUuid_(clipUuid), label_(label)
+    : AudioValueCommand(clipUuid, label, std::string(), false)
 {
 }
 
-void RenameClipCommand::exec()
+std::string RenameClipCommand::value(const Clip& clip) const
 {
-    onClip(clipUuid_, [this](Clip& clip) {
-        oldLabel_ = clip.label();
-        clip.setLabel(label_);
-    });
+    return clip.label();
 }
 
-void RenameClipCommand::undo()
+void RenameClipCommand::setValue(Clip& clip, const std::string& label) const
 {
-    onClip(clipUuid_, [this](Clip& clip) { clip.setLabel(oldLabel_); });
-}
-
-void RenameClipCommand::redo()
-{
-    exec();
+    clip.setLabel(label);
 }
 
 SetEnableTrackCommand::SetEnableTrackCommand(const std::string& trackUuid, bool enabled)
-    : trackUuid_(trackUuid), enabled_(enabled)
+    : AudioValueCommand(trackUuid, enabled, false, false)
 {
 }
 
-void SetEnableTrackCommand::exec()
+bool SetEnableTrackCommand::value(const Track& track) const
 {
-    onTrack(trackUuid_, [this](Track& track) {
-        oldEnabled_ = track.enabled();
-        track.setEnabled(enabled_);
-    });
+    return track.enabled();
 }
 
-void SetEnableTrackCommand::undo()
+void SetEnableTrackCommand::setValue(Track& track, const bool& enabled) const
 {
-    onTrack(trackUuid_, [this](Track& track) { track.setEnabled(oldEnabled_); });
-}
-
-void SetEnableTrackCommand::redo()
-{
-    exec();
+    track.setEnabled(enabled);
 }
 
 SetLockTrackCommand::SetLockTrackCommand(const std::string& trackUuid, bool locked)
-    : trackUuid_(trackUuid), locked_(locked)
+    : AudioValueCommand(trackUuid, locked, false, false)
 {
 }
 
-void SetLockTrackCommand::exec()
+bool SetLockTrackCommand::value(const Track& track) const
 {
-    onTrack(trackUuid_, [this](Track& track) {
-        oldLocked_ = track.locked();
-        track.setLocked(locked_);
-    });
+    return track.locked();
 }
 
-void SetLockTrackCommand::undo()
+void SetLockTrackCommand::setValue(Track& track, const bool& locked) const
 {
-    onTrack(trackUuid_, [this](Track& track) { track.setLocked(oldLocked_); });
-}
-
-void SetLockTrackCommand::redo()
-{
-    exec();
+    track.setLocked(locked);
 }
 
 AddTrackCommand::AddTrackCommand(const std::string& trackLabel) : trackLabel_(trackLabel) {}
@@ -480,54 +484,39 @@ void DuplicateClipTrackCommand::redo()
 }
 
 SetVolumeClipCommand::SetVolumeClipCommand(const std::string& clipUuid, float newVolume)
-    : clipUuid_(clipUuid), newVolume_(newVolume)
+    : AudioValueCommand(clipUuid, newVolume, 1.0f, true)
 {
-}
-
-void SetVolumeClipCommand::exec()
-{
-    onClip(clipUuid_, [this](Clip& clip) {
-        previousVolume_ = clip.volume();
-        clip.setVolume(newVolume_);
-    });
 }
 
 void SetVolumeClipCommand::undo()
 {
-    onClip(clipUuid_, [this](Clip& clip) { clip.setVolume(previousVolume_); });
-    previousVolume_ = 1.0f;
+    AudioValueCommand::undo();
+    oldValue_ = 1.0f;
 }
 
-void SetVolumeClipCommand::redo()
+float SetVolumeClipCommand::value(const Clip& clip) const
 {
-    exec();
-    if (openProject())
-        notifyProject();
+    return clip.volume();
+}
+
+void SetVolumeClipCommand::setValue(Clip& clip, const float& volume) const
+{
+    clip.setVolume(volume);
 }
 
 SetEnableClipCommand::SetEnableClipCommand(const std::string& clipUuid, bool newEnabled)
-    : clipUuid_(clipUuid), newEnabled_(newEnabled)
+    : AudioValueCommand(clipUuid, newEnabled, true, true)
 {
 }
 
-void SetEnableClipCommand::exec()
+bool SetEnableClipCommand::value(const Clip& clip) const
 {
-    onClip(clipUuid_, [this](Clip& clip) {
-        previousEnabled_ = clip.enabled();
-        clip.setEnabled(newEnabled_);
-    });
+    return clip.enabled();
 }
 
-void SetEnableClipCommand::undo()
+void SetEnableClipCommand::setValue(Clip& clip, const bool& enabled) const
 {
-    onClip(clipUuid_, [this](Clip& clip) { clip.setEnabled(previousEnabled_); });
-}
-
-void SetEnableClipCommand::redo()
-{
-    exec();
-    if (openProject())
-        notifyProject();
+    clip.setEnabled(enabled);
 }
 
 namespace {
@@ -554,7 +543,7 @@ SetReferenceClipCommand::SetReferenceClipCommand(const std::string& clipUuid, co
 void SetReferenceClipCommand::exec()
 {
     Project* project = openProject();
-    onClip(clipUuid_, [this, project](Clip& clip) {
+    onTarget<Clip>(clipUuid_, [this, project](Clip& clip) {
         previousLibrary_ = clip.referenceLibraryUuid();
         previousFileName_ = clip.referenceFilename();
         previousDuration_ = clip.duration();
@@ -567,7 +556,7 @@ void SetReferenceClipCommand::exec()
 void SetReferenceClipCommand::undo()
 {
     Project* project = openProject();
-    onClip(clipUuid_, [this, project](Clip& clip) {
+    onTarget<Clip>(clipUuid_, [this, project](Clip& clip) {
         clip.setReferenceLibraryUuid(previousLibrary_);
         clip.setReferenceFilename(previousFileName_);
         clip.setDuration(previousDuration_);

@@ -32,6 +32,32 @@ public:
     void captureRedo() override {}
 };
 
+// An edit of one value of a track or clip (Target): exec records the present
+// value and sets the new one, undo sets the recorded value back, each only
+// when the track or clip exists and then notifying; redo runs exec again.
+template <class Target, class Value>
+class AudioValueCommand : public AudioCommand {
+public:
+    void exec() override;
+    void undo() override;
+    void redo() override;
+
+protected:
+    // redoNotifiesAgain: redo sends the project notification once more after
+    // exec's (the clip palette's edits).
+    AudioValueCommand(const std::string& uuid, Value newValue, Value oldValue, bool redoNotifiesAgain);
+
+    virtual Value value(const Target& target) const = 0;
+    virtual void setValue(Target& target, const Value& value) const = 0;
+
+    std::string uuid_;
+    Value newValue_;
+    Value oldValue_;
+
+private:
+    bool redoNotifiesAgain_;
+};
+
 class ImportClipTrackCommand : public AudioCommand {
 public:
     // An empty clip uuid lets the clip make its own; an empty library takes
@@ -123,64 +149,44 @@ private:
     int oldIndex_ = -1;
 };
 
-class RenameTrackCommand : public AudioCommand {
+class RenameTrackCommand : public AudioValueCommand<Track, std::string> {
 public:
     RenameTrackCommand(const std::string& trackUuid, const std::string& label);
-
-    void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Rename Audio Track"; }
 
-private:
-    std::string trackUuid_;
-    std::string label_;
-    std::string oldLabel_;
+protected:
+    std::string value(const Track& track) const override;
+    void setValue(Track& track, const std::string& label) const override;
 };
 
-class RenameClipCommand : public AudioCommand {
+class RenameClipCommand : public AudioValueCommand<Clip, std::string> {
 public:
     RenameClipCommand(const std::string& clipUuid, const std::string& label);
-
-    void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Rename Clip"; }
 
-private:
-    std::string clipUuid_;
-    std::string label_;
-    std::string oldLabel_;
+protected:
+    std::string value(const Clip& clip) const override;
+    void setValue(Clip& clip, const std::string& label) const override;
 };
 
-class SetEnableTrackCommand : public AudioCommand {
+class SetEnableTrackCommand : public AudioValueCommand<Track, bool> {
 public:
     SetEnableTrackCommand(const std::string& trackUuid, bool enabled);
-
-    void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Enable Track"; }
 
-private:
-    std::string trackUuid_;
-    bool enabled_;
-    bool oldEnabled_ = false;
+protected:
+    bool value(const Track& track) const override;
+    void setValue(Track& track, const bool& enabled) const override;
 };
 
-class SetLockTrackCommand : public AudioCommand {
+class SetLockTrackCommand : public AudioValueCommand<Track, bool> {
 public:
     SetLockTrackCommand(const std::string& trackUuid, bool locked);
-
-    void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Lock Track"; }
 
-private:
-    std::string trackUuid_;
-    bool locked_;
-    bool oldLocked_ = false;
+protected:
+    bool value(const Track& track) const override;
+    void setValue(Track& track, const bool& locked) const override;
 };
 
 // Appends a new track. Redo puts the very same track back, so that later
@@ -243,34 +249,26 @@ private:
     std::string createdClipUuid_;
 };
 
-class SetVolumeClipCommand : public AudioCommand {
+class SetVolumeClipCommand : public AudioValueCommand<Clip, float> {
 public:
     SetVolumeClipCommand(const std::string& clipUuid, float newVolume);
-
-    void exec() override;
+    // The recorded volume goes back to 1 after undo, clip or not.
     void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Volume Clip"; }
 
-private:
-    std::string clipUuid_;
-    float newVolume_;
-    float previousVolume_ = 1.0f;
+protected:
+    float value(const Clip& clip) const override;
+    void setValue(Clip& clip, const float& volume) const override;
 };
 
-class SetEnableClipCommand : public AudioCommand {
+class SetEnableClipCommand : public AudioValueCommand<Clip, bool> {
 public:
     SetEnableClipCommand(const std::string& clipUuid, bool newEnabled);
-
-    void exec() override;
-    void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Enable Clip"; }
 
-private:
-    std::string clipUuid_;
-    bool newEnabled_;
-    bool previousEnabled_ = true;
+protected:
+    bool value(const Clip& clip) const override;
+    void setValue(Clip& clip, const bool& enabled) const override;
 };
 
 // Points a clip at another media file and loads it (or reuses the audio the

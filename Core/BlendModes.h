@@ -167,22 +167,11 @@ struct MaskOf {
                                                           const WideFloatOf<N>& y) {
         return WideFloatOf<N>(pick.bits ? x.v : y.v);
     }
-    // Whether some lane, or every lane, is true: the 64-bit words of the
-    // mask folded in halves down to one.
+    // Whether every lane is true: the 64-bit words of the mask folded in
+    // halves down to one.
     // Built for AVX-512, sixteen lanes read the mask register the
     // comparisons made instead.
     // Four lanes read the sign bits in one instruction.
-    QUARVEL_LANE_INLINE friend bool anyLane(const MaskOf& m) {
-#if defined(__AVX512DQ__)
-        if constexpr (N == 16)
-            return __builtin_ia32_cvtd2mask512(m.bits) != 0;
-#endif
-#if defined(__SSE__)
-        if constexpr (N == 4)
-            return __builtin_ia32_movmskps(__builtin_bit_cast(typename LaneTypes<4>::F32s, m.bits)) != 0;
-#endif
-        return foldedOr(m) != 0;
-    }
     QUARVEL_LANE_INLINE friend bool allLanes(const MaskOf& m) {
 #if defined(__AVX512DQ__)
         if constexpr (N == 16)
@@ -208,16 +197,6 @@ private:
             const U64x4 low = __builtin_shufflevector(w, w, 0, 1, 2, 3);
             const U64x4 high = __builtin_shufflevector(w, w, 4, 5, 6, 7);
             return all ? (low & high) : (low | high);
-        }
-    }
-    static QUARVEL_LANE_INLINE uint64_t foldedOr(const MaskOf& m) {
-        if constexpr (N == 4) {
-            const auto half = __builtin_bit_cast(U64x2, m.bits);
-            return half[0] | half[1];
-        } else {
-            const U64x4 w = quarterWords(m, false);
-            const U64x2 half = __builtin_shufflevector(w, w, 0, 1) | __builtin_shufflevector(w, w, 2, 3);
-            return half[0] | half[1];
         }
     }
     static QUARVEL_LANE_INLINE uint64_t foldedAnd(const MaskOf& m) {

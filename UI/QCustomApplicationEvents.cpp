@@ -62,7 +62,9 @@ bool QCustomApplication::event(QEvent* e)
     switch (e->type()) {
     case QEvent::Close: {
         if (!m_closed) {
-            if (m_workspaceWidget->closeProject(true, true)) {
+            // A quit asked before the interface is built finds no workspace:
+            // the application keeps running, as when the user cancels.
+            if (m_workspaceWidget && m_workspaceWidget->closeProject(true, true)) {
                 if (!m_closed)
                     closeGUI();
             } else {

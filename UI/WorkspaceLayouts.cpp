@@ -63,11 +63,6 @@ const std::vector<std::string>& builtInIds() {
     return ids;
 }
 
-bool isBuiltIn(const std::string& id) {
-    const auto& ids = builtInIds();
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 QString commonPaletteWindowsGroup() { return QStringLiteral("UI/common/PaletteWindows/"); }
 
 QString paletteWindowsGroup(const std::string& id) { return uiGroup(id, "PaletteWindows"); }

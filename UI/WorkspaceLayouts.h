@@ -21,7 +21,6 @@ namespace WorkspaceLayouts {
 
 // The built-in layout ids, in list order.
 const std::vector<std::string>& builtInIds();
-bool isBuiltIn(const std::string& id);
 
 // ---------------------------------------------------------------- palette windows
 
@@ -63,7 +62,8 @@ int currentPageIndex(const QStringList& pages, const QString& current);
 // 25 x 15 square at the window's top-left corner, or else the one at its
 // top-right corner (corners included); -1 when none does.
 int paletteWindowScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas);
-// The position itself on a matching screen, (200, 200) otherwise.
+// The position itself on a matching screen, (200, 200) otherwise. Only the
+// tests and the fuzzer call it, to check the screen rule's outcome.
 QPoint paletteWindowOnScreen(const QPoint& position, int width, const std::vector<QRect>& availableAreas);
 // A stored window size cut to the largest available area, each side at
 // least 1: a layout file may hold any size.

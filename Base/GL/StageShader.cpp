@@ -1,5 +1,6 @@
 #include "Base/GL/StageShader.h"
 
+#include "Base/GL/GLWrapperCore.h"
 #include "Base/GL/ShaderFiles.h"
 #include "Base/GL/StageRenderDevice.h"
 #include "Base/GL/StageTexture.h"
@@ -164,18 +165,7 @@ void Shader::bindUniformArgs(const Args& args) {
         const int location = uniformLocation(name);
         if (location < 0)
             continue;
-        if (const int* i = std::get_if<int>(&value))
-            gl->glUniform1i(location, *i);
-        else if (const float* f = std::get_if<float>(&value))
-            gl->glUniform1f(location, *f);
-        else if (const Vector2* v2 = std::get_if<Vector2>(&value))
-            gl->glUniform2f(location, v2->x, v2->y);
-        else if (const Vector3* v3 = std::get_if<Vector3>(&value))
-            gl->glUniform3f(location, v3->x, v3->y, v3->z);
-        else if (const Vector4* v4 = std::get_if<Vector4>(&value))
-            gl->glUniform4f(location, v4->x, v4->y, v4->z, v4->w);
-        else if (const auto* m = std::get_if<std::array<float, 16>>(&value))
-            gl->glUniformMatrix4fv(location, 1, GL_FALSE, m->data());
+        GLWrapperCore::sendUniform(gl, location, value);
     }
     int unit = 0;
     for (const auto& [name, texture] : args.textures()) {
@@ -194,27 +184,16 @@ void Shader::bindStreamArgs(const Args& args) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     if (!gl || !m_bound)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location < 0 || !array.valid())
-            continue;
-        gl->glBindBuffer(GL_ARRAY_BUFFER, array.buffer()->openGLName());
-        gl->glEnableVertexAttribArray(GLuint(location));
-        gl->glVertexAttribPointer(GLuint(location), array.floatsPerElement(), GL_FLOAT, GL_FALSE, array.stride(),
-                                  reinterpret_cast<const void*>(array.offset()));
-    }
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLWrapperCore::sendAttributes(gl, args.attributes(),
+                                  [this](const std::string& name) { return attributeLocation(name); });
 }
 
 void Shader::unbindStreamArgs(const Args& args) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     if (!gl || !m_bound)
         return;
-    for (const auto& [name, array] : args.attributes()) {
-        const int location = attributeLocation(name);
-        if (location >= 0)
-            gl->glDisableVertexAttribArray(GLuint(location));
-    }
+    GLWrapperCore::releaseAttributes(gl, args.attributes(),
+                                     [this](const std::string& name) { return attributeLocation(name); });
 }
 
 } // namespace G3D

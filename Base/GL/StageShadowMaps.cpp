@@ -33,15 +33,6 @@ bool castsDrawnShadow(const Light& light) {
            (light.type() == Light::SPOT || light.type() == Light::DIRECTIONAL || light.type() == Light::POINT);
 }
 
-int cubeFaceOf(const Vector3& d) {
-    const float x = std::fabs(d.x), y = std::fabs(d.y), z = std::fabs(d.z);
-    if (x >= y && x >= z)
-        return d.x >= 0.0f ? 0 : 1;
-    if (y >= z)
-        return d.y >= 0.0f ? 2 : 3;
-    return d.z >= 0.0f ? 4 : 5;
-}
-
 const LightShadowImage* shadowImage(const Light& light) {
     const auto it = entries().find(Key(QOpenGLContext::currentContext(), &light));
     // A light made at the address of a forgotten one does not inherit its image.

@@ -35,11 +35,6 @@ struct LightShadowImage {
     Matrix4 faceToShadow[6];
 };
 
-// The cube face of a point light's image that sees the direction d from
-// the light: the axis of d's largest component, 0 to 5 for +x, -x, +y, -y,
-// +z, -z (x before y before z on ties).
-int cubeFaceOf(const Vector3& d);
-
 // Whether the light casts a shadow the renderer draws: enabled and asking
 // for one.
 bool castsDrawnShadow(const Light& light);

@@ -6,10 +6,10 @@
 // goes with the creating context (or one sharing with it) current, and
 // otherwise left to the context's own destruction.
 
+#include "Base/GL/GLWrapperCore.h"
+
 #include <cstddef>
 #include <memory>
-
-class QOpenGLContext;
 
 namespace G3D {
 
@@ -24,48 +24,33 @@ public:
     VertexBuffer(const VertexBuffer&) = delete;
     VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-    unsigned openGLName() const { return m_glName; }
-    size_t size() const { return m_size; }
+    unsigned openGLName() const { return m_storage.glName(); }
+    size_t size() const { return m_storage.size(); }
     // Writes bytes at offset; refused (false) when they do not fit.
     bool write(size_t offset, const void* data, size_t bytes);
 
 private:
     VertexBuffer() = default;
 
-    unsigned m_glName = 0;
-    size_t m_size = 0;
-    QOpenGLContext* m_context = nullptr; // the context the name belongs to; not owned
+    GLWrapperCore::BufferStorage m_storage;
 };
 
 // count elements of floatsPerElement floats, at offset bytes into a buffer,
 // stride bytes apart (0: tightly packed).
-class AttributeArray {
+class AttributeArray : public GLWrapperCore::AttributeView<VertexBuffer> {
 public:
     AttributeArray() = default;
     template <typename T>
     AttributeArray(const T* data, int count, const std::shared_ptr<VertexBuffer>& buffer)
         : AttributeArray(data, count, int(sizeof(T) / sizeof(float)), buffer) {}
     // Invalid when the elements do not fit the buffer.
-    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer);
+    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer)
+        : AttributeView(data, count, floatsPerElement, buffer) {}
 
     // Rewrites count elements of floatsPerElement floats, stride bytes apart
     // (it must match the array's), in place; refused beyond the array's
     // element count.
     bool update(const void* data, int count, int floatsPerElement, int stride);
-
-    bool valid() const { return m_buffer != nullptr && m_count > 0; }
-    const std::shared_ptr<VertexBuffer>& buffer() const { return m_buffer; }
-    int size() const { return m_count; }
-    int floatsPerElement() const { return m_floatsPerElement; }
-    size_t offset() const { return m_offset; }
-    int stride() const { return m_stride; }
-
-private:
-    std::shared_ptr<VertexBuffer> m_buffer;
-    int m_count = 0;
-    int m_floatsPerElement = 0;
-    size_t m_offset = 0;
-    int m_stride = 0;
 };
 
 // count 32-bit unsigned vertex indices at offset bytes into a buffer, for

@@ -7,10 +7,10 @@
 // otherwise the name is left to the context's own destruction, so dropping a
 // buffer without a context never calls into GL.
 
+#include "Base/GL/GLWrapperCore.h"
+
 #include <cstddef>
 #include <memory>
-
-class QOpenGLContext;
 
 namespace G3D {
 namespace Core {
@@ -26,8 +26,8 @@ public:
     VertexBuffer(const VertexBuffer&) = delete;
     VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-    unsigned openGLName() const { return m_glName; }
-    size_t size() const { return m_size; }
+    unsigned openGLName() const { return m_storage.glName(); }
+    size_t size() const { return m_storage.size(); }
     UsageHint usageHint() const { return m_hint; }
     // Writes bytes at offset; refused (false) when they do not fit.
     bool write(size_t offset, const void* data, size_t bytes);
@@ -35,16 +35,13 @@ public:
 private:
     VertexBuffer() = default;
 
-    unsigned m_glName = 0;
-    size_t m_size = 0;
+    GLWrapperCore::BufferStorage m_storage;
     UsageHint m_hint = WRITE_ONCE;
-    // The context the name belongs to; not owned.
-    QOpenGLContext* m_context = nullptr;
 };
 
 // Count elements of floatsPerElement floats each, at offset bytes into a
 // vertex buffer, stride bytes apart (0: tightly packed).
-class AttributeArray {
+class AttributeArray : public GLWrapperCore::AttributeView<VertexBuffer> {
 public:
     AttributeArray() = default;
 
@@ -53,7 +50,8 @@ public:
     template <typename T>
     AttributeArray(const T* data, int count, const std::shared_ptr<VertexBuffer>& buffer)
         : AttributeArray(data, count, int(sizeof(T) / sizeof(float)), buffer) {}
-    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer);
+    AttributeArray(const void* data, int count, int floatsPerElement, const std::shared_ptr<VertexBuffer>& buffer)
+        : AttributeView(data, count, floatsPerElement, buffer) {}
 
     // Rewrites the elements in place (at most the array's element count).
     template <typename T>
@@ -61,20 +59,6 @@ public:
         return update(data, count, int(sizeof(T) / sizeof(float)));
     }
     bool update(const void* data, int count, int floatsPerElement);
-
-    bool valid() const { return m_buffer != nullptr && m_count > 0; }
-    const std::shared_ptr<VertexBuffer>& buffer() const { return m_buffer; }
-    int size() const { return m_count; }
-    int floatsPerElement() const { return m_floatsPerElement; }
-    size_t offset() const { return m_offset; }
-    int stride() const { return m_stride; }
-
-private:
-    std::shared_ptr<VertexBuffer> m_buffer;
-    int m_count = 0;
-    int m_floatsPerElement = 0;
-    size_t m_offset = 0;
-    int m_stride = 0;
 };
 
 } // namespace Core

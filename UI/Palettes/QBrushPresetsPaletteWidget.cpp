@@ -223,48 +223,25 @@ void QBrushPresetsPaletteWidget::updateUI() {
     updateParentUI();
 }
 
-void QBrushPresetsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::loadUISettings(workspaceUi);
-    logStream() << "QBrushPresetsPaletteWidget::loadUISettings" << std::endl;
-    QSettings settings;
-    settings.beginGroup(settingsGroup(workspaceUi));
-    m_showFavourites = settings.value(QStringLiteral("showFavourites"), m_showFavourites).toBool();
-    m_showBrushes = settings.value(QStringLiteral("showBrushes"), m_showBrushes).toBool();
-    settings.endGroup();
-    updateUI();
-}
-
-void QBrushPresetsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::saveUISettings(workspaceUi);
-    const QString group = settingsGroup(workspaceUi);
-    logStream() << "QBrushPresetsPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
-    settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showFavourites"), m_showFavourites);
-    settings.setValue(QStringLiteral("showBrushes"), m_showBrushes);
-    settings.endGroup();
+std::vector<QPaletteWidget::UIFlag> QBrushPresetsPaletteWidget::uiFlags() {
+    return {{"showFavourites", &m_showFavourites}, {"showBrushes", &m_showBrushes}};
 }
 
 void QBrushPresetsPaletteWidget::initTooltips() {
     logStream() << "QBrushPresetsPaletteWidget::initTooltips" << std::endl;
-    const struct {
-        std::initializer_list<QWidget*> widgets;
-        const char* title;
-        const char* text;
-    } tips[] = {
-        {{m_ui->favouritesVisibilityToolButton, m_ui->quickBrushViewFrame}, "Favourite Brush Presets",
-         "Also shown in the Canvas view toolbar."},
-        {{m_ui->brushesVisibilityToolButton, m_ui->brushViewFrame}, "Main Brush Presets", "Select and edit Brush Presets."},
-        {{m_ui->moreToolButton}, "More Tools Button", "Popup menu. Additional Brush Preset related functionality."},
-        {{m_ui->deleteBrushButton}, "Remove Button", "Drag Brush Preset onto button to remove."},
-        {{m_ui->addBrushButton}, "Add Button", "Create New Brush Preset. From current brush settings."},
-    };
-    for (const auto& tip : tips) {
-        QString help;
-        QtUtils::composeToolTip(help, tr(tip.title), tr(tip.text), QStringLiteral("Brush_Presets"));
-        for (QWidget* w : tip.widgets)
-            w->setWhatsThis(help);
-    }
+    setHelpTexts<QBrushPresetsPaletteWidget>(
+        {
+            {{m_ui->favouritesVisibilityToolButton, m_ui->quickBrushViewFrame},
+             "Favourite Brush Presets",
+             "Also shown in the Canvas view toolbar."},
+            {{m_ui->brushesVisibilityToolButton, m_ui->brushViewFrame},
+             "Main Brush Presets",
+             "Select and edit Brush Presets."},
+            {{m_ui->moreToolButton}, "More Tools Button", "Popup menu. Additional Brush Preset related functionality."},
+            {{m_ui->deleteBrushButton}, "Remove Button", "Drag Brush Preset onto button to remove."},
+            {{m_ui->addBrushButton}, "Add Button", "Create New Brush Preset. From current brush settings."},
+        },
+        QStringLiteral("Brush_Presets"));
 }
 
 void QBrushPresetsPaletteWidget::setFavouritesVisibilityToolButton() {
@@ -334,37 +311,13 @@ bool QBrushPresetsPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button || (button != m_ui->addBrushButton && button != m_ui->deleteBrushButton))
         return QPaletteWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!BrushesDragPayload::isBrushesDrag(drag->mimeData(), drag->source()))
-            return QPaletteWidget::eventFilter(watched, event);
-        drag->acceptProposedAction();
-        button->setCheckable(true);
-        button->setChecked(true);
-        return true;
-    }
-    case QEvent::DragLeave:
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!BrushesDragPayload::isBrushesDrag(drop->mimeData(), drop->source()))
-            return true;
-        const BrushesDragPayload::Entries entries = BrushesDragPayload::read(drop->mimeData(), drop->source());
-        button->setChecked(false);
-        button->setCheckable(false);
-        if (entries.empty())
-            return QPaletteWidget::eventFilter(watched, event);
-        const bool done = button == m_ui->deleteBrushButton ? removeDropped(entries) : duplicateDropped(entries);
-        if (done) {
-            drop->setDropAction(Qt::MoveAction);
-            drop->accept();
-        }
-        return true;
-    }
-    default:
-        return QPaletteWidget::eventFilter(watched, event);
-    }
+    return buttonDragFilter(button, watched, event, BrushesDragPayload::isBrushesDrag,
+                            [this, button](const QMimeData* data, const QObject* source) {
+                                const BrushesDragPayload::Entries entries = BrushesDragPayload::read(data, source);
+                                if (entries.empty())
+                                    return ButtonDropIgnored;
+                                const bool done = button == m_ui->deleteBrushButton ? removeDropped(entries)
+                                                                                    : duplicateDropped(entries);
+                                return done ? ButtonDropDone : ButtonDropRefused;
+                            });
 }

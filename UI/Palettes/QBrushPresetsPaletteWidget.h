@@ -81,8 +81,6 @@ public:
     void updateUI_toolsChanged() override { updateUI(); }
     void updateUI() override;
     void resetUISettings(const std::string&) override { updateUI(); }
-    void loadUISettings(const std::string& workspaceUi) override;
-    void saveUISettings(const std::string& workspaceUi) override;
     void initTooltips() override;
 
     int& brushPresetsStyle() { return m_presetStyle; }
@@ -111,6 +109,8 @@ public slots:
     void setWebPushButton();
 
 protected:
+    // "showFavourites" and "showBrushes".
+    std::vector<UIFlag> uiFlags() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent*) override {}

@@ -370,49 +370,27 @@ void QColorSwatchPaletteWidget::resetUISettings(const std::string&) {
     updateUI();
 }
 
-void QColorSwatchPaletteWidget::loadUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::loadUISettings(workspaceUi);
-    logStream() << "QColorSwatchPaletteWidget::loadUISettings" << std::endl;
-    QSettings settings;
-    settings.beginGroup(settingsGroup(workspaceUi));
-    m_showFavourites = settings.value(QStringLiteral("showFavourites"), m_showFavourites).toBool();
-    m_showSwatches = settings.value(QStringLiteral("showSwatches"), m_showSwatches).toBool();
-    settings.endGroup();
-    updateUI();
-}
-
-void QColorSwatchPaletteWidget::saveUISettings(const std::string& workspaceUi) {
-    QPaletteWidget::saveUISettings(workspaceUi);
-    const QString group = settingsGroup(workspaceUi);
-    logStream() << "QColorSwatchPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
-    settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showFavourites"), m_showFavourites);
-    settings.setValue(QStringLiteral("showSwatches"), m_showSwatches);
-    settings.endGroup();
+std::vector<QPaletteWidget::UIFlag> QColorSwatchPaletteWidget::uiFlags() {
+    return {{"showFavourites", &m_showFavourites}, {"showSwatches", &m_showSwatches}};
 }
 
 void QColorSwatchPaletteWidget::initTooltips() {
     logStream() << "QColorSwatchPaletteWidget::initTooltips" << std::endl;
-    const struct {
-        std::initializer_list<QWidget*> widgets;
-        const char* title;
-        const char* text;
-    } tips[] = {
-        {{m_ui->favouritesVisibilityToolButton, m_ui->quickSwatchViewWidget}, "Favourite Colour Swatches",
-         "Also shown in the Canvas view toolbar."},
-        {{m_ui->swatchesVisibilityToolButton, m_ui->swatchViewFrame}, "Colour Swatches",
-         "Selectable and editable Colour Swatches."},
-        {{m_ui->moreToolButton}, "More Tools Button", "Popup Menu. Additional Colour Swatches related functionality."},
-        {{m_ui->deleteToolButton}, "Delete Button", "Drag Colour Swatch onto button to remove."},
-        {{m_ui->addToolButton}, "Add Button", "Create New Colour Swatch from Current Colour."},
-    };
-    for (const auto& tip : tips) {
-        QString help;
-        QtUtils::composeToolTip(help, tr(tip.title), tr(tip.text), QStringLiteral("Colour_Swatches"));
-        for (QWidget* w : tip.widgets)
-            w->setWhatsThis(help);
-    }
+    setHelpTexts<QColorSwatchPaletteWidget>(
+        {
+            {{m_ui->favouritesVisibilityToolButton, m_ui->quickSwatchViewWidget},
+             "Favourite Colour Swatches",
+             "Also shown in the Canvas view toolbar."},
+            {{m_ui->swatchesVisibilityToolButton, m_ui->swatchViewFrame},
+             "Colour Swatches",
+             "Selectable and editable Colour Swatches."},
+            {{m_ui->moreToolButton},
+             "More Tools Button",
+             "Popup Menu. Additional Colour Swatches related functionality."},
+            {{m_ui->deleteToolButton}, "Delete Button", "Drag Colour Swatch onto button to remove."},
+            {{m_ui->addToolButton}, "Add Button", "Create New Colour Swatch from Current Colour."},
+        },
+        QStringLiteral("Colour_Swatches"));
 }
 
 void QColorSwatchPaletteWidget::setFavouritesVisibilityToolButton() {
@@ -576,35 +554,10 @@ bool QColorSwatchPaletteWidget::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button || (button != m_ui->addToolButton && button != m_ui->deleteToolButton))
         return QPaletteWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!ColorDragPayload::accepts(drag->mimeData(), drag->source()))
-            return QPaletteWidget::eventFilter(watched, event);
-        drag->acceptProposedAction();
-        button->setCheckable(true);
-        button->setChecked(true);
-        return true;
-    }
-    case QEvent::DragLeave:
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!ColorDragPayload::accepts(drop->mimeData(), drop->source()))
-            return true;
-        if (dropOnButton(button, drop->mimeData(), drop->source())) {
-            drop->setDropAction(Qt::MoveAction);
-            drop->accept();
-        }
-        button->setChecked(false);
-        button->setCheckable(false);
-        return true;
-    }
-    default:
-        return QPaletteWidget::eventFilter(watched, event);
-    }
+    return buttonDragFilter(button, watched, event, ColorDragPayload::accepts,
+                            [this, button](const QMimeData* data, const QObject* source) {
+                                return dropOnButton(button, data, source) ? ButtonDropDone : ButtonDropRefused;
+                            });
 }
 
 void QColorSwatchPaletteWidget::mousePressEvent(QMouseEvent* event) {

@@ -139,8 +139,6 @@ public:
     void updateUI_toolsChanged() override { updateUI(); }
     void updateUI() override;
     void resetUISettings(const std::string& workspaceUi) override;
-    void loadUISettings(const std::string& workspaceUi) override;
-    void saveUISettings(const std::string& workspaceUi) override;
     void initTooltips() override;
 
     bool showFavourites() const { return m_showFavourites; }
@@ -174,6 +172,8 @@ public slots:
     void setWebPushButton();
 
 protected:
+    // "showFavourites" and "showSwatches".
+    std::vector<UIFlag> uiFlags() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -22,6 +22,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QSettings>
+#include <QToolButton>
 
 const char* const QPaletteWidget::kDragMimeType = "application/x-quarvel-palette";
 
@@ -45,6 +46,15 @@ void QPaletteWidget::loadUISettings(const std::string& ui) {
     const QSize size = settings.value(group + QStringLiteral("size"), defaultSize()).toSize();
     logStream() << "size " << size.width() << " " << size.height() << "\n";
     resize(size);
+    const std::vector<UIFlag> flags = uiFlags();
+    if (flags.empty())
+        return;
+    logStream() << metaObject()->className() << "::loadUISettings" << std::endl;
+    settings.beginGroup(group);
+    for (const UIFlag& flag : flags)
+        *flag.value = settings.value(QLatin1String(flag.key), *flag.value).toBool();
+    settings.endGroup();
+    updateUI();
 }
 
 void QPaletteWidget::saveUISettings(const std::string& ui) {
@@ -53,6 +63,58 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     logStream() << "size " << width() << " " << height() << "\n";
     QSettings settings;
     settings.setValue(group + QStringLiteral("size"), size());
+    const std::vector<UIFlag> flags = uiFlags();
+    if (flags.empty())
+        return;
+    logStream() << metaObject()->className() << "::saveUISettings " << group.toStdString() << std::endl;
+    settings.beginGroup(group);
+    for (const UIFlag& flag : flags)
+        settings.setValue(QLatin1String(flag.key), *flag.value);
+    settings.endGroup();
+}
+
+bool QPaletteWidget::buttonDragFilter(QToolButton* button, QObject* watched, QEvent* event,
+                                      const std::function<bool(const QMimeData*, const QObject*)>& accepts,
+                                      const std::function<ButtonDrop(const QMimeData*, const QObject*)>& drop) {
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!accepts(drag->mimeData(), drag->source()))
+            return QPaletteWidget::eventFilter(watched, event);
+        drag->acceptProposedAction();
+        button->setCheckable(true);
+        button->setChecked(true);
+        return true;
+    }
+    case QEvent::DragLeave:
+        button->setChecked(false);
+        button->setCheckable(false);
+        return true;
+    case QEvent::Drop: {
+        auto* dropped = static_cast<QDropEvent*>(event);
+        if (!accepts(dropped->mimeData(), dropped->source()))
+            return true;
+        button->setChecked(false);
+        button->setCheckable(false);
+        const ButtonDrop outcome = drop(dropped->mimeData(), dropped->source());
+        if (outcome == ButtonDropIgnored)
+            return QPaletteWidget::eventFilter(watched, event);
+        if (outcome == ButtonDropDone) {
+            dropped->setDropAction(Qt::MoveAction);
+            dropped->accept();
+        }
+        return true;
+    }
+    default: return QPaletteWidget::eventFilter(watched, event);
+    }
+}
+
+void QPaletteWidget::setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,
+                                 const QString& page) {
+    QString help;
+    QtUtils::composeToolTip(help, title, text, page);
+    for (QWidget* widget : widgets)
+        widget->setWhatsThis(help);
 }
 
 void QPaletteWidget::toggleVisibilityToolButton(bool expanded, QToolButton* button) {

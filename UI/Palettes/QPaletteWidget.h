@@ -8,7 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 class QMimeData;
 class QPaletteTabWidget;
@@ -57,7 +60,10 @@ public:
     // A full refresh.
     virtual void updateUI() = 0;
 
-    // The size per workspace layout, in "UI/" + ui + "/" + paletteName() + "/".
+    // The size per workspace layout, in "UI/" + ui + "/" + paletteName() + "/",
+    // and the palette's show flags (uiFlags) there too: a load reads each flag
+    // with its present value as the default and refreshes the palette, a save
+    // writes them all; each says so in the log under the palette's class name.
     virtual void resetUISettings(const std::string& ui);
     virtual void loadUISettings(const std::string& ui);
     virtual void saveUISettings(const std::string& ui);
@@ -85,11 +91,49 @@ public:
     static bool isPaletteDrag(const QMimeData* data, const QObject* source);
 
 protected:
+    // A show/hide flag a palette keeps per layout: its key in the palette's
+    // group and the member that holds it.
+    struct UIFlag {
+        const char* key;
+        bool* value;
+    };
+    // The palette's flags, in the order they are read and written; none here.
+    virtual std::vector<UIFlag> uiFlags() { return {}; }
+
+    // A help text of the palette's controls: the widgets it is shown for,
+    // its title and text (translated in Palette's context).
+    struct HelpText {
+        std::initializer_list<QWidget*> widgets;
+        const char* title;
+        const char* text;
+    };
+    // Sets each help text, linked to the documentation page, as the What's
+    // This text of its widgets.
+    template <class Palette>
+    static void setHelpTexts(std::initializer_list<HelpText> texts, const QString& page) {
+        for (const HelpText& help : texts)
+            setHelpText(help.widgets, Palette::tr(help.title), Palette::tr(help.text), page);
+    }
+
+    // What a drop on one of the palette's add and delete buttons came to.
+    enum ButtonDrop { ButtonDropIgnored, ButtonDropRefused, ButtonDropDone };
+    // The drag handling of those buttons, for the palette's event filter: a
+    // drag that accepts takes checks the button while it hovers; a drop of
+    // such a drag unchecks it and runs drop, and a done drop counts as a
+    // move. Other drags, ignored drops and other events go on to this base's
+    // filter.
+    bool buttonDragFilter(QToolButton* button, QObject* watched, QEvent* event,
+                          const std::function<bool(const QMimeData*, const QObject*)>& accepts,
+                          const std::function<ButtonDrop(const QMimeData*, const QObject*)>& drop);
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static void setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,
+                            const QString& page);
+
     QPaletteTabWidget* m_tabWidget = nullptr;
     QSize m_fittedMinSize;  // as last measured after a layout request
 };

@@ -41,6 +41,93 @@ void setHelp(QWidget* control, const char* title, const char* text, const char* 
 
 void setSegment(QWidget* button, const char* style) { button->setStyleSheet(QLatin1String(style)); }
 
+// A row of two buttons choosing between two values of one setting; with no
+// second button, one button checked for the first value. Choosing stores the
+// value, shows it on the buttons without running their slots and, for the
+// settings that place the manipulator, asks for it to be rebuilt. A slot that
+// unchecks its button chooses the partner's value, so one is always chosen.
+template <class Value>
+struct ChoiceRow {
+    QAbstractButton* first;
+    QAbstractButton* second;
+    Value firstValue;
+    Value secondValue;
+    void (StageToolsSettings::*set)(const Value&);
+    bool rebuildsManipulator;
+
+    void show(bool firstChosen) const {
+        QAbstractButton* chosen = firstChosen ? first : second;
+        QAbstractButton* other = firstChosen ? second : first;
+        if (chosen)
+            QtUtils::set(chosen, true, true);
+        if (other)
+            QtUtils::set(other, false, true);
+    }
+    void choose(StageToolsSettings* tools, bool firstChosen) const {
+        if (tools)
+            (tools->*set)(firstChosen ? firstValue : secondValue);
+        show(firstChosen);
+        if (rebuildsManipulator)
+            QStageToolsManipulator::refresh();
+    }
+    // A stored value that is neither of the row's leaves the buttons alone.
+    void showValue(const Value& value) const {
+        if (value == firstValue)
+            show(true);
+        else if (value == secondValue)
+            show(false);
+    }
+};
+
+// The object/world space buttons of a page.
+template <class Ui>
+ChoiceRow<StageToolAxisMode> spaceRow(Ui& ui, void (StageToolsSettings::*set)(const StageToolAxisMode&)) {
+    return {ui.transformSpaceObjectToolButton, ui.transformSpaceWorldToolButton, StageToolAxisModeObject,
+            StageToolAxisModeWorld, set, true};
+}
+
+// The manipulator placement buttons: at the last selected or the centre.
+template <class Ui>
+ChoiceRow<StageToolManipLocationMode> placementRow(Ui& ui,
+                                                   void (StageToolsSettings::*set)(const StageToolManipLocationMode&)) {
+    return {ui.manipPlaceMultiLastToolButton, ui.manipPlaceMultiCenterToolButton,
+            StageToolManipLocationModeLastSelected, StageToolManipLocationModeSelectionCenter, set, true};
+}
+
+// The grouping buttons: the selection as one group or each object by itself.
+template <class Ui>
+ChoiceRow<StageToolTransformMode> groupingRow(Ui& ui, void (StageToolsSettings::*set)(const StageToolTransformMode&)) {
+    return {ui.modeAsGroupToolButton, ui.modeAsObjectToolButton, StageToolTransformModeAsGroup,
+            StageToolTransformModeAsObjects, set, false};
+}
+
+// Segment looks and slots of the space buttons.
+template <class Page, class Ui>
+void buildSpaceButtons(Page* page, Ui& ui) {
+    setSegment(ui.transformSpaceObjectToolButton, kLeftSegment);
+    setSegment(ui.transformSpaceWorldToolButton, kRightSegment);
+    QObject::connect(ui.transformSpaceObjectToolButton, &QToolButton::toggled, page,
+                     &Page::setTransformSpaceObjectToolButton);
+    QObject::connect(ui.transformSpaceWorldToolButton, &QToolButton::toggled, page,
+                     &Page::setTransformSpaceWorldToolButton);
+}
+
+template <class Page, class Ui>
+void buildPlacementButtons(Page* page, Ui& ui) {
+    setSegment(ui.manipPlaceMultiLastToolButton, kLeftSegment);
+    setSegment(ui.manipPlaceMultiCenterToolButton, kRightSegment);
+    QObject::connect(ui.manipPlaceMultiLastToolButton, &QToolButton::toggled, page,
+                     &Page::setManipPlaceMultiLastToolButton);
+    QObject::connect(ui.manipPlaceMultiCenterToolButton, &QToolButton::toggled, page,
+                     &Page::setManipPlaceMultiCenterToolButton);
+}
+
+template <class Page, class Ui>
+void buildGroupingButtons(Page* page, Ui& ui) {
+    QObject::connect(ui.modeAsGroupToolButton, &QToolButton::toggled, page, &Page::setModeAsGroupToolButton);
+    QObject::connect(ui.modeAsObjectToolButton, &QToolButton::toggled, page, &Page::setModeAsObjectToolButton);
+}
+
 } // namespace
 
 void QStageToolsManipulator::refresh() {
@@ -88,23 +175,14 @@ void QStageToolsMovePivotToolWidget::initTooltips() {
 QStageToolsMoveToolWidget::QStageToolsMoveToolWidget(QWidget* parent)
     : QStageToolsOptionPage(parent), m_ui(std::make_unique<Ui_StageToolsMoveToolWidget>()) {
     m_ui->setupUi(this);
-    setSegment(m_ui->transformSpaceObjectToolButton, kLeftSegment);
-    setSegment(m_ui->transformSpaceWorldToolButton, kRightSegment);
-    setSegment(m_ui->manipPlaceMultiLastToolButton, kLeftSegment);
-    setSegment(m_ui->manipPlaceMultiCenterToolButton, kRightSegment);
+    buildSpaceButtons(this, *m_ui);
+    buildPlacementButtons(this, *m_ui);
+    buildGroupingButtons(this, *m_ui);
     setSegment(m_ui->nudgeModeXYToolButton, kLeftSegment);
     setSegment(m_ui->nudgeModeXZToolButton, kMiddleSegment);
     setSegment(m_ui->nudgeModeYZToolButton, kRightSegment);
 
     using Page = QStageToolsMoveToolWidget;
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
-            &Page::setTransformSpaceObjectToolButton);
-    connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
-    connect(m_ui->modeAsGroupToolButton, &QToolButton::toggled, this, &Page::setModeAsGroupToolButton);
-    connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
-    connect(m_ui->manipPlaceMultiLastToolButton, &QToolButton::toggled, this, &Page::setManipPlaceMultiLastToolButton);
-    connect(m_ui->manipPlaceMultiCenterToolButton, &QToolButton::toggled, this,
-            &Page::setManipPlaceMultiCenterToolButton);
     connect(m_ui->nudgeModeXYToolButton, &QToolButton::toggled, this, &Page::setNudgeModeXYToolButton);
     connect(m_ui->nudgeModeXZToolButton, &QToolButton::toggled, this, &Page::setNudgeModeXZToolButton);
     connect(m_ui->nudgeModeYZToolButton, &QToolButton::toggled, this, &Page::setNudgeModeYZToolButton);
@@ -147,18 +225,11 @@ void QStageToolsMoveToolWidget::updateUI() {
     StageToolsSettings* tools = settings();
     if (!isVisible() || !tools)
         return;
-    if (tools->translateAxisMode() == StageToolAxisModeObject)
-        showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    else if (tools->translateAxisMode() == StageToolAxisModeWorld)
-        showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
-    if (tools->translateManipLocationMode() == StageToolManipLocationModeLastSelected)
-        showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    else if (tools->translateManipLocationMode() == StageToolManipLocationModeSelectionCenter)
-        showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    if (tools->translateManipTransformMode() == StageToolTransformModeAsGroup)
-        showChoice(m_ui->modeAsGroupToolButton, m_ui->modeAsObjectToolButton);
-    else if (tools->translateManipTransformMode() == StageToolTransformModeAsObjects)
-        showChoice(m_ui->modeAsObjectToolButton, m_ui->modeAsGroupToolButton);
+    spaceRow(*m_ui, &StageToolsSettings::setTranslateAxisMode).showValue(tools->translateAxisMode());
+    placementRow(*m_ui, &StageToolsSettings::setTranslateManipLocationMode)
+        .showValue(tools->translateManipLocationMode());
+    groupingRow(*m_ui, &StageToolsSettings::setTranslateManipTransformMode)
+        .showValue(tools->translateManipTransformMode());
     if (tools->translateNudgeMode() == StageToolNudgeModeXY)
         showChoice(m_ui->nudgeModeXYToolButton, m_ui->nudgeModeXZToolButton, m_ui->nudgeModeYZToolButton);
     else if (tools->translateNudgeMode() == StageToolNudgeModeXZ)
@@ -169,55 +240,27 @@ void QStageToolsMoveToolWidget::updateUI() {
 }
 
 void QStageToolsMoveToolWidget::setTransformSpaceObjectToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceWorldToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateAxisMode(StageToolAxisModeObject);
-    showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setTranslateAxisMode).choose(settings(), on);
 }
 
 void QStageToolsMoveToolWidget::setTransformSpaceWorldToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateAxisMode(StageToolAxisModeWorld);
-    showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setTranslateAxisMode).choose(settings(), !on);
 }
 
 void QStageToolsMoveToolWidget::setModeAsGroupToolButton(bool on) {
-    if (!on)
-        return setModeAsObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateManipTransformMode(StageToolTransformModeAsGroup);
-    showChoice(m_ui->modeAsGroupToolButton, m_ui->modeAsObjectToolButton);
+    groupingRow(*m_ui, &StageToolsSettings::setTranslateManipTransformMode).choose(settings(), on);
 }
 
 void QStageToolsMoveToolWidget::setModeAsObjectToolButton(bool on) {
-    if (!on)
-        return setModeAsGroupToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateManipTransformMode(StageToolTransformModeAsObjects);
-    showChoice(m_ui->modeAsObjectToolButton, m_ui->modeAsGroupToolButton);
+    groupingRow(*m_ui, &StageToolsSettings::setTranslateManipTransformMode).choose(settings(), !on);
 }
 
 void QStageToolsMoveToolWidget::setManipPlaceMultiLastToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiCenterToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateManipLocationMode(StageToolManipLocationModeLastSelected);
-    showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setTranslateManipLocationMode).choose(settings(), on);
 }
 
 void QStageToolsMoveToolWidget::setManipPlaceMultiCenterToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiLastToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setTranslateManipLocationMode(StageToolManipLocationModeSelectionCenter);
-    showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setTranslateManipLocationMode).choose(settings(), !on);
 }
 
 void QStageToolsMoveToolWidget::setNudgeMode(int mode, bool on) {
@@ -247,20 +290,9 @@ void QStageToolsMoveToolWidget::setMoveToolNudgeValueDoubleSpinBox(double value)
 QStageToolsRotateToolWidget::QStageToolsRotateToolWidget(QWidget* parent)
     : QStageToolsOptionPage(parent), m_ui(std::make_unique<Ui_StageToolsRotateToolWidget>()) {
     m_ui->setupUi(this);
-    setSegment(m_ui->transformSpaceObjectToolButton, kLeftSegment);
-    setSegment(m_ui->transformSpaceWorldToolButton, kRightSegment);
-    setSegment(m_ui->manipPlaceMultiLastToolButton, kLeftSegment);
-    setSegment(m_ui->manipPlaceMultiCenterToolButton, kRightSegment);
-
-    using Page = QStageToolsRotateToolWidget;
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
-            &Page::setTransformSpaceObjectToolButton);
-    connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
-    connect(m_ui->modeAsGroupToolButton, &QToolButton::toggled, this, &Page::setModeAsGroupToolButton);
-    connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
-    connect(m_ui->manipPlaceMultiLastToolButton, &QToolButton::toggled, this, &Page::setManipPlaceMultiLastToolButton);
-    connect(m_ui->manipPlaceMultiCenterToolButton, &QToolButton::toggled, this,
-            &Page::setManipPlaceMultiCenterToolButton);
+    buildSpaceButtons(this, *m_ui);
+    buildPlacementButtons(this, *m_ui);
+    buildGroupingButtons(this, *m_ui);
 }
 
 QStageToolsRotateToolWidget::~QStageToolsRotateToolWidget() = default;
@@ -286,73 +318,53 @@ void QStageToolsRotateToolWidget::updateUI() {
     StageToolsSettings* tools = settings();
     if (!isVisible() || !tools)
         return;
-    if (tools->rotateAxisMode() == StageToolAxisModeObject)
-        showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    else if (tools->rotateAxisMode() == StageToolAxisModeWorld)
-        showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
-    if (tools->rotateManipLocationMode() == StageToolManipLocationModeLastSelected)
-        showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    else if (tools->rotateManipLocationMode() == StageToolManipLocationModeSelectionCenter)
-        showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    if (tools->rotateManipTransformMode() == StageToolTransformModeAsGroup)
-        showChoice(m_ui->modeAsGroupToolButton, m_ui->modeAsObjectToolButton);
-    else if (tools->rotateManipTransformMode() == StageToolTransformModeAsObjects)
-        showChoice(m_ui->modeAsObjectToolButton, m_ui->modeAsGroupToolButton);
+    spaceRow(*m_ui, &StageToolsSettings::setRotateAxisMode).showValue(tools->rotateAxisMode());
+    placementRow(*m_ui, &StageToolsSettings::setRotateManipLocationMode).showValue(tools->rotateManipLocationMode());
+    groupingRow(*m_ui, &StageToolsSettings::setRotateManipTransformMode).showValue(tools->rotateManipTransformMode());
 }
 
 void QStageToolsRotateToolWidget::setTransformSpaceObjectToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceWorldToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateAxisMode(StageToolAxisModeObject);
-    showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setRotateAxisMode).choose(settings(), on);
 }
 
 void QStageToolsRotateToolWidget::setTransformSpaceWorldToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateAxisMode(StageToolAxisModeWorld);
-    showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setRotateAxisMode).choose(settings(), !on);
 }
 
 void QStageToolsRotateToolWidget::setModeAsGroupToolButton(bool on) {
-    if (!on)
-        return setModeAsObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateManipTransformMode(StageToolTransformModeAsGroup);
-    showChoice(m_ui->modeAsGroupToolButton, m_ui->modeAsObjectToolButton);
+    groupingRow(*m_ui, &StageToolsSettings::setRotateManipTransformMode).choose(settings(), on);
 }
 
 void QStageToolsRotateToolWidget::setModeAsObjectToolButton(bool on) {
-    if (!on)
-        return setModeAsGroupToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateManipTransformMode(StageToolTransformModeAsObjects);
-    showChoice(m_ui->modeAsObjectToolButton, m_ui->modeAsGroupToolButton);
+    groupingRow(*m_ui, &StageToolsSettings::setRotateManipTransformMode).choose(settings(), !on);
 }
 
 void QStageToolsRotateToolWidget::setManipPlaceMultiLastToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiCenterToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateManipLocationMode(StageToolManipLocationModeLastSelected);
-    showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setRotateManipLocationMode).choose(settings(), on);
 }
 
 void QStageToolsRotateToolWidget::setManipPlaceMultiCenterToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiLastToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setRotateManipLocationMode(StageToolManipLocationModeSelectionCenter);
-    showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setRotateManipLocationMode).choose(settings(), !on);
 }
 
 // --------------------------------------------------------------------- scale
+
+namespace {
+
+// The scale page's single buttons: "Object" checked is object space, "As
+// Objects" checked scales each object by itself.
+ChoiceRow<StageToolAxisMode> scaleSpaceRow(Ui_StageToolsScaleToolWidget& ui) {
+    return {ui.transformSpaceObjectToolButton, nullptr, StageToolAxisModeObject, StageToolAxisModeWorld,
+            &StageToolsSettings::setScaleAxisMode, true};
+}
+
+ChoiceRow<StageToolTransformMode> scaleGroupingRow(Ui_StageToolsScaleToolWidget& ui) {
+    return {ui.modeAsObjectToolButton, nullptr, StageToolTransformModeAsObjects, StageToolTransformModeAsGroup,
+            &StageToolsSettings::setScaleManipTransformMode, false};
+}
+
+} // namespace
+
 
 QStageToolsScaleToolWidget::QStageToolsScaleToolWidget(QWidget* parent)
     : QStageToolsOptionPage(parent), m_ui(std::make_unique<Ui_StageToolsScaleToolWidget>()) {
@@ -360,17 +372,13 @@ QStageToolsScaleToolWidget::QStageToolsScaleToolWidget(QWidget* parent)
     m_ui->transformSpaceObjectToolButton->setStyleSheet(
         QStringLiteral("border-top-left-radius: 0px; border-top-right-radius: 0px; border-bottom-left-radius: 0px; "
                        "border-bottom-right-radius: 0px;"));
-    setSegment(m_ui->manipPlaceMultiLastToolButton, kLeftSegment);
-    setSegment(m_ui->manipPlaceMultiCenterToolButton, kRightSegment);
+    buildPlacementButtons(this, *m_ui);
 
     // World and group have no button of their own: their partners reach them.
     using Page = QStageToolsScaleToolWidget;
     connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
             &Page::setTransformSpaceObjectToolButton);
     connect(m_ui->modeAsObjectToolButton, &QToolButton::toggled, this, &Page::setModeAsObjectToolButton);
-    connect(m_ui->manipPlaceMultiLastToolButton, &QToolButton::toggled, this, &Page::setManipPlaceMultiLastToolButton);
-    connect(m_ui->manipPlaceMultiCenterToolButton, &QToolButton::toggled, this,
-            &Page::setManipPlaceMultiCenterToolButton);
 }
 
 QStageToolsScaleToolWidget::~QStageToolsScaleToolWidget() = default;
@@ -394,84 +402,56 @@ void QStageToolsScaleToolWidget::updateUI() {
     StageToolsSettings* tools = settings();
     if (!isVisible() || !tools)
         return;
-    const int axis = tools->scaleAxisMode();
-    if (axis == StageToolAxisModeObject || axis == StageToolAxisModeWorld)
-        QtUtils::set(m_ui->transformSpaceObjectToolButton, axis == StageToolAxisModeObject, true);
-    if (tools->scaleManipLocationMode() == StageToolManipLocationModeLastSelected)
-        showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    else if (tools->scaleManipLocationMode() == StageToolManipLocationModeSelectionCenter)
-        showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    const int transform = tools->scaleManipTransformMode();
-    if (transform == StageToolTransformModeAsGroup || transform == StageToolTransformModeAsObjects)
-        QtUtils::set(m_ui->modeAsObjectToolButton, transform == StageToolTransformModeAsObjects, true);
+    scaleSpaceRow(*m_ui).showValue(tools->scaleAxisMode());
+    placementRow(*m_ui, &StageToolsSettings::setScaleManipLocationMode).showValue(tools->scaleManipLocationMode());
+    scaleGroupingRow(*m_ui).showValue(tools->scaleManipTransformMode());
 }
 
 void QStageToolsScaleToolWidget::setTransformSpaceObjectToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceWorldToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleAxisMode(StageToolAxisModeObject);
-    QtUtils::set(m_ui->transformSpaceObjectToolButton, true, true);
-    QStageToolsManipulator::refresh();
+    scaleSpaceRow(*m_ui).choose(settings(), on);
 }
 
 void QStageToolsScaleToolWidget::setTransformSpaceWorldToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleAxisMode(StageToolAxisModeWorld);
-    QtUtils::set(m_ui->transformSpaceObjectToolButton, false, true);
-    QStageToolsManipulator::refresh();
+    scaleSpaceRow(*m_ui).choose(settings(), !on);
 }
 
 void QStageToolsScaleToolWidget::setModeAsGroupToolButton(bool on) {
-    if (!on)
-        return setModeAsObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleManipTransformMode(StageToolTransformModeAsGroup);
-    QtUtils::set(m_ui->modeAsObjectToolButton, false, true);
+    scaleGroupingRow(*m_ui).choose(settings(), !on);
 }
 
 void QStageToolsScaleToolWidget::setModeAsObjectToolButton(bool on) {
-    if (!on)
-        return setModeAsGroupToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleManipTransformMode(StageToolTransformModeAsObjects);
-    QtUtils::set(m_ui->modeAsObjectToolButton, true, true);
+    scaleGroupingRow(*m_ui).choose(settings(), on);
 }
 
 void QStageToolsScaleToolWidget::setManipPlaceMultiLastToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiCenterToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleManipLocationMode(StageToolManipLocationModeLastSelected);
-    showChoice(m_ui->manipPlaceMultiLastToolButton, m_ui->manipPlaceMultiCenterToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setScaleManipLocationMode).choose(settings(), on);
 }
 
 void QStageToolsScaleToolWidget::setManipPlaceMultiCenterToolButton(bool on) {
-    if (!on)
-        return setManipPlaceMultiLastToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setScaleManipLocationMode(StageToolManipLocationModeSelectionCenter);
-    showChoice(m_ui->manipPlaceMultiCenterToolButton, m_ui->manipPlaceMultiLastToolButton);
-    QStageToolsManipulator::refresh();
+    placementRow(*m_ui, &StageToolsSettings::setScaleManipLocationMode).choose(settings(), !on);
 }
 
 // -------------------------------------------------------------- move look-at
 
+namespace {
+
+// What the manipulator edits: the object (camera) or its look-at point.
+ChoiceRow<StageToolMoveLookAtMode> lookAtModeRow(Ui_StageToolsMoveLookAtToolWidget& ui) {
+    return {ui.modeObjectToolButton, ui.modeLookAtToolButton, StageToolMoveLookAtModeEntry,
+            StageToolMoveLookAtModeLookAtPoint, &StageToolsSettings::setMoveLookAtMode, true};
+}
+
+} // namespace
+
+
 QStageToolsMoveLookAtToolWidget::QStageToolsMoveLookAtToolWidget(QWidget* parent)
     : QStageToolsOptionPage(parent), m_ui(std::make_unique<Ui_StageToolsMoveLookAtToolWidget>()) {
     m_ui->setupUi(this);
-    setSegment(m_ui->transformSpaceObjectToolButton, kLeftSegment);
-    setSegment(m_ui->transformSpaceWorldToolButton, kRightSegment);
+    buildSpaceButtons(this, *m_ui);
 
     using Page = QStageToolsMoveLookAtToolWidget;
     connect(m_ui->modeObjectToolButton, &QToolButton::toggled, this, &Page::setModeObjectToolButton);
     connect(m_ui->modeLookAtToolButton, &QToolButton::toggled, this, &Page::setModeLookAtToolButton);
-    connect(m_ui->transformSpaceObjectToolButton, &QToolButton::toggled, this,
-            &Page::setTransformSpaceObjectToolButton);
-    connect(m_ui->transformSpaceWorldToolButton, &QToolButton::toggled, this, &Page::setTransformSpaceWorldToolButton);
 }
 
 QStageToolsMoveLookAtToolWidget::~QStageToolsMoveLookAtToolWidget() = default;
@@ -492,50 +472,24 @@ void QStageToolsMoveLookAtToolWidget::updateUI() {
     StageToolsSettings* tools = settings();
     if (!isVisible() || !tools)
         return;
-    if (tools->moveLookAtMode() == StageToolMoveLookAtModeEntry)
-        showChoice(m_ui->modeObjectToolButton, m_ui->modeLookAtToolButton);
-    else if (tools->moveLookAtMode() == StageToolMoveLookAtModeLookAtPoint)
-        showChoice(m_ui->modeLookAtToolButton, m_ui->modeObjectToolButton);
-    if (tools->lookAtAxisMode() == StageToolAxisModeObject)
-        showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    else if (tools->lookAtAxisMode() == StageToolAxisModeWorld)
-        showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
+    lookAtModeRow(*m_ui).showValue(tools->moveLookAtMode());
+    spaceRow(*m_ui, &StageToolsSettings::setLookAtAxisMode).showValue(tools->lookAtAxisMode());
 }
 
 void QStageToolsMoveLookAtToolWidget::setModeObjectToolButton(bool on) {
-    if (!on)
-        return setModeLookAtToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setMoveLookAtMode(StageToolMoveLookAtModeEntry);
-    showChoice(m_ui->modeObjectToolButton, m_ui->modeLookAtToolButton);
-    QStageToolsManipulator::refresh();
+    lookAtModeRow(*m_ui).choose(settings(), on);
 }
 
 void QStageToolsMoveLookAtToolWidget::setModeLookAtToolButton(bool on) {
-    if (!on)
-        return setModeObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setMoveLookAtMode(StageToolMoveLookAtModeLookAtPoint);
-    showChoice(m_ui->modeLookAtToolButton, m_ui->modeObjectToolButton);
-    QStageToolsManipulator::refresh();
+    lookAtModeRow(*m_ui).choose(settings(), !on);
 }
 
 void QStageToolsMoveLookAtToolWidget::setTransformSpaceObjectToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceWorldToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setLookAtAxisMode(StageToolAxisModeObject);
-    showChoice(m_ui->transformSpaceObjectToolButton, m_ui->transformSpaceWorldToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setLookAtAxisMode).choose(settings(), on);
 }
 
 void QStageToolsMoveLookAtToolWidget::setTransformSpaceWorldToolButton(bool on) {
-    if (!on)
-        return setTransformSpaceObjectToolButton(true);
-    if (StageToolsSettings* tools = settings())
-        tools->setLookAtAxisMode(StageToolAxisModeWorld);
-    showChoice(m_ui->transformSpaceWorldToolButton, m_ui->transformSpaceObjectToolButton);
-    QStageToolsManipulator::refresh();
+    spaceRow(*m_ui, &StageToolsSettings::setLookAtAxisMode).choose(settings(), !on);
 }
 
 // ----------------------------------------------------------- magic transform

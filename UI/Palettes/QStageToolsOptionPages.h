@@ -25,6 +25,7 @@ namespace QStageToolsManipulator {
 // options and repaint; skipped quietly while there are no stage views.
 void refresh();
 // How many rebuilds the stage tools asked for since start, reached or not.
+// Only the tests read it, to see which option changes ask for a rebuild.
 int requestCount();
 } // namespace QStageToolsManipulator
 

@@ -37,6 +37,7 @@ inline constexpr const char* kAssetLayeredImageMimeType = "application/x-quarvel
 inline constexpr const char* kAssetAudioMimeType = "application/x-quarvel-asset-audio";
 // Asset keys are short; anything longer is not ours.
 inline constexpr size_t kMaxAssetKeyLength = 256;
+// Only the tests and the fuzzer call it, to make payloads of these types.
 QByteArray writeAssetKey(const std::string& key);
 // The key before the NUL (a payload without one is taken whole); false, with
 // the key emptied, for an empty or overlong key or bytes after the NUL.

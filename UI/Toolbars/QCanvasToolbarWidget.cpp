@@ -19,8 +19,6 @@
 
 namespace {
 
-void recordEvent(const char* value) { cly::Countly::getInstance().RecordEvent("Toolbar", {{"Canvas", value}}, 1); }
-
 void setFixed(QWidget* w, int width, int height) {
     w->setMinimumSize(width, height);
     w->setMaximumSize(width, height);
@@ -53,8 +51,7 @@ QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
     ui->setupUi(this);
 
     setStyleSheet("QWidget#canvasControlsWidget { background-color: rgba(255, 255, 255, 0); }");
-    ui->undoToolButton->setStyleSheet("border-top-right-radius: 0px; border-bottom-right-radius: 0px;");
-    ui->redoToolButton->setStyleSheet("border-top-left-radius: 0px; border-bottom-left-radius: 0px;");
+    buildCorner(this, *ui);
 
     QVBoxLayout* presetsLayout = hostLayout(ui->quickBrushViewWidget);
     setFixed(ui->quickBrushViewWidget, 216, 34);
@@ -78,32 +75,10 @@ QCanvasToolbarWidget::QCanvasToolbarWidget(QWidget* parent)
     m_quickColors = new QQuickColorSwatchesWidget(this, 0, 29, 29);
     quickLayout->addWidget(m_quickColors);
 
-    if (QCustomApplication::devicePixelRatio(this) > 1.0f) {
-        const std::pair<QToolButton*, const char*> icons[] = {
-            {ui->openProjectToolButton, ":/WorkspaceIcons/PaletteIconOpenFolderDarkToolbar@2x"},
-            {ui->saveProjectToolButton, ":/WorkspaceIcons/PaletteIconSaveDarkToolbar@2x"},
-            {ui->exportProjectToolButton, ":/WorkspaceIcons/PaletteIconExportDarkToolbar@2x"},
-            {ui->undoToolButton, ":/WorkspaceIcons/workspaceUndo@2x"},
-            {ui->redoToolButton, ":/WorkspaceIcons/workspaceRedo@2x"},
-        };
-        for (const auto& [button, name] : icons) {
-            QPixmap pixmap(name);
-            pixmap.setDevicePixelRatio(2.0);
-            button->setIcon(QIcon(pixmap));
-        }
-    }
-
     // A button whose picture is missing shows its text instead.
     for (QToolButton* button : findChildren<QToolButton*>())
         if (button->icon().pixmap(QSize(16, 16)).isNull())
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-
-    connect(ui->openProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setOpenProjectToolButton);
-    connect(ui->saveProjectToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setSaveProjectToolButton);
-    connect(ui->exportProjectToolButton, &QToolButton::released, this,
-            &QCanvasToolbarWidget::setExportProjectToolButton);
-    connect(ui->undoToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setUndoToolButton);
-    connect(ui->redoToolButton, &QToolButton::released, this, &QCanvasToolbarWidget::setRedoToolButton);
 
     initTooltips();
 }
@@ -147,53 +122,16 @@ void QCanvasToolbarWidget::updateUI() {
 
 void QCanvasToolbarWidget::resizeEvent(QResizeEvent*) { updateUI(); }
 
-void QCanvasToolbarWidget::setUndoToolButton() {
-    recordEvent("Undo");
-    if (QWorkspaceWidget* w = currentWorkspace())
-        w->undoCommand();
-}
-
-void QCanvasToolbarWidget::setRedoToolButton() {
-    recordEvent("Redo");
-    if (QWorkspaceWidget* w = currentWorkspace())
-        w->redoCommand();
-}
-
-void QCanvasToolbarWidget::setOpenProjectToolButton() {
-    recordEvent("OpenProject");
-    if (QWorkspaceWidget* w = currentWorkspace())
-        w->openProjectFolder(true);
-}
-
-void QCanvasToolbarWidget::setSaveProjectToolButton() {
-    recordEvent("SaveProject");
-    if (QWorkspaceWidget* w = currentWorkspace())
-        w->saveAll(false, true);
-}
-
-void QCanvasToolbarWidget::setExportProjectToolButton() {
-    recordEvent("ExportProject");
-    if (QWorkspaceWidget* w = currentWorkspace())
-        w->exportProject();
-}
+void QCanvasToolbarWidget::setUndoToolButton() { runCornerButton("Canvas", CornerUndo); }
+void QCanvasToolbarWidget::setRedoToolButton() { runCornerButton("Canvas", CornerRedo); }
+void QCanvasToolbarWidget::setOpenProjectToolButton() { runCornerButton("Canvas", CornerOpenProject); }
+void QCanvasToolbarWidget::setSaveProjectToolButton() { runCornerButton("Canvas", CornerSaveProject); }
+void QCanvasToolbarWidget::setExportProjectToolButton() { runCornerButton("Canvas", CornerExportProject); }
 
 void QCanvasToolbarWidget::initTooltips() {
     logStream() << "QCanvasToolbarWidget::initTooltips\n";
-    const std::tuple<QWidget*, const char*, const char*, const char*> texts[] = {
-        {ui->fileLabel, QT_TR_NOOP("File Commands"), QT_TR_NOOP("Open/Save and Export the current project files."),
-         "Canvas_Viewport#File"},
-        {ui->openProjectToolButton, QT_TR_NOOP("Open Project Button"),
-         QT_TR_NOOP("Show the 'Open Project' file selection Window (Closes Current Project)."), "Canvas_Viewport#Undo"},
-        {ui->saveProjectToolButton, QT_TR_NOOP("Save Project Button"),
-         QT_TR_NOOP("Save the Current Project and Panels."), "Canvas_Viewport#Undo"},
-        {ui->exportProjectToolButton, QT_TR_NOOP("Export Project Button"),
-         QT_TR_NOOP("Export the Current Project to various File types."), "Canvas_Viewport#Undo"},
-        {ui->label_18, QT_TR_NOOP("Undo & Redo"), QT_TR_NOOP("Toggle to previous and next document history state."),
-         "Canvas_Viewport#Undo"},
-        {ui->undoToolButton, QT_TR_NOOP("Undo Command Button"), QT_TR_NOOP("Remove the most recent document action."),
-         "Canvas_Viewport#Undo"},
-        {ui->redoToolButton, QT_TR_NOOP("Redo Command Button"), QT_TR_NOOP("Reverse the last Undo command."),
-         "Canvas_Viewport#Undo"},
+    setCornerHelpTexts<QCanvasToolbarWidget>(*ui, ui->label_18, "Canvas_Viewport#Undo");
+    setHelpTexts<QCanvasToolbarWidget>({
         {ui->quickBrushViewLabel, QT_TR_NOOP("Current Tool Brush Setting"),
          QT_TR_NOOP("Adjust the Brush settings to be used with Current Canvas tools."), "Canvas_Viewport#Brush"},
         {ui->quickBrushViewWidget, QT_TR_NOOP("Favourite Preset Brush Setting"),
@@ -209,10 +147,5 @@ void QCanvasToolbarWidget::initTooltips() {
          QT_TR_NOOP("Adjust the Colour to be used with the Current Canvas tools to various predefined states.\n\n"
                     "Double Click to adjust labels and colour.\nDrag & Drop to reorder."),
          "Canvas_Viewport#Quick_Colours"},
-    };
-    for (const auto& [widget, title, text, link] : texts) {
-        QString help;
-        QtUtils::composeToolTip(help, tr(title), tr(text), QString::fromLatin1(link));
-        widget->setWhatsThis(help);
-    }
+    });
 }

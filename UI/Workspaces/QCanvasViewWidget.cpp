@@ -10,6 +10,7 @@
 #include "Core/Project.h"
 #include "UI/GuiThread.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QGLContextPlus.h"
 #include "UI/Workspaces/CanvasViewScrollMapping.h"
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewMiniMapWidget.h"
@@ -113,7 +114,7 @@ QCanvasViewWidget::Layout QCanvasViewWidget::layoutFor(int W, int H, bool split,
     return l;
 }
 
-QCanvasViewWidget::QCanvasViewWidget(QWorkspaceWidget* workspace, QOpenGLContext* context, QWidget* parent)
+QCanvasViewWidget::QCanvasViewWidget(QWorkspaceWidget* workspace, QGLContextPlus* context, QWidget* parent)
     : QWidget(parent), m_workspace(workspace) {
     logStream() << "QCanvasViewWidget::QCanvasViewWidget\n";
     m_canvasGLWidget = new QCanvasGLWidget(context, nullptr, parent, workspace);
@@ -129,7 +130,7 @@ QCanvasViewWidget::QCanvasViewWidget(QWorkspaceWidget* workspace, QOpenGLContext
         const bool valid = context->makeCurrent(m_canvasGLWidget);
         logStream() << "canvasGLContextValid: " << (valid ? 1 : 0) << "\n";
         if (valid)
-            context->doneCurrent();
+            context->doneCurrent(m_canvasGLWidget);
     }
     m_horizontalScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_verticalScrollBar = new QScrollBar(Qt::Vertical, this);

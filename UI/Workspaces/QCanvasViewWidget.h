@@ -21,7 +21,7 @@ class QCanvasGLWidget;
 class QCanvasViewMiniMapWidget;
 class QCanvasViewToolbarWidget;
 class QLabel;
-class QOpenGLContext;
+class QGLContextPlus;
 class QScrollBar;
 class QWorkspaceWidget;
 
@@ -58,7 +58,7 @@ public:
     static int layoutModeFor(QCanvasViewWidgetMode mode);
     static const char* defaultModeName(const std::string& workspaceId);
 
-    QCanvasViewWidget(QWorkspaceWidget* workspace, QOpenGLContext* context, QWidget* parent);
+    QCanvasViewWidget(QWorkspaceWidget* workspace, QGLContextPlus* context, QWidget* parent);
     ~QCanvasViewWidget() override;
 
     void resetUISettings(const std::string& workspaceId);

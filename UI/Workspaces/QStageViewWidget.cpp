@@ -5,6 +5,7 @@
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QGLContextPlus.h"
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Stage/StageManipulators.h"
 #include "UI/Workspaces/QStageGLWidget.h"
@@ -110,7 +111,7 @@ const char* QStageViewWidget::cameraKey(int index) {
     return index >= 0 && index < 4 ? kCameraKeys[index] : "";
 }
 
-QStageViewWidget::QStageViewWidget(QWorkspaceWidget* workspace, QOpenGLContext* stageContext,
+QStageViewWidget::QStageViewWidget(QWorkspaceWidget* workspace, QGLContextPlus* stageContext,
                                    std::shared_ptr<G3D::RenderDevice>& renderDevice, QWidget* parent)
     : QWidget(parent), m_workspace(workspace) {
     logStream() << "QStageViewWidget::QStageViewWidget\n";

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class QOpenGLContext;
+class QGLContextPlus;
 class QStageGLWidget;
 class QStageViewToolbarWidget;
 class QWindowContainerWidget;
@@ -51,7 +51,7 @@ public:
     // The settings key of view i's camera.
     static const char* cameraKey(int index);
 
-    QStageViewWidget(QWorkspaceWidget* workspace, QOpenGLContext* stageContext,
+    QStageViewWidget(QWorkspaceWidget* workspace, QGLContextPlus* stageContext,
                      std::shared_ptr<G3D::RenderDevice>& renderDevice, QWidget* parent);
     ~QStageViewWidget() override;
 

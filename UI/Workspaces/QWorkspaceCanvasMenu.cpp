@@ -82,88 +82,101 @@ QWorkspaceCanvasMenu::QWorkspaceCanvasMenu(QWidget* parent, QWorkspaceWidget* wo
     : QWorkspaceMenu(tr("&Canvas"), parent, workspace) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspaceCanvasMenu::updateMenuShow);
     connect(this, &QMenu::aboutToHide, this, &QWorkspaceCanvasMenu::updateMenuHide);
-    const auto add = [this](QMenu* menu, const QString& text, const QString& keys,
-                            void (QWorkspaceCanvasMenu::*slot)()) {
-        QAction* action = menu->addAction(text);
-        if (!keys.isEmpty())
-            action->setShortcut(nativeKeys(keys));
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    const QString none;
-
-    m_selectCanvasArea =
-        add(this, tr("Select Canvas Area"), tr("Ctrl+a"), &QWorkspaceCanvasMenu::setSelectCanvasAreaAction);
-    m_selectLayersArea =
-        add(this, tr("Select Layers Area"), tr("Ctrl+alt+a"), &QWorkspaceCanvasMenu::setSelectLayersAreaAction);
-    m_selectLayersOpacity = add(this, tr("Select Layers Opacity"), tr("Ctrl+alt+shift+a"),
-                                &QWorkspaceCanvasMenu::setSelectLayersOpacityAction);
-    addSeparator();
-    m_inverseCanvasArea = add(this, tr("Selection Inverse Canvas Area"), none,
-                              &QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction);
-    m_inverseLayerArea =
-        add(this, tr("Selection Inverse Layer Area"), none, &QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction);
-    addSeparator();
-    m_selectNone = add(this, tr("Deselect All"), tr("Ctrl+d"), &QWorkspaceCanvasMenu::setSelectNoneAction);
-    addSeparator();
-
-    m_newLayerMenu = addMenu(tr("New Layer"));
-    m_newLayer = add(m_newLayerMenu, tr("Blank"), tr("Ctrl+Shift+n"), &QWorkspaceCanvasMenu::setnewLayerAction);
-    m_newTextLayer = add(m_newLayerMenu, tr("Text"), none, &QWorkspaceCanvasMenu::setNewTextLayerAction);
-    m_newGroupLayer = add(m_newLayerMenu, tr("Group"), none, &QWorkspaceCanvasMenu::setNewGroupLayerAction);
-    m_newLayerMenu->addSeparator();
-    m_viaCopy = add(m_newLayerMenu, tr("Via Copy"), tr("Ctrl+j"), &QWorkspaceCanvasMenu::setNewLayerViaCopyAction);
-    m_viaCut = add(m_newLayerMenu, tr("Via Cut"), tr("Ctrl+Shift+j"), &QWorkspaceCanvasMenu::setNewLayerViaCutAction);
-    m_duplicateLayers = add(this, tr("Duplicate Layers"), none, &QWorkspaceCanvasMenu::setCopyLayerAction);
-    m_deleteLayersMenu = addMenu(tr("Delete Layers"));
-    m_deleteLayers = add(m_deleteLayersMenu, tr("Selected Layers"), none, &QWorkspaceCanvasMenu::setDeleteLayersAction);
-    m_deleteHiddenLayers =
-        add(m_deleteLayersMenu, tr("Hidden Layers"), none, &QWorkspaceCanvasMenu::setLayerDeleteHiddenAction);
-    addSeparator();
-    m_renameLayer = add(this, tr("Rename Layer..."), none, &QWorkspaceCanvasMenu::setRenameLayerAction);
-    m_hideLayers = add(this, tr("Hide Layers"), tr("Ctrl+,"), &QWorkspaceCanvasMenu::setHideLayersAction);
-    m_lockLayers = add(this, tr("Lock Layers"), tr("Ctrl+/"), &QWorkspaceCanvasMenu::setLockLayersAction);
-    m_rasteriseLayers = add(this, tr("Rasterise Layers"), none, &QWorkspaceCanvasMenu::setRasteriseLayersAction);
-    addSeparator();
-    m_mergeSelected =
-        add(this, tr("&Merge Selected Layers"), tr("Ctrl+e"), &QWorkspaceCanvasMenu::setMergeLayerSelectedAction);
-    m_mergeDown =
-        add(this, tr("Merge Layer Down"), tr("Ctrl+alt+e"), &QWorkspaceCanvasMenu::setMergeLayerWithBelowAction);
-    m_mergeVisible =
-        add(this, tr("Merge Visible Layers"), tr("Ctrl+Shift+e"), &QWorkspaceCanvasMenu::setMergeLayerVisibleAction);
-    m_flatten = add(this, tr("&Flatten Image"), none, &QWorkspaceCanvasMenu::setFlattenImageAction);
-    addSeparator();
-    m_groupLayers = add(this, tr("Group Layers"), tr("Ctrl+G"), &QWorkspaceCanvasMenu::setGroupLayersAction);
-    m_ungroupLayers =
-        add(this, tr("Ungroup Layers"), tr("Ctrl+Shift+G"), &QWorkspaceCanvasMenu::setUngroupLayersAction);
-    addSeparator();
-    m_fill = add(this, tr("Fill..."), tr("Shift+F5"), &QWorkspaceCanvasMenu::setFillLayerAction);
-    m_opacityFill = add(this, tr("Opactiy Fill"), none, &QWorkspaceCanvasMenu::setOpacityFillLayerAction);
-    m_smartFill =
-        add(this, tr("Quick Matte Fill..."), tr("Ctrl+Shift+f"), &QWorkspaceCanvasMenu::setSmartFillLayerAction);
-    addSeparator();
-    m_effectsMenu = addMenu(tr("Effects"));
-    m_invert = add(m_effectsMenu, tr("Invert"), none, &QWorkspaceCanvasMenu::setInvertAction);
-    m_brightnessContrast =
-        add(m_effectsMenu, tr("Brightness && Contrast..."), none, &QWorkspaceCanvasMenu::setBrightnessContrastAction);
-    m_hueSaturation =
-        add(m_effectsMenu, tr("Hue && Saturation..."), none, &QWorkspaceCanvasMenu::setHueAndSaturationAction);
-    m_effectsMenu->addSeparator();
-    m_gaussianBlur = add(m_effectsMenu, tr("Gaussian Blur..."), none, &QWorkspaceCanvasMenu::setGaussianBlurAction);
-    m_motionBlur = add(m_effectsMenu, tr("Motion Blur..."), none, &QWorkspaceCanvasMenu::setMotionBlurAction);
-    m_radialBlur = add(m_effectsMenu, tr("Radial Blur..."), none, &QWorkspaceCanvasMenu::setZoomBlurAction);
-    addSeparator();
-    m_regenerateMenu = addMenu(tr("Force Stage Layer Regeneration"));
-    m_regenerateCurrent = add(m_regenerateMenu, tr("Current Panel"), none,
-                              &QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton);
-    m_regenerateMenu->addSeparator();
-    m_regenerateSelected = add(m_regenerateMenu, tr("Selected Panels..."), none,
-                               &QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton);
-    m_regenerateAll =
-        add(m_regenerateMenu, tr("All Panels..."), none, &QWorkspaceCanvasMenu::setRegenerateAllStageLayersPushButton);
+    addRows(this, kCanvasMenuEvent, rows(), [this](QAction* action, const Row& row) {
+        if (row.rule != RuleNone)
+            m_ruled.push_back({action, Rule(row.rule)});
+    });
 }
 
 QWorkspaceCanvasMenu::~QWorkspaceCanvasMenu() = default;
+
+const std::vector<QWorkspaceCanvasMenu::Row>& QWorkspaceCanvasMenu::rows() {
+    using M = QWorkspaceCanvasMenu;
+    const auto item = [](const char* text, const char* keys, const char* group, const char* value, void (M::*slot)(),
+                         Rule rule) { return Row::entry(text, keys, group, value, slot, rule); };
+    static const std::vector<Row> table = {
+        item(QT_TR_NOOP("Select Canvas Area"), QT_TR_NOOP("Ctrl+a"), kSelect, "CanvasArea",
+             &M::setSelectCanvasAreaAction, RuleCanvas),
+        item(QT_TR_NOOP("Select Layers Area"), QT_TR_NOOP("Ctrl+alt+a"), kSelect, "LayersArea",
+             &M::setSelectLayersAreaAction, RuleCanvas),
+        item(QT_TR_NOOP("Select Layers Opacity"), QT_TR_NOOP("Ctrl+alt+shift+a"), kSelect, "LayersOpacity",
+             &M::setSelectLayersOpacityAction, RuleCanvas),
+        Row::separator(),
+        item(QT_TR_NOOP("Selection Inverse Canvas Area"), nullptr, kSelect, "InverseCanvasArea",
+             &M::setSelectionInverseCanvasAreaAction, RuleCanvas),
+        item(QT_TR_NOOP("Selection Inverse Layer Area"), nullptr, kSelect, "InverseLayerArea",
+             &M::setSelectionInverseLayersAreaAction, RuleCanvas),
+        Row::separator(),
+        item(QT_TR_NOOP("Deselect All"), QT_TR_NOOP("Ctrl+d"), kSelect, "None", &M::setSelectNoneAction, RuleCanvas),
+        Row::separator(),
+        Row::submenu(QT_TR_NOOP("New Layer"), RuleCanvas),
+        item(QT_TR_NOOP("Blank"), QT_TR_NOOP("Ctrl+Shift+n"), kLayers, "New", &M::setnewLayerAction, RuleNone),
+        item(QT_TR_NOOP("Text"), nullptr, kLayers, "NewText", &M::setNewTextLayerAction, RuleCanvas),
+        item(QT_TR_NOOP("Group"), nullptr, kLayers, "NewGroup", &M::setNewGroupLayerAction, RuleCanvas),
+        Row::separator(),
+        item(QT_TR_NOOP("Via Copy"), QT_TR_NOOP("Ctrl+j"), kLayers, "NewViaCopy", &M::setNewLayerViaCopyAction,
+             RuleViaCopy),
+        item(QT_TR_NOOP("Via Cut"), QT_TR_NOOP("Ctrl+Shift+j"), kLayers, "NewViaCut", &M::setNewLayerViaCutAction,
+             RuleViaCut),
+        Row::submenuEnd(),
+        item(QT_TR_NOOP("Duplicate Layers"), nullptr, kLayers, "Copy", &M::setCopyLayerAction, RuleLayer),
+        Row::submenu(QT_TR_NOOP("Delete Layers"), RuleEditable),
+        item(QT_TR_NOOP("Selected Layers"), nullptr, kLayers, "Delete", &M::setDeleteLayersAction, RuleNone),
+        item(QT_TR_NOOP("Hidden Layers"), nullptr, kLayers, "DeleteHidden", &M::setLayerDeleteHiddenAction, RuleNone),
+        Row::submenuEnd(),
+        Row::separator(),
+        item(QT_TR_NOOP("Rename Layer..."), nullptr, kLayers, "Rename", &M::setRenameLayerAction, RuleEditable),
+        item(QT_TR_NOOP("Hide Layers"), QT_TR_NOOP("Ctrl+,"), kLayers, "Hide", &M::setHideLayersAction, RuleEditable),
+        item(QT_TR_NOOP("Lock Layers"), QT_TR_NOOP("Ctrl+/"), kLayers, "Lock", &M::setLockLayersAction, RuleEditable),
+        item(QT_TR_NOOP("Rasterise Layers"), nullptr, kLayers, "Rasterise", &M::setRasteriseLayersAction,
+             RuleEditableText),
+        Row::separator(),
+        item(QT_TR_NOOP("&Merge Selected Layers"), QT_TR_NOOP("Ctrl+e"), kLayers, "MergeSelected",
+             &M::setMergeLayerSelectedAction, RuleTwoSelected),
+        item(QT_TR_NOOP("Merge Layer Down"), QT_TR_NOOP("Ctrl+alt+e"), kLayers, "MergeWithBelow",
+             &M::setMergeLayerWithBelowAction, RuleVisibleEditable),
+        item(QT_TR_NOOP("Merge Visible Layers"), QT_TR_NOOP("Ctrl+Shift+e"), kLayers, "MergeVisible",
+             &M::setMergeLayerVisibleAction, RuleVisibleEditable),
+        item(QT_TR_NOOP("&Flatten Image"), nullptr, kLayers, "Flatten", &M::setFlattenImageAction, RuleCanvas),
+        Row::separator(),
+        item(QT_TR_NOOP("Group Layers"), QT_TR_NOOP("Ctrl+G"), kLayers, "GroupLayers", &M::setGroupLayersAction,
+             RuleLayer),
+        item(QT_TR_NOOP("Ungroup Layers"), QT_TR_NOOP("Ctrl+Shift+G"), kLayers, "UngroupLayers",
+             &M::setUngroupLayersAction, RuleGroup),
+        Row::separator(),
+        item(QT_TR_NOOP("Fill..."), QT_TR_NOOP("Shift+F5"), kCanvas, "FillLayer", &M::setFillLayerAction,
+             RuleVisibleEditable),
+        item(QT_TR_NOOP("Opactiy Fill"), nullptr, kCanvas, "OpacityFillLayer", &M::setOpacityFillLayerAction,
+             RuleVisibleEditable),
+        item(QT_TR_NOOP("Quick Matte Fill..."), QT_TR_NOOP("Ctrl+Shift+f"), kCanvas, "SmartFillLayer",
+             &M::setSmartFillLayerAction, RuleVisibleEditable),
+        Row::separator(),
+        Row::submenu(QT_TR_NOOP("Effects")),
+        item(QT_TR_NOOP("Invert"), nullptr, kEffects, "Invert", &M::setInvertAction, RuleVisibleEditable),
+        item(QT_TR_NOOP("Brightness && Contrast..."), nullptr, kEffects, "BrightnessContrast",
+             &M::setBrightnessContrastAction, RuleVisibleEditable),
+        item(QT_TR_NOOP("Hue && Saturation..."), nullptr, kEffects, "HueAndSaturation", &M::setHueAndSaturationAction,
+             RuleVisibleEditable),
+        Row::separator(),
+        item(QT_TR_NOOP("Gaussian Blur..."), nullptr, kEffects, "GaussianBlur", &M::setGaussianBlurAction,
+             RuleVisibleEditable),
+        item(QT_TR_NOOP("Motion Blur..."), nullptr, kEffects, "MotionBlur", &M::setMotionBlurAction,
+             RuleVisibleEditable),
+        item(QT_TR_NOOP("Radial Blur..."), nullptr, kEffects, "ZoomBlur", &M::setZoomBlurAction, RuleVisibleEditable),
+        Row::submenuEnd(),
+        Row::separator(),
+        Row::submenu(QT_TR_NOOP("Force Stage Layer Regeneration")),
+        item(QT_TR_NOOP("Current Panel"), nullptr, kLayers, "ForceStageLayerRegenerationCurrent",
+             &M::setRegenerateCurrentStageLayersPushButton, RuleCanvas),
+        Row::separator(),
+        item(QT_TR_NOOP("Selected Panels..."), nullptr, kLayers, "ForceStageLayerRegenerationSelected",
+             &M::setRegenerateSelectedStageLayersPushButton, RuleCanvas),
+        item(QT_TR_NOOP("All Panels..."), nullptr, kLayers, "ForceStageLayerRegenerationAll",
+             &M::setRegenerateAllStageLayersPushButton, RuleCanvas),
+        Row::submenuEnd(),
+    };
+    return table;
+}
 
 Canvas* QWorkspaceCanvasMenu::canvas() const {
     QWorkspaceWidget* w = workspace();
@@ -180,73 +193,47 @@ void QWorkspaceCanvasMenu::updateMenuShow() {
     const bool selection = mask && !mask->boundingBox().isEmpty();
     const bool editable = layer && layer->worldEditable();
     const bool visibleEditable = editable && layer->worldVisible();
-    const bool group = layer && layer->type() == LayerType::Group;
-
-    for (QAction* action : {m_selectCanvasArea, m_selectLayersArea, m_selectLayersOpacity, m_inverseCanvasArea,
-                            m_inverseLayerArea, m_selectNone, m_newLayerMenu->menuAction(), m_newTextLayer,
-                            m_newGroupLayer, m_flatten, m_regenerateCurrent, m_regenerateSelected, m_regenerateAll})
-        action->setEnabled(canvasMode);
-    for (QAction* action : {m_viaCopy, m_duplicateLayers, m_groupLayers})
-        action->setEnabled(canvasMode && layer);
-    m_viaCut->setEnabled(canvasMode && layer && selection);
-    for (QAction* action : {m_deleteLayersMenu->menuAction(), m_renameLayer, m_hideLayers, m_lockLayers})
-        action->setEnabled(canvasMode && editable);
-    m_rasteriseLayers->setEnabled(canvasMode && editable && layer->type() == LayerType::Text);
-    m_mergeSelected->setEnabled(canvasMode && c && c->currentSelectedtLayerUuids().size() >= 2);
-    for (QAction* action : {m_mergeDown, m_mergeVisible, m_fill, m_opacityFill, m_smartFill, m_invert,
-                            m_brightnessContrast, m_hueSaturation, m_gaussianBlur, m_motionBlur, m_radialBlur})
-        action->setEnabled(canvasMode && visibleEditable);
-    m_ungroupLayers->setEnabled(canvasMode && group);
+    const auto holds = [&](Rule rule) {
+        switch (rule) {
+        case RuleNone:
+        case RuleCanvas: return true;
+        case RuleLayer:
+        case RuleViaCopy: return bool(layer);
+        case RuleViaCut: return layer && selection;
+        case RuleEditable: return editable;
+        case RuleEditableText: return editable && layer->type() == LayerType::Text;
+        case RuleTwoSelected: return c && c->currentSelectedtLayerUuids().size() >= 2;
+        case RuleVisibleEditable: return visibleEditable;
+        case RuleGroup: return layer && layer->type() == LayerType::Group;
+        }
+        return false;
+    };
+    for (const auto& [action, rule] : m_ruled)
+        action->setEnabled(canvasMode && holds(rule));
 }
 
 void QWorkspaceCanvasMenu::updateMenuHide() {
     QWorkspaceWidget* w = workspace();
     const bool canvasMode = w && w->viewportMode() == ViewportModeCanvas;
     // "Via Copy" and "Via Cut" keep what the last opening decided.
-    for (QAction* action : {m_selectCanvasArea,
-                            m_selectLayersArea,
-                            m_selectLayersOpacity,
-                            m_inverseCanvasArea,
-                            m_inverseLayerArea,
-                            m_selectNone,
-                            m_newLayerMenu->menuAction(),
-                            m_newTextLayer,
-                            m_newGroupLayer,
-                            m_flatten,
-                            m_regenerateCurrent,
-                            m_regenerateSelected,
-                            m_regenerateAll,
-                            m_duplicateLayers,
-                            m_groupLayers,
-                            m_deleteLayersMenu->menuAction(),
-                            m_renameLayer,
-                            m_hideLayers,
-                            m_lockLayers,
-                            m_rasteriseLayers,
-                            m_mergeSelected,
-                            m_mergeDown,
-                            m_mergeVisible,
-                            m_fill,
-                            m_opacityFill,
-                            m_smartFill,
-                            m_invert,
-                            m_brightnessContrast,
-                            m_hueSaturation,
-                            m_gaussianBlur,
-                            m_motionBlur,
-                            m_radialBlur,
-                            m_ungroupLayers})
-        action->setEnabled(canvasMode);
+    for (const auto& [action, rule] : m_ruled)
+        if (rule != RuleViaCopy && rule != RuleViaCut)
+            action->setEnabled(canvasMode);
 }
 
 // ---- Selections ---------------------------------------------------------------------
 
-void QWorkspaceCanvasMenu::setSelectCanvasAreaAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "CanvasArea");
+QWorkspaceWidget* QWorkspaceCanvasMenu::toolCompleted() const {
     QWorkspaceWidget* w = workspace();
+    if (w)
+        w->completeTool(true);
+    return w;
+}
+
+void QWorkspaceCanvasMenu::setSelectCanvasAreaAction() {
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     Canvas* c = canvas();
     if (!openProject() || !c || !w->panel())
         return;
@@ -257,11 +244,9 @@ void QWorkspaceCanvasMenu::setSelectCanvasAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectLayersAreaAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "LayersArea");
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
     if (!openProject() || !current || !w->panel())
@@ -278,11 +263,9 @@ void QWorkspaceCanvasMenu::setSelectLayersAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectLayersOpacityAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "LayersOpacity");
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     std::shared_ptr<Panel> panel;
     Canvas* c = projectCanvas(&panel);
     if (!c)
@@ -294,11 +277,9 @@ void QWorkspaceCanvasMenu::setSelectLayersOpacityAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "InverseCanvasArea");
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     std::shared_ptr<Panel> panel;
     Canvas* c = projectCanvas(&panel);
     if (!c)
@@ -308,11 +289,9 @@ void QWorkspaceCanvasMenu::setSelectionInverseCanvasAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "InverseLayerArea");
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     std::shared_ptr<Panel> panel;
     Canvas* c = projectCanvas(&panel);
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -322,11 +301,9 @@ void QWorkspaceCanvasMenu::setSelectionInverseLayersAreaAction() {
 }
 
 void QWorkspaceCanvasMenu::setSelectNoneAction() {
-    recordUsage(kCanvasMenuEvent, kSelect, "None");
-    QWorkspaceWidget* w = workspace();
+    QWorkspaceWidget* w = toolCompleted();
     if (!w)
         return;
-    w->completeTool(true);
     if (!openProject() || !w->panel())
         return;
     w->execAndAddUndoPoint(new DeselectSelectionCommand(w->panel()->uuid()), "");
@@ -335,25 +312,21 @@ void QWorkspaceCanvasMenu::setSelectNoneAction() {
 // ---- New layers ---------------------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setnewLayerAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "New");
     if (QWorkspaceWidget* w = workspace())
         w->newLayer(LayerType::Bitmap);
 }
 
 void QWorkspaceCanvasMenu::setNewTextLayerAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "NewText");
     if (QWorkspaceWidget* w = workspace())
         w->newLayer(LayerType::Text);
 }
 
 void QWorkspaceCanvasMenu::setNewGroupLayerAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "NewGroup");
     if (QWorkspaceWidget* w = workspace())
         w->newLayerGroup({});
 }
 
 void QWorkspaceCanvasMenu::setNewLayerViaCopyAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "NewViaCopy");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -366,7 +339,6 @@ void QWorkspaceCanvasMenu::setNewLayerViaCopyAction() {
 }
 
 void QWorkspaceCanvasMenu::setNewLayerViaCutAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "NewViaCut");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -376,7 +348,6 @@ void QWorkspaceCanvasMenu::setNewLayerViaCutAction() {
 }
 
 void QWorkspaceCanvasMenu::setCopyLayerAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Copy");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || !c->getCurrentLayer())
@@ -387,7 +358,6 @@ void QWorkspaceCanvasMenu::setCopyLayerAction() {
 // ---- Deleting, renaming, hiding, locking, rasterising -------------------------------
 
 void QWorkspaceCanvasMenu::setDeleteLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Delete");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || c->currentSelectedtLayerUuids().empty())
@@ -400,7 +370,6 @@ void QWorkspaceCanvasMenu::setDeleteLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setLayerDeleteHiddenAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "DeleteHidden");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c || !c->getCurrentLayer())
@@ -409,7 +378,6 @@ void QWorkspaceCanvasMenu::setLayerDeleteHiddenAction() {
 }
 
 void QWorkspaceCanvasMenu::setRenameLayerAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Rename");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -427,59 +395,42 @@ void QWorkspaceCanvasMenu::setRenameLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setHideLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Hide");
-    QWorkspaceWidget* w = workspace();
-    Canvas* c = canvas();
-    std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
-    if (!w || !w->panel() || !current)
-        return;
-    const std::vector<std::string> list = asSelected(*c);
-    if (list.empty())
-        return;
-    // A toggle that follows the current layer.
-    const std::vector<bool> states(list.size(), !current->visible());
-    w->execAndAddUndoPoint(new SetLayerVisibilityCommand(w->panel()->uuid(), list, states), "");
+    runOnSelectedLayers([](const std::string& panel, const Layer& current, const std::vector<std::string>& list) {
+        // A toggle that follows the current layer.
+        return new SetLayerVisibilityCommand(panel, list, std::vector<bool>(list.size(), !current.visible()));
+    });
 }
 
 void QWorkspaceCanvasMenu::setLockLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Lock");
-    QWorkspaceWidget* w = workspace();
-    Canvas* c = canvas();
-    std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
-    if (!w || !w->panel() || !current)
-        return;
-    const std::vector<std::string> list = asSelected(*c);
-    if (list.empty())
-        return;
-    const std::vector<bool> states(list.size(), !current->editable());
-    w->execAndAddUndoPoint(new SetLayerLockedCommand(w->panel()->uuid(), list, states), "");
+    runOnSelectedLayers([](const std::string& panel, const Layer& current, const std::vector<std::string>& list) {
+        return new SetLayerLockedCommand(panel, list, std::vector<bool>(list.size(), !current.editable()));
+    });
 }
 
 void QWorkspaceCanvasMenu::setRasteriseLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Rasterise");
-    QWorkspaceWidget* w = workspace();
-    Canvas* c = canvas();
-    if (!w || !w->panel() || !c || !c->getCurrentLayer())
-        return;
-    const std::vector<std::string> list = asSelected(*c);
-    if (list.empty())
-        return;
-    w->execAndAddUndoPoint(new RasterizeLayerCommand(w->panel()->uuid(), list), "");
+    runOnSelectedLayers([](const std::string& panel, const Layer&, const std::vector<std::string>& list) {
+        return new RasterizeLayerCommand(panel, list);
+    });
 }
 
 // ---- Merging, flattening, grouping --------------------------------------------------
 
-void QWorkspaceCanvasMenu::setMergeLayerSelectedAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "MergeSelected");
+template <class Make>
+void QWorkspaceCanvasMenu::runOnSelectedLayers(Make make) {
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
     if (!w || !w->panel() || !current)
         return;
     const std::vector<std::string> list = asSelected(*c);
-    if (list.empty())
-        return;
-    w->execAndAddUndoPoint(new MergeLayersCommand(w->panel()->uuid(), list, current->uuid()), "");
+    if (!list.empty())
+        w->execAndAddUndoPoint(make(w->panel()->uuid(), *current, list), "");
+}
+
+void QWorkspaceCanvasMenu::setMergeLayerSelectedAction() {
+    runOnSelectedLayers([](const std::string& panel, const Layer& current, const std::vector<std::string>& list) {
+        return new MergeLayersCommand(panel, list, current.uuid());
+    });
 }
 
 void QWorkspaceCanvasMenu::runOnVisibleCurrentLayer(Command* command) {
@@ -493,7 +444,6 @@ void QWorkspaceCanvasMenu::runOnVisibleCurrentLayer(Command* command) {
 }
 
 void QWorkspaceCanvasMenu::setMergeLayerWithBelowAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "MergeWithBelow");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     std::shared_ptr<Layer> current = c ? c->getCurrentLayer() : nullptr;
@@ -503,21 +453,18 @@ void QWorkspaceCanvasMenu::setMergeLayerWithBelowAction() {
 }
 
 void QWorkspaceCanvasMenu::setMergeLayerVisibleAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "MergeVisible");
     QWorkspaceWidget* w = workspace();
     if (w && w->panel())
         runOnVisibleCurrentLayer(new FlattenImageCommand(w->panel()->uuid(), false));
 }
 
 void QWorkspaceCanvasMenu::setFlattenImageAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "Flatten");
     QWorkspaceWidget* w = workspace();
     if (w && w->panel())
         runOnVisibleCurrentLayer(new FlattenImageCommand(w->panel()->uuid(), true));
 }
 
 void QWorkspaceCanvasMenu::setGroupLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "GroupLayers");
     QWorkspaceWidget* w = workspace();
     Canvas* c = projectCanvas();
     if (!w || !c)
@@ -526,7 +473,6 @@ void QWorkspaceCanvasMenu::setGroupLayersAction() {
 }
 
 void QWorkspaceCanvasMenu::setUngroupLayersAction() {
-    recordUsage(kCanvasMenuEvent, kLayers, "UngroupLayers");
     QWorkspaceWidget* w = workspace();
     std::shared_ptr<Panel> panel;
     Canvas* c = projectCanvas(&panel);
@@ -551,7 +497,6 @@ Canvas* QWorkspaceCanvasMenu::loadedCanvasWithLayer() const {
 }
 
 void QWorkspaceCanvasMenu::setFillLayerAction() {
-    recordUsage(kCanvasMenuEvent, kCanvas, "FillLayer");
     Canvas* c = loadedCanvasWithLayer();
     if (!c)
         return;
@@ -570,7 +515,6 @@ void QWorkspaceCanvasMenu::setFillLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setOpacityFillLayerAction() {
-    recordUsage(kCanvasMenuEvent, kCanvas, "OpacityFillLayer");
     Canvas* c = loadedCanvasWithLayer();
     Application* app = Application::current();
     if (!c || !app || !app->canvasToolsSettings())
@@ -591,7 +535,6 @@ void QWorkspaceCanvasMenu::setOpacityFillLayerAction() {
 }
 
 void QWorkspaceCanvasMenu::setSmartFillLayerAction() {
-    recordUsage(kCanvasMenuEvent, kCanvas, "SmartFillLayer");
     Canvas* c = loadedCanvasWithLayer();
     if (!c)
         return;
@@ -663,7 +606,6 @@ void QWorkspaceCanvasMenu::setSmartFillLayerAction() {
 // ---- Effects ------------------------------------------------------------------------
 
 void QWorkspaceCanvasMenu::setInvertAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "Invert");
     QWorkspaceWidget* w = workspace();
     Canvas* c = canvas();
     if (!w || !c)
@@ -692,7 +634,6 @@ void runEffectDialog(QWorkspaceCanvasMenu& menu, const QString& title, Make make
 } // namespace
 
 void QWorkspaceCanvasMenu::setBrightnessContrastAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "BrightnessContrast");
     runEffectDialog<QEffectBrightnessContrastDialog>(
         *this, tr("Effect: Brightness & Contrast"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectBrightnessContrastCommand(panel, list, d.brightness(), d.contrast());
@@ -700,7 +641,6 @@ void QWorkspaceCanvasMenu::setBrightnessContrastAction() {
 }
 
 void QWorkspaceCanvasMenu::setHueAndSaturationAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "HueAndSaturation");
     runEffectDialog<QEffectHueSaturationDialog>(
         *this, tr("Effect: Hue & Saturation"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectHueSaturationCommand(panel, list, d.hue(), d.saturation(), d.lightness());
@@ -708,7 +648,6 @@ void QWorkspaceCanvasMenu::setHueAndSaturationAction() {
 }
 
 void QWorkspaceCanvasMenu::setGaussianBlurAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "GaussianBlur");
     runEffectDialog<QEffectGaussianBlurDialog>(*this, tr("Effect: Gaussian Blur"),
                                                [](auto& d, const std::string& panel, const auto& list) {
                                                    return new EffectGaussianBlurCommand(panel, list, d.radius());
@@ -716,7 +655,6 @@ void QWorkspaceCanvasMenu::setGaussianBlurAction() {
 }
 
 void QWorkspaceCanvasMenu::setMotionBlurAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "MotionBlur");
     runEffectDialog<QEffectMotionBlurDialog>(*this, tr("Effect: Motion Blur"),
                                              [](auto& d, const std::string& panel, const auto& list) {
                                                  return new EffectMotionBlurCommand(panel, list, d.radius(), d.angle());
@@ -724,7 +662,6 @@ void QWorkspaceCanvasMenu::setMotionBlurAction() {
 }
 
 void QWorkspaceCanvasMenu::setZoomBlurAction() {
-    recordUsage(kCanvasMenuEvent, kEffects, "ZoomBlur");
     runEffectDialog<QEffectRadialBlurDialog>(
         *this, tr("Effect: Radial Blur"), [](auto& d, const std::string& panel, const auto& list) {
             return new EffectRadialBlurCommand(panel, list, d.zoom(), d.rotation(), d.offsetX(), d.offsetY());
@@ -733,9 +670,29 @@ void QWorkspaceCanvasMenu::setZoomBlurAction() {
 
 // ---- Stage-layer regeneration -------------------------------------------------------
 
+namespace {
+
+QWorkspaceWidget* applicationWorkspace() {
+    return g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+}
+
+using PanelList = std::vector<std::shared_ptr<Panel>> (Project::*)() const;
+
+// Regenerates the stage layers of the open project's panels that list gives,
+// asking first.
+void regenerateProjectStageLayers(PanelList list) {
+    QWorkspaceWidget* w = applicationWorkspace();
+    Project* project = openProject();
+    if (!w || !project)
+        return;
+    std::vector<std::shared_ptr<Panel>> panels = (project->*list)();
+    QGenerateStageLayerProgressBarThread::run(w, panels, true);
+}
+
+} // namespace
+
 void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
-    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationCurrent");
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    QWorkspaceWidget* w = applicationWorkspace();
     if (!w || !w->panel())
         return;
     std::vector<std::shared_ptr<Panel>> panels{w->panel()};
@@ -743,21 +700,9 @@ void QWorkspaceCanvasMenu::setRegenerateCurrentStageLayersPushButton() {
 }
 
 void QWorkspaceCanvasMenu::setRegenerateSelectedStageLayersPushButton() {
-    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationSelected");
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    Project* project = openProject();
-    if (!w || !project)
-        return;
-    std::vector<std::shared_ptr<Panel>> panels = project->selectedPanels();
-    QGenerateStageLayerProgressBarThread::run(w, panels, true);
+    regenerateProjectStageLayers(static_cast<PanelList>(&Project::selectedPanels));
 }
 
 void QWorkspaceCanvasMenu::setRegenerateAllStageLayersPushButton() {
-    recordUsage(kCanvasMenuEvent, kLayers, "ForceStageLayerRegenerationAll");
-    QWorkspaceWidget* w = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
-    Project* project = openProject();
-    if (!w || !project)
-        return;
-    std::vector<std::shared_ptr<Panel>> panels = project->allPanels();
-    QGenerateStageLayerProgressBarThread::run(w, panels, true);
+    regenerateProjectStageLayers(&Project::allPanels);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The "&Canvas" menu: selections, layer actions, fills, effects and the
 // regeneration of stage layers, all on the current panel's canvas. Every
-// item records its usage event and then runs a command through the
-// workspace (with an empty edit type, so menu edits never merge) or calls a
-// layer operation of the workspace. Items are live only while the canvas is
+// item records its usage event (from the entry table) and then runs a
+// command through the workspace (with an empty edit type, so menu edits
+// never merge) or calls a layer operation of the workspace. Items are live only while the canvas is
 // shown; "Ctrl+G" and "Ctrl+Shift+G" are the stage's grouping keys in stage
 // mode, where every item here is off.
 
@@ -15,6 +15,7 @@
 
 class Canvas;
 class Command;
+class Layer;
 class QAction;
 class QMenu;
 
@@ -80,45 +81,38 @@ private:
     // Runs a merge or flatten when the current layer is visible with all its
     // groups.
     void runOnVisibleCurrentLayer(Command* command);
+    // Runs the command make(panel uuid, current layer, layers as selected)
+    // gives, when the workspace has a panel, its canvas a current layer and
+    // some layer is selected.
+    template <class Make>
+    void runOnSelectedLayers(Make make);
+    // The selections' start: the tool in progress is completed first; null
+    // without a workspace.
+    QWorkspaceWidget* toolCompleted() const;
 
-    QAction* m_selectCanvasArea = nullptr;
-    QAction* m_selectLayersArea = nullptr;
-    QAction* m_selectLayersOpacity = nullptr;
-    QAction* m_inverseCanvasArea = nullptr;
-    QAction* m_inverseLayerArea = nullptr;
-    QAction* m_selectNone = nullptr;
-    QMenu* m_newLayerMenu = nullptr;
-    QAction* m_newLayer = nullptr;
-    QAction* m_newTextLayer = nullptr;
-    QAction* m_newGroupLayer = nullptr;
-    QAction* m_viaCopy = nullptr;
-    QAction* m_viaCut = nullptr;
-    QAction* m_duplicateLayers = nullptr;
-    QMenu* m_deleteLayersMenu = nullptr;
-    QAction* m_deleteLayers = nullptr;
-    QAction* m_deleteHiddenLayers = nullptr;
-    QAction* m_renameLayer = nullptr;
-    QAction* m_hideLayers = nullptr;
-    QAction* m_lockLayers = nullptr;
-    QAction* m_rasteriseLayers = nullptr;
-    QAction* m_mergeSelected = nullptr;
-    QAction* m_mergeDown = nullptr;
-    QAction* m_mergeVisible = nullptr;
-    QAction* m_flatten = nullptr;
-    QAction* m_groupLayers = nullptr;
-    QAction* m_ungroupLayers = nullptr;
-    QAction* m_fill = nullptr;
-    QAction* m_opacityFill = nullptr;
-    QAction* m_smartFill = nullptr;
-    QMenu* m_effectsMenu = nullptr;
-    QAction* m_invert = nullptr;
-    QAction* m_brightnessContrast = nullptr;
-    QAction* m_hueSaturation = nullptr;
-    QAction* m_gaussianBlur = nullptr;
-    QAction* m_motionBlur = nullptr;
-    QAction* m_radialBlur = nullptr;
-    QMenu* m_regenerateMenu = nullptr;
-    QAction* m_regenerateCurrent = nullptr;
-    QAction* m_regenerateSelected = nullptr;
-    QAction* m_regenerateAll = nullptr;
+    // What enables an entry while the canvas is shown.
+    enum Rule : int {
+        RuleNone,
+        RuleCanvas,
+        RuleLayer,
+        // Like RuleLayer, and kept as the last opening decided when the menu
+        // closes.
+        RuleViaCopy,
+        // A current layer and a selection; kept when the menu closes.
+        RuleViaCut,
+        RuleEditable,
+        RuleEditableText,
+        RuleTwoSelected,
+        RuleVisibleEditable,
+        RuleGroup,
+    };
+    using Row = QWorkspaceMenuRow<QWorkspaceCanvasMenu>;
+    // The menu's entries in order.
+    static const std::vector<Row>& rows();
+
+    struct RuledAction {
+        QAction* action;
+        Rule rule;
+    };
+    std::vector<RuledAction> m_ruled;
 };

@@ -49,6 +49,16 @@ void QWorkspaceMenu::togglePaletteShow(const QString& name) {
         workspace()->updateUI();
 }
 
+QAction* QWorkspaceMenu::addEntry(QMenu* menu, const QString& text, const QString& keys, bool checkable,
+                                  std::function<void()> slot) {
+    QAction* action = menu->addAction(text);
+    if (!keys.isEmpty())
+        action->setShortcut(nativeKeys(keys));
+    action->setCheckable(checkable);
+    connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
+    return action;
+}
+
 QAction* QWorkspaceMenu::addUnavailable(QMenu* menu, const QString& text, const QKeySequence& keys) {
     QAction* action = menu->addAction(text);
     action->setShortcut(keys);

@@ -17,6 +17,48 @@ class QAction;
 class QDialog;
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
+#include <QAction>
+
+#include <vector>
+
+// One row of a menu's entry table, in menu order. An entry has its text and
+// shortcut (both translated in the menu's context; no keys, no shortcut),
+// the usage event it records when triggered (group and value under the
+// menu's event key) before its slot runs, and the rule that enables it (the
+// menu's own numbering; 0 for none). A submenu takes the rows up to its end
+// row and may have a rule of its own.
+template <class Menu>
+struct QWorkspaceMenuRow {
+    enum Kind { Entry, Separator, Submenu, SubmenuEnd };
+    Kind kind = Entry;
+    const char* text = nullptr;
+    const char* keys = nullptr;
+    const char* usageGroup = nullptr;
+    const char* usageValue = nullptr;
+    void (Menu::*slot)() = nullptr;
+    int rule = 0;
+
+    static constexpr QWorkspaceMenuRow entry(const char* text, const char* keys, const char* usageGroup,
+                                             const char* usageValue, void (Menu::*slot)(), int rule = 0) {
+        return {Entry, text, keys, usageGroup, usageValue, slot, rule};
+    }
+    static constexpr QWorkspaceMenuRow separator() { return {Separator}; }
+    static constexpr QWorkspaceMenuRow submenu(const char* text, int rule = 0) {
+        return {Submenu, text, nullptr, nullptr, nullptr, nullptr, rule};
+    }
+    static constexpr QWorkspaceMenuRow submenuEnd() { return {SubmenuEnd}; }
+};
+
+// A row of a choice that the menus list from a table: its text, shortcut,
+// usage event value and the value chosen.
+template <class Value>
+struct QWorkspaceMenuChoiceRow {
+    const char* text;
+    const char* keys;
+    const char* event;
+    Value value;
+};
+
 class QWorkspaceMenu : public QMenu {
     Q_OBJECT
 public:
@@ -76,6 +118,42 @@ public:
 public slots:
     virtual void updateMenuShow() {}
     virtual void updateMenuHide() {}
+
+protected:
+    // An entry of menu (this menu or one of its submenus) with its shortcut
+    // text (none when empty) and check mark, running slot when triggered.
+    QAction* addEntry(QMenu* menu, const QString& text, const QString& keys, bool checkable,
+                      std::function<void()> slot);
+
+    // Builds the table into this menu, submenus nested. Each entry's action
+    // and each submenu's menu action is handed with its row to placed, which
+    // keeps what the menu's rules need.
+    template <class Menu, class Placed>
+    void addRows(Menu* self, const char* usageEvent, const std::vector<QWorkspaceMenuRow<Menu>>& rows, Placed placed) {
+        using Row = QWorkspaceMenuRow<Menu>;
+        std::vector<QMenu*> open{this};
+        for (const Row& row : rows) {
+            switch (row.kind) {
+            case Row::Separator: open.back()->addSeparator(); break;
+            case Row::Submenu: {
+                QMenu* submenu = open.back()->addMenu(Menu::tr(row.text));
+                placed(submenu->menuAction(), row);
+                open.push_back(submenu);
+                break;
+            }
+            case Row::SubmenuEnd: open.pop_back(); break;
+            case Row::Entry: {
+                QAction* action = addEntry(open.back(), Menu::tr(row.text), row.keys ? Menu::tr(row.keys) : QString(),
+                                           false, [self, usageEvent, row] {
+                                               recordUsage(usageEvent, row.usageGroup, row.usageValue);
+                                               (self->*row.slot)();
+                                           });
+                placed(action, row);
+                break;
+            }
+            }
+        }
+    }
 
 private:
     // Guarded: the bar belongs to the window, which may outlive the workspace.

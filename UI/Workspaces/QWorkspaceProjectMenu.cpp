@@ -57,6 +57,17 @@ std::vector<std::string> selectedPanelUuids(const Project& project) {
     return uuids;
 }
 
+// The menu's dialogs: titled after the application and the subject, a title
+// bar with only a close button, the application's style and, unless kept, an
+// empty style sheet.
+void dialogLook(QDialog& dialog, const QString& subject, bool clearStyleSheet = true) {
+    dialog.setWindowTitle(g_customApplication->appName() + subject);
+    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setStyle(QApplication::style());
+    if (clearStyleSheet)
+        dialog.setStyleSheet(QString());
+}
+
 // "DefaultPanel.zqn" in the project's folder, where the panel manager loads
 // the template from; empty without a project.
 std::string defaultPanelPath() {
@@ -67,6 +78,18 @@ std::string defaultPanelPath() {
     return G3D::FilePath::concat(manager->projectFolder(), project->defaultPanelFilePath());
 }
 } // namespace
+
+// The colour tags in menu order, with the usage event value each records.
+const QWorkspaceProjectMenu::TagColorRow QWorkspaceProjectMenu::kTagColors[] = {
+    {QT_TR_NOOP("&None"), "TagColorNone", PanelTagColorNone, &QWorkspaceProjectMenu::setPanelTagColorNoneAction},
+    {QT_TR_NOOP("&Green"), "TagColorGreen", PanelTagColorGreen, &QWorkspaceProjectMenu::setPanelTagColorGreenAction},
+    {QT_TR_NOOP("&Yellow"), "TagColorYellow", PanelTagColorYellow,
+     &QWorkspaceProjectMenu::setPanelTagColorYellowAction},
+    {QT_TR_NOOP("&Red"), "TagColorRed", PanelTagColorRed, &QWorkspaceProjectMenu::setPanelTagColorRedAction},
+    {QT_TR_NOOP("&Blue"), "TagColorBlue", PanelTagColorBlue, &QWorkspaceProjectMenu::setPanelTagColorBlueAction},
+    {QT_TR_NOOP("&Purple"), "TagColorPurple", PanelTagColorPurple,
+     &QWorkspaceProjectMenu::setPanelTagColorPurpleAction},
+};
 
 QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* workspace)
     : QWorkspaceMenu(tr("&Project"), parent, workspace) {
@@ -103,22 +126,34 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     addMenu(new QAutoPanelRenamingOptionsMenu(tr("Auto Panel Renaming"), this));
     addSeparator();
 
-    QMenu* newPanel = addMenu(tr("&New Panel"));
-    m_newPanel[PanelIncrementPanel] =
-        add(newPanel, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setNewPanelAction);
-    m_newPanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+n")));
-    m_newPanel[PanelIncrementShot] =
-        add(newPanel, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setNewPanelShotAction);
-    m_newPanel[PanelIncrementScene] =
-        add(newPanel, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setNewPanelSceneAction);
-    QMenu* duplicate = addMenu(tr("&Duplicate Panels"));
-    m_duplicatePanel[PanelIncrementPanel] =
-        add(duplicate, tr("Increment &Panel Number"), &QWorkspaceProjectMenu::setDuplicatePanelAction);
-    m_duplicatePanel[PanelIncrementPanel]->setShortcut(nativeKeys(tr("Ctrl+Shift+d")));
-    m_duplicatePanel[PanelIncrementShot] =
-        add(duplicate, tr("Increment &Shot Number"), &QWorkspaceProjectMenu::setDuplicatePanelShotAction);
-    m_duplicatePanel[PanelIncrementScene] =
-        add(duplicate, tr("Increment &Scene Number"), &QWorkspaceProjectMenu::setDuplicatePanelSceneAction);
+    using Slot = void (QWorkspaceProjectMenu::*)();
+    // New and duplicate panels, each by the part of the number it increments;
+    // only the panel number has a shortcut.
+    const char* const increments[] = {QT_TR_NOOP("Increment &Panel Number"), QT_TR_NOOP("Increment &Shot Number"),
+                                      QT_TR_NOOP("Increment &Scene Number")};
+    const struct {
+        const char* text;
+        const char* keys;
+        QAction** actions;
+        Slot entrySlots[3];
+    } families[] = {
+        {QT_TR_NOOP("&New Panel"),
+         QT_TR_NOOP("Ctrl+n"),
+         m_newPanel,
+         {&QWorkspaceProjectMenu::setNewPanelAction, &QWorkspaceProjectMenu::setNewPanelShotAction,
+          &QWorkspaceProjectMenu::setNewPanelSceneAction}},
+        {QT_TR_NOOP("&Duplicate Panels"),
+         QT_TR_NOOP("Ctrl+Shift+d"),
+         m_duplicatePanel,
+         {&QWorkspaceProjectMenu::setDuplicatePanelAction, &QWorkspaceProjectMenu::setDuplicatePanelShotAction,
+          &QWorkspaceProjectMenu::setDuplicatePanelSceneAction}},
+    };
+    for (const auto& family : families) {
+        QMenu* menu = addMenu(tr(family.text));
+        for (int i = PanelIncrementPanel; i <= PanelIncrementScene; ++i)
+            family.actions[i] = add(menu, tr(increments[i]), family.entrySlots[i]);
+        family.actions[PanelIncrementPanel]->setShortcut(nativeKeys(tr(family.keys)));
+    }
     addSeparator();
 
     m_removePanels = add(this, tr("&Remove Panels"), &QWorkspaceProjectMenu::setRemovePanelAction);
@@ -128,15 +163,11 @@ QWorkspaceProjectMenu::QWorkspaceProjectMenu(QWidget* parent, QWorkspaceWidget* 
     add(this, tr("&Rename Panel..."), &QWorkspaceProjectMenu::setRenamePanelAction);
     add(this, tr("&Set Panels Name..."), &QWorkspaceProjectMenu::setSetPanelsNameAction);
     QMenu* tag = addMenu(tr("&Colour Tag Panels"));
-    m_tagColor[PanelTagColorNone] = add(tag, tr("&None"), &QWorkspaceProjectMenu::setPanelTagColorNoneAction);
-    tag->addSeparator();
-    m_tagColor[PanelTagColorGreen] = add(tag, tr("&Green"), &QWorkspaceProjectMenu::setPanelTagColorGreenAction);
-    m_tagColor[PanelTagColorYellow] =
-        add(tag, tr("&Yellow"), &QWorkspaceProjectMenu::setPanelTagColorYellowAction);
-    m_tagColor[PanelTagColorRed] = add(tag, tr("&Red"), &QWorkspaceProjectMenu::setPanelTagColorRedAction);
-    m_tagColor[PanelTagColorBlue] = add(tag, tr("&Blue"), &QWorkspaceProjectMenu::setPanelTagColorBlueAction);
-    m_tagColor[PanelTagColorPurple] =
-        add(tag, tr("&Purple"), &QWorkspaceProjectMenu::setPanelTagColorPurpleAction);
+    for (const TagColorRow& row : kTagColors) {
+        m_tagColor[row.color] = add(tag, tr(row.text), row.slot);
+        if (row.color == PanelTagColorNone)
+            tag->addSeparator();
+    }
     addSeparator();
 
     // Editing a track's information is not in this program yet: its entries
@@ -186,10 +217,7 @@ void QWorkspaceProjectMenu::setProjectInfoAction() {
     if (!openProject())
         return;
     QProjectInfoDialog dialog(nullptr);
-    dialog.setWindowTitle(g_customApplication->appName() + ": Project Information");
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setStyle(QApplication::style());
-    dialog.setStyleSheet(QString());
+    dialogLook(dialog, QStringLiteral(": Project Information"));
     runMenuDialog(dialog);
 }
 
@@ -207,9 +235,8 @@ void QWorkspaceProjectMenu::setProjectPanelNamingAction() {
     if (!project)
         return;
     QDocumentSettingsDialog dialog(nullptr);
-    dialog.setWindowTitle(g_customApplication->appName() + ": Project Settings");
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setStyle(QApplication::style());
+    // Its own style sheet stays.
+    dialogLook(dialog, QStringLiteral(": Project Settings"), false);
     if (runMenuDialog(dialog) != QDialog::Accepted)
         return;
     QMessageBox question(QMessageBox::Question, tr("Rename Panels."),
@@ -243,10 +270,7 @@ void QWorkspaceProjectMenu::setProjectPanelResizeAction() {
     if (!project)
         return;
     QProjectPanelResizeDialog dialog(nullptr, project);
-    dialog.setWindowTitle(g_customApplication->appName() + ": Set Project Panel Resolution");
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setStyle(QApplication::style());
-    dialog.setStyleSheet(QString());
+    dialogLook(dialog, QStringLiteral(": Set Project Panel Resolution"));
     if (runMenuDialog(dialog) == QDialog::Accepted)
         dialog.resizeProject();
 }
@@ -322,13 +346,10 @@ void QWorkspaceProjectMenu::setStageUnitsAction() {
     if (!project)
         return;
     QProjectDefaultsDialog dialog(nullptr, project);
-    dialog.setWindowTitle(g_customApplication->appName() + tr(": Set Project Stage Defaults"));
+    dialogLook(dialog, tr(": Set Project Stage Defaults"));
     // The project's own grid size and occlusion radius are not stage units.
     if (QWidget* section = dialog.findChild<QWidget*>(QStringLiteral("stageSettingsWidget")))
         section->hide();
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setStyle(QApplication::style());
-    dialog.setStyleSheet(QString());
     if (runDialog(dialog) == QDialog::Accepted)
         dialog.setResults(project->defaults());
 }
@@ -387,10 +408,7 @@ void QWorkspaceProjectMenu::setProjectNotesAction() {
     if (!project)
         return;
     QProjectNotesDialog dialog(nullptr, project);
-    dialog.setWindowTitle(g_customApplication->appName() + ": Project Notes");
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog.setStyle(QApplication::style());
-    dialog.setStyleSheet(QString());
+    dialogLook(dialog, QStringLiteral(": Project Notes"));
     if (workspace())
         workspace()->runDialog(dialog);
     else
@@ -456,30 +474,19 @@ void QWorkspaceProjectMenu::setPanelTagColor(PanelTagColor color) {
     target->execAndAddUndoPoint(new SetPanelsTagColorCommand(project->currentSelectedPanelsUuids(), color), "");
 }
 
-void QWorkspaceProjectMenu::setPanelTagColorNoneAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorNone");
-    setPanelTagColor(PanelTagColorNone);
+void QWorkspaceProjectMenu::tagPanels(PanelTagColor color) {
+    for (const TagColorRow& row : kTagColors)
+        if (row.color == color)
+            recordUsage(kProjectMenuEvent, "Panels", row.usage);
+    setPanelTagColor(color);
 }
-void QWorkspaceProjectMenu::setPanelTagColorGreenAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorGreen");
-    setPanelTagColor(PanelTagColorGreen);
-}
-void QWorkspaceProjectMenu::setPanelTagColorYellowAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorYellow");
-    setPanelTagColor(PanelTagColorYellow);
-}
-void QWorkspaceProjectMenu::setPanelTagColorRedAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorRed");
-    setPanelTagColor(PanelTagColorRed);
-}
-void QWorkspaceProjectMenu::setPanelTagColorBlueAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorBlue");
-    setPanelTagColor(PanelTagColorBlue);
-}
-void QWorkspaceProjectMenu::setPanelTagColorPurpleAction() {
-    recordUsage(kProjectMenuEvent, "Panels", "TagColorPurple");
-    setPanelTagColor(PanelTagColorPurple);
-}
+
+void QWorkspaceProjectMenu::setPanelTagColorNoneAction() { tagPanels(PanelTagColorNone); }
+void QWorkspaceProjectMenu::setPanelTagColorGreenAction() { tagPanels(PanelTagColorGreen); }
+void QWorkspaceProjectMenu::setPanelTagColorYellowAction() { tagPanels(PanelTagColorYellow); }
+void QWorkspaceProjectMenu::setPanelTagColorRedAction() { tagPanels(PanelTagColorRed); }
+void QWorkspaceProjectMenu::setPanelTagColorBlueAction() { tagPanels(PanelTagColorBlue); }
+void QWorkspaceProjectMenu::setPanelTagColorPurpleAction() { tagPanels(PanelTagColorPurple); }
 
 void QWorkspaceProjectMenu::rebuildTrackMenu(QMenu* menu, const char* event, const QString& prefix,
                                              const QString& suffix, void (QWorkspaceProjectMenu::*slot)()) {

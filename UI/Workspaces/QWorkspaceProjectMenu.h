@@ -81,6 +81,16 @@ private:
     // Through the workspace's dialog seam when there is one.
     int runMenuDialog(QDialog& dialog);
     void setPanelTagColor(PanelTagColor color);
+    // Records the tag's usage event, then tags the selected panels.
+    void tagPanels(PanelTagColor color);
+
+    struct TagColorRow {
+        const char* text;
+        const char* usage;
+        PanelTagColor color;
+        void (QWorkspaceProjectMenu::*slot)();
+    };
+    static const TagColorRow kTagColors[6];
     void newPanel(PanelIncrement increment, const char* event);
     void duplicatePanels(PanelIncrement increment, const char* event);
     // One entry per track, titled by the prefix, the label and the suffix;

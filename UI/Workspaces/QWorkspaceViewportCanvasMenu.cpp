@@ -37,12 +37,7 @@ constexpr size_t kGuideCount = 3;
 constexpr size_t kCanvasMenuFirstOverlay = 3;
 constexpr size_t kCanvasMenuOverlayCount = 7;
 
-struct CanvasMenuToolRow {
-    const char* text;
-    const char* keys;
-    const char* event;
-    CanvasToolMode mode;
-};
+using CanvasMenuToolRow = QWorkspaceMenuChoiceRow<CanvasToolMode>;
 // In menu order; the special shortcuts 0 to 12 are the first thirteen.
 constexpr CanvasMenuToolRow kCanvasMenuTools[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportCanvasMenu", "Hand"), "h", "Hand", CanvasToolHand},
@@ -105,21 +100,12 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     : QWorkspaceMenu(tr("&View"), parent, workspaceWidget) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspaceViewportCanvasMenu::updateMenuShow);
     connect(this, &QMenu::aboutToHide, this, &QWorkspaceViewportCanvasMenu::updateMenuHide);
-    const auto add = [this](QMenu* menu, const QString& text, const QString& keys, bool checkable,
-                            std::function<void()> slot) {
-        QAction* action = menu->addAction(text);
-        if (!keys.isEmpty())
-            action->setShortcut(nativeKeys(keys));
-        action->setCheckable(checkable);
-        connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
-        return action;
-    };
 
     m_tools = addMenu(tr("Tools"));
     for (size_t i = 0; i < std::size(kCanvasMenuTools); ++i) {
         const CanvasMenuToolRow& row = kCanvasMenuTools[i];
-        m_toolActions[i] = add(m_tools, tr(row.text), tr(row.keys), true,
-                               [this, row] { setTool(row.mode, row.event); });
+        m_toolActions[i] =
+            addEntry(m_tools, tr(row.text), tr(row.keys), true, [this, row] { setTool(row.value, row.event); });
     }
     addSeparator();
 
@@ -127,18 +113,18 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     connect(m_favourites, &QMenu::aboutToShow, this, &QWorkspaceViewportCanvasMenu::favouritesMenuShow);
     QMenu* colours = m_favourites->addMenu(tr("Colours"));
     for (int i = 0; i < kFavouriteColourCount; ++i)
-        m_colours[size_t(i)] = add(colours, QStringLiteral("Colour %1").arg(i + 1), QString::number(i + 1), false,
-                                   [this, i] { setFavouriteColor(i); });
+        m_colours[size_t(i)] = addEntry(colours, QStringLiteral("Colour %1").arg(i + 1), QString::number(i + 1), false,
+                                        [this, i] { setFavouriteColor(i); });
     QMenu* brushes = m_favourites->addMenu(tr("Brushes"));
     for (int i = 0; i < kFavouriteBrushCount; ++i)
-        m_brushes[size_t(i)] = add(brushes, QStringLiteral("Brush %1").arg(i + 1),
-                                   tr("Shift+%1").arg(i + 1), false, [this, i] { setFavouriteBrush(i); });
+        m_brushes[size_t(i)] = addEntry(brushes, QStringLiteral("Brush %1").arg(i + 1), tr("Shift+%1").arg(i + 1),
+                                        false, [this, i] { setFavouriteBrush(i); });
     addSeparator();
 
     m_mode = addMenu(tr("Mode"));
     for (size_t i = 0; i < std::size(kCanvasMenuModes); ++i)
-        m_modeActions[i] = add(m_mode, tr(kCanvasMenuModes[i].text), QString(), true,
-                               [this, i] { setViewMode(int(i), kCanvasMenuModes[i].event); });
+        m_modeActions[i] = addEntry(m_mode, tr(kCanvasMenuModes[i].text), QString(), true,
+                                    [this, i] { setViewMode(int(i), kCanvasMenuModes[i].event); });
     m_modeActions[QCanvasViewWidgetModeAnimate]->setVisible(false);
     m_viewSettings = new QCanvasViewOptionsMenu(tr("View Settings"), this);
     addMenu(m_viewSettings);
@@ -147,21 +133,21 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     // Show All and Hide All of the overlays carry no key: "Ctrl+Alt+o" and
     // "Ctrl+Shift+o" belong to the onion skins, one live action per key.
     m_showOverlays = addMenu(tr("Show Overlays"));
-    add(m_showOverlays, tr("Show All"), QString(), false, [this] {
+    addEntry(m_showOverlays, tr("Show All"), QString(), false, [this] {
         changeProjectFlags("CanvasShow", "AllOverlays", false,
                            [](Flags& f) { setAll(f, kCanvasMenuFirstOverlay, kCanvasMenuOverlayCount, true); });
     });
-    add(m_showOverlays, tr("Hide All"), QString(), false, [this] {
+    addEntry(m_showOverlays, tr("Hide All"), QString(), false, [this] {
         changeProjectFlags("CanvasHide", "AllOverlays", false,
                            [](Flags& f) { setAll(f, kCanvasMenuFirstOverlay, kCanvasMenuOverlayCount, false); });
     });
     m_showOverlays->addSeparator();
     m_showGuides = addMenu(tr("Show Guides"));
-    add(m_showGuides, tr("Show All"), tr("Ctrl+Alt+g"), false, [this] {
+    addEntry(m_showGuides, tr("Show All"), tr("Ctrl+Alt+g"), false, [this] {
         changeProjectFlags("CanvasShow", "AllGuides", false,
                            [](Flags& f) { setAll(f, kFirstGuide, kGuideCount, true); });
     });
-    add(m_showGuides, tr("Hide All"), tr("Ctrl+Alt+Shift+g"), false, [this] {
+    addEntry(m_showGuides, tr("Hide All"), tr("Ctrl+Alt+Shift+g"), false, [this] {
         changeProjectFlags("CanvasHide", "AllGuides", false,
                            [](Flags& f) { setAll(f, kFirstGuide, kGuideCount, false); });
     });
@@ -170,7 +156,7 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
     constexpr size_t kFlagMenuOrder[] = {3, 4, 5, 6, 7, 8, 9, 2, 0, 1};
     for (size_t index : kFlagMenuOrder) {
         QMenu* menu = index >= kCanvasMenuFirstOverlay ? m_showOverlays : m_showGuides;
-        m_flagActions[index] = add(menu, tr(kFlags[index].text), QString(), true, [this, index] {
+        m_flagActions[index] = addEntry(menu, tr(kFlags[index].text), QString(), true, [this, index] {
             changeProjectFlags("CanvasShow", kFlags[index].event, true, [index](Flags& f) { f[index] = !f[index]; });
         });
     }
@@ -191,12 +177,12 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
                 w->updateViewportUI();
         }
     };
-    m_rulers = add(m_showExtras, tr("Rulers"), QString(), true, [togglePreference] {
+    m_rulers = addEntry(m_showExtras, tr("Rulers"), QString(), true, [togglePreference] {
         togglePreference("CanvasShow", "Rulers", &CanvasPreferences::showRulers, &CanvasPreferences::setShowRulers,
                          true);
     });
     m_showExtras->addSeparator();
-    m_layerBoundaries = add(m_showExtras, tr("Layer Boundaries"), QString(), true, [togglePreference] {
+    m_layerBoundaries = addEntry(m_showExtras, tr("Layer Boundaries"), QString(), true, [togglePreference] {
         togglePreference("CanvasShow", "LayerBoundaries", &CanvasPreferences::showLayerBoundaries,
                          &CanvasPreferences::setShowLayerBoundaries, true);
     });
@@ -211,20 +197,20 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
         workspace()->updateViewport(false);
         workspace()->updateViewportUI();
     };
-    m_zoomIn = add(this, tr("&Zoom In"), QString(), false,
-                   [zoom] { zoom("ZoomIn", [](CanvasGLSettings& s) { s.zoomIn(); }); });
+    m_zoomIn = addEntry(this, tr("&Zoom In"), QString(), false,
+                        [zoom] { zoom("ZoomIn", [](CanvasGLSettings& s) { s.zoomIn(); }); });
     m_zoomIn->setShortcuts({nativeKeys(tr("Ctrl++")), nativeKeys(tr("Ctrl+="))});
-    m_zoomOut = add(this, tr("&Zoom Out"), tr("Ctrl+-"), false,
-                    [zoom] { zoom("ZoomOut", [](CanvasGLSettings& s) { s.zoomOut(); }); });
-    m_actualPixels = add(this, tr("&Actual Pixels"), tr("Ctrl+1"), false,
-                         [zoom] { zoom("ActualPixels", [](CanvasGLSettings& s) { s.setZoom(1.0f, true); }); });
-    m_fitView = add(this, tr("&Fit View Mode"), tr("Ctrl+0"), true,
-                    [zoom] { zoom("FitView", [](CanvasGLSettings& s) { s.setFitView(!s.fitView()); }); });
+    m_zoomOut = addEntry(this, tr("&Zoom Out"), tr("Ctrl+-"), false,
+                         [zoom] { zoom("ZoomOut", [](CanvasGLSettings& s) { s.zoomOut(); }); });
+    m_actualPixels = addEntry(this, tr("&Actual Pixels"), tr("Ctrl+1"), false,
+                              [zoom] { zoom("ActualPixels", [](CanvasGLSettings& s) { s.setZoom(1.0f, true); }); });
+    m_fitView = addEntry(this, tr("&Fit View Mode"), tr("Ctrl+0"), true,
+                         [zoom] { zoom("FitView", [](CanvasGLSettings& s) { s.setFitView(!s.fitView()); }); });
     addSeparator();
 
-    m_rotateRight = add(this, tr("&Rotate Right"), tr("Ctrl+Alt++"), false, [this] { rotate(1); });
-    m_rotateLeft = add(this, tr("&Rotate Left"), tr("Ctrl+Alt+-"), false, [this] { rotate(-1); });
-    m_rotateReset = add(this, tr("&Rotate Reset"), tr("Ctrl+Alt+0"), false, [this] { rotate(0); });
+    m_rotateRight = addEntry(this, tr("&Rotate Right"), tr("Ctrl+Alt++"), false, [this] { rotate(1); });
+    m_rotateLeft = addEntry(this, tr("&Rotate Left"), tr("Ctrl+Alt+-"), false, [this] { rotate(-1); });
+    m_rotateReset = addEntry(this, tr("&Rotate Reset"), tr("Ctrl+Alt+0"), false, [this] { rotate(0); });
     addSeparator();
 
     // A toggle of the view settings; the onion skins also reload the panels
@@ -242,29 +228,29 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
         w->updateViewport(false);
         w->updateViewportUI();
     };
-    m_onionPrev = add(this, tr("&Show Onion Skin Previous"), tr("Ctrl+Shift+o"), true, [toggleView] {
+    m_onionPrev = addEntry(this, tr("&Show Onion Skin Previous"), tr("Ctrl+Shift+o"), true, [toggleView] {
         toggleView("OnionskinPrev", &CanvasGLSettings::showOnionPrev, &CanvasGLSettings::setShowOnionPrev, true);
     });
-    m_onionNext = add(this, tr("&Show Onion Skin Next"), tr("Ctrl+Alt+o"), true, [toggleView] {
+    m_onionNext = addEntry(this, tr("&Show Onion Skin Next"), tr("Ctrl+Alt+o"), true, [toggleView] {
         toggleView("OnionskinNext", &CanvasGLSettings::showOnionNext, &CanvasGLSettings::setShowOnionNext, true);
     });
     m_onionSettings = new QOnionSkinOptionsMenu(tr("Onion Skin Settings"), this);
     addMenu(m_onionSettings);
     addSeparator();
-    m_lightBox = add(this, tr("&Show Light Box"), tr("Ctrl+Shift+l"), true, [toggleView] {
+    m_lightBox = addEntry(this, tr("&Show Light Box"), tr("Ctrl+Shift+l"), true, [toggleView] {
         toggleView("LightBox", &CanvasGLSettings::showLightBox, &CanvasGLSettings::setShowLightBox, false);
     });
     m_lightBoxSettings = new QLightBoxOptionsMenu(tr("Light Box Settings"), this);
     addMenu(m_lightBoxSettings);
     addSeparator();
-    m_grids = add(this, tr("&Show Grids"), tr("Ctrl+'"), true, [toggleView] {
+    m_grids = addEntry(this, tr("&Show Grids"), tr("Ctrl+'"), true, [toggleView] {
         toggleView("Grids", &CanvasGLSettings::showGrids, &CanvasGLSettings::setShowGrids, false);
     });
     m_gridsSettings = new QGridsOptionsMenu(QGridsOptionsMenu::Canvas, tr("Grids Settings"), this);
     addMenu(m_gridsSettings);
     addSeparator();
 
-    m_quickMask = add(this, tr("Edit Selection in Quick Mask Mode"), tr("q"), true, [this] {
+    m_quickMask = addEntry(this, tr("Edit Selection in Quick Mask Mode"), tr("q"), true, [this] {
         recordUsage(kViewportCanvasMenuEvent, "CanvasSelect", "QuickMask");
         QWorkspaceWidget* w = workspace();
         if (!w)
@@ -275,20 +261,20 @@ QWorkspaceViewportCanvasMenu::QWorkspaceViewportCanvasMenu(QWidget* parent, QWor
             w->updateViewport(false);
         }
     });
-    add(this, tr("Quick Mask View Settings..."), QString(), false, [this] { setQuickMaskViewSettingsAction(); });
+    addEntry(this, tr("Quick Mask View Settings..."), QString(), false, [this] { setQuickMaskViewSettingsAction(); });
     addSeparator();
 
     m_scrollBars = addMenu(tr("Scroll Bars Settings"));
-    m_showScroll = add(m_scrollBars, tr("Show"), QString(), true, [togglePreference] {
+    m_showScroll = addEntry(m_scrollBars, tr("Show"), QString(), true, [togglePreference] {
         togglePreference("CanvasView", "ShowScroll", &CanvasPreferences::showScroll, &CanvasPreferences::setShowScroll,
                          false);
     });
     m_scrollBars->addSeparator();
-    m_enableScroll = add(m_scrollBars, tr("Enable"), QString(), true, [togglePreference] {
+    m_enableScroll = addEntry(m_scrollBars, tr("Enable"), QString(), true, [togglePreference] {
         togglePreference("CanvasView", "EnableScroll", &CanvasPreferences::enableScroll,
                          &CanvasPreferences::setEnableScroll, false);
     });
-    m_exteriorScroll = add(m_scrollBars, tr("Exterior Scroll"), QString(), true, [togglePreference] {
+    m_exteriorScroll = addEntry(m_scrollBars, tr("Exterior Scroll"), QString(), true, [togglePreference] {
         togglePreference("CanvasView", "ExteriorScroll", &CanvasPreferences::exteriorScroll,
                          &CanvasPreferences::setExteriorScroll, false);
     });
@@ -328,7 +314,7 @@ void QWorkspaceViewportCanvasMenu::updateMenuShow() {
 
     CanvasToolsSettings* tools = toolSettings();
     for (size_t i = 0; i < std::size(kCanvasMenuTools); ++i)
-        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kCanvasMenuTools[i].mode, true);
+        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kCanvasMenuTools[i].value, true);
     QCanvasViewWidget* view = w && w->gl() ? w->gl()->canvasViewWidget() : nullptr;
     for (size_t i = 0; i < m_modeActions.size(); ++i)
         QtUtils::set(m_modeActions[i], view && int(view->mode()) == int(i), true);

@@ -23,12 +23,7 @@ namespace {
 using StageMenuGetter = bool (ProjectSettings::*)() const;
 using StageMenuSetter = void (ProjectSettings::*)(bool);
 
-struct StageMenuToolRow {
-    const char* text;
-    const char* keys;
-    const char* event;
-    StageToolMode mode;
-};
+using StageMenuToolRow = QWorkspaceMenuChoiceRow<StageToolMode>;
 // "Move Look At" has no key of its own: the row of tool keys ends at "y",
 // and "t" is Move Pivot's.
 constexpr StageMenuToolRow kStageMenuTools[] = {
@@ -42,12 +37,7 @@ constexpr StageMenuToolRow kStageMenuTools[] = {
      StageToolModeMagicTransform},
 };
 
-struct CameraRow {
-    const char* text;
-    const char* keys;
-    const char* event;
-    StageCamera camera;
-};
+using CameraRow = QWorkspaceMenuChoiceRow<StageCamera>;
 constexpr CameraRow kStageMenuCameras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Panel Camera"), "1", "Panel", StageCameraPanel},
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Edit Camera"), "2", "Edit", StageCameraEdit},
@@ -56,12 +46,7 @@ constexpr CameraRow kStageMenuCameras[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "Left Camera"), "5", "Left", StageCameraLeft},
 };
 
-struct QualityRow {
-    const char* text;
-    const char* keys;
-    const char* event;
-    StageEntryCameraRenderMode mode;
-};
+using QualityRow = QWorkspaceMenuChoiceRow<StageEntryCameraRenderMode>;
 constexpr QualityRow kQualities[] = {
     {QT_TRANSLATE_NOOP("QWorkspaceViewportStageMenu", "BoundingBox Quality"), "7", "BoundingBox",
      StageEntryCameraRenderModeBoundingBox},
@@ -167,19 +152,10 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     : QWorkspaceMenu(tr("&View"), parent, workspaceWidget) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspaceViewportStageMenu::updateMenuShow);
     connect(this, &QMenu::aboutToHide, this, &QWorkspaceViewportStageMenu::updateMenuHide);
-    const auto add = [this](QMenu* menu, const QString& text, const QString& keys, bool checkable,
-                            std::function<void()> slot) {
-        QAction* action = menu->addAction(text);
-        if (!keys.isEmpty())
-            action->setShortcut(nativeKeys(keys));
-        action->setCheckable(checkable);
-        connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
-        return action;
-    };
-    const auto addFlags = [this, add](QMenu* menu, const StageMenuFlagRow* rows, size_t count) {
+    const auto addFlags = [this](QMenu* menu, const StageMenuFlagRow* rows, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const StageMenuFlagRow row = rows[i];
-            QAction* action = add(menu, tr(row.text), QString(), true, [this, row] {
+            QAction* action = addEntry(menu, tr(row.text), QString(), true, [this, row] {
                 changeProjectSettings("StageShow", row.event, true,
                                       [row](ProjectSettings& s) { (s.*row.set)(!(s.*row.get)()); });
             });
@@ -189,13 +165,13 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
 
     m_tools = addMenu(tr("Tools"));
     for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
-        m_toolActions[i] = add(m_tools, tr(kStageMenuTools[i].text), QString::fromLatin1(kStageMenuTools[i].keys), true,
-                               [this, i] { setTool(int(i)); });
+        m_toolActions[i] = addEntry(m_tools, tr(kStageMenuTools[i].text), QString::fromLatin1(kStageMenuTools[i].keys),
+                                    true, [this, i] { setTool(int(i)); });
     addSeparator();
 
     m_showOverlays = addMenu(tr("Show Overlays"));
-    add(m_showOverlays, tr("Show All 'Panel Camera' Overlays"), QString(), false, [this] { showAllOverlays(); });
-    add(m_showOverlays, tr("Hide All 'Panel Camera' Overlays"), QString(), false, [this] {
+    addEntry(m_showOverlays, tr("Show All 'Panel Camera' Overlays"), QString(), false, [this] { showAllOverlays(); });
+    addEntry(m_showOverlays, tr("Hide All 'Panel Camera' Overlays"), QString(), false, [this] {
         changeProjectSettings("StageHide", "AllOverlays", false, [](ProjectSettings& s) {
             for (StageMenuSetter set : kStageMenuAllOverlays)
                 (s.*set)(false);
@@ -204,23 +180,23 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     m_showOverlays->addSeparator();
     addFlags(m_showOverlays, kPanelOverlays, std::size(kPanelOverlays));
     m_showOverlays->addSeparator();
-    QAction* foreground =
-        add(m_showOverlays, tr("Canvas Forground Overlay"), QString(), true, [this] { toggleCanvasOverlay(false); });
+    QAction* foreground = addEntry(m_showOverlays, tr("Canvas Forground Overlay"), QString(), true,
+                                   [this] { toggleCanvasOverlay(false); });
     m_projectChecks.emplace_back(foreground,
                                  [](const ProjectSettings& s) { return s.showStageCanvasForgroundOverlay(); });
-    QAction* background =
-        add(m_showOverlays, tr("Canvas Background Overlay"), QString(), true, [this] { toggleCanvasOverlay(true); });
+    QAction* background = addEntry(m_showOverlays, tr("Canvas Background Overlay"), QString(), true,
+                                   [this] { toggleCanvasOverlay(true); });
     m_projectChecks.emplace_back(background,
                                  [](const ProjectSettings& s) { return s.showStageCanvasBackgroundOverlay(); });
 
     m_showGuides = addMenu(tr("Show Guides"));
-    add(m_showGuides, tr("Show All 'Panel Camera' Guides"), QString(), false, [this] {
+    addEntry(m_showGuides, tr("Show All 'Panel Camera' Guides"), QString(), false, [this] {
         changeProjectSettings("StageShow", "AllGuides", false, [](ProjectSettings& s) {
             for (StageMenuSetter set : kStageMenuAllGuides)
                 (s.*set)(true);
         });
     });
-    add(m_showGuides, tr("Hide All 'Panel Camera' Guides"), QString(), false, [this] {
+    addEntry(m_showGuides, tr("Hide All 'Panel Camera' Guides"), QString(), false, [this] {
         changeProjectSettings("StageHide", "AllGuides", false, [](ProjectSettings& s) {
             for (StageMenuSetter set : kStageMenuAllGuides)
                 (s.*set)(false);
@@ -232,33 +208,33 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     m_showExtras = addMenu(tr("Show Extras"));
     addFlags(m_showExtras, kObjectExtras, std::size(kObjectExtras));
     m_showExtras->addSeparator();
-    m_navigationOverlay = add(m_showExtras, tr("Navigation Overlay"), QString(), true,
-                              [this] { togglePreference("NavigationOverlay", true); });
-    m_transformOverlay = add(m_showExtras, tr("Object Position Overlay"), QString(), true,
-                             [this] { togglePreference("TransformOverlay", false); });
+    m_navigationOverlay = addEntry(m_showExtras, tr("Navigation Overlay"), QString(), true,
+                                   [this] { togglePreference("NavigationOverlay", true); });
+    m_transformOverlay = addEntry(m_showExtras, tr("Object Position Overlay"), QString(), true,
+                                  [this] { togglePreference("TransformOverlay", false); });
     addFlags(m_showExtras, kViewExtras, std::size(kViewExtras));
     addSeparator();
 
     // "Ctrl+Shift+g" is the Stage menu's Ungroup Objects, live in the same
     // mode (one key, two live actions fire neither): the grids take the
     // canvas View menu's grid key, which is never live beside this one.
-    m_showGrids = add(this, tr("&Show Grids"), tr("Ctrl+'"), true, [this] { toggleGrids(); });
+    m_showGrids = addEntry(this, tr("&Show Grids"), tr("Ctrl+'"), true, [this] { toggleGrids(); });
     m_gridsSettings = new QGridsOptionsMenu(QGridsOptionsMenu::Stage, tr("Grids Settings"), this);
     addMenu(m_gridsSettings);
     addSeparator();
 
     m_layoutMode = addMenu(tr("Layout Mode"));
-    m_layouts[0] = add(m_layoutMode, tr("Single"), QString(), true, [this] { setLayout(0, "Single"); });
-    m_layouts[1] = add(m_layoutMode, tr("Vertical"), QString(), true, [this] { setLayout(1, "Vertical"); });
-    m_layouts[2] = add(m_layoutMode, tr("Horizontal"), QString(), true, [this] { setLayout(2, "Horizontal"); });
-    m_layouts[3] = add(m_layoutMode, tr("Quad"), QString(), true, [this] { setLayout(3, "Quad"); });
+    m_layouts[0] = addEntry(m_layoutMode, tr("Single"), QString(), true, [this] { setLayout(0, "Single"); });
+    m_layouts[1] = addEntry(m_layoutMode, tr("Vertical"), QString(), true, [this] { setLayout(1, "Vertical"); });
+    m_layouts[2] = addEntry(m_layoutMode, tr("Horizontal"), QString(), true, [this] { setLayout(2, "Horizontal"); });
+    m_layouts[3] = addEntry(m_layoutMode, tr("Quad"), QString(), true, [this] { setLayout(3, "Quad"); });
     m_activeView = addMenu(tr("Active View"));
     m_mainOnly = m_activeView->addAction(tr("Main Only"));
     m_mainOnly->setEnabled(false);
-    m_views[0] = add(m_activeView, tr("Primary View"), QString(), true, [this] { setView(0, "Primary"); });
-    m_views[1] = add(m_activeView, tr("Secondary View"), QString(), true, [this] { setView(1, "Secondary"); });
-    m_views[2] = add(m_activeView, tr("Tertiary View"), QString(), true, [this] { setView(2, "Tertiary"); });
-    m_views[3] = add(m_activeView, tr("Quaternary View"), QString(), true, [this] { setView(3, "Quaternary"); });
+    m_views[0] = addEntry(m_activeView, tr("Primary View"), QString(), true, [this] { setView(0, "Primary"); });
+    m_views[1] = addEntry(m_activeView, tr("Secondary View"), QString(), true, [this] { setView(1, "Secondary"); });
+    m_views[2] = addEntry(m_activeView, tr("Tertiary View"), QString(), true, [this] { setView(2, "Tertiary"); });
+    m_views[3] = addEntry(m_activeView, tr("Quaternary View"), QString(), true, [this] { setView(3, "Quaternary"); });
     // Retitled by the layout; their shortcut overrides stay under their own
     // texts.
     for (QAction* view : m_views)
@@ -267,17 +243,17 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
 
     m_viewCamera = addMenu(tr("View Camera"));
     for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
-        m_cameras[i] = add(m_viewCamera, tr(kStageMenuCameras[i].text), QString::fromLatin1(kStageMenuCameras[i].keys),
-                           true, [this, i] { setCamera(int(i)); });
+        m_cameras[i] = addEntry(m_viewCamera, tr(kStageMenuCameras[i].text),
+                                QString::fromLatin1(kStageMenuCameras[i].keys), true, [this, i] { setCamera(int(i)); });
     m_viewQuality = addMenu(tr("View Quality"));
     for (size_t i = 0; i < std::size(kQualities); ++i)
-        m_qualities[i] = add(m_viewQuality, tr(kQualities[i].text), QString::fromLatin1(kQualities[i].keys), true,
-                             [this, i] { setQuality(int(i)); });
+        m_qualities[i] = addEntry(m_viewQuality, tr(kQualities[i].text), QString::fromLatin1(kQualities[i].keys), true,
+                                  [this, i] { setQuality(int(i)); });
     addSeparator();
 
     m_passMode = addMenu(tr("High Quality Pass Mode"));
     for (size_t i = 0; i < std::size(kPasses); ++i) {
-        m_passes[i] = add(m_passMode, tr(kPasses[i].text), QString(), true, [this, i] {
+        m_passes[i] = addEntry(m_passMode, tr(kPasses[i].text), QString(), true, [this, i] {
             changeProjectSettings("StageHighQualityPass", kPasses[i].event, true,
                                   [i](ProjectSettings& s) { s.setShowStageHighQualityPass(StageHighQualityPass(i)); });
         });
@@ -286,9 +262,9 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
     }
     addSeparator();
 
-    const auto command = [this, add](QMenu* menu, const QString& text, const QString& keys, const char* value,
-                                     std::function<void(QStageGLWidget&)> call) {
-        QAction* action = add(menu, text, keys, false, [this, value, call] { cameraCommand(value, call); });
+    const auto command = [this](QMenu* menu, const QString& text, const QString& keys, const char* value,
+                                std::function<void(QStageGLWidget&)> call) {
+        QAction* action = addEntry(menu, text, keys, false, [this, value, call] { cameraCommand(value, call); });
         m_cameraCommands.push_back(action);
         return action;
     };
@@ -314,21 +290,21 @@ QWorkspaceViewportStageMenu::QWorkspaceViewportStageMenu(QWidget* parent, QWorks
 
 QAction* QWorkspaceViewportStageMenu::toolAction(StageToolMode mode) const {
     for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
-        if (kStageMenuTools[i].mode == mode)
+        if (kStageMenuTools[i].value == mode)
             return m_toolActions[i];
     return nullptr;
 }
 
 QAction* QWorkspaceViewportStageMenu::cameraAction(StageCamera camera) const {
     for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
-        if (kStageMenuCameras[i].camera == camera)
+        if (kStageMenuCameras[i].value == camera)
             return m_cameras[i];
     return nullptr;
 }
 
 QAction* QWorkspaceViewportStageMenu::qualityAction(StageEntryCameraRenderMode mode) const {
     for (size_t i = 0; i < std::size(kQualities); ++i)
-        if (kQualities[i].mode == mode)
+        if (kQualities[i].value == mode)
             return m_qualities[i];
     return nullptr;
 }
@@ -447,7 +423,7 @@ void QWorkspaceViewportStageMenu::setCamera(int index) {
     const CameraRow& row = kStageMenuCameras[index];
     if (QStageGLWidget* view = activeView(workspace())) {
         recordUsage(kEvent, "StageCamera", row.event);
-        view->setActiveCameraType(row.camera);
+        view->setActiveCameraType(row.value);
         refresh(false, true);
     }
     QtUtils::set(m_cameras[size_t(index)], true, true);
@@ -459,7 +435,7 @@ void QWorkspaceViewportStageMenu::setQuality(int index) {
     std::shared_ptr<StageEntryCamera> camera = view ? view->activeCamera() : nullptr;
     if (camera) {
         recordUsage(kEvent, "StageCameraRenderMode", row.event);
-        camera->cameraRenderMode = row.mode;
+        camera->cameraRenderMode = row.value;
         // The quality is saved with the stage: without this a quality
         // change alone would be lost.
         if (QWorkspaceWidget* w = workspace())
@@ -474,7 +450,7 @@ void QWorkspaceViewportStageMenu::setTool(int index) {
     const StageMenuToolRow& row = kStageMenuTools[index];
     recordUsage(kEvent, "StageToolMode", row.event);
     if (QWorkspaceWidget* w = workspace())
-        w->setCurrentStageTool(row.mode);
+        w->setCurrentStageTool(row.value);
     QtUtils::set(m_toolActions[size_t(index)], true, true);
 }
 
@@ -562,13 +538,13 @@ void QWorkspaceViewportStageMenu::updateMenuShow() {
 
     const StageToolsSettings* tools = stageTools();
     for (size_t i = 0; i < std::size(kStageMenuTools); ++i)
-        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kStageMenuTools[i].mode, true);
+        QtUtils::set(m_toolActions[i], tools && tools->currentTool() == kStageMenuTools[i].value, true);
 
     if (stageLoaded && camera) {
         for (size_t i = 0; i < std::size(kStageMenuCameras); ++i)
-            QtUtils::set(m_cameras[i], kStageMenuCameras[i].camera == cameraType, true);
+            QtUtils::set(m_cameras[i], kStageMenuCameras[i].value == cameraType, true);
         for (size_t i = 0; i < std::size(kQualities); ++i)
-            QtUtils::set(m_qualities[i], kQualities[i].mode == camera->cameraRenderMode, true);
+            QtUtils::set(m_qualities[i], kQualities[i].value == camera->cameraRenderMode, true);
     }
 }
 

@@ -47,7 +47,8 @@ constexpr int kLockedSplitterHandleWidth = 1;
 void QWorkspaceWidget::ensureViewModeWidgets() {
     if (!m_toolbarWidget) {
         m_toolbarWidget = new QWorkspaceToolbarWidget(this);
-        m_toolbarWidget->setObjectName(QStringLiteral("workspaceToolbarWidget"));
+        m_toolbarWidget->setObjectName(QStringLiteral("toolBarWidget"));
+        m_toolbarWidget->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(255, 255, 255, 0); }"));
         m_toolbarWidget->setCanvasToolbarWidget(new QCanvasToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->setStageToolbarWidget(new QStageToolbarWidget(m_toolbarWidget));
         m_toolbarWidget->hide();

@@ -316,16 +316,14 @@ WorkspaceGL::WorkspaceGL(int gpuType, QWidget* parent, QWorkspaceWidget* workspa
     const CanvasPreferences* prefs = appCanvasPreferences();
     const bool vsync = prefs ? prefs->VSync() : true;
 
-    m_stageContext = std::make_unique<QOpenGLContext>();
-    m_stageContext->setFormat(stageSurfaceFormat());
+    m_stageContext = std::make_unique<QGLContextPlus>(stageSurfaceFormat());
     logStream() << "A stageGLContextValid: " << (m_stageContext->create() ? 1 : 0) << "\n";
     m_stageRenderDevice = std::make_shared<G3D::RenderDevice>();
     m_stageOffscreen = std::make_unique<QOffscreenSurface>();
     m_stageOffscreen->setFormat(m_stageContext->format());
     m_stageOffscreen->create();
 
-    m_canvasContext = std::make_unique<QOpenGLContext>();
-    m_canvasContext->setFormat(
+    m_canvasContext = std::make_unique<QGLContextPlus>(
         canvasSurfaceFormat(prefs ? int(prefs->antialiasing()) : 0, prefs ? int(prefs->doubleBuffer()) : 0, gpuType));
     logStream() << "canvasGLContextValid: " << (m_canvasContext->create() ? 1 : 0) << "\n";
     m_canvasOffscreen = std::make_unique<QOffscreenSurface>();

@@ -10,6 +10,7 @@
 // context current (on a live surface of it) and puts back the context that
 // was current before, so such calls nest.
 
+#include "UI/QGLContextPlus.h"
 #include "Viewport/CanvasGLSettings.h"
 #include "Viewport/OpenGLOffscreenBuffer.h"
 
@@ -94,8 +95,8 @@ public:
     static std::shared_ptr<SimpleImage> plainCanvasPreview(const Canvas& canvas, const G3D::Color3& background,
                                                            float previewSize, int previewUnits);
 
-    QOpenGLContext* canvasGLContext() const { return m_canvasContext.get(); }
-    QOpenGLContext* stageGLContext() const { return m_stageContext.get(); }
+    QGLContextPlus* canvasGLContext() const { return m_canvasContext.get(); }
+    QGLContextPlus* stageGLContext() const { return m_stageContext.get(); }
     QCanvasViewWidget* canvasViewWidget() const { return m_canvasViewWidget; }
     // The stage views of the workspace, made with the hub.
     QStageViewWidget* stageViewWidget() const { return m_stageViewWidget; }
@@ -200,8 +201,8 @@ private:
 
     QWorkspaceWidget* m_workspace = nullptr;
     int m_gpuType = 5;
-    std::unique_ptr<QOpenGLContext> m_canvasContext;
-    std::unique_ptr<QOpenGLContext> m_stageContext;
+    std::unique_ptr<QGLContextPlus> m_canvasContext;
+    std::unique_ptr<QGLContextPlus> m_stageContext;
     // Surfaces for GL work while no view of the context is shown.
     std::unique_ptr<QOffscreenSurface> m_canvasOffscreen;
     std::unique_ptr<QOffscreenSurface> m_stageOffscreen;

@@ -153,6 +153,21 @@ TEST(QCustomApplicationTest, ServicesBeforeAnyUse) {
     EXPECT_NE(g_customApplication->libAVMutex(), nullptr);
 }
 
+// The session may ask the application to quit before the interface exists:
+// with no workspace to close the request is refused and nothing is torn down.
+TEST(QCustomApplicationTest, QuitBeforeTheInterfaceIsRefused) {
+    ASSERT_EQ(g_customApplication->currentWorkSpaceWidget(), nullptr);
+    QCoreApplication::postEvent(g_customApplication, new QEvent(QEvent::Close));
+    QCoreApplication::sendPostedEvents(g_customApplication, QEvent::Close);
+    EXPECT_FALSE(g_customApplication->isClosed());
+
+    QEvent quit(QEvent::Close);
+    quit.accept();
+    EXPECT_TRUE(QCoreApplication::sendEvent(g_customApplication, &quit));
+    EXPECT_FALSE(quit.isAccepted());
+    EXPECT_FALSE(g_customApplication->isClosed());
+}
+
 TEST_F(PaletteRegistryTest, NotificationsReachTheWorkspaceThenPalettesInNameOrder) {
     // Before there is a workspace a notification reaches only the palettes.
     RecordingPalette zeta(QStringLiteral("Undo History"), &heard);

@@ -5,6 +5,7 @@
 #include "UI/Workspaces/QStageViewWidget.h"
 
 #include "Base/GL/StageRenderDevice.h"
+#include "UI/QGLContextPlus.h"
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewToolbarWidget.h"
@@ -125,7 +126,6 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
-        context.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(context.create());
         device = std::make_shared<G3D::RenderDevice>();
         container = std::make_unique<QStageViewWidget>(nullptr, &context, device, nullptr);
@@ -136,7 +136,7 @@ protected:
         QSettings().remove(QStringLiteral("UI/StageViewTest"));
     }
 
-    QOpenGLContext context;
+    QGLContextPlus context{QSurfaceFormat::defaultFormat()};
     std::shared_ptr<G3D::RenderDevice> device;
     std::unique_ptr<QStageViewWidget> container;
 };
