@@ -2,6 +2,8 @@
 
 #include "Base/MacUtils.h"
 #include "Core/Log.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
 #include <QScreen>
 #include <QUrl>
 
@@ -39,14 +42,51 @@ void MacQtUtils::highlightInFinder(const std::string& path) {
     highlightInFileManager(path, QDBusConnection::sessionBus());
 }
 
+namespace {
+
+// Said when nothing on the desktop could show the folder, with its path so
+// the user can go there.
+void tellFolderNotShown(const QString& folder) {
+    logStream() << "MacQtUtils::highlightInFinder: nothing could open \"" << folder.toStdString() << "\"\n";
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (workspace)
+        workspace->showMsgBox(WorkspaceMsgBoxWarning, "Show in File Manager",
+                              "No file manager could be opened on this desktop. The folder is:\n\n" +
+                                  folder.toStdString());
+}
+
+// Opens the folder with the desktop's opener. xdg-open is asked first, as a
+// process of its own whose answer is heard: Qt's own opener starts it too
+// but cannot tell whether it found anything to open the folder with. The
+// folder is one argument, never a shell command line.
+void openFolder(const QString& folder) {
+    // Kept by the application until it has answered.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    QObject::connect(opener, &QProcess::finished, [opener, folder](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            tellFolderNotShown(folder);
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, [opener, folder](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            tellFolderNotShown(folder);
+        opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {folder});
+}
+
+} // namespace
+
 void MacQtUtils::highlightInFileManager(const std::string& path, const QDBusConnection& bus) {
     logStream() << "MacQtUtils::highlightInFinder: \"" << path << "\"\n";
     const QFileInfo item(QString::fromStdString(path));
-    const QUrl folder = QUrl::fromLocalFile(item.absolutePath());
+    const QString folder = item.absolutePath();
     // The freedesktop file manager interface opens the folder with the item
     // selected; without a file manager that offers it, the folder opens.
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolder(folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -60,7 +100,7 @@ void MacQtUtils::highlightInFileManager(const std::string& path, const QDBusConn
         if (done->isError()) {
             logStream() << "MacQtUtils::highlightInFinder: no file manager showed the item ("
                         << done->error().message().toStdString() << "): opening its folder\n";
-            QDesktopServices::openUrl(folder);
+            openFolder(folder);
         }
         done->deleteLater();
     });
