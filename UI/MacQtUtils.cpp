@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QScreen>
 #include <QUrl>
 
@@ -55,26 +54,11 @@ void tellFolderNotShown(const QString& folder) {
                                   folder.toStdString());
 }
 
-// Opens the folder with the desktop's opener. xdg-open is asked first, as a
-// process of its own whose answer is heard: Qt's own opener starts it too
-// but cannot tell whether it found anything to open the folder with. The
-// folder is one argument, never a shell command line.
+// Opens the folder with the desktop's opener (Qt's, which starts xdg-open
+// or the desktop's own launcher); when there is none, the user is told.
 void openFolder(const QString& folder) {
-    // Kept by the application until it has answered.
-    auto* opener = new QProcess(QCoreApplication::instance());
-    QObject::connect(opener, &QProcess::finished, [opener, folder](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            tellFolderNotShown(folder);
-        opener->deleteLater();
-    });
-    QObject::connect(opener, &QProcess::errorOccurred, [opener, folder](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-            tellFolderNotShown(folder);
-        opener->deleteLater();
-    });
-    opener->start(QStringLiteral("xdg-open"), {folder});
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        tellFolderNotShown(folder);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,53 +104,43 @@ TEST(MacQtUtilsTest, ShowInFileManagerAsksTheFileManagerToShowTheItemItself)
     EXPECT_TRUE(fileManager.startupId.isEmpty());
 }
 
+// Takes what the desktop's opener is given, as a desktop that opens folders.
+class FolderOpenerDouble : public QObject {
+    Q_OBJECT
+public:
+    FolderOpenerDouble() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~FolderOpenerDouble() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
 // Without a file manager on the bus the folder goes to the desktop's opener;
-// when that cannot open it either, the user is told where the folder is.
+// on a desktop with no opener at all the user is told where the folder is.
 TEST(MacQtUtilsTest, WithoutAFileManagerTheOpenerShowsTheFolderOrTheUserIsToldItsPath)
 {
-    struct Case {
-        const char* name;
-        int openerExit;
-        bool told;
-    } cases[] = {{"the opener opens it", 0, false}, {"the opener finds nothing to open it with", 3, true}};
-    QTemporaryDir tools;
     QTemporaryDir folder;
     const QString item = folder.path() + "/Shot 1.png";
     QFile(item).open(QIODevice::WriteOnly);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", tools.path().toLocal8Bit());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString asked = tools.path() + "/asked";
-        QFile::remove(asked);
-        QFile opener(tools.path() + "/xdg-open");
-        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        opener.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(asked).arg(c.openerExit).toUtf8());
-        opener.close();
-        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-        QWorkspaceWindow window;
-        TestWorkspaceWidget workspace(&window);
-        MacQtUtils::highlightInFileManager(item.toStdString(), QDBusConnection(QStringLiteral("none")));
-        // The program keeps the opener until it has heard its answer.
-        const auto openers = [] {
-            return QCoreApplication::instance()->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).size();
-        };
-        ASSERT_EQ(openers(), 1);
-        QElapsedTimer clock;
-        clock.start();
-        while (openers() > 0 && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(openers(), 0) << "the opener did not answer";
-        QFile record(asked);
-        ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "the opener was not asked";
-        EXPECT_EQ(QString::fromUtf8(record.readAll()), folder.path()) << "the folder, as one argument";
-        ASSERT_EQ(workspace.boxes.size(), c.told ? 1u : 0u);
-        if (c.told)
-            EXPECT_TRUE(workspace.boxes[0].text.contains(folder.path())) << workspace.boxes[0].text.toStdString();
+    const QDBusConnection noBus(QStringLiteral("none"));
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    {
+        FolderOpenerDouble opener;
+        MacQtUtils::highlightInFileManager(item.toStdString(), noBus);
+        ASSERT_EQ(opener.opened.size(), 1);
+        EXPECT_EQ(opener.opened[0].toLocalFile(), folder.path());
+        EXPECT_TRUE(workspace.boxes.empty());
     }
+    // No launcher can be found on an empty search path.
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    MacQtUtils::highlightInFileManager(item.toStdString(), noBus);
     qputenv("PATH", path);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_TRUE(workspace.boxes[0].text.contains(folder.path())) << workspace.boxes[0].text.toStdString();
 }
 
 } // namespace MacQtUtilsTestCases
