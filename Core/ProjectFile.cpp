@@ -231,7 +231,8 @@ bool Project::addPanelViaUuidLookup(const std::string& uuid, const std::string& 
 bool Project::addPanelViaNameLookup(const std::string& name, const PanelNameTable& uuidsByName,
                                     PanelUseTable& panelsByUuid, std::string& errors) {
     auto byName = uuidsByName.find(name);
-    if (byName == uuidsByName.end())
+    // A damaged file is listed without a uuid: it names no panel.
+    if (byName == uuidsByName.end() || byName->second.empty())
         return false;
     auto found = panelsByUuid.find(byName->second);
     if (found == panelsByUuid.end())
@@ -397,6 +398,9 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
             logStream() << "   FALILED TO LOAD!! \n";
             errors += "Panel file is damaged and was left as it is " + projectQuotedText(panelPath) + ":\n  " +
                       headerErrors[i];
+            // Listed without a uuid, so that its reference is known to be
+            // this file, already reported, and not a file that is missing.
+            uuidsByName[keys[i]] = std::string();
             continue;
         }
         errors += headerErrors[i];
@@ -451,7 +455,10 @@ bool Project::readPanelReferences(G3D::BinaryInput& body, const PanelNameTable& 
             found = addPanelViaUuidLookup(uuid, name, panelsByUuid, errors) ||
                     addPanelViaNameLookup(name, uuidsByName, panelsByUuid, errors);
         if (!found) {
-            errors += "Panel file not Found " + projectQuotedText(name) + ".\n";
+            const auto listed = uuidsByName.find(name);
+            const bool damaged = listed != uuidsByName.end() && listed->second.empty();
+            if (!damaged)
+                errors += "Panel file not Found " + projectQuotedText(name) + ".\n";
             d->panels.push_back(Panel::placeholder(kMissingPanelPrefix + name, d->defaultCanvasWidth,
                                                    d->defaultCanvasheight, d->defaults));
         }

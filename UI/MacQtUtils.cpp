@@ -2,6 +2,8 @@
 
 #include "Base/MacUtils.h"
 #include "Core/Log.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -39,14 +41,36 @@ void MacQtUtils::highlightInFinder(const std::string& path) {
     highlightInFileManager(path, QDBusConnection::sessionBus());
 }
 
+namespace {
+
+// Said when nothing on the desktop could show the folder, with its path so
+// the user can go there.
+void tellFolderNotShown(const QString& folder) {
+    logStream() << "MacQtUtils::highlightInFinder: nothing could open \"" << folder.toStdString() << "\"\n";
+    QWorkspaceWidget* workspace = g_customApplication ? g_customApplication->currentWorkSpaceWidget() : nullptr;
+    if (workspace)
+        workspace->showMsgBox(WorkspaceMsgBoxWarning, "Show in File Manager",
+                              "No file manager could be opened on this desktop. The folder is:\n\n" +
+                                  folder.toStdString());
+}
+
+// Opens the folder with the desktop's opener (Qt's, which starts xdg-open
+// or the desktop's own launcher); when there is none, the user is told.
+void openFolder(const QString& folder) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        tellFolderNotShown(folder);
+}
+
+} // namespace
+
 void MacQtUtils::highlightInFileManager(const std::string& path, const QDBusConnection& bus) {
     logStream() << "MacQtUtils::highlightInFinder: \"" << path << "\"\n";
     const QFileInfo item(QString::fromStdString(path));
-    const QUrl folder = QUrl::fromLocalFile(item.absolutePath());
+    const QString folder = item.absolutePath();
     // The freedesktop file manager interface opens the folder with the item
     // selected; without a file manager that offers it, the folder opens.
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolder(folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
@@ -60,7 +84,7 @@ void MacQtUtils::highlightInFileManager(const std::string& path, const QDBusConn
         if (done->isError()) {
             logStream() << "MacQtUtils::highlightInFinder: no file manager showed the item ("
                         << done->error().message().toStdString() << "): opening its folder\n";
-            QDesktopServices::openUrl(folder);
+            openFolder(folder);
         }
         done->deleteLater();
     });

@@ -32,7 +32,8 @@ public:
     // Whether the left mouse button is down right now.
     static bool isMousePressedLeft();
     // Asks the desktop's file manager, on the session bus, to show the item
-    // selected in its folder; opens the folder when none answers.
+    // selected in its folder; opens the folder with the desktop's opener when
+    // none answers, and tells the user the folder's path when that fails too.
     static void highlightInFinder(const std::string& path);
     // The same request on the given bus.
     static void highlightInFileManager(const std::string& path, const QDBusConnection& bus);

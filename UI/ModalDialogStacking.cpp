@@ -2,27 +2,45 @@
 
 #include "Core/Log.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 ModalDialogStacking::ModalDialogStacking(QObject* parent) : QObject(parent) {}
 
 bool ModalDialogStacking::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->isModal())
+        if (widget->isWindow() && widget->isModal()) {
+            fitTitle(widget);
             stackAbove(widget, ownerFor(widget));
+        }
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isWindow())
             logMessageBox(*box);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ModalDialogStacking::fitTitle(QWidget* modal) {
+    // A narrow dialog's title is cut short by the window manager ("New A...
+    // ibrary:"); it is widened to show it whole, within the screen.
+    int needed = QtUtils::widthForWindowTitle(*modal);
+    if (const QScreen* screen = modal->screen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    if (modal->width() >= needed || modal->maximumWidth() < needed)
+        return;
+    modal->setMinimumWidth(needed);
+    modal->resize(needed, modal->height());
 }
 
 void ModalDialogStacking::logMessageBox(const QMessageBox& box) {

@@ -28,6 +28,10 @@ public:
     // stay on top as the palettes do, so the window manager keeps it over
     // both; then raises it and gives it the keyboard once it is mapped.
     static void stackAbove(QWidget* modal, QWidget* owner);
-    // One log line: the title and the texts of the box.
+    // Widens the modal window so that its title shows whole
+    // (QtUtils::widthForWindowTitle), as far as the screen allows; a window
+    // that cannot be that wide is left as it is.
+    static void fitTitle(QWidget* modal);
+        // One log line: the title and the texts of the box.
     static void logMessageBox(const QMessageBox& box);
 };

@@ -358,6 +358,8 @@ private:
     QFindReplacePanelsNameDialog* m_findReplacePanelsNameDialog = nullptr;
     QSetPanelsNameDialog* m_setPanelNamesDialog = nullptr;
     QQuickStartWizardBasicDialog* m_quickStartHintsDialog = nullptr;
+    // Shows the hints only while no modal window is up (a child object).
+    QObject* m_quickStartHintsGate = nullptr;
     std::string m_currentWorkspaceUI = "Canvas";
     std::string m_previousWorkspaceUI = "Thumbnailing";
     std::string m_primaryWorkspaceUI = "Canvas";

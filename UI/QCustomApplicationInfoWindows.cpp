@@ -9,7 +9,10 @@
 #include "UI/Dialogs/QWelcomeWizardDialog.h"
 #include "UI/MacQtUtils.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -33,6 +36,55 @@ bool runTextInfo(const QString& key, const char* heading, const char* file, cons
         QSettings().setValue(key, true);
     return accepted;
 }
+
+// Keeps the hints off the screen while a modal window is up. The hints stay on
+// top; over a modal message they hide the only window that takes clicks, and
+// their Done cannot be pressed, so the program looks frozen. A modal window
+// that shows while the hints are up sends them away; when the last modal
+// window closes they come back.
+class HintsAfterModalWindows : public QObject {
+public:
+    HintsAfterModalWindows(QApplication* app, QWidget* hints) : QObject(app), m_hints(hints) {
+        app->installEventFilter(this);
+    }
+
+    void show() {
+        m_wanted = true;
+        showWhenNoModalIsUp();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() && watched != m_hints) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal()) {
+                if (type == QEvent::Show && m_hints && m_hints->isVisible()) {
+                    m_wanted = true;
+                    m_hints->hide();
+                } else if (type == QEvent::Hide && m_wanted) {
+                    // The modal state is cleared after the hide event.
+                    QTimer::singleShot(0, this, [this]() { showWhenNoModalIsUp(); });
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void showWhenNoModalIsUp() {
+        if (!m_wanted || !m_hints)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != m_hints)
+            return;
+        m_wanted = false;
+        m_hints->show();
+        m_hints->raise();
+    }
+
+    QPointer<QWidget> m_hints;
+    bool m_wanted = false;
+};
 
 } // namespace
 
@@ -69,7 +121,9 @@ bool QCustomApplication::quickStartHintsGUI(bool force) {
     styleLikeTheApplication(m_quickStartHintsDialog);
     m_quickStartHintsDialog->setWindowFlags(kTitleOnly | Qt::WindowStaysOnTopHint);
     MacQtUtils::setWindowApperance(m_quickStartHintsDialog, MacQtUtils::DarkAqua);
-    m_quickStartHintsDialog->show();
+    if (!m_quickStartHintsGate)
+        m_quickStartHintsGate = new HintsAfterModalWindows(this, m_quickStartHintsDialog);
+    static_cast<HintsAfterModalWindows*>(m_quickStartHintsGate)->show();
     return true;
 }
 

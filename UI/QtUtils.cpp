@@ -7,14 +7,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QGridLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 const char* const QtUtils::documentationBaseAddress = "https://docs.quarvel.app/v8/";
 const char* const QtUtils::forumAddress = "https://forum.quarvel.app/";
@@ -76,6 +80,32 @@ void QtUtils::composeToolTip(QString& out, const QString& title, const QString& 
           QStringLiteral("<br><br><a href=\"") + QLatin1String(documentationBaseAddress) + page +
           QStringLiteral("\">More Info</a>");
     out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+void QtUtils::setFixedWidthForText(QWidget* widget, int width) {
+    if (widget)
+        widget->setFixedWidth(std::max(width, widget->sizeHint().width()));
+}
+
+int QtUtils::widthNeeded(QWidget* row) {
+    if (!row)
+        return 0;
+    const QList<QWidget*> inside = row->findChildren<QWidget*>();
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+        if (QLayout* rowLayout = (*it)->layout()) {
+            rowLayout->invalidate();
+            (*it)->updateGeometry();
+        }
+    }
+    if (row->layout())
+        row->layout()->invalidate();
+    return row->sizeHint().width();
+}
+
+int QtUtils::widthForWindowTitle(const QWidget& window) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarButtonsWidth;
 }
 
 void QtUtils::addWidthSpacer(QMessageBox& box, int width) {

@@ -42,6 +42,19 @@ public:
     // which keeps the box at least that wide.
     static void addWidthSpacer(QMessageBox& box, int width);
 
+    // Gives the widget a fixed width of at least width pixels, wider where
+    // its text needs more in its font (its size hint), so no text is cut.
+    static void setFixedWidthForText(QWidget* widget, int width);
+    // The width the row asks for now, its texts whole. Nested rows measure
+    // themselves again only when their layouts next run; asked here, each is
+    // made to measure afresh, the deepest first.
+    static int widthNeeded(QWidget* row);
+    // The width a window needs for its title to show whole in a title bar:
+    // the title in the bold application font, with room for the window
+    // manager's buttons.
+    static int widthForWindowTitle(const QWidget& window);
+    static constexpr int kTitleBarButtonsWidth = 140;
+
     static const char* const documentationBaseAddress;
     // The user forum and the bug-submission page, opened from the Help menu.
     static const char* const forumAddress;

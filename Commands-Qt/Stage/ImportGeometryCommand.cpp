@@ -21,6 +21,14 @@ using namespace StageCommandSupport;
 
 namespace {
 
+// Why the model file could not be read, naming the file once: a reader's
+// own text that names it already is the whole message.
+std::string modelReadFailure(const std::string& path, const std::string& why) {
+    if (!why.empty() && why.find(path) != std::string::npos)
+        return why;
+    return "Cannot read the model file \"" + path + "\": " + (why.empty() ? std::string("it holds no model.\n") : why);
+}
+
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -124,8 +132,7 @@ void ImportGeometryCommand::exec()
         // An entry without its model would stand for nothing in the views.
         if (!model->referenceLoaded()) {
             successExec_ = false;
-            msgExec_ += "Cannot read the model file \"" + path + "\": " +
-                        (model->loadErrors().empty() ? std::string("it holds no model.\n") : model->loadErrors());
+            msgExec_ += modelReadFailure(path, model->loadErrors());
             continue;
         }
         adoptFileMaterial(*target, *model);

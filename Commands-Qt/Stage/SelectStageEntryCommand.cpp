@@ -80,8 +80,8 @@ void SelectStageEntryCommand::exec()
         break;
     }
     }
-    setPanelChangedSinceSave();
-    setPanelStagePreviewChanged();
+    // Choosing what to work on is no work to save: the panel keeps its saved
+    // state (the file carries the selection whenever the panel is saved).
     notifyStageSelectionChanged();
 }
 
@@ -101,8 +101,6 @@ void SelectStageEntryCommand::redo()
     if (!target)
         return;
     target->stageEntriesSelected() = selectionAfter_;
-    setPanelChangedSinceSave();
-    setPanelStagePreviewChanged();
     notifyStageSelectionChanged();
 }
 

@@ -79,6 +79,9 @@ QPreferencesDialog::QPreferencesDialog(QWidget* parent)
         QGuiApplication::platformName() == QLatin1String("wayland") ? tr("Wayland") : tr("X11");
     ui.generalTabletDriverSupportComboBox->addItems(
         {tr("None"), tr("%1 Tablet Events through Qt (Default)").arg(windowSystem)});
+    // The window system's name makes the row longer than the form's width.
+    ui.generalTabletDriverSupportComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QtUtils::setFixedWidthForText(ui.generalTabletDriverSupportComboBox, 250);
 
     ui.tabletDriverSupportModeWidget->hide();
     ui.generalTabletDriverSampleBufferingWidget->hide();

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // An icon button of the row; its text names it for accessibility tools only.
@@ -45,8 +47,12 @@ QPanelControlPaletteWidget::QPanelControlPaletteWidget(QWidget* parent) : QPalet
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QWidget(this);
+    m_bar = bar;
     bar->setObjectName("toolBarWidget");
     bar->setMinimumHeight(26);
+    // The row's full length is no minimum of the palette: a narrower palette
+    // is laid out, and its toolbars shorten to fit it (fitToolbars).
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     outer->addWidget(bar);
     outer->addStretch();
     auto* row = new QHBoxLayout(bar);
@@ -80,7 +86,7 @@ QPanelControlPaletteWidget::QPanelControlPaletteWidget(QWidget* parent) : QPalet
     m_speed->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_speed->setValue(12);
     m_speed->setSuffix(tr(" frames"));
-    m_speed->setFixedWidth(50);
+    QtUtils::setFixedWidthForText(m_speed, 50);
     row->addWidget(m_speed);
     row->addStretch();
     m_tagColors = new QPanelsTagColorsPaletteToolbarWidget(this);
@@ -147,8 +153,41 @@ void QPanelControlPaletteWidget::updateUI()
     QtUtils::set(m_play, playing, true);
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
     m_play->setEnabled(workspace && workspace->viewportMode() == ViewportModeCanvas);
-    m_tagColors->updateUI();
-    m_panelsToolbar->updateUI();
+    fitToolbars();
+}
+
+void QPanelControlPaletteWidget::resizeEvent(QResizeEvent* event)
+{
+    QPaletteWidget::resizeEvent(event);
+    fitToolbars();
+}
+
+void QPanelControlPaletteWidget::fitToolbars()
+{
+    const auto refresh = [this] {
+        m_tagColors->updateUI();
+        m_panelsToolbar->updateUI();
+    };
+    m_tagColors->setShowAsButtonMenus(false);
+    m_panelsToolbar->setShowPaletteButtons(true);
+    m_panelsToolbar->setShowAsButtonAbbreviations(false);
+    m_panelsToolbar->setShowAsButtonMenus(false);
+    refresh();
+    // In the order the Panel Timeline takes them as it narrows.
+    const std::function<void()> shorter[] = {
+        [this] { m_tagColors->setShowAsButtonMenus(true); },
+        [this] { m_panelsToolbar->setShowPaletteButtons(false); },
+        [this] { m_panelsToolbar->setShowAsButtonAbbreviations(true); },
+        [this] { m_panelsToolbar->setShowAsButtonMenus(true); },
+    };
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int available = width() - margins.left() - margins.right();
+    for (const std::function<void()>& step : shorter) {
+        if (QtUtils::widthNeeded(m_bar) <= available)
+            break;
+        step();
+        refresh();
+    }
 }
 
 void QPanelControlPaletteWidget::resetUISettings(const std::string& ui)

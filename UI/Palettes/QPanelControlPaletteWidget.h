@@ -49,7 +49,15 @@ public:
     QAction* fixedAction() const { return m_fixed; }
     QAction* customAction() const { return m_custom; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Where the palette is too narrow for the whole row, the two toolbars
+    // take their shorter forms, one step at a time, so no text is cut.
+    void fitToolbars();
+
+    QWidget* m_bar = nullptr;
     QToolButton* m_play = nullptr;
     QToolButton* m_rewind = nullptr;
     QToolButton* m_fastForward = nullptr;

@@ -51,6 +51,8 @@ QPanelTimelinePaletteWidget::QPanelTimelinePaletteWidget(QWidget* parent)
     : QPanelPaletteWidgetBase(parent), m_ui(std::make_unique<Ui_PanelTimelinePaletteWidget>())
 {
     m_ui->setupUi(this);
+    // The form's width for the label fits another font.
+    QtUtils::setFixedWidthForText(m_ui->label_24, 35);
     setEnabled(false);
     m_ui->panelViewFrame->setMinimumHeight(100);
     // The width steps decide what the row shows; what still does not fit is
@@ -370,7 +372,22 @@ void QPanelTimelinePaletteWidget::applyToolbarSteps()
     Project* project = openProject();
     const bool fixed = project && project->settings() &&
                        project->settings()->playbackType() == ProjectPlaybackTypeFixed;
-    const ToolbarSteps steps = toolbarSteps(width(), m_viewMode, fixed);
+    applyToolbarSteps(toolbarSteps(width(), m_viewMode, fixed));
+    // The widths of the steps were measured in another font: where the row
+    // still asks for more than the palette has, and its texts would be cut,
+    // the steps of a narrower palette are taken until it fits.
+    constexpr int kNarrowerBy = 16;
+    constexpr int kNarrowest = 960; // below every step's width
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int available = width() - margins.left() - margins.right();
+    for (int narrower = width() - kNarrowerBy; narrower >= kNarrowest && QtUtils::widthNeeded(m_ui->toolBarWidget) > available;
+         narrower -= kNarrowerBy)
+        applyToolbarSteps(toolbarSteps(narrower, m_viewMode, fixed));
+}
+
+
+void QPanelTimelinePaletteWidget::applyToolbarSteps(const ToolbarSteps& steps)
+{
     m_panelsToolbar->setShowAsButtonMenus(steps.panelsAsMenus);
     m_ui->ffrwWidgets->setVisible(!steps.hideRewindForward);
     m_tagColors->setShowAsButtonMenus(steps.tagColorsAsMenus);
@@ -378,11 +395,14 @@ void QPanelTimelinePaletteWidget::applyToolbarSteps()
     m_ui->audioInfoToolButton->setVisible(!steps.hidePaletteButtons);
     m_panelsToolbar->setShowPaletteButtons(!steps.hidePaletteButtons);
     m_ui->speedSpinBox->setSuffix(steps.speedCompact ? QString() : tr(" frames"));
-    m_ui->speedSpinBox->setFixedWidth(steps.speedCompact ? 30 : 60);
+    QtUtils::setFixedWidthForText(m_ui->speedSpinBox, steps.speedCompact ? 30 : 60);
     m_ui->timelineToolMenuButton->setVisible(steps.toolMenuInsteadOfButtons);
     m_ui->timelineToolWidget->setVisible(!steps.toolMenuInsteadOfButtons);
     m_ui->audioDeleteToolButton->setToolButtonStyle(steps.deleteIconOnly ? Qt::ToolButtonIconOnly
                                                                          : Qt::ToolButtonTextBesideIcon);
+    // The two toolbars take their new forms now, so the row's width is known.
+    m_tagColors->updateUI();
+    m_panelsToolbar->updateUI();
 }
 
 void QPanelTimelinePaletteWidget::delayedUpdateUI()

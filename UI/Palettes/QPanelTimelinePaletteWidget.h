@@ -131,6 +131,7 @@ protected:
 
 private:
     void applyToolbarSteps();
+    void applyToolbarSteps(const ToolbarSteps& steps);
 
     std::unique_ptr<Ui_PanelTimelinePaletteWidget> m_ui;
     PanelTimelinePaletteViewMode m_viewMode = PanelTimelinePaletteViewModeThumbnails;

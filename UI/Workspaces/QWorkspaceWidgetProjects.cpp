@@ -550,6 +550,9 @@ bool QWorkspaceWidget::newProject()
         showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
         return false;
     }
+    // Both were just written: the title set while they were made says they
+    // hold unsaved work.
+    updateWindowTitle();
     startAutoSaveTimer();
     updateViewport(false);
     return true;

@@ -186,6 +186,33 @@ TEST_F(ProjectFileTest, MissingDuplicateAndUnusedPanels) {
     (void)gone;
 }
 
+// A panel file that is there but damaged is said once, as damaged: it was
+// found, so it is not reported missing as well.
+TEST_F(ProjectFileTest, ADamagedPanelFileIsReportedOnceAsDamaged) {
+    Project project(640, 480);
+    project.setCurrentFilePath(file);
+    addSavedPanel(project, "A");
+    addSavedPanel(project, "Broken");
+    std::string errors;
+    ASSERT_TRUE(project.save(errors, false, false)) << errors;
+    {
+        std::ofstream damaged(folder / "Panels" / "Broken.zqn", std::ios::binary | std::ios::trunc);
+        damaged << "not a panel";
+    }
+
+    errors.clear();
+    auto back = loaded(errors);
+    ASSERT_NE(back, nullptr) << errors;
+    ASSERT_EQ(back->panelCount(), 2u);
+    EXPECT_EQ(back->panel(1)->name(), "Missing! Broken") << "its place in the order is kept";
+    const std::string damaged = "Panel file is damaged and was left as it is \"" +
+                                (folder / "Panels" / "Broken.zqn").string() + "\":\n";
+    const size_t at = errors.find(damaged);
+    EXPECT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Panel file is damaged", at + 1), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("not Found"), std::string::npos) << errors;
+}
+
 TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads) {
     Project project(640, 480);
     project.setCurrentFilePath(file);

@@ -20,6 +20,7 @@ namespace {
 const QString kAccessible = "org.a11y.atspi.Accessible";
 const QString kRootPath = "/org/a11y/atspi/accessible/root";
 // AT-SPI state bits (low word of GetState) and the screen coordinate type.
+const uint kStateEnabled = 1u << 8;
 const uint kStateSelected = 1u << 23;
 const uint kStateShowing = 1u << 25;
 const uint kScreenCoordinates = 0;
@@ -141,6 +142,7 @@ void collect(const QDBusConnection& bus, const ObjectReference& root, QList<Acce
             Node node;
             node.object = level[i];
             node.widget.selected = (states & kStateSelected) != 0;
+            node.widget.enabled = (states & kStateEnabled) != 0;
             node.widget.name = propertyText(firstResult(asked[size_t(i)].name));
             node.widget.description = propertyText(firstResult(asked[size_t(i)].description));
             node.widget.role = firstResult(asked[size_t(i)].role).toString();

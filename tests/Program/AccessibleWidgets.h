@@ -24,6 +24,7 @@ struct AccessibleWidget {
     QString text;  // what a text field or spin box holds
     int depth = 0; // in the tree under the application
     bool selected = false; // a tab in front, a chosen list row
+    bool enabled = false;  // takes input (not greyed)
 };
 
 class AccessibleWidgets {

@@ -9,6 +9,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -305,6 +306,43 @@ TEST(ProgramTest, QuickStartHintsOpenAtTheFirstCanvasOfANewSettingsFile)
         << quarvel.standardError().toStdString();
     EXPECT_EQ(quarvel.visibleWindows(QuarvelProcess::kQuickStartHintsTitle).size(), 1);
     const QStringList main = quarvel.visibleWindows("Hints.zqz");
+    ASSERT_FALSE(main.isEmpty());
+    quarvel.requestClose(main.first());
+    EXPECT_TRUE(quarvel.waitForExit(kRunTimeoutMs));
+    EXPECT_EQ(quarvel.exitCode(), 0) << quarvel.standardError().toStdString();
+}
+
+// A project whose opening raises a message, on a settings file whose hints
+// were never dismissed: the message is the window on top and takes the
+// keyboard; the hints come only once it is answered.
+TEST(ProgramTest, AnOpeningMessageStaysOnTopOfTheQuickStartHintsAndIsAnswered)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    quarvel.keepQuickStartHints();
+    const QString folder = quarvel.home() + "/Documents/Damaged";
+    const std::string file = makeProject(folder, "Damaged");
+    QFile damaged(folder + "/Panels/Broken.zqn");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a panel");
+    damaged.close();
+    quarvel.start({QString::fromStdString(file)});
+
+    const QString message = quarvel.waitForWindow(": Open Project", kRunTimeoutMs);
+    ASSERT_FALSE(message.isEmpty()) << quarvel.standardError().toStdString();
+    const QRect place = quarvel.windowGeometry(message);
+    ASSERT_FALSE(place.isEmpty());
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.windowAt(place.center()) == message; }, kRunTimeoutMs))
+        << "the message is beneath another window";
+    EXPECT_TRUE(quarvel.visibleWindows(QuarvelProcess::kQuickStartHintsTitle).isEmpty());
+
+    quarvel.pressKey(message, "Return");
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows(": Open Project").isEmpty(); }, kRunTimeoutMs))
+        << "the message did not take the answer";
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] { return !quarvel.visibleWindows(QuarvelProcess::kQuickStartHintsTitle).isEmpty(); }, kRunTimeoutMs))
+        << "the hints did not follow the message";
+    const QStringList main = quarvel.visibleWindows("Damaged.zqz");
     ASSERT_FALSE(main.isEmpty());
     quarvel.requestClose(main.first());
     EXPECT_TRUE(quarvel.waitForExit(kRunTimeoutMs));

@@ -3,9 +3,12 @@
 
 #include "UI/MacQtUtils.h"
 
+#include "tests/UI/TestWorkspaceWidget.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,6 +102,45 @@ TEST(MacQtUtilsTest, ShowInFileManagerAsksTheFileManagerToShowTheItemItself)
     EXPECT_EQ(fileManager.shown, QStringList{QString::fromLatin1(QUrl::fromLocalFile(item).toEncoded())});
     EXPECT_TRUE(fileManager.shown.value(0).endsWith("/Panel%201%20%232.zqn")) << fileManager.shown.value(0).toStdString();
     EXPECT_TRUE(fileManager.startupId.isEmpty());
+}
+
+// Takes what the desktop's opener is given, as a desktop that opens folders.
+class FolderOpenerDouble : public QObject {
+    Q_OBJECT
+public:
+    FolderOpenerDouble() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~FolderOpenerDouble() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Without a file manager on the bus the folder goes to the desktop's opener;
+// on a desktop with no opener at all the user is told where the folder is.
+TEST(MacQtUtilsTest, WithoutAFileManagerTheOpenerShowsTheFolderOrTheUserIsToldItsPath)
+{
+    QTemporaryDir folder;
+    const QString item = folder.path() + "/Shot 1.png";
+    QFile(item).open(QIODevice::WriteOnly);
+    const QDBusConnection noBus(QStringLiteral("none"));
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    {
+        FolderOpenerDouble opener;
+        MacQtUtils::highlightInFileManager(item.toStdString(), noBus);
+        ASSERT_EQ(opener.opened.size(), 1);
+        EXPECT_EQ(opener.opened[0].toLocalFile(), folder.path());
+        EXPECT_TRUE(workspace.boxes.empty());
+    }
+    // No launcher can be found on an empty search path.
+    QTemporaryDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", nothing.path().toLocal8Bit());
+    MacQtUtils::highlightInFileManager(item.toStdString(), noBus);
+    qputenv("PATH", path);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    EXPECT_TRUE(workspace.boxes[0].text.contains(folder.path())) << workspace.boxes[0].text.toStdString();
 }
 
 } // namespace MacQtUtilsTestCases

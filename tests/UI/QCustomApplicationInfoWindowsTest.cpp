@@ -216,4 +216,30 @@ TEST_F(InfoWindowsTest, QuickStartHintsAreOneWindowForTheRun)
     EXPECT_EQ(first->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1) << "where it was left";
 }
 
+// The hints stay on top: over a modal message they would hide the only window
+// that takes clicks. Asked for while one is up, they wait until it closes; up
+// when one opens, they step aside until it closes.
+TEST_F(InfoWindowsTest, QuickStartHintsNeverShowWhileAModalWindowIsUp)
+{
+    QDialog message;
+    message.setModal(true);
+    message.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &message);
+    EXPECT_TRUE(app().quickStartHintsGUI(false)) << "they will show";
+    QApplication::processEvents();
+    EXPECT_EQ(shownHints(), nullptr) << "not over the modal message";
+    message.hide();
+    QApplication::processEvents();
+    ASSERT_NE(shownHints(), nullptr) << "shown once the message closed";
+
+    QDialog later;
+    later.setModal(true);
+    later.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shownHints(), nullptr) << "a message shown later sends them away";
+    later.hide();
+    QApplication::processEvents();
+    EXPECT_NE(shownHints(), nullptr) << "and they come back after it";
+}
+
 } // namespace QCustomApplicationInfoWindowsTestCases

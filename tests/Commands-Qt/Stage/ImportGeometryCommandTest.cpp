@@ -173,11 +173,20 @@ TEST_F(ImportGeometryCommandTest, FilesThatCannotBeReadAddNothingAndSayWhichAndW
     EXPECT_FALSE(command->successExec());
     std::string message;
     command->msgExec(message);
+    // Each file is named by our texts once (the model reader's own reason
+    // may name it again).
+    const auto times = [&message](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = message.find(text); at != std::string::npos; at = message.find(text, at + 1))
+            ++n;
+        return n;
+    };
     for (const std::string& path : {missing, damaged, empty})
-        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+        EXPECT_EQ(times("file " + path) + times("file \"" + path), 1u) << path << "\n" << message;
+    EXPECT_NE(message.find("Cannot find the model file \"" + missing + "\"."), std::string::npos) << message;
     // Those that were there say why they could not be read.
     for (const std::string& path : {damaged, empty})
-        EXPECT_NE(message.find("\"" + path + "\": Could not read"), std::string::npos) << message;
+        EXPECT_NE(message.find("Could not read model file " + path + ": "), std::string::npos) << message;
     EXPECT_EQ(message.find(good), std::string::npos) << message;
     // One step, for the file that came in.
     EXPECT_EQ(workspace.undoQueue().size(), 1u);

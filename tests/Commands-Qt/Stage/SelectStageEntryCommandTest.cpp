@@ -78,6 +78,23 @@ TEST_F(SelectStageEntryCommandTest, ModesGiveTheListedSelections)
     }
 }
 
+// Selecting is no work to save: a saved panel stays saved through a select,
+// its undo and its redo, and its stage picture stays valid.
+TEST_F(SelectStageEntryCommandTest, SelectingLeavesASavedPanelSaved)
+{
+    const std::shared_ptr<Panel> panel = project()->panel(size_t(0));
+    panel->setChangedSinceSave(false);
+    panel->setStagePreviewChanged(false);
+    select({"{b}"}, Mode::SelectStageEntryCommandModeReplace, true);
+    ASSERT_EQ(stage->stageEntriesSelected(), List({"{b}"}));
+    EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_FALSE(panel->stagePreviewChanged());
+    workspace.undoCommand();
+    workspace.redoCommand();
+    EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_FALSE(panel->stagePreviewChanged());
+}
+
 TEST_F(SelectStageEntryCommandTest, TheLockFilterRefusesLockedEntriesAndChildrenOfLockedGroups)
 {
     G->setLocked(true);

@@ -91,6 +91,9 @@ TEST_F(QNewProjectDialogTest, NewProjectThroughTheDialogMakesTheFoldersAndThePro
     EXPECT_EQ(project->defaultCanvasheight(), 720);
     EXPECT_EQ(project->settings()->framesPerSecond(), 24);
     EXPECT_EQ(project->settings()->fixedPlaybackFrameInterval(), 48);
+    // Both files were just written: the title marks no unsaved work.
+    EXPECT_TRUE(window.windowTitle().contains("Storyboard.zqz")) << window.windowTitle().toStdString();
+    EXPECT_FALSE(window.windowTitle().contains('*')) << window.windowTitle().toStdString();
     // The folder chosen is remembered for the next new project.
     EXPECT_EQ(QSettings().value(QNewProjectDialog::kParentDirectoryKey).toString().toStdString(), chosen);
     ASSERT_FALSE(access->requests.empty());

@@ -97,6 +97,32 @@ TEST_F(QPanelControlPaletteWidgetTest, ShowsAndEditsTheProjectsOwnDuration)
     EXPECT_EQ(settings()->currentFrame(), 60);
 }
 
+// The frames-per-panel box shows whole inside the palette at the widths the
+// bottom dock has in the default layouts (1600 and 1280 pixel windows), and
+// typing in it re-times the project.
+TEST_F(QPanelControlPaletteWidgetTest, TheFixedIntervalBoxShowsAtTheDefaultWidthsAndRetimes)
+{
+    settings()->setPlaybackType(ProjectPlaybackTypeFixed);
+    for (const int width : {1370, 1050}) {
+        SCOPED_TRACE(width);
+        palette.resize(width, 28);
+        palette.updateUI();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(palette.width(), width);
+        QDoubleSpinBox* box = palette.speedSpinBox();
+        ASSERT_TRUE(box->isVisible());
+        const QRect place(box->mapTo(&palette, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(palette.rect().contains(place)) << place.x() << "," << place.y() << " " << place.width();
+        EXPECT_GE(box->width(), box->sizeHint().width()) << "its longest value is cut";
+
+        const int frames = width == 1370 ? 36 : 18;
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(frames));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(settings()->fixedPlaybackFrameInterval(), frames);
+    }
+}
+
 TEST_F(QPanelControlPaletteWidgetTest, PlaybackButtonsShowTheirPictures)
 {
     for (QToolButton* button : palette.findChildren<QToolButton*>()) {

@@ -594,7 +594,9 @@ TEST_F(QPanelTimelinePaletteWidgetTest, TheToolbarCompactsItselfByWidth)
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget("ffrwWidgets")->isVisible());
     EXPECT_EQ(spin("speedSpinBox")->suffix(), " frames");
-    EXPECT_EQ(spin("speedSpinBox")->width(), 60);
+    // At least the form's 60 pixels, and wide enough for its longest value.
+    EXPECT_GE(spin("speedSpinBox")->width(), 60);
+    EXPECT_GE(spin("speedSpinBox")->width(), spin("speedSpinBox")->sizeHint().width());
 }
 
 TEST_F(QPanelTimelinePaletteWidgetTest, DeleteRemovesTheFirstSelectedClipOfTheFirstTrackWithOne)

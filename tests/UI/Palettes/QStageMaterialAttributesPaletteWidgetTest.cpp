@@ -10,12 +10,23 @@
 #include "Commands/Command.h"
 #include "Core/AssetsDirectory.h"
 #include "UI/Palettes/StageColorName.h"
+#include "UI/Workspaces/WorkspaceGL.h"
+#include "tests/UI/Stage/StageCubeScene.h"
+#include "Core/Layer.h"
+#include "Core/ProjectSettings.h"
+#include "Core/StageEntryCamera.h"
+#include "Core/StageEntryModel.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+
+#include <array>
 
 namespace QStageMaterialAttributesPaletteWidgetTestCases {
 
@@ -291,6 +302,49 @@ TEST_F(QStageMaterialAttributesPaletteWidgetTest, AssignAndGetRunTheSharedMateri
     EXPECT_EQ(labels(), (std::vector<std::string>{"Assign Stage Material", "Select Stage Material"}));
     EXPECT_EQ(field<QLineEdit>("labelLineEdit")->text(),
               QString::fromStdString(stage->stageMaterial(D->decalMaterial)->label()));
+}
+
+// Reflect Amount typed into the palette shows in the stage's high-quality
+// picture read back from the stage renderer, with the project's stage light
+// as a new project has it: a mirror-like face shows the surroundings.
+TEST_F(QStageMaterialAttributesPaletteWidgetTest, ReflectAmountShowsInTheHighQualityPicture) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "the offscreen platform has no OpenGL";
+    QWidget host;
+    WorkspaceGL hub(5, &host, nullptr);
+    if (!hub.stageGLContext() || !hub.stageGLContext()->isValid())
+        GTEST_SKIP() << "no stage context";
+    std::shared_ptr<Panel> panel = project()->panel(size_t(0));
+    auto cube = std::make_shared<StageEntryModel>("cube");
+    cube->setArticulatedModel(StageCube::cubeModel(G3D::Color3(0.2f, 0.2f, 0.2f)));
+    cube->material = red->uuid();
+    stage->addEntryToRoot(cube);
+    stage->addStagetoLumbrelScene();
+    StageCube::placeCamera(*stage->panelCamera());
+    stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeHigh;
+    project()->settings()->setStageAmbientOcclusionIntensity(0.0f);
+    ASSERT_EQ(project()->settings()->stageEnvironmentLightIntensity(), 0.0f) << "a new project's";
+    red->setDiffuseColor(G3D::Color3(0.1f, 0.1f, 0.1f));
+
+    // The middle of the picture, on the cube's front face, as the stage
+    // layer holds it.
+    const auto faceAt = [&](const QString& amount) {
+        QDoubleSpinBox* box = field("reflectAmountDoubleSpinBox");
+        type(box, amount);
+        QTest::keyClick(box, Qt::Key_Return);
+        auto layer = std::make_shared<Layer>("Stage");
+        EXPECT_TRUE(hub.generateStageLayer(panel, layer));
+        const uint8_t* p = layer->getPixel(panel->canvasWidth() / 2, panel->canvasHeight() / 2);
+        return p ? std::array<int, 3>{p[0], p[1], p[2]} : std::array<int, 3>{-1, -1, -1};
+    };
+    const std::array<int, 3> matte = faceAt("0");
+    EXPECT_FLOAT_EQ(red->reflectAmount(), 0.0f);
+    const std::array<int, 3> mirror = faceAt("1");
+    EXPECT_FLOAT_EQ(red->reflectAmount(), 1.0f);
+    ASSERT_GE(matte[0], 0) << "no picture";
+    // The surroundings are a light sky and ground: the mirror is brighter.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(mirror[c], matte[c] + 40) << "channel " << c << ": " << matte[c] << " then " << mirror[c];
 }
 
 } // namespace QStageMaterialAttributesPaletteWidgetTestCases

@@ -541,7 +541,8 @@ TEST_F(StageViewsTest, ADroppedModelFileThatCannotBeReadIsLeftOutAndNamed) {
     EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
     EXPECT_EQ(newestUndoLabel(), "Import Geometry Assets");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].contains("\"" + broken + "\": ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(broken)) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains("\": Could not read model file")) << "the file named twice";
     g_customApplication->assets().erase("{broken-asset}");
 }
 

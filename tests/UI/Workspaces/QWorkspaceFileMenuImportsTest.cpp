@@ -361,7 +361,9 @@ TEST_F(QWorkspaceFileMenuImportsTest, ABrokenModelFileSaysWhichAndWhyAndLeavesNo
         EXPECT_EQ(stage->stageEntries().size(), entries);
         ASSERT_EQ(boxes.size(), 1u) << bytes.toStdString();
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-        EXPECT_NE(boxTexts().find("\"" + path("broken.obj") + "\": "), std::string::npos) << boxTexts();
+        // Which file and why, the file named once by the message itself.
+        EXPECT_NE(boxTexts().find(path("broken.obj")), std::string::npos) << boxTexts();
+        EXPECT_EQ(boxTexts().find("\": Could not read model file"), std::string::npos) << boxTexts();
     }
 }
 
