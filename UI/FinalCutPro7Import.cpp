@@ -729,7 +729,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::string issues = done.issues;
         for (const std::string& errors : done.saveErrors)
             if (!errors.empty())
-                issues += "Save issue: \"" + errors + "\".\n";
+                issues += "Save issue: \"" + ProgressIndicator::joinedLine(errors) + "\".\n";
         if (!issues.empty()) {
             setSucess(false);
             appendError(issues);
