@@ -246,10 +246,11 @@ std::vector<QExportProgressBarThread::KeptPanel> QExportProgressBarThread::image
     std::shared_ptr<ProjectSettings> projectSettings = m_project ? m_project->settings() : nullptr;
     if (!projectSettings)
         return kept;
-    const std::deque<int32_t>& timing = projectSettings->timingPanelDurationsList();
+    // Copies: the views on the GUI thread keep using both while the job runs.
+    const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
     std::map<std::string, bool> wanted;
     getExportPanels(wanted);
-    const std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
     int32_t previousEnd = 0;
     for (size_t i = 0; i < panels.size(); ++i) {
         const int32_t end = i < timing.size() ? timing[i] : previousEnd;
