@@ -556,10 +556,11 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         size_t tiles = canvasTiles;
         if (G3D::Image::declaredSize(path, w, h) && w > 0 && h > 0) {
             const auto across = [&](unsigned long long pixels) {
-                return tilesAcross((long long)std::min<unsigned long long>(pixels, INT_MAX)) + 1;
+                return tilesAcross(static_cast<long long>(std::min<unsigned long long>(pixels, INT_MAX))) + 1;
             };
-            tiles = std::min(std::min(across(w), tilesAcross(canvasWidth)) * std::min(across(h), tilesAcross(canvasHeight)),
-                             canvasTiles);
+            tiles = std::min(
+                std::min(across(w), tilesAcross(canvasWidth)) * std::min(across(h), tilesAcross(canvasHeight)),
+                canvasTiles);
         }
         return stillBytes[path] = tiles * Tile::kBytes;
     };
