@@ -599,9 +599,12 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             Pending& pending = job.first->clips[job.second];
             manager->savePanel(pending.panel, validate, true, job.first->saveErrors[job.second]);
             // Nothing else holds the new panel's canvas: the view shows the
-            // placeholder until the import ends.
+            // placeholder until the import ends. Closed, it leaves the
+            // manager's list of loaded panels, which would otherwise grow
+            // with every panel imported.
             pending.panel->closeCanvas();
             pending.panel->closeStage();
+            manager->recordPanelClosed(pending.panel);
             release(pending.bytes);
         }
     };

@@ -266,13 +266,20 @@ std::vector<QExportProgressBarThread::KeptPanel> QExportProgressBarThread::image
 
 void QExportProgressBarThread::editXMLImageNames(std::map<std::string, std::string>& names) const {
     names.clear();
+    if (!m_project)
+        return;
     const ImageKind kind = editXMLImageKind(m_settings);
     const std::string extension = m_settings.imageExtension();
-    for (const KeptPanel& kept : imagePanels()) {
-        const std::string name = imageFileName(m_settings, kept.position, kept.panel->name(), kind, extension);
-        if (!name.empty())
-            names[kept.panel->uuid()] = name;
-    }
+    // Every exported panel, those of no duration too: the edit times its
+    // clips by their order, so a clip left out would move every later one.
+    std::map<std::string, bool> wanted;
+    getExportPanels(wanted);
+    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
+    for (size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] && wanted.count(panels[i]->uuid()))
+            if (const std::string name = imageFileName(m_settings, int(i), panels[i]->name(), kind, extension);
+                !name.empty())
+                names[panels[i]->uuid()] = name;
 }
 
 bool QExportProgressBarThread::waitForCanvas(const std::shared_ptr<Panel>& panel) {

@@ -66,8 +66,8 @@ public:
     static std::string imageFileName(const ExportSettings& settings, int position, const std::string& panelName,
                                      ImageKind kind, const std::string& extension);
 
-    // The Edit XML's link from each panel the image export keeps to the
-    // name of the image it writes for it with the same options, extension
+    // The Edit XML's link from each exported panel's uuid to the name of the
+    // image the image export writes for it with the same options, extension
     // included, so that every clip finds the file that was written.
     void editXMLImageNames(std::map<std::string, std::string>& names) const;
     // The kind of image the edit links: the full image, unless the image

@@ -983,6 +983,13 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
                          items));
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
+    // The panels saved and closed on the way are not left in the list of
+    // loaded panels, which the manager trims by walking it.
+    size_t listedClosed = 0;
+    for (const auto& panel : manager()->openPanels())
+        if (!panel->canvasLoaded() && !panel->stageLoaded())
+            ++listedClosed;
+    EXPECT_EQ(listedClosed, 0u) << "of " << manager()->openPanels().size() << " listed as loaded";
     const std::string text = errorText().toStdString();
     const size_t first = text.find("Image not found: \"gone100\"");
     const size_t second = text.find("Image not found: \"gone540\"");

@@ -139,7 +139,9 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
     EXPECT_EQ(job->max(), 3);
 
     // The Edit XML links the files the image export writes: the same
-    // panels, the same names, the same extension.
+    // names, the same extension. The panel of no duration keeps its clip
+    // (zero frames long), so the clips after it keep their times.
+    const std::string second = "002-Pitch_" + project()->panel(size_t(1))->name();
     const struct {
         ExportSettings::ImageFileType type;
         const char* extension;
@@ -149,8 +151,9 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
         QExportProgressBarThread edit(&workspace, settings);
         std::map<std::string, std::string> names;
         edit.editXMLImageNames(names);
-        const std::map<std::string, std::string> expectedNames = {
-            {uuid(0), first + "_image." + type.extension}, {uuid(2), third + "_image." + type.extension}};
+        const std::map<std::string, std::string> expectedNames = {{uuid(0), first + "_image." + type.extension},
+                                                                  {uuid(1), second + "_image." + type.extension},
+                                                                  {uuid(2), third + "_image." + type.extension}};
         EXPECT_EQ(names, expectedNames) << type.extension;
     }
 }
