@@ -40,9 +40,13 @@ std::string quotedText(const std::string& value) { return "\"" + value + "\""; }
 // The file's size, or -1 when it is not a readable file.
 G3D::int64 fileSize(const std::string& path) { return path.empty() ? -1 : G3D::FileSystem::size(path); }
 
-// The file and the system's reason for a failed write, as one line.
-std::string fileFailure(const std::string& path, const std::string& reason) {
-    return "'" + path + "'" + (reason.empty() ? "" : ": " + reason) + ".\n";
+constexpr const char* kSaveFailedText = "Error occurred saving Panel file to disk.";
+constexpr const char* kRenameFailedText = "Error occurred renaming Panel file to disk.";
+
+// A failed write as one line, the file and the system's reason after the
+// text: a job counts its errors by their lines.
+std::string fileFailure(const char* text, const std::string& path, const std::string& reason) {
+    return std::string(text) + " '" + path + "'" + (reason.empty() ? "" : ": " + reason) + ".\n";
 }
 
 // Reads size bytes at offset of the file at path; the size comes from a
@@ -373,7 +377,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
             return false;
         block.writeString(FileHeader::kEndMarker);
         if (!block.compress("", kCompressionLevel)) {
-            errors += "Error occurred saving Panel file to disk.\n";
+            errors += std::string(kSaveFailedText) + "\n";
             return false;
         }
     } else if (!oldExists) {
@@ -393,7 +397,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
             return false;
         block.writeString(FileHeader::kEndMarker);
         if (!block.compress("", kCompressionLevel)) {
-            errors += "Error occurred saving Panel file to disk.\n";
+            errors += std::string(kSaveFailedText) + "\n";
             return false;
         }
     } else if (!oldExists) {
@@ -436,8 +440,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
-        errors += "Error occurred saving Panel file to disk.\n";
-        errors += fileFailure(target, pending.file->failureReason());
+        errors += fileFailure(kSaveFailedText, target, pending.file->failureReason());
         return false;
     }
     pending.target = target;
@@ -456,9 +459,8 @@ bool Panel::applyPending(std::string& errors, PendingSave& pending) {
 
 bool Panel::replacePending(std::string& errors, PendingSave& pending) {
     if (!pending.file || pending.file->replaceTarget() != G3D::SaveFile::Result::Saved) {
-        errors += "Error occurred saving Panel file to disk.\n";
-        if (pending.file)
-            errors += fileFailure(pending.file->target(), pending.file->failureReason());
+        errors += pending.file ? fileFailure(kSaveFailedText, pending.file->target(), pending.file->failureReason())
+                               : std::string(kSaveFailedText) + "\n";
         return false;
     }
     return true;
@@ -515,8 +517,7 @@ bool Panel::rename(std::string& errors, const std::string& newName, const std::s
     G3D::SaveFile file(target);
     writeParts(file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
     if (file.commit() != G3D::SaveFile::Result::Saved) {
-        errors += "Error occurred renaming Panel file to disk.\n";
-        errors += fileFailure(target, file.failureReason());
+        errors += fileFailure(kRenameFailedText, target, file.failureReason());
         return false;
     }
     d->name = newName;
@@ -543,8 +544,9 @@ bool Panel::saveAll(const std::vector<std::shared_ptr<Panel>>& panels, std::stri
         try {
             if (panels[i])
                 ok = panels[i]->writePending(panelErrors[i], "", "", validate, pending[i]);
-        } catch (const std::exception&) {
-            panelErrors[i] += "Error occurred saving Panel file to disk.\n";
+        } catch (const std::exception& error) {
+            panelErrors[i] += panels[i] ? fileFailure(kSaveFailedText, panels[i]->currentFilePath(), error.what())
+                                        : std::string(kSaveFailedText) + "\n";
             ok = false;
         }
         written[i] = ok ? 1 : 0;
@@ -586,8 +588,8 @@ bool Panel::saveAllAs(const std::vector<std::shared_ptr<Panel>>& panels, const s
         bool ok = false;
         try {
             ok = panels[i] && panels[i]->writePending(panelErrors[i], panels[i]->name(), paths[i], validate, pending[i]);
-        } catch (const std::exception&) {
-            panelErrors[i] += "Error occurred saving Panel file to disk.\n" + fileFailure(paths[i], "");
+        } catch (const std::exception& error) {
+            panelErrors[i] += fileFailure(kSaveFailedText, paths[i], error.what());
         }
         ready[i] = ok ? 1 : 0;
     };

@@ -17,5 +17,21 @@ public:
     virtual int min() const = 0;
     virtual int max() const = 0;
     virtual void setSucess(bool success) = 0;
+    // Each error is one line ending in "\n": the jobs count errors by lines.
     virtual void appendError(const std::string& error) = 0;
+
+    // text (lines of one error) as one line, its line breaks made spaces,
+    // without the final "\n".
+    static std::string joinedLine(const std::string& text) {
+        std::string line;
+        line.reserve(text.size());
+        for (char c : text)
+            if (c != '\n')
+                line += c;
+            else if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line;
+    }
 };

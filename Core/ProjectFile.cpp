@@ -53,6 +53,7 @@ constexpr G3D::uint16 kNotesVersion = 203;
 
 std::string projectQuotedText(const std::string& value) { return "\"" + value + "\""; }
 
+
 std::string joinFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : G3D::FilePath::concat(folder, name);
 }
@@ -201,10 +202,10 @@ bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
+        // One line, the system's reason after the files.
         errors += "Error occured finalizing Project file to disk " + projectQuotedText(tempPath) + " -> " +
-                  projectQuotedText(target) + ".\n";
-        if (!file.failureReason().empty())
-            errors += projectQuotedText(target) + ": " + file.failureReason() + ".\n";
+                  projectQuotedText(target) + (file.failureReason().empty() ? "" : ": " + file.failureReason()) +
+                  ".\n";
         return false;
     }
     d->changedSinceSave.store(false);
@@ -396,8 +397,8 @@ void Project::indexPanelFolder(const std::string& panelFolder, const std::vector
         logStream() << "  LOAD PANEL: " << panelPath << "\n";
         if (!loaded[i]) {
             logStream() << "   FALILED TO LOAD!! \n";
-            errors += "Panel file is damaged and was left as it is " + projectQuotedText(panelPath) + ":\n  " +
-                      headerErrors[i];
+            errors += "Panel file is damaged and was left as it is " + projectQuotedText(panelPath) + ": " +
+                      ProgressIndicator::joinedLine(headerErrors[i]) + "\n";
             // Listed without a uuid, so that its reference is known to be
             // this file, already reported, and not a file that is missing.
             uuidsByName[keys[i]] = std::string();

@@ -20,6 +20,7 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "Core/Tile.h"
 #include "Core/Track.h"
 #include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -491,14 +493,15 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         pixelRatio = QCustomApplication::devicePixelRatio(m_workspace);
     });
 
-    // Clips are worked in batches, each in three steps that overlap from
-    // batch to batch: this thread decodes a batch's images and draws their
-    // previews in parallel; a presenting thread has the GUI thread add its
-    // panels, in clip order, in one turn; a saving thread writes its panel
-    // files in parallel and has the GUI thread close them. So one batch is
-    // decoded while the one before is added and the one before that is saved.
-    // A still alone on its canvas is previewed on the CPU as the canvas road
-    // draws it; any other canvas is drawn on the GUI thread's GL road.
+    // Clips are worked in batches, in three steps that overlap: this thread
+    // decodes a batch's images and draws their previews in parallel; a
+    // presenting thread has the GUI thread add the batch's panels, in clip
+    // order, in one turn; writer threads, the same for the whole import,
+    // save each presented panel and close its canvas, taking the panels in
+    // order as they come, so that no batch waits for the slowest file of
+    // the one before. A still alone on its canvas is previewed on the CPU as
+    // the canvas road draws it; any other canvas is drawn on the GUI
+    // thread's GL road.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
@@ -506,6 +509,8 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         bool image = false;
         // The preview is drawn already.
         bool previewed = false;
+        // The canvas bytes counted open for the image until it is closed.
+        size_t bytes = 0;
         std::string name;
         std::string imagePath;
         QString scale;
@@ -522,45 +527,92 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::string issues;
         std::vector<std::string> saveErrors;
     };
-    // A batch holds its images' canvases open until it is saved, and three
-    // batches are open at once: at most 256 clips a batch, and at most about
-    // 128 MiB of canvas pixels in all.
+    // Image canvases stay open from their decoding until they are saved: at
+    // most about kOpenCanvasBytes of them at once, counted as the tiles each
+    // clip's still covers on its canvas (read from the still's header), so
+    // small stills on large canvases still make full batches; a batch is at
+    // most kBatchClips clips and a third of those bytes.
     constexpr size_t kBatchClips = 256;
     constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
-    constexpr size_t kOpenBatches = 3;
+    constexpr size_t kBatchBytes = kOpenCanvasBytes / 3;
     // Saving is mostly waiting for the disk: more writers than cores.
     constexpr size_t kWriters = 32;
-    const size_t canvasBytes = size_t(std::max(canvasWidth, 1)) * size_t(std::max(canvasHeight, 1)) * 4;
-    const size_t batchClips = std::clamp<size_t>(kOpenCanvasBytes / kOpenBatches / canvasBytes, 1, kBatchClips);
+    const auto tilesAcross = [](long long pixels) {
+        return size_t((std::max(pixels, 1LL) + Tile::kSize - 1) / Tile::kSize);
+    };
+    const size_t canvasTiles = tilesAcross(canvasWidth) * tilesAcross(canvasHeight);
+    // The tiles a still covers, centred on the canvas: one more each way
+    // when it straddles a tile edge, never more than the canvas has. A
+    // scaled still may cover the whole canvas.
+    std::map<std::string, size_t> stillBytes;
+    auto canvasBytesFor = [&](const std::string& path, const QString& scale) {
+        if (!scale.isEmpty())
+            return canvasTiles * Tile::kBytes;
+        const auto known = stillBytes.find(path);
+        if (known != stillBytes.end())
+            return known->second;
+        unsigned long long w = 0;
+        unsigned long long h = 0;
+        size_t tiles = canvasTiles;
+        if (G3D::Image::declaredSize(path, w, h) && w > 0 && h > 0) {
+            const auto across = [&](unsigned long long pixels) {
+                return tilesAcross(static_cast<long long>(std::min<unsigned long long>(pixels, INT_MAX))) + 1;
+            };
+            tiles = std::min(
+                std::min(across(w), tilesAcross(canvasWidth)) * std::min(across(h), tilesAcross(canvasHeight)),
+                canvasTiles);
+        }
+        return stillBytes[path] = tiles * Tile::kBytes;
+    };
     std::deque<Batch> batches;
     std::vector<Pending> batch;
-    batch.reserve(batchClips);
+    batch.reserve(kBatchClips);
+    size_t batchBytes = 0;
     std::atomic<bool> stopped{false};
     std::thread presenter;
-    std::thread saver;
 
-    auto save = [&](Batch& saving) {
-        saving.saveErrors.assign(saving.clips.size(), std::string());
-        std::atomic<size_t> next{0};
-        auto write = [&] {
-            for (size_t i = next++; i < saving.clips.size(); i = next++)
-                if (saving.clips[i].image)
-                    manager->savePanel(saving.clips[i].panel, validate, true, saving.saveErrors[i]);
-        };
-        std::vector<std::thread> writers;
-        for (size_t t = 1; t < std::min(saving.clips.size(), kWriters); ++t)
-            writers.emplace_back(write);
-        write();
-        for (std::thread& writer : writers)
-            writer.join();
-        onMainThread([&] {
-            for (Pending& pending : saving.clips)
-                if (pending.image) {
-                    pending.panel->closeCanvas();
-                    pending.panel->closeStage();
-                }
-        });
+    // The writers' queue and the open canvas bytes, under saveLock.
+    std::mutex saveLock;
+    std::condition_variable saveWork;
+    std::condition_variable roomMade;
+    std::deque<std::pair<Batch*, size_t>> toSave;
+    bool savingEnds = false;
+    size_t openCanvasBytes = 0;
+    auto release = [&](size_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(saveLock);
+            openCanvasBytes -= std::min(bytes, openCanvasBytes);
+        }
+        roomMade.notify_all();
     };
+    auto write = [&] {
+        for (;;) {
+            std::pair<Batch*, size_t> job;
+            {
+                std::unique_lock<std::mutex> lock(saveLock);
+                saveWork.wait(lock, [&] { return savingEnds || !toSave.empty(); });
+                if (toSave.empty())
+                    return;
+                job = toSave.front();
+                toSave.pop_front();
+            }
+            Pending& pending = job.first->clips[job.second];
+            manager->savePanel(pending.panel, validate, true, job.first->saveErrors[job.second]);
+            // Nothing else holds the new panel's canvas: the view shows the
+            // placeholder until the import ends. Closed, it leaves the
+            // manager's list of loaded panels, which would otherwise grow
+            // with every panel imported.
+            pending.panel->closeCanvas();
+            pending.panel->closeStage();
+            manager->recordPanelClosed(pending.panel);
+            release(pending.bytes);
+        }
+    };
+    std::vector<std::thread> writers;
+    writers.reserve(kWriters);
+    for (size_t t = 0; t < kWriters; ++t)
+        writers.emplace_back(write);
+
     auto present = [&](Batch& shown) {
         onMainThread([&] {
             std::vector<std::shared_ptr<Panel>> previewed;
@@ -574,26 +626,44 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
                 if (settings)
                     settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
                 project->panelPushBack(pending.panel);
-                if (pending.image && pending.panel->currentFilePath().empty()) {
-                    pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
-                    logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
-                }
             }
             project->setCurrentPanelUuid(shown.clips.back().panel->uuid(), true, true);
         });
         const std::string refusal = folderRefusal(projectParent);
         if (!refusal.empty()) {
+            // Its panels stay in the project unsaved, their canvases open.
             shown.issues += refusal;
             stopped = true;
+            size_t bytes = 0;
+            for (const Pending& pending : shown.clips)
+                bytes += pending.image ? pending.bytes : 0;
+            release(bytes);
             return;
         }
-        if (saver.joinable())
-            saver.join();
-        saver = std::thread([&save, &shown] { save(shown); });
+        shown.saveErrors.assign(shown.clips.size(), std::string());
+        {
+            std::lock_guard<std::mutex> lock(saveLock);
+            for (size_t i = 0; i < shown.clips.size(); ++i)
+                if (shown.clips[i].image)
+                    toSave.emplace_back(&shown, i);
+        }
+        saveWork.notify_all();
     };
     auto flush = [&]() {
         if (batch.empty())
             return;
+        // Decoded only when its canvases fit beside those not yet saved
+        // (always when none are open).
+        size_t imageBytes = 0;
+        for (Pending& pending : batch)
+            imageBytes += pending.image ? pending.bytes : 0;
+        {
+            std::unique_lock<std::mutex> lock(saveLock);
+            roomMade.wait(lock, [&] {
+                return stopped || openCanvasBytes == 0 || openCanvasBytes + imageBytes <= kOpenCanvasBytes;
+            });
+            openCanvasBytes += imageBytes;
+        }
         G3D::Image::initFreeImage();
         // A still that several clips of the batch show is read once.
         struct Read {
@@ -628,6 +698,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             if (!pending.image)
                 return;
             auto plain = [&](std::string issue) {
+                release(pending.bytes);
                 pending.image = false;
                 pending.issue = std::move(issue);
                 pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
@@ -645,18 +716,43 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             Canvas* canvas = pending.panel->canvas();
             if (std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr)
                 QWorkspaceWidget::generateLayerPreview(layer, pixelRatio);
-            if (std::shared_ptr<SimpleImage> preview =
-                    canvas ? WorkspaceGL::plainCanvasPreview(*canvas, background, previewSize, previewUnits) : nullptr)
-                if (std::shared_ptr<SimpleImage> jpeg = preview->compressJPEG(WorkspaceGL::kPreviewJPEGQuality);
-                    jpeg && jpeg->data && jpeg->size > 0) {
-                    pending.panel->setPreviewImageCompressed(jpeg);
-                    pending.previewed = true;
-                }
         });
+        // Clips of one still at one scale make the same canvas, so the same
+        // preview: drawn once for them all, the compressed image shared (a
+        // panel's preview is replaced, never changed in place).
+        std::map<std::pair<size_t, QString>, std::vector<size_t>> looks;
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (batch[i].image)
+                looks[{readIndex[i], batch[i].scale}].push_back(i);
+        std::vector<const std::vector<size_t>*> groups;
+        groups.reserve(looks.size());
+        for (const auto& [look, members] : looks)
+            groups.push_back(&members);
+        Dispatch::apply(groups.size(), [&](size_t g) {
+            const std::vector<size_t>& members = *groups[g];
+            Canvas* canvas = batch[members.front()].panel->canvas();
+            std::shared_ptr<SimpleImage> preview =
+                canvas ? WorkspaceGL::plainCanvasPreview(*canvas, background, previewSize, previewUnits) : nullptr;
+            std::shared_ptr<SimpleImage> jpeg = preview ? preview->compressJPEG(WorkspaceGL::kPreviewJPEGQuality) : nullptr;
+            if (!jpeg || !jpeg->data || jpeg->size <= 0)
+                return;
+            for (size_t i : members) {
+                batch[i].panel->setPreviewImageCompressed(jpeg);
+                batch[i].previewed = true;
+            }
+        });
+        // Named here, before any other thread sees the panels.
+        for (Pending& pending : batch)
+            if (pending.image && pending.panel->currentFilePath().empty()) {
+                pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
+                logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
+            }
         if (presenter.joinable())
             presenter.join();
+        batchBytes = 0;
         if (stopped) {
             batch.clear();
+            release(imageBytes);
             return;
         }
         Batch& next = batches.emplace_back();
@@ -668,9 +764,14 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             next.issues += pending.issue;
         presenter = std::thread([&present, &next] { present(next); });
     };
+    // A clip without a still opens no canvas; its panel is counted small.
+    constexpr size_t kPlainPanelBytes = size_t(64) << 10;
     auto queue = [&](Pending pending) {
+        if (pending.image)
+            pending.bytes = canvasBytesFor(pending.imagePath, pending.scale);
+        batchBytes += pending.image ? pending.bytes : kPlainPanelBytes;
         batch.push_back(std::move(pending));
-        if (batch.size() >= batchClips)
+        if (batch.size() >= kBatchClips || batchBytes >= kBatchBytes)
             flush();
     };
 
@@ -723,13 +824,18 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         flush();
     if (presenter.joinable())
         presenter.join();
-    if (saver.joinable())
-        saver.join();
+    {
+        std::lock_guard<std::mutex> lock(saveLock);
+        savingEnds = true;
+    }
+    saveWork.notify_all();
+    for (std::thread& writer : writers)
+        writer.join();
     for (const Batch& done : batches) {
         std::string issues = done.issues;
         for (const std::string& errors : done.saveErrors)
             if (!errors.empty())
-                issues += "Save issue: \"" + errors + "\".\n";
+                issues += "Save issue: \"" + ProgressIndicator::joinedLine(errors) + "\".\n";
         if (!issues.empty()) {
             setSucess(false);
             appendError(issues);

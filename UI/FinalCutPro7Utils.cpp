@@ -151,12 +151,17 @@ std::string FinalCutPro7Utils::findMedia(const std::deque<std::string>& folders,
 
 bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
                                       std::deque<std::string>& folders) {
+    // The missing files of the whole list change only when a folder is
+    // added: counted again then, not for every question of a long list.
+    int counted = -1;
     auto missing = [&]() {
-        int count = 0;
-        for (const auto& clip : clips)
-            if (clip && findMedia(folders, clip->pathurl).empty())
-                ++count;
-        return count;
+        if (counted < 0) {
+            counted = 0;
+            for (const auto& clip : clips)
+                if (clip && findMedia(folders, clip->pathurl).empty())
+                    ++counted;
+        }
+        return counted;
     };
     for (const auto& clip : clips) {
         if (!clip)
@@ -198,6 +203,7 @@ bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7
             chosen = G3D::FilePath::removeTrailingSlash(chosen);
             settings.setValue(kClipMediaKey, QString::fromStdString(chosen));
             folders.push_back(chosen);
+            counted = -1;
         }
     }
     return true;

@@ -31,11 +31,14 @@
 #include <QImage>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,25 +109,41 @@ void QExportProgressBarThread::fail(const std::string& line) {
     appendError(line + "\n");
 }
 
+bool QExportProgressBarThread::prepareExportFolder(std::string& folder, std::string& reason) const {
+    std::error_code error;
+    const fs::path parent(m_settings.parentDirectory);
+    folder = m_settings.parentDirectory;
+    if (m_settings.parentDirectory.empty() || !fs::is_directory(parent, error)) {
+        reason = error ? error.message() : std::strerror(fs::exists(parent) ? ENOTDIR : ENOENT);
+        return false;
+    }
+    folder = m_exportFolder;
+    if (!m_settings.directoryName.empty() && !fs::is_directory(fs::path(m_exportFolder), error)) {
+        if (fs::create_directory(fs::path(m_exportFolder), error); error) {
+            reason = error.message();
+            return false;
+        }
+    }
+    // A folder that is there may still refuse new files (a read-only
+    // mount, no write permission); the system gives the reason.
+    if (::access(m_exportFolder.c_str(), W_OK) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void QExportProgressBarThread::exec() {
     if (!m_workspace || !m_project)
         return;
 
     // The parent folder must exist; the export folder in it is made when
     // missing and kept when it is there. Either must take new files.
-    std::error_code error;
-    const fs::path parent(m_settings.parentDirectory);
-    bool ready = !m_settings.parentDirectory.empty() && fs::is_directory(parent, error);
-    if (ready && !m_settings.directoryName.empty()) {
-        const fs::path folder = parent / m_settings.directoryName;
-        if (!fs::is_directory(folder, error))
-            ready = fs::create_directory(folder, error) && !error;
-    }
     m_exportFolder = m_settings.exportFolder();
-    if (ready)
-        ready = QFileInfo(QString::fromStdString(m_exportFolder)).isWritable();
-    if (!ready) {
-        fail(kCouldNotWrite);
+    std::string folder;
+    std::string reason;
+    if (!prepareExportFolder(folder, reason)) {
+        fail(std::string(kCouldNotWrite) + " \"" + folder + "\": " + reason + ".");
         return;
     }
 
@@ -214,17 +233,53 @@ std::string QExportProgressBarThread::imageFileName(const ExportSettings& settin
     return head + G3D::FilePath::makeLegalFilename(panelName, kMaxFileNameBytes - fixed) + tail;
 }
 
+QExportProgressBarThread::ImageKind QExportProgressBarThread::editXMLImageKind(const ExportSettings& settings) {
+    if (settings.fullImage || !settings.exportImages)
+        return ImageKind::Full;
+    if (settings.canvasImage)
+        return ImageKind::CanvasOnly;
+    return settings.stageImage ? ImageKind::StageOnly : ImageKind::Full;
+}
+
+std::vector<QExportProgressBarThread::KeptPanel> QExportProgressBarThread::imagePanels() const {
+    std::vector<KeptPanel> kept;
+    std::shared_ptr<ProjectSettings> projectSettings = m_project ? m_project->settings() : nullptr;
+    if (!projectSettings)
+        return kept;
+    // Copies: the views on the GUI thread keep using both while the job runs.
+    const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
+    std::map<std::string, bool> wanted;
+    getExportPanels(wanted);
+    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
+    int32_t previousEnd = 0;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const int32_t end = i < timing.size() ? timing[i] : previousEnd;
+        const bool zeroDuration = m_settings.skipZeroDurationPanels && end == previousEnd;
+        previousEnd = end;
+        const std::shared_ptr<Panel>& panel = panels[i];
+        if (zeroDuration || !panel || !wanted.count(panel->uuid()))
+            continue;
+        kept.push_back({panel, int(i)});
+    }
+    return kept;
+}
+
 void QExportProgressBarThread::editXMLImageNames(std::map<std::string, std::string>& names) const {
     names.clear();
     if (!m_project)
         return;
-    const std::string extension = m_settings.imageFileType == ExportSettings::ImageJPEG ? "jpg" : "png";
+    const ImageKind kind = editXMLImageKind(m_settings);
+    const std::string extension = m_settings.imageExtension();
+    // Every exported panel, those of no duration too: the edit times its
+    // clips by their order, so a clip left out would move every later one.
     std::map<std::string, bool> wanted;
     getExportPanels(wanted);
-    const std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
     for (size_t i = 0; i < panels.size(); ++i)
         if (panels[i] && wanted.count(panels[i]->uuid()))
-            names[panels[i]->uuid()] = imageFileName(m_settings, int(i), panels[i]->name(), ImageKind::Full, extension);
+            if (const std::string name = imageFileName(m_settings, int(i), panels[i]->name(), kind, extension);
+                !name.empty())
+                names[panels[i]->uuid()] = name;
 }
 
 bool QExportProgressBarThread::waitForCanvas(const std::shared_ptr<Panel>& panel) {
@@ -249,10 +304,8 @@ void QExportProgressBarThread::releasePanel(const std::shared_ptr<Panel>& panel)
 
 void QExportProgressBarThread::exportImages() {
     const std::string extension = m_settings.imageExtension();
-    std::shared_ptr<ProjectSettings> projectSettings = m_project->settings();
-    if (!projectSettings)
+    if (!m_project->settings())
         return;
-    const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
 
     std::vector<ImageKind> kinds;
     if (m_settings.fullImage)
@@ -261,29 +314,11 @@ void QExportProgressBarThread::exportImages() {
         kinds.push_back(ImageKind::CanvasOnly);
     if (m_settings.stageImage)
         kinds.push_back(ImageKind::StageOnly);
-    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
-    if (panels.empty() || kinds.empty())
+    if (m_project->panels().empty() || kinds.empty())
         return;
     setText(tr("Exporting Image Files...").toStdString());
 
-    std::map<std::string, bool> wanted;
-    getExportPanels(wanted);
-    struct Kept {
-        std::shared_ptr<Panel> panel;
-        int position;
-    };
-    std::vector<Kept> kept;
-    int32_t previousEnd = 0;
-    for (size_t i = 0; i < panels.size(); ++i) {
-        const int32_t end = i < timing.size() ? timing[i] : previousEnd;
-        const bool zeroDuration = m_settings.skipZeroDurationPanels && end == previousEnd;
-        previousEnd = end;
-        const std::shared_ptr<Panel>& panel = panels[i];
-        if (zeroDuration || !panel || !wanted.count(panel->uuid()))
-            continue;
-        kept.push_back({panel, int(i)});
-    }
-
+    const std::vector<KeptPanel> kept = imagePanels();
     for (size_t k = 0; k < kept.size(); ++k) {
         std::shared_ptr<Panel> panel = kept[k].panel;
         std::string errors;

@@ -66,10 +66,13 @@ public:
     static std::string imageFileName(const ExportSettings& settings, int position, const std::string& panelName,
                                      ImageKind kind, const std::string& extension);
 
-    // The Edit XML's link from each exported panel's uuid to the name its
-    // full image gets from the image export with the same options ("png"
-    // for the PSD type: the edit links a flat image).
+    // The Edit XML's link from each exported panel's uuid to the name of the
+    // image the image export writes for it with the same options, extension
+    // included, so that every clip finds the file that was written.
     void editXMLImageNames(std::map<std::string, std::string>& names) const;
+    // The kind of image the edit links: the full image, unless the image
+    // export writes only canvas-only or stage-only ones.
+    static ImageKind editXMLImageKind(const ExportSettings& settings);
 
     // Copies the folder source into target, folders first, then files.
     // Symbolic links are skipped (a copy never leaves the source tree), so
@@ -87,6 +90,17 @@ public:
     const std::string& exportFolder() const { return m_exportFolder; }
 
 private:
+    // A panel the image export writes, with its position in the project.
+    struct KeptPanel {
+        std::shared_ptr<Panel> panel;
+        int position = 0;
+    };
+    // The panels to export in project order, without those of no duration
+    // when they are skipped.
+    std::vector<KeptPanel> imagePanels() const;
+    // Makes the export folder when it is missing; false with the folder
+    // that failed and the system's reason when it is not there to write in.
+    bool prepareExportFolder(std::string& folder, std::string& reason) const;
     void fail(const std::string& line);
     // Loads the panel's canvas unless it is loaded, in flight (then it
     // waits) or has failed; true when it is there.

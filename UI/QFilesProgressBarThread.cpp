@@ -28,7 +28,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -523,7 +529,7 @@ void QSaveAllProgressBarThread::exec()
     // A refused folder saves nothing: the job says so instead of success.
     if (!allowProjectFolder(*project)) {
         setSucess(false);
-        appendError(std::string(kFolderRefused) + "  " + projectFolder(*project) + "\n");
+        appendError(std::string(kFolderRefused) + "\"" + projectFolder(*project) + "\".\n");
         return;
     }
     int completed = 0;
@@ -571,10 +577,17 @@ void QSaveAllAsProgressBarThread::exec()
     FileAccessUtils* access = g_customApplication->fileAccess();
     const bool newFolderExisted = QFileInfo(newFolder).isDir();
     // Checked before the project changes, so a refusal leaves it as it was.
-    if ((access && !access->allowFolder(m_parentFolder.toStdString(), "", false)) || !QDir().mkpath(newFolder) ||
-        (access && !access->allowFolder(newFolder.toStdString(), "", false))) {
+    std::error_code made;
+    std::string refused;
+    if ((access && !access->allowFolder(m_parentFolder.toStdString(), "", false)) ||
+        (!std::filesystem::create_directories(newFolder.toStdString(), made) && made) ||
+        (access && !access->allowFolder(newFolder.toStdString(), "", false)))
+        refused = made ? made.message() : std::string(kAccessRefused);
+    else if (::access(newFolder.toStdString().c_str(), W_OK) != 0)
+        refused = std::strerror(errno);
+    if (!refused.empty()) {
         setSucess(false);
-        appendError("The folder could not be written:\n  " + newFolder.toStdString() + "\n");
+        appendError(std::string(kFolderNotWritten) + "\"" + newFolder.toStdString() + "\": " + refused + ".\n");
         return;
     }
     const std::string oldFile = project->currentFilePath();
@@ -617,7 +630,7 @@ void QSaveAllAsProgressBarThread::exec()
         errors += "The Local Assets could not be copied completely.\n";
     else if (defaultSource.exists() && !defaultSource.isSymLink() && !QFileInfo::exists(newFolder + defaultPanel) &&
              !QFile::copy(oldFolder + defaultPanel, newFolder + defaultPanel))
-        errors += "The Default Panel could not be copied:\n  " + (newFolder + defaultPanel).toStdString() + "\n";
+        errors += "The Default Panel could not be copied: \"" + (newFolder + defaultPanel).toStdString() + "\".\n";
     if (!errors.empty()) {
         fail();
         return;

@@ -49,7 +49,7 @@ public:
     explicit QSaveAllProgressBarThread(QWorkspaceWidget* workspace);
     void exec() override;
 
-    static constexpr const char* kFolderRefused = "The Project Folder may not be written:\n";
+    static constexpr const char* kFolderRefused = "The Project Folder may not be written: ";
 
 private:
     QWorkspaceWidget* m_workspace;
@@ -68,6 +68,11 @@ class QSaveAllAsProgressBarThread : public QProgressBarThread {
 public:
     QSaveAllAsProgressBarThread(QWorkspaceWidget* workspace, const QString& parentFolder, const QString& projectName);
     void exec() override;
+
+    // The new project folder cannot be made or written; the folder and the
+    // reason follow on the same line.
+    static constexpr const char* kFolderNotWritten = "The folder could not be written: ";
+    static constexpr const char* kAccessRefused = "access was refused";
 
 private:
     QWorkspaceWidget* m_workspace;

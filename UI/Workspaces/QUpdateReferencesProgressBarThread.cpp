@@ -70,7 +70,7 @@ void QUpdateReferencesProgressBarThread::exec()
                 // The panels not reached stay unsaved: that must not pass
                 // for success.
                 setSucess(false);
-                appendError(std::string(QSaveAllProgressBarThread::kFolderRefused) + "  " + projectFolder + "\n");
+                appendError(std::string(QSaveAllProgressBarThread::kFolderRefused) + "\"" + projectFolder + "\".\n");
                 return;
             }
             std::string saveErrors;

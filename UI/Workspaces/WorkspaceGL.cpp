@@ -277,29 +277,64 @@ std::shared_ptr<SimpleImage> WorkspaceGL::plainCanvasPreview(const Canvas& canva
     if (!image->data)
         return nullptr;
     const TileMap& tiles = composite->tiles();
+    // The background first, row 0 by pixel and the others copied from it;
+    // then, for each tile row, the tiles by tile column are looked up once
+    // and only the view columns over a tile are sampled: most of a preview
+    // is background.
+    for (int i = 0; i < pw; ++i)
+        std::memcpy(image->data + size_t(i) * 4, inside, 4);
+    const size_t rowBytes = size_t(pw) * 4;
+    for (int j = 1; j < ph; ++j)
+        std::memcpy(image->data + size_t(j) * rowBytes, image->data, rowBytes);
+    // The view columns of each tile column, [begin, end): the columns run
+    // across the page in order.
+    struct Span {
+        int begin = 0;
+        int end = 0;
+    };
+    std::vector<Span> spans;
+    for (int i = 0; i < pw; ++i) {
+        const int t = columns[size_t(i)].tile;
+        if (t < 0)
+            continue;
+        if (size_t(t) >= spans.size())
+            spans.resize(size_t(t) + 1, Span{i, i});
+        if (spans[size_t(t)].begin == spans[size_t(t)].end)
+            spans[size_t(t)].begin = i;
+        spans[size_t(t)].end = i + 1;
+    }
+    std::vector<const uint8_t*> band(spans.size(), nullptr);
+    int bandRow = -1;
     for (int j = 0; j < ph; ++j) {
         const Axis& row = rows[size_t(j)];
-        uint8_t* out = image->data + size_t(j) * size_t(pw) * 4;
-        for (int i = 0; i < pw; ++i, out += 4) {
-            const Axis& column = columns[size_t(i)];
-            std::memcpy(out, inside, 4);
-            if (row.tile < 0 || column.tile < 0)
-                continue;
-            const auto found = tiles.find(Tile::key(column.tile, row.tile));
-            if (found == tiles.end())
-                continue;
-            const uint8_t* texels = found->second->pixels;
-            const uint8_t* p00 = texels + (size_t(row.first) * T + size_t(column.first)) * 4;
-            const uint8_t* p10 = texels + (size_t(row.first) * T + size_t(column.second)) * 4;
-            const uint8_t* p01 = texels + (size_t(row.second) * T + size_t(column.first)) * 4;
-            const uint8_t* p11 = texels + (size_t(row.second) * T + size_t(column.second)) * 4;
-            // The tiles are opaque: blending leaves the sampled colour.
-            for (int k = 0; k < 3; ++k) {
-                const double top = p00[k] + (p10[k] - p00[k]) * column.weight;
-                const double bottom = p01[k] + (p11[k] - p01[k]) * column.weight;
-                out[k] = uint8_t(std::clamp(int(top + (bottom - top) * row.weight + 0.5), 0, 255));
+        if (row.tile < 0 || tiles.empty())
+            continue;
+        if (row.tile != bandRow) {
+            bandRow = row.tile;
+            for (size_t t = 0; t < spans.size(); ++t) {
+                const auto found = tiles.find(Tile::key(int(t), row.tile));
+                band[t] = found == tiles.end() ? nullptr : found->second->pixels;
             }
-            out[3] = 255;
+        }
+        for (size_t t = 0; t < spans.size(); ++t) {
+            const uint8_t* texels = band[t];
+            if (!texels)
+                continue;
+            uint8_t* out = image->data + size_t(j) * rowBytes + size_t(spans[t].begin) * 4;
+            for (int i = spans[t].begin; i < spans[t].end; ++i, out += 4) {
+                const Axis& column = columns[size_t(i)];
+                const uint8_t* p00 = texels + (size_t(row.first) * T + size_t(column.first)) * 4;
+                const uint8_t* p10 = texels + (size_t(row.first) * T + size_t(column.second)) * 4;
+                const uint8_t* p01 = texels + (size_t(row.second) * T + size_t(column.first)) * 4;
+                const uint8_t* p11 = texels + (size_t(row.second) * T + size_t(column.second)) * 4;
+                // The tiles are opaque: blending leaves the sampled colour.
+                for (int k = 0; k < 3; ++k) {
+                    const double top = p00[k] + (p10[k] - p00[k]) * column.weight;
+                    const double bottom = p01[k] + (p11[k] - p01[k]) * column.weight;
+                    out[k] = uint8_t(std::clamp(int(top + (bottom - top) * row.weight + 0.5), 0, 255));
+                }
+                out[3] = 255;
+            }
         }
     }
     return image;

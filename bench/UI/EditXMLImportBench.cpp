@@ -1,13 +1,16 @@
-// File > Import > Final Cut Pro 7 XML Sequence over edits of 500, 2,000 and
-// 20,000 still clips (one small image used by every clip, as a slate is):
-// the whole road of the menu entry, from reading the file through the
-// progress job that makes, previews and saves every panel, to the project's
-// save. References: reading and checking the same file alone ("parse"), the
-// floor any import of it pays, and writing as many files of a panel file's
-// size into one folder the way a panel is saved (a temporary file, synced,
-// renamed over its target), 32 at a time as the import's writers do
-// ("safe writes"), the floor of the saving. The figure to watch is the time
-// per clip, which stays flat when the import is linear.
+// File > Import > Final Cut Pro 7 XML Sequence over edits of 500, 2,000,
+// 5,000 and 20,000 still clips on a 1920 x 1080 sequence (one small image
+// used by every clip, as a slate is), in the interface the program builds
+// (its palettes and window shown): the whole road of the menu entry, from
+// reading the file through the progress job that makes, previews and saves
+// every panel, to the project's save. References: reading and checking the
+// same file alone ("parse"), the floor any import of it pays, and writing
+// as many files of a panel file's size into one folder the way a panel is
+// saved (a temporary file, synced, renamed over its target), 32 at a time
+// as the import's writers do ("safe writes"), the floor of the saving. The
+// figures to watch are the time per clip, flat when the import is linear,
+// and ratio_to_2000, the 20,000-clip import's time over the 2,000-clip one
+// (10 when linear).
 //
 // The import needs the interface's application object, which a process
 // holds once: run it alone, --benchmark_filter=EditXML (offscreen without a
@@ -25,6 +28,7 @@
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "tests/UI/TestFileAccessUtils.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -37,9 +41,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,13 +74,22 @@ Host& host() {
         static int argc = 1;
         static char a0[] = "QuarvelQtBench";
         static char* argv[] = {a0, nullptr};
+        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         g_customApplication = new QCustomApplication(argc, argv);
-        made->window = new QWorkspaceWindow();
-        made->workspace = new QWorkspaceWidget(made->window);
-        g_customApplication->setWorkspace(made->window, made->workspace);
         made->access = std::make_shared<TestFileAccessUtils>();
         g_customApplication->setFileAccess(made->access);
+        // The interface the program builds: its palettes, its window shown,
+        // so every view that follows the project sees the panels arrive.
+        g_customApplication->prepareGUI();
+        g_customApplication->showGUI();
+        made->window = g_customApplication->workspaceWindow();
+        made->workspace = g_customApplication->currentWorkSpaceWidget();
+        if (made->window)
+            made->window->resize(1600, 1000);
+        QApplication::processEvents();
         made->folder = new QTemporaryDir();
+        if (!made->workspace)
+            return made;
         made->workspace->setMessageBoxAnswerer(
             [](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
         made->workspace->setDialogRunner([made](QDialog& dialog) {
@@ -104,7 +120,7 @@ std::string writeEdit(int clips) {
     slate.save(folder + "/slate.png");
     QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut"
                      "</name><rate><timebase>24</timebase></rate><media><video><format><samplecharacteristics>"
-                     "<width>64</width><height>36</height></samplecharacteristics></format><track>\n";
+                     "<width>1920</width><height>1080</height></samplecharacteristics></format><track>\n";
     for (int i = 0; i < clips; ++i) {
         const QString file = i == 0 ? QStringLiteral("<file id=\"f1\"><pathurl>file://localhost%1/slate.png</pathurl>"
                                                      "</file>")
@@ -128,16 +144,27 @@ std::string writeEdit(int clips) {
 
 // The size of a panel file of the first import, for the writes' reference.
 size_t g_panelFileBytes = 0;
+// Seconds of one import by its clip count, for the ratio of the largest to
+// the 2,000-clip one.
+std::map<int, double> g_importSeconds;
 
 void BM_EditXMLSequenceImport(benchmark::State& state) {
     Host& h = host();
     const int clips = int(state.range(0));
     const std::string path = writeEdit(clips);
     size_t panels = 0;
+    if (!h.workspace) {
+        state.SkipWithError("the interface has no workspace");
+        return;
+    }
+    // The import alone, its closing left out.
+    std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         ++h.imports;
         h.access->answers.push_back(path);
+        const auto started = std::chrono::steady_clock::now();
         FinalCutPro7Import::importXMLPanelSequence(h.workspace);
+        spent += std::chrono::steady_clock::now() - started;
         Project* project = g_customApplication->project();
         panels = project ? project->panelCount() : 0;
         state.PauseTiming();
@@ -149,11 +176,23 @@ void BM_EditXMLSequenceImport(benchmark::State& state) {
     }
     if (panels != size_t(clips))
         state.SkipWithError("the import made a panel count other than the clip count");
+    const double seconds =
+        std::chrono::duration<double>(spent).count() / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    g_importSeconds[clips] = seconds;
     state.counters["clips"] = clips;
-    state.counters["per_clip"] =
-        benchmark::Counter(double(clips), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_clip"] = seconds * 1000.0 / double(clips);
+    // Linear when the time grows as the clips do: 10 for 20,000 over 2,000.
+    if (clips == 20000 && g_importSeconds.count(2000))
+        state.counters["ratio_to_2000"] = seconds / g_importSeconds[2000];
 }
-BENCHMARK(BM_EditXMLSequenceImport)->Arg(500)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditXMLSequenceImport)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_EditXMLParse(benchmark::State& state) {
     const int clips = int(state.range(0));

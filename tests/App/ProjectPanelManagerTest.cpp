@@ -522,7 +522,7 @@ TEST_F(ProjectPanelManagerTest, SavingWritesOnlyChangedPanelsAndReportsFailures)
     project->panels()[0]->setChangedSinceSave(true);
     project->panels()[1]->setChangedSinceSave(true);
     EXPECT_FALSE(manager->savePanels(uuids, false, errors));
-    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n'" + project->panels()[0]->currentFilePath() +
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk. '" + project->panels()[0]->currentFilePath() +
                           "': Not a directory.\n");
     EXPECT_TRUE(project->panels()[0]->changedSinceSave());
     EXPECT_TRUE(project->panels()[1]->changedSinceSave());

@@ -232,7 +232,7 @@ TEST_F(PanelFileTest, FailedWriteLeavesTheOldFile) {
     errors.clear();
     EXPECT_FALSE(panel.save(errors, false));
     // The message names the file and the system's reason.
-    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n'" + file + "': Is a directory.\n");
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk. '" + file + "': Is a directory.\n");
     EXPECT_EQ(readAll(file), before);
     EXPECT_TRUE(panel.changedSinceSave());
 }
@@ -450,7 +450,7 @@ TEST_F(PanelFileTest, ASaveTogetherThatFailsInOnePanelLeavesEveryOldFile) {
     fs::create_directory(path("c.zqn.temp"));
     std::string errors;
     EXPECT_FALSE(Panel::saveAll(panels, errors, false, nullptr));
-    EXPECT_EQ(errors, "Error occurred saving Panel file to disk.\n'" + path("c.zqn") + "': Is a directory.\n");
+    EXPECT_EQ(errors, "Error occurred saving Panel file to disk. '" + path("c.zqn") + "': Is a directory.\n");
     for (size_t i = 0; i < panels.size(); ++i) {
         EXPECT_EQ(readAll(panels[i]->currentFilePath()), before[i]) << i;
         EXPECT_TRUE(panels[i]->changedSinceSave()) << i;

@@ -274,9 +274,9 @@ TEST_F(ProjectFileTest, FailedWriteLeavesThePreviousProjectLoadable) {
     for (bool validate : {false, true}) {
         errors.clear();
         EXPECT_FALSE(project.save(errors, validate, false));
-        // The file and the system's reason follow the message.
+        // The system's reason follows the files, on the same line.
         EXPECT_EQ(errors, "Error occured finalizing Project file to disk \"" + file + ".temp\" -> \"" + file +
-                              "\".\n\"" + file + "\": " + std::strerror(EISDIR) + ".\n");
+                              "\": " + std::strerror(EISDIR) + ".\n");
         EXPECT_TRUE(project.changedSinceSave());
         EXPECT_EQ(readAll(file), before);
     }

@@ -4,6 +4,10 @@
 
 #include "UI/FinalCutPro7Import.h"
 #include "UI/FinalCutPro7Export.h"
+#include "UI/FinalCutPro7Utils.h"
+#include "UI/QExportProgressBarThread.h"
+#include "UI/QXmlStreamReaderPlus.h"
+#include "UI/Dialogs/QProgressBarDialog.h"
 
 #include "PanelProjectFixture.h"
 #include "StalledFile.h"
@@ -33,6 +37,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -529,6 +534,96 @@ TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {
     EXPECT_EQ(back->fullFilepath(), media + "/voice.wav");
 }
 
+// The export job's images and edit, for each kind of image: every clip of
+// the edit, as our reader reads it, names a file the export wrote, and the
+// import of that edit paints every panel with its exported picture.
+TEST_F(FinalCutPro7ImportTest, everyKindOfExportedImageSequenceComesBackOnline) {
+    const struct {
+        ExportSettings::ImageFileType type;
+        const char* extension;
+        int tolerance;
+    } kinds[] = {{ExportSettings::ImagePNG, ".png", 1},
+                 {ExportSettings::ImageJPEG, ".jpg", 8},
+                 {ExportSettings::ImagePSD, ".psd", 1}};
+    const QColor colours[] = {QColor(200, 10, 20), QColor(10, 200, 30), QColor(40, 50, 210)};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.extension);
+        makeProject(3);
+        workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+        for (size_t i = 0; i < 3; ++i) {
+            std::string errors;
+            std::shared_ptr<Panel> panel = project()->panel(i);
+            ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+            std::shared_ptr<Layer> layer = panel->canvas()->getLayers().front();
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    uint8_t* pixel = layer->getPixel(x, y, true, true);
+                    const uint8_t rgba[] = {uint8_t(colours[i].red()), uint8_t(colours[i].green()),
+                                            uint8_t(colours[i].blue()), 255};
+                    std::copy(std::begin(rgba), std::end(rgba), pixel);
+                }
+        }
+        const std::string out = media + "/out" + kind.extension;
+        QDir().mkpath(QString::fromStdString(out));
+        ExportSettings settings;
+        settings.parentDirectory = out;
+        settings.directoryName = "Export";
+        settings.exportImages = true;
+        settings.imageFileType = kind.type;
+        settings.exportFinalCutProXML = true;
+        settings.finalCutFileName = "Story_edit";
+        {
+            QExportProgressBarThread job(&workspace, settings);
+            QProgressBarDialog sheet(&workspace, &job, "Exporting Panels...");
+            sheet.exec();
+            ASSERT_TRUE(job.success()) << job.errors();
+        }
+        const std::string edit = out + "/Export/Story_edit.xml";
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("xmllint --noout '" + edit + "'").c_str()), 0);
+        }
+
+        QFile file(QString::fromStdString(edit));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReaderPlus reader(file.readAll());
+        FinalCut7XML xml;
+        FinalCutPro7Utils::getFinalCut7XMLData(reader, xml);
+        ASSERT_EQ(xml.clips.size(), 3u);
+        for (const auto& [uuid, clip] : xml.clips) {
+            const std::string path = clip->pathurl.toStdString();
+            EXPECT_EQ(path.rfind(out + "/Export/", 0), 0u) << path;
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isFile()) << path;
+            EXPECT_EQ(path.substr(path.size() - 4), kind.extension) << path;
+            EXPECT_EQ(clip->stillframe, "TRUE");
+        }
+
+        ASSERT_TRUE(workspace.saveAll(false, false));
+        boxes.clear();
+        projectName = QString("Back") + (kind.extension + 1);
+        access->answers.push_back(edit);
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+        ASSERT_NE(project(), nullptr);
+        ASSERT_EQ(project()->panelCount(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            std::string errors;
+            std::shared_ptr<Panel> panel = project()->panel(i);
+            ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+            std::shared_ptr<Layer> layer = panel->canvas()->getLayer(0);
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 15}, std::pair{16, 8}}) {
+                const uint8_t* pixel = layer->getPixel(x, y);
+                ASSERT_NE(pixel, nullptr);
+                EXPECT_NEAR(pixel[0], colours[i].red(), kind.tolerance);
+                EXPECT_NEAR(pixel[1], colours[i].green(), kind.tolerance);
+                EXPECT_NEAR(pixel[2], colours[i].blue(), kind.tolerance);
+                EXPECT_EQ(pixel[3], 255);
+            }
+        }
+        workspace.closeProject(false, false);
+    }
+}
+
 TEST_F(FinalCutPro7ImportTest, anUnchangedEditKeepsTheTimingAndAnEditedOneChangesIt) {
     makeProject(3);
     workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
@@ -892,6 +987,13 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
                          items));
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
+    // The panels saved and closed on the way are not left in the list of
+    // loaded panels, which the manager trims by walking it.
+    size_t listedClosed = 0;
+    for (const auto& panel : manager()->openPanels())
+        if (!panel->canvasLoaded() && !panel->stageLoaded())
+            ++listedClosed;
+    EXPECT_EQ(listedClosed, 0u) << "of " << manager()->openPanels().size() << " listed as loaded";
     const std::string text = errorText().toStdString();
     const size_t first = text.find("Image not found: \"gone100\"");
     const size_t second = text.find("Image not found: \"gone540\"");

@@ -13,7 +13,9 @@
 
 #include <QImage>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,14 +138,24 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
     EXPECT_EQ(job->value(), 2) << "one step per written panel";
     EXPECT_EQ(job->max(), 3);
 
-    // The Edit XML links the same full-image names, flat for the PSD type.
-    settings.imageFileType = ExportSettings::ImagePSD;
-    QExportProgressBarThread edit(&workspace, settings);
-    std::map<std::string, std::string> names;
-    edit.editXMLImageNames(names);
-    EXPECT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[uuid(0)], first + "_image.png");
-    EXPECT_EQ(names[uuid(2)], third + "_image.png");
+    // The Edit XML links the files the image export writes: the same
+    // names, the same extension. The panel of no duration keeps its clip
+    // (zero frames long), so the clips after it keep their times.
+    const std::string second = "002-Pitch_" + project()->panel(size_t(1))->name();
+    const struct {
+        ExportSettings::ImageFileType type;
+        const char* extension;
+    } types[] = {{ExportSettings::ImagePNG, "png"}, {ExportSettings::ImageJPEG, "jpg"}, {ExportSettings::ImagePSD, "psd"}};
+    for (const auto& type : types) {
+        settings.imageFileType = type.type;
+        QExportProgressBarThread edit(&workspace, settings);
+        std::map<std::string, std::string> names;
+        edit.editXMLImageNames(names);
+        const std::map<std::string, std::string> expectedNames = {{uuid(0), first + "_image." + type.extension},
+                                                                  {uuid(1), second + "_image." + type.extension},
+                                                                  {uuid(2), third + "_image." + type.extension}};
+        EXPECT_EQ(names, expectedNames) << type.extension;
+    }
 }
 
 TEST_F(QExportProgressBarThreadTest, PngAndJpegFilesReadBackAsTheRenderedPanel) {
@@ -279,7 +291,16 @@ TEST_F(QExportProgressBarThreadTest, AnUnwritableFolderExportsNothing) {
     settings.exportProjectXML = true;
     auto job = exportWith(settings);
     EXPECT_FALSE(job->success());
-    EXPECT_EQ(job->errors(), std::string(QExportProgressBarThread::kCouldNotWrite) + "\n");
+    // The folder that failed and the system's reason follow, on one line.
+    EXPECT_EQ(job->errors(), std::string(QExportProgressBarThread::kCouldNotWrite) + " \"" + out + "/file\": " +
+                                 std::strerror(ENOTDIR) + ".\n");
+    // A folder that cannot be made in a folder that is there.
+    settings.parentDirectory = out;
+    settings.directoryName = "file/Export";
+    job = exportWith(settings);
+    EXPECT_FALSE(job->success());
+    EXPECT_EQ(job->errors(), std::string(QExportProgressBarThread::kCouldNotWrite) + " \"" + out +
+                                 "/file/Export\": " + std::strerror(ENOTDIR) + ".\n");
 }
 
 TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {

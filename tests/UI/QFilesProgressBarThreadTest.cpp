@@ -3,6 +3,7 @@
 #include "PanelProjectFixture.h"
 #include "TestFileAccessUtils.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/QExportProgressBarThread.h"
 #include "UI/QFileAccessUtils.h"
 
 #include "Core/Canvas.h"
@@ -13,9 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <sys/resource.h>
@@ -274,12 +278,91 @@ TEST_F(QFilesProgressBarThreadTest, SaveOnAFullDiskNamesEachFileAndItsReasonInOn
     EXPECT_EQ(filesUnder(fs::path(project()->currentFilePath()).parent_path()), before);
     ASSERT_EQ(boxes.size(), 1u);
     const TestWorkspaceWidget::Box& box = boxes.back();
-    // Two lines a panel: more than the box shows; the count says how many.
-    EXPECT_EQ(box.informativeText, "24 errors were encountered.");
-    EXPECT_LE(box.text.count('\n'), 19) << box.text.toStdString();
+    // One line a panel, each naming its file and the reason: twelve fit.
+    EXPECT_EQ(box.text.count('\n'), 12) << box.text.toStdString();
+    EXPECT_TRUE(box.detailedText.isEmpty());
     for (const auto& panel : project()->panels())
-        EXPECT_TRUE(box.detailedText.contains(QString::fromStdString("'" + panel->currentFilePath() + "': File too large")))
-            << box.detailedText.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromStdString("Error occurred saving Panel file to disk. '" +
+                                                             panel->currentFilePath() + "': File too large.\n")))
+            << box.text.toStdString();
+}
+
+// Saves onto a full disk and an export into a folder that cannot be made:
+// each failure is one line naming its file and the system's reason, so the
+// count the message gives is the count of failures.
+TEST_F(QFilesProgressBarThreadTest, FailuresNameTheirFileAndReasonAndAreCountedOneLineEach)
+{
+    const int panels = 25;
+    makeProject(panels);
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const fs::path elsewhere = root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    // A file where the export's parent folder should be: no folder can be
+    // made in it, for root as for anyone.
+    writeFile(root() / "plain-file", "x");
+    const std::string saveText = "Error occurred saving Panel file to disk. '";
+    struct Case {
+        const char* name;
+        std::function<std::string()> run;
+        int errors;
+        // Each error line starts with this and ends with the reason.
+        std::string start;
+        std::string reason;
+    };
+    auto underSheet = [&](QProgressBarThread& job) {
+        QProgressBarDialog dialog(&workspace, &job, "Job");
+        dialog.exec();
+        EXPECT_FALSE(job.success());
+        return job.errors();
+    };
+    const Case cases[] = {
+        {"save all on a full disk",
+         [&] {
+             for (const auto& panel : project()->panels())
+                 panel->setNotesText("changed");
+             QSaveAllProgressBarThread job(&workspace);
+             FileSizeLimit full(64);
+             EXPECT_TRUE(full.set());
+             return underSheet(job);
+         },
+         panels, saveText + (root() / "Story" / "Panels").string(), "': File too large."},
+        {"save as on a full disk",
+         [&] {
+             QSaveAllAsProgressBarThread job(&workspace, QString::fromStdString(elsewhere.string()), "Copy");
+             FileSizeLimit full(64);
+             EXPECT_TRUE(full.set());
+             return underSheet(job);
+         },
+         panels, saveText + (elsewhere / "Copy" / "Panels").string(), "': File too large."},
+        {"export into a folder that cannot be made",
+         [&] {
+             ExportSettings settings;
+             settings.parentDirectory = (root() / "plain-file").string();
+             settings.directoryName = "Export";
+             settings.exportProjectXML = true;
+             QExportProgressBarThread job(&workspace, settings);
+             return underSheet(job);
+         },
+         1, std::string(QExportProgressBarThread::kCouldNotWrite) + " \"" + (root() / "plain-file").string() + "\"",
+         ": " + std::string(std::strerror(ENOTDIR)) + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string errors = c.run();
+        int lines = 0;
+        for (size_t at = 0, end; (end = errors.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+            const std::string line = errors.substr(at, end - at);
+            EXPECT_EQ(line.rfind(c.start, 0), 0u) << line;
+            EXPECT_GE(line.size(), c.reason.size());
+            EXPECT_EQ(line.substr(line.size() - std::min(line.size(), c.reason.size())), c.reason) << line;
+        }
+        EXPECT_EQ(lines, c.errors) << errors;
+        const QProgressBarThread::ErrorSummary summary = QProgressBarThread::summariseErrors("Heading", errors);
+        if (c.errors > 19)
+            EXPECT_EQ(summary.informativeText, std::to_string(c.errors) + " errors were encountered.");
+        else
+            EXPECT_EQ(summary.informativeText, errors);
+    }
 }
 
 TEST_F(QFilesProgressBarThreadTest, SaveAllAsIntoARefusedFolderChangesNothing)

@@ -1016,7 +1016,10 @@ TEST_F(QWorkspaceMenuBarTest, FileMenuRunsTheProjectRoadsAndEnablesByProject) {
     file->exportAction()->trigger();
     ASSERT_EQ(workspace.boxes.size(), 1u);
     EXPECT_EQ(workspace.boxes[0].title, "Export Error:");
-    EXPECT_EQ(workspace.boxes[0].text, "Could not write files to disk!\n");
+    // One line: the folder that could not be made and the system's reason.
+    EXPECT_TRUE(workspace.boxes[0].text.startsWith("Could not write files to disk! \"/proc/"))
+        << workspace.boxes[0].text.toStdString();
+    EXPECT_EQ(workspace.boxes[0].text.count('\n'), 1) << workspace.boxes[0].text.toStdString();
     EXPECT_EQ(workspace.boxes[0].icon, QMessageBox::Critical);
     QSettings().remove("UI/FileDialogPaths/export");
 
