@@ -138,16 +138,15 @@ TEST_F(QExportSceneTest, EveryMeshHasAnExtentThatBoundsItsPoints) {
         const UsdaProperty* points = prim.property("points");
         ASSERT_NE(extent, nullptr) << "a mesh without an extent";
         ASSERT_NE(points, nullptr);
-        ASSERT_EQ(extent->value.items.size(), 2u);
-        ASSERT_FALSE(points->value.items.empty());
+        const auto bounds = UsdaTimelineScan::triples(extent->value);
+        const auto corners = UsdaTimelineScan::triples(points->value);
+        ASSERT_EQ(bounds.size(), 2u);
+        ASSERT_FALSE(corners.empty());
         for (size_t axis = 0; axis < 3; ++axis) {
-            const auto byAxis = [axis](const UsdaValue& a, const UsdaValue& b) {
-                return a.items.at(axis).number < b.items.at(axis).number;
-            };
-            const auto [low, high] =
-                std::minmax_element(points->value.items.begin(), points->value.items.end(), byAxis);
-            EXPECT_EQ(extent->value.items[0].items.at(axis).number, low->items.at(axis).number) << "axis " << axis;
-            EXPECT_EQ(extent->value.items[1].items.at(axis).number, high->items.at(axis).number) << "axis " << axis;
+            const auto byAxis = [axis](const auto& a, const auto& b) { return a[axis] < b[axis]; };
+            const auto [low, high] = std::minmax_element(corners.begin(), corners.end(), byAxis);
+            EXPECT_EQ(bounds[0][axis], (*low)[axis]) << "axis " << axis;
+            EXPECT_EQ(bounds[1][axis], (*high)[axis]) << "axis " << axis;
         }
     };
     walk(layer.root);

@@ -554,21 +554,26 @@ TEST(UsdaSceneTest, EveryMeshCarriesTheExtentOfItsPointsAsWritten) {
         ASSERT_NE(extent, nullptr);
         ASSERT_NE(points, nullptr);
         EXPECT_EQ(extent->typeName, "float3[]");
-        ASSERT_EQ(extent->value.items.size(), 2u);
-        for (int axis = 0; axis < 3; ++axis) {
+        const auto bounds = UsdaTimelineScan::triples(extent->value);
+        const auto corners = UsdaTimelineScan::triples(points->value);
+        ASSERT_EQ(bounds.size(), 2u);
+        ASSERT_FALSE(corners.empty());
+        for (size_t axis = 0; axis < 3; ++axis) {
             double low = 1e30, high = -1e30;
-            for (const UsdaValue& point : points->value.items) {
-                low = std::min(low, point.items.at(size_t(axis)).number);
-                high = std::max(high, point.items.at(size_t(axis)).number);
+            for (const auto& point : corners) {
+                low = std::min(low, point[axis]);
+                high = std::max(high, point[axis]);
             }
-            EXPECT_EQ(extent->value.items[0].items.at(size_t(axis)).number, low) << "axis " << axis;
-            EXPECT_EQ(extent->value.items[1].items.at(size_t(axis)).number, high) << "axis " << axis;
+            EXPECT_EQ(bounds[0][axis], low) << "axis " << axis;
+            EXPECT_EQ(bounds[1][axis], high) << "axis " << axis;
         }
     }
     const UsdaPrim* placed = layer.find("/Scene/Panel_1/Offset/Geometry_cube");
     ASSERT_NE(placed, nullptr);
-    EXPECT_DOUBLE_EQ(placed->property("extent")->value.items[0].items[0].number, 9.5);
-    EXPECT_DOUBLE_EQ(placed->property("extent")->value.items[1].items[1].number, -2.5);
+    const auto placedBounds = UsdaTimelineScan::triples(placed->property("extent")->value);
+    ASSERT_EQ(placedBounds.size(), 2u);
+    EXPECT_DOUBLE_EQ(placedBounds[0][0], 9.5);
+    EXPECT_DOUBLE_EQ(placedBounds[1][1], -2.5);
 }
 
 TEST(UsdaSceneTest, APanelNamedLikeTheAnimationGroupGetsItsOwnPrim) {

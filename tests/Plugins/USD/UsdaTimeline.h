@@ -5,6 +5,7 @@
 // sample, so the tests read the rest here; the scan relies on the writer's
 // one statement per line and braces of prims on lines of their own.
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -13,6 +14,18 @@
 #include <vector>
 
 namespace UsdaTimelineScan {
+
+// The triples of a float3[] value as the reader keeps it: its numbers, one
+// triple after another. Empty for any other shape.
+template <class Value>
+std::vector<std::array<double, 3>> triples(const Value& value) {
+    std::vector<std::array<double, 3>> out;
+    if (value.width != 3)
+        return out;
+    for (size_t at = 0; at + 3 <= value.numbers.size(); at += 3)
+        out.push_back({value.numbers[at], value.numbers[at + 1], value.numbers[at + 2]});
+    return out;
+}
 
 struct Timeline {
     // Layer metadata by name, the value's text as written.
