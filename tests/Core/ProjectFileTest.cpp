@@ -206,7 +206,7 @@ TEST_F(ProjectFileTest, ADamagedPanelFileIsReportedOnceAsDamaged) {
     ASSERT_EQ(back->panelCount(), 2u);
     EXPECT_EQ(back->panel(1)->name(), "Missing! Broken") << "its place in the order is kept";
     const std::string damaged = "Panel file is damaged and was left as it is \"" +
-                                (folder / "Panels" / "Broken.zqn").string() + "\":\n";
+                                (folder / "Panels" / "Broken.zqn").string() + "\": ";
     const size_t at = errors.find(damaged);
     EXPECT_NE(at, std::string::npos) << errors;
     EXPECT_EQ(errors.find("Panel file is damaged", at + 1), std::string::npos) << errors;
