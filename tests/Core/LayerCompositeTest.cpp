@@ -488,6 +488,48 @@ TEST(LayerCompositeTest, EveryModeGivesTheBytesOfThePlainFormula) {
     }
 }
 
+// Over an opaque backdrop the loops take a road of their own, block by
+// block: every mode at several opacities, each vector width, gives the plain
+// formula's bytes for every pair of source and backdrop colour bytes under a
+// row of source alphas, every source alpha with every colour byte, and a
+// backdrop opaque only in some lanes of a block, where the general road runs.
+TEST(LayerCompositeTest, EveryModeOverAnOpaqueBackdropGivesTheBytesOfThePlainFormula) {
+    Fixture f;
+    const auto push = [&](const std::array<uint8_t, 4>& s, const std::array<uint8_t, 4>& d) {
+        f.source.insert(f.source.end(), s.begin(), s.end());
+        f.backdrop.insert(f.backdrop.end(), d.begin(), d.end());
+    };
+    for (uint8_t sa : {uint8_t(1), uint8_t(77), uint8_t(128), uint8_t(200), uint8_t(254), uint8_t(255)})
+        for (uint32_t sc = 0; sc < 256; ++sc)
+            for (uint32_t dc = 0; dc < 256; ++dc)
+                push({uint8_t(sc), uint8_t(dc), uint8_t(sc ^ dc), sa}, {uint8_t(dc), uint8_t(sc), uint8_t(sc + dc), 255});
+    for (uint32_t sa = 0; sa < 256; ++sa)
+        for (uint32_t v = 0; v < 256; ++v)
+            push({uint8_t(v), uint8_t(255 - v), uint8_t(v * 37 + sa), uint8_t(sa)},
+                 {uint8_t(v * 91 + sa), uint8_t(v), uint8_t(255 - v), uint8_t(v % 7 == 3 ? 254 : 255)});
+    ASSERT_EQ(f.source.size() % (kTilePixels * 4), 0u);
+    const auto source = layerOf(f.source);
+    const auto backdrop = layerOf(f.backdrop);
+    for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract); ++mode) {
+        const auto type = static_cast<LayerBlendType>(mode);
+        for (float opacity : {1.0f, 0.8f, 0.5f, 0.003f}) {
+            Pixels expected = f.backdrop;
+            for (size_t i = 0; i < expected.size(); i += 4)
+                referencePixel(&expected[i], &f.source[i], opacity, type);
+            atEveryVectorWidth([&] {
+                auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                destination->compositeLayer(source, false, opacity, type);
+                const long at = firstDifference(bytesOf(*destination, expected.size()), expected);
+                ASSERT_EQ(at, -1) << "mode " << mode << " opacity " << opacity << " source "
+                                  << int(f.source[size_t(at) * 4 + 3]) << " backdrop "
+                                  << int(f.backdrop[size_t(at) * 4 + 3]);
+            });
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // The behind mode against the one-pixel loop it replaced, kept here as the
 // reference: every pair of source and backdrop alpha with every value of
 // each colour channel, then every pair of colour values under a grid of
