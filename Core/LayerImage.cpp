@@ -4,6 +4,7 @@
 
 #include "Core/Layer.h"
 
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/System.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -198,30 +201,71 @@ void Layer::fillColorLayer(int left, int top, int right, int bottom, uint8_t r, 
     const int lastColumn = clampTileIndex(std::ceil(double(right) / Tile::kSize) - 1);
     const int firstRow = clampTileIndex(std::floor(double(top) / Tile::kSize));
     const int lastRow = clampTileIndex(std::ceil(double(bottom) / Tile::kSize) - 1);
+    // One row of a tile in the colour, copied into each row filled.
     const uint8_t colour[4] = {r, g, b, a};
+    uint8_t row[Tile::kRowBytes];
+    for (size_t i = 0; i < Tile::kRowBytes; i += 4)
+        std::memcpy(row + i, colour, 4);
+    const auto fillPart = [&row](Tile& tile, int fromX, int toX, int fromY, int toY) {
+        for (int py = fromY; py < toY; ++py)
+            std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(fromX) * Tile::kBytesPerPixel, row,
+                        size_t(toX - fromX) * Tile::kBytesPerPixel);
+    };
+    // The slots are found on this thread; the pixels are written in tasks,
+    // each to its own tile. A tile made here and wholly covered is a copy of
+    // one tile in the colour, which writes its bytes once where a new tile
+    // would be zeroed first.
+    struct Part {
+        std::shared_ptr<Tile>* slot;
+        int x;
+        int y;
+        int fromX;
+        int toX;
+        int fromY;
+        int toY;
+        bool copy;
+    };
+    std::vector<Part> parts;
+    parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1)));
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
-            const auto tile = getTileCreateIfNull(tx, ty);
-            tile->empty = false;
-            if (!tile->pixels)
-                continue;
             const long long squareLeft = (long long)tx * Tile::kSize;
             const long long squareTop = (long long)ty * Tile::kSize;
-            const int fromX = static_cast<int>(std::clamp<long long>(left - squareLeft, 0, Tile::kSize));
-            const int toX = static_cast<int>(std::clamp<long long>(right - squareLeft, 0, Tile::kSize));
-            const int fromY = static_cast<int>(std::clamp<long long>(top - squareTop, 0, Tile::kSize));
-            const int toY = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
-            for (int py = fromY; py < toY; ++py) {
-                uint8_t* pixel = tile->pixels + size_t(py) * Tile::kRowBytes + size_t(fromX) * Tile::kBytesPerPixel;
-                for (int px = fromX; px < toX; ++px, pixel += 4) {
-                    pixel[0] = colour[0];
-                    pixel[1] = colour[1];
-                    pixel[2] = colour[2];
-                    pixel[3] = colour[3];
-                }
-            }
+            Part part{nullptr, tx, ty, 0, 0, 0, 0, false};
+            part.fromX = static_cast<int>(std::clamp<long long>(left - squareLeft, 0, Tile::kSize));
+            part.toX = static_cast<int>(std::clamp<long long>(right - squareLeft, 0, Tile::kSize));
+            part.fromY = static_cast<int>(std::clamp<long long>(top - squareTop, 0, Tile::kSize));
+            part.toY = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
+            auto& slot = d->tiles[Tile::key(tx, ty)];
+            part.copy = !slot && part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 &&
+                        part.toY == Tile::kSize;
+            if (!slot && !part.copy)
+                slot = std::make_shared<Tile>(Tile::kSize, tx, ty);
+            part.slot = &slot;
+            parts.push_back(part);
         }
     }
+    std::unique_ptr<Tile> filled;
+    if (std::any_of(parts.begin(), parts.end(), [](const Part& part) { return part.copy; })) {
+        filled = std::make_unique<Tile>(Tile::kSize, 0, 0);
+        if (filled->pixels)
+            fillPart(*filled, 0, Tile::kSize, 0, Tile::kSize);
+        filled->empty = false;
+    }
+    Dispatch::apply(parts.size(), [&](size_t index) {
+        const Part& part = parts[index];
+        std::shared_ptr<Tile>& slot = *part.slot;
+        if (part.copy) {
+            auto tile = std::make_shared<Tile>(*filled);
+            tile->x = part.x;
+            tile->y = part.y;
+            slot = std::move(tile);
+            return;
+        }
+        slot->empty = false;
+        if (slot->pixels && part.fromX < part.toX)
+            fillPart(*slot, part.fromX, part.toX, part.fromY, part.toY);
+    });
     d->boundingBox.add(G3D::Vector2(float(left), float(top)));
     d->boundingBox.add(G3D::Vector2(float(right), float(bottom)));
 }
