@@ -380,6 +380,7 @@ std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const
     // With exactly one of the two set only that kind takes part.
     const bool onlyLayers = includeLayers && !includeStage;
     const bool onlyStage = includeStage && !includeLayers;
+    std::vector<Layer::CompositeStep> steps;
     for (auto it = d->layers.rbegin(); it != d->layers.rend(); ++it) {
         const auto& layer = *it;
         if (!layer)
@@ -390,7 +391,8 @@ std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const
         const float opacity = layer->worldOpacity();
         if (!layer->worldVisible() || !(opacity > 0.0f))
             continue;
-        result->compositeLayer(layer, rect, false, opacity, layer->blendType());
+        steps.push_back({layer, opacity, layer->blendType()});
     }
+    result->compositeLayers(steps, rect);
     return result;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class LayerText;
 class SimpleImage;
@@ -215,6 +216,16 @@ public:
     // grows by the source's box (clipped to a finite rect).
     void compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                         LayerBlendType blend);
+    // One layer of compositeLayers.
+    struct CompositeStep {
+        std::shared_ptr<Layer> source;
+        float opacity;
+        LayerBlendType blend;
+    };
+    // The same bytes and box as compositeLayer(step.source, rect, false,
+    // step.opacity, step.blend) for each step in turn, each destination tile
+    // taking all of its steps in one task while it is in the cache.
+    void compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect);
     // Replaces this layer's pixels by the source's in proportion to the
     // mask's alpha, over the mask's tiles; nothing happens when source or mask
     // is null.
@@ -330,5 +341,8 @@ public:
                        bool updateBoundingBox) const;
 
 private:
+    // compositeLayer and compositeLayers: the steps in turn, behind or not.
+    void compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind);
+
     std::unique_ptr<LayerData> d;
 };

@@ -13,16 +13,11 @@
 #include <cmath>
 #include <iterator>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
-
-struct TilePair {
-    Tile* source;
-    Tile* destination;
-    LayerKernels::TileSpan span;
-};
 
 G3D::Rect2D tileSquare(int32_t key) {
     return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),
@@ -69,51 +64,71 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, bool behind, float opa
 
 void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                            LayerBlendType blend) {
-    // NaN counts as no opacity.
-    if (!source || !(opacity > 0.0f))
-        return;
-    opacity = std::min(opacity, 1.0f);
+    compositeSteps({{std::move(source), opacity, blend}}, rect, behind);
+}
 
+void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect) {
+    compositeSteps(steps, rect, false);
+}
+
+void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind) {
     const bool clipped = rect.isFinite();
-    const G3D::Rect2D sourceBox = source->boundingBox();
-    G3D::Rect2D mergedBox = sourceBox;
-    if (clipped)
-        mergedBox = mergedBox.intersect(rect);
-
-    std::vector<std::pair<int32_t, Tile*>> sources;
-    sources.reserve(source->tileCount());
-    for (const auto& [key, tile] : source->tiles()) {
-        if (!Tile::hasPixels(tile))
+    // What one step does to one destination tile.
+    struct StepOnTile {
+        const uint8_t* source;
+        LayerKernels::TileSpan span;
+        float opacity;
+        unsigned int opacity16;
+        uint32_t mode;
+    };
+    struct DestinationWork {
+        Tile* destination;
+        std::vector<StepOnTile> steps;
+    };
+    std::vector<DestinationWork> work;
+    std::unordered_map<int32_t, size_t> workOf;
+    std::vector<G3D::Rect2D> mergedBoxes;
+    for (const CompositeStep& step : steps) {
+        // NaN counts as no opacity.
+        if (!step.source || !(step.opacity > 0.0f))
             continue;
-        if (clipped && !tileSquare(key).intersects(rect, false))
-            continue;
-        sources.emplace_back(key, tile.get());
-    }
-    // Every destination tile is made here, before any task runs, so the
-    // tasks never change the tile map.
-    std::vector<TilePair> pairs;
-    pairs.reserve(sources.size());
-    for (const auto& [key, tile] : sources) {
-        const auto destination = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
-        if (destination->pixels && destination->size == tile->size)
-            pairs.push_back({tile, destination.get(), coveredSpan(sourceBox, key)});
+        const float opacity = std::min(step.opacity, 1.0f);
+        const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
+        const G3D::Rect2D sourceBox = step.source->boundingBox();
+        mergedBoxes.push_back(clipped ? sourceBox.intersect(rect) : sourceBox);
+        // Every destination tile is made here, before any task runs, so the
+        // tasks never change the tile map.
+        for (const auto& [key, tile] : step.source->tiles()) {
+            if (!Tile::hasPixels(tile))
+                continue;
+            if (clipped && !tileSquare(key).intersects(rect, false))
+                continue;
+            const auto destination = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
+            if (!destination->pixels || destination->size != tile->size)
+                continue;
+            const auto [at, added] = workOf.try_emplace(key, work.size());
+            if (added)
+                work.push_back({destination.get(), {}});
+            work[at->second].steps.push_back(
+                {tile->pixels, coveredSpan(sourceBox, key), opacity, opacity16, static_cast<uint32_t>(step.blend)});
+        }
     }
 
-    const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    Dispatch::apply(pairs.size(), [&](size_t index) {
-        // Each task writes its own destination tile only.
-        Tile& destination = *pairs[index].destination;
-        const uint8_t* src = pairs[index].source->pixels;
-        const LayerKernels::TileSpan& span = pairs[index].span;
-        if (behind)
-            compositeBehindTile(destination.pixels, src, opacity, span);
-        else
-            compositeTile(static_cast<uint32_t>(blend), destination.pixels, src, opacity16, span);
+    Dispatch::apply(work.size(), [&](size_t index) {
+        // Each task writes its own destination tile only, its steps in order.
+        Tile& destination = *work[index].destination;
+        for (const StepOnTile& step : work[index].steps) {
+            if (behind)
+                compositeBehindTile(destination.pixels, step.source, step.opacity, step.span);
+            else
+                compositeTile(step.mode, destination.pixels, step.source, step.opacity16, step.span);
+        }
         destination.empty = false;
     });
 
     G3D::Rect2D box = boundingBox();
-    box.merge(mergedBox);
+    for (const G3D::Rect2D& merged : mergedBoxes)
+        box.merge(merged);
     setBoundingBox(box);
 }
 

@@ -255,6 +255,58 @@ TEST(LayerCompositeTest, CompositesManyTilesInParallel) {
     EXPECT_EQ(destination->tileCount(), 16u);
 }
 
+namespace {
+
+// Seeded pixels over the tiles at places, a fifth of them transparent.
+std::shared_ptr<Layer> seededLayer(unsigned seed, const std::vector<std::pair<int, int>>& places) {
+    auto layer = std::make_shared<Layer>("seeded");
+    std::mt19937 random(seed);
+    for (const auto& [tx, ty] : places) {
+        auto tile = layer->getTileCreateIfNull(tx, ty);
+        for (int i = 0; i < Tile::kSize * Tile::kSize * 4; ++i)
+            tile->pixels[i] = static_cast<uint8_t>(random() & 0xff);
+        for (int i = 3; i < Tile::kSize * Tile::kSize * 4; i += 4 * 5)
+            tile->pixels[i] = 0;
+        tile->empty = false;
+    }
+    layer->generateBoundingBox();
+    return layer;
+}
+
+} // namespace
+
+// Steps over tiles the destination has and tiles it lacks, a later step on
+// a tile an earlier one made, steps that do nothing, with and without a
+// clipping rectangle: the tiles, bytes and box of one step after another.
+TEST(LayerCompositeTest, CompositeLayersGivesTheResultOfEachStepInTurn) {
+    const auto backdrop = seededLayer(3, {{0, 0}, {1, 0}});
+    const std::vector<Layer::CompositeStep> steps = {
+        {seededLayer(5, {{0, 0}, {0, 1}}), 1.0f, LayerBlendType::Normal},
+        {seededLayer(7, {{0, 1}, {1, 0}, {2, 2}}), 0.6f, LayerBlendType::Multiply},
+        {seededLayer(9, {{0, 0}}), 0.0f, LayerBlendType::Screen},
+        {seededLayer(11, {{1, 0}}), std::nanf(""), LayerBlendType::Normal},
+        {nullptr, 1.0f, LayerBlendType::Normal},
+        {seededLayer(13, {{0, 0}, {0, 1}, {1, 0}}), 1.5f, LayerBlendType::Overlay},
+        {seededLayer(15, {{0, 0}, {2, 2}}), 0.3f, LayerBlendType::Normal},
+    };
+    for (const G3D::Rect2D& rect : {G3D::Rect2D::inf(), G3D::Rect2D::xyxy(10, 10, 200, 140)}) {
+        auto expected = std::make_shared<Layer>(*backdrop, true, false);
+        for (const auto& step : steps)
+            expected->compositeLayer(step.source, rect, false, step.opacity, step.blend);
+        auto actual = std::make_shared<Layer>(*backdrop, true, false);
+        actual->compositeLayers(steps, rect);
+        EXPECT_EQ(actual->boundingBox(), expected->boundingBox());
+        ASSERT_EQ(actual->tileCount(), expected->tileCount());
+        for (const auto& [key, tile] : expected->tiles()) {
+            const auto other = actual->getTile(Tile::keyX(key), Tile::keyY(key));
+            ASSERT_NE(other, nullptr);
+            EXPECT_EQ(other->empty, tile->empty);
+            EXPECT_TRUE(std::equal(tile->pixels, tile->pixels + Tile::kBytes, other->pixels))
+                << "tile " << Tile::keyX(key) << ", " << Tile::keyY(key);
+        }
+    }
+}
+
 TEST(LayerCompositeTest, BlendLayerMixesThroughTheMask) {
     auto destination = std::make_shared<Layer>("destination");
     auto source = std::make_shared<Layer>("source");
