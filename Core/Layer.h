@@ -226,6 +226,17 @@ public:
     // step.opacity, step.blend) for each step in turn, each destination tile
     // taking all of its steps in one task while it is in the cache.
     void compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect);
+    // A rectangle of one colour, as fillColorLayer takes it.
+    struct ColourFill {
+        int left;
+        int top;
+        int right;
+        int bottom;
+        uint8_t colour[4];
+    };
+    // The same with fillColorLayer(under) first, each tile filled in the task
+    // that composites it.
+    void compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, const ColourFill& under);
     // Replaces this layer's pixels by the source's in proportion to the
     // mask's alpha, over the mask's tiles; nothing happens when source or mask
     // is null.
@@ -341,8 +352,33 @@ public:
                        bool updateBoundingBox) const;
 
 private:
-    // compositeLayer and compositeLayers: the steps in turn, behind or not.
-    void compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind);
+    // What a colour fill does to one tile (LayerImage.cpp): the part of its
+    // slot to fill or, for a tile it makes and wholly covers, a copy of one
+    // tile in the colour.
+    struct FillPart {
+        std::shared_ptr<Tile>* slot;
+        int x;
+        int y;
+        int fromX;
+        int toX;
+        int fromY;
+        int toY;
+        bool copy;
+    };
+    struct FillPlan {
+        std::vector<FillPart> parts;
+        std::unique_ptr<Tile> filled;
+        uint8_t row[Tile::kRowBytes];
+    };
+    // The parts of a fill, every slot found and every tile that is not a copy
+    // made on this thread; the box grows by the rectangle.
+    void planFill(const ColourFill& fill, FillPlan& plan);
+    // Does one part; parts of different tiles may run at once.
+    static void fillPart(const FillPlan& plan, const FillPart& part);
+    // compositeLayer and compositeLayers: the steps in turn, behind or not,
+    // over the fill when there is one.
+    void compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+                        const ColourFill* under);
 
     std::unique_ptr<LayerData> d;
 };

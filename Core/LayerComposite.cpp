@@ -64,29 +64,44 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, bool behind, float opa
 
 void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                            LayerBlendType blend) {
-    compositeSteps({{std::move(source), opacity, blend}}, rect, behind);
+    compositeSteps({{std::move(source), opacity, blend}}, rect, behind, nullptr);
 }
 
 void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect) {
-    compositeSteps(steps, rect, false);
+    compositeSteps(steps, rect, false, nullptr);
 }
 
-void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind) {
+void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, const ColourFill& under) {
+    compositeSteps(steps, rect, false, &under);
+}
+
+void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+                           const ColourFill* under) {
     const bool clipped = rect.isFinite();
     // What one step does to one destination tile.
     struct StepOnTile {
         const uint8_t* source;
+        int size;
         LayerKernels::TileSpan span;
         float opacity;
         unsigned int opacity16;
         uint32_t mode;
     };
     struct DestinationWork {
-        Tile* destination;
+        std::shared_ptr<Tile>* slot;
+        const FillPart* fill;
         std::vector<StepOnTile> steps;
     };
     std::vector<DestinationWork> work;
     std::unordered_map<int32_t, size_t> workOf;
+    FillPlan plan;
+    if (under) {
+        planFill(*under, plan);
+        for (const FillPart& part : plan.parts) {
+            workOf.emplace(Tile::key(part.x, part.y), work.size());
+            work.push_back({part.slot, &part, {}});
+        }
+    }
     std::vector<G3D::Rect2D> mergedBoxes;
     for (const CompositeStep& step : steps) {
         // NaN counts as no opacity.
@@ -97,33 +112,43 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
         const G3D::Rect2D sourceBox = step.source->boundingBox();
         mergedBoxes.push_back(clipped ? sourceBox.intersect(rect) : sourceBox);
         // Every destination tile is made here, before any task runs, so the
-        // tasks never change the tile map.
+        // tasks never change the tile map; only a copy the fill makes waits
+        // for its task.
         for (const auto& [key, tile] : step.source->tiles()) {
             if (!Tile::hasPixels(tile))
                 continue;
             if (clipped && !tileSquare(key).intersects(rect, false))
                 continue;
-            const auto destination = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
-            if (!destination->pixels || destination->size != tile->size)
-                continue;
             const auto [at, added] = workOf.try_emplace(key, work.size());
             if (added)
-                work.push_back({destination.get(), {}});
-            work[at->second].steps.push_back(
-                {tile->pixels, coveredSpan(sourceBox, key), opacity, opacity16, static_cast<uint32_t>(step.blend)});
+                work.push_back({&d->tiles[key], nullptr, {}});
+            DestinationWork& item = work[at->second];
+            const bool copyToCome = item.fill && item.fill->copy;
+            if (!*item.slot && !copyToCome)
+                *item.slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
+            item.steps.push_back({tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
+                                  static_cast<uint32_t>(step.blend)});
         }
     }
 
     Dispatch::apply(work.size(), [&](size_t index) {
         // Each task writes its own destination tile only, its steps in order.
-        Tile& destination = *work[index].destination;
-        for (const StepOnTile& step : work[index].steps) {
+        const DestinationWork& item = work[index];
+        if (item.fill)
+            fillPart(plan, *item.fill);
+        Tile& destination = **item.slot;
+        bool changed = false;
+        for (const StepOnTile& step : item.steps) {
+            if (!destination.pixels || destination.size != step.size)
+                continue;
             if (behind)
                 compositeBehindTile(destination.pixels, step.source, step.opacity, step.span);
             else
                 compositeTile(step.mode, destination.pixels, step.source, step.opacity16, step.span);
+            changed = true;
         }
-        destination.empty = false;
+        if (changed)
+            destination.empty = false;
     });
 
     G3D::Rect2D box = boundingBox();

@@ -197,75 +197,68 @@ void Layer::cropLayer(int left, int top, int right, int bottom) {
 }
 
 void Layer::fillColorLayer(int left, int top, int right, int bottom, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    const int firstColumn = clampTileIndex(std::floor(double(left) / Tile::kSize));
-    const int lastColumn = clampTileIndex(std::ceil(double(right) / Tile::kSize) - 1);
-    const int firstRow = clampTileIndex(std::floor(double(top) / Tile::kSize));
-    const int lastRow = clampTileIndex(std::ceil(double(bottom) / Tile::kSize) - 1);
+    FillPlan plan;
+    planFill({left, top, right, bottom, {r, g, b, a}}, plan);
+    Dispatch::apply(plan.parts.size(), [&](size_t index) { fillPart(plan, plan.parts[index]); });
+}
+
+void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
+    const int firstColumn = clampTileIndex(std::floor(double(fill.left) / Tile::kSize));
+    const int lastColumn = clampTileIndex(std::ceil(double(fill.right) / Tile::kSize) - 1);
+    const int firstRow = clampTileIndex(std::floor(double(fill.top) / Tile::kSize));
+    const int lastRow = clampTileIndex(std::ceil(double(fill.bottom) / Tile::kSize) - 1);
     // One row of a tile in the colour, copied into each row filled.
-    const uint8_t colour[4] = {r, g, b, a};
-    uint8_t row[Tile::kRowBytes];
     for (size_t i = 0; i < Tile::kRowBytes; i += 4)
-        std::memcpy(row + i, colour, 4);
-    const auto fillPart = [&row](Tile& tile, int fromX, int toX, int fromY, int toY) {
-        for (int py = fromY; py < toY; ++py)
-            std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(fromX) * Tile::kBytesPerPixel, row,
-                        size_t(toX - fromX) * Tile::kBytesPerPixel);
-    };
-    // The slots are found on this thread; the pixels are written in tasks,
-    // each to its own tile. A tile made here and wholly covered is a copy of
-    // one tile in the colour, which writes its bytes once where a new tile
-    // would be zeroed first.
-    struct Part {
-        std::shared_ptr<Tile>* slot;
-        int x;
-        int y;
-        int fromX;
-        int toX;
-        int fromY;
-        int toY;
-        bool copy;
-    };
-    std::vector<Part> parts;
-    parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1)));
+        std::memcpy(plan.row + i, fill.colour, 4);
+    plan.parts.clear();
+    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1)));
+    bool copies = false;
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
             const long long squareLeft = (long long)tx * Tile::kSize;
             const long long squareTop = (long long)ty * Tile::kSize;
-            Part part{nullptr, tx, ty, 0, 0, 0, 0, false};
-            part.fromX = static_cast<int>(std::clamp<long long>(left - squareLeft, 0, Tile::kSize));
-            part.toX = static_cast<int>(std::clamp<long long>(right - squareLeft, 0, Tile::kSize));
-            part.fromY = static_cast<int>(std::clamp<long long>(top - squareTop, 0, Tile::kSize));
-            part.toY = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
+            FillPart part{nullptr, tx, ty, 0, 0, 0, 0, false};
+            part.fromX = static_cast<int>(std::clamp<long long>(fill.left - squareLeft, 0, Tile::kSize));
+            part.toX = static_cast<int>(std::clamp<long long>(fill.right - squareLeft, 0, Tile::kSize));
+            part.fromY = static_cast<int>(std::clamp<long long>(fill.top - squareTop, 0, Tile::kSize));
+            part.toY = static_cast<int>(std::clamp<long long>(fill.bottom - squareTop, 0, Tile::kSize));
             auto& slot = d->tiles[Tile::key(tx, ty)];
-            part.copy = !slot && part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 &&
-                        part.toY == Tile::kSize;
+            // A copy writes the bytes once, where a new tile would be zeroed
+            // first.
+            part.copy =
+                !slot && part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
             if (!slot && !part.copy)
                 slot = std::make_shared<Tile>(Tile::kSize, tx, ty);
             part.slot = &slot;
-            parts.push_back(part);
+            copies = copies || part.copy;
+            plan.parts.push_back(part);
         }
     }
-    std::unique_ptr<Tile> filled;
-    if (std::any_of(parts.begin(), parts.end(), [](const Part& part) { return part.copy; })) {
-        filled = std::make_unique<Tile>(Tile::kSize, 0, 0);
-        if (filled->pixels)
-            fillPart(*filled, 0, Tile::kSize, 0, Tile::kSize);
-        filled->empty = false;
+    plan.filled.reset();
+    if (copies) {
+        plan.filled = std::make_unique<Tile>(Tile::kSize, 0, 0);
+        if (plan.filled->pixels)
+            fillPart(plan, {nullptr, 0, 0, 0, Tile::kSize, 0, Tile::kSize, false});
+        plan.filled->empty = false;
     }
-    Dispatch::apply(parts.size(), [&](size_t index) {
-        const Part& part = parts[index];
-        std::shared_ptr<Tile>& slot = *part.slot;
-        if (part.copy) {
-            auto tile = std::make_shared<Tile>(*filled);
-            tile->x = part.x;
-            tile->y = part.y;
-            slot = std::move(tile);
-            return;
-        }
-        slot->empty = false;
-        if (slot->pixels && part.fromX < part.toX)
-            fillPart(*slot, part.fromX, part.toX, part.fromY, part.toY);
-    });
-    d->boundingBox.add(G3D::Vector2(float(left), float(top)));
-    d->boundingBox.add(G3D::Vector2(float(right), float(bottom)));
+    d->boundingBox.add(G3D::Vector2(float(fill.left), float(fill.top)));
+    d->boundingBox.add(G3D::Vector2(float(fill.right), float(fill.bottom)));
+}
+
+void Layer::fillPart(const FillPlan& plan, const FillPart& part) {
+    if (part.copy) {
+        auto tile = std::make_shared<Tile>(*plan.filled);
+        tile->x = part.x;
+        tile->y = part.y;
+        *part.slot = std::move(tile);
+        return;
+    }
+    // The one tile in the colour itself has no slot.
+    Tile& tile = part.slot ? **part.slot : *plan.filled;
+    tile.empty = false;
+    if (!tile.pixels || part.fromX >= part.toX)
+        return;
+    for (int py = part.fromY; py < part.toY; ++py)
+        std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(part.fromX) * Tile::kBytesPerPixel, plan.row,
+                    size_t(part.toX - part.fromX) * Tile::kBytesPerPixel);
 }

@@ -119,15 +119,15 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> by255(const BlendModes::lane::Wi
     return (p + (p >> 8) + 1u) >> 8;
 }
 
-
 // Whether every pixel of w is opaque: its alpha bytes all ones, tested in
 // place at eight lanes.
 template <int N>
 QUARVEL_LANE_INLINE bool allOpaque(const BlendModes::lane::WideOf<N>& w) {
 #if defined(__AVX2__)
     if constexpr (N == 8)
-        return __builtin_ia32_ptestc256(__builtin_bit_cast(Words256, w.v),
-                                        __builtin_bit_cast(Words256, typename BlendModes::lane::WideOf<8>::U32s{} + 0xff000000u));
+        return __builtin_ia32_ptestc256(
+            __builtin_bit_cast(Words256, w.v),
+            __builtin_bit_cast(Words256, typename BlendModes::lane::WideOf<8>::U32s{} + 0xff000000u));
 #endif
     return allLanes(w >= 0xff000000u);
 }

@@ -222,13 +222,9 @@ void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) { compositeNorma
 
 // The same over an opaque backdrop, the bottom of most composites; beside
 // BM_PixmanOverOpaque4096/1 and BM_PixmanOverOpaqueHalf4096/1.
-void BM_CompositeNormalOverOpaqueByWidth4096(benchmark::State& state) {
-    compositeNormalByWidth(state, 1.0f, 255);
-}
+void BM_CompositeNormalOverOpaqueByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 1.0f, 255); }
 
-void BM_CompositeNormalHalfOverOpaqueByWidth4096(benchmark::State& state) {
-    compositeNormalByWidth(state, 0.5f, 255);
-}
+void BM_CompositeNormalHalfOverOpaqueByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 0.5f, 255); }
 
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
 // to set each beside Normal.
@@ -387,7 +383,6 @@ void BM_CompositeNormalPart(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
 }
-
 
 // A whole panel as the canvas flattens it: white paper under three painted
 // Normal layers, the middle one at opacity 0.5. Each layer is drawn over all
@@ -552,8 +547,7 @@ void BM_PixmanOverPart(benchmark::State& state) {
     const std::vector<uint32_t> backdrop = premultiplied(*under);
     std::vector<uint32_t> destination(backdrop.size());
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, source.data(), width * 4);
-    pixman_image_t* onto =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, destination.data(), width * 4);
+    pixman_image_t* onto = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, destination.data(), width * 4);
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
@@ -603,7 +597,8 @@ void BM_PixmanPanel(benchmark::State& state) {
         const int rows = std::min(kBandRows, kPanelHeight - band * kBandRows);
         const size_t first = size_t(band) * kBandRows * kPanelWidth;
         for (auto& layer : layers)
-            images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, layer.data() + first, kStride));
+            images.push_back(
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, layer.data() + first, kStride));
         destinations.push_back(
             pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, destination.data() + first, kStride));
     }
@@ -617,8 +612,8 @@ void BM_PixmanPanel(benchmark::State& state) {
                         0xffffffffu);
             for (size_t layer = 0; layer < layers.size(); ++layer) {
                 pixman_image_composite32(PIXMAN_OP_OVER, images[band * layers.size() + layer],
-                                         kPanelOpacities[layer] < 1.0f ? halfMask : nullptr, destinations[band], 0,
-                                         0, 0, 0, 0, 0, kPanelWidth, rows);
+                                         kPanelOpacities[layer] < 1.0f ? halfMask : nullptr, destinations[band], 0, 0,
+                                         0, 0, 0, 0, kPanelWidth, rows);
             }
         });
         benchmark::DoNotOptimize(destination.data());
@@ -733,10 +728,7 @@ BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CompositeNormalByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalHalfByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalOverOpaqueByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompositeNormalHalfOverOpaqueByWidth4096)
-    ->DenseRange(0, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalfOverOpaqueByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlattenPanel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))

@@ -289,22 +289,33 @@ TEST(LayerCompositeTest, CompositeLayersGivesTheResultOfEachStepInTurn) {
         {seededLayer(13, {{0, 0}, {0, 1}, {1, 0}}), 1.5f, LayerBlendType::Overlay},
         {seededLayer(15, {{0, 0}, {2, 2}}), 0.3f, LayerBlendType::Normal},
     };
-    for (const G3D::Rect2D& rect : {G3D::Rect2D::inf(), G3D::Rect2D::xyxy(10, 10, 200, 140)}) {
-        auto expected = std::make_shared<Layer>(*backdrop, true, false);
-        for (const auto& step : steps)
-            expected->compositeLayer(step.source, rect, false, step.opacity, step.blend);
-        auto actual = std::make_shared<Layer>(*backdrop, true, false);
-        actual->compositeLayers(steps, rect);
-        EXPECT_EQ(actual->boundingBox(), expected->boundingBox());
-        ASSERT_EQ(actual->tileCount(), expected->tileCount());
-        for (const auto& [key, tile] : expected->tiles()) {
-            const auto other = actual->getTile(Tile::keyX(key), Tile::keyY(key));
-            ASSERT_NE(other, nullptr);
-            EXPECT_EQ(other->empty, tile->empty);
-            EXPECT_TRUE(std::equal(tile->pixels, tile->pixels + Tile::kBytes, other->pixels))
-                << "tile " << Tile::keyX(key) << ", " << Tile::keyY(key);
+    // Over a fill too: tiles it covers wholly and in part, made by it or there.
+    const Layer::ColourFill fill = {-20, 5, 300, 256, {200, 10, 60, 255}};
+    for (const bool filled : {false, true})
+        for (const G3D::Rect2D& rect : {G3D::Rect2D::inf(), G3D::Rect2D::xyxy(10, 10, 200, 140)}) {
+            auto expected = std::make_shared<Layer>(*backdrop, true, false);
+            if (filled)
+                expected->fillColorLayer(fill.left, fill.top, fill.right, fill.bottom, fill.colour[0], fill.colour[1],
+                                         fill.colour[2], fill.colour[3]);
+            for (const auto& step : steps)
+                expected->compositeLayer(step.source, rect, false, step.opacity, step.blend);
+            auto actual = std::make_shared<Layer>(*backdrop, true, false);
+            if (filled)
+                actual->compositeLayers(steps, rect, fill);
+            else
+                actual->compositeLayers(steps, rect);
+            EXPECT_EQ(actual->boundingBox(), expected->boundingBox());
+            ASSERT_EQ(actual->tileCount(), expected->tileCount());
+            for (const auto& [key, tile] : expected->tiles()) {
+                const auto other = actual->getTile(Tile::keyX(key), Tile::keyY(key));
+                ASSERT_NE(other, nullptr);
+                EXPECT_EQ(other->empty, tile->empty);
+                EXPECT_EQ(other->x, tile->x);
+                EXPECT_EQ(other->y, tile->y);
+                EXPECT_TRUE(std::equal(tile->pixels, tile->pixels + Tile::kBytes, other->pixels))
+                    << "filled " << filled << " tile " << Tile::keyX(key) << ", " << Tile::keyY(key);
+            }
         }
-    }
 }
 
 TEST(LayerCompositeTest, BlendLayerMixesThroughTheMask) {
@@ -554,7 +565,8 @@ TEST(LayerCompositeTest, EveryModeOverAnOpaqueBackdropGivesTheBytesOfThePlainFor
     for (uint8_t sa : {uint8_t(1), uint8_t(77), uint8_t(128), uint8_t(200), uint8_t(254), uint8_t(255)})
         for (uint32_t sc = 0; sc < 256; ++sc)
             for (uint32_t dc = 0; dc < 256; ++dc)
-                push({uint8_t(sc), uint8_t(dc), uint8_t(sc ^ dc), sa}, {uint8_t(dc), uint8_t(sc), uint8_t(sc + dc), 255});
+                push({uint8_t(sc), uint8_t(dc), uint8_t(sc ^ dc), sa},
+                     {uint8_t(dc), uint8_t(sc), uint8_t(sc + dc), 255});
     for (uint32_t sa = 0; sa < 256; ++sa)
         for (uint32_t v = 0; v < 256; ++v)
             push({uint8_t(v), uint8_t(255 - v), uint8_t(v * 37 + sa), uint8_t(sa)},
@@ -738,8 +750,8 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
     const auto backdrop = squareLayer(square.backdrop, true);
     for (const bool withBox : {true, false}) {
         const auto source = squareLayer(square.source, withBox);
-        ASSERT_EQ(source->boundingBox(), withBox ? G3D::Rect2D::xyxy(kPartLeft, kPartTop, kPartRight, kPartBottom)
-                                                 : G3D::Rect2D());
+        ASSERT_EQ(source->boundingBox(),
+                  withBox ? G3D::Rect2D::xyxy(kPartLeft, kPartTop, kPartRight, kPartBottom) : G3D::Rect2D());
         // Normal and behind at full and partial opacity, and each other mode.
         for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract) + 1; ++mode) {
             const bool behind = mode > uint32_t(LayerBlendType::Substract);
@@ -756,8 +768,8 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
                     auto destination = std::make_shared<Layer>(*backdrop, true, false);
                     destination->compositeLayer(source, behind, opacity, type);
                     const long at = firstDifference(bytesOfSquare(*destination), expected);
-                    ASSERT_EQ(at, -1) << "box " << withBox << " mode " << mode << " opacity " << opacity
-                                      << " at x " << at % 256 << " y " << at / 256;
+                    ASSERT_EQ(at, -1) << "box " << withBox << " mode " << mode << " opacity " << opacity << " at x "
+                                      << at % 256 << " y " << at / 256;
                 });
                 if (HasFatalFailure())
                     return;

@@ -311,8 +311,8 @@ TEST(LayerImageTest, RectangleFillTouchesTheTilesItCovers) {
         EXPECT_EQ(tile->y, Tile::keyY(key));
         EXPECT_FALSE(tile->empty);
     }
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {127, 127}, {128, 0}, {200, 10}, {255, 255},
-                                                               {256, 0}, {299, 255}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {127, 127}, {128, 0}, {200, 10}, {255, 255}, {256, 0}, {299, 255}})
         EXPECT_EQ(pixelOf(wide, x, y), (P{10, 20, 30, 40})) << x << " " << y;
     EXPECT_EQ(pixelOf(wide, 300, 0), (P{0, 0, 0, 0}));
     EXPECT_EQ(pixelOf(wide, 383, 255), (P{0, 0, 0, 0}));
