@@ -353,8 +353,7 @@ public:
 
 private:
     // What a colour fill does to one tile (LayerImage.cpp): the part of its
-    // slot to fill or, for a tile it makes and wholly covers, a copy of one
-    // tile in the colour.
+    // slot to fill.
     struct FillPart {
         std::shared_ptr<Tile>* slot;
         int x;
@@ -363,15 +362,13 @@ private:
         int toX;
         int fromY;
         int toY;
-        bool copy;
     };
     struct FillPlan {
         std::vector<FillPart> parts;
-        std::unique_ptr<Tile> filled;
         uint8_t row[Tile::kRowBytes];
     };
-    // The parts of a fill, every slot found and every tile that is not a copy
-    // made on this thread; the box grows by the rectangle.
+    // The parts of a fill, every tile they need made on this thread; the
+    // box grows by the rectangle.
     void planFill(const ColourFill& fill, FillPlan& plan);
     // Does one part; parts of different tiles may run at once.
     static void fillPart(const FillPlan& plan, const FillPart& part);

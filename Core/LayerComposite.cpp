@@ -112,8 +112,7 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
         const G3D::Rect2D sourceBox = step.source->boundingBox();
         mergedBoxes.push_back(clipped ? sourceBox.intersect(rect) : sourceBox);
         // Every destination tile is made here, before any task runs, so the
-        // tasks never change the tile map; only a copy the fill makes waits
-        // for its task.
+        // tasks never change the tile map.
         for (const auto& [key, tile] : step.source->tiles()) {
             if (!Tile::hasPixels(tile))
                 continue;
@@ -123,8 +122,7 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
             if (added)
                 work.push_back({&d->tiles[key], nullptr, {}});
             DestinationWork& item = work[at->second];
-            const bool copyToCome = item.fill && item.fill->copy;
-            if (!*item.slot && !copyToCome)
+            if (!*item.slot)
                 *item.slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
             item.steps.push_back({tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
                                   static_cast<uint32_t>(step.blend)});

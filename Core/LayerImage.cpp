@@ -211,54 +211,39 @@ void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
     for (size_t i = 0; i < Tile::kRowBytes; i += 4)
         std::memcpy(plan.row + i, fill.colour, 4);
     plan.parts.clear();
-    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1)));
-    bool copies = false;
+    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) *
+                       size_t(std::max(0, lastRow - firstRow + 1)));
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
             const long long squareLeft = (long long)tx * Tile::kSize;
             const long long squareTop = (long long)ty * Tile::kSize;
-            FillPart part{nullptr, tx, ty, 0, 0, 0, 0, false};
+            FillPart part{nullptr, tx, ty, 0, 0, 0, 0};
             part.fromX = static_cast<int>(std::clamp<long long>(fill.left - squareLeft, 0, Tile::kSize));
             part.toX = static_cast<int>(std::clamp<long long>(fill.right - squareLeft, 0, Tile::kSize));
             part.fromY = static_cast<int>(std::clamp<long long>(fill.top - squareTop, 0, Tile::kSize));
             part.toY = static_cast<int>(std::clamp<long long>(fill.bottom - squareTop, 0, Tile::kSize));
             auto& slot = d->tiles[Tile::key(tx, ty)];
-            // A copy writes the bytes once, where a new tile would be zeroed
-            // first.
-            part.copy =
-                !slot && part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
-            if (!slot && !part.copy)
-                slot = std::make_shared<Tile>(Tile::kSize, tx, ty);
+            if (!slot) {
+                // A tile the fill wholly covers is written once, not zeroed
+                // first.
+                const bool whole =
+                    part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
+                slot = whole ? Tile::unwritten(tx, ty) : std::make_shared<Tile>(Tile::kSize, tx, ty);
+            }
             part.slot = &slot;
-            copies = copies || part.copy;
             plan.parts.push_back(part);
         }
-    }
-    plan.filled.reset();
-    if (copies) {
-        plan.filled = std::make_unique<Tile>(Tile::kSize, 0, 0);
-        if (plan.filled->pixels)
-            fillPart(plan, {nullptr, 0, 0, 0, Tile::kSize, 0, Tile::kSize, false});
-        plan.filled->empty = false;
     }
     d->boundingBox.add(G3D::Vector2(float(fill.left), float(fill.top)));
     d->boundingBox.add(G3D::Vector2(float(fill.right), float(fill.bottom)));
 }
 
 void Layer::fillPart(const FillPlan& plan, const FillPart& part) {
-    if (part.copy) {
-        auto tile = std::make_shared<Tile>(*plan.filled);
-        tile->x = part.x;
-        tile->y = part.y;
-        *part.slot = std::move(tile);
-        return;
-    }
-    // The one tile in the colour itself has no slot.
-    Tile& tile = part.slot ? **part.slot : *plan.filled;
+    Tile& tile = **part.slot;
     tile.empty = false;
     if (!tile.pixels || part.fromX >= part.toX)
         return;
     for (int py = part.fromY; py < part.toY; ++py)
-        std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(part.fromX) * Tile::kBytesPerPixel, plan.row,
-                    size_t(part.toX - part.fromX) * Tile::kBytesPerPixel);
+        std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(part.fromX) * Tile::kBytesPerPixel,
+                    plan.row, size_t(part.toX - part.fromX) * Tile::kBytesPerPixel);
 }
