@@ -102,6 +102,9 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
             work.push_back({part.slot, &part, {}});
         }
     }
+    const bool single = steps.size() == 1 && !under;
+    if (single)
+        work.reserve(steps.front().source ? steps.front().source->tileCount() : 0);
     std::vector<G3D::Rect2D> mergedBoxes;
     for (const CompositeStep& step : steps) {
         // NaN counts as no opacity.
@@ -118,10 +121,15 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
                 continue;
             if (clipped && !tileSquare(key).intersects(rect, false))
                 continue;
-            const auto [at, added] = workOf.try_emplace(key, work.size());
-            if (added)
+            // One step alone meets each tile once and needs no index.
+            size_t at = work.size();
+            if (single)
                 work.push_back({&d->tiles[key], nullptr, {}});
-            DestinationWork& item = work[at->second];
+            else if (const auto [found, added] = workOf.try_emplace(key, work.size()); added)
+                work.push_back({&d->tiles[key], nullptr, {}});
+            else
+                at = found->second;
+            DestinationWork& item = work[at];
             if (!*item.slot)
                 *item.slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
             item.steps.push_back({tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
