@@ -90,7 +90,6 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
     struct DestinationWork {
         std::shared_ptr<Tile>* slot;
         const FillPart* fill;
-        std::vector<StepOnTile> steps;
     };
     std::vector<DestinationWork> work;
     std::unordered_map<int32_t, size_t> workOf;
@@ -99,12 +98,17 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
         planFill(*under, plan);
         for (const FillPart& part : plan.parts) {
             workOf.emplace(Tile::key(part.x, part.y), work.size());
-            work.push_back({part.slot, &part, {}});
+            work.push_back({part.slot, &part});
         }
     }
+    // The steps on each tile, in the order of the steps; put in the order of
+    // the tiles below.
+    std::vector<std::pair<size_t, StepOnTile>> stepsOnTiles;
     const bool single = steps.size() == 1 && !under;
-    if (single)
-        work.reserve(steps.front().source ? steps.front().source->tileCount() : 0);
+    if (single && steps.front().source) {
+        work.reserve(steps.front().source->tileCount());
+        stepsOnTiles.reserve(steps.front().source->tileCount());
+    }
     std::vector<G3D::Rect2D> mergedBoxes;
     for (const CompositeStep& step : steps) {
         // NaN counts as no opacity.
@@ -124,17 +128,30 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
             // One step alone meets each tile once and needs no index.
             size_t at = work.size();
             if (single)
-                work.push_back({&d->tiles[key], nullptr, {}});
+                work.push_back({&d->tiles[key], nullptr});
             else if (const auto [found, added] = workOf.try_emplace(key, work.size()); added)
-                work.push_back({&d->tiles[key], nullptr, {}});
+                work.push_back({&d->tiles[key], nullptr});
             else
                 at = found->second;
-            DestinationWork& item = work[at];
-            if (!*item.slot)
-                *item.slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
-            item.steps.push_back({tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
-                                  static_cast<uint32_t>(step.blend)});
+            std::shared_ptr<Tile>& slot = *work[at].slot;
+            if (!slot)
+                slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
+            stepsOnTiles.push_back({at, {tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
+                                         static_cast<uint32_t>(step.blend)}});
         }
+    }
+    // Tile i's steps are ordered[firstStep[i]] up to ordered[firstStep[i + 1]],
+    // each tile's in the order of the steps.
+    std::vector<size_t> firstStep(work.size() + 1, 0);
+    for (const auto& entry : stepsOnTiles)
+        ++firstStep[entry.first + 1];
+    for (size_t i = 0; i < work.size(); ++i)
+        firstStep[i + 1] += firstStep[i];
+    std::vector<StepOnTile> ordered(stepsOnTiles.size());
+    {
+        std::vector<size_t> next(firstStep.begin(), firstStep.end() - 1);
+        for (const auto& entry : stepsOnTiles)
+            ordered[next[entry.first]++] = entry.second;
     }
 
     Dispatch::apply(work.size(), [&](size_t index) {
@@ -144,7 +161,8 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
             fillPart(plan, *item.fill);
         Tile& destination = **item.slot;
         bool changed = false;
-        for (const StepOnTile& step : item.steps) {
+        for (size_t k = firstStep[index]; k < firstStep[index + 1]; ++k) {
+            const StepOnTile& step = ordered[k];
             if (!destination.pixels || destination.size != step.size)
                 continue;
             if (behind)
