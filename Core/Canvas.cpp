@@ -375,11 +375,17 @@ std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const
     const G3D::Rect2D rect =
         clipToCanvas ? G3D::Rect2D::xywh(0.0f, 0.0f, float(d->width), float(d->height)) : G3D::Rect2D::inf();
     auto result = std::make_shared<Layer>(kFlattenedLabel);
-    result->fillColorLayer(0, 0, d->width, d->height, colourByte(backgroundColour.r), colourByte(backgroundColour.g),
-                           colourByte(backgroundColour.b), transparentBackground ? 0 : 255);
+    // The background is filled in the tasks that composite onto it.
+    const Layer::ColourFill background = {0,
+                                          0,
+                                          d->width,
+                                          d->height,
+                                          {colourByte(backgroundColour.r), colourByte(backgroundColour.g),
+                                           colourByte(backgroundColour.b), uint8_t(transparentBackground ? 0 : 255)}};
     // With exactly one of the two set only that kind takes part.
     const bool onlyLayers = includeLayers && !includeStage;
     const bool onlyStage = includeStage && !includeLayers;
+    std::vector<Layer::CompositeStep> steps;
     for (auto it = d->layers.rbegin(); it != d->layers.rend(); ++it) {
         const auto& layer = *it;
         if (!layer)
@@ -390,7 +396,8 @@ std::shared_ptr<Layer> Canvas::compositedImage(bool transparentBackground, const
         const float opacity = layer->worldOpacity();
         if (!layer->worldVisible() || !(opacity > 0.0f))
             continue;
-        result->compositeLayer(layer, rect, false, opacity, layer->blendType());
+        steps.push_back({layer, opacity, layer->blendType()});
     }
+    result->compositeLayers(steps, rect, background);
     return result;
 }

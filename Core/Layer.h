@@ -24,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class LayerText;
 class SimpleImage;
@@ -215,6 +216,27 @@ public:
     // grows by the source's box (clipped to a finite rect).
     void compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                         LayerBlendType blend);
+    // One layer of compositeLayers.
+    struct CompositeStep {
+        std::shared_ptr<Layer> source;
+        float opacity;
+        LayerBlendType blend;
+    };
+    // The same bytes and box as compositeLayer(step.source, rect, false,
+    // step.opacity, step.blend) for each step in turn, each destination tile
+    // taking all of its steps in one task while it is in the cache.
+    void compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect);
+    // A rectangle of one colour, as fillColorLayer takes it.
+    struct ColourFill {
+        int left;
+        int top;
+        int right;
+        int bottom;
+        uint8_t colour[4];
+    };
+    // The same with fillColorLayer(under) first, each tile filled in the task
+    // that composites it.
+    void compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, const ColourFill& under);
     // Replaces this layer's pixels by the source's in proportion to the
     // mask's alpha, over the mask's tiles; nothing happens when source or mask
     // is null.
@@ -330,5 +352,30 @@ public:
                        bool updateBoundingBox) const;
 
 private:
+    // What a colour fill does to one tile (LayerImage.cpp): the part of its
+    // slot to fill.
+    struct FillPart {
+        std::shared_ptr<Tile>* slot;
+        int x;
+        int y;
+        int fromX;
+        int toX;
+        int fromY;
+        int toY;
+    };
+    struct FillPlan {
+        std::vector<FillPart> parts;
+        uint8_t row[Tile::kRowBytes];
+    };
+    // The parts of a fill, every tile they need made on this thread; the
+    // box grows by the rectangle.
+    void planFill(const ColourFill& fill, FillPlan& plan);
+    // Does one part; parts of different tiles may run at once.
+    static void fillPart(const FillPlan& plan, const FillPart& part);
+    // compositeLayer and compositeLayers: the steps in turn, behind or not,
+    // over the fill when there is one.
+    void compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+                        const ColourFill* under);
+
     std::unique_ptr<LayerData> d;
 };

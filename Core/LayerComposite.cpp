@@ -13,16 +13,11 @@
 #include <cmath>
 #include <iterator>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
-
-struct TilePair {
-    Tile* source;
-    Tile* destination;
-    LayerKernels::TileSpan span;
-};
 
 G3D::Rect2D tileSquare(int32_t key) {
     return G3D::Rect2D::xywh(float(Tile::keyX(key) * Tile::kSize), float(Tile::keyY(key) * Tile::kSize),
@@ -69,51 +64,120 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, bool behind, float opa
 
 void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                            LayerBlendType blend) {
-    // NaN counts as no opacity.
-    if (!source || !(opacity > 0.0f))
-        return;
-    opacity = std::min(opacity, 1.0f);
+    compositeSteps({{std::move(source), opacity, blend}}, rect, behind, nullptr);
+}
 
+void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect) {
+    compositeSteps(steps, rect, false, nullptr);
+}
+
+void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, const ColourFill& under) {
+    compositeSteps(steps, rect, false, &under);
+}
+
+void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+                           const ColourFill* under) {
     const bool clipped = rect.isFinite();
-    const G3D::Rect2D sourceBox = source->boundingBox();
-    G3D::Rect2D mergedBox = sourceBox;
-    if (clipped)
-        mergedBox = mergedBox.intersect(rect);
-
-    std::vector<std::pair<int32_t, Tile*>> sources;
-    sources.reserve(source->tileCount());
-    for (const auto& [key, tile] : source->tiles()) {
-        if (!Tile::hasPixels(tile))
-            continue;
-        if (clipped && !tileSquare(key).intersects(rect, false))
-            continue;
-        sources.emplace_back(key, tile.get());
+    // What one step does to one destination tile.
+    struct StepOnTile {
+        const uint8_t* source;
+        int size;
+        LayerKernels::TileSpan span;
+        float opacity;
+        unsigned int opacity16;
+        uint32_t mode;
+    };
+    struct DestinationWork {
+        std::shared_ptr<Tile>* slot;
+        const FillPart* fill;
+    };
+    std::vector<DestinationWork> work;
+    std::unordered_map<int32_t, size_t> workOf;
+    FillPlan plan;
+    if (under) {
+        planFill(*under, plan);
+        for (const FillPart& part : plan.parts) {
+            workOf.emplace(Tile::key(part.x, part.y), work.size());
+            work.push_back({part.slot, &part});
+        }
     }
-    // Every destination tile is made here, before any task runs, so the
-    // tasks never change the tile map.
-    std::vector<TilePair> pairs;
-    pairs.reserve(sources.size());
-    for (const auto& [key, tile] : sources) {
-        const auto destination = getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
-        if (destination->pixels && destination->size == tile->size)
-            pairs.push_back({tile, destination.get(), coveredSpan(sourceBox, key)});
+    // The steps on each tile, in the order of the steps; put in the order of
+    // the tiles below.
+    std::vector<std::pair<size_t, StepOnTile>> stepsOnTiles;
+    const bool single = steps.size() == 1 && !under;
+    if (single && steps.front().source) {
+        work.reserve(steps.front().source->tileCount());
+        stepsOnTiles.reserve(steps.front().source->tileCount());
+    }
+    std::vector<G3D::Rect2D> mergedBoxes;
+    for (const CompositeStep& step : steps) {
+        // NaN counts as no opacity.
+        if (!step.source || !(step.opacity > 0.0f))
+            continue;
+        const float opacity = std::min(step.opacity, 1.0f);
+        const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
+        const G3D::Rect2D sourceBox = step.source->boundingBox();
+        mergedBoxes.push_back(clipped ? sourceBox.intersect(rect) : sourceBox);
+        // Every destination tile is made here, before any task runs, so the
+        // tasks never change the tile map.
+        for (const auto& [key, tile] : step.source->tiles()) {
+            if (!Tile::hasPixels(tile))
+                continue;
+            if (clipped && !tileSquare(key).intersects(rect, false))
+                continue;
+            // One step alone meets each tile once and needs no index.
+            size_t at = work.size();
+            if (single)
+                work.push_back({&d->tiles[key], nullptr});
+            else if (const auto [found, added] = workOf.try_emplace(key, work.size()); added)
+                work.push_back({&d->tiles[key], nullptr});
+            else
+                at = found->second;
+            std::shared_ptr<Tile>& slot = *work[at].slot;
+            if (!slot)
+                slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
+            stepsOnTiles.push_back({at, {tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
+                                         static_cast<uint32_t>(step.blend)}});
+        }
+    }
+    // Tile i's steps are ordered[firstStep[i]] up to ordered[firstStep[i + 1]],
+    // each tile's in the order of the steps.
+    std::vector<size_t> firstStep(work.size() + 1, 0);
+    for (const auto& entry : stepsOnTiles)
+        ++firstStep[entry.first + 1];
+    for (size_t i = 0; i < work.size(); ++i)
+        firstStep[i + 1] += firstStep[i];
+    std::vector<StepOnTile> ordered(stepsOnTiles.size());
+    {
+        std::vector<size_t> next(firstStep.begin(), firstStep.end() - 1);
+        for (const auto& entry : stepsOnTiles)
+            ordered[next[entry.first]++] = entry.second;
     }
 
-    const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
-    Dispatch::apply(pairs.size(), [&](size_t index) {
-        // Each task writes its own destination tile only.
-        Tile& destination = *pairs[index].destination;
-        const uint8_t* src = pairs[index].source->pixels;
-        const LayerKernels::TileSpan& span = pairs[index].span;
-        if (behind)
-            compositeBehindTile(destination.pixels, src, opacity, span);
-        else
-            compositeTile(static_cast<uint32_t>(blend), destination.pixels, src, opacity16, span);
-        destination.empty = false;
+    Dispatch::apply(work.size(), [&](size_t index) {
+        // Each task writes its own destination tile only, its steps in order.
+        const DestinationWork& item = work[index];
+        if (item.fill)
+            fillPart(plan, *item.fill);
+        Tile& destination = **item.slot;
+        bool changed = false;
+        for (size_t k = firstStep[index]; k < firstStep[index + 1]; ++k) {
+            const StepOnTile& step = ordered[k];
+            if (!destination.pixels || destination.size != step.size)
+                continue;
+            if (behind)
+                compositeBehindTile(destination.pixels, step.source, step.opacity, step.span);
+            else
+                compositeTile(step.mode, destination.pixels, step.source, step.opacity16, step.span);
+            changed = true;
+        }
+        if (changed)
+            destination.empty = false;
     });
 
     G3D::Rect2D box = boundingBox();
-    box.merge(mergedBox);
+    for (const G3D::Rect2D& merged : mergedBoxes)
+        box.merge(merged);
     setBoundingBox(box);
 }
 

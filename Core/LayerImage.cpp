@@ -4,6 +4,7 @@
 
 #include "Core/Layer.h"
 
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/System.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -194,34 +197,53 @@ void Layer::cropLayer(int left, int top, int right, int bottom) {
 }
 
 void Layer::fillColorLayer(int left, int top, int right, int bottom, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    const int firstColumn = clampTileIndex(std::floor(double(left) / Tile::kSize));
-    const int lastColumn = clampTileIndex(std::ceil(double(right) / Tile::kSize) - 1);
-    const int firstRow = clampTileIndex(std::floor(double(top) / Tile::kSize));
-    const int lastRow = clampTileIndex(std::ceil(double(bottom) / Tile::kSize) - 1);
-    const uint8_t colour[4] = {r, g, b, a};
+    FillPlan plan;
+    planFill({left, top, right, bottom, {r, g, b, a}}, plan);
+    Dispatch::apply(plan.parts.size(), [&](size_t index) { fillPart(plan, plan.parts[index]); });
+}
+
+void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
+    const int firstColumn = clampTileIndex(std::floor(double(fill.left) / Tile::kSize));
+    const int lastColumn = clampTileIndex(std::ceil(double(fill.right) / Tile::kSize) - 1);
+    const int firstRow = clampTileIndex(std::floor(double(fill.top) / Tile::kSize));
+    const int lastRow = clampTileIndex(std::ceil(double(fill.bottom) / Tile::kSize) - 1);
+    // One row of a tile in the colour, copied into each row filled.
+    for (size_t i = 0; i < Tile::kRowBytes; i += 4)
+        std::memcpy(plan.row + i, fill.colour, 4);
+    plan.parts.clear();
+    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) *
+                       size_t(std::max(0, lastRow - firstRow + 1)));
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
-            const auto tile = getTileCreateIfNull(tx, ty);
-            tile->empty = false;
-            if (!tile->pixels)
-                continue;
             const long long squareLeft = (long long)tx * Tile::kSize;
             const long long squareTop = (long long)ty * Tile::kSize;
-            const int fromX = static_cast<int>(std::clamp<long long>(left - squareLeft, 0, Tile::kSize));
-            const int toX = static_cast<int>(std::clamp<long long>(right - squareLeft, 0, Tile::kSize));
-            const int fromY = static_cast<int>(std::clamp<long long>(top - squareTop, 0, Tile::kSize));
-            const int toY = static_cast<int>(std::clamp<long long>(bottom - squareTop, 0, Tile::kSize));
-            for (int py = fromY; py < toY; ++py) {
-                uint8_t* pixel = tile->pixels + size_t(py) * Tile::kRowBytes + size_t(fromX) * Tile::kBytesPerPixel;
-                for (int px = fromX; px < toX; ++px, pixel += 4) {
-                    pixel[0] = colour[0];
-                    pixel[1] = colour[1];
-                    pixel[2] = colour[2];
-                    pixel[3] = colour[3];
-                }
+            FillPart part{nullptr, tx, ty, 0, 0, 0, 0};
+            part.fromX = static_cast<int>(std::clamp<long long>(fill.left - squareLeft, 0, Tile::kSize));
+            part.toX = static_cast<int>(std::clamp<long long>(fill.right - squareLeft, 0, Tile::kSize));
+            part.fromY = static_cast<int>(std::clamp<long long>(fill.top - squareTop, 0, Tile::kSize));
+            part.toY = static_cast<int>(std::clamp<long long>(fill.bottom - squareTop, 0, Tile::kSize));
+            auto& slot = d->tiles[Tile::key(tx, ty)];
+            if (!slot) {
+                // A tile the fill wholly covers is written once, not zeroed
+                // first.
+                const bool whole =
+                    part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
+                slot = whole ? Tile::unwritten(tx, ty) : std::make_shared<Tile>(Tile::kSize, tx, ty);
             }
+            part.slot = &slot;
+            plan.parts.push_back(part);
         }
     }
-    d->boundingBox.add(G3D::Vector2(float(left), float(top)));
-    d->boundingBox.add(G3D::Vector2(float(right), float(bottom)));
+    d->boundingBox.add(G3D::Vector2(float(fill.left), float(fill.top)));
+    d->boundingBox.add(G3D::Vector2(float(fill.right), float(fill.bottom)));
+}
+
+void Layer::fillPart(const FillPlan& plan, const FillPart& part) {
+    Tile& tile = **part.slot;
+    tile.empty = false;
+    if (!tile.pixels || part.fromX >= part.toX)
+        return;
+    for (int py = part.fromY; py < part.toY; ++py)
+        std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(part.fromX) * Tile::kBytesPerPixel,
+                    plan.row, size_t(part.toX - part.fromX) * Tile::kBytesPerPixel);
 }

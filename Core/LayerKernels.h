@@ -119,6 +119,122 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> by255(const BlendModes::lane::Wi
     return (p + (p >> 8) + 1u) >> 8;
 }
 
+// Whether every pixel of w is opaque: its alpha bytes all ones, tested in
+// place at eight lanes.
+template <int N>
+QUARVEL_LANE_INLINE bool allOpaque(const BlendModes::lane::WideOf<N>& w) {
+#if defined(__AVX2__)
+    if constexpr (N == 8)
+        return __builtin_ia32_ptestc256(
+            __builtin_bit_cast(Words256, w.v),
+            __builtin_bit_cast(Words256, typename BlendModes::lane::WideOf<8>::U32s{} + 0xff000000u));
+#endif
+    return allLanes(w >= 0xff000000u);
+}
+
+// The lanes of N pixels seen as 2N 16-bit halves, for the loops over an
+// opaque backdrop: there every weighted sum fits 16 bits, so one multiply
+// serves two channels of a pixel.
+template <int N>
+using Halves = typename BlendModes::lane::LaneTypes<N>::U16s;
+
+template <int N>
+QUARVEL_LANE_INLINE Halves<N> halvesOf(const BlendModes::lane::WideOf<N>& w) {
+    return __builtin_bit_cast(Halves<N>, w.v);
+}
+
+template <int N>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> wordsOf(const Halves<N>& h) {
+    return BlendModes::lane::WideOf<N>(__builtin_bit_cast(typename BlendModes::lane::WideOf<N>::U32s, h));
+}
+
+// The high 16 bits of each product of two halves, as unsigned numbers or,
+// with Signed, as two's complement ones (that is floor(a x b / 65536)).
+template <int N, bool Signed>
+QUARVEL_LANE_INLINE Halves<N> highProducts(const Halves<N>& a, const Halves<N>& b) {
+#if defined(__AVX512BW__)
+    if constexpr (N == 16) {
+        using Shorts = short __attribute__((vector_size(64)));
+        const auto x = __builtin_bit_cast(Shorts, a);
+        const auto y = __builtin_bit_cast(Shorts, b);
+        if constexpr (Signed)
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhw512_mask(x, y, Shorts{}, ~0u));
+        else
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhuw512_mask(x, y, Shorts{}, ~0u));
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (N == 8) {
+        using Shorts = short __attribute__((vector_size(32)));
+        const auto x = __builtin_bit_cast(Shorts, a);
+        const auto y = __builtin_bit_cast(Shorts, b);
+        if constexpr (Signed)
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhw256(x, y));
+        else
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhuw256(x, y));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (N == 4) {
+        using Shorts = short __attribute__((vector_size(16)));
+        const auto x = __builtin_bit_cast(Shorts, a);
+        const auto y = __builtin_bit_cast(Shorts, b);
+        if constexpr (Signed)
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhw128(x, y));
+        else
+            return __builtin_bit_cast(Halves<N>, __builtin_ia32_pmulhuw128(x, y));
+    }
+#endif
+    Halves<N> high;
+    for (int k = 0; k < 2 * N; ++k) {
+        if constexpr (Signed)
+            high[k] = static_cast<uint16_t>((int32_t(int16_t(a[k])) * int32_t(int16_t(b[k]))) >> 16);
+        else
+            high[k] = static_cast<uint16_t>((uint32_t(a[k]) * uint32_t(b[k])) >> 16);
+    }
+    return high;
+}
+
+// floor(p / 255) for halves p below 2^16: as by255, in both halves at once.
+template <int N>
+QUARVEL_LANE_INLINE Halves<N> halvesBy255(const Halves<N>& p) {
+    return highProducts<N, false>(p, Halves<N>{} + uint16_t(0x8081)) >> 7;
+}
+
+// Normal over N opaque backdrop pixels d. Over an opaque backdrop ab is
+// 65280 - as and ao 65280, so each colour byte is floor((S x as + D x (65280
+// - as)) / 65280) and the alpha 255. With as = 256 h + l (l below 256) that
+// numerator is 256 (D x 255 + (S - D) x h) + (S - D) x l, whose floor by 256
+// is D x 255 + (S - D) x h + floor((S - D) x l / 256); that lies between 0
+// and 255 x 255, so it is made in 16-bit halves (wrapping on the way, right
+// at the end), its floor by 255 giving the byte. The weights come per pixel
+// spread to both halves of its word: h, and 2 l for the signed high product
+// (S - D) x 128 x 2 l / 65536. The red and blue bytes of each pixel sit in
+// one pair of halves, green and alpha in the other. A transparent source
+// gives as = 0 and D back; at full opacity as = 256 Sa, so l is 0.
+template <int N, bool FullOpacity>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalOverOpaque(const BlendModes::lane::WideOf<N>& s,
+                                                                 const BlendModes::lane::WideOf<N>& d,
+                                                                 const BlendModes::lane::WideOf<N>& h,
+                                                                 const BlendModes::lane::WideOf<N>& l) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    const Halves<N> hh = halvesOf<N>(h | (h << 16));
+    Halves<N> ll{};
+    if constexpr (!FullOpacity)
+        ll = halvesOf<N>((l | (l << 16)) << 1);
+    const auto pair = [&](const Wide& sp, const Wide& dp) QUARVEL_ALWAYS_INLINE {
+        const Halves<N> dh = halvesOf<N>(dp);
+        const Halves<N> diff = halvesOf<N>(sp) - dh;
+        Halves<N> m = (dh << 8) - dh + diff * hh;
+        if constexpr (!FullOpacity)
+            m = m + highProducts<N, true>(diff << 7, ll);
+        return halvesBy255<N>(m);
+    };
+    const Halves<N> redBlue = pair(s & 0xff00ffu, d & 0xff00ffu);
+    const Halves<N> greenAlpha = pair((s >> 8) & 0xff00ffu, (d >> 8) & 0xff00ffu);
+    return wordsOf<N>(redBlue) | (wordsOf<N>(greenAlpha) << 8) | 0xff000000u;
+}
+
 
 // Calls visit(i) for the first pixel i of every block of N that meets the
 // span; blocks start at multiples of N, so the columns are widened to them
@@ -213,6 +329,22 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
             store(dst + i * 4, select(hidden, d, copied));
             return;
         }
+        // Over an opaque backdrop ab is 65280 - as and ao 65280: the
+        // numerator's floor by 256 lies below 2^16 and its floor by 255 is
+        // the byte, with no division; a transparent source (as = 0) gives D.
+        if (allOpaque<N>(d)) {
+            const Wide backdrop = Wide(BlendModes::kFullAlpha16) - as;
+            const auto opaqueChannel = [&](auto c) QUARVEL_ALWAYS_INLINE {
+                const Wide sc = (s >> (8 * c)) & 0xffu;
+                const Wide dc = (d >> (8 * c)) & 0xffu;
+                const Wide n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * backdrop;
+                return by255<N>(n >> 8) << (8 * c);
+            };
+            store(dst + i * 4, opaqueChannel(std::integral_constant<int, 0>()) |
+                                   opaqueChannel(std::integral_constant<int, 1>()) |
+                                   opaqueChannel(std::integral_constant<int, 2>()) | 0xff000000u);
+            return;
+        }
         const Wide ab = BlendModes::lane::backdropWeight(as, da);
         // At most 65280, so its alpha byte needs no cap.
         const Wide ao = as + ab;
@@ -272,6 +404,10 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
         Mask copy{};
         Wide copied(0u);
         if constexpr (FullOpacity) {
+            if (allOpaque<N>(d)) {
+                store(dst + i * 4, normalOverOpaque<N, true>(s, d, sa, Wide(0u)));
+                return;
+            }
             as = sa << 8;
             const Wide p = productBelow2p16(sa ^ 255u, da);
             // Every lane copied or skipped: p or Sa is 0 in each.
@@ -291,6 +427,10 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
             // sourceWeight and backdropWeight with the products of 16-bit lanes.
             const Wide x = productOf16s(sa, opacity) << 8;
             as = (x + (x >> 16) + 1u) >> 16;
+            if (allOpaque<N>(d)) {
+                store(dst + i * 4, normalOverOpaque<N, false>(s, d, as >> 8, as & 0xffu));
+                return;
+            }
             Wide m = productOf16s(da, Wide(BlendModes::kFullAlpha16) - as) + 1u;
             m = m + (m >> 8);
             m = m + (m >> 16);

@@ -35,6 +35,14 @@ Tile::Tile(int size_, int x_, int y_) : x(x_), y(y_), size(size_) {
         G3D::System::memzero(pixels, bytes);
 }
 
+std::shared_ptr<Tile> Tile::unwritten(int x, int y) {
+    auto tile = std::make_shared<Tile>(0, x, y);
+    tile->size = kSize;
+    tile->pixels = allocatePixels(bufferBytes(kSize));
+    tile->empty = false;
+    return tile;
+}
+
 Tile::Tile(const Tile& other)
     : empty(other.empty), x(other.x), y(other.y), size(other.size), pixels(allocateCopy(other)),
       changeStamp(other.changeStamp) {}

@@ -36,6 +36,10 @@ public:
     // A zeroed, empty tile at column x, row y; pixels is null when the
     // buffer cannot be had.
     Tile(int size, int x, int y);
+    // A tile of kSize at column x, row y, not empty, whose pixels are left
+    // as the allocator gives them, for a caller that writes every byte
+    // before any is read; pixels is null when the buffer cannot be had.
+    static std::shared_ptr<Tile> unwritten(int x, int y);
     Tile(const Tile& other);
     Tile& operator=(const Tile& other);
     ~Tile();

@@ -9,6 +9,7 @@
 #include "Base/BinaryOutput.h"
 #include "Base/Dispatch.h"
 #include "Base/VectorClones.h"
+#include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/LayerUtils.h"
 
@@ -108,12 +109,13 @@ void wakeWorkers() {
 }
 
 // Times apply(destination, source) with destination a fresh copy of a
-// layer of alpha 200, made, sent out of the caches and freed outside the
-// timing, and source a layer of the given alpha.
+// layer of alpha 200 (or backdropAlpha), made, sent out of the caches and
+// freed outside the timing, and source a layer of the given alpha.
 template <class Apply>
-void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply, bool waking = false) {
+void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& apply, bool waking = false,
+                     uint8_t backdropAlpha = 200) {
     const auto source = patternLayer(kCompositeSize, sourceAlpha);
-    const auto backdrop = patternLayer(kCompositeSize, 200);
+    const auto backdrop = patternLayer(kCompositeSize, backdropAlpha);
     for (auto _ : state) {
         state.PauseTiming();
         auto destination = std::make_shared<Layer>(*backdrop, true, false);
@@ -131,13 +133,13 @@ void onFreshBackdrop(benchmark::State& state, int sourceAlpha, const Apply& appl
 }
 
 void compositeBench(benchmark::State& state, LayerBlendType blend, float opacity = 0.8f, bool behind = false,
-                    bool waking = false) {
+                    bool waking = false, uint8_t backdropAlpha = 200) {
     onFreshBackdrop(
         state, 160,
         [&](Layer& destination, const std::shared_ptr<Layer>& source) {
             destination.compositeLayer(source, behind, opacity, blend);
         },
-        waking);
+        waking, backdropAlpha);
 }
 
 std::unique_ptr<tbb::global_control> threadLimit(const benchmark::State& state) {
@@ -178,23 +180,51 @@ void BM_CompositeBehind4096(benchmark::State& state) {
     compositeBench(state, LayerBlendType::Normal, 1.0f, true);
 }
 
-// Normal on one thread with the tile loops held to each vector width (0
-// baseline, 1 AVX2, 2 AVX-512) this processor has.
-void compositeNormalByWidth(benchmark::State& state, float opacity) {
-    const auto width = static_cast<VectorClones::Width>(state.range(0));
-    if (width > VectorClones::supportedWidth()) {
-        state.SkipWithError("this processor lacks that width");
-        return;
+// Holds the tile loops to a vector width (0 baseline, 1 AVX2, 2 AVX-512)
+// while it lives; false, with the case skipped, where the processor lacks it.
+class WidthLimit {
+public:
+    WidthLimit(benchmark::State& state, int64_t width) : m_width(static_cast<VectorClones::Width>(width)) {
+        if (m_width > VectorClones::supportedWidth()) {
+            state.SkipWithError("this processor lacks that width");
+            return;
+        }
+        m_before = VectorClones::limitWidth(m_width);
+        m_held = true;
     }
+    ~WidthLimit() {
+        if (m_held)
+            VectorClones::limitWidth(m_before);
+    }
+    WidthLimit(const WidthLimit&) = delete;
+    WidthLimit& operator=(const WidthLimit&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    VectorClones::Width m_width;
+    VectorClones::Width m_before = VectorClones::Width::Baseline;
+    bool m_held = false;
+};
+
+// Normal on one thread with the tile loops held to each vector width this
+// processor has.
+void compositeNormalByWidth(benchmark::State& state, float opacity, uint8_t backdropAlpha = 200) {
+    const WidthLimit width(state, state.range(0));
+    if (!width)
+        return;
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
-    const VectorClones::Width before = VectorClones::limitWidth(width);
-    compositeBench(state, LayerBlendType::Normal, opacity);
-    VectorClones::limitWidth(before);
+    compositeBench(state, LayerBlendType::Normal, opacity, false, false, backdropAlpha);
 }
 
 void BM_CompositeNormalByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 1.0f); }
 
 void BM_CompositeNormalHalfByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 0.5f); }
+
+// The same over an opaque backdrop, the bottom of most composites; beside
+// BM_PixmanOverOpaque4096/1 and BM_PixmanOverOpaqueHalf4096/1.
+void BM_CompositeNormalOverOpaqueByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 1.0f, 255); }
+
+void BM_CompositeNormalHalfOverOpaqueByWidth4096(benchmark::State& state) { compositeNormalByWidth(state, 0.5f, 255); }
 
 // Every blend mode by its LayerBlendType value, on one thread at opacity 1,
 // to set each beside Normal.
@@ -290,8 +320,9 @@ void BM_TileReadTwoWriteOne4096(benchmark::State& state) {
 // A stroke-sized piece: a source drawn only inside width x kPartRows pixels
 // from (kPartOrigin, kPartOrigin), so its tiles are partly covered and the
 // piece is aligned to no tile, composited with Normal at opacity 1 on one
-// thread onto full tiles of alpha 200. BM_PixmanOverPart does the same
-// pixels.
+// thread onto full tiles of the backdrop alpha (200, or 255 for an opaque
+// backdrop), the tile loops held to the vector width given last.
+// BM_PixmanOverPart does the same pixels.
 constexpr int kPartRows = 256;
 constexpr int kPartOrigin = 40;
 
@@ -314,8 +345,8 @@ std::shared_ptr<Layer> partLayer(int width, int height, uint8_t alpha) {
     return layer;
 }
 
-// Full tiles of alpha 200 under every tile of source.
-std::shared_ptr<Layer> backdropUnder(const Layer& source) {
+// Full tiles of the given alpha under every tile of source.
+std::shared_ptr<Layer> backdropUnder(const Layer& source, uint8_t alpha) {
     auto layer = std::make_shared<Layer>("backdrop");
     for (const auto& [key, tile] : source.tiles()) {
         auto target = layer->getTileCreateIfNull(Tile::keyX(key), Tile::keyY(key));
@@ -323,7 +354,7 @@ std::shared_ptr<Layer> backdropUnder(const Layer& source) {
             target->pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
             target->pixels[i * 4 + 1] = static_cast<uint8_t>(i * 11);
             target->pixels[i * 4 + 2] = static_cast<uint8_t>(i * 17);
-            target->pixels[i * 4 + 3] = 200;
+            target->pixels[i * 4 + 3] = alpha;
         }
         target->empty = false;
     }
@@ -332,10 +363,13 @@ std::shared_ptr<Layer> backdropUnder(const Layer& source) {
 }
 
 void BM_CompositeNormalPart(benchmark::State& state) {
+    const WidthLimit vectorWidth(state, state.range(2));
+    if (!vectorWidth)
+        return;
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
     const int width = int(state.range(0));
     const auto source = partLayer(width, kPartRows, 160);
-    const auto backdrop = backdropUnder(*source);
+    const auto backdrop = backdropUnder(*source, static_cast<uint8_t>(state.range(1)));
     // One pause an iteration, as BM_PixmanOverPart has: the last copy is
     // freed where the next is made.
     std::shared_ptr<Layer> destination;
@@ -348,6 +382,72 @@ void BM_CompositeNormalPart(benchmark::State& state) {
         benchmark::DoNotOptimize(destination->getTile(0, 0)->pixels[3]);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
+}
+
+// A whole panel as the canvas flattens it: white paper under three painted
+// Normal layers, the middle one at opacity 0.5. Each layer is drawn over all
+// of the panel in bands at its own slant: transparent, a soft edge, opaque,
+// a soft edge and transparent again, so that every shortcut and the general
+// rule all take part. BM_PixmanPanel composites the same layers the same way.
+constexpr int kPanelWidth = 1920;
+constexpr int kPanelHeight = 1080;
+constexpr float kPanelOpacities[] = {1.0f, 0.5f, 1.0f};
+
+uint8_t paintedAlpha(int x, int y, int layer) {
+    const int v = (x * (layer + 1) + y * (3 - layer) + layer * 150) & 511;
+    if (v < 200)
+        return 0;
+    if (v < 264)
+        return static_cast<uint8_t>((v - 200) * 4);
+    if (v < 400)
+        return 255;
+    if (v < 464)
+        return static_cast<uint8_t>((463 - v) * 4);
+    return 0;
+}
+
+std::shared_ptr<Canvas> paintedPanel() {
+    auto canvas = std::make_shared<Canvas>(kPanelWidth, kPanelHeight);
+    for (int layerIndex = 0; layerIndex < 3; ++layerIndex) {
+        std::shared_ptr<Layer> layer = layerIndex == 0 ? canvas->getLayer(0) : std::make_shared<Layer>("paint");
+        if (layerIndex > 0)
+            canvas->addLayer(layer, "", false, false);
+        layer->setOpacity(kPanelOpacities[layerIndex]);
+        for (int y = 0; y < kPanelHeight; ++y) {
+            for (int x = 0; x < kPanelWidth; ++x) {
+                const uint8_t alpha = paintedAlpha(x, y, layerIndex);
+                if (alpha == 0)
+                    continue;
+                uint8_t* p = layer->getPixel(x, y, true, false);
+                p[0] = static_cast<uint8_t>(x * 7 + layerIndex * 80);
+                p[1] = static_cast<uint8_t>(y * 5 + x);
+                p[2] = static_cast<uint8_t>(layerIndex * 90 + y);
+                p[3] = alpha;
+            }
+        }
+        for (const auto& [key, tile] : layer->tiles())
+            tile->empty = false;
+        layer->generateBoundingBox();
+    }
+    return canvas;
+}
+
+// The panel flattened by the canvas, on the given number of threads.
+void BM_FlattenPanel(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const auto canvas = paintedPanel();
+    const G3D::Color3 white(1.0f, 1.0f, 1.0f);
+    for (auto _ : state) {
+        state.PauseTiming();
+        wakeWorkers();
+        state.ResumeTiming();
+        auto flattened = canvas->compositedImage(false, white, true, false, true);
+        benchmark::DoNotOptimize(flattened->getTile(0, 0)->pixels[3]);
+        state.PauseTiming();
+        flattened.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kPanelWidth) * kPanelHeight * 4);
 }
 
 #if defined(QUARVEL_BENCH_PIXMAN)
@@ -367,10 +467,11 @@ std::vector<uint32_t> premultipliedImage(const Layer& layer) {
     return image;
 }
 
-// pixman's OVER of the same source onto the same backdrop at opacity 1 (or
-// through a solid mask of the given alpha on 0 to 65535), in bands of one
-// tile row, one task per band, as the layer's tiles are.
-void pixmanOver(benchmark::State& state, uint16_t maskAlpha) {
+// pixman's OVER of the same source onto the same backdrop (of alpha 200, or
+// backdropAlpha) at opacity 1 (or through a solid mask of the given alpha on
+// 0 to 65535), in bands of one tile row, one task per band, as the layer's
+// tiles are.
+void pixmanOver(benchmark::State& state, uint16_t maskAlpha, uint8_t backdropAlpha = 200) {
     const auto limit = threadLimit(state);
     pixman_image_t* mask = nullptr;
     if (maskAlpha != 0xffff) {
@@ -378,7 +479,7 @@ void pixmanOver(benchmark::State& state, uint16_t maskAlpha) {
         mask = pixman_image_create_solid_fill(&colour);
     }
     const std::vector<uint32_t> source = premultipliedImage(*patternLayer(kCompositeSize, 160));
-    const std::vector<uint32_t> backdrop = premultipliedImage(*patternLayer(kCompositeSize, 200));
+    const std::vector<uint32_t> backdrop = premultipliedImage(*patternLayer(kCompositeSize, backdropAlpha));
     std::vector<uint32_t> destination(backdrop.size());
     constexpr int kBandRows = Tile::kSize;
     constexpr int kBands = kCompositeSize / kBandRows;
@@ -418,12 +519,17 @@ void BM_PixmanOver4096(benchmark::State& state) { pixmanOver(state, 0xffff); }
 
 // Beside Normal at opacity 0.5.
 void BM_PixmanOverHalf4096(benchmark::State& state) { pixmanOver(state, 0x8000); }
+
+// Onto an opaque destination.
+void BM_PixmanOverOpaque4096(benchmark::State& state) { pixmanOver(state, 0xffff, 255); }
+
+void BM_PixmanOverOpaqueHalf4096(benchmark::State& state) { pixmanOver(state, 0x8000, 255); }
 // pixman's OVER of the piece of BM_CompositeNormalPart: width x kPartRows
 // premultiplied pixels onto as many, on one thread.
 void BM_PixmanOverPart(benchmark::State& state) {
     const int width = int(state.range(0));
     const auto layer = partLayer(width, kPartRows, 160);
-    const auto under = backdropUnder(*layer);
+    const auto under = backdropUnder(*layer, static_cast<uint8_t>(state.range(1)));
     const auto premultiplied = [width](const Layer& from) {
         std::vector<uint32_t> image(size_t(width) * kPartRows);
         for (int y = 0; y < kPartRows; ++y) {
@@ -441,8 +547,7 @@ void BM_PixmanOverPart(benchmark::State& state) {
     const std::vector<uint32_t> backdrop = premultiplied(*under);
     std::vector<uint32_t> destination(backdrop.size());
     pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, source.data(), width * 4);
-    pixman_image_t* onto =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, destination.data(), width * 4);
+    pixman_image_t* onto = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kPartRows, destination.data(), width * 4);
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(destination.data(), backdrop.data(), backdrop.size() * 4);
@@ -454,6 +559,72 @@ void BM_PixmanOverPart(benchmark::State& state) {
     pixman_image_unref(from);
     pixman_image_unref(onto);
     state.SetBytesProcessed(state.iterations() * int64_t(width) * kPartRows * 4);
+}
+
+// pixman flattening the panel of BM_FlattenPanel: its destination filled
+// white, then OVER of each layer premultiplied, bottom first, the middle one
+// through a solid mask of alpha 0.5; in bands of one tile row, one task per
+// band.
+void BM_PixmanPanel(benchmark::State& state) {
+    const auto limit = threadLimit(state);
+    const auto canvas = paintedPanel();
+    const size_t pixels = size_t(kPanelWidth) * kPanelHeight;
+    std::vector<std::vector<uint32_t>> layers;
+    // Bottom first: the canvas lists its layers topmost first.
+    for (int index = 2; index >= 0; --index) {
+        const Layer& layer = *canvas->getLayer(index);
+        std::vector<uint32_t> image(pixels);
+        for (int y = 0; y < kPanelHeight; ++y) {
+            for (int x = 0; x < kPanelWidth; ++x) {
+                const uint8_t* p = layer.getPixel(x, y);
+                const uint32_t a = p ? p[3] : 0;
+                const auto times = [a](uint32_t c) { return (c * a + 127u) / 255u; };
+                image[size_t(y) * kPanelWidth + size_t(x)] =
+                    p ? (a << 24) | (times(p[0]) << 16) | (times(p[1]) << 8) | times(p[2]) : 0u;
+            }
+        }
+        layers.push_back(std::move(image));
+    }
+    const pixman_color_t half = {0, 0, 0, 0x8000};
+    pixman_image_t* halfMask = pixman_image_create_solid_fill(&half);
+    std::vector<uint32_t> destination(pixels);
+    constexpr int kBandRows = Tile::kSize;
+    constexpr int kBands = (kPanelHeight + kBandRows - 1) / kBandRows;
+    constexpr int kStride = kPanelWidth * 4;
+    std::vector<pixman_image_t*> images;
+    std::vector<pixman_image_t*> destinations;
+    for (int band = 0; band < kBands; ++band) {
+        const int rows = std::min(kBandRows, kPanelHeight - band * kBandRows);
+        const size_t first = size_t(band) * kBandRows * kPanelWidth;
+        for (auto& layer : layers)
+            images.push_back(
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, layer.data() + first, kStride));
+        destinations.push_back(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, destination.data() + first, kStride));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        wakeWorkers();
+        state.ResumeTiming();
+        Dispatch::apply(size_t(kBands), [&](size_t band) {
+            const int rows = std::min(kBandRows, kPanelHeight - int(band) * kBandRows);
+            pixman_fill(destination.data() + band * kBandRows * kPanelWidth, kPanelWidth, 32, 0, 0, kPanelWidth, rows,
+                        0xffffffffu);
+            for (size_t layer = 0; layer < layers.size(); ++layer) {
+                pixman_image_composite32(PIXMAN_OP_OVER, images[band * layers.size() + layer],
+                                         kPanelOpacities[layer] < 1.0f ? halfMask : nullptr, destinations[band], 0, 0,
+                                         0, 0, 0, 0, kPanelWidth, rows);
+            }
+        });
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    for (pixman_image_t* image : images)
+        pixman_image_unref(image);
+    for (pixman_image_t* image : destinations)
+        pixman_image_unref(image);
+    pixman_image_unref(halfMask);
+    state.SetBytesProcessed(state.iterations() * int64_t(pixels) * 4);
 }
 #endif
 
@@ -535,7 +706,10 @@ void BM_Memcpy2048(benchmark::State& state) {
 
 BENCHMARK(BM_CompositeNormal4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeMultiply4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompositeNormalPart)->Arg(16)->Arg(64)->Arg(128)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
+// Width, backdrop alpha, vector width.
+BENCHMARK(BM_CompositeNormalPart)
+    ->ArgsProduct({{16, 64, 128, 1000, 4096}, {200, 255}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalOpaque4096)
     ->Arg(1)
@@ -553,6 +727,9 @@ BENCHMARK(BM_CompositeScreenOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 BENCHMARK(BM_CompositeBehind4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeNormalHalfByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalOverOpaqueByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeNormalHalfOverOpaqueByWidth4096)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlattenPanel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeEveryMode4096)
     ->DenseRange(0, int(LayerBlendType::Substract))
     ->Unit(benchmark::kMillisecond)
@@ -571,7 +748,11 @@ BENCHMARK(BM_MemcpyThreads4096)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(0)->Unit(be
 #if defined(QUARVEL_BENCH_PIXMAN)
 BENCHMARK(BM_PixmanOver4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanOverHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PixmanOverPart)->Arg(16)->Arg(64)->Arg(128)->Arg(1000)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanOverOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanOverOpaqueHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Width, backdrop alpha.
+BENCHMARK(BM_PixmanOverPart)->ArgsProduct({{16, 64, 128, 1000, 4096}, {200, 255}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanPanel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();

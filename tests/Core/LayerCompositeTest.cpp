@@ -255,6 +255,69 @@ TEST(LayerCompositeTest, CompositesManyTilesInParallel) {
     EXPECT_EQ(destination->tileCount(), 16u);
 }
 
+namespace {
+
+// Seeded pixels over the tiles at places, a fifth of them transparent.
+std::shared_ptr<Layer> seededLayer(unsigned seed, const std::vector<std::pair<int, int>>& places) {
+    auto layer = std::make_shared<Layer>("seeded");
+    std::mt19937 random(seed);
+    for (const auto& [tx, ty] : places) {
+        auto tile = layer->getTileCreateIfNull(tx, ty);
+        for (int i = 0; i < Tile::kSize * Tile::kSize * 4; ++i)
+            tile->pixels[i] = static_cast<uint8_t>(random() & 0xff);
+        for (int i = 3; i < Tile::kSize * Tile::kSize * 4; i += 4 * 5)
+            tile->pixels[i] = 0;
+        tile->empty = false;
+    }
+    layer->generateBoundingBox();
+    return layer;
+}
+
+} // namespace
+
+// Steps over tiles the destination has and tiles it lacks, a later step on
+// a tile an earlier one made, steps that do nothing, with and without a
+// clipping rectangle: the tiles, bytes and box of one step after another.
+TEST(LayerCompositeTest, CompositeLayersGivesTheResultOfEachStepInTurn) {
+    const auto backdrop = seededLayer(3, {{0, 0}, {1, 0}});
+    const std::vector<Layer::CompositeStep> steps = {
+        {seededLayer(5, {{0, 0}, {0, 1}}), 1.0f, LayerBlendType::Normal},
+        {seededLayer(7, {{0, 1}, {1, 0}, {2, 2}}), 0.6f, LayerBlendType::Multiply},
+        {seededLayer(9, {{0, 0}}), 0.0f, LayerBlendType::Screen},
+        {seededLayer(11, {{1, 0}}), std::nanf(""), LayerBlendType::Normal},
+        {nullptr, 1.0f, LayerBlendType::Normal},
+        {seededLayer(13, {{0, 0}, {0, 1}, {1, 0}}), 1.5f, LayerBlendType::Overlay},
+        {seededLayer(15, {{0, 0}, {2, 2}}), 0.3f, LayerBlendType::Normal},
+    };
+    // Over a fill too: tiles it covers wholly and in part, made by it or there.
+    const Layer::ColourFill fill = {-20, 5, 300, 256, {200, 10, 60, 255}};
+    for (const bool filled : {false, true})
+        for (const G3D::Rect2D& rect : {G3D::Rect2D::inf(), G3D::Rect2D::xyxy(10, 10, 200, 140)}) {
+            auto expected = std::make_shared<Layer>(*backdrop, true, false);
+            if (filled)
+                expected->fillColorLayer(fill.left, fill.top, fill.right, fill.bottom, fill.colour[0], fill.colour[1],
+                                         fill.colour[2], fill.colour[3]);
+            for (const auto& step : steps)
+                expected->compositeLayer(step.source, rect, false, step.opacity, step.blend);
+            auto actual = std::make_shared<Layer>(*backdrop, true, false);
+            if (filled)
+                actual->compositeLayers(steps, rect, fill);
+            else
+                actual->compositeLayers(steps, rect);
+            EXPECT_EQ(actual->boundingBox(), expected->boundingBox());
+            ASSERT_EQ(actual->tileCount(), expected->tileCount());
+            for (const auto& [key, tile] : expected->tiles()) {
+                const auto other = actual->getTile(Tile::keyX(key), Tile::keyY(key));
+                ASSERT_NE(other, nullptr);
+                EXPECT_EQ(other->empty, tile->empty);
+                EXPECT_EQ(other->x, tile->x);
+                EXPECT_EQ(other->y, tile->y);
+                EXPECT_TRUE(std::equal(tile->pixels, tile->pixels + Tile::kBytes, other->pixels))
+                    << "filled " << filled << " tile " << Tile::keyX(key) << ", " << Tile::keyY(key);
+            }
+        }
+}
+
 TEST(LayerCompositeTest, BlendLayerMixesThroughTheMask) {
     auto destination = std::make_shared<Layer>("destination");
     auto source = std::make_shared<Layer>("source");
@@ -488,6 +551,49 @@ TEST(LayerCompositeTest, EveryModeGivesTheBytesOfThePlainFormula) {
     }
 }
 
+// Over an opaque backdrop the loops take a road of their own, block by
+// block: every mode at several opacities, each vector width, gives the plain
+// formula's bytes for every pair of source and backdrop colour bytes under a
+// row of source alphas, every source alpha with every colour byte, and a
+// backdrop opaque only in some lanes of a block, where the general road runs.
+TEST(LayerCompositeTest, EveryModeOverAnOpaqueBackdropGivesTheBytesOfThePlainFormula) {
+    Fixture f;
+    const auto push = [&](const std::array<uint8_t, 4>& s, const std::array<uint8_t, 4>& d) {
+        f.source.insert(f.source.end(), s.begin(), s.end());
+        f.backdrop.insert(f.backdrop.end(), d.begin(), d.end());
+    };
+    for (uint8_t sa : {uint8_t(1), uint8_t(77), uint8_t(128), uint8_t(200), uint8_t(254), uint8_t(255)})
+        for (uint32_t sc = 0; sc < 256; ++sc)
+            for (uint32_t dc = 0; dc < 256; ++dc)
+                push({uint8_t(sc), uint8_t(dc), uint8_t(sc ^ dc), sa},
+                     {uint8_t(dc), uint8_t(sc), uint8_t(sc + dc), 255});
+    for (uint32_t sa = 0; sa < 256; ++sa)
+        for (uint32_t v = 0; v < 256; ++v)
+            push({uint8_t(v), uint8_t(255 - v), uint8_t(v * 37 + sa), uint8_t(sa)},
+                 {uint8_t(v * 91 + sa), uint8_t(v), uint8_t(255 - v), uint8_t(v % 7 == 3 ? 254 : 255)});
+    ASSERT_EQ(f.source.size() % (kTilePixels * 4), 0u);
+    const auto source = layerOf(f.source);
+    const auto backdrop = layerOf(f.backdrop);
+    for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract); ++mode) {
+        const auto type = static_cast<LayerBlendType>(mode);
+        for (float opacity : {1.0f, 0.8f, 0.5f, 0.003f}) {
+            Pixels expected = f.backdrop;
+            for (size_t i = 0; i < expected.size(); i += 4)
+                referencePixel(&expected[i], &f.source[i], opacity, type);
+            atEveryVectorWidth([&] {
+                auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                destination->compositeLayer(source, false, opacity, type);
+                const long at = firstDifference(bytesOf(*destination, expected.size()), expected);
+                ASSERT_EQ(at, -1) << "mode " << mode << " opacity " << opacity << " source "
+                                  << int(f.source[size_t(at) * 4 + 3]) << " backdrop "
+                                  << int(f.backdrop[size_t(at) * 4 + 3]);
+            });
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // The behind mode against the one-pixel loop it replaced, kept here as the
 // reference: every pair of source and backdrop alpha with every value of
 // each colour channel, then every pair of colour values under a grid of
@@ -644,8 +750,8 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
     const auto backdrop = squareLayer(square.backdrop, true);
     for (const bool withBox : {true, false}) {
         const auto source = squareLayer(square.source, withBox);
-        ASSERT_EQ(source->boundingBox(), withBox ? G3D::Rect2D::xyxy(kPartLeft, kPartTop, kPartRight, kPartBottom)
-                                                 : G3D::Rect2D());
+        ASSERT_EQ(source->boundingBox(),
+                  withBox ? G3D::Rect2D::xyxy(kPartLeft, kPartTop, kPartRight, kPartBottom) : G3D::Rect2D());
         // Normal and behind at full and partial opacity, and each other mode.
         for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract) + 1; ++mode) {
             const bool behind = mode > uint32_t(LayerBlendType::Substract);
@@ -662,8 +768,8 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
                     auto destination = std::make_shared<Layer>(*backdrop, true, false);
                     destination->compositeLayer(source, behind, opacity, type);
                     const long at = firstDifference(bytesOfSquare(*destination), expected);
-                    ASSERT_EQ(at, -1) << "box " << withBox << " mode " << mode << " opacity " << opacity
-                                      << " at x " << at % 256 << " y " << at / 256;
+                    ASSERT_EQ(at, -1) << "box " << withBox << " mode " << mode << " opacity " << opacity << " at x "
+                                      << at % 256 << " y " << at / 256;
                 });
                 if (HasFatalFailure())
                     return;

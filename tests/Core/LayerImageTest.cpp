@@ -299,6 +299,24 @@ TEST(LayerImageTest, RectangleFillTouchesTheTilesItCovers) {
     EXPECT_EQ(pixelOf(layer, -11, 0), (P{0, 0, 0, 0}));
     EXPECT_EQ(layer.boundingBox(), G3D::Rect2D::xyxy(-10, 0, 10, 1));
 
+    // Whole tiles made by the fill, a whole tile that was there and tiles
+    // covered in part: every pixel inside takes the colour, each tile keeps
+    // its own place, and the rest stays clear.
+    Layer wide("W");
+    setPixel(wide, 200, 10, {1, 1, 1, 1});
+    wide.fillColorLayer(0, 0, 300, 256, 10, 20, 30, 40);
+    EXPECT_EQ(tilePlaces(wide), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    for (const auto& [key, tile] : wide.tiles()) {
+        EXPECT_EQ(tile->x, Tile::keyX(key));
+        EXPECT_EQ(tile->y, Tile::keyY(key));
+        EXPECT_FALSE(tile->empty);
+    }
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {127, 127}, {128, 0}, {200, 10}, {255, 255}, {256, 0}, {299, 255}})
+        EXPECT_EQ(pixelOf(wide, x, y), (P{10, 20, 30, 40})) << x << " " << y;
+    EXPECT_EQ(pixelOf(wide, 300, 0), (P{0, 0, 0, 0}));
+    EXPECT_EQ(pixelOf(wide, 383, 255), (P{0, 0, 0, 0}));
+
     // Transparent fills still make tiles and grow the box.
     Layer clear("C");
     clear.fillColorLayer(300, 300, 310, 301, 0, 0, 0, 0);
