@@ -474,11 +474,14 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
         std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(audioKey);
         if (!entry || entry->type != AssetEntryTypeAudio)
             return false;
-        long long duration = audioAssetDuration(audioKey);
+        // The length comes from the drag's opening of the media on the clip
+        // worker. A drop before that answer makes nothing: reading the file
+        // here could hold the window for as long as the file takes.
+        const long long duration = audioAssetDuration(audioKey);
+        if (duration == 0)
+            return false;
         const std::string path = assetPath(*entry);
-        if (duration == 0 && !path.empty())
-            duration = m_audioDurations[path] = readAudioDuration(path);
-        if (duration <= 0) {
+        if (duration < 0) {
             // Refused as a whole, with its reason: a clip of media that
             // cannot be heard would only look like sound on the track.
             drop.action = Qt::IgnoreAction;
@@ -562,28 +565,6 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     workspace->execAndAddUndoPoint(
         new CompoundCommand(commands, audio ? "Import Timeline Clip" : "Move Timeline Clips", false), "");
     return true;
-}
-
-long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& path)
-{
-    if (!G3D::FileSystem::exists(path) || !g_customApplication)
-        return -1;
-    // Only the media's header, as the drag does on the pool; the drop came
-    // before that answer.
-    auto data = std::make_shared<ClipData>(path);
-    {
-        std::lock_guard<std::mutex> guard(*g_customApplication->libAVMutex());
-        data->loadClip();
-    }
-    if (data->isFailed() || data->duration() <= 0)
-        return -1;
-    Project* project = openProjectWithSettings();
-    if (project && !project->clipData(path)) {
-        std::shared_ptr<ClipData> opened = data;
-        project->addClipData(opened);
-        g_customApplication->asyncBufferClipData(opened);
-    }
-    return data->duration();
 }
 
 long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)
