@@ -1,15 +1,15 @@
 #include "Main/InterfaceWatchdog.h"
 
-#include "Base/MacUtils.h"
-
 #include <QTimer>
 
 #include <csignal>
 #include <execinfo.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -24,14 +24,24 @@ int64_t steadyNanoseconds()
         .count();
 }
 
+// Where the reports go: standard error, or the file QUARVEL_STALL_LOG
+// names, for a driver that keeps the program's log short. Set before the
+// handler is installed and never changed after.
+int reportFd = STDERR_FILENO;
+
 // Runs on the interface thread, wherever it stands: backtrace_symbols_fd
 // writes straight to the descriptor without allocating.
-void printStack(int) { MacUtils::printBacktrace(); }
+void printStack(int)
+{
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, reportFd);
+}
 
 void writeLine(const std::string& line)
 {
     // One write, so that lines of other threads do not cut into it.
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    [[maybe_unused]] const ssize_t written = ::write(reportFd, line.data(), line.size());
 }
 
 } // namespace
@@ -41,6 +51,11 @@ InterfaceWatchdog::InterfaceWatchdog()
 {
     // backtrace loads its unwinder on first use, which may allocate: done
     // here, so the signal handler never does.
+    if (const char* log = std::getenv("QUARVEL_STALL_LOG"); log && *log) {
+        const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            reportFd = fd;
+    }
     void* frame[1];
     backtrace(frame, 1);
     struct sigaction action;
@@ -67,6 +82,9 @@ InterfaceWatchdog::~InterfaceWatchdog()
     m_watcher.join();
     delete m_timer;
     signal(stackSignal(), SIG_IGN);
+    if (reportFd != STDERR_FILENO)
+        ::close(reportFd);
+    reportFd = STDERR_FILENO;
 }
 
 void InterfaceWatchdog::watch()

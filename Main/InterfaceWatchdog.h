@@ -8,6 +8,7 @@
 // once a second more while it stays stale, and, when the beat comes back, one
 // line with how long the loop stood still:
 //   "Interface thread stalled: no event loop turn for 740 ms"
+// QUARVEL_STALL_LOG names a file that takes these reports instead.
 // Only the heartbeat is shared between the threads, as one atomic.
 
 #include <atomic>
