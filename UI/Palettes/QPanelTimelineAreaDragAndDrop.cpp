@@ -17,6 +17,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/ThreadPool.h"
 #include "Core/Track.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/CurrentApplication.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/LayersDragPayload.h"
@@ -583,20 +584,15 @@ long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& k
         m_audioDurations[path] = duration;
         return duration;
     }
-    if (!G3D::FileSystem::exists(path) || !g_customApplication || !g_customApplication->threadPool())
+    if (!G3D::FileSystem::exists(path) || !g_customApplication || !g_customApplication->mediaOpeningPool())
         return m_audioDurations[path] = -1;
     m_audioDurations[path] = 0;
-    // Opening the media reads its header with FFmpeg: on the pool, under the
-    // decoding lock; the result comes back to the interface thread, where
-    // the project keeps the opened media for the clip the drop makes.
+    // Opening the media reads its header: on the media-opening pool; the
+    // result comes back to the interface thread, where the project keeps
+    // the opened media for the clip the drop makes.
     auto data = std::make_shared<ClipData>(path);
-    std::shared_ptr<std::mutex> lock(g_customApplication->libAVMutex(), [](std::mutex*) {});
     QPointer<QPanelTimelineArea> view(m_view);
-    g_customApplication->threadPool()->AddJob([data, lock, view, path, this] {
-        {
-            std::lock_guard<std::mutex> guard(*lock);
-            data->loadClip();
-        }
+    ClipDataOpening::openOnPool(data, [data, view, path, this] {
         // By way of the application object, which outlives the view: the
         // view may go while the media opens, and only the interface thread
         // may ask whether it has.

@@ -11,6 +11,7 @@
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
+#include "Core/ClipData.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/ProjectSettings.h"
@@ -1103,7 +1104,29 @@ TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetDroppedBeforeItsLengthIsKnownMake
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.toStdString(), "Drag & Drop type was not compatible.");
 
-    // The worker still waits on the pipe; let it read an empty file. Its
+    // Meanwhile other media opens and decodes: the pipe holds one opening,
+    // not the clip worker nor the decoding lock.
+    const QString file = folder.path() + "/tone.wav";
+    ASSERT_TRUE(writeWav(file));
+    const std::string tone = assets.add(AssetEntryTypeAudio, file.toStdString());
+    QMimeData toneData;
+    toneData.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(tone));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Drop again = dropOf(toneData, at);
+            return view()->dragAndDrop->dragMove(again) == Qt::MoveAction;
+        },
+        20000));
+    Drop toneDrop = dropOf(toneData, at);
+    view()->dragAndDrop->drop(toneDrop);
+    ASSERT_EQ(steps(), 1u);
+    EXPECT_EQ(lastLabel(), "Import Timeline Clip");
+    std::shared_ptr<ClipData> decoded = project()->clipData(file.toStdString());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return decoded->isLoaded(); }, 20000));
+    EXPECT_GT(decoded->bufferSize(false, 0), 0u);
+
+    // The opening still waits on the pipe; let it read an empty file. Its
     // answer then reaches the drag: no sound.
     ASSERT_TRUE(QTest::qWaitFor(release, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view()->dragAndDrop->audioAssetDuration(key) != 0; }, 20000));
