@@ -1,15 +1,60 @@
 #include "Base/SaveFile.h"
 
 #include "Base/BinaryOutput.h"
+#include "Base/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace G3D {
+
+const std::vector<std::string>& SaveFile::leftoverPatterns() {
+    // Project file, panel files, the waste bin's restore list, asset images.
+    static const std::vector<std::string> patterns = [] {
+        std::vector<std::string> all;
+        for (const char* kind : {".zqz", ".zqn", ".zqw", ".png", ".psd"})
+            all.push_back(std::string("*") + kind + kTempSuffix);
+        return all;
+    }();
+    return patterns;
+}
+
+std::vector<std::string> SaveFile::removeLeftovers(const std::string& folder, bool below) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code error;
+    auto visit = [&](const fs::directory_entry& entry) {
+        std::error_code ignored;
+        // symlink_status: a link is judged as a link, never by its target.
+        if (!fs::is_regular_file(entry.symlink_status(ignored)))
+            return;
+        const std::string name = entry.path().filename().string();
+        for (const std::string& pattern : leftoverPatterns()) {
+            if (FilePath::matches(pattern, name)) {
+                if (fs::remove(entry.path(), ignored))
+                    removed.push_back(entry.path().string());
+                return;
+            }
+        }
+    };
+    if (folder.empty())
+        return removed;
+    if (below) {
+        // Folder links are not followed (the default of the iterator).
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && it != end; it.increment(error))
+            visit(*it);
+    } else {
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            visit(*it);
+    }
+    return removed;
+}
 
 SaveFile::SaveFile(const std::string& target) : m_target(target) {
     if (m_target.empty()) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace G3D {
 
@@ -19,6 +20,18 @@ class BinaryOutput;
 class SaveFile {
 public:
     static constexpr const char* kTempSuffix = ".temp";
+
+    // What a kill in the middle of a save leaves: the temporary file of each
+    // kind of file the program saves into a project's folders (the project
+    // file, panels and the default panel, the waste bin's restore list, the
+    // local assets' images), as name patterns. Opening the project removes
+    // them; a writer that saves a new kind there adds it here.
+    static const std::vector<std::string>& leftoverPatterns();
+    // Removes the regular files of folder whose names match a leftover
+    // pattern; with below, those in every folder under it too. Links are
+    // neither followed nor removed, nor is anything of another name. Returns
+    // the paths removed.
+    static std::vector<std::string> removeLeftovers(const std::string& folder, bool below);
 
     enum class Result {
         Saved,

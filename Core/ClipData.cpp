@@ -433,6 +433,14 @@ uint64_t ClipData::bufferSize(bool wait, int seconds) const {
     return m_failed.load() ? 0 : m_bufferSize.load();
 }
 
+uint64_t ClipData::bufferSize(int seconds, const std::function<bool()>& giveUp) const {
+    const bool done =
+        poll(seconds, [&] { return (giveUp && giveUp()) || m_loaded.load() || m_failed.load(); });
+    if (!done)
+        logStream() << "ClipData::bufferSize timeout! \"" << m_filePath << "\"\n";
+    return m_failed.load() ? 0 : m_bufferSize.load();
+}
+
 void ClipData::clearBuffer(int seconds) {
     if (m_failed.load())
         return;

@@ -9,6 +9,7 @@
 // while other threads poll the flags and read the buffer.
 
 #include <atomic>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,10 @@ public:
     // published at the end.
     const int16_t* buffer(bool wait, int seconds) const;
     uint64_t bufferSize(bool wait, int seconds) const;
+    // bufferSize(true, seconds), whose wait also ends, without the timeout's
+    // log line, once giveUp() holds: for a waiter that is asked to stop
+    // while decoding waits behind another file.
+    uint64_t bufferSize(int seconds, const std::function<bool()>& giveUp) const;
     // Frees the samples once no loading or buffering runs, waiting for at most
     // the given seconds; keeps them when the time runs out.
     void clearBuffer(int seconds);

@@ -4,6 +4,7 @@
 
 #include "Main/ApplicationInfo.h"
 #include "Main/GLProbe.h"
+#include "Main/InterfaceWatchdog.h"
 #include "Main/NullStream.h"
 
 #include "Base/MacUtils.h"
@@ -131,8 +132,14 @@ int main(int argc, char** argv)
         scheduleTestQuit();
         // A close accepted while the start file opened has already ended
         // the session; the loop would wait for nothing.
-        if (!g_customApplication->quitAsked())
+        if (!g_customApplication->quitAsked()) {
+            // A build run from its build folder reports every long wait of
+            // the interface thread, with its stack.
+            std::unique_ptr<InterfaceWatchdog> watchdog;
+            if (MacUtils::isAppInXcodeBuildDir())
+                watchdog = std::make_unique<InterfaceWatchdog>();
             QApplication::exec();
+        }
     }
 
     if (g_customApplication) {

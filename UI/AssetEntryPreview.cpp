@@ -9,7 +9,6 @@
 #include "Core/PSD.h"
 #include "Core/Panel.h"
 #include "Core/SimpleImage.h"
-#include "UI/QCustomApplication.h"
 
 #include <FreeImage.h>
 
@@ -20,7 +19,6 @@ extern "C" {
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 
 namespace {
 
@@ -223,12 +221,15 @@ bool AssetEntryPreview::makeLayeredImagePreview(const std::string& path, float r
 
 bool AssetEntryPreview::makeAudioPreview(const std::string& path)
 {
-    std::mutex* libAV = g_customApplication ? g_customApplication->libAVMutex() : nullptr;
-    std::unique_lock<std::mutex> lock;
-    if (libAV)
-        lock = std::unique_lock<std::mutex>(*libAV);
+    // Only the file's header is read, and FFmpeg keeps no shared state for
+    // that: no decoding lock, so a file that stalls holds this thread alone.
+    // As for clips, only local files may be opened, nested opens included.
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         logStream() << "Could not open input file." << path << "\n";
         return false;
     }

@@ -52,8 +52,17 @@ void AudioPreview::finish()
 void AudioPreview::playAudioAsync(AudioPreview* preview)
 {
     logStream() << "AudioPreview::playAudioAsync\n";
-    const uint64_t size = preview->m_clipData ? preview->m_clipData->bufferSize(true, kDecodeWaitSeconds) : 0;
+    // The window joins this thread to stop it, and decoding may wait behind
+    // a file that stalls: a stop ends the wait too.
+    const uint64_t size =
+        preview->m_clipData
+            ? preview->m_clipData->bufferSize(kDecodeWaitSeconds, [preview] { return preview->m_stopRequested.load(); })
+            : 0;
     preview->m_readPosition = 0;
+    if (preview->m_stopRequested.load()) {
+        preview->finish();
+        return;
+    }
 
     // Every way out clears the playing flag, so the owner's button can start
     // the preview again instead of only stopping it.
@@ -118,8 +127,11 @@ long AudioPreview::DataCallback(cubeb_stream*, void* user, const void*, void* ou
     std::memset(output, 0, size_t(frames) * 4);
     if (!preview->m_clipData)
         return 0;
-    const uint64_t size = preview->m_clipData->bufferSize(true, kDecodeWaitSeconds);
-    const int16_t* samples = preview->m_clipData->buffer(true, kDecodeWaitSeconds);
+    // The preview thread has waited for the decoding before it started the
+    // stream; waiting here again would hold cubeb's thread, and with it the
+    // stream's stop, while the samples go on being decoded.
+    const uint64_t size = preview->m_clipData->bufferSize(false, 0);
+    const int16_t* samples = preview->m_clipData->buffer(false, 0);
     if (!samples || uint64_t(preview->m_readPosition) >= size)
         return 0;
     const uint64_t count = std::min<uint64_t>(uint64_t(frames) * 2, size - uint64_t(preview->m_readPosition));

@@ -53,38 +53,55 @@ void opened(const ClipData* data)
 
 namespace ClipDataOpening {
 
-void open(const std::shared_ptr<ClipData>& data, bool buffer)
+void openOnPool(const std::shared_ptr<ClipData>& data, std::function<void()> then)
 {
     if (!data)
         return;
-    ThreadPool* pool = g_customApplication ? g_customApplication->threadPool() : nullptr;
-    std::mutex* libAV = g_customApplication ? g_customApplication->libAVMutex() : nullptr;
+    ThreadPool* pool = g_customApplication ? g_customApplication->mediaOpeningPool() : nullptr;
     if (!pool) {
-        std::unique_lock<std::mutex> lock;
-        if (libAV)
-            lock = std::unique_lock<std::mutex>(*libAV);
-        data->loadClip();
-        if (buffer && !data->isFailed())
-            data->bufferClip();
-        return;
-    }
-    pendings()[data.get()].data = data;
-    // The pool outlives neither the application nor its lock, and its one
-    // worker runs the opening before the buffering queued behind it.
-    pool->AddJob([data, libAV] {
+        std::mutex* libAV = g_customApplication ? g_customApplication->libAVMutex() : nullptr;
         {
             std::unique_lock<std::mutex> lock;
             if (libAV)
                 lock = std::unique_lock<std::mutex>(*libAV);
             data->loadClip();
         }
+        if (then)
+            then();
+        return;
+    }
+    pool->AddJob([data, then = std::move(then)] {
+        data->loadClip();
+        if (then)
+            then();
+    });
+}
+
+void open(const std::shared_ptr<ClipData>& data, bool buffer)
+{
+    if (!data)
+        return;
+    if (!g_customApplication || !g_customApplication->mediaOpeningPool() || !g_customApplication->threadPool()) {
+        openOnPool(data, [data, buffer] {
+            std::unique_lock<std::mutex> lock;
+            if (std::mutex* libAV = g_customApplication ? g_customApplication->libAVMutex() : nullptr)
+                lock = std::unique_lock<std::mutex>(*libAV);
+            if (buffer && !data->isFailed())
+                data->bufferClip();
+        });
+        return;
+    }
+    pendings()[data.get()].data = data;
+    // The pools outlive neither the application nor its lock; the clip
+    // worker decodes in the order the openings end.
+    openOnPool(data, [data, buffer] {
         const ClipData* key = data.get();
         postToThreadOf(g_customApplication, [key] { opened(key); });
+        if (buffer && !data->isFailed()) {
+            std::shared_ptr<ClipData> queued = data;
+            g_customApplication->asyncBufferClipData(queued);
+        }
     });
-    if (buffer) {
-        std::shared_ptr<ClipData> queued = data;
-        g_customApplication->asyncBufferClipData(queued);
-    }
 }
 
 bool isOpening(const ClipData& data) { return pendings().count(&data) != 0; }

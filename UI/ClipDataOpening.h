@@ -1,9 +1,13 @@
 #pragma once
 // Opening a clip's media file reads and probes outside bytes, which can take
 // long or never end (a damaged or huge file, a stalled mount, a pipe without
-// a writer). It runs on the application's one-worker clip pool under the
-// FFmpeg lock, ahead of the buffering queued behind it; the interface thread
-// hears of the result through its event queue and never waits for it.
+// a writer). It runs on the application's media-opening pool, without the
+// FFmpeg lock: FFmpeg keeps no shared state for an opening, and a file that
+// stalls then holds one opening worker, not the clip worker nor the lock
+// that the decoding of other clips, previews and movie export wait for. The
+// clip's decoding is queued on the clip worker once it has opened; the
+// interface thread hears of the result through its event queue and never
+// waits for it.
 //
 // The pending openings and their waiters live on the interface thread only.
 
@@ -17,8 +21,13 @@ class QObject;
 
 namespace ClipDataOpening {
 
-// Queues the opening of data (ClipData::loadClip) and, with buffer, its
-// buffering behind it. Called once per data, on the interface thread.
+// Runs data's opening (ClipData::loadClip) on the media-opening pool, then
+// then on that worker. Without the application's pools (some tests) both
+// run at once on the calling thread, under the FFmpeg lock.
+void openOnPool(const std::shared_ptr<ClipData>& data, std::function<void()> then);
+
+// Queues the opening of data and, with buffer, its buffering once it has
+// opened. Called once per data, on the interface thread.
 void open(const std::shared_ptr<ClipData>& data, bool buffer);
 
 // True from open until the interface thread has heard that the opening of

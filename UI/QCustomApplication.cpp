@@ -57,6 +57,9 @@ constexpr const char* kUsdPlugin = "QuarvelPluginUSD";
 // quick brushes and swatches the tools draw from until the settings are
 // loaded. The full brush library and swatch list stay empty here: the
 // settings load fills them from their files, or with the built-in ones.
+// Media files opened at once: each stalled file holds one.
+constexpr int kMediaOpeningWorkers = 4;
+
 // Until then the paint tool takes the first quick brush and the eraser its
 // own copy of it, so the canvas tools have a brush from the first stroke.
 void installToolSettings(Application& app) {
@@ -90,6 +93,7 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
 
     m_libAVMutex = std::make_shared<std::mutex>();
     m_threadPool = std::make_shared<ThreadPool>(1);
+    m_mediaOpeningPool = std::make_shared<ThreadPool>(kMediaOpeningWorkers);
     // Qt's own pool (image scaling, concurrent runs) keeps an idle thread
     // per core for half a minute; ours end after their idle limit, and so
     // do Qt's. Qt answers no pool while it tears down, and the race-checker
@@ -141,7 +145,10 @@ QCustomApplication::~QCustomApplication() {
     m_setPanelNamesDialog = nullptr;
     delete m_findReplacePanelsNameDialog;
     m_findReplacePanelsNameDialog = nullptr;
-    // Pending clip decodes end before the preferences and the lock go.
+    // Pending clip decodes end before the preferences and the lock go; an
+    // opening may still queue its clip's decoding, so the openings end first.
+    if (m_mediaOpeningPool)
+        m_mediaOpeningPool->JoinAll(true);
     if (m_threadPool)
         m_threadPool->JoinAll(true);
     delete m_preferences;

@@ -116,6 +116,10 @@ public:
     // queued, under the FFmpeg lock.
     void asyncBufferClipData(std::shared_ptr<ClipData>& clip);
     ThreadPool* threadPool() const { return m_threadPool.get(); }
+    // Opens media files (ClipData::loadClip) beside the clip worker, a few at
+    // a time: a file that stalls holds one of these workers, never the
+    // decoding of other clips (UI/ClipDataOpening.h).
+    ThreadPool* mediaOpeningPool() const { return m_mediaOpeningPool.get(); }
 
     // What the last copy of the Edit menu put on the system clipboard.
     void setClipboardLastCopyIsImage(bool image) { m_lastCopyIsImage = image; }
@@ -334,6 +338,7 @@ private:
     bool m_scriptPluginHidden = false;
     std::shared_ptr<std::mutex> m_libAVMutex;
     std::shared_ptr<ThreadPool> m_threadPool;
+    std::shared_ptr<ThreadPool> m_mediaOpeningPool;
     dlloader::DLLoader<ScriptBaseInterpreter> m_pythonLoader;
     dlloader::DLLoader<ModelExportBase> m_alembicLoader;
     dlloader::DLLoader<ModelExportBase> m_usdLoader;

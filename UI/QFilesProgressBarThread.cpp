@@ -69,20 +69,22 @@ void savePanelOfJob(QProgressBarThread& job, QWorkspaceWidget& workspace, std::m
     job.setValue(int(completed * step));
 }
 
-// What a save cut short by a kill leaves beside the project and panel
-// files: the safe save's own temporary copies. Only regular files of those
-// names go; anything else is not ours.
-void removeLeftoverTempFiles(const QString& folder)
+// What a save cut short by a kill left in the project's folders: the safe
+// save's own temporary copies, nothing else.
+void removeLeftoverTempFiles(const Project& project)
 {
-    const QString suffix = QString::fromLatin1(G3D::SaveFile::kTempSuffix);
-    const QStringList patterns{"*.zqz" + suffix, "*" + QString::fromLatin1(ProjectPanelManager::kPanelFileExtension) + suffix};
-    const QFileInfoList found = QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& info : found) {
-        if (info.isSymLink() || !info.isFile())
-            continue;
-        logStream() << "Remove File: " << info.filePath().toStdString() << "\n";
-        QFile::remove(info.filePath());
-    }
+    const std::string folder = projectFolder(project);
+    const std::string panels = G3D::FilePath::concat(folder, project.panelFilePath());
+    const std::pair<std::string, bool> places[] = {
+        {folder, false},
+        {panels, false},
+        {G3D::FilePath::concat(panels, project.wasteBinFilePath()), false},
+        // The local library keeps folders of its own.
+        {G3D::FilePath::concat(folder, project.localAssetsFilePath()), true},
+    };
+    for (const auto& [place, below] : places)
+        for (const std::string& removed : G3D::SaveFile::removeLeftovers(place, below))
+            logStream() << "Remove File: " << removed << "\n";
 }
 
 } // namespace
@@ -470,13 +472,8 @@ void QOpenProjectProgressBarThread::exec()
         std::lock_guard<QMutexPlus> lock(m_workspace->projectFileLock);
         ok = project->load(errors, this);
     }
-    if (ok) {
-        const QString folder = QString::fromStdString(projectFolder(*project));
-        const QString panels = folder + "/" + QString::fromStdString(project->panelFilePath());
-        removeLeftoverTempFiles(folder);
-        removeLeftoverTempFiles(panels);
-        removeLeftoverTempFiles(panels + "/" + QString::fromStdString(project->wasteBinFilePath()));
-    }
+    if (ok)
+        removeLeftoverTempFiles(*project);
     setText("Initializing Workspace...");
     setMin(0);
     setMax(2);

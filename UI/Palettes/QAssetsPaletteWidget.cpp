@@ -21,6 +21,7 @@
 #include "UI/AssetLibraryScan.h"
 #include "UI/AssetEntryPreview.h"
 #include "UI/AudioPreview.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/GuiThread.h"
 #include "UI/MacQtUtils.h"
 #include "UI/Palettes/PaletteIcons.h"
@@ -576,11 +577,12 @@ std::shared_ptr<ClipData> QAssetsPaletteWidget::previewClip(const std::string& p
     if (m_previewClip && m_previewClip->filePath() == path)
         return m_previewClip;
     m_previewClip = std::make_shared<ClipData>(path);
-    // Decoded on the pool, under the decoding lock: the playback thread
-    // waits for the samples, the window does not. Decoding runs to the end
-    // of the stream, keeping only the first seconds, so the length the pane
-    // shows is that of the samples, not what the file states. A clip no
-    // longer wanted by the time its turn comes is not decoded.
+    // Opened on the media-opening pool and decoded on the clip worker, under
+    // the decoding lock: the playback thread waits for the samples, the
+    // window does not. Decoding runs to the end of the stream, keeping only
+    // the first seconds, so the length the pane shows is that of the
+    // samples, not what the file states. A clip no longer wanted by the time
+    // its decoding's turn comes is not decoded.
     std::weak_ptr<ClipData> wanted = m_previewClip;
     std::shared_ptr<std::mutex> libAV(g_customApplication->libAVMutex(), [](std::mutex*) {});
     QPointer<QAssetsPaletteWidget> palette(this);
@@ -588,13 +590,11 @@ std::shared_ptr<ClipData> QAssetsPaletteWidget::previewClip(const std::string& p
         std::shared_ptr<ClipData> clip = wanted.lock();
         if (!clip)
             return;
-        {
+        if (!clip->isFailed()) {
             std::unique_lock<std::mutex> decoding;
             if (libAV)
                 decoding = std::unique_lock<std::mutex>(*libAV);
-            clip->loadClip();
-            if (!clip->isFailed())
-                clip->bufferClipMaxBytes(kPreviewClipBytes);
+            clip->bufferClipMaxBytes(kPreviewClipBytes);
         }
         // By way of the application object, which outlives the palette.
         postToThreadOf(g_customApplication, [palette] {
@@ -602,10 +602,12 @@ std::shared_ptr<ClipData> QAssetsPaletteWidget::previewClip(const std::string& p
                 palette->updateInfoUI();
         });
     };
-    if (ThreadPool* pool = g_customApplication->threadPool())
-        pool->AddJob(decode);
-    else
-        decode();
+    ClipDataOpening::openOnPool(m_previewClip, [decode] {
+        if (ThreadPool* pool = g_customApplication ? g_customApplication->threadPool() : nullptr)
+            pool->AddJob(decode);
+        else
+            decode();
+    });
     return m_previewClip;
 }
 

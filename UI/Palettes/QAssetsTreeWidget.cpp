@@ -427,14 +427,9 @@ void QAssetsTreeWidget::exportLayers(const QByteArray& payload)
         return;
     }
     if (single) {
-        // Written beside the target and moved into place only when complete.
-        const std::string temporary = path + ".temp.png";
-        const bool saved = layers.front()->saveImage(temporary, true) &&
-                           QFile::rename(QString::fromStdString(temporary), QString::fromStdString(path));
-        if (!saved) {
-            QFile::remove(QString::fromStdString(temporary));
+        // A safe save: a failed write leaves no file.
+        if (!layers.front()->saveImage(path, true))
             critical(tr("Error"), "PNG file save error: " + quotedText(path) + ".");
-        }
     } else {
         G3D::Rect2D box = G3D::Rect2D::empty();
         for (const std::shared_ptr<Layer>& layer : layers)

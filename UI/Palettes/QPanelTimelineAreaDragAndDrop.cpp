@@ -17,6 +17,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/ThreadPool.h"
 #include "Core/Track.h"
+#include "UI/ClipDataOpening.h"
 #include "UI/CurrentApplication.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/LayersDragPayload.h"
@@ -474,11 +475,14 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
         std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(audioKey);
         if (!entry || entry->type != AssetEntryTypeAudio)
             return false;
-        long long duration = audioAssetDuration(audioKey);
+        // The length comes from the drag's opening of the media on the clip
+        // worker. A drop before that answer makes nothing: reading the file
+        // here could hold the window for as long as the file takes.
+        const long long duration = audioAssetDuration(audioKey);
+        if (duration == 0)
+            return false;
         const std::string path = assetPath(*entry);
-        if (duration == 0 && !path.empty())
-            duration = m_audioDurations[path] = readAudioDuration(path);
-        if (duration <= 0) {
+        if (duration < 0) {
             // Refused as a whole, with its reason: a clip of media that
             // cannot be heard would only look like sound on the track.
             drop.action = Qt::IgnoreAction;
@@ -564,28 +568,6 @@ bool QPanelTimelineAreaDragAndDrop::dropEventClipsAssetAudio(Drop& drop)
     return true;
 }
 
-long long QPanelTimelineAreaDragAndDrop::readAudioDuration(const std::string& path)
-{
-    if (!G3D::FileSystem::exists(path) || !g_customApplication)
-        return -1;
-    // Only the media's header, as the drag does on the pool; the drop came
-    // before that answer.
-    auto data = std::make_shared<ClipData>(path);
-    {
-        std::lock_guard<std::mutex> guard(*g_customApplication->libAVMutex());
-        data->loadClip();
-    }
-    if (data->isFailed() || data->duration() <= 0)
-        return -1;
-    Project* project = openProjectWithSettings();
-    if (project && !project->clipData(path)) {
-        std::shared_ptr<ClipData> opened = data;
-        project->addClipData(opened);
-        g_customApplication->asyncBufferClipData(opened);
-    }
-    return data->duration();
-}
-
 long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& key)
 {
     std::shared_ptr<AssetEntry> entry = PaletteContext::assetEntry(key);
@@ -602,20 +584,15 @@ long long QPanelTimelineAreaDragAndDrop::audioAssetDuration(const std::string& k
         m_audioDurations[path] = duration;
         return duration;
     }
-    if (!G3D::FileSystem::exists(path) || !g_customApplication || !g_customApplication->threadPool())
+    if (!G3D::FileSystem::exists(path) || !g_customApplication || !g_customApplication->mediaOpeningPool())
         return m_audioDurations[path] = -1;
     m_audioDurations[path] = 0;
-    // Opening the media reads its header with FFmpeg: on the pool, under the
-    // decoding lock; the result comes back to the interface thread, where
-    // the project keeps the opened media for the clip the drop makes.
+    // Opening the media reads its header: on the media-opening pool; the
+    // result comes back to the interface thread, where the project keeps
+    // the opened media for the clip the drop makes.
     auto data = std::make_shared<ClipData>(path);
-    std::shared_ptr<std::mutex> lock(g_customApplication->libAVMutex(), [](std::mutex*) {});
     QPointer<QPanelTimelineArea> view(m_view);
-    g_customApplication->threadPool()->AddJob([data, lock, view, path, this] {
-        {
-            std::lock_guard<std::mutex> guard(*lock);
-            data->loadClip();
-        }
+    ClipDataOpening::openOnPool(data, [data, view, path, this] {
         // By way of the application object, which outlives the view: the
         // view may go while the media opens, and only the interface thread
         // may ask whether it has.

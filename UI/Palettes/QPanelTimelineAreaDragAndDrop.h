@@ -62,9 +62,6 @@ public:
     // 0 while it is being opened (the first call starts that), -1 when it
     // cannot be read or the key names no audio asset.
     long long audioAssetDuration(const std::string& key);
-    // Reads the media's header at once: its length, or -1 when it cannot be
-    // heard.
-    long long readAudioDuration(const std::string& path);
 
 private:
     bool dragMoveTracks(Drop& drop);

@@ -3,7 +3,9 @@
 // brush stroke, then the wait until the program has saved by itself. The
 // process is then killed, as a crash would end it, and the files on disk,
 // read with the project's own loaders, hold the stroke; started again, the
-// program opens the project as it was.
+// program opens the project as it was. And what a kill in the middle of a
+// save leaves (the safe save's temporary files) is gone once the project
+// is opened again.
 
 #include "QuarvelProcess.h"
 
@@ -14,6 +16,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -162,6 +165,58 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     EXPECT_TRUE(again.waitForExit(kTimeoutMs)) << again.standardError().toStdString();
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
     EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
+}
+
+TEST(AutoSaveProgramTest, TemporaryFilesOfASaveCutShortByAKillAreGoneAfterTheReopen)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QuarvelProcess quarvel;
+    const QString folder = quarvel.home() + "/Story";
+    const std::string file = makeProject(folder);
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+
+    // What Save All leaves when killed at its start (the waste bin's
+    // restore list comes first) and further on: partial copies of every
+    // kind of file it writes, made while the program runs, then the kill.
+    const QStringList leftovers{"Panels/WasteBin/PanelWasteBinRestoreInfo.zqw.temp", "Story.zqz.temp",
+                                "Panels/P1.zqn.temp", "DefaultPanel.zqn.temp", "Assets/Sky.png.temp"};
+    QDir().mkpath(folder + "/Panels/WasteBin");
+    QDir().mkpath(folder + "/Assets");
+    for (const QString& name : leftovers + QStringList{"Panels/notes.txt.temp"}) {
+        QFile partial(folder + "/" + name);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly)) << name.toStdString();
+        partial.write("partial");
+    }
+    quarvel.kill();
+    ASSERT_EQ(quarvel.exitStatus(), QProcess::CrashExit);
+    for (const QString& name : leftovers)
+        ASSERT_TRUE(QFile::exists(folder + "/" + name)) << name.toStdString();
+
+    QuarvelProcess again;
+    again.environment() = quarvel.environment();
+    again.start({QString::fromStdString(file)});
+    const QString reopened = again.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(reopened.isEmpty()) << again.standardError().toStdString();
+    ASSERT_TRUE(again.pollUntil(
+        [&] { return again.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
+        << again.standardError().toStdString();
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(again.standardError().contains("Remove File: " + folder + "/" + name)) << name.toStdString();
+    }
+    // A file of another kind with the same suffix is not ours.
+    EXPECT_TRUE(QFile::exists(folder + "/Panels/notes.txt.temp"));
+    EXPECT_TRUE(QFile::exists(folder + "/Panels/P1.zqn"));
+    EXPECT_FALSE(again.standardError().contains("The Following issues occurred during loading"))
+        << again.standardError().toStdString();
+    EXPECT_TRUE(again.requestClose(reopened));
+    EXPECT_TRUE(again.waitForExit(kTimeoutMs)) << again.standardError().toStdString();
+    EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
 }
 
 } // namespace AutoSaveProgramTestCases

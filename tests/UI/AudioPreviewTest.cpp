@@ -1,6 +1,7 @@
 #include "UI/AudioPreview.h"
 
 #include "Core/ClipData.h"
+#include "Core/Log.h"
 #include "UI/QCustomApplication.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace AudioPreviewTestCases {
@@ -68,6 +70,27 @@ TEST(AudioPreviewTest, PlayingEndsWithTheFlagClearedWithOrWithoutADevice)
     preview.playAudio();
     preview.stopAudio();
     EXPECT_FALSE(preview.isAudioPlaying());
+}
+
+TEST(AudioPreviewTest, StoppingAPreviewWhoseClipIsStillDecodingEndsItsWaitAtOnce)
+{
+    // Media queued behind another file that stalls: neither opened nor
+    // decoded, and it will not be while the preview waits for it.
+    auto clip = std::make_shared<ClipData>("/nowhere/queued.wav");
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    {
+        AudioPreview preview(clip);
+        preview.playAudio();
+        // The window's stop joins the preview thread: the stop must end the
+        // thread's wait for the samples rather than its time running out.
+        preview.stopAudio();
+        EXPECT_FALSE(preview.isAudioPlaying());
+    }
+    out = previous;
+    EXPECT_NE(log.str().find("AudioPreview::playAudioAsync"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("timeout"), std::string::npos) << log.str();
 }
 
 } // namespace AudioPreviewTestCases

@@ -400,6 +400,8 @@ TEST_F(QFilesProgressBarThreadTest, OpeningAProjectRemovesTheTemporaryFilesAKill
     const fs::path file = project()->currentFilePath();
     const fs::path panels = file.parent_path() / project()->panelFilePath();
     const fs::path panelFile = project()->panel(size_t(0))->currentFilePath();
+    const fs::path wasteBin = panels / project()->wasteBinFilePath();
+    const fs::path assets = file.parent_path() / project()->localAssetsFilePath();
     ASSERT_TRUE(workspace.closeProject(false, false));
     // A cut-short panel copy and an empty project copy are ours; a folder
     // and a file of another kind with the same suffix are not.
@@ -407,11 +409,27 @@ TEST_F(QFilesProgressBarThreadTest, OpeningAProjectRemovesTheTemporaryFilesAKill
     writeFile(file.string() + ".temp", "");
     fs::create_directories(panels / "Sketch.zqn.temp");
     writeFile(panels / "notes.txt.temp", "keep");
+    // Every kind the safe save writes into the project's folders: the waste
+    // bin's restore list, the default panel, local asset images at any depth.
+    const std::vector<fs::path> leftovers{wasteBin / "PanelWasteBinRestoreInfo.zqw.temp",
+                                          file.parent_path() / "DefaultPanel.zqn.temp",
+                                          assets / "Sky.png.temp", assets / "Sets" / "Night" / "Layers.psd.temp"};
+    for (const fs::path& leftover : leftovers) {
+        fs::create_directories(leftover.parent_path());
+        writeFile(leftover, "partial");
+    }
+    // A link of a leftover's name is not ours to follow or remove.
+    writeFile(root() / "elsewhere.png", "keep");
+    fs::create_symlink(root() / "elsewhere.png", assets / "Linked.png.temp");
     ASSERT_TRUE(workspace.openProject(file.string(), true));
     EXPECT_FALSE(fs::exists(panels / (panelFile.filename().string() + ".temp")));
     EXPECT_FALSE(fs::exists(file.string() + ".temp"));
+    for (const fs::path& leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
     EXPECT_TRUE(fs::is_directory(panels / "Sketch.zqn.temp"));
     EXPECT_EQ(readFile(panels / "notes.txt.temp"), "keep");
+    EXPECT_TRUE(fs::is_symlink(assets / "Linked.png.temp"));
+    EXPECT_EQ(readFile(root() / "elsewhere.png"), "keep");
     EXPECT_TRUE(fs::exists(panelFile));
 }
 

@@ -968,7 +968,7 @@ TEST_F(QAssetsPaletteWidgetTest, HoveringAFileMarksItsFolderAndALayerIsWrittenAs
     EXPECT_EQ(written.size(), QSize(4, 3));
     EXPECT_EQ(qAlpha(written.pixel(0, 0)), 128);
     EXPECT_EQ(written.pixel(1, 1), qRgba(200, 40, 10, 255));
-    EXPECT_FALSE(exists("Sky/Sky.png.temp.png"));
+    EXPECT_FALSE(exists("Sky/Sky.png.temp"));
 
     // The same name again is refused and nothing is written.
     ASSERT_TRUE(tree->dragMoveAt(&data, &source, folderRow.center()));
@@ -1037,7 +1037,7 @@ TEST_F(QAssetsPaletteWidgetTest, AFailedPngWriteIsReportedAndLeavesNoFile)
     ASSERT_NE(canvas, nullptr);
     const auto sky = paintedLayer(*canvas, "Sky", 0, 0, 2, 2);
     // A folder where the image is first written makes the write fail.
-    std::filesystem::create_directories(library() + "/Sky.png.temp.png");
+    std::filesystem::create_directories(library() + "/Sky.png.temp");
     QMimeData data;
     data.setData(LayersDragPayload::kMimeType,
                  LayersDragPayload::write({{project()->currentPanelUuid(), sky->uuid(), true}}));
