@@ -825,6 +825,16 @@ std::shared_ptr<Panel> ProjectPanelManager::restorePanel(std::shared_ptr<WastePa
     return panel;
 }
 
+void ProjectPanelManager::releaseWastePanels(const std::vector<std::string>& wasteUuids)
+{
+    const std::shared_ptr<PanelWasteBin> wasteBin = m_project ? m_project->panelWasteBin() : nullptr;
+    if (!wasteBin)
+        return;
+    for (const std::string& wasteUuid : wasteUuids)
+        if (const std::shared_ptr<WastePanel> record = wasteBin->wastePanel(wasteUuid))
+            record->panel.reset();
+}
+
 bool ProjectPanelManager::restorePanel(const std::string& wasteUuid, bool saveInfo, std::string& errors)
 {
     if (wasteUuid.empty()) {
