@@ -4,6 +4,10 @@
 
 #include <sys/utsname.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -64,6 +68,12 @@ void* System::malloc(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes);
 void* System::calloc(size_t count, size_t bytes) { return std::calloc(count == 0 ? 1 : count, bytes == 0 ? 1 : bytes); }
 void* System::realloc(void* block, size_t bytes) { return std::realloc(block, bytes == 0 ? 1 : bytes); }
 void System::free(void* block) { std::free(block); }
+
+void System::returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void* System::alignedMalloc(size_t bytes, size_t alignment) {
     // aligned_alloc asks for a size that is a whole number of alignments.

@@ -40,6 +40,11 @@ public:
     static void memcpy(void* dst, const void* src, size_t bytes);
     static void memset(void* dst, unsigned char value, size_t bytes);
     static void memzero(void* dst, size_t bytes) { memset(dst, 0, bytes); }
+    // Gives the free pages of the heap back to the system. The C library
+    // keeps freed blocks for reuse in arenas that seldom shrink, so after a
+    // large release (a closed project, unloaded canvases) the memory would
+    // stay resident. Takes a few milliseconds on a large heap.
+    static void returnFreedMemory();
 
     // Seconds since the epoch, with sub-second resolution.
     static double time();

@@ -2,6 +2,7 @@
 
 #include "App/App/Workspace.h"
 #include "Base/FileSystem.h"
+#include "Base/System.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -205,6 +206,7 @@ void ProjectPanelManager::updateLoadedPanels()
     if (maximum <= 0 || count <= maximum)
         return;
     int toUnload = count - maximum;
+    const int wanted = toUnload;
     for (int pass = 0; pass < m_maximumLoadedPanels && toUnload > 0; ++pass) {
         // Each pass unloads at most one panel and walks the list afresh.
         int considered = 0;
@@ -227,6 +229,10 @@ void ProjectPanelManager::updateLoadedPanels()
             break;
         }
     }
+    lock.unlock();
+    // The canvases' tiles went back to the heap, which keeps them resident.
+    if (toUnload < wanted)
+        G3D::System::returnFreedMemory();
 }
 
 bool ProjectPanelManager::recordPanelLoaded(std::shared_ptr<Panel>& panel)

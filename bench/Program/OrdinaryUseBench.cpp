@@ -18,9 +18,12 @@
 // there (gdb) to tell them apart; QUARVEL_DRIVER_SCREENSHOT=file.png and
 // QUARVEL_DRIVER_LOG=file keep the screen and the program's whole log where
 // the use stops. Last the project is closed
-// ("rss_closed_MiB"); before the cycles it was closed once and opened again,
-// which gives the program's resident set without a project after one was
-// open ("rss_empty_MiB"); "kept_after_close_MiB" is the difference.
+// ("rss_closed_MiB"); before the cycles it was closed once after a first
+// cycle and opened again, which gives the program's resident set without a
+// project once every part was used ("rss_empty_MiB"); "kept_after_close_MiB"
+// is the difference.
+// QUARVEL_DRIVER_HEAP=1 prints the C library's heap figures after the close
+// (gdb calls malloc_stats in the program).
 //
 // RandomUse/S drives the program for S seconds with actions drawn from a
 // seeded generator (QUARVEL_DRIVER_SEED, 1 unless set; the seed is printed):
@@ -487,6 +490,18 @@ struct Session {
         driver->idle();
         quarvel.pollUntil([] { return false; }, ms);
     }
+    // With QUARVEL_DRIVER_HEAP, what the C library's heap holds, in all
+    // its arenas: in use against taken from the system.
+    void printHeap(const char* when) {
+        if (!std::getenv("QUARVEL_DRIVER_HEAP"))
+            return;
+        const qsizetype from = quarvel.standardError().size();
+        QProcess::execute("gdb", {"-p", QString::number(quarvel.pid()), "-batch", "-ex", "call (void)malloc_stats()"});
+        rest(1000);
+        const QString stats = quarvel.standardError().mid(from);
+        const qsizetype total = stats.indexOf("Total (incl. mmap):");
+        std::printf("heap %s: %s\n", when, qPrintable(stats.mid(total, 200).simplified()));
+    }
     void addPingFigures(benchmark::State& state) {
         probe->stop();
         const PingProbe::Figures ping = probe->figures();
@@ -513,12 +528,15 @@ void BM_OrdinaryUse(benchmark::State& state) {
             return;
         QuarvelProcess& quarvel = session.quarvel;
         Driver& driver = *session.driver;
-        // Closed once and opened again: what the program holds without a
-        // project, once one was open.
-        if (!driver.closeProject())
+        // One cycle, then closed and opened again: what the program holds
+        // without a project once each part of it has been used (the Stage
+        // view's buffers, the brushes, the player are made on first use and
+        // kept for the next project).
+        if (!driver.cycle() || !driver.closeProject())
             return void(session.stop(state));
         session.rest(5000);
         const double empty = rssMiB(quarvel.pid());
+        session.printHeap("without a project");
         if (!driver.openRecent(QString::fromStdString(session.file)) ||
             !driver.waitForLine("QWorkspaceWidget::setViewportMode "))
             return void(session.stop(state));
@@ -563,6 +581,7 @@ void BM_OrdinaryUse(benchmark::State& state) {
             return void(session.stop(state));
         session.rest(5000);
         const double closed = rssMiB(quarvel.pid());
+        session.printHeap("closed");
         std::printf("closed rss_MiB %.1f, kept %.1f of the %.1f the project took\n", closed, closed - empty,
                     rested - empty);
         session.addPingFigures(state);
