@@ -283,12 +283,26 @@ public:
     // counted last; each action counts its line before it acts.
     bool waitForLine(const QString& line) {
         const int seen = m_seen[line];
-        const bool found =
-            m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > seen; }, kTimeoutMs);
-        m_seen[line] = int(m_quarvel.standardError().count(line));
+        const bool found = m_quarvel.pollUntil([&] { return occurrences(line) > seen; }, kTimeoutMs);
+        m_seen[line] = occurrences(line);
         return found;
     }
-    void count(const QString& line) { m_seen[line] = int(m_quarvel.standardError().count(line)); }
+    void count(const QString& line) { m_seen[line] = occurrences(line); }
+    // How often the log holds the line so far. The log of a long session
+    // runs to many megabytes and is asked many times a second: only what
+    // came since the last look is searched.
+    int occurrences(const QString& line) {
+        Tally& tally = m_tallies[line];
+        const QString& log = m_quarvel.standardError();
+        qsizetype at = tally.searched;
+        while ((at = log.indexOf(line, at)) >= 0) {
+            ++tally.count;
+            at += line.size();
+            tally.searched = at;
+        }
+        tally.searched = std::max(tally.searched, log.size() - line.size() + 1);
+        return tally.count;
+    }
 
     // Clicks the showing menu or menu entry of that name, waiting for it.
     bool click(const QString& name) { return click(name, "menu"); }
@@ -368,7 +382,7 @@ public:
         // A play stops the clock first, then plays; its end stops it again
         // and then lets the view show the panel it ended on.
         const QString stop = "TimeLinePlayback::stop\n";
-        const int stops = int(m_quarvel.standardError().count(stop));
+        const int stops = occurrences(stop);
         count("TimeLinePlayback: play\n");
         if (fromTimeline && !click("Play", "check box"))
             return fail("the panel timeline's Play");
@@ -377,7 +391,7 @@ public:
         if (!waitForLine("TimeLinePlayback: play\n"))
             return fail("the start of a play preview");
         count("Set playbackCurrentPanelIdx E -1");
-        return (m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(stop) >= stops + 2; }, kTimeoutMs) &&
+        return (m_quarvel.pollUntil([&] { return occurrences(stop) >= stops + 2; }, kTimeoutMs) &&
                 waitForLine("Set playbackCurrentPanelIdx E -1")) ||
                fail("the end of a play preview");
     }
@@ -438,6 +452,11 @@ private:
     const QString m_window;
     PingProbe& m_probe;
     std::map<QString, int> m_seen;
+    struct Tally {
+        int count = 0;
+        qsizetype searched = 0;
+    };
+    std::map<QString, Tally> m_tallies;
     bool m_removedOnce = false;
     std::string m_failure;
 };
