@@ -104,7 +104,16 @@ std::string System::currentProgramFilename() {
     return ec ? std::string() : p.string();
 }
 
-void System::createBufferPool() {}
+void System::createBufferPool() {
+#if defined(__GLIBC__)
+    // Blocks of a megabyte and more (layer-sized images, save buffers) are
+    // mapped on their own and unmapped when freed. Left to itself the C
+    // library raises this threshold to the largest block freed so far (tens
+    // of megabytes here), after which such blocks are cut from heaps that
+    // fragment and seldom shrink. Fixing it also fixes the trim threshold.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 void System::setAppDataDir(const std::string& path) {
     std::lock_guard<std::mutex> lock(appDataMutex);

@@ -58,7 +58,7 @@ public:
                                     bool caseSensitive = true);
 
     // Start-up hook of the engine base. Our heap blocks come straight from
-    // malloc, so there is no pool to prepare; kept so start-up reads the same.
+    // malloc; this sets how the C library places large ones.
     static void createBufferPool();
     // The folder where the engine looks up its data files (the resource folder).
     static void setAppDataDir(const std::string& path);

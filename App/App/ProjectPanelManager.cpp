@@ -614,6 +614,9 @@ bool ProjectPanelManager::savePanels(const std::vector<std::string>& uuids, bool
         if (ok && !savePanel(panel, validate, true, errors))
             ok = false;
     }
+    // Writing a panel takes and frees buffers of its whole canvas.
+    if (!uuids.empty())
+        G3D::System::returnFreedMemory();
     return ok;
 }
 
