@@ -4,6 +4,10 @@
 
 #include <sys/utsname.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -65,6 +69,12 @@ void* System::calloc(size_t count, size_t bytes) { return std::calloc(count == 0
 void* System::realloc(void* block, size_t bytes) { return std::realloc(block, bytes == 0 ? 1 : bytes); }
 void System::free(void* block) { std::free(block); }
 
+void System::returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void* System::alignedMalloc(size_t bytes, size_t alignment) {
     // aligned_alloc asks for a size that is a whole number of alignments.
     const size_t rounded = bytes == 0 ? alignment : (bytes + alignment - 1) / alignment * alignment;
@@ -94,7 +104,16 @@ std::string System::currentProgramFilename() {
     return ec ? std::string() : p.string();
 }
 
-void System::createBufferPool() {}
+void System::createBufferPool() {
+#if defined(__GLIBC__)
+    // Blocks of a megabyte and more (layer-sized images, save buffers) are
+    // mapped on their own and unmapped when freed. Left to itself the C
+    // library raises this threshold to the largest block freed so far (tens
+    // of megabytes here), after which such blocks are cut from heaps that
+    // fragment and seldom shrink. Fixing it also fixes the trim threshold.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 void System::setAppDataDir(const std::string& path) {
     std::lock_guard<std::mutex> lock(appDataMutex);

@@ -40,6 +40,11 @@ public:
     static void memcpy(void* dst, const void* src, size_t bytes);
     static void memset(void* dst, unsigned char value, size_t bytes);
     static void memzero(void* dst, size_t bytes) { memset(dst, 0, bytes); }
+    // Gives the free pages of the heap back to the system. The C library
+    // keeps freed blocks for reuse in arenas that seldom shrink, so after a
+    // large release (a closed project, unloaded canvases) the memory would
+    // stay resident. Takes a few milliseconds on a large heap.
+    static void returnFreedMemory();
 
     // Seconds since the epoch, with sub-second resolution.
     static double time();
@@ -53,7 +58,7 @@ public:
                                     bool caseSensitive = true);
 
     // Start-up hook of the engine base. Our heap blocks come straight from
-    // malloc, so there is no pool to prepare; kept so start-up reads the same.
+    // malloc; this sets how the C library places large ones.
     static void createBufferPool();
     // The folder where the engine looks up its data files (the resource folder).
     static void setAppDataDir(const std::string& path);

@@ -28,7 +28,8 @@ public:
     std::string prevName;
     std::string nextUuid;
     std::string nextName;
-    // The panel with its header loaded, for the palette; not stored.
+    // The removed panel object while an undo can still bring it back; null
+    // after that and for entries read from the file. Not stored.
     std::shared_ptr<Panel> panel;
 };
 

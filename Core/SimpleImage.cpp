@@ -329,6 +329,14 @@ std::shared_ptr<SimpleImage> SimpleImage::compressJPEG(int quality) const {
         return nullptr;
     }
     tjDestroy(compressor);
+    // The worst-case buffer is many times the stream, and a panel keeps its
+    // preview for as long as the panel lives: keep only the stream.
+    unsigned char* exact = allocBytes(jpegSize);
+    if (exact) {
+        std::memcpy(exact, jpeg, jpegSize);
+        G3D::System::free(jpeg);
+        jpeg = exact;
+    }
     return std::make_shared<SimpleImage>(jpeg, static_cast<size_t>(jpegSize), width, height, false);
 }
 

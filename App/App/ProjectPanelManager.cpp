@@ -2,6 +2,7 @@
 
 #include "App/App/Workspace.h"
 #include "Base/FileSystem.h"
+#include "Base/System.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -205,6 +206,7 @@ void ProjectPanelManager::updateLoadedPanels()
     if (maximum <= 0 || count <= maximum)
         return;
     int toUnload = count - maximum;
+    const int wanted = toUnload;
     for (int pass = 0; pass < m_maximumLoadedPanels && toUnload > 0; ++pass) {
         // Each pass unloads at most one panel and walks the list afresh.
         int considered = 0;
@@ -227,6 +229,10 @@ void ProjectPanelManager::updateLoadedPanels()
             break;
         }
     }
+    lock.unlock();
+    // The canvases' tiles went back to the heap, which keeps them resident.
+    if (toUnload < wanted)
+        G3D::System::returnFreedMemory();
 }
 
 bool ProjectPanelManager::recordPanelLoaded(std::shared_ptr<Panel>& panel)
@@ -608,6 +614,9 @@ bool ProjectPanelManager::savePanels(const std::vector<std::string>& uuids, bool
         if (ok && !savePanel(panel, validate, true, errors))
             ok = false;
     }
+    // Writing a panel takes and frees buffers of its whole canvas.
+    if (!uuids.empty())
+        G3D::System::returnFreedMemory();
     return ok;
 }
 
@@ -823,6 +832,16 @@ std::shared_ptr<Panel> ProjectPanelManager::restorePanel(std::shared_ptr<WastePa
             errors += headerErrors + "\n";
     }
     return panel;
+}
+
+void ProjectPanelManager::releaseWastePanels(const std::vector<std::string>& wasteUuids)
+{
+    const std::shared_ptr<PanelWasteBin> wasteBin = m_project ? m_project->panelWasteBin() : nullptr;
+    if (!wasteBin)
+        return;
+    for (const std::string& wasteUuid : wasteUuids)
+        if (const std::shared_ptr<WastePanel> record = wasteBin->wastePanel(wasteUuid))
+            record->panel.reset();
 }
 
 bool ProjectPanelManager::restorePanel(const std::string& wasteUuid, bool saveInfo, std::string& errors)

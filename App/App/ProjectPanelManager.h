@@ -135,6 +135,11 @@ public:
     bool restorePanels(const std::vector<std::string>& wasteUuids, const std::string& beforeUuid, bool saveInfo,
                        std::string& errors);
     std::shared_ptr<Panel> restorePanel(std::shared_ptr<WastePanel> record, std::string& errors);
+    // The removals no undo can take back any more: their entries let go of
+    // the panels, which a restore reads back from the waste-bin files. While
+    // an undo can still come, older steps in the history point at the very
+    // panel objects, so those stay.
+    void releaseWastePanels(const std::vector<std::string>& wasteUuids);
     bool deletePanel(std::shared_ptr<Panel>& panel, std::string& errors);
     bool deletePanels(const std::vector<std::string>& uuids, std::string& errors);
 

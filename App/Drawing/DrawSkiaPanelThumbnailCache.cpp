@@ -5,6 +5,9 @@
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
 
+#include <algorithm>
+#include <set>
+
 DrawSkiaRefreshIcons::DrawSkiaRefreshIcons() {
     static const char* const kFiles[4] = {
         "symbols/panelPreviewRefresh.png",
@@ -75,4 +78,22 @@ DrawSkiaPanelThumbnailCache::Result DrawSkiaPanelThumbnailCache::take(const std:
 void DrawSkiaPanelThumbnailCache::clear() {
     m_flags.clear();
     m_thumbnails.clear();
+}
+
+void DrawSkiaPanelThumbnailCache::keepOnly(const std::deque<std::shared_ptr<Panel>>& panels) {
+    const size_t most = std::max({m_flags.size(), m_thumbnails.size(), m_previews.size()});
+    if (most <= panels.size())
+        return;
+    std::set<std::string> kept;
+    for (const std::shared_ptr<Panel>& panel : panels)
+        if (panel)
+            kept.insert(panel->uuid());
+    // A job still running for a dropped panel holds its own flag and image.
+    auto drop = [&kept](auto& map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = kept.count(it->first) ? std::next(it) : map.erase(it);
+    };
+    drop(m_flags);
+    drop(m_thumbnails);
+    drop(m_previews);
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ public:
 
     // Drops the flags and thumbnails; the preview identities stay.
     void clear();
+    // Drops what is kept for panels not in the list, the removed ones, once
+    // there is more of it than panels: each draw calls it with the panels
+    // it draws from, so the cache never outgrows the project.
+    void keepOnly(const std::deque<std::shared_ptr<Panel>>& panels);
 
 private:
     std::map<std::string, std::shared_ptr<std::atomic<bool>>> m_flags;

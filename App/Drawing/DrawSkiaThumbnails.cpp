@@ -138,6 +138,7 @@ bool DrawSkiaThumbnails::drawPanel(QPainter* painter, const std::shared_ptr<Pane
             const QRectF area(x + dx, y + 4, TW, TH);
             const std::shared_ptr<SimpleImage> preview = panel->previewImageCompressed();
             if (hasData(preview.get())) {
+                d->cache.keepOnly(project->panels());
                 const DrawSkiaPanelThumbnailCache::Result found =
                     d->cache.take(panel, hp, *d->pool, generatePanelThumbnailJob);
                 QImage image;

@@ -138,6 +138,7 @@ bool DrawSkiaThumbnailsMap::drawVerticalMap(QPainter* painter, const Project* pr
                   kWindowFill, kWindowStroke);
 
     int row = 0;
+    d->cache.keepOnly(project->panels());
     for (const std::shared_ptr<Panel>& panel : project->panels()) {
         if (!panel)
             continue;

@@ -326,6 +326,7 @@ bool DrawSkiaTimeline::draw(const DrawSkiaStyle& style, QPainter* painter, const
     const int hp = static_cast<int>(h * pixelRatio);
     const std::deque<int32_t>& ends = settings->timingPanelDurationsList();
     const auto& panels = project->panels();
+    d->thumbnails.keepOnly(panels);
     const std::string& currentUuid = project->currentPanelUuid();
     const auto& selection = project->currentSelectedPanelsUuids();
     for (size_t i = 0; i < ends.size(); ++i) {

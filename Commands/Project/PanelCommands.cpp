@@ -261,6 +261,11 @@ RemovePanelsCommand::RemovePanelsCommand(const std::string& uuid, bool saveResto
 RemovePanelsCommand::RemovePanelsCommand(const std::vector<std::string>& uuids, bool saveRestoreInfo)
     : uuids_(uuids), saveRestoreInfo_(saveRestoreInfo) {}
 
+RemovePanelsCommand::~RemovePanelsCommand() {
+    if (wasteUuids_.empty()) return;
+    if (ProjectPanelManager* manager = panelManager()) manager->releaseWastePanels(wasteUuids_);
+}
+
 void RemovePanelsCommand::exec() {
     ProjectPanelManager* manager = panelManager();
     if (!manager) return;

@@ -108,6 +108,9 @@ class RemovePanelsCommand : public Command {
 public:
     RemovePanelsCommand(const std::string& uuid, bool saveRestoreInfo);
     RemovePanelsCommand(const std::vector<std::string>& uuids, bool saveRestoreInfo);
+    // Past the undo limit (or with the history cleared) the removal is for
+    // good: the waste bin lets go of its panels.
+    ~RemovePanelsCommand() override;
 
     void exec() override;
     void undo() override;

@@ -1,5 +1,6 @@
 #include "UI/Palettes/QWasteBinTreeWidget.h"
 
+#include "Base/FileSystem.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/PanelWasteBin.h"
@@ -20,6 +21,22 @@
 #include <memory>
 
 namespace {
+
+// The panel of a waste-bin entry with its header: the entry's own while an
+// undo can still bring it back, else read from its file in the waste bin.
+std::shared_ptr<::Panel> wastePanelHeader(const WastePanel& record)
+{
+    if (record.panel)
+        return record.panel;
+    ProjectPanelManager* manager = g_customApplication ? g_customApplication->projectPanelManager() : nullptr;
+    // The file name comes from the restore information on disk.
+    if (!manager || !G3D::FilePath::isSingleName(record.filenameInWasteBin))
+        return nullptr;
+    auto panel = std::make_shared<::Panel>();
+    panel->setCurrentFilePath(G3D::FilePath::concat(manager->wasteBinFolder(), record.filenameInWasteBin));
+    std::string errors;
+    return panel->loadHeader(errors) ? panel : nullptr;
+}
 
 // Halves away from zero, as the press position is kept.
 QPoint roundedGlobal(const QMouseEvent* event)
@@ -96,9 +113,9 @@ void QWasteBinTreeWidget::startDrag()
     auto drag = std::make_unique<QDrag>(this);
     if (ids.size() == 1) {
         const std::shared_ptr<WastePanel> record = project->panelWasteBin()->wastePanel(ids.front());
-        if (!record || !record->panel)
+        const std::shared_ptr<::Panel> panel = record ? wastePanelHeader(*record) : nullptr;
+        if (!panel)
             return;
-        const std::shared_ptr<::Panel>& panel = record->panel;
         const int width = panel->canvasWidth();
         const int height =
             width > 0 ? int(float(panel->canvasHeight()) / float(width) * 200.0f) : 0;

@@ -13,6 +13,7 @@
 #include "App/App/Preferences/StagePreferences.h"
 #include "App/App/ProjectPanelManager.h"
 #include "Base/FileSystem.h"
+#include "Base/System.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
@@ -470,6 +471,7 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     }
     undoQueue().clear();
     redoQueue().clear();
+    G3D::System::returnFreedMemory();
     return true;
 }
 

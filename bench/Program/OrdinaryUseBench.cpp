@@ -1,19 +1,43 @@
-// The built program's resident memory and threads over ordinary use. The
+// The built program's resident memory, threads and answers over use. The
 // program is started on a project of 20 panels of 1920 x 1080 with three
-// painted layers each and driven from outside as a user drives it, cycle
-// after cycle: three brush strokes, an undo, a new panel and its removal,
-// Stage view mode and back, a play preview, a save. Figures: the resident
-// set after the first cycles, about a minute of use ("rss_first_MiB"), and
-// after all of them ("rss_last_MiB"), their ratio ("growth"); then, once the
-// program has idled for 15 s, its threads ("threads_at_rest"), of which
-// Mesa's llvmpipe software renderer's ("threads_llvmpipe", absent on a real
-// GPU) and the others ("threads_without_llvmpipe"); each thread name's count
-// is printed. Mesa's other threads (its shader queue, unnamed, and its disk
-// cache's) carry the program's name: QUARVEL_DRIVER_STACKS=file writes every
-// thread's stack there (gdb) to tell them apart. Run under
-// scripts/with-display, e.g.
-//   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/60
-// (the argument is the number of cycles; 60 is an hour's use or more).
+// painted layers each and driven from outside as a user drives it.
+//
+// OrdinaryUse/N runs N cycles of ordinary use: three brush strokes, an undo,
+// a new panel, a stroke on it and its removal, Stage view mode and back, a
+// play preview, a save. The resident set is printed after every cycle
+// ("cycle 12 rss_MiB 512.3"). Figures: the resident set after the first
+// cycles, about a minute of use ("rss_first_MiB"), after cycle 10
+// ("rss_cycle10_MiB"), after all of them ("rss_last_MiB") and their ratios;
+// the least-squares slope of the last 100 cycles, or of the second half of a
+// shorter run ("slope_MiB_per_cycle"); then, once the program has idled for
+// 15 s, its threads ("threads_at_rest"), of which Mesa's llvmpipe software
+// renderer's ("threads_llvmpipe", absent on a real GPU) and the others
+// ("threads_without_llvmpipe"); each thread name's count is printed. Mesa's
+// other threads (its shader queue, unnamed, and its disk cache's) carry the
+// program's name: QUARVEL_DRIVER_STACKS=file writes every thread's stack
+// there (gdb) to tell them apart; QUARVEL_DRIVER_SCREENSHOT=file.png and
+// QUARVEL_DRIVER_LOG=file keep the screen and the program's whole log where
+// the use stops. Last the project is closed
+// ("rss_closed_MiB"); before the cycles it was closed once after a first
+// cycle and opened again, which gives the program's resident set without a
+// project once every part was used ("rss_empty_MiB"); "kept_after_close_MiB"
+// is the difference.
+// QUARVEL_DRIVER_HEAP=1 prints the C library's heap figures after the close
+// (gdb calls malloc_stats in the program).
+//
+// RandomUse/S drives the program for S seconds with actions drawn from a
+// seeded generator (QUARVEL_DRIVER_SEED, 1 unless set; the seed is printed):
+// strokes, undos, panels added and removed, view mode switches, saves and
+// play previews, each action printed with the resident set after it.
+//
+// Both modes ping the program's main window all the time, as a window
+// manager does (_NET_WM_PING: the interface thread answers it from its event
+// loop), and give the longest wait for an answer ("ping_longest_ms"), the
+// action running when that ping was sent, and how many waits were longer
+// than 0.5 s and 2 s. Run under scripts/with-display, e.g.
+//   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/6/     (a minute)
+//   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/200/  (about 25 minutes)
+//   QUARVEL_DRIVER_SEED=7 build/bin/QuarvelProgramBench --benchmark_filter=RandomUse/1200/
 
 #include "tests/Program/AccessibleWidgets.h"
 #include "tests/Program/QuarvelProcess.h"
@@ -32,14 +56,25 @@
 #include <QProcess>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +84,8 @@ constexpr int kHeight = 1080;
 constexpr int kTimeoutMs = 120000;
 // The cycles counted as the first minute of use.
 constexpr int kFirstCycles = 3;
+// The program's default undo limit: older commands are gone.
+constexpr int kUndoLimit = 20;
 
 std::string makeProject(const QString& folder) {
     QDir().mkpath(folder + "/Panels");
@@ -94,6 +131,24 @@ double statusKiB(qint64 pid, const char* key) {
     return 0.0;
 }
 
+double rssMiB(qint64 pid) { return statusKiB(pid, "VmRSS") / 1024.0; }
+
+// The least-squares slope of the values over their index.
+double slope(const std::vector<double>& values) {
+    const double n = double(values.size());
+    if (values.size() < 2)
+        return 0.0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double x = double(i);
+        sx += x;
+        sy += values[i];
+        sxx += x * x;
+        sxy += x * values[i];
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
 // The process's threads by name.
 std::map<std::string, int> threadNames(qint64 pid) {
     std::map<std::string, int> names;
@@ -114,57 +169,189 @@ QList<QPoint> strokePoints(QPoint from, QPoint to) {
     return points;
 }
 
+// Pings a window again and again from a thread of its own, over a
+// connection of its own, as a window manager asks whether a window still
+// answers: a _NET_WM_PING client message, which the toolkit sends back to
+// the root window from the interface thread's event loop. The next ping goes
+// 100 ms after the answer, so a wait is never hidden behind an earlier one.
+class PingProbe {
+public:
+    struct Figures {
+        double longestMs = 0.0;
+        std::string longestDuring;
+        int pings = 0;
+        int over500Ms = 0;
+        int over2000Ms = 0;
+        bool unanswered = false; // the last ping had no answer when stopped
+    };
+
+    explicit PingProbe(const QString& window) : m_window(Window(window.toULong())) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~PingProbe() { stop(); }
+    PingProbe(const PingProbe&) = delete;
+    PingProbe& operator=(const PingProbe&) = delete;
+
+    // What the driver does now, named with the longest wait; a literal.
+    void setAction(const char* name) { m_action.store(name); }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Figures figures() const {
+        const std::lock_guard lock(m_mutex);
+        return m_figures;
+    }
+
+private:
+    void run() {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        const Window root = DefaultRootWindow(display);
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+        // The toolkit sends the answer with the structure and substructure
+        // masks of the root window; without a window manager the second one
+        // reaches nobody.
+        XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+        long serial = 0;
+        while (!m_stop) {
+            XEvent event = {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = m_window;
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = long(ping);
+            event.xclient.data.l[1] = ++serial;
+            event.xclient.data.l[2] = long(m_window);
+            XSendEvent(display, m_window, False, NoEventMask, &event);
+            XFlush(display);
+            const auto sent = std::chrono::steady_clock::now();
+            const char* during = m_action.load();
+            bool answered = false;
+            while (!m_stop && !answered) {
+                while (!answered && XPending(display)) {
+                    XEvent reply;
+                    XNextEvent(display, &reply);
+                    answered = reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                               reply.xclient.data.l[0] == long(ping) && reply.xclient.data.l[1] == serial;
+                }
+                if (!answered) {
+                    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+                    poll(&connection, 1, 20);
+                }
+            }
+            const double waited =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_figures.unanswered = !answered;
+                if (answered) {
+                    ++m_figures.pings;
+                    m_figures.over500Ms += waited > 500.0;
+                    m_figures.over2000Ms += waited > 2000.0;
+                }
+                if (waited > m_figures.longestMs) {
+                    m_figures.longestMs = waited;
+                    m_figures.longestDuring = during;
+                }
+            }
+            if (waited > 500.0)
+                std::fprintf(stderr, "ping: %.0f ms without an answer, during %s\n", waited, during);
+            for (int i = 0; i < 5 && !m_stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XCloseDisplay(display);
+    }
+
+    const Window m_window;
+    std::atomic<bool> m_stop{false};
+    std::atomic<const char*> m_action{"opening"};
+    mutable std::mutex m_mutex;
+    Figures m_figures;
+    std::thread m_thread;
+};
+
 class Driver {
 public:
-    Driver(QuarvelProcess& quarvel, const AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
+    Driver(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& window, PingProbe& probe)
+        : m_quarvel(quarvel), m_widgets(widgets), m_window(window), m_probe(probe) {}
 
     // Waits until the log holds the line more often than it did when
-    // counted last.
+    // counted last; each action counts its line before it acts.
     bool waitForLine(const QString& line) {
         const int seen = m_seen[line];
-        const bool found =
-            m_quarvel.pollUntil([&] { return m_quarvel.standardError().count(line) > seen; }, kTimeoutMs);
-        m_seen[line] = int(m_quarvel.standardError().count(line));
+        const bool found = m_quarvel.pollUntil([&] { return occurrences(line) > seen; }, kTimeoutMs);
+        m_seen[line] = occurrences(line);
         return found;
     }
-    void count(const QString& line) { m_seen[line] = int(m_quarvel.standardError().count(line)); }
+    void count(const QString& line) { m_seen[line] = occurrences(line); }
+    // How often the log holds the line so far. The log of a long session
+    // runs to many megabytes and is asked many times a second: only what
+    // came since the last look is searched.
+    int occurrences(const QString& line) {
+        Tally& tally = m_tallies[line];
+        const QString& log = m_quarvel.standardError();
+        qsizetype at = tally.searched;
+        while ((at = log.indexOf(line, at)) >= 0) {
+            ++tally.count;
+            at += line.size();
+            tally.searched = at;
+        }
+        tally.searched = std::max(tally.searched, log.size() - line.size() + 1);
+        return tally.count;
+    }
 
     // Clicks the showing menu or menu entry of that name, waiting for it.
-    bool click(const QString& name) {
+    bool click(const QString& name) { return click(name, "menu"); }
+    // Clicks the showing object of that name whose role holds the text.
+    bool click(const QString& name, const QString& role) {
         QRect place;
         m_quarvel.pollUntil(
             [&] {
                 const QList<AccessibleWidget> all = m_widgets.showing(m_quarvel.pid());
                 const int at = findWidget(
-                    all, [&](const AccessibleWidget& w) { return w.name == name && w.role.contains("menu"); });
+                    all, [&](const AccessibleWidget& w) { return w.name == name && w.role.contains(role); });
                 if (at >= 0 && !all[at].extents.isEmpty())
                     place = all[at].extents;
                 return !place.isEmpty();
             },
             15000);
-        if (place.isEmpty())
+        if (place.isEmpty()) {
+            if (std::getenv("QUARVEL_DRIVER_LOG"))
+                std::fprintf(stderr, "no \"%s\" (%s) among:\n%s\n", qPrintable(name), qPrintable(role),
+                             qPrintable(describeWidgets(m_widgets.showing(m_quarvel.pid()))));
             return false;
+        }
         m_quarvel.click(place.center());
         return true;
     }
 
-    bool cycle(const QString& window) {
-        const QPoint centre = m_quarvel.windowGeometry(window).center();
-        const QString stroke = "Run Command: \"Paint Brush Stroke\"";
-        for (int i = 0; i < 3; ++i) {
-            m_quarvel.drag(strokePoints(centre + QPoint(-150, -60 + 40 * i), centre + QPoint(150, -40 + 40 * i)));
-            if (!waitForLine(stroke))
-                return fail("stroke");
-        }
-        m_quarvel.pressKey(window, "ctrl+z");
-        if (!waitForLine("Undo: \"Paint Brush Stroke\""))
-            return fail("undo");
-        m_quarvel.pressKey(window, "ctrl+n");
-        if (!waitForLine("Run Command: \"New Panel\""))
-            return fail("new panel");
-        m_quarvel.drag(strokePoints(centre + QPoint(-100, 0), centre + QPoint(100, 20)));
-        if (!waitForLine(stroke))
-            return fail("stroke on the new panel");
+    QPoint centre() const { return m_quarvel.windowGeometry(m_window).center(); }
+
+    bool stroke(QPoint from, QPoint to) {
+        m_probe.setAction("a brush stroke");
+        count("Run Command: \"Paint Brush Stroke\"");
+        m_quarvel.drag(strokePoints(from, to));
+        return waitForLine("Run Command: \"Paint Brush Stroke\"") || fail("stroke");
+    }
+    bool undo() {
+        m_probe.setAction("an undo");
+        count("Undo: \"");
+        m_quarvel.pressKey(m_window, "ctrl+z");
+        return waitForLine("Undo: \"") || fail("undo");
+    }
+    bool newPanel() {
+        m_probe.setAction("a new panel");
+        count("Run Command: \"New Panel\"");
+        m_quarvel.pressKey(m_window, "ctrl+n");
+        return waitForLine("Run Command: \"New Panel\"") || fail("new panel");
+    }
+    bool removePanel() {
+        m_probe.setAction("a panel removal");
+        count("Run Command: \"Remove Panels\"");
         if (!click("Project") || !click("Remove Panels"))
             return fail("Project > Remove Panels");
         if (!m_removedOnce) {
@@ -174,98 +361,226 @@ public:
                 m_quarvel.pressKey(box, "Return");
             m_removedOnce = true;
         }
-        if (!waitForLine("Run Command: \"Remove Panels\""))
-            return fail("remove panels");
+        return waitForLine("Run Command: \"Remove Panels\"") || fail("remove panels");
+    }
+    // Window > View Mode > Stage or Canvas, from the keyboard: View Mode
+    // follows Minimize and Zoom, Canvas comes first in it.
+    bool viewMode(bool stage) {
+        m_probe.setAction(stage ? "a switch to Stage view mode" : "a switch to Canvas view mode");
         const QString mode = "QWorkspaceWidget::setViewportMode ";
-        // Window > View Mode > Stage, then Canvas, from the keyboard: View
-        // Mode follows Minimize and Zoom, Canvas comes first in it.
-        for (const bool stage : {true, false}) {
-            count(mode);
-            for (const char* key : {"alt+w", "Down", "Down", "Right"})
-                m_quarvel.pressKey(window, key);
-            if (stage)
-                m_quarvel.pressKey(window, "Down");
-            m_quarvel.pressKey(window, "Return");
-            if (!waitForLine(mode))
-                return fail(stage ? "Window > View Mode > Stage" : "Window > View Mode > Canvas");
-        }
-        if (!click("Playback") || !click("Play Preview") || !waitForLine("TimeLinePlayback: play\n") ||
-            !waitForLine("Set playbackCurrentPanelIdx E -1"))
+        count(mode);
+        for (const char* key : {"alt+w", "Down", "Down", "Right"})
+            m_quarvel.pressKey(m_window, key);
+        if (stage)
+            m_quarvel.pressKey(m_window, "Down");
+        m_quarvel.pressKey(m_window, "Return");
+        return waitForLine(mode) || fail(stage ? "Window > View Mode > Stage" : "Window > View Mode > Canvas");
+    }
+    // From the Playback menu, or from the panel timeline's Play button.
+    bool playPreview(bool fromTimeline = false) {
+        m_probe.setAction("a play preview");
+        // A play stops the clock first, then plays; its end stops it again
+        // and then lets the view show the panel it ended on.
+        const QString stop = "TimeLinePlayback::stop\n";
+        const int stops = occurrences(stop);
+        count("TimeLinePlayback: play\n");
+        if (fromTimeline && !click("Play", "check box"))
+            return fail("the panel timeline's Play");
+        if (!fromTimeline && (!click("Playback") || !click("Play Preview")))
             return fail("Playback > Play Preview");
-        m_quarvel.pressKey(window, "ctrl+s");
-        if (!m_quarvel.pollUntil([&] { return !m_quarvel.windowName(window).contains('*'); }, kTimeoutMs))
-            return fail("save");
-        return true;
+        if (!waitForLine("TimeLinePlayback: play\n"))
+            return fail("the start of a play preview");
+        count("Set playbackCurrentPanelIdx E -1");
+        return (m_quarvel.pollUntil([&] { return occurrences(stop) >= stops + 2; }, kTimeoutMs) &&
+                waitForLine("Set playbackCurrentPanelIdx E -1")) ||
+               fail("the end of a play preview");
+    }
+    bool save() {
+        m_probe.setAction("a save");
+        m_quarvel.pressKey(m_window, "ctrl+s");
+        return m_quarvel.pollUntil([&] { return !m_quarvel.windowName(m_window).contains('*'); }, kTimeoutMs) ||
+               fail("save");
+    }
+    // File > Close Project, the project being saved.
+    bool closeProject() {
+        m_probe.setAction("closing the project");
+        count("closeProject\n");
+        m_quarvel.pressKey(m_window, "ctrl+w");
+        return (waitForLine("closeProject\n") &&
+                m_quarvel.pollUntil([&] { return !m_quarvel.windowName(m_window).contains("Story.zqz"); },
+                                    kTimeoutMs)) ||
+               fail("close project");
+    }
+    // File > Open Recent > the project.
+    bool openRecent(const QString& file) {
+        m_probe.setAction("opening the project");
+        return (click("File") && click("Open Recent") && click(file) &&
+                m_quarvel.pollUntil([&] { return m_quarvel.windowName(m_window).contains("Story.zqz"); },
+                                    kTimeoutMs)) ||
+               fail("File > Open Recent");
+    }
+    void idle() { m_probe.setAction("idling"); }
+
+    bool cycle() {
+        const QPoint middle = centre();
+        for (int i = 0; i < 3; ++i)
+            if (!stroke(middle + QPoint(-150, -60 + 40 * i), middle + QPoint(150, -40 + 40 * i)))
+                return false;
+        return undo() && newPanel() && stroke(middle + QPoint(-100, 0), middle + QPoint(100, 20)) &&
+               removePanel() && viewMode(true) && viewMode(false) && playPreview() && save();
     }
 
     const std::string& failure() const { return m_failure; }
+    void printLogTail() { std::fprintf(stderr, "%s\n", m_quarvel.standardError().right(4000).toLocal8Bit().constData()); }
 
 private:
     bool fail(const std::string& step) {
-        m_failure = "ordinary use stopped at: " + step;
+        if (m_failure.empty())
+            m_failure = "use stopped at: " + step;
         if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
             QProcess::execute("import", {"-window", "root", shot});
+        if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
+            QFile file(QString::fromLocal8Bit(log));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(m_quarvel.standardError().toUtf8());
+        }
         return false;
     }
 
     QuarvelProcess& m_quarvel;
     const AccessibleWidgets& m_widgets;
+    const QString m_window;
+    PingProbe& m_probe;
     std::map<QString, int> m_seen;
+    struct Tally {
+        int count = 0;
+        qsizetype searched = 0;
+    };
+    std::map<QString, Tally> m_tallies;
     bool m_removedOnce = false;
     std::string m_failure;
 };
 
-void BM_OrdinaryUse(benchmark::State& state) {
-    QString reason;
-    if (!QuarvelProcess::canRun(reason) || !AccessibleWidgets::canRun(reason)) {
-        state.SkipWithError(reason.toStdString().c_str());
-        return;
-    }
-    const int cycles = int(state.range(0));
-    for (auto _ : state) {
-        QuarvelProcess quarvel;
-        const std::string file = makeProject(quarvel.home() + "/Story");
-        if (file.empty()) {
-            state.SkipWithError("could not make the project");
-            return;
-        }
+// One started program on a fresh project, its window and its probe.
+struct Session {
+    QuarvelProcess quarvel;
+    AccessibleWidgets widgets;
+    std::string file;
+    QString window;
+    std::unique_ptr<PingProbe> probe;
+    std::unique_ptr<Driver> driver;
+
+    bool start(benchmark::State& state) {
+        QString reason;
+        if (!QuarvelProcess::canRun(reason) || !AccessibleWidgets::canRun(reason))
+            return skip(state, reason.toStdString());
+        file = makeProject(quarvel.home() + "/Story");
+        if (file.empty())
+            return skip(state, "could not make the project");
         // No sound server: playback runs on its silent clock.
         const QString alsa = quarvel.home() + "/asound.conf";
         QFile(alsa).open(QIODevice::WriteOnly);
         quarvel.environment().insert("PULSE_SERVER", "unix:" + quarvel.home() + "/no-pulse-server");
         quarvel.environment().insert("ALSA_CONFIG_PATH", alsa);
         quarvel.environment().insert("JACK_NO_START_SERVER", "1");
-        AccessibleWidgets widgets;
-        if (!widgets.start(quarvel.environment(), reason)) {
-            state.SkipWithError(reason.toStdString().c_str());
-            return;
-        }
+        if (!widgets.start(quarvel.environment(), reason))
+            return skip(state, reason.toStdString());
         quarvel.start({QString::fromStdString(file)});
-        const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
-        Driver driver(quarvel, widgets);
-        if (window.isEmpty() || !driver.waitForLine("QWorkspaceWidget::buildGLWidgets()") ||
+        window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+        if (!window.isEmpty()) {
+            probe = std::make_unique<PingProbe>(window);
+            driver = std::make_unique<Driver>(quarvel, widgets, window, *probe);
+        }
+        if (window.isEmpty() || !driver->waitForLine("QWorkspaceWidget::buildGLWidgets()") ||
             !quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs)) {
             std::fprintf(stderr, "%s\n", quarvel.standardError().right(4000).toLocal8Bit().constData());
-            state.SkipWithError("the project did not open");
-            return;
+            return skip(state, "the project did not open");
         }
-        double first = 0.0;
+        return true;
+    }
+    bool stop(benchmark::State& state) {
+        driver->printLogTail();
+        state.SkipWithError(driver->failure().c_str());
+        probe->stop();
+        quarvel.kill();
+        return false;
+    }
+    void rest(int ms) {
+        driver->idle();
+        quarvel.pollUntil([] { return false; }, ms);
+    }
+    // With QUARVEL_DRIVER_HEAP, what the C library's heap holds, in all
+    // its arenas: in use against taken from the system.
+    void printHeap(const char* when) {
+        if (!std::getenv("QUARVEL_DRIVER_HEAP"))
+            return;
+        const qsizetype from = quarvel.standardError().size();
+        QProcess::execute("gdb", {"-p", QString::number(quarvel.pid()), "-batch", "-ex", "call (void)malloc_stats()"});
+        rest(1000);
+        const QString stats = quarvel.standardError().mid(from);
+        const qsizetype total = stats.indexOf("Total (incl. mmap):");
+        std::printf("heap %s: %s\n", when, qPrintable(stats.mid(total, 200).simplified()));
+    }
+    void addPingFigures(benchmark::State& state) {
+        probe->stop();
+        const PingProbe::Figures ping = probe->figures();
+        std::printf("longest wait for the window's answer: %.0f ms, during %s%s\n", ping.longestMs,
+                    ping.longestDuring.c_str(), ping.unanswered ? " (still unanswered at the end)" : "");
+        state.counters["ping_longest_ms"] = ping.longestMs;
+        state.counters["pings"] = ping.pings;
+        state.counters["pings_over_500ms"] = ping.over500Ms;
+        state.counters["pings_over_2s"] = ping.over2000Ms;
+    }
+
+private:
+    static bool skip(benchmark::State& state, const std::string& reason) {
+        state.SkipWithError(reason.c_str());
+        return false;
+    }
+};
+
+void BM_OrdinaryUse(benchmark::State& state) {
+    const int cycles = int(state.range(0));
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        QuarvelProcess& quarvel = session.quarvel;
+        Driver& driver = *session.driver;
+        // One cycle, then closed and opened again: what the program holds
+        // without a project once each part of it has been used (the Stage
+        // view's buffers, the brushes, the player are made on first use and
+        // kept for the next project).
+        if (!driver.cycle() || !driver.closeProject())
+            return void(session.stop(state));
+        session.rest(5000);
+        const double empty = rssMiB(quarvel.pid());
+        session.printHeap("without a project");
+        if (!driver.openRecent(QString::fromStdString(session.file)) ||
+            !driver.waitForLine("QWorkspaceWidget::setViewportMode "))
+            return void(session.stop(state));
+        session.rest(2000);
+        std::printf("opened rss_MiB %.1f (without a project %.1f)\n", rssMiB(quarvel.pid()), empty);
+        std::vector<double> rss;
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < cycles; ++i) {
-            if (!driver.cycle(window)) {
-                std::fprintf(stderr, "%s\n", quarvel.standardError().right(4000).toLocal8Bit().constData());
-                state.SkipWithError(driver.failure().c_str());
-                quarvel.kill();
-                return;
-            }
-            if (i + 1 == std::min(kFirstCycles, cycles))
-                first = statusKiB(quarvel.pid(), "VmRSS") / 1024.0;
+            if (!driver.cycle())
+                return void(session.stop(state));
+            rss.push_back(rssMiB(quarvel.pid()));
+            std::printf("cycle %d rss_MiB %.1f\n", i + 1, rss.back());
+            std::fflush(stdout);
         }
-        const double last = statusKiB(quarvel.pid(), "VmRSS") / 1024.0;
         const double seconds = double(clock.elapsed()) / 1000.0;
+        const double first = rss[size_t(std::min(kFirstCycles, cycles)) - 1];
+        const double tenth = rss[size_t(std::min(10, cycles)) - 1];
+        const double last = rss.back();
+        const size_t window = std::min<size_t>(100, std::max<size_t>(2, rss.size() / 2));
+        const double trend =
+            slope(std::vector<double>(rss.end() - std::ptrdiff_t(std::min(window, rss.size())), rss.end()));
+        std::printf("slope of the last %zu cycles: %.3f MiB a cycle\n", std::min(window, rss.size()), trend);
         // Past every pool's idle limit.
-        quarvel.pollUntil([] { return false; }, 15000);
+        session.rest(15000);
         const std::map<std::string, int> names = threadNames(quarvel.pid());
         int all = 0, llvmpipe = 0;
         for (const auto& [name, n] : names) {
@@ -280,23 +595,160 @@ void BM_OrdinaryUse(benchmark::State& state) {
             gdb.start("gdb", {"-p", QString::number(quarvel.pid()), "-batch", "-ex", "thread apply all bt 12"});
             gdb.waitForFinished(120000);
         }
-        const double rested = statusKiB(quarvel.pid(), "VmRSS") / 1024.0;
+        const double rested = rssMiB(quarvel.pid());
+        if (!driver.closeProject())
+            return void(session.stop(state));
+        session.rest(5000);
+        const double closed = rssMiB(quarvel.pid());
+        session.printHeap("closed");
+        std::printf("closed rss_MiB %.1f, kept %.1f of the %.1f the project took\n", closed, closed - empty,
+                    rested - empty);
+        session.addPingFigures(state);
         quarvel.kill();
         state.counters["rss_first_MiB"] = first;
+        state.counters["rss_cycle10_MiB"] = tenth;
         state.counters["rss_last_MiB"] = last;
         state.counters["rss_rested_MiB"] = rested;
         state.counters["growth"] = first > 0.0 ? last / first : 0.0;
+        state.counters["growth_from_cycle10"] = tenth > 0.0 ? last / tenth : 0.0;
+        state.counters["slope_MiB_per_cycle"] = trend;
+        state.counters["rss_empty_MiB"] = empty;
+        state.counters["rss_closed_MiB"] = closed;
+        state.counters["kept_after_close_MiB"] = closed - empty;
         state.counters["seconds_per_cycle"] = seconds / cycles;
         state.counters["threads_at_rest"] = all;
         state.counters["threads_llvmpipe"] = llvmpipe;
         state.counters["threads_without_llvmpipe"] = all - llvmpipe;
     }
 }
-BENCHMARK(BM_OrdinaryUse)->Arg(6)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OrdinaryUse)->Arg(6)->Arg(60)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// What a random session does next.
+enum class Action { Stroke, Undo, NewPanel, RemovePanel, ViewMode, Save, Play };
+
+void BM_RandomUse(benchmark::State& state) {
+    const int seconds = int(state.range(0));
+    const char* seedText = std::getenv("QUARVEL_DRIVER_SEED");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
+    std::printf("seed %u\n", seed);
+    for (auto _ : state) {
+        Session session;
+        if (!session.start(state))
+            return;
+        QuarvelProcess& quarvel = session.quarvel;
+        Driver& driver = *session.driver;
+        std::mt19937 random(seed);
+        // Weights out of 100, near an artist's mix: mostly drawing.
+        const std::vector<std::pair<Action, int>> weights = {
+            {Action::Stroke, 40}, {Action::Undo, 12}, {Action::NewPanel, 10}, {Action::RemovePanel, 5},
+            {Action::ViewMode, 8}, {Action::Save, 15}, {Action::Play, 10}};
+        std::vector<double> chances;
+        for (const auto& [action, weight] : weights)
+            chances.push_back(weight);
+        std::discrete_distribution<int> pick(chances.begin(), chances.end());
+        // The driver's commands the program can still undo, newest last, as
+        // the program keeps them: the undo limit drops the oldest. View mode
+        // switches and the end of a play are commands of their own, whose
+        // undo changes the view: the driver undoes none of them, so they
+        // end the run of commands it undoes.
+        std::deque<Action> undoable;
+        int panels = kPanels;
+        bool stage = false;
+        std::map<Action, int> done;
+        const char* names[] = {"stroke", "undo", "new_panel", "remove_panel", "view_mode", "save", "play_preview"};
+        QElapsedTimer clock;
+        clock.start();
+        const double opened = rssMiB(quarvel.pid());
+        std::printf("opened rss_MiB %.1f\n", opened);
+        int n = 0;
+        while (clock.elapsed() < qint64(seconds) * 1000) {
+            Action action = weights[size_t(pick(random))].first;
+            // What cannot be done now becomes something that can: Stage view
+            // mode takes no strokes, the last panels stay.
+            if (stage && (action == Action::Stroke || action == Action::NewPanel || action == Action::RemovePanel ||
+                          action == Action::Play || action == Action::Undo))
+                action = Action::ViewMode;
+            if (action == Action::Undo && undoable.empty())
+                action = Action::Stroke;
+            if (action == Action::RemovePanel && panels <= 2)
+                action = Action::NewPanel;
+            const QPoint middle = driver.centre();
+            bool ok = true;
+            auto remember = [&](Action command) {
+                undoable.push_back(command);
+                if (undoable.size() > size_t(kUndoLimit))
+                    undoable.pop_front();
+            };
+            switch (action) {
+            case Action::Stroke: {
+                // Inside the canvas as the window first shows it.
+                std::uniform_int_distribution<int> x(-250, 250), y(-200, 60);
+                const QPoint from = middle + QPoint(x(random), y(random));
+                const QPoint to = middle + QPoint(x(random), y(random));
+                ok = driver.stroke(from, to == from ? to + QPoint(40, 10) : to);
+                remember(action);
+                break;
+            }
+            case Action::Undo:
+                ok = driver.undo();
+                if (undoable.back() == Action::NewPanel)
+                    --panels;
+                if (undoable.back() == Action::RemovePanel)
+                    ++panels;
+                undoable.pop_back();
+                break;
+            case Action::NewPanel:
+                ok = driver.newPanel();
+                ++panels;
+                remember(action);
+                break;
+            case Action::RemovePanel:
+                ok = driver.removePanel();
+                --panels;
+                remember(action);
+                break;
+            case Action::ViewMode:
+                stage = !stage;
+                ok = driver.viewMode(stage);
+                undoable.clear();
+                break;
+            case Action::Save: ok = driver.save(); break;
+            // The Playback menu's entry offers "Pause Preview" after a run
+            // that ended by itself, until something else updates it.
+            case Action::Play:
+                ok = driver.playPreview(true);
+                undoable.clear();
+                break;
+            }
+            if (!ok)
+                return void(session.stop(state));
+            ++done[action];
+            ++n;
+            std::printf("action %d %s rss_MiB %.1f\n", n, names[int(action)], rssMiB(quarvel.pid()));
+            std::fflush(stdout);
+        }
+        const double last = rssMiB(quarvel.pid());
+        for (const auto& [action, times] : done)
+            state.counters[std::string("done_") + names[int(action)]] = times;
+        state.counters["actions"] = n;
+        state.counters["rss_opened_MiB"] = opened;
+        state.counters["rss_last_MiB"] = last;
+        session.addPingFigures(state);
+        quarvel.kill();
+    }
+}
+BENCHMARK(BM_RandomUse)->Arg(60)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The probe's thread and the driver both talk to the X server; a window
+    // pinged or asked about may be gone by then, which Xlib's default
+    // handler would end this process for.
+    XInitThreads();
+    XSetErrorHandler(ignoreXErrors);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

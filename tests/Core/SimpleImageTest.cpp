@@ -10,6 +10,9 @@
 #include <zlib.h>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -285,6 +288,19 @@ TEST(SimpleImageTest, JPEGRoundTripGivesRgbaOfSameSize) {
         EXPECT_EQ(jpeg->data[i + 3], 255);
     }
 }
+
+#if defined(__GLIBC__)
+// A preview lives as long as its panel: its block is the stream's size, not
+// the worst case the encoder was given (over 200 KB for this picture).
+TEST(SimpleImageTest, JPEGKeepsABlockOfTheStreamsSize) {
+    const int w = 320, h = 180;
+    SimpleImage image = imageOf(Bytes(size_t(4 * w * h), 255), w, h);
+    auto jpeg = image.compressJPEG(90);
+    ASSERT_TRUE(jpeg);
+    ASSERT_LT(jpeg->size, 20000u);
+    EXPECT_LT(malloc_usable_size(jpeg->data), jpeg->size + 64);
+}
+#endif
 
 TEST(SimpleImageTest, JPEGRefusesABufferSmallerThanItsPixels) {
     SimpleImage rgb = imageOf(Bytes(3 * 8 * 8, 100), 8, 8);

@@ -2,8 +2,12 @@
 
 #include "PanelProjectFixture.h"
 
+#include "Core/PanelWasteBin.h"
+#include "Core/SimpleImage.h"
+
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace QProjectPanelManagerTestCases {
@@ -126,6 +130,50 @@ TEST_F(QProjectPanelManagerTest, RemoveToWasteBinAndUndoBringsThePanelsBack)
     EXPECT_EQ(project()->currentPanelUuid(), before[0]);
     workspace.undoCommand();
     EXPECT_EQ(order(), before);
+}
+
+TEST_F(QProjectPanelManagerTest, RemovalPastTheUndoLimitLetsGoOfThePanelWhichRestoresFromItsFile)
+{
+    makeProject(3);
+    ApplicationPreferences* prefs = g_customApplication->preferences();
+    const int limit = prefs->undoLimit();
+    prefs->setUndoLimit(1);
+    // Not the current panel, which the workspace holds as the one shown
+    // before the next.
+    std::shared_ptr<Panel> panel = project()->panel(1);
+    // A preview of its own, written with the panel as the removal saves it.
+    SimpleImage picture(32, 16, 4);
+    std::fill(picture.data, picture.data + picture.size, static_cast<unsigned char>(200));
+    panel->setPreviewImageCompressed(picture.compressJPEG(90));
+    panel->setChangedSinceSave(true);
+    const std::string panelUuid = panel->uuid();
+    const std::string name = panel->name();
+    const std::weak_ptr<Panel> removed = panel;
+    const std::shared_ptr<SimpleImage> preview = panel->previewImageCompressed();
+    const size_t previewBytes = preview && preview->data ? preview->size : 0;
+    ASSERT_GT(previewBytes, 0u);
+    panel.reset();
+    manager()->removePanels({panelUuid}, false, true);
+    const auto& records = project()->panelWasteBin()->wastePanels();
+    ASSERT_EQ(records.size(), size_t(1));
+    const std::string wasteUuid = records[0]->uuid;
+    // While the removal can be undone, the waste bin keeps the very panel.
+    EXPECT_FALSE(removed.expired());
+    // One more step pushes the removal past the limit of one; the new panel
+    // goes last, so its name and file are not the removed one's.
+    ASSERT_NE(manager()->newPanel(project()->panel(1), PanelIncrementPanel, false, false, true), nullptr);
+    EXPECT_EQ(workspace.undoQueue().size(), 1u);
+    prefs->setUndoLimit(limit);
+    EXPECT_TRUE(removed.expired());
+    EXPECT_EQ(records[0]->panel, nullptr);
+
+    manager()->restorePanel(wasteUuid, false, false);
+    EXPECT_TRUE(project()->panelWasteBin()->wastePanels().empty());
+    const std::shared_ptr<Panel> back = project()->panel(panelUuid);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->name(), name);
+    const std::shared_ptr<SimpleImage> restoredPreview = back->previewImageCompressed();
+    EXPECT_EQ(restoredPreview && restoredPreview->data ? restoredPreview->size : 0, previewBytes);
 }
 
 TEST_F(QProjectPanelManagerTest, SavePanelsListsNamesByCount)

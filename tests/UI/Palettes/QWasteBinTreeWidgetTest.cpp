@@ -134,6 +134,28 @@ TEST_F(QWasteBinTreeWidgetTest, ASingleRowDragsThePanelPictureAndTwoRowsBoth)
     EXPECT_EQ(entries.size(), size_t(2));
 }
 
+TEST_F(QWasteBinTreeWidgetTest, ARemovalPastTheUndoLimitDragsThePictureOfItsFile)
+{
+    makeProject(2);
+    ApplicationPreferences* prefs = g_customApplication->preferences();
+    const int limit = prefs->undoLimit();
+    prefs->setUndoLimit(1);
+    manager()->removePanels({uuid(0)}, false, true);
+    ASSERT_NE(manager()->newPanel(project()->panel(0), PanelIncrementPanel, false, false, true), nullptr);
+    prefs->setUndoLimit(limit);
+    const auto& records = project()->panelWasteBin()->wastePanels();
+    ASSERT_EQ(records.size(), size_t(1));
+    ASSERT_EQ(records[0]->panel, nullptr);
+    QTreeWidgetItem* row = addRow(QString::fromStdString(records[0]->uuid));
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    tree.setCurrentItem(row);
+    row->setSelected(true);
+    mouse(QEvent::MouseMove, QPoint(120, 100), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(120, 100), Qt::NoButton);
+    ASSERT_EQ(drags, 1);
+    EXPECT_EQ(qRound(pixmap.width() / pixmap.devicePixelRatio()), 216);
+}
+
 TEST_F(QWasteBinTreeWidgetTest, ArrowKeysChangeNeitherCurrentRowNorSelection)
 {
     for (const char* id : {"a", "b", "c"})
