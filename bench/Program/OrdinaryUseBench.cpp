@@ -306,8 +306,9 @@ public:
 
     // Clicks the showing menu or menu entry of that name, waiting for it.
     bool click(const QString& name) { return click(name, "menu"); }
-    // Clicks the showing object of that name whose role holds the text.
-    bool click(const QString& name, const QString& role) {
+    // The place of the showing object of that name whose role holds the
+    // text, once it shows; empty when it has not shown within 15 s.
+    QRect placeOf(const QString& name, const QString& role) {
         QRect place;
         m_quarvel.pollUntil(
             [&] {
@@ -319,12 +320,16 @@ public:
                 return !place.isEmpty();
             },
             15000);
-        if (place.isEmpty()) {
-            if (std::getenv("QUARVEL_DRIVER_LOG"))
-                std::fprintf(stderr, "no \"%s\" (%s) among:\n%s\n", qPrintable(name), qPrintable(role),
-                             qPrintable(describeWidgets(m_widgets.showing(m_quarvel.pid()))));
+        if (place.isEmpty() && std::getenv("QUARVEL_DRIVER_LOG"))
+            std::fprintf(stderr, "no \"%s\" (%s) among:\n%s\n", qPrintable(name), qPrintable(role),
+                         qPrintable(describeWidgets(m_widgets.showing(m_quarvel.pid()))));
+        return place;
+    }
+    // Clicks the showing object of that name whose role holds the text.
+    bool click(const QString& name, const QString& role) {
+        const QRect place = placeOf(name, role);
+        if (place.isEmpty())
             return false;
-        }
         m_quarvel.click(place.center());
         return true;
     }
@@ -369,8 +374,15 @@ public:
         m_probe.setAction(stage ? "a switch to Stage view mode" : "a switch to Canvas view mode");
         const QString mode = "QWorkspaceWidget::setViewportMode ";
         count(mode);
-        for (const char* key : {"alt+w", "Down", "Down", "Right"})
+        // Each key waits for the menu it is meant for: a key sent before the
+        // menu shows goes to the view, where the arrows nudge stage objects.
+        m_quarvel.pressKey(m_window, "alt+w");
+        if (placeOf("View Mode", "menu").isEmpty())
+            return fail("Window menu");
+        for (const char* key : {"Down", "Down", "Right"})
             m_quarvel.pressKey(m_window, key);
+        if (placeOf("Canvas", "menu item").isEmpty())
+            return fail("Window > View Mode");
         if (stage)
             m_quarvel.pressKey(m_window, "Down");
         m_quarvel.pressKey(m_window, "Return");
