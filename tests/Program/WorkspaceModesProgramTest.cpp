@@ -6,6 +6,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -48,17 +49,7 @@ using Match = std::function<bool(const AccessibleWidget&)>;
 
 // The first showing widget that matches once it has a place on the screen.
 AccessibleWidget waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const Match& matches) {
-    AccessibleWidget found;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
-            const int index = findWidget(showing, matches);
-            if (index >= 0 && !showing[index].extents.isEmpty())
-                found = showing[index];
-            return !found.extents.isEmpty();
-        },
-        kTimeoutMs);
-    return found;
+    return StageProgram::waitFor(quarvel, widgets, matches, kTimeoutMs);
 }
 
 Match named(const QString& role, const QString& name) {
