@@ -338,9 +338,13 @@ public:
 
     bool stroke(QPoint from, QPoint to) {
         m_probe.setAction("a brush stroke");
+        // The command runs at the press; the stroke is done when the
+        // release has completed it, which the next action must not overtake.
         count("Run Command: \"Paint Brush Stroke\"");
+        count("+++++ Start timer +++++");
         m_quarvel.drag(strokePoints(from, to));
-        return waitForLine("Run Command: \"Paint Brush Stroke\"") || fail("stroke");
+        return (waitForLine("Run Command: \"Paint Brush Stroke\"") && waitForLine("+++++ Start timer +++++")) ||
+               fail("stroke");
     }
     bool undo() {
         m_probe.setAction("an undo");
@@ -409,8 +413,16 @@ public:
     }
     bool save() {
         m_probe.setAction("a save");
+        // The title loses its mark while the save's modal progress window
+        // still shows; input sent before that window closes is refused, as
+        // a user's would be. The window maps before the title changes.
         m_quarvel.pressKey(m_window, "ctrl+s");
-        return m_quarvel.pollUntil([&] { return !m_quarvel.windowName(m_window).contains('*'); }, kTimeoutMs) ||
+        return m_quarvel.pollUntil(
+                   [&] {
+                       return !m_quarvel.windowName(m_window).contains('*') &&
+                              m_quarvel.visibleWindows(": Processing...").isEmpty();
+                   },
+                   kTimeoutMs) ||
                fail("save");
     }
     // File > Close Project, the project being saved.
