@@ -20,6 +20,13 @@ QWorkspacePlaybackMenu::QWorkspacePlaybackMenu(QWidget* parent, QWorkspaceWidget
     : QWorkspaceMenu(tr("P&layback"), parent, workspace) {
     connect(this, &QMenu::aboutToShow, this, &QWorkspacePlaybackMenu::updateMenuShow);
     connect(this, &QMenu::aboutToHide, this, &QWorkspacePlaybackMenu::updateMenuHide);
+    // A run that ends by itself while the menu shows: the entry must not go
+    // on offering to pause, where a click would play again.
+    if (workspace)
+        connect(workspace, &QWorkspaceWidget::playbackActiveChanged, this, [this]() {
+            if (isVisible())
+                updateMenuShow();
+        });
     const auto add = [this](QMenu* menu, const QString& text, const QString& keys, bool checkable,
                             void (QWorkspacePlaybackMenu::*slot)()) {
         QAction* action = menu->addAction(text);

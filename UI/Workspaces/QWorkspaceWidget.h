@@ -460,6 +460,10 @@ public slots:
     // releases mainThreadSemaphore once on every path.
     void generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel, std::shared_ptr<Layer>* layer);
 
+signals:
+    // Playback started or stopped, by the user or by reaching its end.
+    void playbackActiveChanged();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -205,4 +205,5 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
         updateWindowTitle();
     }
     application->updateUI_projectChanged();
+    emit playbackActiveChanged();
 }

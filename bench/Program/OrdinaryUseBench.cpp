@@ -737,8 +737,8 @@ void BM_RandomUse(benchmark::State& state) {
                 undoable.clear();
                 break;
             case Action::Save: ok = driver.save(); break;
-            // The Playback menu's entry offers "Pause Preview" after a run
-            // that ended by itself, until something else updates it.
+            // From the panel timeline's Play; the cycles take the Playback
+            // menu's road.
             case Action::Play:
                 ok = driver.playPreview(true);
                 undoable.clear();

@@ -2,8 +2,9 @@
 // Preview" on a saved project of three short panels with sound asked for,
 // on a machine whose audio output is out of reach. The run plays on the
 // silent clock, says so once in the log and to the user, ends by itself, and
-// the menu offers "Play Preview" again, which plays every panel again. And
-// the canvas view's mode across playback and a switch of layout.
+// the menu offers "Play Preview" again, which plays every panel again; the
+// menu shown as a run ends follows it. And the canvas view's mode across
+// playback and a switch of layout.
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
@@ -59,6 +60,19 @@ std::string makeProject(const QString& folder, int framesPerPanel = 6)
     return file;
 }
 
+// No sound server and an ALSA without devices: cubeb finds no output and
+// playback runs on the silent clock.
+bool withoutSoundOutput(QuarvelProcess& quarvel)
+{
+    const QString alsa = quarvel.home() + "/asound.conf";
+    if (!QFile(alsa).open(QIODevice::WriteOnly))
+        return false;
+    quarvel.environment().insert("PULSE_SERVER", "unix:" + quarvel.home() + "/no-pulse-server");
+    quarvel.environment().insert("ALSA_CONFIG_PATH", alsa);
+    quarvel.environment().insert("JACK_NO_START_SERVER", "1");
+    return true;
+}
+
 } // namespace
 
 TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
@@ -72,15 +86,7 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     // panel shorter than one paint on a loaded machine, and this test asks
     // that each panel is shown.
     const std::string file = makeProject(quarvel.home() + "/Story", 24);
-    // No sound server and an ALSA without devices: cubeb finds no output.
-    const QString alsa = quarvel.home() + "/asound.conf";
-    {
-        QFile empty(alsa);
-        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    }
-    quarvel.environment().insert("PULSE_SERVER", "unix:" + quarvel.home() + "/no-pulse-server");
-    quarvel.environment().insert("ALSA_CONFIG_PATH", alsa);
-    quarvel.environment().insert("JACK_NO_START_SERVER", "1");
+    ASSERT_TRUE(withoutSoundOutput(quarvel));
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
@@ -179,6 +185,67 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     quarvel.requestClose(window);
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);
+}
+
+// The Playback menu opened while a run from the panel timeline's Play plays
+// offers "Pause Preview"; the run ends by itself with the menu still open,
+// and the entry offers "Play Preview" again.
+TEST(PlaybackProgramTest, ThePlaybackMenuShownAsARunEndsOffersPlayAgain)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    // Eight seconds a panel: the menu opens well before the run's end, on a
+    // loaded machine too, and the run still ends within the test.
+    const std::string file = makeProject(quarvel.home() + "/Story", 24 * 8);
+    ASSERT_TRUE(withoutSoundOutput(quarvel));
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto waitFor = [&](const QString& name, const QString& role) {
+        AccessibleWidget found;
+        quarvel.pollUntil(
+            [&] {
+                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
+                const int at = findWidget(
+                    all, [&](const AccessibleWidget& w) { return w.name == name && w.role.contains(role); });
+                if (at >= 0 && !all[at].extents.isEmpty())
+                    found = all[at];
+                return !found.extents.isEmpty();
+            },
+            kWidgetTimeoutMs);
+        return found;
+    };
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError(); };
+
+    const AccessibleWidget play = waitFor("Play", "check box");
+    ASSERT_FALSE(play.extents.isEmpty()) << describe();
+    quarvel.click(play.extents.center());
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("TimeLinePlayback: play\n"); }, kTimeoutMs))
+        << log().toStdString();
+    const AccessibleWidget menu = waitFor("Playback", "menu");
+    ASSERT_FALSE(menu.extents.isEmpty()) << describe();
+    quarvel.click(menu.extents.center());
+    ASSERT_FALSE(waitFor("Pause Preview", "menu item").extents.isEmpty()) << describe();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QString text = log();
+            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
+            return text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
+        },
+        kTimeoutMs))
+        << log().toStdString();
+    EXPECT_FALSE(waitFor("Play Preview", "menu item").extents.isEmpty()) << describe();
+    const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
+    EXPECT_LT(findWidget(shown, [](const AccessibleWidget& w) { return w.name == "Pause Preview"; }), 0)
+        << describe();
+    quarvel.requestClose(window);
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log().toStdString();
 }
 
 TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
