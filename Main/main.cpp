@@ -124,6 +124,12 @@ int main(int argc, char** argv)
     g_customApplication->prepareGUI();
 
     if (glValid) {
+        // A build run from its build folder reports every long wait of the
+        // interface thread, with its stack; from before the window shows, so
+        // that the opening of the start file is watched too.
+        std::unique_ptr<InterfaceWatchdog> watchdog;
+        if (MacUtils::isAppInXcodeBuildDir())
+            watchdog = std::make_unique<InterfaceWatchdog>();
         g_customApplication->welecomeWizardGUI(false);
         g_customApplication->gpuType = GPUTypeMacOS;
         if (!startFile.empty())
@@ -132,14 +138,8 @@ int main(int argc, char** argv)
         scheduleTestQuit();
         // A close accepted while the start file opened has already ended
         // the session; the loop would wait for nothing.
-        if (!g_customApplication->quitAsked()) {
-            // A build run from its build folder reports every long wait of
-            // the interface thread, with its stack.
-            std::unique_ptr<InterfaceWatchdog> watchdog;
-            if (MacUtils::isAppInXcodeBuildDir())
-                watchdog = std::make_unique<InterfaceWatchdog>();
+        if (!g_customApplication->quitAsked())
             QApplication::exec();
-        }
     }
 
     if (g_customApplication) {
