@@ -826,42 +826,44 @@ TEST(LayerCompositeTest, NormalLayersTogetherGiveTheBytesOfEachInTurn) {
         {"square", square.source, square.backdrop, [](const Pixels& p) { return squareLayer(p, true); },
          [](const Layer& l) { return bytesOfSquare(l); }, squareOffset, 256, 256},
     };
-    const float opacities[] = {1.0f, 0.5f, 0.8f};
-    for (const Case& c : cases) {
-        const Pixels sources[] = {c.source, restyled(c.source, 1, 37), restyled(c.source, 2, 101)};
-        std::vector<Layer::CompositeStep> steps;
-        for (int k = 0; k < 3; ++k)
-            steps.push_back({c.layer(sources[k]), opacities[k], LayerBlendType::Normal});
-        const auto backdrop = c.layer(c.backdrop);
-        // No fill, then whole and partial fills.
-        const Layer::ColourFill fills[] = {{0, 0, c.width, c.height, {255, 255, 255, 255}},
-                                           {0, 0, c.width, c.height, {10, 200, 30, 128}},
-                                           {0, 0, c.width, c.height, {255, 255, 255, 0}},
-                                           {5, 3, c.width - 7, c.height - 9, {90, 60, 220, 255}}};
-        for (int fill = -1; fill < int(std::size(fills)); ++fill) {
-            Pixels expected = c.backdrop;
-            if (fill >= 0) {
-                const Layer::ColourFill& f = fills[fill];
-                for (int y = f.top; y < f.bottom; ++y)
-                    for (int x = f.left; x < f.right; ++x)
-                        std::copy(f.colour, f.colour + 4, expected.begin() + std::ptrdiff_t(c.offset(x, y)));
+    const float opacities[] = {1.0f, 0.5f, 0.8f, 0.3f, 0.05f};
+    // Three layers, and more than go through a tile in one pass.
+    for (const Case& c : cases)
+        for (const int layerCount : {3, 18}) {
+            const Pixels sources[] = {c.source, restyled(c.source, 1, 37), restyled(c.source, 2, 101)};
+            std::vector<Layer::CompositeStep> steps;
+            for (int k = 0; k < layerCount; ++k)
+                steps.push_back({c.layer(sources[k % 3]), opacities[k % 5], LayerBlendType::Normal});
+            const auto backdrop = c.layer(c.backdrop);
+            // No fill, then whole and partial fills.
+            const Layer::ColourFill fills[] = {{0, 0, c.width, c.height, {255, 255, 255, 255}},
+                                               {0, 0, c.width, c.height, {10, 200, 30, 128}},
+                                               {0, 0, c.width, c.height, {255, 255, 255, 0}},
+                                               {5, 3, c.width - 7, c.height - 9, {90, 60, 220, 255}}};
+            for (int fill = -1; fill < int(std::size(fills)); ++fill) {
+                Pixels expected = c.backdrop;
+                if (fill >= 0) {
+                    const Layer::ColourFill& f = fills[fill];
+                    for (int y = f.top; y < f.bottom; ++y)
+                        for (int x = f.left; x < f.right; ++x)
+                            std::copy(f.colour, f.colour + 4, expected.begin() + std::ptrdiff_t(c.offset(x, y)));
+                }
+                for (int k = 0; k < layerCount; ++k)
+                    for (size_t i = 0; i < expected.size(); i += 4)
+                        referencePixel(&expected[i], &sources[k % 3][i], opacities[k % 5], LayerBlendType::Normal);
+                atEveryVectorWidth([&] {
+                    auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                    if (fill >= 0)
+                        destination->compositeLayers(steps, G3D::Rect2D::inf(), fills[fill]);
+                    else
+                        destination->compositeLayers(steps, G3D::Rect2D::inf());
+                    const long at = firstDifference(c.bytes(*destination), expected);
+                    ASSERT_EQ(at, -1) << c.name << " layers " << layerCount << " fill " << fill << " at pixel " << at;
+                });
+                if (HasFatalFailure())
+                    return;
             }
-            for (int k = 0; k < 3; ++k)
-                for (size_t i = 0; i < expected.size(); i += 4)
-                    referencePixel(&expected[i], &sources[k][i], opacities[k], LayerBlendType::Normal);
-            atEveryVectorWidth([&] {
-                auto destination = std::make_shared<Layer>(*backdrop, true, false);
-                if (fill >= 0)
-                    destination->compositeLayers(steps, G3D::Rect2D::inf(), fills[fill]);
-                else
-                    destination->compositeLayers(steps, G3D::Rect2D::inf());
-                const long at = firstDifference(c.bytes(*destination), expected);
-                ASSERT_EQ(at, -1) << c.name << " fill " << fill << " at pixel " << at;
-            });
-            if (HasFatalFailure())
-                return;
         }
-    }
 }
 
 } // namespace LayerCompositeTestCases
