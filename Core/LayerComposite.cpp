@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <unordered_map>
@@ -55,6 +56,15 @@ QUARVEL_VECTOR_WIDTHS_APART(void, compositeTile, LayerKernels::compositeTileAvx5
                             (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
                              const LayerKernels::TileSpan& span),
                             (mode, dst, src, opacity16, span))
+QUARVEL_VECTOR_WIDTHS_APART(void, compositeNormalStack, LayerKernels::compositeNormalStackAvx512,
+                            LayerKernels::compositeNormalStackAvx2, LayerKernels::compositeNormalStackAt,
+                            (uint8_t * dst, const uint32_t* under, const LayerKernels::NormalLayer* layers, int count,
+                             const LayerKernels::TileSpan& span),
+                            (dst, under, layers, count, span))
+
+bool sameSpan(const LayerKernels::TileSpan& a, const LayerKernels::TileSpan& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
 
 } // namespace
 
@@ -154,14 +164,60 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
             ordered[next[entry.first]++] = entry.second;
     }
 
+    // Layers composited onto a tile in one pass at most; more take more.
+    constexpr size_t kStackDepth = 16;
+    const auto wholeTile = [](const FillPart& part) {
+        return part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
+    };
+    // Normal steps over one span, two or more or one over a fill, go through
+    // the tile in one pass: its pixels are read and written once, not once
+    // a step and once more for the fill.
+    const auto stacked = [&](size_t first, size_t last, const DestinationWork& item, const Tile& destination) {
+        if (behind || first == last || !destination.pixels || destination.size != Tile::kSize)
+            return false;
+        if (last - first == 1 && !item.fill)
+            return false;
+        for (size_t k = first; k < last; ++k) {
+            const StepOnTile& step = ordered[k];
+            if (step.mode != 0 || step.size != Tile::kSize || !sameSpan(step.span, ordered[first].span))
+                return false;
+        }
+        return true;
+    };
+
     Dispatch::apply(work.size(), [&](size_t index) {
         // Each task writes its own destination tile only, its steps in order.
         const DestinationWork& item = work[index];
+        Tile& destination = **item.slot;
+        const size_t first = firstStep[index];
+        const size_t last = firstStep[index + 1];
+        if (stacked(first, last, item, destination)) {
+            const LayerKernels::TileSpan& span = ordered[first].span;
+            // A colour under the whole of a whole span starts every pixel; it
+            // is not written first.
+            uint32_t colour = 0;
+            const uint32_t* under = nullptr;
+            if (item.fill && wholeTile(*item.fill) && sameSpan(span, LayerKernels::kWholeTile)) {
+                std::memcpy(&colour, plan.row, sizeof colour);
+                under = &colour;
+            } else if (item.fill) {
+                fillPart(plan, *item.fill);
+            }
+            std::array<LayerKernels::NormalLayer, kStackDepth> layers;
+            for (size_t k = first; k < last; k += kStackDepth) {
+                const size_t count = std::min(kStackDepth, last - k);
+                for (size_t j = 0; j < count; ++j)
+                    layers[j] = {ordered[k + j].source, ordered[k + j].opacity16};
+                compositeNormalStack(destination.pixels, under, layers.data(), int(count), span);
+                under = nullptr;
+            }
+            destination.empty = false;
+            return;
+        }
         if (item.fill)
             fillPart(plan, *item.fill);
-        Tile& destination = **item.slot;
         bool changed = false;
-        for (size_t k = firstStep[index]; k < firstStep[index + 1]; ++k) {
+        for (size_t k = first; k < last; ++k) {
             const StepOnTile& step = ordered[k];
             if (!destination.pixels || destination.size != step.size)
                 continue;

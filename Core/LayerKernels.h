@@ -30,6 +30,13 @@ struct TileSpan {
 
 constexpr TileSpan kWholeTile = {0, 0, 128, 128};
 
+// One layer of a stack of Normal layers composited onto a tile in one pass:
+// the source tile's pixels and the opacity on 0 to 65535.
+struct NormalLayer {
+    const uint8_t* pixels;
+    unsigned int opacity16;
+};
+
 inline namespace QUARVEL_LANE_TARGET {
 
 // The pixels of a tile (Tile::kSize squared).
@@ -372,10 +379,11 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
 // transparent source needs picking out. On four lanes each colour is divided
 // where it lies in its word: the masked byte is S x 2^(8c) as a float, and
 // the numerator and divisor scaled by the same power of two give the same
-// float quotient.
+// float quotient. normalBlock gives the N pixels of source s over backdrop d.
 template <int N, bool FullOpacity>
-QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                                                const TileSpan& span) {
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalBlock(const BlendModes::lane::WideOf<N>& s,
+                                                            const BlendModes::lane::WideOf<N>& d,
+                                                            const BlendModes::lane::WideOf<N>& opacity) {
     using Mask = BlendModes::lane::MaskOf<N>;
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
@@ -386,6 +394,81 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
     // integer below 2^24). The wider builds measured faster with the
     // integer products.
     constexpr bool kWideLanes = N > 4;
+    const Wide sa = s >> 24;
+    const Mask hidden = sa == 0u;
+    const Wide da = d >> 24;
+    Wide as;
+    Wide ab;
+    // Used below opacity 1 only.
+    Mask copy{};
+    Wide copied(0u);
+    if constexpr (FullOpacity) {
+        if (allOpaque<N>(d))
+            return normalOverOpaque<N, true>(s, d, sa, Wide(0u));
+        as = sa << 8;
+        const Wide p = productBelow2p16(sa ^ 255u, da);
+        // Every lane copied or skipped: p or Sa is 0 in each.
+        if constexpr (kWideLanes) {
+            if (allZero<N>(min(p, sa)))
+                return select(hidden, d, s);
+        } else {
+            if (everyLane<N>((p == 0u) | hidden))
+                return select(hidden, d, s);
+        }
+        ab = p + by255<N>(p);
+    } else {
+        // sourceWeight and backdropWeight with the products of 16-bit lanes.
+        const Wide x = productOf16s(sa, opacity) << 8;
+        as = (x + (x >> 16) + 1u) >> 16;
+        if (allOpaque<N>(d))
+            return normalOverOpaque<N, false>(s, d, as >> 8, as & 0xffu);
+        Wide m = productOf16s(da, Wide(BlendModes::kFullAlpha16) - as) + 1u;
+        m = m + (m >> 8);
+        m = m + (m >> 16);
+        ab = m >> 8;
+        copy = da == 0u;
+        copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
+        if (everyLane<N>(copy | hidden))
+            return select(hidden, d, copied);
+    }
+    const Wide ao = as + ab;
+    // At most 65280, so its alpha byte needs no cap; two shifts need no
+    // constant of their own.
+    Wide out = kWideLanes ? (ao >> 8) << 24 : (ao << 16) & 0xff000000u;
+    // ao is 0 only in lanes picked out below; a 1 there keeps the
+    // division clear of zero.
+    WideFloat divisor;
+    if constexpr (kWideLanes && FullOpacity) {
+        divisor = toFloat(max(ao, Wide(1u)));
+    } else {
+        const Mask picked = FullOpacity ? hidden : (hidden | copy);
+        divisor = toFloat(ao | (lanesOf(picked) >> 31));
+    }
+    const WideFloat asFloat = toFloat(as);
+    const WideFloat abFloat = toFloat(ab);
+    const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
+        if constexpr (kWideLanes) {
+            const Wide n = byteOf<N, c>(s) * as + byteOf<N, c>(d) * ab;
+            return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
+        } else {
+            constexpr uint32_t kByte = 0xffu << (8 * c);
+            const WideFloat n = toFloat(s & kByte) * asFloat + toFloat(d & kByte) * abFloat;
+            const WideFloat scaled = c == 0 ? divisor : divisor * WideFloat(float(1u << (8 * c)));
+            return truncate(n / scaled) << (8 * c);
+        }
+    };
+    out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
+          channel(std::integral_constant<int, 2>());
+    if constexpr (FullOpacity)
+        return select(hidden, d, out);
+    else
+        return select(hidden, d, select(copy, copied, out));
+}
+
+template <int N, bool FullOpacity>
+QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
+                                                const TileSpan& span) {
+    using Wide = BlendModes::lane::WideOf<N>;
     const Wide opacity(opacity16);
     forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
@@ -394,86 +477,36 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
         // costs little more than the pixels it covers.
         if (noneVisible<N>(s))
             return;
-        const Wide sa = s >> 24;
-        const Mask hidden = sa == 0u;
         const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-        const Wide da = d >> 24;
-        Wide as;
-        Wide ab;
-        // Used below opacity 1 only.
-        Mask copy{};
-        Wide copied(0u);
-        if constexpr (FullOpacity) {
-            if (allOpaque<N>(d)) {
-                store(dst + i * 4, normalOverOpaque<N, true>(s, d, sa, Wide(0u)));
-                return;
-            }
-            as = sa << 8;
-            const Wide p = productBelow2p16(sa ^ 255u, da);
-            // Every lane copied or skipped: p or Sa is 0 in each.
-            if constexpr (kWideLanes) {
-                if (allZero<N>(min(p, sa))) {
-                    store(dst + i * 4, select(hidden, d, s));
-                    return;
-                }
-            } else {
-                if (everyLane<N>((p == 0u) | hidden)) {
-                    store(dst + i * 4, select(hidden, d, s));
-                    return;
-                }
-            }
-            ab = p + by255<N>(p);
-        } else {
-            // sourceWeight and backdropWeight with the products of 16-bit lanes.
-            const Wide x = productOf16s(sa, opacity) << 8;
-            as = (x + (x >> 16) + 1u) >> 16;
-            if (allOpaque<N>(d)) {
-                store(dst + i * 4, normalOverOpaque<N, false>(s, d, as >> 8, as & 0xffu));
-                return;
-            }
-            Wide m = productOf16s(da, Wide(BlendModes::kFullAlpha16) - as) + 1u;
-            m = m + (m >> 8);
-            m = m + (m >> 16);
-            ab = m >> 8;
-            copy = da == 0u;
-            copied = (s & 0xffffffu) | ((as << 16) & 0xff000000u);
-            if (everyLane<N>(copy | hidden)) {
-                store(dst + i * 4, select(hidden, d, copied));
-                return;
-            }
+        store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
+    });
+}
+
+// Several Normal layers onto one tile in one pass, bottom first: each block
+// of the destination is read once (or, under a colour, not at all, span
+// then being the whole tile), taken through every layer in registers and
+// written once, giving the bytes of the layers composited one after the
+// other. Each layer's source must be transparent outside span, as
+// compositeNormalLanesAt takes it.
+template <int N>
+QUARVEL_LANE_INLINE void compositeNormalStackAt(uint8_t* dst, const uint32_t* under, const NormalLayer* layers,
+                                                int count, const TileSpan& span) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    const Wide colour(under ? *under : 0u);
+    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
+        Wide d = under ? colour : BlendModes::lane::load<N>(dst + i * 4);
+        bool changed = under != nullptr;
+        for (int k = 0; k < count; ++k) {
+            const Wide s = BlendModes::lane::load<N>(layers[k].pixels + i * 4);
+            if (noneVisible<N>(s))
+                continue;
+            const unsigned int opacity16 = layers[k].opacity16;
+            d = opacity16 == BlendModes::kFullOpacity16 ? normalBlock<N, true>(s, d, Wide(opacity16))
+                                                        : normalBlock<N, false>(s, d, Wide(opacity16));
+            changed = true;
         }
-        const Wide ao = as + ab;
-        // At most 65280, so its alpha byte needs no cap; two shifts need no
-        // constant of their own.
-        Wide out = kWideLanes ? (ao >> 8) << 24 : (ao << 16) & 0xff000000u;
-        // ao is 0 only in lanes picked out below; a 1 there keeps the
-        // division clear of zero.
-        WideFloat divisor;
-        if constexpr (kWideLanes && FullOpacity) {
-            divisor = toFloat(max(ao, Wide(1u)));
-        } else {
-            const Mask picked = FullOpacity ? hidden : (hidden | copy);
-            divisor = toFloat(ao | (lanesOf(picked) >> 31));
-        }
-        const WideFloat asFloat = toFloat(as);
-        const WideFloat abFloat = toFloat(ab);
-        const auto channel = [&](auto c) QUARVEL_ALWAYS_INLINE {
-            if constexpr (kWideLanes) {
-                const Wide n = byteOf<N, c>(s) * as + byteOf<N, c>(d) * ab;
-                return BlendModes::lane::exactQuotient(n, divisor) << (8 * c);
-            } else {
-                constexpr uint32_t kByte = 0xffu << (8 * c);
-                const WideFloat n = toFloat(s & kByte) * asFloat + toFloat(d & kByte) * abFloat;
-                const WideFloat scaled = c == 0 ? divisor : divisor * WideFloat(float(1u << (8 * c)));
-                return truncate(n / scaled) << (8 * c);
-            }
-        };
-        out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
-              channel(std::integral_constant<int, 2>());
-        if constexpr (FullOpacity)
-            store(dst + i * 4, select(hidden, d, out));
-        else
-            store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
+        if (changed)
+            store(dst + i * 4, d);
     });
 }
 
@@ -737,8 +770,12 @@ QUARVEL_LANE_INLINE bool lowerLanes(uint8_t* d, const uint8_t* m, size_t count, 
 // AVX2 ones of the composite, are defined in their own source files.
 void compositeBehindTileAvx2(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
 void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
+void compositeNormalStackAvx2(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
+                              const TileSpan& span);
 void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
 void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
+void compositeNormalStackAvx512(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
+                                const TileSpan& span);
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength);
 void removeFromTileAvx512(uint8_t* dst, const uint8_t* src);
 void transferTileAvx512(uint8_t* source, const uint8_t* mask, uint8_t* target, bool cut);

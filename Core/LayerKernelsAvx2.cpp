@@ -23,6 +23,11 @@ void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned
     compositeTileAt<8>(mode, dst, src, opacity16, span);
 }
 
+void compositeNormalStackAvx2(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
+                              const TileSpan& span) {
+    compositeNormalStackAt<8>(dst, under, layers, count, span);
+}
+
 } // namespace LayerKernels
 
 #endif

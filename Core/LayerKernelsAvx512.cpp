@@ -22,6 +22,11 @@ void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsign
     compositeTileAt<16>(mode, dst, src, opacity16, span);
 }
 
+void compositeNormalStackAvx512(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
+                                const TileSpan& span) {
+    compositeNormalStackAt<16>(dst, under, layers, count, span);
+}
+
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength) { eraseLanes<16>(dst, src, strength); }
 
 void removeFromTileAvx512(uint8_t* dst, const uint8_t* src) { removeLanes<16>(dst, src); }

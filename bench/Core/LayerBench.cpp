@@ -8,6 +8,7 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/Dispatch.h"
+#include "Base/System.h"
 #include "Base/VectorClones.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -41,6 +42,13 @@ namespace {
 
 constexpr int kCompositeSize = 4096;
 constexpr int kFillSize = 2048;
+
+// The allocator as the program sets it up at start, before any case runs:
+// whether freed tiles stay mapped decides what the next layer made costs.
+const bool kProgramHeap = [] {
+    G3D::System::createBufferPool();
+    return true;
+}();
 
 // A layer of size x size pixels in full tiles, every pixel half-transparent
 // with a colour pattern, so neither compositing shortcut applies everywhere.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -776,6 +777,93 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
             }
         }
     }
+}
+
+// Normal layers over one span of a tile go through it together: their
+// bytes are each layer's plain formula in turn, over the backdrop, over a
+// colour filling whole tiles (opaque, half and fully transparent, as the
+// canvas's background is) and over one filling them in part, on whole tiles
+// and on the partly covered ones of the square.
+
+namespace {
+
+// pixels with the colour bytes rotated by rotate and each alpha a that is
+// not 0 made (a x times) mod 256, an odd times keeping it not 0: the same
+// transparent pixels, so the same box, under other alphas.
+Pixels restyled(const Pixels& pixels, int rotate, uint32_t times) {
+    Pixels out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c)
+            out[i + size_t(c)] = pixels[i + size_t((c + rotate) % 3)];
+        out[i + 3] = static_cast<uint8_t>(pixels[i + 3] * times);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LayerCompositeTest, NormalLayersTogetherGiveTheBytesOfEachInTurn) {
+    const Fixture fixture = makeFixture();
+    const Square square = makeSquare();
+    struct Case {
+        const char* name;
+        Pixels source;
+        Pixels backdrop;
+        std::function<std::shared_ptr<Layer>(const Pixels&)> layer;
+        std::function<Pixels(const Layer&)> bytes;
+        // Where the bytes of pixel (x, y) lie.
+        std::function<size_t(int, int)> offset;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"whole tiles", fixture.source, fixture.backdrop, [](const Pixels& p) { return layerOf(p); },
+         [&](const Layer& l) { return bytesOf(l, fixture.source.size()); },
+         [](int x, int y) {
+             return (size_t(x / Tile::kSize) * kTilePixels + size_t(y * Tile::kSize + x % Tile::kSize)) * 4;
+         },
+         int(fixture.source.size() / 4 / Tile::kSize), Tile::kSize},
+        {"square", square.source, square.backdrop, [](const Pixels& p) { return squareLayer(p, true); },
+         [](const Layer& l) { return bytesOfSquare(l); }, squareOffset, 256, 256},
+    };
+    const float opacities[] = {1.0f, 0.5f, 0.8f, 0.3f, 0.05f};
+    // Three layers, and more than go through a tile in one pass.
+    for (const Case& c : cases)
+        for (const int layerCount : {3, 18}) {
+            const Pixels sources[] = {c.source, restyled(c.source, 1, 37), restyled(c.source, 2, 101)};
+            std::vector<Layer::CompositeStep> steps;
+            for (int k = 0; k < layerCount; ++k)
+                steps.push_back({c.layer(sources[k % 3]), opacities[k % 5], LayerBlendType::Normal});
+            const auto backdrop = c.layer(c.backdrop);
+            // No fill, then whole and partial fills.
+            const Layer::ColourFill fills[] = {{0, 0, c.width, c.height, {255, 255, 255, 255}},
+                                               {0, 0, c.width, c.height, {10, 200, 30, 128}},
+                                               {0, 0, c.width, c.height, {255, 255, 255, 0}},
+                                               {5, 3, c.width - 7, c.height - 9, {90, 60, 220, 255}}};
+            for (int fill = -1; fill < int(std::size(fills)); ++fill) {
+                Pixels expected = c.backdrop;
+                if (fill >= 0) {
+                    const Layer::ColourFill& f = fills[fill];
+                    for (int y = f.top; y < f.bottom; ++y)
+                        for (int x = f.left; x < f.right; ++x)
+                            std::copy(f.colour, f.colour + 4, expected.begin() + std::ptrdiff_t(c.offset(x, y)));
+                }
+                for (int k = 0; k < layerCount; ++k)
+                    for (size_t i = 0; i < expected.size(); i += 4)
+                        referencePixel(&expected[i], &sources[k % 3][i], opacities[k % 5], LayerBlendType::Normal);
+                atEveryVectorWidth([&] {
+                    auto destination = std::make_shared<Layer>(*backdrop, true, false);
+                    if (fill >= 0)
+                        destination->compositeLayers(steps, G3D::Rect2D::inf(), fills[fill]);
+                    else
+                        destination->compositeLayers(steps, G3D::Rect2D::inf());
+                    const long at = firstDifference(c.bytes(*destination), expected);
+                    ASSERT_EQ(at, -1) << c.name << " layers " << layerCount << " fill " << fill << " at pixel " << at;
+                });
+                if (HasFatalFailure())
+                    return;
+            }
+        }
 }
 
 } // namespace LayerCompositeTestCases
