@@ -110,13 +110,10 @@ void System::createBufferPool() {
     // mapped on their own and unmapped when freed. Left to itself the C
     // library raises this threshold to the largest block freed so far (tens
     // of megabytes here), after which such blocks are cut from heaps that
-    // fragment and seldom shrink.
+    // fragment and seldom shrink. Fixing it also fixes the trim threshold at
+    // its default, which is kept: a higher one is held by every thread's heap,
+    // and memory freed by a closed project would stay with the program.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    // Fixing it also fixes the trim threshold, at 128 KiB by default: then
-    // every flattened panel freed gives its tiles' pages back to the system
-    // and the next one takes a page fault for each of them again. The heap
-    // keeps up to this much free instead.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
 
