@@ -124,6 +124,9 @@ int main(int argc, char** argv)
     g_customApplication->prepareGUI();
 
     if (glValid) {
+        // From the start, so that the first switch to the stage finds the
+        // stage renderer's shader code made.
+        g_customApplication->startStageRendererWarmUp();
         g_customApplication->welecomeWizardGUI(false);
         g_customApplication->gpuType = GPUTypeMacOS;
         if (!startFile.empty())
