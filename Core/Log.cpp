@@ -12,12 +12,19 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+thread_local int silences = 0;
+
 } // namespace
 
 std::ostream& logStream() {
-    if (out)
+    if (out && silences == 0)
         return *out;
-    static NullBuffer buffer;
-    static std::ostream discard(&buffer);
+    // One per thread: a stream's state changes as it is written to.
+    thread_local NullBuffer buffer;
+    thread_local std::ostream discard(&buffer);
     return discard;
 }
+
+LogSilence::LogSilence() { ++silences; }
+
+LogSilence::~LogSilence() { --silences; }

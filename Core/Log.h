@@ -9,3 +9,14 @@ extern std::ostream* out;
 
 // The stream to write diagnostic lines to; never null.
 std::ostream& logStream();
+
+// While one lives, logStream() on its thread discards everything: for work
+// done on the side whose lines would only cloud the log, or race with a
+// stream that one thread owns.
+class LogSilence {
+public:
+    LogSilence();
+    ~LogSilence();
+    LogSilence(const LogSilence&) = delete;
+    LogSilence& operator=(const LogSilence&) = delete;
+};

@@ -124,6 +124,9 @@ int main(int argc, char** argv)
     g_customApplication->prepareGUI();
 
     if (glValid) {
+        // From the start, so that the first switch to the stage finds the
+        // stage renderer's shader code made.
+        g_customApplication->startStageRendererWarmUp();
         // A build run from its build folder reports every long wait of the
         // interface thread, with its stack; from before the window shows, so
         // that the opening of the start file is watched too.

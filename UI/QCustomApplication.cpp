@@ -32,6 +32,7 @@
 #include "UI/QToolTipWindow.h"
 #include "UI/QVersionCheck.h"
 #include "UI/WindowCloseRequests.h"
+#include "UI/Stage/StageRendererWarmUp.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "Core/Guid.h"

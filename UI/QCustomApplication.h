@@ -48,6 +48,7 @@ class QWorkspaceWidget;
 class QWorkspaceWindow;
 class WindowCloseRequests;
 class ScriptBaseInterpreter;
+class StageRendererWarmUp;
 class ThreadPool;
 
 enum GPUType : int {
@@ -309,6 +310,12 @@ public:
     };
     static HandedOverFile handedOverFile(const std::string& path);
 
+    // Makes the stage renderer's shader code on a worker thread from now on
+    // (StageRendererWarmUp); when it is made, the stage views are drawn
+    // again. The program starts it once the OpenGL check has passed; it
+    // ends with the interface.
+    void startStageRendererWarmUp();
+
 public slots:
     void showGUI();
     // Saves the settings and tears the interface down, once.
@@ -346,6 +353,7 @@ private:
     // A close of the main window asked while the busy sheet ran, which Qt
     // drops; honoured once the sheet has gone.
     std::unique_ptr<WindowCloseRequests> m_closeRequests;
+    std::unique_ptr<StageRendererWarmUp> m_stageRendererWarmUp;
     bool m_closePending = false;
     // A close that reached the main window while a project operation still
     // ran below it; asked again once that operation has returned.

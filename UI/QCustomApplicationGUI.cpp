@@ -36,8 +36,10 @@
 #include "UI/Palettes/QStageToolsPaletteWidget.h"
 #include "UI/QCustomProxyStyle.h"
 #include "UI/WindowCloseRequests.h"
+#include "UI/Stage/StageRendererWarmUp.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
+#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QSettings>
 #include <QStyleFactory>
@@ -197,12 +199,22 @@ void QCustomApplication::showGUI()
         openFile(m_pendingOpenFile);
 }
 
+void QCustomApplication::startStageRendererWarmUp()
+{
+    m_stageRendererWarmUp = std::make_unique<StageRendererWarmUp>(WorkspaceGL::stageSurfaceFormat(), [this] {
+        // The views drew a plain frame meanwhile.
+        if (m_workspaceWidget && m_workspaceWidget->viewportMode() == ViewportModeStage)
+            m_workspaceWidget->updateViewport(true);
+    });
+}
+
 void QCustomApplication::closeGUI()
 {
     logStream() << "closeGUI() " << (m_closed ? 1 : 0) << std::endl;
     if (m_closed)
         return;
     m_closed = true;
+    m_stageRendererWarmUp.reset();
 
     saveSettings();
     closeAllPaletteWindows();

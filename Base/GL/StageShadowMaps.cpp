@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace G3D {
 
@@ -21,9 +22,16 @@ struct Entry {
 
 using Key = std::pair<const QOpenGLContext*, const Light*>;
 
+// Every context's images, of whatever thread: a stage renderer may draw on
+// a worker's context of its own beside the interface thread's.
 std::map<Key, Entry>& entries() {
     static std::map<Key, Entry> map;
     return map;
+}
+
+std::mutex& entriesMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -34,6 +42,7 @@ bool castsDrawnShadow(const Light& light) {
 }
 
 const LightShadowImage* shadowImage(const Light& light) {
+    const std::lock_guard<std::mutex> lock(entriesMutex());
     const auto it = entries().find(Key(QOpenGLContext::currentContext(), &light));
     // A light made at the address of a forgotten one does not inherit its image.
     if (it == entries().end() || it->second.light.expired() || it->second.light.lock().get() != &light)
@@ -45,13 +54,16 @@ LightShadowImage* makeShadowImage(const std::shared_ptr<Light>& light, int size)
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || !light || size < 1)
         return nullptr;
+    const std::lock_guard<std::mutex> lock(entriesMutex());
     auto& map = entries();
-    // Lights gone since the last call leave with their images.
-    std::erase_if(map, [](const auto& e) { return e.second.light.expired(); });
+    // Lights gone since the last call leave with their images; another
+    // context's are its own to free.
+    std::erase_if(map, [context](const auto& e) { return e.first.first == context && e.second.light.expired(); });
     const bool firstOfContext =
         std::none_of(map.begin(), map.end(), [&](const auto& e) { return e.first.first == context; });
     if (firstOfContext)
         QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() {
+            const std::lock_guard<std::mutex> lock(entriesMutex());
             std::erase_if(entries(), [context](const auto& e) { return e.first.first == context; });
         });
     Entry& entry = map[Key(context, light.get())];

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace G3D {
@@ -193,10 +194,13 @@ namespace {
 // Shaders of the two surface passes, found once per context (programs
 // belong to the context that compiled them); a missing one is looked up
 // and reported once per context. A context's entries go with it, so a new
-// context made at the same address starts afresh. GL thread only.
+// context made at the same address starts afresh. Each context is used by
+// one thread at a time; the table is shared by all.
 std::shared_ptr<Shader> surfaceShader(const char* pattern) {
     using Key = std::pair<const QOpenGLContext*, std::string>;
     static std::map<Key, std::shared_ptr<Shader>> shaders;
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
     QOpenGLContext* context = QOpenGLContext::currentContext();
     const Key key(context, pattern);
     auto it = shaders.find(key);
@@ -205,6 +209,7 @@ std::shared_ptr<Shader> surfaceShader(const char* pattern) {
             std::none_of(shaders.begin(), shaders.end(), [&](const auto& e) { return e.first.first == context; });
         if (firstOfContext && context)
             QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context]() {
+                const std::lock_guard<std::mutex> lock(mutex);
                 std::erase_if(shaders, [context](const auto& e) { return e.first.first == context; });
             });
         it = shaders.emplace(key, Shader::getShaderFromPattern(pattern, true)).first;

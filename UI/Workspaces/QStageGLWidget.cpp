@@ -19,6 +19,7 @@
 #include "Core/StageToolsSettings.h"
 #include "UI/Stage/StageLumbrelApp.h"
 #include "UI/Stage/StageManipulators.h"
+#include "UI/Stage/StageRendererWarmUp.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
@@ -382,8 +383,12 @@ void QStageGLWidget::blitExposure() {
 void QStageGLWidget::paintCompatibilityGL() {
     if (!isVisible())
         return;
-    // A loading job is writing the entries' models meanwhile.
-    if (paintEmpty() || (m_workspace && m_workspace->stageModelReferencesLoading())) {
+    // A loading job is writing the entries' models meanwhile. While the
+    // renderer's shader code is being made on the side, a frame drawn here
+    // would make it all again on this thread: the warm-up draws the views
+    // when it ends.
+    if (paintEmpty() || (m_workspace && m_workspace->stageModelReferencesLoading()) ||
+        StageRendererWarmUp::running()) {
         paintEmptyGLCompatibility();
         return;
     }

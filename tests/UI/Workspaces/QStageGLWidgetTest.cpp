@@ -21,6 +21,7 @@
 #include "Core/StageToolsSettings.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Stage/StageLumbrelApp.h"
+#include "UI/Stage/StageRendererWarmUp.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
 #include "UI/Workspaces/QStageToolbarWidget.h"
@@ -322,6 +323,48 @@ TEST_F(StageViewsTest, APixelDoubledViewFillsItsWholeWindow) {
             const uint8_t* face = at(*p, W / 2, y);
             EXPECT_GT(int(face[0]) + face[1] + face[2], 3 * 120) << (p == &full ? "full " : "doubled ") << y;
         }
+}
+
+// The stage renderer's shader code is made on a worker with a context of
+// its own (the program starts that with the interface): meanwhile the views
+// draw a plain frame, its end draws them again by itself, and they then draw
+// what they drew before.
+TEST_F(StageViewsTest, WhileTheRendererWarmsUpTheViewsArePlainAndItsEndDrawsThemAsBefore) {
+    addCube();
+    switchMode(true);
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 5000));
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    int W = 0, H = 0;
+    const std::vector<uint8_t> before = paintAndRead(view, W, H);
+    ASSERT_GT(W, 40);
+    ASSERT_GT(H, 40);
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return &p[(size_t(y) * size_t(W) + size_t(x)) * 4]; };
+    // The lit cube in the middle.
+    EXPECT_GT(int(at(before, W / 2, H / 2 + H / 10)[0]), 120);
+
+    g_customApplication->startStageRendererWarmUp();
+    // Its worker is still making its context.
+    ASSERT_TRUE(StageRendererWarmUp::running());
+    const uint64_t drawn = view->paintedFrames();
+    int w = 0, h = 0;
+    const std::vector<uint8_t> plain = paintAndRead(view, w, h);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    EXPECT_EQ(view->paintedFrames(), drawn);
+    for (auto [x, y] : {std::pair{W / 2, H / 2 + H / 10}, {4, 4}, {W - 5, H - 5}})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(plain, x, y)[c], 50, 1) << x << "," << y << " channel " << c;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !StageRendererWarmUp::running() && view->paintedFrames() > drawn; },
+                                120000));
+    const std::vector<uint8_t> after = paintAndRead(view, w, h);
+    ASSERT_EQ(after.size(), before.size());
+    int differing = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        differing += std::abs(int(after[i]) - int(before[i])) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(StageViewsTest, ThePanelCameraShowsTheCanvasPicturesBelowAndAboveTheStage) {
