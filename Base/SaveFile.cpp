@@ -3,12 +3,15 @@
 #include "Base/BinaryOutput.h"
 #include "Base/FileSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace G3D {
@@ -76,6 +79,9 @@ SaveFile::~SaveFile() {
 }
 
 bool SaveFile::write(const void* bytes, int64 count) {
+    // A finished file takes no more bytes; it stays as finished.
+    if (m_finished)
+        return false;
     if (!ok() || count < 0) {
         m_failed = true;
         return false;
@@ -105,17 +111,40 @@ SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>&
     return result == Result::Saved ? replaceTarget() : result;
 }
 
-SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>& validate) {
-    if (!ok()) {
+SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>& validate, Sync sync) {
+    if (!ok() || m_finished) {
         discard();
         return Result::WriteFailed;
     }
     // The size on disk must be what was written: a short file is never
     // allowed to replace a good one.
     struct stat info {};
-    const bool synced = ::fsync(m_fd) == 0 && ::fstat(m_fd, &info) == 0 && int64(info.st_size) == m_written;
-    if (!synced)
+    errno = 0;
+    if (::fstat(m_fd, &info) != 0 || int64(info.st_size) != m_written) {
         noteFailure(errno ? errno : EIO);
+        discard();
+        return Result::WriteFailed;
+    }
+    m_finished = true;
+    if (sync == Sync::Now && this->sync() != Result::Saved)
+        return Result::WriteFailed;
+    if (validate && !validate(m_tempPath)) {
+        discard();
+        return Result::ValidationFailed;
+    }
+    return Result::Saved;
+}
+
+SaveFile::Result SaveFile::sync() {
+    if (!m_finished) {
+        discard();
+        return Result::WriteFailed;
+    }
+    if (m_fd < 0)
+        return Result::Saved;
+    const bool synced = ::fsync(m_fd) == 0;
+    if (!synced)
+        noteFailure(errno);
     const bool closed = ::close(m_fd) == 0;
     if (!closed)
         noteFailure(errno);
@@ -124,19 +153,46 @@ SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>&
         discard();
         return Result::WriteFailed;
     }
-    if (validate && !validate(m_tempPath)) {
-        discard();
-        return Result::ValidationFailed;
-    }
-    m_finished = true;
     return Result::Saved;
 }
 
-SaveFile::Result SaveFile::replaceTarget() {
-    if (!m_finished) {
-        discard();
-        return Result::WriteFailed;
+void SaveFile::syncAll(const std::vector<SaveFile*>& files) {
+    // Syncs wait for the disk, not the processor: more at once than the
+    // parallel loop has cores, so that each journal commit serves many.
+    constexpr size_t kSyncThreads = 32;
+    std::atomic<size_t> next{0};
+    auto syncSome = [&] {
+        for (size_t i = next++; i < files.size(); i = next++)
+            if (files[i])
+                files[i]->sync();
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(files.size(), kSyncThreads) - std::min<size_t>(files.size(), 1);
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(syncSome);
+    syncSome();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+bool SaveFile::syncFolder(const std::string& folder, std::string& reason) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
     }
+    // EINVAL: a file system that cannot sync a folder.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        reason = std::strerror(errno);
+    ::close(fd);
+    return synced;
+}
+
+SaveFile::Result SaveFile::replaceTarget() {
+    if (sync() != Result::Saved)
+        return Result::WriteFailed;
     m_finished = false;
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         noteFailure(errno);
