@@ -1,17 +1,15 @@
 #include "Base/SaveFile.h"
 
 #include "Base/BinaryOutput.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace G3D {
@@ -157,23 +155,10 @@ SaveFile::Result SaveFile::sync() {
 }
 
 void SaveFile::syncAll(const std::vector<SaveFile*>& files) {
-    // Syncs wait for the disk, not the processor: more at once than the
-    // parallel loop has cores, so that each journal commit serves many.
-    constexpr size_t kSyncThreads = 32;
-    std::atomic<size_t> next{0};
-    auto syncSome = [&] {
-        for (size_t i = next++; i < files.size(); i = next++)
-            if (files[i])
-                files[i]->sync();
-    };
-    std::vector<std::thread> threads;
-    const size_t helpers = std::min(files.size(), kSyncThreads) - std::min<size_t>(files.size(), 1);
-    threads.reserve(helpers);
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(syncSome);
-    syncSome();
-    for (std::thread& thread : threads)
-        thread.join();
+    Dispatch::apply(files.size(), [&](size_t i) {
+        if (files[i])
+            files[i]->sync();
+    });
 }
 
 bool SaveFile::syncFolder(const std::string& folder, std::string& reason) {

@@ -284,6 +284,9 @@ public:
         StagedSave(StagedSave&&) noexcept;
         StagedSave& operator=(StagedSave&&) noexcept;
         bool staged() const;
+        // Syncs the staged file now, for a caller that spreads a group's
+        // syncs over threads of its own; finishStaged reports a failure.
+        void sync();
 
     private:
         friend class Panel;

@@ -493,6 +493,11 @@ Panel::StagedSave& Panel::StagedSave::operator=(StagedSave&&) noexcept = default
 
 bool Panel::StagedSave::staged() const { return m_pending && m_pending->file && !m_pending->target.empty(); }
 
+void Panel::StagedSave::sync() {
+    if (staged())
+        m_pending->file->sync();
+}
+
 bool Panel::stageSave(std::string& errors, bool validate, StagedSave& save) {
     save.m_pending = std::make_unique<PendingSave>();
     save.m_pending->sync = G3D::SaveFile::Sync::Later;

@@ -499,10 +499,10 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     // order, in one turn; writer threads, the same for the whole import,
     // write each presented panel's file, taking the panels in order as they
     // come, so that no batch waits for the slowest file of the one before.
-    // The writer of a batch's last file makes the batch's files durable
-    // together (synced at once, renamed, their folder synced once: one
-    // sync after another would cost a journal commit each) and closes the
-    // batch's canvases. A still alone on its canvas is previewed on the CPU as
+    // A batch's files are made durable together: once all are written the
+    // writers sync them at once, then the last to finish renames them and
+    // syncs their folder once (one sync after another would cost a journal
+    // commit each), and closes the batch's canvases. A still alone on its canvas is previewed on the CPU as
     // the canvas road draws it; any other canvas is drawn on the GUI
     // thread's GL road.
     struct Pending {
@@ -530,9 +530,11 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::string issues;
         std::vector<std::string> saveErrors;
         std::vector<Panel::StagedSave> staged;
-        // The batch's files not yet written; the writer that brings it to
-        // zero finishes them all.
+        // The batch's files not yet written, then not yet synced: the writer
+        // that brings the first to zero queues the syncs, the one that
+        // brings the second to zero finishes the batch.
         std::atomic<size_t> unwritten{0};
+        std::atomic<size_t> unsynced{0};
     };
     // Image canvases stay open from their decoding until they are saved: at
     // most about kOpenCanvasBytes of them at once, counted as the tiles each
@@ -585,7 +587,13 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     std::mutex saveLock;
     std::condition_variable saveWork;
     std::condition_variable roomMade;
-    std::deque<std::pair<Batch*, size_t>> toSave;
+    struct Job {
+        Batch* batch = nullptr;
+        size_t clip = 0;
+        // The staged file's sync, else its writing.
+        bool sync = false;
+    };
+    std::deque<Job> toSave;
     bool savingEnds = false;
     size_t openCanvasBytes = 0;
     size_t openImagePanels = 0;
@@ -623,9 +631,26 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         written.staged.clear();
         release(bytes, images);
     };
+    // The syncs of a written batch go first, so that its canvases close
+    // and its files are in place soon, and run on all writers at once.
+    auto queueSyncs = [&](Batch& written) {
+        std::vector<size_t> staged;
+        for (size_t i = 0; i < written.staged.size(); ++i)
+            if (written.staged[i].staged())
+                staged.push_back(i);
+        if (staged.empty())
+            return finishBatch(written);
+        written.unsynced = staged.size();
+        {
+            std::lock_guard<std::mutex> lock(saveLock);
+            for (auto at = staged.rbegin(); at != staged.rend(); ++at)
+                toSave.push_front({&written, *at, true});
+        }
+        saveWork.notify_all();
+    };
     auto write = [&] {
         for (;;) {
-            std::pair<Batch*, size_t> job;
+            Job job;
             {
                 std::unique_lock<std::mutex> lock(saveLock);
                 saveWork.wait(lock, [&] { return savingEnds || !toSave.empty(); });
@@ -634,11 +659,17 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
                 job = toSave.front();
                 toSave.pop_front();
             }
-            Batch& written = *job.first;
-            manager->stagePanel(written.clips[job.second].panel, validate, true, written.staged[job.second],
-                                written.saveErrors[job.second]);
+            Batch& written = *job.batch;
+            if (job.sync) {
+                written.staged[job.clip].sync();
+                if (written.unsynced.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    finishBatch(written);
+                continue;
+            }
+            manager->stagePanel(written.clips[job.clip].panel, validate, true, written.staged[job.clip],
+                                written.saveErrors[job.clip]);
             if (written.unwritten.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                finishBatch(written);
+                queueSyncs(written);
         }
     };
     std::vector<std::thread> writers;
@@ -687,7 +718,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             std::lock_guard<std::mutex> lock(saveLock);
             for (size_t i = 0; i < shown.clips.size(); ++i)
                 if (shown.clips[i].image)
-                    toSave.emplace_back(&shown, i);
+                    toSave.push_back({&shown, i, false});
         }
         saveWork.notify_all();
     };
