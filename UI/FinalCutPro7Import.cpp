@@ -502,9 +502,9 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     // A batch's files are made durable together: once all are written the
     // writers sync them at once, then the last to finish renames them and
     // syncs their folder once (one sync after another would cost a journal
-    // commit each), and closes the batch's canvases. A still alone on its canvas is previewed on the CPU as
-    // the canvas road draws it; any other canvas is drawn on the GUI
-    // thread's GL road.
+    // commit each), and closes the batch's canvases. A still alone on its
+    // canvas is previewed on the CPU as the canvas road draws it; any other
+    // canvas is drawn on the GUI thread's GL road.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
@@ -594,6 +594,9 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         bool sync = false;
     };
     std::deque<Job> toSave;
+    // Jobs taken and not yet done: a writing job may queue syncs, so the
+    // writers end only once none runs.
+    size_t jobsRunning = 0;
     bool savingEnds = false;
     size_t openCanvasBytes = 0;
     size_t openImagePanels = 0;
@@ -653,23 +656,31 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(saveLock);
-                saveWork.wait(lock, [&] { return savingEnds || !toSave.empty(); });
+                saveWork.wait(lock, [&] { return !toSave.empty() || (savingEnds && jobsRunning == 0); });
                 if (toSave.empty())
                     return;
                 job = toSave.front();
                 toSave.pop_front();
+                ++jobsRunning;
             }
             Batch& written = *job.batch;
             if (job.sync) {
                 written.staged[job.clip].sync();
                 if (written.unsynced.fetch_sub(1, std::memory_order_acq_rel) == 1)
                     finishBatch(written);
-                continue;
+            } else {
+                manager->stagePanel(written.clips[job.clip].panel, validate, true, written.staged[job.clip],
+                                    written.saveErrors[job.clip]);
+                if (written.unwritten.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    queueSyncs(written);
             }
-            manager->stagePanel(written.clips[job.clip].panel, validate, true, written.staged[job.clip],
-                                written.saveErrors[job.clip]);
-            if (written.unwritten.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                queueSyncs(written);
+            bool idle = false;
+            {
+                std::lock_guard<std::mutex> lock(saveLock);
+                idle = --jobsRunning == 0 && savingEnds;
+            }
+            if (idle)
+                saveWork.notify_all();
         }
     };
     std::vector<std::thread> writers;
