@@ -1,6 +1,7 @@
 #include "Base/SaveFile.h"
 
 #include "Base/BinaryOutput.h"
+#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 
 #include <cerrno>
@@ -76,6 +77,9 @@ SaveFile::~SaveFile() {
 }
 
 bool SaveFile::write(const void* bytes, int64 count) {
+    // A finished file takes no more bytes; it stays as finished.
+    if (m_finished)
+        return false;
     if (!ok() || count < 0) {
         m_failed = true;
         return false;
@@ -105,17 +109,40 @@ SaveFile::Result SaveFile::commit(const std::function<bool(const std::string&)>&
     return result == Result::Saved ? replaceTarget() : result;
 }
 
-SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>& validate) {
-    if (!ok()) {
+SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>& validate, Sync sync) {
+    if (!ok() || m_finished) {
         discard();
         return Result::WriteFailed;
     }
     // The size on disk must be what was written: a short file is never
     // allowed to replace a good one.
     struct stat info {};
-    const bool synced = ::fsync(m_fd) == 0 && ::fstat(m_fd, &info) == 0 && int64(info.st_size) == m_written;
-    if (!synced)
+    errno = 0;
+    if (::fstat(m_fd, &info) != 0 || int64(info.st_size) != m_written) {
         noteFailure(errno ? errno : EIO);
+        discard();
+        return Result::WriteFailed;
+    }
+    m_finished = true;
+    if (sync == Sync::Now && this->sync() != Result::Saved)
+        return Result::WriteFailed;
+    if (validate && !validate(m_tempPath)) {
+        discard();
+        return Result::ValidationFailed;
+    }
+    return Result::Saved;
+}
+
+SaveFile::Result SaveFile::sync() {
+    if (!m_finished) {
+        discard();
+        return Result::WriteFailed;
+    }
+    if (m_fd < 0)
+        return Result::Saved;
+    const bool synced = ::fsync(m_fd) == 0;
+    if (!synced)
+        noteFailure(errno);
     const bool closed = ::close(m_fd) == 0;
     if (!closed)
         noteFailure(errno);
@@ -124,19 +151,33 @@ SaveFile::Result SaveFile::finish(const std::function<bool(const std::string&)>&
         discard();
         return Result::WriteFailed;
     }
-    if (validate && !validate(m_tempPath)) {
-        discard();
-        return Result::ValidationFailed;
-    }
-    m_finished = true;
     return Result::Saved;
 }
 
-SaveFile::Result SaveFile::replaceTarget() {
-    if (!m_finished) {
-        discard();
-        return Result::WriteFailed;
+void SaveFile::syncAll(const std::vector<SaveFile*>& files) {
+    Dispatch::apply(files.size(), [&](size_t i) {
+        if (files[i])
+            files[i]->sync();
+    });
+}
+
+bool SaveFile::syncFolder(const std::string& folder, std::string& reason) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
     }
+    // EINVAL: a file system that cannot sync a folder.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        reason = std::strerror(errno);
+    ::close(fd);
+    return synced;
+}
+
+SaveFile::Result SaveFile::replaceTarget() {
+    if (sync() != Result::Saved)
+        return Result::WriteFailed;
     m_finished = false;
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         noteFailure(errno);

@@ -2,7 +2,7 @@
 // Writes a file so that a failed save never damages the file it replaces.
 //
 // The bytes go to "<target>.temp" beside the target. commit() checks that
-// every write landed, flushes and syncs the temporary file, optionally lets
+// every write landed, syncs the temporary file, optionally lets
 // the caller read it back, then renames it over the target in one step. On
 // any failure, and when the object is destroyed without a commit, the
 // temporary file is removed and the target is left as it was.
@@ -66,12 +66,31 @@ public:
     // with the temporary path after it is synced and before the rename.
     Result commit(const std::function<bool(const std::string& tempPath)>& validate = nullptr);
 
+    // When finish() waits for the disk. Later leaves the finished file open
+    // and unsynced, for many files to be synced at once (syncAll): one sync
+    // after another costs a journal commit each, while syncs made together
+    // share them. The file stays open until it is synced or dropped, so a
+    // caller bounds how many it holds.
+    enum class Sync { Now, Later };
+
     // commit() in two steps, for saves of several files that must all be
     // written before any of them replaces its target. finish() does all
-    // but the rename (Saved meaning ready); replaceTarget() then renames.
-    // Any failure discards the temporary file.
-    Result finish(const std::function<bool(const std::string& tempPath)>& validate = nullptr);
+    // but the rename (Saved meaning ready); replaceTarget() then syncs the
+    // file when finish() left that for later, and renames. Any failure
+    // discards the temporary file.
+    Result finish(const std::function<bool(const std::string& tempPath)>& validate = nullptr,
+                  Sync sync = Sync::Now);
     Result replaceTarget();
+    // Syncs and closes a file finished with Sync::Later; Saved at once for
+    // a file finished and synced already. A failure discards the file.
+    Result sync();
+    // sync() of each file, all at once on the threads of the parallel loop;
+    // each file keeps its own result (replaceTarget reports it).
+    static void syncAll(const std::vector<SaveFile*>& files);
+    // Makes the names a folder holds, the renames into it among them,
+    // durable. False with the system's reason when the folder cannot be
+    // synced; a file system that syncs no folders counts as synced.
+    static bool syncFolder(const std::string& folder, std::string& reason);
 
 private:
     // Closes and removes the temporary file.
@@ -85,7 +104,8 @@ private:
     // The temporary file is ours to remove only once we created it.
     bool m_opened = false;
     bool m_failed = false;
-    // finish() succeeded: the closed temporary file waits for its rename.
+    // finish() succeeded: the temporary file waits for its rename, still
+    // open while its sync is left for later.
     bool m_finished = false;
     int64 m_written = 0;
     std::string m_reason;

@@ -265,6 +265,42 @@ public:
     static bool saveAllAs(const std::vector<std::shared_ptr<Panel>>& panels, const std::vector<std::string>& paths,
                           std::string& errors, bool validate, const std::function<bool(std::string&)>& beforeReplace,
                           const std::function<void(size_t)>& written);
+    // A save whose file is made durable together with others', for a job
+    // saving many panels one after another (an import): stageSave writes
+    // and checks the file beside its target as save does, but leaves its
+    // sync for later; finishStaged then syncs a group of staged files at
+    // once, puts each in its place and syncs each folder they went into
+    // once. A panel so saved is as safe as one saved alone (its file never
+    // seen half-written, nor lost by a crash once finishStaged returns), at
+    // a fraction of the cost of syncing each file by itself. A staged file
+    // is held open until it is finished or dropped (a staged save destroyed
+    // unfinished leaves no file and the panel as it was): callers bound how
+    // many they hold.
+    struct PendingSave;
+    class StagedSave {
+    public:
+        StagedSave();
+        ~StagedSave();
+        StagedSave(StagedSave&&) noexcept;
+        StagedSave& operator=(StagedSave&&) noexcept;
+        bool staged() const;
+        // Syncs the staged file now, for a caller that spreads a group's
+        // syncs over threads of its own; finishStaged reports a failure.
+        void sync();
+
+    private:
+        friend class Panel;
+        std::unique_ptr<PendingSave> m_pending;
+    };
+    bool stageSave(std::string& errors, bool validate, StagedSave& save);
+    // Finishes saves[i] of panels[i] for each staged one (the others are
+    // skipped), appending any failure to errors[i] as one line naming the
+    // file and the system's reason: a failed sync or rename leaves the
+    // panel unsaved, its old file, if any, in place; a folder that cannot
+    // be synced leaves its new files in place and their panels marked
+    // changed, to be written again. The three vectors are of one size.
+    static void finishStaged(const std::vector<std::shared_ptr<Panel>>& panels, std::vector<StagedSave>& saves,
+                             std::vector<std::string>& errors);
     // Loads the canvases and stages of several distinct panels (as
     // loadCanvas and loadStage do), each on a thread of its own; true when
     // all loaded. progress as for saveAll.
@@ -275,7 +311,6 @@ public:
     bool streamInPanelData(G3D::BinaryInput& input, std::string& errors, bool legacy) const;
 
 private:
-    struct PendingSave;
     // The first half of saveAs: the file written and checked beside its
     // target, the panel unchanged. The second half puts it in its place.
     bool writePending(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate,

@@ -18,7 +18,9 @@
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <vector>
 
@@ -330,6 +332,8 @@ std::string Panel::rename(const std::string& newName, const std::string& newFile
 // A panel file written and checked beside its target, waiting to replace
 // it, with the panel's file fields as they become once it has.
 struct Panel::PendingSave {
+    // Later for a save finished with others (stageSave).
+    G3D::SaveFile::Sync sync = G3D::SaveFile::Sync::Now;
     std::unique_ptr<G3D::SaveFile> file;
     std::string target;
     std::string name;
@@ -432,7 +436,8 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
         check.setCurrentFilePath(written);
         return check.loadHeader(checkErrors) && check.loadCanvas(checkErrors) && check.loadStage(checkErrors);
     };
-    const G3D::SaveFile::Result result = validate ? pending.file->finish(reads) : pending.file->finish();
+    const G3D::SaveFile::Result result =
+        validate ? pending.file->finish(reads, pending.sync) : pending.file->finish(nullptr, pending.sync);
     if (result == G3D::SaveFile::Result::ValidationFailed) {
         errors += "Error occurred validating saved file.\n";
         errors += "\n";
@@ -479,6 +484,61 @@ void Panel::adoptPending(PendingSave& pending) {
     d->canvasBlockOffset = pending.canvasBlockOffset;
     d->stageBlockOffset = pending.stageBlockOffset;
     d->changedSinceSave = false;
+}
+
+Panel::StagedSave::StagedSave() = default;
+Panel::StagedSave::~StagedSave() = default;
+Panel::StagedSave::StagedSave(StagedSave&&) noexcept = default;
+Panel::StagedSave& Panel::StagedSave::operator=(StagedSave&&) noexcept = default;
+
+bool Panel::StagedSave::staged() const { return m_pending && m_pending->file && !m_pending->target.empty(); }
+
+void Panel::StagedSave::sync() {
+    if (staged())
+        m_pending->file->sync();
+}
+
+bool Panel::stageSave(std::string& errors, bool validate, StagedSave& save) {
+    save.m_pending = std::make_unique<PendingSave>();
+    save.m_pending->sync = G3D::SaveFile::Sync::Later;
+    if (writePending(errors, "", "", validate, *save.m_pending))
+        return true;
+    save.m_pending.reset();
+    return false;
+}
+
+void Panel::finishStaged(const std::vector<std::shared_ptr<Panel>>& panels, std::vector<StagedSave>& saves,
+                         std::vector<std::string>& errors) {
+    const size_t count = std::min({panels.size(), saves.size(), errors.size()});
+    std::vector<G3D::SaveFile*> files;
+    for (size_t i = 0; i < count; ++i)
+        if (panels[i] && saves[i].staged())
+            files.push_back(saves[i].m_pending->file.get());
+    G3D::SaveFile::syncAll(files);
+    // In their places, by folder: each folder is synced once for them all.
+    std::map<std::string, std::vector<size_t>> placed;
+    for (size_t i = 0; i < count; ++i) {
+        if (!panels[i] || !saves[i].staged())
+            continue;
+        if (replacePending(errors[i], *saves[i].m_pending))
+            placed[std::filesystem::path(saves[i].m_pending->target).parent_path().string()].push_back(i);
+        else
+            saves[i].m_pending.reset();
+    }
+    for (const auto& [folder, members] : placed) {
+        std::string reason;
+        const bool synced = G3D::SaveFile::syncFolder(folder, reason);
+        for (size_t i : members) {
+            // The file is whole and in its place either way: the panel reads
+            // from it; only a name not yet durable is written again.
+            panels[i]->adoptPending(*saves[i].m_pending);
+            if (!synced) {
+                errors[i] += fileFailure(kSaveFailedText, saves[i].m_pending->target, reason);
+                panels[i]->setChangedSinceSave(true);
+            }
+            saves[i].m_pending.reset();
+        }
+    }
 }
 
 bool Panel::rename(std::string& errors, const std::string& newName, const std::string& newFilePath) {

@@ -497,11 +497,14 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     // decodes a batch's images and draws their previews in parallel; a
     // presenting thread has the GUI thread add the batch's panels, in clip
     // order, in one turn; writer threads, the same for the whole import,
-    // save each presented panel and close its canvas, taking the panels in
-    // order as they come, so that no batch waits for the slowest file of
-    // the one before. A still alone on its canvas is previewed on the CPU as
-    // the canvas road draws it; any other canvas is drawn on the GUI
-    // thread's GL road.
+    // write each presented panel's file, taking the panels in order as they
+    // come, so that no batch waits for the slowest file of the one before.
+    // A batch's files are made durable together: once all are written the
+    // writers sync them at once, then the last to finish renames them and
+    // syncs their folder once (one sync after another would cost a journal
+    // commit each), and closes the batch's canvases. A still alone on its
+    // canvas is previewed on the CPU as the canvas road draws it; any other
+    // canvas is drawn on the GUI thread's GL road.
     struct Pending {
         std::shared_ptr<Panel> panel;
         int frames = 0;
@@ -526,14 +529,23 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         std::vector<Pending> clips;
         std::string issues;
         std::vector<std::string> saveErrors;
+        std::vector<Panel::StagedSave> staged;
+        // The batch's files not yet written, then not yet synced: the writer
+        // that brings the first to zero queues the syncs, the one that
+        // brings the second to zero finishes the batch.
+        std::atomic<size_t> unwritten{0};
+        std::atomic<size_t> unsynced{0};
     };
     // Image canvases stay open from their decoding until they are saved: at
     // most about kOpenCanvasBytes of them at once, counted as the tiles each
     // clip's still covers on its canvas (read from the still's header), so
     // small stills on large canvases still make full batches; a batch is at
-    // most kBatchClips clips and a third of those bytes.
+    // most kBatchClips clips and a third of those bytes. Each open image
+    // panel holds its file open from its writing to its batch's sync: at
+    // most kOpenImagePanels, two batches, of them.
     constexpr size_t kBatchClips = 256;
     constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
+    constexpr size_t kOpenImagePanels = 2 * kBatchClips;
     constexpr size_t kBatchBytes = kOpenCanvasBytes / 3;
     // Saving is mostly waiting for the disk: more writers than cores.
     constexpr size_t kWriters = 32;
@@ -571,33 +583,44 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     std::atomic<bool> stopped{false};
     std::thread presenter;
 
-    // The writers' queue and the open canvas bytes, under saveLock.
+    // The writers' queue, the open canvas bytes and image panels, under saveLock.
     std::mutex saveLock;
     std::condition_variable saveWork;
     std::condition_variable roomMade;
-    std::deque<std::pair<Batch*, size_t>> toSave;
+    struct Job {
+        Batch* batch = nullptr;
+        size_t clip = 0;
+        // The staged file's sync, else its writing.
+        bool sync = false;
+    };
+    std::deque<Job> toSave;
+    // Jobs taken and not yet done: a writing job may queue syncs, so the
+    // writers end only once none runs.
+    size_t jobsRunning = 0;
     bool savingEnds = false;
     size_t openCanvasBytes = 0;
-    auto release = [&](size_t bytes) {
+    size_t openImagePanels = 0;
+    auto release = [&](size_t bytes, size_t panels) {
         {
             std::lock_guard<std::mutex> lock(saveLock);
             openCanvasBytes -= std::min(bytes, openCanvasBytes);
+            openImagePanels -= std::min(panels, openImagePanels);
         }
         roomMade.notify_all();
     };
-    auto write = [&] {
-        for (;;) {
-            std::pair<Batch*, size_t> job;
-            {
-                std::unique_lock<std::mutex> lock(saveLock);
-                saveWork.wait(lock, [&] { return savingEnds || !toSave.empty(); });
-                if (toSave.empty())
-                    return;
-                job = toSave.front();
-                toSave.pop_front();
-            }
-            Pending& pending = job.first->clips[job.second];
-            manager->savePanel(pending.panel, validate, true, job.first->saveErrors[job.second]);
+    // The batch's files made durable and in their places, then its
+    // canvases closed.
+    auto finishBatch = [&](Batch& written) {
+        std::vector<std::shared_ptr<Panel>> panels;
+        panels.reserve(written.clips.size());
+        for (const Pending& pending : written.clips)
+            panels.push_back(pending.image ? pending.panel : nullptr);
+        Panel::finishStaged(panels, written.staged, written.saveErrors);
+        size_t bytes = 0;
+        size_t images = 0;
+        for (Pending& pending : written.clips) {
+            if (!pending.image)
+                continue;
             // Nothing else holds the new panel's canvas: the view shows the
             // placeholder until the import ends. Closed, it leaves the
             // manager's list of loaded panels, which would otherwise grow
@@ -605,7 +628,59 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             pending.panel->closeCanvas();
             pending.panel->closeStage();
             manager->recordPanelClosed(pending.panel);
-            release(pending.bytes);
+            bytes += pending.bytes;
+            ++images;
+        }
+        written.staged.clear();
+        release(bytes, images);
+    };
+    // The syncs of a written batch go first, so that its canvases close
+    // and its files are in place soon, and run on all writers at once.
+    auto queueSyncs = [&](Batch& written) {
+        std::vector<size_t> staged;
+        for (size_t i = 0; i < written.staged.size(); ++i)
+            if (written.staged[i].staged())
+                staged.push_back(i);
+        if (staged.empty())
+            return finishBatch(written);
+        written.unsynced = staged.size();
+        {
+            std::lock_guard<std::mutex> lock(saveLock);
+            for (auto at = staged.rbegin(); at != staged.rend(); ++at)
+                toSave.push_front({&written, *at, true});
+        }
+        saveWork.notify_all();
+    };
+    auto write = [&] {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(saveLock);
+                saveWork.wait(lock, [&] { return !toSave.empty() || (savingEnds && jobsRunning == 0); });
+                if (toSave.empty())
+                    return;
+                job = toSave.front();
+                toSave.pop_front();
+                ++jobsRunning;
+            }
+            Batch& written = *job.batch;
+            if (job.sync) {
+                written.staged[job.clip].sync();
+                if (written.unsynced.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    finishBatch(written);
+            } else {
+                manager->stagePanel(written.clips[job.clip].panel, validate, true, written.staged[job.clip],
+                                    written.saveErrors[job.clip]);
+                if (written.unwritten.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    queueSyncs(written);
+            }
+            bool idle = false;
+            {
+                std::lock_guard<std::mutex> lock(saveLock);
+                idle = --jobsRunning == 0 && savingEnds;
+            }
+            if (idle)
+                saveWork.notify_all();
         }
     };
     std::vector<std::thread> writers;
@@ -635,17 +710,26 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             shown.issues += refusal;
             stopped = true;
             size_t bytes = 0;
+            size_t images = 0;
             for (const Pending& pending : shown.clips)
-                bytes += pending.image ? pending.bytes : 0;
-            release(bytes);
+                if (pending.image) {
+                    bytes += pending.bytes;
+                    ++images;
+                }
+            release(bytes, images);
             return;
         }
         shown.saveErrors.assign(shown.clips.size(), std::string());
+        shown.staged.resize(shown.clips.size());
+        size_t images = 0;
+        for (const Pending& pending : shown.clips)
+            images += pending.image ? 1 : 0;
+        shown.unwritten = images;
         {
             std::lock_guard<std::mutex> lock(saveLock);
             for (size_t i = 0; i < shown.clips.size(); ++i)
                 if (shown.clips[i].image)
-                    toSave.emplace_back(&shown, i);
+                    toSave.push_back({&shown, i, false});
         }
         saveWork.notify_all();
     };
@@ -655,14 +739,21 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         // Decoded only when its canvases fit beside those not yet saved
         // (always when none are open).
         size_t imageBytes = 0;
+        size_t imagePanels = 0;
         for (Pending& pending : batch)
-            imageBytes += pending.image ? pending.bytes : 0;
+            if (pending.image) {
+                imageBytes += pending.bytes;
+                ++imagePanels;
+            }
         {
             std::unique_lock<std::mutex> lock(saveLock);
             roomMade.wait(lock, [&] {
-                return stopped || openCanvasBytes == 0 || openCanvasBytes + imageBytes <= kOpenCanvasBytes;
+                return stopped || (openCanvasBytes == 0 && openImagePanels == 0) ||
+                       (openCanvasBytes + imageBytes <= kOpenCanvasBytes &&
+                        openImagePanels + imagePanels <= kOpenImagePanels);
             });
             openCanvasBytes += imageBytes;
+            openImagePanels += imagePanels;
         }
         G3D::Image::initFreeImage();
         // A still that several clips of the batch show is read once.
@@ -698,7 +789,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
             if (!pending.image)
                 return;
             auto plain = [&](std::string issue) {
-                release(pending.bytes);
+                release(pending.bytes, 1);
                 pending.image = false;
                 pending.issue = std::move(issue);
                 pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
@@ -752,7 +843,7 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         batchBytes = 0;
         if (stopped) {
             batch.clear();
-            release(imageBytes);
+            release(imageBytes, imagePanels);
             return;
         }
         Batch& next = batches.emplace_back();

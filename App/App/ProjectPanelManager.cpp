@@ -624,6 +624,21 @@ bool ProjectPanelManager::savePanel(std::shared_ptr<Panel>& panel, bool validate
 {
     if (!panel)
         return true;
+    prepareSave(panel, record);
+    return panel->save(errors, validate);
+}
+
+bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validate, bool record,
+                                     Panel::StagedSave& save, std::string& errors)
+{
+    if (!panel)
+        return true;
+    prepareSave(panel, record);
+    return panel->stageSave(errors, validate, save);
+}
+
+void ProjectPanelManager::prepareSave(std::shared_ptr<Panel>& panel, bool record)
+{
     if (panel->currentFilePath().empty()) {
         panel->setCurrentFilePath(panelFilePathForName(panel->name()));
         logStream() << "Generate new filename: " << panel->currentFilePath() << "\n";
@@ -658,7 +673,6 @@ bool ProjectPanelManager::savePanel(std::shared_ptr<Panel>& panel, bool validate
     }
     if (record && panelLoaded(*panel))
         recordPanelLoaded(panel);
-    return panel->save(errors, validate);
 }
 
 // ---------------------------------------------------------------- waste bin

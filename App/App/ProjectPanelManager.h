@@ -13,6 +13,7 @@
 // the interface, so the class is abstract.
 
 #include "App/App/ProjectPanelManagerUtils.h"
+#include "Core/Panel.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,6 @@
 #include <utility>
 #include <vector>
 
-class Panel;
 class Project;
 class ThreadPool;
 class WastePanel;
@@ -116,6 +116,10 @@ public:
     bool savePanel(const std::string& uuid, bool validate, std::string& errors);
     bool savePanels(const std::vector<std::string>& uuids, bool validate, std::string& errors);
     bool savePanel(std::shared_ptr<Panel>& panel, bool validate, bool record, std::string& errors);
+    // savePanel's first step for a save finished with others' by
+    // Panel::finishStaged: the file written beside its target, unsynced.
+    bool stagePanel(std::shared_ptr<Panel>& panel, bool validate, bool record, Panel::StagedSave& save,
+                    std::string& errors);
 
     // The path of the panel file for a panel name in the project's panel
     // folder; the file name is at most kMaxPanelFileNameBytes with extension.
@@ -164,6 +168,10 @@ public:
                            const std::vector<std::string>& removedUuids, bool markRemoved) const;
 
 private:
+    // What every save of a panel does first: its file path when it has
+    // none, the asset libraries its stage uses, and with record its place
+    // in the list of loaded panels.
+    void prepareSave(std::shared_ptr<Panel>& panel, bool record);
     // Drops the panel from the list and the map; the lock is held.
     bool dropRecordLocked(const std::string& uuid);
     void insertPanelAt(std::shared_ptr<Panel>& panel, int index);

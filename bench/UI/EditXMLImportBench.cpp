@@ -6,8 +6,11 @@
 // every panel, to the project's save. References: reading and checking the
 // same file alone ("parse"), the floor any import of it pays, and writing
 // as many files of a panel file's size into one folder the way a panel is
-// saved (a temporary file, synced, renamed over its target), 32 at a time
-// as the import's writers do ("safe writes"), the floor of the saving. The
+// saved alone (a temporary file, synced, renamed over its target), 32 at a
+// time ("safe writes"), and the way the import saves them, a batch at a
+// time: written unsynced by 32 writers, synced together, renamed, the
+// folder synced once ("safe writes synced together"), the floor of the
+// import's saving. The
 // figures to watch are the time per clip, flat when the import is linear,
 // and ratio_to_2000, the 20,000-clip import's time over the 2,000-clip one
 // (10 when linear).
@@ -47,6 +50,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,6 +247,54 @@ void BM_SafeWrites(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_SafeWrites)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SafeWritesSyncedTogether(benchmark::State& state) {
+    const int files = int(state.range(0));
+    const size_t batchFiles = size_t(state.range(1));
+    const size_t bytes = g_panelFileBytes ? g_panelFileBytes : 8192;
+    const std::vector<char> data(bytes, 'q');
+    int round = 0;
+    for (auto _ : state) {
+        const QString folder = host().folder->path() + QStringLiteral("/together%1").arg(round++);
+        QDir().mkpath(folder);
+        const std::string base = folder.toStdString() + "/panel";
+        std::atomic<int> failed{0};
+        for (int first = 0; first < files; first += int(batchFiles)) {
+            const size_t count = std::min(batchFiles, size_t(files - first));
+            std::vector<std::unique_ptr<G3D::SaveFile>> batch(count);
+            std::atomic<size_t> next{0};
+            auto write = [&] {
+                for (size_t i = next++; i < count; i = next++) {
+                    batch[i] = std::make_unique<G3D::SaveFile>(base + std::to_string(first + int(i)) + ".zqp");
+                    if (!batch[i]->write(data.data(), G3D::int64(data.size())) ||
+                        batch[i]->finish(nullptr, G3D::SaveFile::Sync::Later) != G3D::SaveFile::Result::Saved)
+                        ++failed;
+                }
+            };
+            std::vector<std::thread> writers;
+            for (int t = 1; t < 32; ++t)
+                writers.emplace_back(write);
+            write();
+            for (std::thread& writer : writers)
+                writer.join();
+            std::vector<G3D::SaveFile*> synced;
+            for (const auto& file : batch)
+                synced.push_back(file.get());
+            G3D::SaveFile::syncAll(synced);
+            for (const auto& file : batch)
+                if (file->replaceTarget() != G3D::SaveFile::Result::Saved)
+                    ++failed;
+            std::string reason;
+            if (!G3D::SaveFile::syncFolder(folder.toStdString(), reason))
+                ++failed;
+        }
+        if (failed)
+            state.SkipWithError("a file could not be written");
+    }
+    state.counters["files"] = files;
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SafeWritesSyncedTogether)->Args({20000, 256})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -147,4 +147,62 @@ TEST_F(SaveFileTest, ReplacingWithoutFinishingFailsAndKeepsTheTarget) {
     EXPECT_FALSE(fs::exists(target + ".temp"));
 }
 
+TEST_F(SaveFileTest, FilesFinishedForALaterSyncReplaceTheirTargetsOnlyOnceSynced) {
+    const std::string second = (dir / "second.bin").string();
+    SaveFile first(target);
+    SaveFile other(second);
+    ASSERT_TRUE(first.write("new", 3));
+    ASSERT_TRUE(other.write("two", 3));
+    std::string seen;
+    ASSERT_EQ(first.finish(
+                  [&](const std::string& temp) {
+                      seen = readAll(temp);
+                      return true;
+                  },
+                  SaveFile::Sync::Later),
+              SaveFile::Result::Saved);
+    ASSERT_EQ(other.finish(nullptr, SaveFile::Sync::Later), SaveFile::Result::Saved);
+    // Read back before its sync, and taking no more bytes once finished.
+    EXPECT_EQ(seen, "new");
+    EXPECT_FALSE(first.write("more", 4));
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_FALSE(fs::exists(second));
+    SaveFile::syncAll({&first, &other});
+    EXPECT_EQ(first.replaceTarget(), SaveFile::Result::Saved);
+    EXPECT_EQ(other.replaceTarget(), SaveFile::Result::Saved);
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(readAll(second), "two");
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+    EXPECT_FALSE(fs::exists(second + ".temp"));
+
+    // Replaced without a sync of its own: replaceTarget syncs it first.
+    {
+        SaveFile file(target);
+        ASSERT_TRUE(file.write("third", 5));
+        ASSERT_EQ(file.finish(nullptr, SaveFile::Sync::Later), SaveFile::Result::Saved);
+        EXPECT_EQ(file.replaceTarget(), SaveFile::Result::Saved);
+    }
+    EXPECT_EQ(readAll(target), "third");
+    // Dropped before its sync: the target stays, the file goes.
+    {
+        SaveFile file(target);
+        ASSERT_TRUE(file.write("fourth", 6));
+        ASSERT_EQ(file.finish(nullptr, SaveFile::Sync::Later), SaveFile::Result::Saved);
+        EXPECT_TRUE(fs::exists(target + ".temp"));
+    }
+    EXPECT_EQ(readAll(target), "third");
+    EXPECT_FALSE(fs::exists(target + ".temp"));
+}
+
+TEST_F(SaveFileTest, AFolderThatCannotBeSyncedGivesTheSystemsReason) {
+    std::string reason;
+    EXPECT_TRUE(SaveFile::syncFolder(dir.string(), reason)) << reason;
+    EXPECT_TRUE(reason.empty());
+    EXPECT_FALSE(SaveFile::syncFolder((dir / "missing").string(), reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+    reason.clear();
+    EXPECT_FALSE(SaveFile::syncFolder(target, reason));
+    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+}
+
 } // namespace SaveFileTestCases

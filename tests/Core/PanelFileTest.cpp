@@ -472,6 +472,65 @@ TEST_F(PanelFileTest, ASaveTogetherThatFailsInOnePanelLeavesEveryOldFile) {
     }
 }
 
+TEST_F(PanelFileTest, StagedSavesAreFinishedTogetherAndAFailedRenameFailsOnlyItsPanel) {
+    constexpr size_t kPanels = 4;
+    // The last entry has no panel (a clip without a file): it is skipped.
+    std::vector<std::shared_ptr<Panel>> panels;
+    std::vector<Panel::StagedSave> saves(kPanels + 1);
+    std::vector<std::string> errors(kPanels + 1);
+    for (size_t i = 0; i < kPanels; ++i) {
+        auto panel = std::make_shared<Panel>("s" + std::to_string(i), 64, 32, nullptr);
+        panel->canvas()->getLayer(0)->fillColorLayer(0, 0, 8, 8, uint8_t(20 * i), 60, 70, 255);
+        panel->setCurrentFilePath(path(panel->name() + ".zqn"));
+        ASSERT_TRUE(panel->stageSave(errors[i], i % 2 == 0, saves[i])) << errors[i];
+        EXPECT_TRUE(saves[i].staged());
+        panels.push_back(panel);
+    }
+    panels.push_back(nullptr);
+    for (size_t i = 0; i < kPanels; ++i) {
+        // Written beside its target, the panel unchanged until finished.
+        EXPECT_FALSE(fs::exists(panels[i]->currentFilePath())) << i;
+        EXPECT_TRUE(fs::exists(panels[i]->currentFilePath() + ".temp")) << i;
+        EXPECT_TRUE(panels[i]->changedSinceSave()) << i;
+    }
+    // A folder with a file in it where s2's file should go: its rename fails.
+    fs::create_directories(path("s2.zqn/inside"));
+    Panel::finishStaged(panels, saves, errors);
+    for (size_t i = 0; i < kPanels; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(saves[i].staged());
+        EXPECT_FALSE(fs::exists(panels[i]->currentFilePath() + ".temp"));
+        if (i == 2) {
+            EXPECT_EQ(errors[i], "Error occurred saving Panel file to disk. '" + path("s2.zqn") + "': Is a directory.\n");
+            EXPECT_TRUE(panels[i]->changedSinceSave());
+            EXPECT_TRUE(fs::is_directory(path("s2.zqn/inside")));
+            continue;
+        }
+        EXPECT_EQ(errors[i], "");
+        EXPECT_FALSE(panels[i]->changedSinceSave());
+        // The panel reads its canvas back from the file it now names.
+        panels[i]->closeCanvas();
+        std::string loadErrors;
+        ASSERT_TRUE(panels[i]->loadCanvas(loadErrors)) << loadErrors;
+        const uint8_t* pixel = panels[i]->canvas()->getLayer(0)->getPixel(2, 2);
+        ASSERT_NE(pixel, nullptr);
+        EXPECT_EQ(pixel[0], uint8_t(20 * i));
+    }
+    EXPECT_EQ(errors[kPanels], "");
+
+    // A staged save dropped unfinished leaves neither file and the panel unsaved.
+    auto dropped = std::make_shared<Panel>("dropped", 64, 32, nullptr);
+    dropped->setCurrentFilePath(path("dropped.zqn"));
+    {
+        Panel::StagedSave save;
+        std::string stageErrors;
+        ASSERT_TRUE(dropped->stageSave(stageErrors, false, save)) << stageErrors;
+    }
+    EXPECT_FALSE(fs::exists(path("dropped.zqn")));
+    EXPECT_FALSE(fs::exists(path("dropped.zqn.temp")));
+    EXPECT_TRUE(dropped->changedSinceSave());
+}
+
 TEST_F(PanelFileTest, LoadingTogetherReadsEveryCanvasAndStageAndReportsAFailure) {
     std::vector<std::shared_ptr<Panel>> panels;
     for (const char* name : {"a", "b", "c"}) {

@@ -9,6 +9,7 @@
 #include "UI/QXmlStreamReaderPlus.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 
+#include "FileSizeLimit.h"
 #include "PanelProjectFixture.h"
 #include "StalledFile.h"
 #include "TestFileAccessUtils.h"
@@ -1019,6 +1020,49 @@ TEST_F(FinalCutPro7ImportTest, anEditOfManyBatchesKeepsItsOrderAndReportsInClipO
         EXPECT_NEAR(pixel[1], 200, 1);
     }
     EXPECT_EQ(panelFiles().filter(QRegularExpression("^slate")).size(), kClips - 2);
+}
+
+// A full disk stops every panel file as it is written: each failure is one
+// line naming its file and the system's reason, so the count the message
+// gives is the count of panels, and nothing half-written is left.
+TEST_F(FinalCutPro7ImportTest, anImportOntoAFullDiskNamesEachPanelFileAndItsReasonOnce) {
+    // A still of noise: its panel file is far larger than the new project's.
+    QImage noise(256, 256, QImage::Format_ARGB32);
+    unsigned seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, 0xff000000u | ((seed = seed * 1103515245u + 12345u) >> 8));
+    ASSERT_TRUE(noise.save(QString::fromStdString(media + "/noise.png")));
+    constexpr int kClips = 24;
+    std::string items;
+    for (int i = 0; i < kClips; ++i)
+        items += still("noise.png", std::to_string(i * 2), std::to_string(i * 2 + 2));
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>",
+                         "<format><samplecharacteristics><width>512</width><height>512</height>"
+                         "</samplecharacteristics></format>",
+                         items));
+    {
+        FileSizeLimit full(64 << 10);
+        ASSERT_TRUE(full.set());
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    }
+    ASSERT_NE(project(), nullptr);
+    const auto box = std::find_if(boxes.begin(), boxes.end(), [](const TestWorkspaceWidget::Box& shown) {
+        return shown.text == "The following issues occurred during media importing:";
+    });
+    ASSERT_NE(box, boxes.end()) << errorText().toStdString();
+    EXPECT_EQ(box->informativeText, QStringLiteral("%1 errors were encountered.").arg(kClips));
+    const std::string start = "Save issue: \"Error occurred saving Panel file to disk. '" + manager()->panelFolder();
+    const std::string end = "': File too large.\".";
+    const QStringList lines = box->detailedText.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), kClips) << box->detailedText.toStdString();
+    for (const QString& shown : lines) {
+        const std::string line = shown.toStdString();
+        EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+        EXPECT_GT(line.size(), start.size() + end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), end.size())), end) << line;
+    }
+    EXPECT_TRUE(panelFiles().filter(QRegularExpression("^noise")).isEmpty()) << panelFiles().join(' ').toStdString();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "UI/QFilesProgressBarThread.h"
 
+#include "FileSizeLimit.h"
 #include "PanelProjectFixture.h"
 #include "TestFileAccessUtils.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
@@ -161,31 +162,6 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder)
             files[entry.path().string()] = readFile(entry.path());
     return files;
 }
-
-// A full disk for this process while it lives: writes beyond the size fail
-// with the system's "File too large" instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 } // namespace
 
