@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+#include <iterator>
+
 namespace {
 
 const char* const kDefaultBorder = "border: 1px solid #888;";
@@ -21,10 +23,6 @@ QQuickStartWizardBasicDialog::QQuickStartWizardBasicDialog(QWidget* parent, cons
     m_ui->buttonBarFrame->raise();
 
     WizardPages::setPicture(m_ui->backgroundLabel, "dialogs/HintsWizardBackground@2x.png");
-    QLabel* pages[] = {m_ui->welcomeWizardElement0101Label, m_ui->welcomeWizardElement0201Label,
-                       m_ui->welcomeWizardElement0301Label, m_ui->welcomeWizardElement0401Label};
-    for (int i = 0; i < 4; ++i)
-        WizardPages::setPicture(pages[i], "dialogs/QuickStartWizardElement0" + QString::number(i + 1) + "01@2x.png");
 
     m_ui->stackedWidget->setCurrentIndex(0);
     tabChanged(0);
@@ -56,7 +54,19 @@ void QQuickStartWizardBasicDialog::previousTab() { WizardPages::turnPage(m_ui->s
 
 void QQuickStartWizardBasicDialog::nextTab() { WizardPages::turnPage(m_ui->stackedWidget, 1); }
 
+void QQuickStartWizardBasicDialog::showPagePicture(int index) {
+    // The pages' pictures are large and the window is made while a project
+    // opens: each is decoded when its page first shows.
+    QLabel* const pages[] = {m_ui->welcomeWizardElement0101Label, m_ui->welcomeWizardElement0201Label,
+                             m_ui->welcomeWizardElement0301Label, m_ui->welcomeWizardElement0401Label};
+    if (index < 0 || index >= int(std::size(pages)) || m_picturesLoaded & (1u << index))
+        return;
+    m_picturesLoaded |= 1u << index;
+    WizardPages::setPicture(pages[index], "dialogs/QuickStartWizardElement0" + QString::number(index + 1) + "01@2x.png");
+}
+
 void QQuickStartWizardBasicDialog::tabChanged(int index) {
+    showPagePicture(index);
     const int count = m_ui->stackedWidget->count();
     const bool last = index + 1 == count;
     m_ui->pageNumberLabel->setText(WizardPages::pageCounter(index, count));

@@ -28,6 +28,9 @@ public slots:
     void tabChanged(int index);
 
 private:
+    void showPagePicture(int index);
+
     std::unique_ptr<Ui_QuickStartHintsMacDialog> m_ui;
     QString m_settingsKey;
+    unsigned m_picturesLoaded = 0; // a bit per page
 };

@@ -33,6 +33,7 @@
 
 #include <QCursor>
 #include <QSplitterHandle>
+#include <QTimer>
 
 namespace {
 
@@ -265,8 +266,12 @@ void QWorkspaceWidget::updateViewportUI() {
         setSplittersVisible(true);
         if (m_quickStartHintsPending) {
             m_quickStartHintsPending = false;
-            if (g_customApplication)
-                g_customApplication->quickStartHintsGUI(false);
+            // Made in a later turn: this runs inside the layout load of an
+            // opening project, which keeps the window from answering already.
+            QTimer::singleShot(0, this, [] {
+                if (g_customApplication)
+                    g_customApplication->quickStartHintsGUI(false);
+            });
         }
     }
 }

@@ -22,9 +22,7 @@ TEST(QQuickStartWizardBasicDialogTest, DoneIsAlwaysThereAndBecomesTheDefaultOnTh
     QQuickStartWizardBasicDialog hints(nullptr, kKey);
     hints.show();
     EXPECT_FALSE(hints.dontShowAgain()) << "the box starts unticked";
-    for (const char* name : {"backgroundLabel", "welcomeWizardElement0101Label", "welcomeWizardElement0201Label",
-                             "welcomeWizardElement0301Label", "welcomeWizardElement0401Label"})
-        EXPECT_FALSE(hints.findChild<QLabel*>(name)->pixmap().isNull()) << name << ": its picture file loads";
+    EXPECT_FALSE(hints.findChild<QLabel*>("backgroundLabel")->pixmap().isNull()) << "its picture file loads";
     auto* previous = hints.findChild<QPushButton*>("previousPushButton");
     auto* next = hints.findChild<QPushButton*>("nextPushButton");
     auto* done = hints.findChild<QPushButton*>("donePushButton");
@@ -32,12 +30,17 @@ TEST(QQuickStartWizardBasicDialogTest, DoneIsAlwaysThereAndBecomesTheDefaultOnTh
     struct Row {
         const char* counter;
         bool previous, next, nextDefault;
+        const char* picture;
     };
-    const Row rows[] = {
-        {"1 / 4", false, true, true}, {"2 / 4", true, true, true}, {"3 / 4", true, true, true}, {"4 / 4", true, false, false}};
+    const Row rows[] = {{"1 / 4", false, true, true, "welcomeWizardElement0101Label"},
+                        {"2 / 4", true, true, true, "welcomeWizardElement0201Label"},
+                        {"3 / 4", true, true, true, "welcomeWizardElement0301Label"},
+                        {"4 / 4", true, false, false, "welcomeWizardElement0401Label"}};
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);
         EXPECT_EQ(counter->text(), rows[page].counter);
+        EXPECT_FALSE(hints.findChild<QLabel*>(rows[page].picture)->pixmap().isNull())
+            << "the shown page has its picture";
         EXPECT_EQ(previous->isEnabled(), rows[page].previous);
         EXPECT_EQ(next->isEnabled(), rows[page].next);
         EXPECT_EQ(next->isDefault(), rows[page].nextDefault);
