@@ -9,6 +9,7 @@
 #include "UI/Workspaces/QWorkspacePaletteDockSimpleWidget.h"
 #include "UI/Workspaces/QWorkspacePaletteDockWidget.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSettings>
 #include <QSplitter>
@@ -302,8 +303,13 @@ void QWorkspacePaletteDocks::resetUISettings(const std::string& id) {
 
 void QWorkspacePaletteDocks::loadUISettings(const std::string& id) {
     for (QWorkspacePaletteDockBaseWidget* dock :
-         std::initializer_list<QWorkspacePaletteDockBaseWidget*>{m_left, m_right, m_top, m_bottom})
+         std::initializer_list<QWorkspacePaletteDockBaseWidget*>{m_left, m_right, m_top, m_bottom}) {
         dock->loadUISettings(id);
+        // A layout's docks take a second or so together on a slow machine:
+        // the window answers between them (its pings and paints), though
+        // the user's input waits until the layout is whole.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void QWorkspacePaletteDocks::saveUISettings(const std::string& id) {
