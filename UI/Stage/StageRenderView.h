@@ -48,3 +48,17 @@ public:
     virtual std::shared_ptr<TransformManipulator> transformManipulator() const { return nullptr; }
     virtual std::shared_ptr<MagicTransformUtils> magicTransformUtils() const { return nullptr; }
 };
+
+// A view with nothing of a workspace: no pixel doubling, the bound
+// framebuffer, no canvas pictures or settings, no marquee. What the
+// renderer's warm-up draws for, and a stage drawn away from any window.
+struct PlainStageRenderView : StageRenderView {
+    float stagePixelRatio() const override { return 1.0f; }
+    bool pixelDoublingActive() const override { return false; }
+    unsigned viewFramebuffer() const override { return 0; }
+    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
+    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
+    int marqueeState() const override { return 0; }
+    G3D::Vector2 mousePressPosition() const override { return {}; }
+    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
+};

@@ -21,20 +21,6 @@ namespace {
 
 std::atomic<int> runningWarmUps{0};
 
-// What the renderer reads of a view: a plain one, with nothing of the
-// workspace (its canvas pictures and settings belong to the interface
-// thread).
-struct WarmUpView : StageRenderView {
-    float stagePixelRatio() const override { return 1.0f; }
-    bool pixelDoublingActive() const override { return false; }
-    unsigned viewFramebuffer() const override { return 0; }
-    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
-    int marqueeState() const override { return 0; }
-    G3D::Vector2 mousePressPosition() const override { return {}; }
-    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
-};
-
 } // namespace
 
 StageRendererWarmUp::StageRendererWarmUp(const QSurfaceFormat& format, std::function<void()> whenDone)
@@ -83,7 +69,7 @@ void StageRendererWarmUp::render() {
         if (device.initGL()) {
             const int w = kWidth;
             const int h = kHeight;
-            WarmUpView view;
+            PlainStageRenderView view;
             Project project(w, h);
             auto panel = std::make_shared<Panel>("Stage warm-up", w, h, nullptr);
             Stage* stage = panel->stage(false);

@@ -42,17 +42,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-struct BenchView : StageRenderView {
-    float stagePixelRatio() const override { return 1.0f; }
-    bool pixelDoublingActive() const override { return false; }
-    unsigned viewFramebuffer() const override { return 0; }
-    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
-    int marqueeState() const override { return 0; }
-    G3D::Vector2 mousePressPosition() const override { return {}; }
-    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
-};
-
 // A bumped square of 25 x 20 quads: 1,000 triangles.
 std::shared_ptr<G3D::ArticulatedModel> bumpModel(int seed) {
     auto model = G3D::ArticulatedModel::createEmpty("bump" + std::to_string(seed));
@@ -90,7 +79,7 @@ struct BenchStage {
     std::unique_ptr<QOffscreenSurface> surface;
     GLuint framebuffer = 0, colour = 0, depth = 0;
     G3D::RenderDevice device;
-    BenchView view;
+    PlainStageRenderView view;
     std::unique_ptr<StageLumbrelApp> renderer;
     std::shared_ptr<StageEntryCamera> camera = std::make_shared<StageEntryCamera>("camera");
     std::shared_ptr<G3D::Scene> scene = G3D::Scene::create();

@@ -21,17 +21,6 @@ namespace MagicTransformUtilsTestCases {
 
 namespace {
 
-struct PlainView : StageRenderView {
-    float stagePixelRatio() const override { return 1.0f; }
-    bool pixelDoublingActive() const override { return false; }
-    unsigned viewFramebuffer() const override { return 0; }
-    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
-    int marqueeState() const override { return 0; }
-    G3D::Vector2 mousePressPosition() const override { return {}; }
-    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
-};
-
 struct Tools : StageToolsSettings {
     void load(const std::string&) override {}
     void save(const std::string&) override {}
@@ -155,7 +144,7 @@ protected:
         }
         MagicTransformTest::TearDown();
     }
-    PlainView view;
+    PlainStageRenderView view;
     G3D::RenderDevice device;
     std::unique_ptr<StageGL2::Target> target;
     std::unique_ptr<StageLumbrelApp> renderer;

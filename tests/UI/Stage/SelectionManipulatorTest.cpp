@@ -25,17 +25,6 @@ namespace SelectionManipulatorTestCases {
 
 namespace {
 
-struct PlainView : StageRenderView {
-    float stagePixelRatio() const override { return 1.0f; }
-    bool pixelDoublingActive() const override { return false; }
-    unsigned viewFramebuffer() const override { return 0; }
-    std::shared_ptr<G3D::Texture> exposureTexture() const override { return nullptr; }
-    CanvasBaseSettings* stageCanvasSettings() const override { return nullptr; }
-    int marqueeState() const override { return 0; }
-    G3D::Vector2 mousePressPosition() const override { return {}; }
-    G3D::Vector2 mouseCurrentPosition() const override { return {}; }
-};
-
 // The modifiers that the application reports for one test.
 struct Modifiers {
     explicit Modifiers(Qt::KeyboardModifiers m) { g_customApplication->setKeyboardModifiersOverride(m); }
@@ -181,7 +170,7 @@ protected:
         return uuids;
     }
 
-    PlainView view;
+    PlainStageRenderView view;
     G3D::RenderDevice device;
     std::unique_ptr<StageGL2::Target> target;
     std::unique_ptr<StageLumbrelApp> renderer;
