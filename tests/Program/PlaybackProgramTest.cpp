@@ -94,17 +94,8 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
     const auto waitFor = [&](const QString& name) {
-        AccessibleWidget found;
-        quarvel.pollUntil(
-            [&] {
-                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-                const int at = findWidget(all, [&](const AccessibleWidget& w) { return w.name == name; });
-                if (at >= 0 && !all[at].extents.isEmpty())
-                    found = all[at];
-                return !found.extents.isEmpty();
-            },
-            kWidgetTimeoutMs);
-        return found;
+        return StageProgram::waitFor(
+            quarvel, widgets, [&](const AccessibleWidget& w) { return w.name == name; }, kWidgetTimeoutMs);
     };
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError(); };
@@ -207,18 +198,9 @@ TEST(PlaybackProgramTest, ThePlaybackMenuShownAsARunEndsOffersPlayAgain)
     const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
     const auto waitFor = [&](const QString& name, const QString& role) {
-        AccessibleWidget found;
-        quarvel.pollUntil(
-            [&] {
-                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-                const int at = findWidget(
-                    all, [&](const AccessibleWidget& w) { return w.name == name && w.role.contains(role); });
-                if (at >= 0 && !all[at].extents.isEmpty())
-                    found = all[at];
-                return !found.extents.isEmpty();
-            },
+        return StageProgram::waitFor(
+            quarvel, widgets, [&](const AccessibleWidget& w) { return w.name == name && w.role.contains(role); },
             kWidgetTimeoutMs);
-        return found;
     };
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError(); };
@@ -268,17 +250,7 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
     QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
     const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& match) {
-        AccessibleWidget found;
-        quarvel.pollUntil(
-            [&] {
-                const QList<AccessibleWidget> all = widgets.showing(quarvel.pid());
-                const int at = findWidget(all, match);
-                if (at >= 0 && !all[at].extents.isEmpty())
-                    found = all[at];
-                return !found.extents.isEmpty();
-            },
-            kWidgetTimeoutMs);
-        return found;
+        return StageProgram::waitFor(quarvel, widgets, match, kWidgetTimeoutMs);
     };
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError(); };
