@@ -32,6 +32,19 @@ namespace {
 const int kTimeoutMs = 60000;
 const int kWidgetTimeoutMs = 15000;
 
+// Waits until the last run started after the log position `after` has ended:
+// the canvas view leaves playback once the clock's thread is done.
+bool waitForRunToEnd(QuarvelProcess& quarvel, qsizetype after = -1)
+{
+    return quarvel.pollUntil(
+        [&] {
+            const QString text = quarvel.standardError();
+            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
+            return played > after && text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
+        },
+        kTimeoutMs);
+}
+
 // Three saved panels of the given frames at 24 fps under custom timing, with
 // sound.
 std::string makeProject(const QString& folder, int framesPerPanel = 6)
@@ -111,14 +124,7 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
 
     // The run ends by itself: the clock's thread says it is done and the
     // canvas view leaves playback.
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QString text = log();
-            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
-            return text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
-        },
-        kTimeoutMs))
-        << log().toStdString();
+    ASSERT_TRUE(waitForRunToEnd(quarvel)) << log().toStdString();
     EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1) << log().toStdString();
     EXPECT_TRUE(log().contains("  Done.\n"));
     // The user is told too, in a line at the foot of the window.
@@ -139,14 +145,7 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     ASSERT_TRUE(quarvel.pollUntil([&] { return log().lastIndexOf("TimeLinePlayback: play\n") > firstRun; },
                                   kTimeoutMs))
         << log().toStdString();
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QString text = log();
-            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
-            return played > firstRun && text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
-        },
-        kTimeoutMs))
-        << log().toStdString();
+    ASSERT_TRUE(waitForRunToEnd(quarvel, firstRun)) << log().toStdString();
     const auto paintedPanels = [&](qsizetype from, qsizetype to) {
         const QString run = log().mid(from, to - from);
         QStringList painted;
@@ -214,14 +213,7 @@ TEST(PlaybackProgramTest, ThePlaybackMenuShownAsARunEndsOffersPlayAgain)
     ASSERT_FALSE(menu.extents.isEmpty()) << describe();
     quarvel.click(menu.extents.center());
     ASSERT_FALSE(waitFor("Pause Preview", "menu item").extents.isEmpty()) << describe();
-    ASSERT_TRUE(quarvel.pollUntil(
-        [&] {
-            const QString text = log();
-            const qsizetype played = text.lastIndexOf("TimeLinePlayback: play\n");
-            return text.indexOf("Set playbackCurrentPanelIdx E -1", played) > played;
-        },
-        kTimeoutMs))
-        << log().toStdString();
+    ASSERT_TRUE(waitForRunToEnd(quarvel)) << log().toStdString();
     EXPECT_FALSE(waitFor("Play Preview", "menu item").extents.isEmpty()) << describe();
     const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
     EXPECT_LT(findWidget(shown, [](const AccessibleWidget& w) { return w.name == "Pause Preview"; }), 0)
