@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +55,67 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// A time code: shortest text that reads back as the same double, never
+// in exponent form (frames of a million and more stay plain numbers).
+std::string timeCode(double time) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), time, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+// The samples of a value that is "shown" over the given frames and
+// "hidden" elsewhere in the scene's range: a first sample at the scene's
+// start, then one at each frame where the state changes.
+// Scales and intensities interpolate linearly between samples, so each
+// change there is a pair: the old value at the last time code before the
+// frame (the next double below it) and the new one at the frame. No time
+// code lies between the two, so a linear reading never gives a value
+// between hidden and shown, and the frame itself already has the new
+// value. Held interpolation as stage metadata would do the same only in
+// viewers that read it; the pair does it in any. Visibility tokens hold
+// their value anyway and take one sample per change.
+std::vector<std::pair<double, bool>> shownSamples(std::vector<UsdaPanelTime> ranges, const UsdaPanelTime& scene,
+                                                  bool interpolated) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const UsdaPanelTime& a, const UsdaPanelTime& b) { return a.start < b.start; });
+    std::vector<UsdaPanelTime> shown;
+    for (UsdaPanelTime range : ranges) {
+        range.start = std::max(range.start, scene.start);
+        range.end = std::min(range.end, scene.end);
+        if (range.end <= range.start)
+            continue;
+        if (!shown.empty() && range.start <= shown.back().end)
+            shown.back().end = std::max(shown.back().end, range.end);
+        else
+            shown.push_back(range);
+    }
+    bool state = !shown.empty() && shown.front().start == scene.start;
+    std::vector<std::pair<double, bool>> samples{{double(scene.start), state}};
+    auto change = [&](int frame) {
+        if (interpolated)
+            samples.emplace_back(std::nextafter(double(frame), -std::numeric_limits<double>::infinity()), state);
+        state = !state;
+        samples.emplace_back(double(frame), state);
+    };
+    for (const UsdaPanelTime& range : shown) {
+        if (range.start > scene.start)
+            change(range.start);
+        if (range.end < scene.end)
+            change(range.end);
+    }
+    return samples;
+}
+
+// One attribute's time samples, one per line.
+std::string samplesText(const std::string& in, const std::string& declaration,
+                        const std::vector<std::pair<double, bool>>& samples, const std::string& shown,
+                        const std::string& hidden) {
+    std::string text = in + declaration + ".timeSamples = {\n";
+    for (const auto& [time, on] : samples)
+        text += in + "    " + timeCode(time) + ": " + (on ? shown : hidden) + ",\n";
+    return text + in + "}\n";
+}
+
 } // namespace
 
 std::string UsdaWriter::number(float value) {
@@ -91,7 +153,7 @@ std::string UsdaWriter::primName(const std::string& label, std::set<std::string>
     return unique;
 }
 
-UsdaWriter::UsdaWriter(std::ostream& out, TexturePlacer placer) : m_out(out), m_placer(std::move(placer)) {
+UsdaWriter::UsdaWriter(std::ostream& out, TexturePlacer placer) : m_file(out), m_placer(std::move(placer)) {
     // The root's other child: a panel of the same name would make a second
     // prim at the same path.
     m_takenPanelNames = {kAnimationName};
@@ -123,63 +185,132 @@ void UsdaWriter::writeHeader(double framesPerSecond, std::optional<UsdaPanelTime
     m_out << "def Xform \"" << kRootName << "\"\n{\n";
 }
 
-void UsdaWriter::writeTransform(const G3D::Matrix4& local, int depth) {
-    m_out << indent(depth) << "matrix4d xformOp:transform = " << matrix(local) << "\n";
-    m_out << indent(depth) << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
-}
-
-void UsdaWriter::writeShownDuring(const UsdaPanelTime& time, const UsdaWriteOptions& options) {
-    const UsdaPanelTime& scene = *m_sceneTime;
-    // Samples at both ends of each step: scale samples interpolate, so the
-    // frame before the panel and the panel's last frame are keyed too.
-    // Visibility tokens hold their value until the next sample anyway.
-    std::vector<std::pair<int, bool>> keys;
-    if (time.end <= time.start) {
-        keys.emplace_back(scene.start, false);
-    } else {
-        if (time.start > scene.start)
-            keys.emplace_back(time.start - 1, false);
-        keys.emplace_back(time.start, true);
-        if (time.end - 1 > time.start)
-            keys.emplace_back(time.end - 1, true);
-        if (time.end < scene.end)
-            keys.emplace_back(time.end, false);
-    }
+void UsdaWriter::writeShownDuring(const UsdaPanelTime& time) {
     const std::string in = indent(2);
-    if (options.visibilityAsZeroScale) {
-        m_out << in << "float3 xformOp:scale.timeSamples = {\n";
-        for (const auto& [frame, shown] : keys)
-            m_out << in << "    " << frame << ": " << (shown ? "(1, 1, 1)" : "(0, 0, 0)") << ",\n";
-        m_out << in << "}\n";
+    if (m_options.visibilityAsZeroScale) {
+        m_out << samplesText(in, "float3 xformOp:scale", shownSamples({time}, *m_sceneTime, true), "(1, 1, 1)",
+                             "(0, 0, 0)");
         m_out << in << "uniform token[] xformOpOrder = [\"xformOp:scale\"]\n";
     } else {
-        m_out << in << "token visibility.timeSamples = {\n";
-        for (const auto& [frame, shown] : keys)
-            m_out << in << "    " << frame << ": " << (shown ? "\"inherited\"" : "\"invisible\"") << ",\n";
-        m_out << in << "}\n";
+        m_out << samplesText(in, "token visibility", shownSamples({time}, *m_sceneTime, false), "\"inherited\"",
+                             "\"invisible\"");
     }
+}
+
+std::string UsdaWriter::stateText(const StageEntry& entry, int depth, Taken taken) const {
+    const bool zeroScale = m_options.visibilityAsZeroScale;
+    const bool light = entry.type() == StageEntryTypeLight;
+    const bool camera = entry.type() == StageEntryTypeCamera;
+    // Cameras show always, lights while they are on, everything else by
+    // its visibility; a prim the animation takes over is hidden (what lies
+    // below it goes with it).
+    bool hidden = taken == Taken::Prim || (!light && !camera && !entry.visibility());
+    const std::string in = indent(depth);
+    G3D::Matrix4 local = entry.matrix();
+    if (hidden && zeroScale)
+        local = local * G3D::Matrix4::scale(0.0f);
+    std::string text = in + "matrix4d xformOp:transform = " + matrix(local) + "\n";
+    text += in + "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+    if (light) {
+        const StageEntryLight& lamp = static_cast<const StageEntryLight&>(entry);
+        // A light lights through a zero scale: in that mode its intensity
+        // goes out wherever its set or an entry above it is hidden.
+        const bool underHidden = std::find(m_hiddenAbove.begin(), m_hiddenAbove.end(), true) != m_hiddenAbove.end();
+        if (zeroScale && (taken != Taken::No || underHidden))
+            text += in + "float inputs:intensity = 0\n";
+        else if (zeroScale && m_panelTime)
+            text += samplesText(in, "float inputs:intensity", shownSamples({*m_panelTime}, *m_sceneTime, true),
+                                number(lamp.lightIntensity), "0");
+        else
+            text += in + "float inputs:intensity = " + number(lamp.lightIntensity) + "\n";
+        hidden = !lamp.lightActive || (taken == Taken::Prim && !zeroScale);
+        if (hidden)
+            text += in + "token visibility = \"invisible\"\n";
+    } else if (hidden && !zeroScale) {
+        text += in + "token visibility = \"invisible\"\n";
+    }
+    return text;
+}
+
+void UsdaWriter::writeState(const StageEntry& entry, int depth, const PoseKey* key) {
+    if (key) {
+        m_slots.push_back({*key, size_t(m_out.tellp()), stateText(entry, depth, Taken::No),
+                           stateText(entry, depth, Taken::Prim)});
+        return;
+    }
+    // A light inside a top-level object: a zero scale on the object does
+    // not put it out, so its intensity depends on the animation too.
+    if (m_owner && entry.type() == StageEntryTypeLight) {
+        const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
+        m_slots.push_back({*m_owner, size_t(m_out.tellp()), stateText(entry, depth, Taken::No),
+                           stateText(entry, depth, Taken::Owner)});
+        NestedLight nested{std::vector<std::string>(m_nesting.begin() + 1, m_nesting.end()), light.lightIntensity,
+                           light.lightActive};
+        for (size_t i = 1; i < m_hiddenAbove.size(); ++i)
+            nested.lit = nested.lit && !m_hiddenAbove[i];
+        m_nestedLights.push_back(std::move(nested));
+        return;
+    }
+    m_out << stateText(entry, depth, Taken::No);
+}
+
+void UsdaWriter::flush() {
+    const std::string_view text = m_out.view();
+    size_t from = 0;
+    for (const Slot& slot : m_slots) {
+        m_file.write(text.data() + from, std::streamsize(slot.at - from));
+        m_file << (m_taken.count(slot.key) ? slot.taken : slot.still);
+        from = slot.at;
+    }
+    m_file.write(text.data() + from, std::streamsize(text.size() - from));
+    m_slots.clear();
+    m_out.str(std::string());
 }
 
 void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
                             const UsdaPanelTime& time) {
     m_panelName = panelName;
+    m_options = options;
+    m_panelTime.reset();
+    if (m_sceneTime)
+        m_panelTime = time;
     const std::string name = primName(panelName, m_takenPanelNames);
     const std::string path = std::string("/") + kRootName + "/" + name;
     m_out << indent(1) << "def Xform \"" << name << "\"\n" << indent(1) << "{\n";
     if (m_sceneTime)
-        writeShownDuring(time, options);
+        writeShownDuring(time);
+    // Each top-level object's pose joins its track; its state goes into a
+    // slot, as the animation may take the prim over.
+    auto track = [&](const StageEntry& entry, const std::string& label, const std::string& childName) {
+        Pose pose;
+        pose.time = time;
+        pose.local = entry.matrix();
+        pose.path = path + "/" + childName;
+        if (entry.type() == StageEntryTypeLight) {
+            const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
+            pose.light = true;
+            pose.shown = light.lightActive;
+            pose.intensity = light.lightIntensity;
+        } else if (entry.type() != StageEntryTypeCamera) {
+            pose.shown = entry.visibility();
+            pose.nestedLights = std::move(m_nestedLights);
+            m_nestedLights.clear();
+        }
+        m_tracks[label].push_back(std::move(pose));
+    };
     std::set<std::string> siblings;
     if (options.panelCamera && stage.panelCamera()) {
         siblings.insert(kPanelCameraName);
-        writeCamera(*stage.panelCamera(), kPanelCameraName, 2);
-        m_tracks[std::string("\n") + kPanelCameraName].push_back(
-            {time, stage.panelCamera()->matrix(), path + "/" + kPanelCameraName});
+        const std::string label = std::string("\n") + kPanelCameraName;
+        const PoseKey key{label, m_tracks[label].size()};
+        writeCamera(*stage.panelCamera(), kPanelCameraName, 2, &key);
+        track(*stage.panelCamera(), label, kPanelCameraName);
     }
     if (options.stageObjects && stage.root())
         for (const std::shared_ptr<StageEntry>& child : stage.root()->children())
             if (child) {
-                const std::string childName = writeEntry(*child, &stage, options, 2, siblings);
-                m_tracks[child->label()].push_back({time, child->matrix(), path + "/" + childName});
+                const PoseKey key{child->label(), m_tracks[child->label()].size()};
+                track(*child, child->label(), writeEntry(*child, &stage, 2, siblings, &key));
             }
     m_out << indent(1) << "}\n\n";
 }
@@ -195,6 +326,33 @@ void UsdaWriter::writeAnimation(bool stepKeys) {
                     moves = pose.local[r][c] != poses.front().local[r][c];
         if (poses.size() < 2 || !moves)
             continue;
+        // Samples rise in time; a panel that starts before the last sample
+        // (panels exported out of order) is left out and keeps its own
+        // prim, and so is one that lasts no frames, whose pose is never
+        // seen.
+        std::vector<size_t> keyed;
+        int last = -1;
+        for (size_t i = 0; i < poses.size(); ++i) {
+            const UsdaPanelTime& time = poses[i].time;
+            if (time.start <= last || time.end <= time.start)
+                continue;
+            keyed.push_back(i);
+            last = stepKeys && time.end - 1 > time.start ? time.end - 1 : time.start;
+        }
+        if (keyed.empty())
+            continue;
+        std::vector<UsdaPanelTime> shown;
+        // Without a scene time the sets always show; the copy's range is
+        // then the panels it keys.
+        UsdaPanelTime scene{poses[keyed.front()].time.start, poses[keyed.front()].time.end};
+        for (size_t i : keyed) {
+            m_taken.insert({label, i});
+            if (poses[i].shown)
+                shown.push_back(poses[i].time);
+            scene.end = std::max(scene.end, poses[i].time.end);
+        }
+        if (m_sceneTime)
+            scene = *m_sceneTime;
         if (!opened) {
             m_out << indent(1) << "def Xform \"" << kAnimationName << "\"\n" << indent(1) << "{\n";
             opened = true;
@@ -205,52 +363,113 @@ void UsdaWriter::writeAnimation(bool stepKeys) {
         m_out << in << "    references = <" << poses.front().path << ">\n";
         m_out << in << ")\n" << in << "{\n";
         m_out << in << "    matrix4d xformOp:transform.timeSamples = {\n";
-        int last = -1;
-        for (const Pose& pose : poses) {
-            // Samples rise in time; a panel that starts before the last
-            // sample (panels exported out of order) is left out, and so is
-            // one that lasts no frames, whose pose is never seen.
-            if (pose.time.start <= last || pose.time.end <= pose.time.start)
-                continue;
+        for (size_t i : keyed) {
+            const Pose& pose = poses[i];
             m_out << in << "        " << pose.time.start << ": " << matrix(pose.local) << ",\n";
-            last = pose.time.start;
-            if (stepKeys && pose.time.end - 1 > last) {
+            if (stepKeys && pose.time.end - 1 > pose.time.start)
                 m_out << in << "        " << pose.time.end - 1 << ": " << matrix(pose.local) << ",\n";
-                last = pose.time.end - 1;
-            }
         }
         m_out << in << "    }\n";
-        m_out << in << "    uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+        // Shown over the frames of the panels it keys, where those panels'
+        // own prims are hidden; its own opinions outweigh what the
+        // reference brings.
+        const std::string inner = indent(3);
+        if (m_options.visibilityAsZeroScale) {
+            m_out << samplesText(inner, "float3 xformOp:scale", shownSamples(shown, scene, true), "(1, 1, 1)",
+                                 "(0, 0, 0)");
+            m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\", \"xformOp:scale\"]\n";
+        } else {
+            m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+            m_out << samplesText(inner, "token visibility", shownSamples(shown, scene, false), "\"inherited\"",
+                                 "\"invisible\"");
+        }
+        const Pose& first = poses.front();
+        if (first.light && m_options.visibilityAsZeroScale) {
+            // The copy keeps its first panel's light, lit only while shown.
+            m_out << samplesText(inner, "float inputs:intensity", shownSamples(shown, scene, true),
+                                 number(first.intensity), "0");
+            if (!first.shown)
+                m_out << inner << "token visibility = \"inherited\"\n";
+        }
+        if (m_options.visibilityAsZeroScale && !first.nestedLights.empty())
+            writeNestedLights(first.nestedLights, shownSamples(shown, scene, true), 3);
         m_out << in << "}\n";
     }
     if (opened)
         m_out << indent(1) << "}\n\n";
 }
 
+void UsdaWriter::writeNestedLights(const std::vector<NestedLight>& lights,
+                                   const std::vector<std::pair<double, bool>>& samples, int depth) {
+    // The lights the reference brings are put out in their panel prims;
+    // the copy lights them while it shows, through overs along their
+    // paths (one over per prim, however many lights lie below it).
+    struct Over {
+        std::map<std::string, Over> children;
+        const NestedLight* light = nullptr;
+    };
+    Over root;
+    for (const NestedLight& light : lights) {
+        Over* over = &root;
+        for (const std::string& name : light.path)
+            over = &over->children[name];
+        over->light = &light;
+    }
+    std::function<void(const Over&, int)> write = [&](const Over& over, int at) {
+        const std::string in = indent(at);
+        for (const auto& [name, child] : over.children) {
+            m_out << in << "over \"" << name << "\"\n" << in << "{\n";
+            if (child.light && child.light->lit)
+                m_out << samplesText(indent(at + 1), "float inputs:intensity", samples,
+                                     number(child.light->intensity), "0");
+            else if (child.light)
+                m_out << indent(at + 1) << "float inputs:intensity = 0\n";
+            write(child, at + 1);
+            m_out << in << "}\n";
+        }
+    };
+    write(root, depth);
+}
+
 void UsdaWriter::writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
                               const UsdaWriteOptions& options) {
     m_panelName = groupName;
+    m_options = options;
+    m_panelTime.reset();
     m_out << indent(1) << "def Xform \"" << primName(groupName, m_takenPanelNames) << "\"\n" << indent(1) << "{\n";
     std::set<std::string> siblings;
     for (const std::shared_ptr<StageEntry>& entry : entries)
         if (entry)
-            writeEntry(*entry, nullptr, options, 2, siblings);
+            writeEntry(*entry, nullptr, 2, siblings);
     m_out << indent(1) << "}\n\n";
 }
 
-std::string UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
-                                   std::set<std::string>& siblings) {
+std::string UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, int depth, std::set<std::string>& siblings,
+                                   const PoseKey* key) {
     const std::string name = primName(entry.label(), siblings);
     if (depth > 256)
         return name;
-    if (entry.type() == StageEntryTypeCamera) {
-        writeCamera(entry, name, depth);
-        return name;
+    if (key) {
+        m_owner = *key;
+        m_nesting.clear();
+        m_hiddenAbove.clear();
+        m_nestedLights.clear();
     }
-    if (entry.type() == StageEntryTypeLight) {
-        writeLight(entry, name, depth);
-        return name;
-    }
+    m_nesting.push_back(name);
+    if (entry.type() == StageEntryTypeCamera)
+        writeCamera(entry, name, depth, key);
+    else if (entry.type() == StageEntryTypeLight)
+        writeLight(entry, name, depth, key);
+    else
+        writeXform(entry, name, stage, depth, key);
+    m_nesting.pop_back();
+    if (key)
+        m_owner.reset();
+    return name;
+}
+
+void UsdaWriter::writeXform(const StageEntry& entry, const std::string& name, Stage* stage, int depth,
+                            const PoseKey* key) {
     std::string binding;
     if (entry.type() == StageEntryTypeModel)
         binding = materialPath(stage, static_cast<const StageEntryModel&>(entry).material);
@@ -260,22 +479,18 @@ std::string UsdaWriter::writeEntry(const StageEntry& entry, Stage* stage, const 
     if (!binding.empty())
         m_out << in << "    prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
     m_out << in << ")\n" << in << "{\n";
-    G3D::Matrix4 local = entry.matrix();
-    if (!entry.visibility() && options.visibilityAsZeroScale)
-        local = local * G3D::Matrix4::scale(0.0f);
-    writeTransform(local, depth + 1);
-    if (!entry.visibility() && !options.visibilityAsZeroScale)
-        m_out << in << "    token visibility = \"invisible\"\n";
+    writeState(entry, depth + 1, key);
     if (!binding.empty())
         m_out << in << "    rel material:binding = <" << binding << ">\n";
     if (entry.type() == StageEntryTypeModel)
         writeModelGeometry(entry, depth + 1);
     std::set<std::string> childNames;
+    m_hiddenAbove.push_back(!entry.visibility());
     for (const std::shared_ptr<StageEntry>& child : entry.children())
         if (child)
-            writeEntry(*child, stage, options, depth + 1, childNames);
+            writeEntry(*child, stage, depth + 1, childNames);
+    m_hiddenAbove.pop_back();
     m_out << in << "}\n";
-    return name;
 }
 
 std::string UsdaWriter::materialPath(Stage* stage, const std::string& uuid) {
@@ -306,6 +521,7 @@ void UsdaWriter::finish() {
     // The materials stay beside the root: readers that take a binding's
     // material by the second name of its path (three's loader) find them.
     writeMaterials();
+    flush();
 }
 
 void UsdaWriter::writeMaterials() {
@@ -416,11 +632,11 @@ void UsdaWriter::writeModelGeometry(const StageEntry& entry, int depth) {
     }
 }
 
-void UsdaWriter::writeCamera(const StageEntry& entry, const std::string& name, int depth) {
+void UsdaWriter::writeCamera(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key) {
     const StageEntryCamera& camera = static_cast<const StageEntryCamera&>(entry);
     const std::string& in = indent(depth);
     m_out << in << "def Camera \"" << name << "\"\n" << in << "{\n";
-    writeTransform(entry.matrix(), depth + 1);
+    writeState(entry, depth + 1, key);
     const bool ortho = camera.cameraType == StageEntryCameraTypeOrthographic;
     m_out << in << "    token projection = \"" << (ortho ? "orthographic" : "perspective") << "\"\n";
     m_out << in << "    float focalLength = " << number(camera.cameraFocalLength) << "\n";
@@ -439,7 +655,7 @@ void UsdaWriter::writeCamera(const StageEntry& entry, const std::string& name, i
     m_out << in << "}\n";
 }
 
-void UsdaWriter::writeLight(const StageEntry& entry, const std::string& name, int depth) {
+void UsdaWriter::writeLight(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key) {
     const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
     const std::string& in = indent(depth);
     const bool spot = light.lightType == 0;
@@ -448,10 +664,9 @@ void UsdaWriter::writeLight(const StageEntry& entry, const std::string& name, in
     if (spot)
         m_out << " (\n" << in << "    prepend apiSchemas = [\"ShapingAPI\"]\n" << in << ")";
     m_out << "\n" << in << "{\n";
-    writeTransform(entry.matrix(), depth + 1);
+    writeState(entry, depth + 1, key);
     m_out << in << "    color3f inputs:color = (" << number(light.lightColor.r) << ", " << number(light.lightColor.g)
           << ", " << number(light.lightColor.b) << ")\n";
-    m_out << in << "    float inputs:intensity = " << number(light.lightIntensity) << "\n";
     if (!directional)
         m_out << in << "    bool treatAsPoint = 1\n";
     if (spot) {
@@ -460,7 +675,5 @@ void UsdaWriter::writeLight(const StageEntry& entry, const std::string& name, in
               << "\n";
         m_out << in << "    float inputs:shaping:cone:softness = " << number(light.lightPenumbra) << "\n";
     }
-    if (!light.lightActive)
-        m_out << in << "    token visibility = \"invisible\"\n";
     m_out << in << "}\n";
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,19 @@ public:
     // The objects and the panel camera that move from panel to panel, as
     // prims of an "Animation" Xform that reference their first panel's prim
     // and carry transform time samples at each panel's first frame (and,
-    // with stepKeys, its last, so that each panel holds its pose). Call
-    // after the last stage; nothing is written when nothing moves.
+    // with stepKeys, its last, so that each panel holds its pose). A copy
+    // shows only over the frames of the panels it keys, and those panels'
+    // own prims of the object are hidden, so that a viewer shows each
+    // object once. Call after the last stage; nothing is written when
+    // nothing moves.
     void writeAnimation(bool stepKeys);
     // Loose entries and their children, without materials (they belong to
     // no stage here).
     void writeEntries(const std::string& groupName, const std::vector<std::shared_ptr<StageEntry>>& entries,
                       const UsdaWriteOptions& options);
     // The materials the stages used and the end of the root prim; call once
-    // after the last stage.
+    // after the last stage. The file is written to the stream only here,
+    // once the animation has said which panel prims it takes over.
     void finish();
 
     // A prim name from a label: letters, digits and "_", not starting with
@@ -81,15 +86,28 @@ public:
     static std::string matrix(const G3D::Matrix4& m);
 
 private:
-    std::string writeEntry(const StageEntry& entry, Stage* stage, const UsdaWriteOptions& options, int depth,
-                           std::set<std::string>& siblings);
+    // A top-level object's pose in one panel: its track (the label) and
+    // its place among the track's poses.
+    using PoseKey = std::pair<std::string, size_t>;
+
+    std::string writeEntry(const StageEntry& entry, Stage* stage, int depth, std::set<std::string>& siblings,
+                           const PoseKey* key = nullptr);
+    void writeXform(const StageEntry& entry, const std::string& name, Stage* stage, int depth, const PoseKey* key);
     void writeModelGeometry(const StageEntry& entry, int depth);
-    void writeCamera(const StageEntry& entry, const std::string& name, int depth);
-    void writeLight(const StageEntry& entry, const std::string& name, int depth);
+    void writeCamera(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key = nullptr);
+    void writeLight(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key = nullptr);
     std::string materialPath(Stage* stage, const std::string& uuid);
-    void writeTransform(const G3D::Matrix4& local, int depth);
+    // Whether the animation takes a prim over: the prim itself, or the
+    // top-level object it lies in.
+    enum class Taken { No, Prim, Owner };
+    void writeState(const StageEntry& entry, int depth, const PoseKey* key);
+    std::string stateText(const StageEntry& entry, int depth, Taken taken) const;
     void writeMaterials();
-    void writeShownDuring(const UsdaPanelTime& time, const UsdaWriteOptions& options);
+    void writeShownDuring(const UsdaPanelTime& time);
+    struct NestedLight;
+    void writeNestedLights(const std::vector<NestedLight>& lights, const std::vector<std::pair<double, bool>>& samples,
+                           int depth);
+    void flush();
     std::string indent(int depth) const { return std::string(size_t(depth) * 4, ' '); }
 
     // A stage material as written; copied, since its panel may be unloaded
@@ -101,9 +119,39 @@ private:
         std::string texture;
     };
 
-    std::ostream& m_out;
+    // The file goes to m_file at the end; until then it is held in m_out,
+    // with the places (slots) where a panel prim's state goes, which
+    // depends on whether the animation takes the prim over.
+    std::ostream& m_file;
+    std::ostringstream m_out;
+    struct Slot {
+        PoseKey key;
+        size_t at = 0;
+        std::string still;
+        std::string taken;
+    };
+    std::vector<Slot> m_slots;
+    std::set<PoseKey> m_taken;
     TexturePlacer m_placer;
+    UsdaWriteOptions m_options;
     std::optional<UsdaPanelTime> m_sceneTime;
+    // The frames of the panel being written, when the scene has a time.
+    std::optional<UsdaPanelTime> m_panelTime;
+    // A light below a top-level object: the prim names from the object
+    // down to it, its intensity, and whether it lights as far as the
+    // entries between are concerned.
+    struct NestedLight {
+        std::vector<std::string> path;
+        float intensity = 0.0f;
+        bool lit = true;
+    };
+    // While an entry is written: the top-level object's pose it lies in,
+    // the names and hidden states of the entries above it from the
+    // top-level one down, and the lights found below the object.
+    std::optional<PoseKey> m_owner;
+    std::vector<std::string> m_nesting;
+    std::vector<bool> m_hiddenAbove;
+    std::vector<NestedLight> m_nestedLights;
     // Material prim name by panel name and material uuid.
     std::map<std::string, std::string> m_materialNames;
     std::vector<Material> m_materials;
@@ -114,6 +162,11 @@ private:
         UsdaPanelTime time;
         G3D::Matrix4 local;
         std::string path;
+        // Whether it shows in that panel (a light: whether it is on).
+        bool shown = true;
+        bool light = false;
+        float intensity = 0.0f;
+        std::vector<NestedLight> nestedLights;
     };
     // Poses by label, in the order the panels were written.
     std::map<std::string, std::vector<Pose>> m_tracks;

@@ -1,5 +1,6 @@
 // The 3D scene of a three-panel animatic through the export job and the
 // loaded USD plug-in: one panel's set at a time over the scene's range,
+// each object shown once at every time as a viewer composes the file,
 // every mesh bounded by its extent, the default prim at the root.
 
 #include "UI/QExportProgressBarThread.h"
@@ -7,6 +8,8 @@
 #include "PanelProjectFixture.h"
 #include "Core/ProjectSettings.h"
 #include "Core/Stage.h"
+#include "Core/StageEntryCamera.h"
+#include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "tests/Plugins/USD/UsdaTimeline.h"
@@ -14,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace QExportSceneTestCases {
 
@@ -119,6 +125,86 @@ TEST_F(QExportSceneTest, OnePanelsSetAtATimeOverTheScenesRange) {
         else
             EXPECT_EQ(text.find("xformOp:scale"), std::string::npos) << text;
     }
+}
+
+TEST_F(QExportSceneTest, AViewerShowsEachObjectOnceAndOnlyTheCurrentPanelsLightAtEveryTime) {
+    // Beside each panel's still prop: a model with a light of its own and a
+    // light that move from panel to panel, and a panel camera that moves
+    // in the last panel.
+    std::vector<G3D::Vector3> moverAt, lampAt;
+    for (size_t i = 0; i < 3; ++i) {
+        Stage* stage = project()->panel(i)->stage(true);
+        ASSERT_NE(stage, nullptr);
+        auto mover = std::make_shared<StageEntryModel>("Mover");
+        mover->referenceFilename = folder.path().toStdString() + "/prop0.obj";
+        moverAt.push_back(G3D::Vector3(float(i) * 3.0f, 1.0f, 0.0f));
+        mover->setTranslation(moverAt.back());
+        stage->addEntryToRoot(mover);
+        auto glow = std::make_shared<StageEntryLight>("Glow");
+        glow->setTranslation(G3D::Vector3(0, 0.5f, 0));
+        ASSERT_TRUE(stage->addEntryToParent(mover, glow));
+        auto lamp = std::make_shared<StageEntryLight>("Lamp");
+        lamp->lightIntensity = 2.0f;
+        lampAt.push_back(G3D::Vector3(0.0f, 5.0f + float(i), 1.0f));
+        lamp->setTranslation(lampAt.back());
+        stage->addEntryToRoot(lamp);
+        if (i == 2)
+            stage->panelCamera()->setTranslation(G3D::Vector3(0, 2, 9));
+    }
+    const std::map<std::string, size_t> once = {{"Lamp", 1}, {"Mover", 1}, {"PanelCamera", 1}, {"Prop", 1}};
+    for (const bool zeroScale : {false, true})
+        for (const bool stepKeys : {true, false}) {
+            SCOPED_TRACE(std::string(zeroScale ? "visibility as zero scale" : "visibility") +
+                         (stepKeys ? ", step keys" : ", no step keys"));
+            exportSettings.scene3DVisibilityZeroScale = zeroScale;
+            exportSettings.scene3DAddStepKeyframes = stepKeys;
+            const std::string text = exportScene();
+            const Timeline timeline = scan(text);
+            const ComposedPrim layer = compose(timeline, "");
+            ASSERT_NE(timeline.prims.count("/Scene/Animation/Mover"), 0u) << text;
+            ASSERT_NE(timeline.prims.count("/Scene/Animation/Lamp"), 0u) << text;
+
+            int start = 0;
+            for (size_t panel = 0; panel < 3; ++panel) {
+                const std::string set = "/Scene/" + project()->panel(panel)->name() + "/";
+                for (double time = start; time < start + kFrames[panel]; time += 0.5) {
+                    SCOPED_TRACE("time " + std::to_string(time));
+                    // Each object by the top-level prim it is shown under:
+                    // a panel's set or the animation.
+                    std::map<std::string, std::set<std::string>> shownAs;
+                    size_t lights = 0;
+                    for (const Shown& shown : shownAt(layer, time)) {
+                        lights += shown.type.find("Light") != std::string::npos;
+                        const size_t object = shown.path.find('/', std::string("/Scene/").size());
+                        ASSERT_NE(object, std::string::npos) << shown.path;
+                        const std::string owner = shown.path.substr(0, shown.path.find('/', object + 1));
+                        EXPECT_TRUE(owner.rfind(set, 0) == 0 || owner.rfind("/Scene/Animation/", 0) == 0)
+                            << shown.path << " is shown outside " << set;
+                        shownAs[owner.substr(object + 1)].insert(owner);
+                        if (shown.type == "Mesh") {
+                            EXPECT_DOUBLE_EQ(std::abs(determinant3(shown.world)), 1.0) << shown.path;
+                        }
+                        // A whole frame shows its panel's pose, with step
+                        // keys all through the panel, else at its start.
+                        const bool posed = time == std::floor(time) && (stepKeys || time == start);
+                        const std::string name = shown.path.substr(object + 1);
+                        const G3D::Vector3* at = shown.type == "Mesh" && name.rfind("Mover/", 0) == 0 ? &moverAt[panel]
+                                                 : name == "Lamp"                                     ? &lampAt[panel]
+                                                                                                      : nullptr;
+                        if (posed && at) {
+                            for (int axis = 0; axis < 3; ++axis)
+                                EXPECT_NEAR(shown.world[size_t(12 + axis)], (*at)[axis], 1e-6) << shown.path;
+                        }
+                    }
+                    std::map<std::string, size_t> counts;
+                    for (const auto& [object, owners] : shownAs)
+                        counts[object] = owners.size();
+                    EXPECT_EQ(counts, once);
+                    EXPECT_EQ(lights, 2u) << "the lamp and the mover's glow, once each";
+                }
+                start += kFrames[panel];
+            }
+        }
 }
 
 TEST_F(QExportSceneTest, EveryMeshHasAnExtentThatBoundsItsPoints) {

@@ -226,13 +226,14 @@ TEST(UsdaSceneTest, OutsideReaderBuildsTheSameObjects) {
 
     for (const bool zeroScale : {false, true}) {
         SCOPED_TRACE(zeroScale ? "zero scale" : "visibility");
-        // Two panels with the cube moving between them: the file carries time
-        // samples too, the scene's range, the sets' visibility or scale over
-        // time and the meshes' extents, which the outside reader must get
-        // through.
+        // Two panels with the sphere moving between them: the file carries
+        // time samples too, the scene's range, the sets' visibility or scale
+        // over time and the meshes' extents, which the outside reader must
+        // get through. (The cube, whose matrix is checked, stays: a moving
+        // object's panel prims are hidden where its animated copy shows.)
         SceneFixture scene;
         SceneFixture later;
-        later.cube->setTranslation(G3D::Vector3(5, 2, 3));
+        later.sphere->setTranslation(G3D::Vector3(5, 2, 3));
         std::ostringstream text;
         UsdaWriter writer(text);
         UsdaWriteOptions options;
@@ -469,8 +470,17 @@ TEST(UsdaSceneTest, ObjectsThatMoveBetweenPanelsGetTimeSamplesAtEachPanelsFrames
         expectMatrixNear(UsdaReader::localTransform(*animation->children[0]), first.cube->matrix());
         auto model = UsdaReader::toModel(layer, "shots", "", errors);
         ASSERT_NE(model, nullptr) << errors;
-        // Three panels of two models each, and the animated cube.
-        EXPECT_EQ(model->meshArray().size(), 7u);
+        // Each panel's sphere, the animated cube and the cube of the panel
+        // it does not key: the cubes of the panels it keys are hidden, so
+        // that the object is shown once.
+        EXPECT_EQ(model->meshArray().size(), 5u);
+        for (const char* hidden : {"/Scene/Shot_1/Cube", "/Scene/Shot_2/Cube"}) {
+            const UsdaPrim* prim = layer.find(hidden);
+            ASSERT_NE(prim, nullptr) << hidden;
+            ASSERT_NE(prim->property("visibility"), nullptr) << hidden;
+            EXPECT_EQ(prim->property("visibility")->value.text, "invisible") << hidden;
+        }
+        EXPECT_EQ(layer.find("/Scene/Shot_1b/Cube")->property("visibility"), nullptr);
     }
 }
 
@@ -512,7 +522,8 @@ TEST(UsdaSceneTest, EachPanelsSetIsShownDuringItsOwnFramesOnly) {
             const auto& scale = timeline.samples[path + ".xformOp:scale"];
             ASSERT_FALSE((zeroScale ? scale : visibility).empty()) << text;
             EXPECT_TRUE((zeroScale ? visibility : scale).empty()) << text;
-            for (int frame = 0; frame < 72; ++frame) {
+            // Half frames too: a scale between 0 and 1 shows two sets.
+            for (double frame = 0; frame < 72; frame += 0.5) {
                 const bool own = frame >= panel.time.start && frame < panel.time.end;
                 if (zeroScale)
                     EXPECT_EQ(linearAt(scale, frame), own ? 1.0 : 0.0) << "frame " << frame;
