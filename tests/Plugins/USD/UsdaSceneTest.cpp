@@ -23,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace UsdaSceneTestCases {
@@ -534,6 +536,59 @@ TEST(UsdaSceneTest, EachPanelsSetIsShownDuringItsOwnFramesOnly) {
         if (zeroScale)
             EXPECT_EQ(text.find("visibility"), std::string::npos) << text;
     }
+}
+
+TEST(UsdaSceneTest, AMovingObjectShowsOnlyOverThePanelsThatShowIt) {
+    // The cube is missing from the middle panel, the sphere hidden and the
+    // light off in the first (whose prims the copies reference); each
+    // moves in the last.
+    SceneFixture a, b, c;
+    b.stage.removeEntry(b.cube, false, true);
+    a.sphere->setVisibility(false);
+    a.spot->lightActive = false;
+    c.cube->setTranslation(G3D::Vector3(5, 2, 3));
+    c.sphere->setTranslation(G3D::Vector3(-1, 0.5f, 0));
+    c.spot->setTranslation(G3D::Vector3(0, 12, 0));
+    const struct {
+        SceneFixture* scene;
+        UsdaPanelTime time;
+        std::map<std::string, size_t> shown;
+    } panels[] = {
+        {&a, {0, 24}, {{"Cube", 1}, {"PanelCamera", 1}, {"Shot_Camera", 1}}},
+        {&b, {24, 36}, {{"Key", 1}, {"PanelCamera", 1}, {"Shot_Camera", 1}, {"Sphere", 1}}},
+        {&c, {36, 72}, {{"Cube", 1}, {"Key", 1}, {"PanelCamera", 1}, {"Shot_Camera", 1}, {"Sphere", 1}}},
+    };
+    for (const bool zeroScale : {false, true})
+        for (const bool stepKeys : {true, false}) {
+            SCOPED_TRACE(std::string(zeroScale ? "zero scale" : "visibility") + (stepKeys ? ", step keys" : ""));
+            UsdaWriteOptions options;
+            options.visibilityAsZeroScale = zeroScale;
+            std::ostringstream out;
+            UsdaWriter writer(out);
+            writer.writeHeader(24, UsdaPanelTime{0, 72});
+            for (size_t i = 0; i < 3; ++i)
+                writer.writeStage("Panel " + std::to_string(i + 1), panels[i].scene->stage, options, panels[i].time);
+            writer.writeAnimation(stepKeys);
+            writer.finish();
+            const Timeline timeline = scan(out.str());
+            ASSERT_EQ(timeline.prims.at("/Scene/Animation").children.size(), 3u) << out.str();
+            const ComposedPrim layer = compose(timeline, "");
+            for (const auto& panel : panels)
+                for (double time = panel.time.start; time < panel.time.end; time += 0.5) {
+                    SCOPED_TRACE("time " + std::to_string(time));
+                    std::map<std::string, std::set<std::string>> owners;
+                    for (const Shown& shown : shownAt(layer, time)) {
+                        // "/Scene/<panel or Animation>/<object>/..."
+                        const size_t object = shown.path.find('/', 7);
+                        const size_t end = shown.path.find('/', object + 1);
+                        owners[shown.path.substr(object + 1, end - object - 1)].insert(shown.path.substr(0, end));
+                    }
+                    std::map<std::string, size_t> counts;
+                    for (const auto& [object, prims] : owners)
+                        counts[object] = prims.size();
+                    EXPECT_EQ(counts, panel.shown);
+                }
+        }
 }
 
 TEST(UsdaSceneTest, EveryMeshCarriesTheExtentOfItsPointsAsWritten) {
