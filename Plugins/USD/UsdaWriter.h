@@ -2,9 +2,10 @@
 // Writes stages as USD text (the ".usda" form): one root Xform, the layer's
 // default prim, holding one Xform per panel (the panel's set) with its
 // entries as Xforms with their local transforms, model geometry as Mesh
-// prims with their extents, cameras and lights as their schema prims; and
-// beside it the stage materials as UsdPreviewSurface networks under one
-// "Materials" scope.
+// prims with their extents, cameras and lights as their schema prims, and
+// the objects that move from panel to panel as animated copies under one
+// "Animation" Xform; and beside it the stage materials as
+// UsdPreviewSurface networks under one "Materials" scope.
 // Every line holds one whole statement, so that line-based readers follow.
 
 #include "Base/Color3.h"
@@ -146,8 +147,8 @@ private:
         bool lit = true;
     };
     // While an entry is written: the top-level object's pose it lies in,
-    // the names and hidden states of the entries above it from the
-    // top-level one down, and the lights found below the object.
+    // the prim names from that object down to the entry, whether each
+    // entry above it is hidden, and the lights found below the object.
     std::optional<PoseKey> m_owner;
     std::vector<std::string> m_nesting;
     std::vector<bool> m_hiddenAbove;
