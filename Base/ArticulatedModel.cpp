@@ -9,6 +9,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -82,7 +83,38 @@ void addImportedMesh(ArticulatedModel& model, const aiMesh& source, const aiMatr
     mesh->boundingBox = geometry->boundingBox;
 }
 
+// The "o" lines of an OBJ file: the importer looks each object's name up
+// among all those before it, so its time grows with their square.
+size_t objObjectCount(const std::string& filename) {
+    std::ifstream file(filename, std::ios::binary);
+    size_t count = 0;
+    bool lineStart = true;
+    bool objectWord = false;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0) {
+        const size_t read = size_t(file.gcount());
+        for (size_t i = 0; i < read; ++i) {
+            const char c = buffer[i];
+            if (objectWord && (c == ' ' || c == '\t'))
+                ++count;
+            objectWord = lineStart && c == 'o';
+            lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
+        }
+        if (!file)
+            break;
+    }
+    return count;
+}
+
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
+    if (toLower(FilePath::ext(specs.filename)) == "obj") {
+        if (objObjectCount(specs.filename) > ArticulatedModel::kMaxObjObjects) {
+            errors += "Model file " + specs.filename + " names more than " +
+                      std::to_string(ArticulatedModel::kMaxObjObjects) +
+                      " objects (\"o\" lines), more than the OBJ reader takes in; it was not read.\n";
+            return false;
+        }
+    }
     Assimp::Importer importer;
     unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
     if (specs.cleanGeometry)

@@ -97,6 +97,10 @@ public:
 
     explicit ArticulatedModel(const std::string& name = "") : Model(name) {}
 
+    // The most objects ("o" lines) an OBJ file may name: the importer's
+    // time grows with their square (10,000 take about half a second).
+    static constexpr size_t kMaxObjObjects = 10000;
+
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors
     // when the file cannot be read or holds no triangles.

@@ -215,6 +215,40 @@ TEST_F(StageEntryModelTest, FilesWithoutAModelLeaveTheEntryUnloaded) {
     EXPECT_NE(log.str().find("-- Geo Import Error: -------------------------------"), std::string::npos);
 }
 
+// One triangle per OBJ group or object, the k-th at x = k.
+std::string triangles(const char* keyword, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        const std::string x = std::to_string(k);
+        text += std::string(keyword) + " t" + x + "\nv " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\nf " +
+                std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " " + std::to_string(3 * k + 3) + "\n";
+    }
+    return text;
+}
+
+// Each geometry is cleaned with its own meshes: 40,000 groups each keep the
+// bounds of their own triangle. The importer's time grows with the square of
+// an OBJ's objects ("o" lines): beyond its bound the file is refused unread.
+TEST_F(StageEntryModelTest, ManyObjGroupsKeepTheirOwnBoundsAndTooManyObjectsAreRefused) {
+    std::string errors;
+    auto model = StageEntryModel::readModelFile(write("groups.obj", triangles("g", 40000)), "", 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    ASSERT_EQ(model->meshArray().size(), 40000u);
+    for (const auto& mesh : model->meshArray()) {
+        const float x = mesh->boundingBox.low().x;
+        ASSERT_EQ(mesh->boundingBox, G3D::AABox(Vector3(x, 0, 0), Vector3(x, 1, 1))) << mesh->name;
+        ASSERT_EQ(mesh->geometry->boundingBox, mesh->boundingBox) << mesh->name;
+    }
+    const int objects = int(G3D::ArticulatedModel::kMaxObjObjects);
+    model = StageEntryModel::readModelFile(write("objects.obj", triangles("o", objects)), "", 1.0f, errors);
+    EXPECT_TRUE(model) << errors;
+    errors.clear();
+    const std::string path = write("more.obj", triangles("o", objects + 1));
+    EXPECT_FALSE(StageEntryModel::readModelFile(path, "", 1.0f, errors));
+    EXPECT_NE(errors.find("Model file " + path + " names more than 10000 objects (\"o\" lines)"), std::string::npos)
+        << errors;
+}
+
 TEST_F(StageEntryModelTest, UpperCaseExtensionAndUnitScale) {
     const std::string path = write("CUBE.OBJ", kCubeObj);
     StageEntryModel entry("e");
