@@ -729,7 +729,8 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
         {"crash-negative-face-count-161b.usda", "has face counts or indices that do not match its points", 0},
         {"crash-face-count-past-indices-160b.usda", "has face counts or indices that do not match its points", 0},
         {"crash-xformop-short-name-87b.usda", "holds no mesh this reader can take", 0},
-        {"hang-references-of-references-974b.usda", "references make more than 200000 prims", 0},
+        // Each prim names its target four times and takes it in once.
+        {"hang-references-of-references-974b.usda", "holds no mesh this reader can take", 0},
         {"slow-repeated-property-196kb.usda", "holds no mesh this reader can take", 0},
         {"wrong-nested-18-refused-507b.usda", nullptr, 1},
         // One triangle in 87,381 places: the meshes the model may hold.
