@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,24 @@ TEST_F(StageEntryModelTest, ManyObjGroupsKeepTheirOwnBoundsAndTooManyObjectsAreR
     EXPECT_FALSE(StageEntryModel::readModelFile(path, "", 1.0f, errors));
     EXPECT_NE(errors.find("Model file " + path + " names more than 10000 objects (\"o\" lines)"), std::string::npos)
         << errors;
+}
+
+// A reader's reasons reach the caller's message as their first lines; the
+// log keeps them all.
+TEST_F(StageEntryModelTest, ALoadThatFailsGivesTheFirstLinesOfItsReasonsAndLogsThemAll) {
+    std::string text = "#usda 1.0\n";
+    for (int i = 0; i < 50; ++i)
+        text += "def Mesh \"M" + std::to_string(i) + "\" {\n int[] faceVertexCounts = [4]\n"
+                " int[] faceVertexIndices = [0, 1, 2]\n point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n}\n";
+    StageEntryModel entry("e");
+    load(entry, write("faulty.usda", text));
+    ASSERT_FALSE(entry.referenceLoaded());
+    const std::string& reasons = entry.loadErrors();
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), '\n'), 9) << reasons;
+    EXPECT_EQ(reasons.rfind("The mesh /M0 has face counts or indices that do not match its points", 0), 0u) << reasons;
+    EXPECT_NE(reasons.find("(43 more lines are in the log.)\n"), std::string::npos) << reasons;
+    EXPECT_NE(log.str().find("The mesh /M49 has face counts"), std::string::npos);
+    EXPECT_NE(log.str().find("The USD file holds no mesh this reader can take."), std::string::npos);
 }
 
 TEST_F(StageEntryModelTest, UpperCaseExtensionAndUnitScale) {
