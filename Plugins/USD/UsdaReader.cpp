@@ -1078,12 +1078,14 @@ constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
 
 struct MeshKey {
     std::array<const UsdaProperty*, kMeshPropertyCount> properties{};
+    // A mesh prim with none of those properties is a key of its own.
+    const UsdaPrim* bare = nullptr;
     bool operator==(const MeshKey&) const = default;
 };
 
 struct MeshKeyHash {
     size_t operator()(const MeshKey& key) const {
-        size_t h = 0;
+        size_t h = std::hash<const UsdaPrim*>()(key.bare);
         for (const UsdaProperty* p : key.properties)
             h = h * 1000003u ^ std::hash<const UsdaProperty*>()(p);
         return h;
@@ -1306,8 +1308,11 @@ struct Builder {
 
     const MeshSource& sourceOf(const UsdaPrim& prim) {
         MeshKey key;
+        bool any = false;
         for (size_t i = 0; i < kMeshPropertyCount; ++i)
-            key.properties[i] = prim.property(kMeshProperties[i]);
+            any = (key.properties[i] = prim.property(kMeshProperties[i])) != nullptr || any;
+        if (!any)
+            key.bare = &prim;
         auto [found, made] = sources.try_emplace(key);
         MeshSource& source = found->second;
         if (!made)

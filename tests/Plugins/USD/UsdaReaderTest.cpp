@@ -329,6 +329,10 @@ TEST(UsdaReaderTest, FaultsAndBoundsOfInstancedMeshesAreSaidOnce) {
                           "all 85 places the file takes it in."),
               std::string::npos)
         << errors;
+    // Two meshes of their own, faulty alike, are two faults.
+    errors.clear();
+    EXPECT_EQ(model("#usda 1.0\ndef Mesh \"A\" {}\ndef Mesh \"B\" {}\n", errors), nullptr);
+    EXPECT_EQ(linesWith(errors, "has no readable points, face counts or indices; it was left out.\n"), 2u) << errors;
 
     // A strip of 2,000 triangles in 4^4 places: 1,536,000 vertices.
     std::string strip = "    int[] faceVertexCounts = [";
