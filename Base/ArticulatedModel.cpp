@@ -9,6 +9,9 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <fstream>
+#include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -80,7 +83,38 @@ void addImportedMesh(ArticulatedModel& model, const aiMesh& source, const aiMatr
     mesh->boundingBox = geometry->boundingBox;
 }
 
+// The "o" lines of an OBJ file: the importer looks each object's name up
+// among all those before it, so its time grows with their square.
+size_t objObjectCount(const std::string& filename) {
+    std::ifstream file(filename, std::ios::binary);
+    size_t count = 0;
+    bool lineStart = true;
+    bool objectWord = false;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0) {
+        const size_t read = size_t(file.gcount());
+        for (size_t i = 0; i < read; ++i) {
+            const char c = buffer[i];
+            if (objectWord && (c == ' ' || c == '\t'))
+                ++count;
+            objectWord = lineStart && c == 'o';
+            lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
+        }
+        if (!file)
+            break;
+    }
+    return count;
+}
+
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
+    if (toLower(FilePath::ext(specs.filename)) == "obj") {
+        if (objObjectCount(specs.filename) > ArticulatedModel::kMaxObjObjects) {
+            errors += "Model file " + specs.filename + " names more than " +
+                      std::to_string(ArticulatedModel::kMaxObjObjects) +
+                      " objects (\"o\" lines), more than the OBJ reader takes in; it was not read.\n";
+            return false;
+        }
+    }
     Assimp::Importer importer;
     unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
     if (specs.cleanGeometry)
@@ -138,7 +172,24 @@ bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specifica
     return true;
 }
 
+// The unit normal of a triangle, worked out in double precision: the cross
+// product of float positions far from the origin overflows a float, and the
+// normal must stay finite wherever the positions are.
+Vector3 faceNormal(const Vector3& pa, const Vector3& pb, const Vector3& pc) {
+    const double ux = double(pb.x) - pa.x, uy = double(pb.y) - pa.y, uz = double(pb.z) - pa.z;
+    const double vx = double(pc.x) - pa.x, vy = double(pc.y) - pa.y, vz = double(pc.z) - pa.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return Vector3();
+    return Vector3(float(nx / length), float(ny / length), float(nz / length));
+}
+
 } // namespace
+
+Vector3 ArticulatedModel::triangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
+    return faceNormal(a, b, c);
+}
 
 void ArticulatedModel::Geometry::cleanGeometry(const CleanGeometrySettings& settings,
                                                const std::vector<Mesh*>& meshes) {
@@ -156,10 +207,7 @@ void ArticulatedModel::Geometry::cleanGeometry(const CleanGeometrySettings& sett
                 continue;
             kept.append(a, b);
             kept.append(c);
-            const Vector3& pa = vertexArray[a].position;
-            const Vector3& pb = vertexArray[b].position;
-            const Vector3& pc = vertexArray[c].position;
-            const Vector3 n = (pb - pa).cross(pc - pa).direction();
+            const Vector3 n = faceNormal(vertexArray[a].position, vertexArray[b].position, vertexArray[c].position);
             faceSums[a] += n;
             faceSums[b] += n;
             faceSums[c] += n;
@@ -220,11 +268,10 @@ std::shared_ptr<ArticulatedModel> ArticulatedModel::createInstance(const std::sh
         partMap.emplace_back(part.get(), copy.get());
         instance->m_parts.push_back(std::move(copy));
     }
+    const std::unordered_map<const Part*, Part*> partOf(partMap.begin(), partMap.end());
     const auto mapped = [&](const Part* p) -> Part* {
-        for (const auto& [from, to] : partMap)
-            if (from == p)
-                return to;
-        return nullptr;
+        auto found = partOf.find(p);
+        return found == partOf.end() ? nullptr : found->second;
     };
     for (const auto& part : instance->m_parts)
         part->parent = mapped(part->parent);
@@ -271,10 +318,31 @@ std::vector<ArticulatedModel::Mesh*> ArticulatedModel::meshes() const {
     return result;
 }
 
+std::vector<std::vector<ArticulatedModel::Mesh*>> ArticulatedModel::meshesOfGeometries() const {
+    std::unordered_map<const Geometry*, size_t> slot;
+    slot.reserve(m_geometries.size());
+    for (size_t i = 0; i < m_geometries.size(); ++i)
+        slot.emplace(m_geometries[i].get(), i);
+    std::vector<std::vector<Mesh*>> result(m_geometries.size());
+    for (const auto& mesh : m_meshes) {
+        auto found = slot.find(mesh->geometry.get());
+        if (found != slot.end())
+            result[found->second].push_back(mesh.get());
+    }
+    return result;
+}
+
+void ArticulatedModel::cleanGeometries(const Geometry::CleanGeometrySettings& settings) {
+    const std::vector<std::vector<Mesh*>> own = meshesOfGeometries();
+    for (size_t i = 0; i < m_geometries.size(); ++i)
+        m_geometries[i]->cleanGeometry(settings, own[i]);
+}
+
 std::vector<std::shared_ptr<UniversalMaterial>> ArticulatedModel::materialArray() const {
     std::vector<std::shared_ptr<UniversalMaterial>> result;
+    std::unordered_set<const UniversalMaterial*> seen;
     for (const auto& mesh : m_meshes)
-        if (mesh->material && std::find(result.begin(), result.end(), mesh->material) == result.end())
+        if (mesh->material && seen.insert(mesh->material.get()).second)
             result.push_back(mesh->material);
     return result;
 }

@@ -67,7 +67,9 @@ public:
         // Makes the geometry ready to draw: indices outside the vertex array
         // are dropped (whole triangles), missing or forced normals are computed
         // from the faces, and the geometry's and the meshes' bounds are
-        // recomputed. Meshes of other geometries are left alone.
+        // recomputed. Meshes of other geometries are left alone; the work
+        // grows with the meshes given, so pass the geometry's own (see
+        // meshesOfGeometries).
         void cleanGeometry(const CleanGeometrySettings& settings, const std::vector<Mesh*>& meshes);
     };
 
@@ -95,6 +97,10 @@ public:
 
     explicit ArticulatedModel(const std::string& name = "") : Model(name) {}
 
+    // The most objects ("o" lines) an OBJ file may name: the importer's
+    // time grows with their square (10,000 take about half a second).
+    static constexpr size_t kMaxObjObjects = 10000;
+
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors
     // when the file cannot be read or holds no triangles.
@@ -114,6 +120,11 @@ public:
     const std::vector<std::shared_ptr<Geometry>>& geometryArray() const { return m_geometries; }
     const std::vector<std::unique_ptr<Mesh>>& meshArray() const { return m_meshes; }
     std::vector<Mesh*> meshes() const;
+    // The meshes of each geometry, in the order of geometryArray(): what
+    // cleaning a geometry needs, found in one pass over the meshes.
+    std::vector<std::vector<Mesh*>> meshesOfGeometries() const;
+    // Cleans every geometry with its own meshes (see Geometry::cleanGeometry).
+    void cleanGeometries(const Geometry::CleanGeometrySettings& settings);
     // Distinct materials of the meshes, in mesh order.
     std::vector<std::shared_ptr<UniversalMaterial>> materialArray() const;
     // The name of the material a read file's mesh gets when the file gives
@@ -125,6 +136,10 @@ public:
     // Drops the GPU copies of the geometry; the renderer uploads again on use.
     void clearGPUArrays() { ++m_gpuArraysClearCount; }
     int gpuArraysClearCount() const { return m_gpuArraysClearCount; }
+
+    // The unit normal of the triangle a, b, c, finite for any finite
+    // positions (zero for a degenerate triangle).
+    static Vector3 triangleNormal(const Vector3& a, const Vector3& b, const Vector3& c);
 
     int triangleCount() const;
     // The union of the geometries' boxes, in the parts' frames as stored.

@@ -11,6 +11,7 @@
 #include "Core/ModelZqeParser.h"
 #include "Core/Project.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -63,6 +64,32 @@ G3D::ArticulatedModel::Geometry::CleanGeometrySettings engineCleanSettings() {
     s.maxNormalWeldAngle = 0.13962634f;
     s.maxSmoothAngle = 1.1344640f;
     return s;
+}
+
+// The reasons a load gives its caller, short enough for a message box: the
+// first lines, whole, up to a bound; the log keeps them all.
+std::string shortReasons(const std::string& errors) {
+    constexpr size_t kMaxLines = 8;
+    constexpr size_t kMaxCharacters = 1200;
+    size_t end = 0;
+    size_t lines = 0;
+    while (end < errors.size() && lines < kMaxLines) {
+        size_t next = errors.find('\n', end);
+        next = next == std::string::npos ? errors.size() : next + 1;
+        if (next > kMaxCharacters && lines > 0)
+            break;
+        end = std::min(next, kMaxCharacters);
+        ++lines;
+    }
+    if (end >= errors.size())
+        return errors;
+    size_t rest = 0;
+    for (size_t i = end; i < errors.size(); ++i)
+        rest += errors[i] == '\n';
+    std::string out = errors.substr(0, end);
+    if (out.back() != '\n')
+        out += "...\n";
+    return out + "(" + std::to_string(std::max<size_t>(rest, 1)) + " more lines are in the log.)\n";
 }
 
 std::shared_ptr<ModelCache> cacheOf(Project* project) {
@@ -177,10 +204,12 @@ std::shared_ptr<G3D::ArticulatedModel> StageEntryModel::readModelFile(const std:
         auto model = G3D::ArticulatedModel::create(specs, base, errors);
         if (!model)
             return nullptr;
-        const auto meshes = model->meshes();
+        // Each geometry is cleaned with its own meshes: the work grows with
+        // the meshes, not with their square.
+        const auto own = model->meshesOfGeometries();
         const auto& geometries = model->geometryArray();
         const auto settings = engineCleanSettings();
-        Dispatch::apply(geometries.size(), [&](size_t i) { geometries[i]->cleanGeometry(settings, meshes); });
+        Dispatch::apply(geometries.size(), [&](size_t i) { geometries[i]->cleanGeometry(settings, own[i]); });
         return model;
     }
     if (ext == "zqe") {
@@ -283,7 +312,7 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
                     << errors << "\n"
                     << std::string(52, '-') << "\n";
     if (!model) {
-        m_loadErrors = errors.empty() ? std::string("The file holds no model.\n") : errors;
+        m_loadErrors = errors.empty() ? std::string("The file holds no model.\n") : shortReasons(errors);
         return;
     }
     if (merge) {

@@ -3,6 +3,7 @@
 #include "Base/Matrix3.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -24,13 +27,42 @@ struct ParseError {
     std::string text;
 };
 
+// The heap bytes of a string beyond the object itself (short strings live
+// inside it).
+size_t heapBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+
+// A map entry's node: the tree links beside its key and value.
+constexpr size_t kMapNodeBytes = 32;
+
+// The memory the read layer keeps, counted as it is taken and bounded by
+// kMaxLayerBytes: the parser and the composition of references share it.
+class LayerBudget {
+public:
+    static std::string refusal() {
+        return "reading it would keep more than " + std::to_string(UsdaReader::kMaxLayerBytes >> 20) +
+               " MB of prims, properties and values";
+    }
+    bool fits(size_t bytes) const { return bytes <= UsdaReader::kMaxLayerBytes - m_kept; }
+    // Counts bytes about to be kept; throws the refusal when they do not fit.
+    void keep(size_t bytes) {
+        if (!fits(bytes))
+            throw ParseError{refusal()};
+        m_kept += bytes;
+    }
+    void release(size_t bytes) { m_kept -= std::min(bytes, m_kept); }
+
+private:
+    size_t m_kept = 0;
+};
+
 bool identifierChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '.' || c == '!';
 }
 
 class Parser {
 public:
-    Parser(const std::string& text, UsdaLayer& layer) : m_text(text), m_layer(layer) {}
+    Parser(const std::string& text, UsdaLayer& layer, LayerBudget& budget)
+        : m_text(text), m_layer(layer), m_budget(budget) {}
 
     void parseLayer() {
         if (m_text.compare(0, std::strlen(UsdaReader::kHeader), UsdaReader::kHeader) != 0)
@@ -123,9 +155,11 @@ private:
 
     std::string delimited(char open, char close) {
         expect(open);
+        // The line end is looked for only up to the close: a long line of
+        // such values is read once, not once per value.
         const size_t end = m_text.find(close, m_pos);
-        const size_t line = m_text.find('\n', m_pos);
-        if (end == std::string::npos || (line != std::string::npos && line < end))
+        if (end == std::string::npos ||
+            std::memchr(m_text.data() + m_pos, '\n', end - m_pos) != nullptr)
             fail(std::string("unterminated '") + open + "'");
         std::string out = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
@@ -147,15 +181,25 @@ private:
     }
 
     // Every value object kept costs far more than the text it came from:
-    // their number is bounded.
+    // what they keep is counted against the layer's bound, the room a list
+    // grows into included.
     void addItem(UsdaValue& list, UsdaValue&& item) {
-        countValue();
+        const size_t before = list.items.capacity();
+        keep(heapBytes(item.text) + (list.items.size() == before ? (before ? before : 1) * sizeof(UsdaValue) : 0));
         list.items.push_back(std::move(item));
     }
-    void countValue() {
-        if (++m_values > UsdaReader::kMaxValues)
-            fail("the file holds more than " + std::to_string(UsdaReader::kMaxValues) +
-                 " properties and entries other than numbers");
+    void keep(size_t bytes) {
+        if (!m_budget.fits(bytes))
+            fail(LayerBudget::refusal());
+        m_budget.keep(bytes);
+    }
+    // An array's numbers, counted as they grow; charged is what was counted
+    // for them so far.
+    void keepNumbers(const UsdaValue& array, size_t& charged) {
+        const size_t now = array.numbers.bytes();
+        if (now > charged)
+            keep(now - charged);
+        charged = now;
     }
 
     // Takes a number, or a tuple of numbers as wide as those before it, into
@@ -181,7 +225,7 @@ private:
         for (const UsdaValue& n : item.items)
             array.numbers.push_back(n.number);
         // The tuple's own value objects are gone once it is taken in.
-        m_values -= item.items.size();
+        m_budget.release(item.items.capacity() * sizeof(UsdaValue));
         return true;
     }
 
@@ -243,8 +287,12 @@ private:
     // string's commas reserve nothing.
     void reserveArray(UsdaValue& array) {
         const size_t end = std::min(m_text.find_first_of("[]\"'@<{#", m_pos), m_text.size());
-        array.numbers.reserve(
-            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(end), ',')) + 1);
+        const size_t count =
+            size_t(std::count(m_text.begin() + std::ptrdiff_t(m_pos), m_text.begin() + std::ptrdiff_t(end), ',')) + 1;
+        // The room is counted once the element is in; it must fit first.
+        if (!m_budget.fits(count * sizeof(float)))
+            fail(LayerBudget::refusal());
+        array.numbers.reserve(count);
     }
 
     // An array that turned out to hold more than numbers: its numbers become
@@ -283,15 +331,22 @@ private:
             // Arrays of numbers or of tuples of numbers stay compact.
             ++m_pos;
             v.kind = UsdaValue::Kind::Numbers;
+            size_t charged = 0;
             skipSpace();
             while (peek() != ']') {
                 if (v.kind != UsdaValue::Kind::Numbers || !compactElement(v)) {
                     UsdaValue item = value(depth + 1);
-                    if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item))
+                    if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item)) {
+                        // The numbers become value objects, counted as such.
+                        m_budget.release(charged);
+                        charged = 0;
                         spread(v);
+                    }
                     if (v.kind == UsdaValue::Kind::List)
                         addItem(v, std::move(item));
                 }
+                if (v.kind == UsdaValue::Kind::Numbers)
+                    keepNumbers(v, charged);
                 skipSpace();
                 if (peek() == ',') {
                     ++m_pos;
@@ -423,8 +478,10 @@ private:
             UsdaValue v = value(depth + 1);
             if (prim && (key == "references" || key == "payload" || key == "inherits" || key == "specializes"))
                 takeReferences(*prim, key, v);
-            if (into)
+            if (into) {
+                keep(kMapNodeBytes + sizeof(std::string) + sizeof(UsdaValue) + heapBytes(key));
                 (*into)[key] = std::move(v);
+            }
             skipSpace();
         }
         ++m_pos;
@@ -444,8 +501,10 @@ private:
             std::string path = item->kind == UsdaValue::Kind::Path ? item->text
                                : !item->items.empty()              ? item->items.front().text
                                                                    : std::string();
-            if (!path.empty())
+            if (!path.empty()) {
+                keep(sizeof(std::string) + heapBytes(path));
                 prim.internalReferences.push_back(path);
+            }
         }
     }
 
@@ -524,6 +583,8 @@ private:
         skipSpace();
         if (peek() == '(')
             parseMetadata(prim.get(), nullptr, depth);
+        keep(sizeof(UsdaPrim) + 2 * sizeof(void*) + heapBytes(prim->name) + heapBytes(prim->typeName) +
+             sizeof(std::shared_ptr<UsdaPrim>));
         expect('{');
         parsePrimBody(*prim, depth + 1, false);
         parent.children.push_back(prim);
@@ -564,6 +625,9 @@ private:
                 for (const UsdaValue& item : v.items)
                     if (item.kind == UsdaValue::Kind::Path)
                         property->targets.push_back(item.text);
+                // The list's values go; the paths stay.
+                for (const std::string& target : property->targets)
+                    keep(sizeof(std::string) + heapBytes(target));
             } else if (!samples) {
                 property->value = std::move(v);
                 property->hasValue = true;
@@ -580,7 +644,8 @@ private:
         // adds to what was read.
         // Nothing shares a property while its file is read: it is updated in
         // place, at the cost of the new line alone.
-        countValue();
+        keep(sizeof(UsdaProperty) + 2 * sizeof(void*) + kMapNodeBytes + sizeof(std::string) +
+             sizeof(std::shared_ptr<UsdaProperty>) + 2 * heapBytes(name) + heapBytes(property->typeName));
         auto found = prim.properties.find(name);
         if (found == prim.properties.end()) {
             prim.properties.emplace(name, std::move(property));
@@ -602,8 +667,7 @@ private:
     UsdaLayer& m_layer;
     size_t m_pos = 0;
     size_t m_primCount = 0;
-    // Value objects kept: properties, list and dictionary entries.
-    size_t m_values = 0;
+    LayerBudget& m_budget;
     std::map<std::string, UsdaValue> m_layerMetadata;
 };
 
@@ -633,6 +697,53 @@ Prim* findPrim(Prim& root, const std::string& path) {
     return prim == &root ? nullptr : prim;
 }
 
+// Finds prims by path through an index of each prim's children by name,
+// built the first time the prim is passed: a path costs its names, however
+// many children the prims on its way hold. A name given twice finds the
+// first child of that name, as a scan in order would.
+class PrimFinder {
+public:
+    UsdaPrim* child(const UsdaPrim& parent, std::string_view name) {
+        auto [index, made] = m_index.try_emplace(&parent);
+        if (made) {
+            index->second.reserve(parent.children.size());
+            for (const std::shared_ptr<UsdaPrim>& c : parent.children)
+                index->second.try_emplace(std::string_view(c->name), c.get());
+        }
+        auto found = index->second.find(name);
+        return found == index->second.end() ? nullptr : found->second;
+    }
+
+    // The prim at an absolute path ("/A/B", a property path naming its
+    // prim), or null.
+    UsdaPrim* find(const UsdaPrim& root, std::string_view path) {
+        if (path.empty() || path.front() != '/')
+            return nullptr;
+        path = path.substr(0, path.find('.'));
+        const UsdaPrim* prim = &root;
+        UsdaPrim* found = nullptr;
+        size_t start = 1;
+        while (start < path.size()) {
+            size_t end = path.find('/', start);
+            if (end == std::string_view::npos)
+                end = path.size();
+            found = child(*prim, path.substr(start, end - start));
+            if (!found)
+                return nullptr;
+            prim = found;
+            start = end + 1;
+        }
+        return found;
+    }
+
+    // The prim's children changed: its index is made again when next used.
+    void forget(const UsdaPrim& parent) { m_index.erase(&parent); }
+
+private:
+    // Names point into the children's own names, which do not change.
+    std::unordered_map<const UsdaPrim*, std::unordered_map<std::string_view, UsdaPrim*>> m_index;
+};
+
 // Takes in the contents of referenced prims of the same file: their
 // properties where the prim has none of that name, their type when it has
 // none, and their children. Each prim is composed once, before anything
@@ -642,7 +753,7 @@ Prim* findPrim(Prim& root, const std::string& path) {
 // appears) is counted as it is composed and bounded.
 class Composer {
 public:
-    explicit Composer(UsdaLayer& layer) : m_layer(layer) {}
+    Composer(UsdaLayer& layer, LayerBudget& budget) : m_layer(layer), m_budget(budget) {}
 
     void compose() { compose(m_layer.root, 0); }
 
@@ -658,7 +769,11 @@ private:
         size_t pathCharacters = 0;
     };
 
-    static void referencesTooDeep() {
+    [[noreturn]] static void tooManyPrims() {
+        throw ParseError{"references make more than " + std::to_string(UsdaReader::kMaxPrims) + " prims"};
+    }
+
+    [[noreturn]] static void referencesTooDeep() {
         throw ParseError{"references nest too deeply (more than " + std::to_string(UsdaReader::kMaxReferenceDepth) +
                          " prims referencing one another in a chain)"};
     }
@@ -676,23 +791,43 @@ private:
             referencesTooDeep();
         state.composing = true;
         int height = 0;
+        // A prim named again in the same prim's references adds nothing new:
+        // it is taken in once.
+        std::unordered_set<const UsdaPrim*> takenIn;
+        size_t takenPrims = 0;
         for (const std::string& path : prim.internalReferences) {
-            UsdaPrim* target = findPrim(m_layer.root, path);
+            UsdaPrim* target = m_finder.find(m_layer.root, path);
             if (!target)
                 throw ParseError{"the reference <" + path + "> names no prim of the file"};
             if (target == &prim)
                 throw ParseError{"the prim <" + path + "> references itself"};
             if (m_states[target].composing)
                 throw ParseError{"the reference <" + path + "> leads back to a prim that references it"};
+            if (!takenIn.insert(target).second)
+                continue;
             const State& taken = compose(*target, level + 1);
             height = std::max(height, taken.referenceHeight + 1);
+            // Counted, and refused, before anything is taken in.
+            takenPrims += taken.expanded - 1;
+            if (takenPrims > UsdaReader::kMaxPrims)
+                tooManyPrims();
             for (const auto& [name, property] : target->properties)
-                prim.properties.emplace(name, property);
+                if (!prim.properties.contains(name)) {
+                    m_budget.keep(kMapNodeBytes + sizeof(std::string) + sizeof(std::shared_ptr<UsdaProperty>) +
+                                  heapBytes(name));
+                    prim.properties.emplace(name, property);
+                }
             if (prim.typeName.empty())
                 prim.typeName = target->typeName;
+            // The list grows as a vector does, to at least twice its room.
+            const size_t room = prim.children.capacity();
+            const size_t needed = prim.children.size() + target->children.size();
+            if (needed > room)
+                m_budget.keep((std::max(needed, 2 * room) - room) * sizeof(std::shared_ptr<UsdaPrim>));
             prim.children.insert(prim.children.end(), target->children.begin(), target->children.end());
+            m_finder.forget(prim);
         }
-        prim.internalReferences.clear();
+        prim.internalReferences = std::vector<std::string>();
         size_t expanded = 1;
         size_t pathCharacters = 0;
         for (size_t i = 0; i < prim.children.size(); ++i) {
@@ -700,7 +835,7 @@ private:
             height = std::max(height, child.referenceHeight);
             expanded += child.expanded;
             if (expanded > UsdaReader::kMaxPrims)
-                throw ParseError{"references make more than " + std::to_string(UsdaReader::kMaxPrims) + " prims"};
+                tooManyPrims();
             // Every prim of the child's subtree has "/" and the child's name
             // in its path.
             pathCharacters += child.pathCharacters + child.expanded * (prim.children[i]->name.size() + 1);
@@ -720,6 +855,8 @@ private:
     }
 
     UsdaLayer& m_layer;
+    LayerBudget& m_budget;
+    PrimFinder m_finder;
     // Node-based: a state stays where it is while others are added.
     std::unordered_map<const UsdaPrim*, State> m_states;
 };
@@ -771,8 +908,9 @@ bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& e
     }
     std::string reason;
     try {
-        Parser(text, layer).parseLayer();
-        Composer(layer).compose();
+        LayerBudget budget;
+        Parser(text, layer, budget).parseLayer();
+        Composer(layer, budget).compose();
         return true;
     } catch (const ParseError& error) {
         reason = error.text;
@@ -902,51 +1040,130 @@ std::string textureInFolder(const std::string& file, const std::string& folder) 
     return p.compare(0, b.size(), b) == 0 ? p : std::string();
 }
 
-void readSurface(const UsdaLayer& layer, const UsdaPrim& material, const std::string& folder, Texturing& out) {
-    const UsdaPrim* shader = nullptr;
-    if (const UsdaProperty* surface = material.property("outputs:surface"))
-        if (!surface->targets.empty())
-            shader = layer.find(surface->targets.front());
-    if (!shader)
-        for (const std::shared_ptr<UsdaPrim>& child : material.children)
-            if (const UsdaProperty* id = child->property("info:id"))
-                if (id->value.text == "UsdPreviewSurface")
-                    shader = child.get();
-    if (!shader)
-        return;
-    out.found = true;
-    if (const UsdaProperty* diffuse = shader->property("inputs:diffuseColor")) {
-        if (diffuse->hasValue) {
-            const G3D::Vector3 c = vector3(diffuse->value, G3D::Vector3(out.colour.r, out.colour.g, out.colour.b));
-            out.colour = G3D::Color4(c.x, c.y, c.z, out.colour.a);
-        }
-        if (!diffuse->targets.empty())
-            if (const UsdaPrim* texture = layer.find(diffuse->targets.front()))
-                if (const UsdaProperty* file = texture->property("inputs:file"))
-                    out.texture = textureInFolder(file->value.text, folder);
+// An array of numbers of a mesh read in place: numbers of width 1, or
+// tuples of width numbers.
+struct NumbersView {
+    const UsdaNumbers* numbers = nullptr;
+    size_t width = 1;
+    size_t size() const { return numbers ? numbers->size() / width : 0; }
+    bool empty() const { return size() == 0; }
+    int integer(size_t i) const { return int((*numbers)[i]); }
+    float at(size_t i, size_t k) const { return float((*numbers)[i * width + k]); }
+};
+
+// What a mesh prim gives, read and checked once however many places take it
+// in; the arrays stay in the layer.
+struct MeshSource {
+    enum class Fault { None, Unreadable, Mismatched };
+    Fault fault = Fault::None;
+    NumbersView points, counts, indices;
+    NumbersView normals, normalIndices;
+    std::string normalMode;
+    NumbersView st, stIndices;
+    std::string stMode;
+    bool leftHanded = false;
+    bool sided = false;
+    bool twoSided = false;
+    size_t triangles = 0;
+};
+
+// The properties a mesh is read from. Prims that take a mesh in through
+// references share these: one key for all of them.
+constexpr const char* kMeshProperties[] = {"points", "faceVertexCounts", "faceVertexIndices", "normals",
+                                           "primvars:normals", "primvars:normals:indices", "primvars:st",
+                                           "primvars:st:indices", "primvars:st0", "primvars:st0:indices",
+                                           "primvars:UVMap", "primvars:UVMap:indices", "primvars:uv",
+                                           "primvars:uv:indices", "orientation", "doubleSided"};
+constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
+
+struct MeshKey {
+    std::array<const UsdaProperty*, kMeshPropertyCount> properties{};
+    // A mesh prim with none of those properties is a key of its own.
+    const UsdaPrim* bare = nullptr;
+    bool operator==(const MeshKey&) const = default;
+};
+
+struct MeshKeyHash {
+    size_t operator()(const MeshKey& key) const {
+        size_t h = std::hash<const UsdaPrim*>()(key.bare);
+        for (const UsdaProperty* p : key.properties)
+            h = h * 1000003u ^ std::hash<const UsdaProperty*>()(p);
+        return h;
     }
-    if (const UsdaProperty* opacity = shader->property("inputs:opacity"))
-        if (opacity->hasValue && opacity->value.kind == UsdaValue::Kind::Number)
-            out.colour.a = float(std::clamp(opacity->value.number, 0.0, 1.0));
-}
+};
 
 struct Builder {
+    Builder(const UsdaLayer& layer, const std::string& folder, G3D::ArticulatedModel& model, std::string& errors)
+        : layer(layer), folder(folder), model(model), errors(errors) {}
+
     const UsdaLayer& layer;
     const std::string& folder;
     G3D::ArticulatedModel& model;
     std::string& errors;
+    PrimFinder finder;
     size_t vertices = 0;
+    // Set once a bound of the model is reached: nothing more is added.
+    bool full = false;
     std::map<const UsdaPrim*, std::shared_ptr<G3D::UniversalMaterial>> materials;
+    // A mesh without a bound material has its own, the same wherever it is
+    // taken in.
+    std::unordered_map<const UsdaPrim*, std::shared_ptr<G3D::UniversalMaterial>> displayMaterials;
+
+    // What the walk works out once per prim, not once per place it is taken
+    // in: the local transform, the bound material, the mesh's arrays.
+    struct Local {
+        G3D::Matrix4 matrix;
+        bool resets = false;
+    };
+    std::unordered_map<const UsdaPrim*, Local> locals;
+    std::unordered_map<const UsdaPrim*, const UsdaPrim*> bindings;
+    std::unordered_map<MeshKey, MeshSource, MeshKeyHash> sources;
+
+    // Meshes left out, each fault of each mesh said once, with the number of
+    // places it was met.
+    enum class Fault { Unreadable, Mismatched, OutOfRange };
+    struct LeftOut {
+        std::string path;
+        Fault fault;
+        size_t times = 0;
+    };
+    std::vector<LeftOut> leftOut;
+    std::map<std::pair<const MeshSource*, Fault>, size_t> leftOutIndex;
+
+    void leave(const MeshSource& source, Fault fault, const std::string& path) {
+        auto [found, made] = leftOutIndex.try_emplace({&source, fault}, leftOut.size());
+        if (made)
+            leftOut.push_back({path, fault, 0});
+        ++leftOut[found->second].times;
+    }
+
+    void reportLeftOut() {
+        for (const LeftOut& mesh : leftOut) {
+            const char* why = mesh.fault == Fault::Unreadable   ? "has no readable points, face counts or indices"
+                              : mesh.fault == Fault::Mismatched ? "has face counts or indices that do not match its points"
+                                                                : "has points, normals or texture coordinates beyond the "
+                                                                  "range of a float once moved into place";
+            errors += "The mesh " + mesh.path + " " + why + "; it was left out";
+            if (mesh.times > 1)
+                errors += " in all " + std::to_string(mesh.times) + " places the file takes it in";
+            errors += ".\n";
+        }
+    }
 
     std::shared_ptr<G3D::UniversalMaterial> material(const UsdaPrim* bound, const UsdaPrim& mesh) {
-        G3D::UniversalMaterial::Specification description;
-        Texturing texturing;
         if (bound) {
             auto found = materials.find(bound);
             if (found != materials.end())
                 return found->second;
-            readSurface(layer, *bound, folder, texturing);
+        } else {
+            auto found = displayMaterials.find(&mesh);
+            if (found != displayMaterials.end())
+                return found->second;
         }
+        G3D::UniversalMaterial::Specification description;
+        Texturing texturing;
+        if (bound)
+            readSurface(*bound, texturing);
         if (!texturing.found)
             if (const UsdaProperty* display = mesh.property("primvars:displayColor")) {
                 // An array of colours gives its first; a single colour itself.
@@ -963,32 +1180,76 @@ struct Builder {
         auto made = G3D::UniversalMaterial::create(bound ? bound->name : mesh.name + "_display", description);
         if (bound)
             materials[bound] = made;
+        else
+            displayMaterials[&mesh] = made;
         return made;
+    }
+
+    void readSurface(const UsdaPrim& material, Texturing& out) {
+        const UsdaPrim* shader = nullptr;
+        if (const UsdaProperty* surface = material.property("outputs:surface"))
+            if (!surface->targets.empty())
+                shader = finder.find(layer.root, surface->targets.front());
+        if (!shader)
+            for (const std::shared_ptr<UsdaPrim>& child : material.children)
+                if (const UsdaProperty* id = child->property("info:id"))
+                    if (id->value.text == "UsdPreviewSurface")
+                        shader = child.get();
+        if (!shader)
+            return;
+        out.found = true;
+        if (const UsdaProperty* diffuse = shader->property("inputs:diffuseColor")) {
+            if (diffuse->hasValue) {
+                const G3D::Vector3 c = vector3(diffuse->value, G3D::Vector3(out.colour.r, out.colour.g, out.colour.b));
+                out.colour = G3D::Color4(c.x, c.y, c.z, out.colour.a);
+            }
+            if (!diffuse->targets.empty())
+                if (const UsdaPrim* texture = finder.find(layer.root, diffuse->targets.front()))
+                    if (const UsdaProperty* file = texture->property("inputs:file"))
+                        out.texture = textureInFolder(file->value.text, folder);
+        }
+        if (const UsdaProperty* opacity = shader->property("inputs:opacity"))
+            if (opacity->hasValue && opacity->value.kind == UsdaValue::Kind::Number)
+                out.colour.a = float(std::clamp(opacity->value.number, 0.0, 1.0));
+    }
+
+    const Local* localOf(const UsdaPrim& prim) {
+        const UsdaProperty* order = prim.property("xformOpOrder");
+        if (!order)
+            return nullptr;
+        auto [found, made] = locals.try_emplace(&prim);
+        if (made)
+            for (const UsdaValue& op : order->value.items) {
+                if (op.text == "!resetXformStack!")
+                    found->second.resets = true;
+                else
+                    found->second.matrix = found->second.matrix * xformOp(prim, op.text);
+            }
+        return &found->second;
+    }
+
+    const UsdaPrim* bindingOf(const UsdaPrim& prim, const UsdaPrim* inherited) {
+        const UsdaProperty* rel = prim.property("material:binding");
+        if (!rel || rel->targets.empty())
+            return inherited;
+        auto [found, made] = bindings.try_emplace(&prim, nullptr);
+        if (made)
+            found->second = finder.find(layer.root, rel->targets.front());
+        return found->second ? found->second : inherited;
     }
 
     void walk(const UsdaPrim& prim, const G3D::Matrix4& parent, const UsdaPrim* binding, const std::string& path,
               int depth) {
         // Composed references nest prims below their own nesting.
-        if (depth > UsdaReader::kMaxDepth * (UsdaReader::kMaxReferenceDepth + 1) || prim.specifier == "class")
+        if (full || depth > UsdaReader::kMaxDepth * (UsdaReader::kMaxReferenceDepth + 1) || prim.specifier == "class")
             return;
         if (const UsdaProperty* visibility = prim.property("visibility"))
             if (visibility->value.text == "invisible")
                 return;
         G3D::Matrix4 world = parent;
-        if (const UsdaProperty* order = prim.property("xformOpOrder")) {
-            G3D::Matrix4 local;
-            for (const UsdaValue& op : order->value.items) {
-                if (op.text == "!resetXformStack!")
-                    world = G3D::Matrix4();
-                else
-                    local = local * xformOp(prim, op.text);
-            }
-            world = world * local;
-        }
-        if (const UsdaProperty* rel = prim.property("material:binding"))
-            if (!rel->targets.empty())
-                if (const UsdaPrim* target = layer.find(rel->targets.front()))
-                    binding = target;
+        if (const Local* local = localOf(prim))
+            world = (local->resets ? G3D::Matrix4() : parent) * local->matrix;
+        binding = bindingOf(prim, binding);
         if (prim.typeName == "Mesh")
             addMesh(prim, world, binding, path);
         for (const std::shared_ptr<UsdaPrim>& child : prim.children)
@@ -998,39 +1259,30 @@ struct Builder {
     // An empty array reads as a list without items.
     static bool emptyArray(const UsdaValue& v) { return v.kind == UsdaValue::Kind::List && v.items.empty(); }
 
-    static bool ints(const UsdaProperty* property, std::vector<int>& out) {
-        out.clear();
+    // An array of numbers of the given width, or an empty one; false for
+    // anything else.
+    static bool numbersOf(const UsdaProperty* property, size_t width, NumbersView& out) {
+        out = NumbersView{nullptr, width};
         if (!property || !property->hasValue)
             return false;
         const UsdaValue& v = property->value;
         if (emptyArray(v))
             return true;
-        if (v.kind != UsdaValue::Kind::Numbers || v.width != 1)
+        if (v.kind != UsdaValue::Kind::Numbers || v.width != width)
             return false;
-        out.reserve(v.numbers.size());
-        for (size_t i = 0; i < v.numbers.size(); ++i) {
-            const double n = v.numbers[i];
-            if (n < INT32_MIN || n > INT32_MAX)
-                return false;
-            out.push_back(int(n));
-        }
+        out.numbers = &v.numbers;
         return true;
     }
 
-    template <size_t N>
-    static bool tuples(const UsdaProperty* property, std::vector<std::array<float, N>>& out) {
-        out.clear();
-        if (!property || !property->hasValue)
+    // Whole numbers of int range only.
+    static bool ints(const UsdaProperty* property, NumbersView& out) {
+        if (!numbersOf(property, 1, out))
             return false;
-        const UsdaValue& v = property->value;
-        if (emptyArray(v))
-            return true;
-        if (v.kind != UsdaValue::Kind::Numbers || v.width != N)
-            return false;
-        out.resize(v.numbers.size() / N);
-        for (size_t i = 0; i < out.size(); ++i)
-            for (size_t k = 0; k < N; ++k)
-                out[i][k] = float(v.numbers[i * N + k]);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double n = (*out.numbers)[i];
+            if (!(n >= INT32_MIN && n <= INT32_MAX))
+                return false;
+        }
         return true;
     }
 
@@ -1043,54 +1295,62 @@ struct Builder {
     // The element of a primvar for one face corner, or -1 when the primvar
     // does not fit the mesh.
     static int element(const std::string& mode, size_t face, size_t corner, int point, size_t count,
-                       const std::vector<int>& indices) {
+                       const NumbersView& indices) {
         size_t i = mode == "faceVarying" ? corner : mode == "uniform" ? face : mode == "constant" ? 0 : size_t(point);
         if (!indices.empty()) {
             if (i >= indices.size())
                 return -1;
-            const int j = indices[i];
+            const int j = indices.integer(i);
             return j >= 0 && size_t(j) < count ? j : -1;
         }
         return i < count ? int(i) : -1;
     }
 
-    void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const UsdaPrim* binding, const std::string& path) {
-        std::vector<std::array<float, 3>> points;
-        std::vector<int> counts;
-        std::vector<int> indices;
-        if (!tuples<3>(prim.property("points"), points) || !ints(prim.property("faceVertexCounts"), counts) ||
-            !ints(prim.property("faceVertexIndices"), indices)) {
-            errors += "The mesh " + path + " has no readable points, face counts or indices; it was left out.\n";
-            return;
+    const MeshSource& sourceOf(const UsdaPrim& prim) {
+        MeshKey key;
+        bool any = false;
+        for (size_t i = 0; i < kMeshPropertyCount; ++i)
+            any = (key.properties[i] = prim.property(kMeshProperties[i])) != nullptr || any;
+        if (!any)
+            key.bare = &prim;
+        auto [found, made] = sources.try_emplace(key);
+        MeshSource& source = found->second;
+        if (!made)
+            return source;
+        if (!numbersOf(prim.property("points"), 3, source.points) || !ints(prim.property("faceVertexCounts"), source.counts) ||
+            !ints(prim.property("faceVertexIndices"), source.indices)) {
+            source.fault = MeshSource::Fault::Unreadable;
+            return source;
         }
         // Every count is checked before any is used: none negative, none
         // reaching past the indices, all of them using every index.
+        const NumbersView& counts = source.counts;
+        const NumbersView& indices = source.indices;
         size_t corners = 0;
         bool valid = true;
-        for (int count : counts) {
-            if (count < 0 || size_t(count) > indices.size() - corners) {
+        for (size_t f = 0; f < counts.size() && valid; ++f) {
+            const int count = counts.integer(f);
+            if (count < 0 || size_t(count) > indices.size() - corners)
                 valid = false;
-                break;
-            }
-            corners += size_t(count);
+            else
+                corners += size_t(count);
         }
         valid = valid && corners == indices.size();
-        for (int index : indices)
-            valid = valid && index >= 0 && size_t(index) < points.size();
+        for (size_t i = 0; i < indices.size() && valid; ++i) {
+            const int index = indices.integer(i);
+            valid = index >= 0 && size_t(index) < source.points.size();
+        }
         if (!valid) {
-            errors +=
-                "The mesh " + path + " has face counts or indices that do not match its points; it was left out.\n";
-            return;
+            source.fault = MeshSource::Fault::Mismatched;
+            return source;
         }
         const UsdaProperty* normalsProperty = prim.property("normals");
         if (!normalsProperty)
             normalsProperty = prim.property("primvars:normals");
-        std::vector<std::array<float, 3>> normals;
-        tuples<3>(normalsProperty, normals);
-        std::vector<int> normalIndices;
-        if (normalsProperty == prim.property("primvars:normals"))
-            ints(prim.property("primvars:normals:indices"), normalIndices);
-        const std::string normalMode = interpolation(normalsProperty);
+        numbersOf(normalsProperty, 3, source.normals);
+        if (normalsProperty && normalsProperty == prim.property("primvars:normals"))
+            ints(prim.property("primvars:normals:indices"), source.normalIndices);
+        source.normalMode = interpolation(normalsProperty);
 
         const UsdaProperty* stProperty = nullptr;
         std::string stName;
@@ -1099,61 +1359,81 @@ struct Builder {
                 stName = name;
                 break;
             }
-        std::vector<std::array<float, 2>> st;
-        tuples<2>(stProperty, st);
-        std::vector<int> stIndices;
+        numbersOf(stProperty, 2, source.st);
         if (stProperty)
-            ints(prim.property(stName + ":indices"), stIndices);
-        const std::string stMode = interpolation(stProperty);
+            ints(prim.property(stName + ":indices"), source.stIndices);
+        source.stMode = interpolation(stProperty);
 
-        bool leftHanded = false;
         if (const UsdaProperty* orientation = prim.property("orientation"))
-            leftHanded = orientation->value.text == "leftHanded";
+            source.leftHanded = orientation->value.text == "leftHanded";
+        if (const UsdaProperty* sided = prim.property("doubleSided")) {
+            source.sided = true;
+            source.twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+        }
+        for (size_t f = 0; f < counts.size(); ++f) {
+            const int count = counts.integer(f);
+            source.triangles += count >= 3 ? size_t(count - 2) : 0;
+        }
+        return source;
+    }
 
-        size_t triangles = 0;
-        for (int count : counts)
-            triangles += count >= 3 ? size_t(count - 2) : 0;
-        if (triangles == 0)
-            return;
-        if (vertices + triangles * 3 > UsdaReader::kMaxVertices) {
-            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " +
-                      path + " and those after it were left out.\n";
+    static bool finite(const G3D::ArticulatedModel::Vertex& v) {
+        return v.position.isFinite() && v.normal.isFinite() && std::isfinite(v.texCoord0.x) &&
+               std::isfinite(v.texCoord0.y);
+    }
+
+    void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const UsdaPrim* binding, const std::string& path) {
+        const MeshSource& source = sourceOf(prim);
+        if (source.fault != MeshSource::Fault::None) {
+            leave(source, source.fault == MeshSource::Fault::Unreadable ? Fault::Unreadable : Fault::Mismatched, path);
             return;
         }
-        vertices += triangles * 3;
+        const size_t triangles = source.triangles;
+        if (triangles == 0)
+            return;
+        if (model.meshArray().size() >= UsdaReader::kMaxMeshes) {
+            errors += "The model has more than " + std::to_string(UsdaReader::kMaxMeshes) + " meshes; the mesh " +
+                      path + " and those after it were left out.\n";
+            full = true;
+            return;
+        }
+        if (triangles * 3 > UsdaReader::kMaxVertices - vertices) {
+            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " +
+                      path + " and those after it were left out.\n";
+            full = true;
+            return;
+        }
 
         const G3D::Matrix4 normalMatrix = world.inverse().transpose();
-        G3D::ArticulatedModel::Part* part = model.addPart(path);
-        std::shared_ptr<G3D::ArticulatedModel::Geometry> geometry = model.addGeometry(path);
-        G3D::ArticulatedModel::Mesh* mesh = model.addMesh(path, part, geometry, material(binding, prim));
-        if (const UsdaProperty* sided = prim.property("doubleSided"))
-            mesh->twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
-        geometry->vertexArray.reserve(triangles * 3);
-        mesh->indexArray.reserve(triangles * 3);
-
+        const bool leftHanded = source.leftHanded;
+        G3D::Array<G3D::ArticulatedModel::Vertex> vertexArray;
+        vertexArray.reserve(triangles * 3);
         auto vertex = [&](size_t face, size_t corner) {
-            const int point = indices[corner];
+            const int point = source.indices.integer(corner);
             G3D::ArticulatedModel::Vertex v;
-            const std::array<float, 3>& p = points[size_t(point)];
-            const G3D::Vector4 wp = world * G3D::Vector4(p[0], p[1], p[2], 1.0f);
+            const size_t p = size_t(point);
+            const G3D::Vector4 wp =
+                world * G3D::Vector4(source.points.at(p, 0), source.points.at(p, 1), source.points.at(p, 2), 1.0f);
             v.position = G3D::Vector3(wp.x, wp.y, wp.z);
-            const int n = element(normalMode, face, corner, point, normals.size(), normalIndices);
+            const int n = element(source.normalMode, face, corner, point, source.normals.size(), source.normalIndices);
             if (n >= 0) {
-                const std::array<float, 3>& q = normals[size_t(n)];
-                const G3D::Vector4 wn = normalMatrix * G3D::Vector4(q[0], q[1], q[2], 0.0f);
-                const float length = std::sqrt(wn.x * wn.x + wn.y * wn.y + wn.z * wn.z);
-                if (length > 0)
-                    v.normal = G3D::Vector3(wn.x / length, wn.y / length, wn.z / length) * (leftHanded ? -1.0f : 1.0f);
+                const size_t q = size_t(n);
+                const G3D::Vector4 wn = normalMatrix * G3D::Vector4(source.normals.at(q, 0), source.normals.at(q, 1),
+                                                                    source.normals.at(q, 2), 0.0f);
+                // In double: a large normal matrix must not overflow the length.
+                const double length = std::sqrt(double(wn.x) * wn.x + double(wn.y) * wn.y + double(wn.z) * wn.z);
+                if (length > 0 && std::isfinite(length))
+                    v.normal = G3D::Vector3(float(wn.x / length), float(wn.y / length), float(wn.z / length)) *
+                               (leftHanded ? -1.0f : 1.0f);
             }
-            const int t = element(stMode, face, corner, point, st.size(), stIndices);
+            const int t = element(source.stMode, face, corner, point, source.st.size(), source.stIndices);
             if (t >= 0)
-                v.texCoord0 = G3D::Vector2(st[size_t(t)][0], 1.0f - st[size_t(t)][1]);
-            mesh->indexArray.append(geometry->vertexArray.size());
-            geometry->vertexArray.append(v);
+                v.texCoord0 = G3D::Vector2(source.st.at(size_t(t), 0), 1.0f - source.st.at(size_t(t), 1));
+            vertexArray.append(v);
         };
         size_t start = 0;
-        for (size_t face = 0; face < counts.size(); ++face) {
-            const size_t count = size_t(counts[face]);
+        for (size_t face = 0; face < source.counts.size(); ++face) {
+            const size_t count = size_t(source.counts.integer(face));
             for (size_t k = 1; k + 1 < count; ++k) {
                 vertex(face, start);
                 vertex(face, start + (leftHanded ? k + 1 : k));
@@ -1162,15 +1442,33 @@ struct Builder {
             start += count;
         }
         // Missing normals: the face's own.
-        if (normals.empty()) {
-            G3D::Array<G3D::ArticulatedModel::Vertex>& va = geometry->vertexArray;
-            for (int i = 0; i + 2 < va.size(); i += 3) {
-                const G3D::Vector3 n = (va[i + 1].position - va[i].position).cross(va[i + 2].position - va[i].position);
-                const float length = n.length();
-                for (int k = 0; k < 3; ++k)
-                    va[i + k].normal = length > 0 ? n / length : G3D::Vector3(0, 1, 0);
+        if (source.normals.empty())
+            for (size_t i = 0; i + 2 < size_t(vertexArray.size()); i += 3) {
+                const G3D::Vector3 n = G3D::ArticulatedModel::triangleNormal(
+                    vertexArray[i].position, vertexArray[i + 1].position, vertexArray[i + 2].position);
+                for (size_t k = 0; k < 3; ++k)
+                    vertexArray[i + k].normal = n.isZero() ? G3D::Vector3(0, 1, 0) : n;
             }
-        }
+        // Numbers beyond a float's range, read or made so by the transforms,
+        // would give the stage infinite bounds.
+        for (const G3D::ArticulatedModel::Vertex& v : vertexArray)
+            if (!finite(v)) {
+                leave(source, Fault::OutOfRange, path);
+                return;
+            }
+        vertices += vertexArray.size();
+
+        // The path names the mesh once; its part and geometry take the
+        // prim's own name.
+        G3D::ArticulatedModel::Part* part = model.addPart(prim.name);
+        std::shared_ptr<G3D::ArticulatedModel::Geometry> geometry = model.addGeometry(prim.name);
+        G3D::ArticulatedModel::Mesh* mesh = model.addMesh(path, part, geometry, material(binding, prim));
+        if (source.sided)
+            mesh->twoSided = source.twoSided;
+        mesh->indexArray.reserve(vertexArray.size());
+        for (int i = 0; i < vertexArray.size(); ++i)
+            mesh->indexArray.append(i);
+        geometry->vertexArray = std::move(vertexArray);
     }
 };
 
@@ -1214,18 +1512,17 @@ std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const 
     // Our stage is Y-up: a Z-up file is turned upright.
     if (layer.upAxis == "Z")
         up = rotationAbout(0, -90.0);
-    Builder builder{layer, folder, *model, errors, 0, {}};
+    Builder builder{layer, folder, *model, errors};
     for (const std::shared_ptr<UsdaPrim>& prim : layer.root.children)
         builder.walk(*prim, up, nullptr, "/" + prim->name, 0);
+    builder.reportLeftOut();
     if (model->meshArray().empty()) {
         errors += "The USD file holds no mesh this reader can take.\n";
         return nullptr;
     }
-    // As the engine cleans what it reads: corners welded where they agree,
-    // tangents made, bounds computed.
-    const std::vector<G3D::ArticulatedModel::Mesh*> meshes = model->meshes();
-    for (const std::shared_ptr<G3D::ArticulatedModel::Geometry>& geometry : model->geometryArray())
-        geometry->cleanGeometry(G3D::ArticulatedModel::Geometry::CleanGeometrySettings(), meshes);
+    // As the engine cleans what it reads: normals made where missing, bounds
+    // computed; each geometry with its own meshes.
+    model->cleanGeometries(G3D::ArticulatedModel::Geometry::CleanGeometrySettings());
     return model;
 }
 

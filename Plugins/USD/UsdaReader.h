@@ -27,6 +27,8 @@ public:
     void push_back(double value);
     // Room for count numbers in the present width.
     void reserve(size_t count);
+    // What the numbers take in memory, room reserved included.
+    size_t bytes() const { return m_floats.capacity() * sizeof(float) + m_doubles.capacity() * sizeof(double); }
 
 private:
     bool m_wide = false;
@@ -94,13 +96,21 @@ public:
     // Prims once references are composed, each referenced copy counted.
     static constexpr size_t kMaxPrims = 200000;
     // The characters of all those prims' paths together: what naming them
-    // costs, however long the names that references repeat.
-    static constexpr size_t kMaxPathCharacters = size_t(64) << 20;
-    // Properties and array or dictionary entries other than numbers: each
-    // costs a value object, unlike the numbers of an array.
-    static constexpr size_t kMaxValues = 2000000;
-    // About 1 GiB of engine vertices.
-    static constexpr size_t kMaxVertices = 20000000;
+    // costs, however long the names that references repeat. A mesh keeps
+    // its path as its name.
+    static constexpr size_t kMaxPathCharacters = size_t(16) << 20;
+    // What the read layer may keep in memory: prims, properties, values,
+    // names and numbers, each counted at its size in memory, and what
+    // references take in. Room for the arrays of the largest mesh a model
+    // may hold (kMaxVertices), read as doubles.
+    static constexpr size_t kMaxLayerBytes = size_t(128) << 20;
+    // What a storyboard stage draws of one model: 500,000 triangles (72 MB
+    // of engine vertices) in at most 40,000 meshes (each a draw call and
+    // about a kilobyte of part, geometry and mesh with the entry's
+    // instance). Meshes beyond either bound are left out, with a line
+    // saying so.
+    static constexpr size_t kMaxVertices = 1500000;
+    static constexpr size_t kMaxMeshes = 40000;
     // What a storyboard's model plausibly needs; larger text files are not
     // read at all.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;

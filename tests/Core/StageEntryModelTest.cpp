@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,58 @@ TEST_F(StageEntryModelTest, FilesWithoutAModelLeaveTheEntryUnloaded) {
     // The USD plug-in is built beside the libraries and refuses what is not USD text.
     EXPECT_NE(log.str().find("does not start with \"#usda\""), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("-- Geo Import Error: -------------------------------"), std::string::npos);
+}
+
+// One triangle per OBJ group or object, the k-th at x = k.
+std::string triangles(const char* keyword, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        const std::string x = std::to_string(k);
+        text += std::string(keyword) + " t" + x + "\nv " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\nf " +
+                std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " " + std::to_string(3 * k + 3) + "\n";
+    }
+    return text;
+}
+
+// Each geometry is cleaned with its own meshes: 40,000 groups each keep the
+// bounds of their own triangle. The importer's time grows with the square of
+// an OBJ's objects ("o" lines): beyond its bound the file is refused unread.
+TEST_F(StageEntryModelTest, ManyObjGroupsKeepTheirOwnBoundsAndTooManyObjectsAreRefused) {
+    std::string errors;
+    auto model = StageEntryModel::readModelFile(write("groups.obj", triangles("g", 40000)), "", 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    ASSERT_EQ(model->meshArray().size(), 40000u);
+    for (const auto& mesh : model->meshArray()) {
+        const float x = mesh->boundingBox.low().x;
+        ASSERT_EQ(mesh->boundingBox, G3D::AABox(Vector3(x, 0, 0), Vector3(x, 1, 1))) << mesh->name;
+        ASSERT_EQ(mesh->geometry->boundingBox, mesh->boundingBox) << mesh->name;
+    }
+    const int objects = int(G3D::ArticulatedModel::kMaxObjObjects);
+    model = StageEntryModel::readModelFile(write("objects.obj", triangles("o", objects)), "", 1.0f, errors);
+    EXPECT_TRUE(model) << errors;
+    errors.clear();
+    const std::string path = write("more.obj", triangles("o", objects + 1));
+    EXPECT_FALSE(StageEntryModel::readModelFile(path, "", 1.0f, errors));
+    EXPECT_NE(errors.find("Model file " + path + " names more than 10000 objects (\"o\" lines)"), std::string::npos)
+        << errors;
+}
+
+// A reader's reasons reach the caller's message as their first lines; the
+// log keeps them all.
+TEST_F(StageEntryModelTest, ALoadThatFailsGivesTheFirstLinesOfItsReasonsAndLogsThemAll) {
+    std::string text = "#usda 1.0\n";
+    for (int i = 0; i < 50; ++i)
+        text += "def Mesh \"M" + std::to_string(i) + "\" {\n int[] faceVertexCounts = [4]\n"
+                " int[] faceVertexIndices = [0, 1, 2]\n point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n}\n";
+    StageEntryModel entry("e");
+    load(entry, write("faulty.usda", text));
+    ASSERT_FALSE(entry.referenceLoaded());
+    const std::string& reasons = entry.loadErrors();
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), '\n'), 9) << reasons;
+    EXPECT_EQ(reasons.rfind("The mesh /M0 has face counts or indices that do not match its points", 0), 0u) << reasons;
+    EXPECT_NE(reasons.find("(43 more lines are in the log.)\n"), std::string::npos) << reasons;
+    EXPECT_NE(log.str().find("The mesh /M49 has face counts"), std::string::npos);
+    EXPECT_NE(log.str().find("The USD file holds no mesh this reader can take."), std::string::npos);
 }
 
 TEST_F(StageEntryModelTest, UpperCaseExtensionAndUnitScale) {

@@ -21,6 +21,7 @@
 #include "UI/QUpdateAssetThumbnailsThread.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Plugins/USD/UsdaReader.h"
 #include "tests/Support/BoundedChild.h"
 
 #include <QAction>
@@ -714,22 +715,31 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModePlacesAUsdTextModelReadByTheUsdPl
 }
 
 // Damaged and hostile USD text files added in stage mode: each is refused
-// with its reason in the message the Add shows, or read. The same command,
-// run in a child bounded to 64 MB more than the test holds and to one
-// second, reads each within those bounds.
+// with its reason in the message the Add shows, kept short, or read. The
+// same command, run in a child bounded to 64 MB more than the test holds
+// and to one second, reads each within those bounds.
 TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirReasonOrReadsThemWithinBounds)
 {
     open();
     const struct {
         const char* file;
         const char* reason; // null: read as a model
+        int triangles;      // of the model read
     } rows[] = {
-        {"crash-negative-face-count-161b.usda", "has face counts or indices that do not match its points"},
-        {"crash-face-count-past-indices-160b.usda", "has face counts or indices that do not match its points"},
-        {"crash-xformop-short-name-87b.usda", "holds no mesh this reader can take"},
-        {"hang-references-of-references-974b.usda", "references make more than 200000 prims"},
-        {"slow-repeated-property-196kb.usda", "holds no mesh this reader can take"},
-        {"wrong-nested-18-refused-507b.usda", nullptr},
+        {"crash-negative-face-count-161b.usda", "has face counts or indices that do not match its points", 0},
+        {"crash-face-count-past-indices-160b.usda", "has face counts or indices that do not match its points", 0},
+        {"crash-xformop-short-name-87b.usda", "holds no mesh this reader can take", 0},
+        // Each prim names its target four times and takes it in once.
+        {"hang-references-of-references-974b.usda", "holds no mesh this reader can take", 0},
+        {"slow-repeated-property-196kb.usda", "holds no mesh this reader can take", 0},
+        {"wrong-nested-18-refused-507b.usda", nullptr, 1},
+        // One triangle in 87,381 places: the meshes the model may hold.
+        {"usda-mesh-clean-quadratic-1374b.usda", nullptr, int(UsdaReader::kMaxMeshes)},
+        {"usda-references-copied-130kb.usda", "holds no mesh this reader can take", 0},
+        {"usda-instance-work-21kb.usda", "holds no mesh this reader can take", 0},
+        {"usda-error-per-instance-1377b.usda",
+         "has face counts or indices that do not match its points; it was left out in all 87381 places", 0},
+        {"usda-double-points-1e300-142b.usda", "beyond the range of a float", 0},
     };
     for (const auto& row : rows)
         std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file,
@@ -772,10 +782,12 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
             const QString& message = boxes[0].informativeText;
             EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file))) << message.toStdString();
             EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
+            // A box the user reads: however many faults, a few lines.
+            EXPECT_LT(message.size(), 2000) << message.toStdString();
         } else {
             EXPECT_TRUE(boxes.empty());
             ASSERT_TRUE(model && model->articulatedModel());
-            EXPECT_EQ(model->articulatedModel()->triangleCount(), 1);
+            EXPECT_EQ(model->articulatedModel()->triangleCount(), row.triangles);
         }
     }
 }
