@@ -367,7 +367,11 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     const bool written = !xml.hasError() && file.error() == QFileDevice::NoError && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
-        errors += "Could not write the Final Cut Pro XML file '" + path + "'\n";
+        // The system's reason (a full disk, a file too large), as the
+        // images beside the edit give theirs.
+        const std::string reason =
+            file.error() != QFileDevice::NoError ? ": " + file.errorString().toStdString() : std::string();
+        errors += "Could not write the Final Cut Pro XML file '" + path + "'" + reason + "\n";
         QFile::remove(toQ(tempPath));
         return false;
     }
