@@ -41,7 +41,7 @@ void ReorderPanelsCommand::exec()
     Project* project = reorderProject();
     if (!project)
         return;
-    std::deque<std::shared_ptr<Panel>>& order = project->panels();
+    PanelSequence& order = project->panels();
 
     std::set<int> positions;
     for (const std::string& uuid : movedPanelUuids_) {
@@ -111,7 +111,7 @@ void ReorderPanelsCommand::undo()
     Project* project = reorderProject();
     if (!project)
         return;
-    std::deque<std::shared_ptr<Panel>>& order = project->panels();
+    PanelSequence& order = project->panels();
     for (const auto& [uuid, predecessor] : predecessors_) {
         const int index = project->panelIdx(uuid);
         if (index == -1)

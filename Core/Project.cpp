@@ -81,20 +81,11 @@ std::shared_ptr<const Panel> Project::panel(size_t index) const {
     return index < d->panels.size() ? d->panels[index] : nullptr;
 }
 
-std::shared_ptr<Panel> Project::panel(const std::string& uuid) {
-    auto found = findByUuid(d->panels, uuid);
-    return found == d->panels.end() ? nullptr : *found;
-}
+std::shared_ptr<Panel> Project::panel(const std::string& uuid) { return d->panels.find(uuid); }
 
-std::shared_ptr<const Panel> Project::panel(const std::string& uuid) const {
-    auto found = findByUuid(d->panels, uuid);
-    return found == d->panels.end() ? nullptr : *found;
-}
+std::shared_ptr<const Panel> Project::panel(const std::string& uuid) const { return d->panels.find(uuid); }
 
-int Project::panelIdx(const std::string& uuid) const {
-    auto found = findByUuid(d->panels, uuid);
-    return found == d->panels.end() ? -1 : static_cast<int>(found - d->panels.begin());
-}
+int Project::panelIdx(const std::string& uuid) const { return d->panels.indexOf(uuid); }
 
 int Project::panelNameIdx(const std::string& name) const {
     for (size_t index = 0; index < d->panels.size(); ++index) {

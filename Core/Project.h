@@ -9,6 +9,7 @@
 // loaders on worker threads under cachedStageModelsMutex().
 
 #include "Base/Platform.h"
+#include "Core/PanelSequence.h"
 
 #include <atomic>
 #include <cstddef>
@@ -65,8 +66,8 @@ struct ProjectData {
     std::string currentPanelUuid;
     // An entry counts as selected when its value is true.
     std::map<std::string, bool> currentSelectedPanelsUuids;
-    // The storyboard order; never holds null.
-    std::deque<std::shared_ptr<Panel>> panels;
+    // The storyboard order, with its index by uuid; never holds null.
+    PanelSequence panels;
     // Inside the panel folder.
     std::string wasteBinFilePath = "WasteBin";
     std::shared_ptr<PanelWasteBin> panelWasteBin;
@@ -126,9 +127,10 @@ public:
     // external libraries and every panel.
     size_t memSize() const;
 
-    // Panels; the index is the position in panels(), from 0.
-    std::deque<std::shared_ptr<Panel>>& panels() { return d->panels; }
-    const std::deque<std::shared_ptr<Panel>>& panels() const { return d->panels; }
+    // Panels; the index is the position in panels(), from 0. The list is
+    // changed through its own operations, which keep its uuid index in step.
+    PanelSequence& panels() { return d->panels; }
+    const PanelSequence& panels() const { return d->panels; }
     size_t panelCount() const { return d->panels.size(); }
     std::shared_ptr<Panel> panel(size_t index);
     std::shared_ptr<const Panel> panel(size_t index) const;

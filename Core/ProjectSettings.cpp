@@ -41,6 +41,10 @@ constexpr int kPlaybackVersion = 6;
 constexpr int kCustomTimingVersion = 7;
 constexpr int kPlaybackLoopVersion = 12;
 
+// A duration read from a file: below 0 only in a damaged file, where the
+// panel then lasts no frames rather than running the timeline backwards.
+int32_t storedDuration(int32_t frames) { return frames < 0 ? 0 : frames; }
+
 void writeTagMap(G3D::BinaryOutput& output, const std::map<std::string, PanelTagColor>& map) {
     output.writeInt32(static_cast<G3D::int32>(map.size()));
     for (const auto& entry : map) {
@@ -110,6 +114,16 @@ int ProjectSettings::customTimingPanelDuration(const std::string& uuid) const {
     return found == d.customTimingPanelDurations.end() ? d.customTimingDefaultDuration : found->second;
 }
 
+int32_t ProjectSettings::panelFrames(const std::string& uuid, ProjectPlaybackType type) const {
+    return type == ProjectPlaybackTypeCustom ? customTimingPanelDuration(uuid) : d.fixedPlaybackFrameInterval;
+}
+
+int32_t ProjectSettings::advancePastPanel(int64_t& total, const std::string& uuid, ProjectPlaybackType type) const {
+    const int64_t before = total;
+    total = std::clamp<int64_t>(total + panelFrames(uuid, type), INT32_MIN, INT32_MAX);
+    return int32_t(total - before);
+}
+
 void ProjectSettings::updateTimingPanelDurationsList() {
     // Both derived fields are rebuilt from scratch, so a removed panel leaves
     // no position behind that would point past the end of the list.
@@ -119,16 +133,12 @@ void ProjectSettings::updateTimingPanelDurationsList() {
         return;
     if (d.playbackType != ProjectPlaybackTypeFixed && d.playbackType != ProjectPlaybackTypeCustom)
         return;
-    // Durations come from files and edits: the running total saturates
-    // rather than wrapping past the range of a frame number.
     int64_t total = 0;
     for (const std::shared_ptr<Panel>& panel : m_project->panels()) {
         if (panel) {
             const std::string& uuid = panel->uuid();
             if (!uuid.empty()) {
-                total += d.playbackType == ProjectPlaybackTypeCustom ? customTimingPanelDuration(uuid)
-                                                                     : d.fixedPlaybackFrameInterval;
-                total = std::clamp<int64_t>(total, INT32_MIN, INT32_MAX);
+                advancePastPanel(total, uuid, d.playbackType);
             }
             d.timingPanelOrderMap[uuid] = d.timingPanelDurationsList.size();
         }
@@ -331,13 +341,13 @@ bool ProjectSettings::load(G3D::BinaryInput& in, int version, std::string& error
             r.framesPerSecond = in.readInt32();
             if (version >= kPlaybackLoopVersion)
                 r.playbackLoop = in.readBool8();
-            r.fixedPlaybackFrameInterval = in.readInt32();
+            r.fixedPlaybackFrameInterval = storedDuration(in.readInt32());
             if (version >= kCustomTimingVersion) {
-                r.customTimingDefaultDuration = in.readInt32();
+                r.customTimingDefaultDuration = storedDuration(in.readInt32());
                 const int32_t count = in.readInt32();
                 for (int32_t i = 0; i < count; ++i) {
                     std::string uuid = in.readString();
-                    r.customTimingPanelDurations[uuid] = in.readInt32();
+                    r.customTimingPanelDurations[uuid] = storedDuration(in.readInt32());
                 }
             } else {
                 complete = false;

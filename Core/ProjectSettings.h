@@ -439,6 +439,16 @@ public:
     void setCustomTimingPanelDuration(const std::string& uuid, int frames);
     // The panel's frames, or customTimingDefaultDuration without an entry.
     int customTimingPanelDuration(const std::string& uuid) const;
+    // How many frames a panel lasts under a timing: its custom duration, or
+    // the fixed interval.
+    int32_t panelFrames(const std::string& uuid, ProjectPlaybackType type) const;
+    int32_t panelFrames(const std::string& uuid) const { return panelFrames(uuid, d.playbackType); }
+    // Moves a running total of frames past the panel and answers the frames
+    // the panel spans: its frames, less what the total cannot hold (it
+    // saturates rather than wrapping past the range of a frame number). The
+    // one rule by which the timing list, the image export's skipping of
+    // panels without frames, the movie and the Edit XML count a panel.
+    int32_t advancePastPanel(int64_t& total, const std::string& uuid, ProjectPlaybackType type) const;
 
     // Rebuilds the two derived timing fields from the project's panel order;
     // callers invoke it after every change of order, type or durations.

@@ -123,19 +123,14 @@ void sequenceFormat(QXmlStreamWriterPlus& xml, const Project& project, int fps) 
     xml.writeEndElement(); // format
 }
 
-// The frames a panel lasts in the sequence.
-int64_t panelFrames(const Project& project, const Panel& panel, ProjectPlaybackType timing) {
-    const ProjectSettings& settings = *project.settings();
-    const int frames = timing == ProjectPlaybackTypeCustom ? settings.customTimingPanelDuration(panel.uuid())
-                                                           : settings.fixedPlaybackFrameInterval();
-    return frames > 0 ? frames : 0;
-}
-
 void videoTrack(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& project, const std::string& path,
                 const std::map<std::string, std::string>& panelImages, ProjectPlaybackType timing, int fps) {
     xml.writeStartElement("track");
     const std::string folder = G3D::FilePath::parent(path);
-    // Each exported panel keeps its own duration, the clips end to end from 0.
+    // The clips stand end to end from 0 in the order written, each spanning
+    // its own panel's frames as the timing list counts them, so with every
+    // panel written each clip spans its panel's entries of the list.
+    const ProjectSettings& settings = *project.settings();
     int64_t start = 0;
     for (const std::shared_ptr<Panel>& panel : project.panels()) {
         if (!panel)
@@ -143,8 +138,8 @@ void videoTrack(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& proj
         const auto image = panelImages.find(panel->uuid());
         if (image == panelImages.end())
             continue;
-        const int64_t frames = panelFrames(project, *panel, timing);
-        const int64_t end = start + frames;
+        int64_t end = start;
+        const int64_t frames = settings.advancePastPanel(end, panel->uuid(), timing);
         const std::string id = ids.unique(panel->name());
         const std::string url = FinalCutPro7Export::fileURL(folder + image->second);
         const auto [fileId, fileWritten] = ids.file(url, panel->name() + " 2");
@@ -322,7 +317,7 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     int64_t duration = 0;
     for (const std::shared_ptr<Panel>& panel : project.panels())
         if (panel)
-            duration += panelFrames(project, *panel, timing);
+            project.settings()->advancePastPanel(duration, panel->uuid(), timing);
 
     const std::string tempPath = path + ".temp";
     QFile file(toQ(tempPath));
@@ -372,7 +367,11 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     const bool written = !xml.hasError() && file.error() == QFileDevice::NoError && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
-        errors += "Could not write the Final Cut Pro XML file '" + path + "'\n";
+        // The system's reason (a full disk, a file too large), as the
+        // images beside the edit give theirs.
+        const std::string reason =
+            file.error() != QFileDevice::NoError ? ": " + file.errorString().toStdString() : std::string();
+        errors += "Could not write the Final Cut Pro XML file '" + path + "'" + reason + "\n";
         QFile::remove(toQ(tempPath));
         return false;
     }

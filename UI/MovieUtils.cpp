@@ -325,14 +325,6 @@ std::unique_lock<std::mutex> MovieUtils::lockLibAV() {
     return m_libAVMutex ? std::unique_lock<std::mutex>(*m_libAVMutex) : std::unique_lock<std::mutex>();
 }
 
-int MovieUtils::panelFrames(const Panel& panel) const {
-    const ProjectSettings& settings = *m_project->settings();
-    const int frames = settings.playbackType() == ProjectPlaybackTypeCustom
-                           ? settings.customTimingPanelDuration(panel.uuid())
-                           : settings.fixedPlaybackFrameInterval();
-    return std::max(0, frames);
-}
-
 bool MovieUtils::openStreams(const CanvasBaseSettings& renderSettings, std::string& errors, VideoType videoType,
                              AudioType audioType) {
     const VideoTypeRow* row = videoTypeRow(videoType);
@@ -739,10 +731,13 @@ bool MovieUtils::exportVideoFile(const CanvasBaseSettings& renderSettings, std::
         return true;
     };
     const std::vector<std::shared_ptr<Panel>> panels = m_project->allPanels();
+    const ProjectSettings& timing = *m_project->settings();
     int64_t totalFrames = 0;
     for (const std::shared_ptr<Panel>& panel : panels)
         if (exported(panel))
-            totalFrames += panelFrames(*panel);
+            timing.advancePastPanel(totalFrames, panel->uuid(), timing.playbackType());
+    // The exported panels end to end, as many frames each as they span.
+    int64_t writtenFrames = 0;
     m_audioEndSample = totalFrames * kAudioSampleRate / m_project->settings()->framesPerSecond();
     bool first = true;
     for (size_t i = 0; i < panels.size(); ++i) {
@@ -781,8 +776,8 @@ bool MovieUtils::exportVideoFile(const CanvasBaseSettings& renderSettings, std::
             release();
             return false;
         }
-        const int frames = panelFrames(*panel);
-        for (int f = 0; f < frames; ++f) {
+        const int32_t frames = timing.advancePastPanel(writtenFrames, panel->uuid(), timing.playbackType());
+        for (int32_t f = 0; f < frames; ++f) {
             if (!writeVideoFrame(errors, m_video, m_context) ||
                 (m_hasAudio && !writeAudioFrame(errors, m_video, m_audio, m_context, floatSamples, planarSamples))) {
                 release();

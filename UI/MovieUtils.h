@@ -168,7 +168,6 @@ private:
     bool drainAndFinish(std::string& errors);
     void release();
     std::unique_lock<std::mutex> lockLibAV();
-    int panelFrames(const Panel& panel) const;
 
     Project* m_project;
     ProjectPanelManager* m_manager;

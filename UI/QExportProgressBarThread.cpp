@@ -241,23 +241,35 @@ QExportProgressBarThread::ImageKind QExportProgressBarThread::editXMLImageKind(c
     return settings.stageImage ? ImageKind::StageOnly : ImageKind::Full;
 }
 
+ProjectPlaybackType QExportProgressBarThread::editXMLTiming(const ExportSettings& settings) {
+    return settings.finalCutEditAudio || settings.finalCutEditPlaybackType == 1 ? ProjectPlaybackTypeCustom
+                                                                                 : ProjectPlaybackTypeFixed;
+}
+
 std::vector<QExportProgressBarThread::KeptPanel> QExportProgressBarThread::imagePanels() const {
     std::vector<KeptPanel> kept;
     std::shared_ptr<ProjectSettings> projectSettings = m_project ? m_project->settings() : nullptr;
     if (!projectSettings)
         return kept;
-    // Copies: the views on the GUI thread keep using both while the job runs.
-    const std::deque<int32_t> timing = projectSettings->timingPanelDurationsList();
     std::map<std::string, bool> wanted;
     getExportPanels(wanted);
+    // The edit may time its clips otherwise than the project plays: a panel
+    // that lasts frames there is written, so that its clip is not offline.
+    const bool editLinksImages = m_settings.exportFinalCutProXML && m_settings.finalCutEditPanels;
+    const ProjectPlaybackType playTiming = projectSettings->playbackType();
+    const ProjectPlaybackType editTiming = editXMLTiming(m_settings);
+    int64_t playedFrames = 0;
+    int64_t editedFrames = 0;
+    // A copy: the views on the GUI thread keep using the list while the job runs.
     const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
-    int32_t previousEnd = 0;
     for (size_t i = 0; i < panels.size(); ++i) {
-        const int32_t end = i < timing.size() ? timing[i] : previousEnd;
-        const bool zeroDuration = m_settings.skipZeroDurationPanels && end == previousEnd;
-        previousEnd = end;
         const std::shared_ptr<Panel>& panel = panels[i];
-        if (zeroDuration || !panel || !wanted.count(panel->uuid()))
+        if (!panel)
+            continue;
+        const bool played = projectSettings->advancePastPanel(playedFrames, panel->uuid(), playTiming) != 0;
+        const bool edited =
+            editLinksImages && projectSettings->advancePastPanel(editedFrames, panel->uuid(), editTiming) != 0;
+        if ((m_settings.skipZeroDurationPanels && !played && !edited) || !wanted.count(panel->uuid()))
             continue;
         kept.push_back({panel, int(i)});
     }
@@ -266,20 +278,16 @@ std::vector<QExportProgressBarThread::KeptPanel> QExportProgressBarThread::image
 
 void QExportProgressBarThread::editXMLImageNames(std::map<std::string, std::string>& names) const {
     names.clear();
-    if (!m_project)
+    if (!m_project || !m_project->settings())
         return;
     const ImageKind kind = editXMLImageKind(m_settings);
     const std::string extension = m_settings.imageExtension();
-    // Every exported panel, those of no duration too: the edit times its
-    // clips by their order, so a clip left out would move every later one.
-    std::map<std::string, bool> wanted;
-    getExportPanels(wanted);
-    const std::deque<std::shared_ptr<Panel>> panels = m_project->panels();
-    for (size_t i = 0; i < panels.size(); ++i)
-        if (panels[i] && wanted.count(panels[i]->uuid()))
-            if (const std::string name = imageFileName(m_settings, int(i), panels[i]->name(), kind, extension);
-                !name.empty())
-                names[panels[i]->uuid()] = name;
+    // The panels the image export writes. One it passes over lasts no
+    // frames in the edit either, so leaving its clip out moves no other.
+    for (const KeptPanel& kept : imagePanels())
+        if (const std::string name = imageFileName(m_settings, kept.position, kept.panel->name(), kind, extension);
+            !name.empty())
+            names[kept.panel->uuid()] = name;
 }
 
 bool QExportProgressBarThread::waitForCanvas(const std::shared_ptr<Panel>& panel) {
@@ -477,9 +485,7 @@ void QExportProgressBarThread::exportFinalCutProXML() {
     std::map<std::string, std::string> images;
     editXMLImageNames(images);
     const std::string path = m_exportFolder + "/" + m_settings.namePrefix() + m_settings.finalCutFileName + ".xml";
-    const ProjectPlaybackType timing = m_settings.finalCutEditAudio || m_settings.finalCutEditPlaybackType == 1
-                                           ? ProjectPlaybackTypeCustom
-                                           : ProjectPlaybackTypeFixed;
+    const ProjectPlaybackType timing = editXMLTiming(m_settings);
     std::string errors;
     if (!FinalCutPro7Export::exportXMLSequence(*m_project, path, images, timing,
                                                m_settings.finalCutEditPanels, m_settings.finalCutEditAudio, errors))

@@ -10,6 +10,7 @@
 // read.
 
 #include "App/Export/ModelExportBase.h"
+#include "Core/ProjectSettings.h"
 #include "UI/Dialogs/QProgressBarThread.h"
 #include "UI/ExportSettings.h"
 
@@ -73,6 +74,9 @@ public:
     // The kind of image the edit links: the full image, unless the image
     // export writes only canvas-only or stage-only ones.
     static ImageKind editXMLImageKind(const ExportSettings& settings);
+    // The timing the edit's clips take: custom with the audio tracks or
+    // when asked for, fixed otherwise.
+    static ProjectPlaybackType editXMLTiming(const ExportSettings& settings);
 
     // Copies the folder source into target, folders first, then files.
     // Symbolic links are skipped (a copy never leaves the source tree), so
@@ -96,7 +100,8 @@ private:
         int position = 0;
     };
     // The panels to export in project order, without those of no duration
-    // when they are skipped.
+    // when they are skipped: lasting no frames as the project plays, nor in
+    // the edit when an edit of the panels is written.
     std::vector<KeptPanel> imagePanels() const;
     // Makes the export folder when it is missing; false with the folder
     // that failed and the system's reason when it is not there to write in.

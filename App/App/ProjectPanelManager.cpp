@@ -410,7 +410,7 @@ std::string ProjectPanelManager::panelFilePathForName(const std::string& name) c
 
 void ProjectPanelManager::insertPanelAt(std::shared_ptr<Panel>& panel, int index)
 {
-    std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    PanelSequence& panels = m_project->panels();
     if (index < 0 || static_cast<size_t>(index) >= panels.size())
         panels.push_back(panel);
     else
@@ -737,7 +737,7 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
 
     bool ok = true;
     std::set<std::string> removed;
-    const std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    const PanelSequence& panels = m_project->panels();
     for (const std::string& uuid : uuids) {
         const int index = m_project->panelIdx(uuid);
         if (index < 0 || removed.count(uuid))
@@ -785,10 +785,8 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
         removed.insert(uuid);
     }
 
-    std::deque<std::shared_ptr<Panel>>& order = m_project->panels();
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [&removed](const std::shared_ptr<Panel>& p) { return removed.count(p->uuid()) > 0; }),
-                order.end());
+    PanelSequence& order = m_project->panels();
+    order.eraseIf([&removed](const std::shared_ptr<Panel>& p) { return removed.count(p->uuid()) > 0; });
     if (saveInfo && !saveWasteBinInfo(errors))
         ok = false;
     if (auto settings = m_project->settings())
@@ -1084,7 +1082,7 @@ bool ProjectPanelManager::deletePanels(const std::vector<std::string>& uuids, st
             indices.push_back(i);
     }
     bool ok = true;
-    std::deque<std::shared_ptr<Panel>>& panels = m_project->panels();
+    PanelSequence& panels = m_project->panels();
     for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
         std::shared_ptr<Panel> panel = panels[*it];
         const std::string path = panel->currentFilePath();

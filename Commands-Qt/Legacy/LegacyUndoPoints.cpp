@@ -225,7 +225,7 @@ void ProjectReorderPanelUndoAction::write(const Snapshot& snapshot)
         return;
     std::shared_ptr<Panel> moved = project->panel(snapshot.panelUuid);
     const std::deque<std::shared_ptr<Panel>> copy = project->panels();
-    std::deque<std::shared_ptr<Panel>>& panels = project->panels();
+    PanelSequence& panels = project->panels();
     panels.clear();
     if (snapshot.predecessorUuid.empty() && moved)
         panels.push_back(moved);

@@ -77,10 +77,10 @@ long long QProjectInfoDialog::customFrames(const Project& project) {
         return 0;
     // Summed here, as the timing list would in custom mode, so that the
     // project's playback type and changed mark stay as they are.
-    long long total = 0;
+    int64_t total = 0;
     for (const std::shared_ptr<Panel>& panel : project.panels())
         if (panel && !panel->uuid().empty())
-            total += settings->customTimingPanelDuration(panel->uuid());
+            settings->advancePastPanel(total, panel->uuid(), ProjectPlaybackTypeCustom);
     return total;
 }
 

@@ -539,7 +539,8 @@ void QWorkspaceFileMenu::setFileImportProjectPanelFilesAction() {
     // The renames are remarks the user should see with the errors.
     job.appendError(job.collected());
     job.showErrorDialog(tr(kImportErrorsHeading));
-    w->mergeAssetLibraries(other->externalAssetsFilePaths(), other->panels());
+    std::deque<std::shared_ptr<Panel>> merged = other->panels();
+    w->mergeAssetLibraries(other->externalAssetsFilePaths(), merged);
     const std::shared_ptr<Panel> first = other->panels().empty() ? nullptr : other->panels().front();
     if (first && project->panel(first->uuid())) {
         project->setCurrentPanelUuid(first->uuid(), true, true);

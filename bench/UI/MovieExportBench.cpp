@@ -118,7 +118,7 @@ void ffmpegReference(benchmark::State& state, const std::string& outputOptions, 
     const CanvasBaseSettings render = renderSettings();
     // The same frames, rendered before the clock starts.
     std::vector<std::shared_ptr<SimpleImage>> images;
-    for (std::shared_ptr<Panel>& panel : project->panels())
+    for (std::shared_ptr<Panel> panel : project->panels())
         images.push_back(Workspace::generatePanelImage(render, project.get(), panel));
     QTemporaryDir folder;
     const std::string path = folder.filePath(file).toStdString();

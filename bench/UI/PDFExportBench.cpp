@@ -139,7 +139,7 @@ void BM_QPdfWriterPreScaledReference(benchmark::State& state) {
         const QSize size =
             PDFUtils::panelImageSize(PDFUtils::panelDrawnSize(PDFUtils::layoutInfo(sizer, layout), kWidth, kHeight));
         PDFPageImage scaler;
-        for (std::shared_ptr<Panel>& panel : board.project->panels()) {
+        for (std::shared_ptr<Panel> panel : board.project->panels()) {
             std::shared_ptr<SimpleImage> image =
                 Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
             images.push_back(scaler.scaled(*image, size).copy());
@@ -177,7 +177,7 @@ void BM_RenderAndScalePanelsOnly(benchmark::State& state) {
         PDFUtils::panelDrawnSize(PDFUtils::layoutInfo(sizer, PdfExportSettings::LayoutGrid), kWidth, kHeight));
     PDFPageImage scaler;
     for (auto _ : state) {
-        for (std::shared_ptr<Panel>& panel : board.project->panels()) {
+        for (std::shared_ptr<Panel> panel : board.project->panels()) {
             std::shared_ptr<SimpleImage> image =
                 Workspace::generatePanelImage(CanvasBaseSettings(), board.project.get(), panel);
             benchmark::DoNotOptimize(scaler.scaled(*image, size).constBits());

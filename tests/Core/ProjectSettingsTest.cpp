@@ -392,6 +392,37 @@ TEST(ProjectSettings, BlockRoundTripsEveryStoredField) {
     EXPECT_FALSE(read.audioMute());
 }
 
+// A damaged file's negative durations are read as panels of no frames: the
+// timeline never runs backwards. Other values are read as stored.
+TEST(ProjectSettings, NegativeStoredDurationsAreReadAsZero) {
+    Project project(100, 100);
+    ProjectSettings& s = *project.settings();
+    for (const char* uuid : {"{a}", "{b}", "{c}"})
+        project.panels().push_back(namedPanel(uuid));
+    s.setPlaybackType(ProjectPlaybackTypeCustom);
+    s.setFixedPlaybackFrameInterval(-25);
+    s.setCustomTimingDefaultDuration(-7);
+    s.setCustomTimingPanelDuration("{a}", -3);
+    s.setCustomTimingPanelDuration("{b}", 0);
+    s.setCustomTimingPanelDuration("{c}", INT32_MAX);
+    const std::vector<G3D::uint8> block = blockOf(s);
+
+    Project other(100, 100);
+    for (const char* uuid : {"{a}", "{b}", "{c}", "{d}"})
+        other.panels().push_back(namedPanel(uuid));
+    ProjectSettings& read = *other.settings();
+    G3D::BinaryInput input(block.data(), block.size(), G3D::G3D_LITTLE_ENDIAN);
+    std::string errors;
+    ASSERT_TRUE(read.load(input, 203, errors)) << errors;
+    EXPECT_EQ(read.fixedPlaybackFrameInterval(), 0);
+    EXPECT_EQ(read.customTimingDefaultDuration(), 0);
+    EXPECT_EQ(read.customTimingPanelDuration("{a}"), 0);
+    EXPECT_EQ(read.customTimingPanelDuration("{b}"), 0);
+    EXPECT_EQ(read.customTimingPanelDuration("{c}"), INT32_MAX);
+    // "{d}" takes the default, itself read as 0.
+    EXPECT_EQ(read.timingPanelDurationsList(), (std::deque<int32_t>{0, 0, INT32_MAX, INT32_MAX}));
+}
+
 TEST(ProjectSettings, OlderVersionsAreReadFieldByField) {
     for (int v : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 19, 20, 21, 22, 23, 24, 26, 27, 200, 201, 202, 203}) {
         SCOPED_TRACE(v);

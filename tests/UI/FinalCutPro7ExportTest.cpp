@@ -2,6 +2,8 @@
 
 #include "UI/FinalCutPro7Export.h"
 
+#include "FileSizeLimit.h"
+
 #include "Core/Clip.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -305,6 +307,24 @@ TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFails) {
     EXPECT_FALSE(write(ProjectPlaybackTypeFixed, true, false, errors));
     EXPECT_EQ(errors, "Could not create the Final Cut Pro XML file '" + path + "'\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+// A full disk (here: a file size limit) fails the edit with the system's
+// reason, and neither the edit nor its temporary file is left behind.
+TEST_F(FinalCutPro7ExportTest, AWriteThatFailsGivesTheSystemsReason) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
+    addPanels({25, 25, 25});
+    for (const std::string& uuid : uuids)
+        images[uuid] = "panel.png";
+    std::string errors;
+    {
+        FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.set());
+        EXPECT_FALSE(write(ProjectPlaybackTypeCustom, true, true, errors));
+    }
+    EXPECT_EQ(errors, "Could not write the Final Cut Pro XML file '" + path + "': File too large\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path + ".temp")));
 }
 
 TEST(FinalCutPro7ExportTexts, FramesUrlsAndUuids) {

@@ -4,14 +4,20 @@
 #include "App/App/Workspace.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
+#include "Base/BinaryInput.h"
+#include "Base/BinaryOutput.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
+#include "UI/FinalCutPro7Utils.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QXmlStreamReaderPlus.h"
 #include "Viewport/CanvasBaseSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +47,39 @@ std::string run(const std::string& command) {
 }
 
 std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
+
+// A video clip of an edit as the Edit XML import reads it: the local path of
+// its file and its start and end frames.
+struct EditClip {
+    std::string path;
+    std::string start;
+    std::string end;
+};
+
+std::vector<EditClip> editVideoClips(const std::string& edit) {
+    std::vector<EditClip> clips;
+    QFile file(QString::fromStdString(edit));
+    if (!file.open(QIODevice::ReadOnly))
+        return clips;
+    FinalCut7XML xml;
+    QXmlStreamReaderPlus reader(file.readAll());
+    FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [] { return false; });
+    const QString host = "file://localhost";
+    for (const auto& track : xml.tracks) {
+        if (!track || track->type != 1)
+            continue;
+        for (const QString& uuid : track->clipUuids) {
+            auto clip = xml.clips.find(uuid);
+            if (clip == xml.clips.end())
+                continue;
+            const QString url = clip->second->pathurl;
+            const QString path = url.startsWith(host) ? QUrl::fromPercentEncoding(url.mid(host.size()).toUtf8()) : url;
+            clips.push_back({path.toStdString(), clip->second->timeStart.toStdString(),
+                             clip->second->timeEnd.toStdString()});
+        }
+    }
+    return clips;
+}
 
 class QExportProgressBarThreadTest : public PanelProjectFixture {
 protected:
@@ -139,9 +178,7 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
     EXPECT_EQ(job->max(), 3);
 
     // The Edit XML links the files the image export writes: the same
-    // names, the same extension. The panel of no duration keeps its clip
-    // (zero frames long), so the clips after it keep their times.
-    const std::string second = "002-Pitch_" + project()->panel(size_t(1))->name();
+    // names, the same extension, and no clip for the panel of no duration.
     const struct {
         ExportSettings::ImageFileType type;
         const char* extension;
@@ -152,9 +189,109 @@ TEST_F(QExportProgressBarThreadTest, NumbersKeepTheGapsOfSkippedAndUnselectedPan
         std::map<std::string, std::string> names;
         edit.editXMLImageNames(names);
         const std::map<std::string, std::string> expectedNames = {{uuid(0), first + "_image." + type.extension},
-                                                                  {uuid(1), second + "_image." + type.extension},
                                                                   {uuid(2), third + "_image." + type.extension}};
         EXPECT_EQ(names, expectedNames) << type.extension;
+    }
+}
+
+// Durations as a project file stores them, read back the way the file is
+// read, then exported: the timing list, the images skipped for no frames,
+// the movie's frames and the edit's clips all count each panel alike. The
+// edit's clips name only images that were written, and a panel of no frames
+// moves no other clip.
+TEST_F(QExportProgressBarThreadTest, TheExportsCountEachPanelsFramesAlike) {
+    const struct {
+        std::vector<int32_t> stored;
+        std::vector<int32_t> frames;
+        bool movie;
+    } rows[] = {
+        {{5, -3, 3}, {5, 0, 3}, true},
+        {{5, 0, 3}, {5, 0, 3}, true},
+        {{5, 4, 3}, {5, 4, 3}, true},
+        // Past the largest frame number the total stays there: the later
+        // panels span no frames.
+        {{INT32_MAX, 4, 3}, {INT32_MAX, 0, 0}, false},
+    };
+    ProjectSettings& timing = *project()->settings();
+    settings.exportImages = true;
+    settings.exportFinalCutProXML = true;
+    settings.finalCutFileName = "Story_edit";
+    settings.finalCutEditAudio = false;
+    settings.finalCutEditPlaybackType = 1;
+    settings.videoName = "Story_movie";
+    settings.videoFileType = ExportSettings::VideoAnimation;
+    settings.videoWidth = 64;
+    settings.videoHeight = 36;
+    settings.videoAudioExport = false;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.stored));
+        fs::remove_all(exported(""));
+        timing.setPlaybackType(ProjectPlaybackTypeCustom);
+        for (size_t i = 0; i < 3; ++i)
+            timing.setCustomTimingPanelDuration(uuid(i), row.stored[i]);
+        G3D::BinaryOutput block;
+        std::string errors;
+        ASSERT_TRUE(timing.save(block, errors));
+        const std::vector<G3D::uint8> bytes = block.buffer();
+        G3D::BinaryInput input(bytes.data(), bytes.size(), G3D::G3D_LITTLE_ENDIAN);
+        ASSERT_TRUE(timing.load(input, Project::fileVersion, errors)) << errors;
+
+        settings.exportVideo = row.movie;
+        auto job = exportWith(settings);
+        EXPECT_TRUE(job->success()) << job->errors();
+
+        std::deque<int32_t> ends;
+        std::vector<EditClip> expectedClips;
+        int64_t total = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string image = exported(QExportProgressBarThread::imageFileName(
+                settings, int(i), project()->panel(i)->name(), QExportProgressBarThread::ImageKind::Full, "png"));
+            EXPECT_EQ(fs::exists(image), row.frames[i] != 0) << image;
+            if (row.frames[i] != 0)
+                expectedClips.push_back({image, std::to_string(total), std::to_string(total + row.frames[i])});
+            total += row.frames[i];
+            ends.push_back(int32_t(total));
+        }
+        EXPECT_EQ(timing.timingPanelDurationsList(), ends);
+        const std::vector<EditClip> clips = editVideoClips(exported("Story_edit.xml"));
+        ASSERT_EQ(clips.size(), expectedClips.size());
+        for (size_t c = 0; c < clips.size(); ++c) {
+            EXPECT_EQ(clips[c].path, expectedClips[c].path);
+            EXPECT_TRUE(fs::exists(clips[c].path)) << clips[c].path;
+            EXPECT_EQ(clips[c].start, expectedClips[c].start) << c;
+            EXPECT_EQ(clips[c].end, expectedClips[c].end) << c;
+        }
+        if (row.movie) {
+            const std::string probe =
+                run("ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of "
+                    "csv=p=0 " +
+                    shellQuoted(exported("Story_movie.mov")));
+            EXPECT_EQ(probe, std::to_string(total) + "\n");
+        }
+    }
+}
+
+// The edit may time its clips otherwise than the project plays: a panel of
+// no frames as played that lasts frames in the edit has its image written,
+// so its clip is online and the later clips keep their places.
+TEST_F(QExportProgressBarThreadTest, APanelWithFramesOnlyInTheEditIsWrittenForIt) {
+    ProjectSettings& timing = *project()->settings();
+    timing.setPlaybackType(ProjectPlaybackTypeCustom);
+    timing.setFixedPlaybackFrameInterval(25);
+    timing.setCustomTimingPanelDuration(uuid(1), 0);
+    settings.exportImages = true;
+    settings.exportFinalCutProXML = true;
+    settings.finalCutFileName = "Story_edit";
+    settings.finalCutEditAudio = false;
+    settings.finalCutEditPlaybackType = 0;
+    auto job = exportWith(settings);
+    EXPECT_TRUE(job->success()) << job->errors();
+    const std::vector<EditClip> clips = editVideoClips(exported("Story_edit.xml"));
+    ASSERT_EQ(clips.size(), 3u);
+    for (size_t c = 0; c < clips.size(); ++c) {
+        EXPECT_TRUE(fs::exists(clips[c].path)) << clips[c].path;
+        EXPECT_EQ(clips[c].start, std::to_string(25 * c));
+        EXPECT_EQ(clips[c].end, std::to_string(25 * (c + 1)));
     }
 }
 

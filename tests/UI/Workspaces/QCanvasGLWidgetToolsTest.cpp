@@ -324,7 +324,11 @@ TEST_F(CanvasTools, DistortOfSelectedPanelsGivesEachPanelItsOwnMatrix) {
     auto other = filledLayer("Ink", 40, 60, 120, 100, 200, 30, 10, 255);
     std::shared_ptr<Panel> first = addPanel("P0", {other});
     // The first panel in panel order is not the one distorted.
-    std::swap(project->panels().front(), project->panels().back());
+    {
+        const std::shared_ptr<Panel> front = project->panels().front();
+        project->panels().set(0, project->panels().back());
+        project->panels().set(project->panels().size() - 1, front);
+    }
     project->setCurrentPanelUuid(panel->uuid(), false, true);
     project->currentSelectedPanelsUuids()[first->uuid()] = true;
     t().setTargetPanelsMode(CanvasToolTargetSelectedPanels);

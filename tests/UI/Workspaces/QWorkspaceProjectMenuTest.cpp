@@ -241,7 +241,7 @@ TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelsYieldsItsKeyToTheStageAndKeepsO
 
 TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelKeepsEachModelOnItsOwnMaterial) {
     ASSERT_TRUE(newProject());
-    std::deque<std::shared_ptr<Panel>>& panels = project()->panels();
+    PanelSequence& panels = project()->panels();
     ASSERT_EQ(panels.size(), 1u);
     Stage* stage = panels[0]->stage();
     ASSERT_NE(stage, nullptr);
@@ -268,7 +268,7 @@ TEST_F(QWorkspaceProjectMenuTest, DuplicatePanelKeepsEachModelOnItsOwnMaterial) 
 
 TEST_F(QWorkspaceProjectMenuTest, PanelEntriesAddDuplicateRemoveAndDeletePanels) {
     ASSERT_TRUE(newProject());
-    std::deque<std::shared_ptr<Panel>>& panels = project()->panels();
+    PanelSequence& panels = project()->panels();
     ASSERT_EQ(panels.size(), 1u);
     const std::string first = panels[0]->uuid();
 

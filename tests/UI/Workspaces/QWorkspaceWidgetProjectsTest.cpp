@@ -987,7 +987,11 @@ TEST_F(QWorkspaceWidgetProjectsTest, IncrementalRenumberingCountsByTheStepAndRes
     // first one's name, so it gets a suffix.
     std::vector<std::shared_ptr<Panel>> three = {project()->panels()[0], project()->panels()[2],
                                                  project()->panels()[1]};
-    std::swap(project()->panels()[1], project()->panels()[2]);
+    {
+        const std::shared_ptr<Panel> second = project()->panels()[1];
+        project()->panels().set(1, project()->panels()[2]);
+        project()->panels().set(2, second);
+    }
     workspace.setPanelsNameIncremental(selectionOf(three), 10, true);
     EXPECT_EQ(three[0]->name(), "EP010_SC010_SH010_PN010");
     EXPECT_EQ(three[1]->name(), "EP010_SC010_SH020_PN010");
