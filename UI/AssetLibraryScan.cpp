@@ -421,7 +421,8 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
     std::vector<Fresh*> byName(fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i)
         byName[i] = &fresh[i];
-    std::sort(byName.begin(), byName.end(), [](const Fresh* a, const Fresh* b) { return a->listed->name < b->listed->name; });
+    std::sort(byName.begin(), byName.end(),
+              [](const Fresh* a, const Fresh* b) { return a->listed->name < b->listed->name; });
     const auto named = [&](const std::string& name) -> Fresh* {
         const auto at = std::lower_bound(byName.begin(), byName.end(), name,
                                          [](const Fresh* f, const std::string& n) { return f->listed->name < n; });

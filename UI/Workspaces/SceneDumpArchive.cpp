@@ -116,9 +116,9 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::filesystem::path&
     }
     const std::string target = path.string();
     std::string temp;
-    const int fd =
-        createTemporary(path.parent_path(), std::filesystem::path(entry.name).lexically_normal().parent_path().generic_string(),
-                        names, temp);
+    const int fd = createTemporary(path.parent_path(),
+                                   std::filesystem::path(entry.name).lexically_normal().parent_path().generic_string(),
+                                   names, temp);
     if (fd < 0) {
         errors += "Could not write \"" + target + "\": " + std::strerror(errno) + "\n";
         return false;
@@ -130,8 +130,8 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::filesystem::path&
     for (;;) {
         const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            readError = "Could not read \"" + entry.name + "\" in the zipped data folder: " +
-                        zip_file_strerror(file.get()) + "\n";
+            readError = "Could not read \"" + entry.name +
+                        "\" in the zipped data folder: " + zip_file_strerror(file.get()) + "\n";
             break;
         }
         if (got == 0)

@@ -582,7 +582,6 @@ TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDe
     EXPECT_EQ(asked.size(), 3u);
 }
 
-
 // Waiting devices wait no longer than the idle time: silent ones cannot keep
 // the waiting places, and when the device asked about goes, its question is
 // withdrawn and the next device gets its own. The silent devices come half

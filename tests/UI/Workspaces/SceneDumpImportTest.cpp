@@ -566,8 +566,8 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderKeepsEveryFileOfTheFolderAndOfTheAr
         else if (c.before)
             ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
         std::filesystem::remove(data + ".zip");
-        std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-temp-name-233b.zip",
-                                   data + ".zip");
+        std::filesystem::copy_file(
+            std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-temp-name-233b.zip", data + ".zip");
         log.str("");
         std::string errors;
         ASSERT_TRUE(import("Scene { }", errors)) << errors;
@@ -585,7 +585,8 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderKeepsEveryFileOfTheFolderAndOfTheAr
         EXPECT_EQ(log.str().find("+ Kept the existing file " + temp) != std::string::npos, c.before != nullptr)
             << log.str();
         // No temporary file is left behind.
-        QStringList names = QDir(QString::fromStdString(data)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList names = QDir(QString::fromStdString(data))
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         names.sort();
         EXPECT_EQ(names, QStringList({"x", "x.temp"}));
     }
