@@ -76,7 +76,9 @@ TransmitController::Services Transmit::workspaceServices() {
         render.setHeight(height);
         return Workspace::generatePanelImage(render, project, panel);
     };
-    services.confirmDevice = [](const QString& device, std::function<void(bool)> answer) {
+    // The open question, closed when its device goes before the answer.
+    auto question = std::make_shared<QPointer<QMessageBox>>();
+    services.confirmDevice = [question](const QString& device, std::function<void(bool)> answer) {
         // Not modal on a nested loop: the link and the window go on while
         // the box waits.
         auto* box = new QMessageBox(QMessageBox::Question, tr("Quarvel Connect"),
@@ -90,7 +92,16 @@ TransmitController::Services Transmit::workspaceServices() {
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, box,
                          [box, allow, answer] { answer(box->clickedButton() == allow); });
+        *question = box;
         box->open();
+    };
+    services.withdrawQuestion = [question](const QString&) {
+        QMessageBox* box = *question;
+        if (!box)
+            return;
+        QObject::disconnect(box, &QMessageBox::finished, nullptr, nullptr);
+        box->hide();
+        box->deleteLater();
     };
     services.published = [](const QString& domain, const QString& type, const QString& name, int port) {
         auto* box =

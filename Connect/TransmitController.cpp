@@ -41,6 +41,14 @@ TransmitController::TransmitController(Services services, QObject* parent)
 
 TransmitController::~TransmitController() {
     m_publisher.reset();
+    // Nobody is asked about while the link ends; an open question is closed.
+    m_toAsk.clear();
+    if (!m_asking.isEmpty()) {
+        const QString device = m_asking;
+        m_asking.clear();
+        if (m_services.withdrawQuestion)
+            m_services.withdrawQuestion(device);
+    }
     while (!m_connections.empty())
         closeConnection(m_connections.back()->socket, "the link ends");
     if (m_server)
@@ -120,7 +128,9 @@ void TransmitController::acceptConnections() {
         const int waiting = unconfirmedCount();
         const int placed = int(m_connections.size()) - waiting;
         std::string refusal;
-        if (known && placed >= m_maxConnections)
+        if (!known && deniedRecently(device))
+            refusal = "the device was denied a short while ago";
+        else if (known && placed >= m_maxConnections)
             refusal = "already " + std::to_string(placed) + " connections";
         // One connection per waiting device: it waits for its own answer.
         else if (!known && waits(device))
@@ -144,6 +154,19 @@ void TransmitController::acceptConnections() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readConnection(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetConnection(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { forgetConnection(socket); });
+        // One timer for the whole life of the connection: first the wait for
+        // the answer, then the idle time between messages.
+        Connection& added = *find(socket);
+        added.idle = new QTimer(socket);
+        added.idle->setSingleShot(true);
+        connect(added.idle, &QTimer::timeout, this, [this, socket] {
+            const Connection* timed = find(socket);
+            if (!timed)
+                return;
+            closeConnection(socket, (timed->allowed ? "no complete message for " : "no answer for ") +
+                                        std::to_string(m_idleMilliseconds) + " ms");
+        });
+        added.idle->start(m_idleMilliseconds);
 
         if (known) {
             allow(*find(socket));
@@ -182,23 +205,31 @@ void TransmitController::askNext() {
 
 void TransmitController::allow(Connection& connection) {
     connection.allowed = true;
-    QTcpSocket* socket = connection.socket;
-    connection.idle = new QTimer(socket);
-    connection.idle->setSingleShot(true);
-    connect(connection.idle, &QTimer::timeout, this, [this, socket] {
-        closeConnection(socket, "no complete message for " + std::to_string(m_idleMilliseconds) + " ms");
-    });
     connection.idle->start(m_idleMilliseconds);
+}
+
+bool TransmitController::deniedRecently(const QString& device) {
+    // Every denial lasts as long, so the first ones end first.
+    while (!m_denied.empty() && m_denied.front().second.hasExpired())
+        m_denied.pop_front();
+    return std::any_of(m_denied.begin(), m_denied.end(),
+                       [&](const std::pair<QString, QDeadlineTimer>& d) { return d.first == device; });
 }
 
 void TransmitController::answerDevice(const QString& device, bool allow) {
     if (m_asking.isEmpty() || m_asking != device)
         return;
     m_asking.clear();
-    if (allow)
+    if (allow) {
         m_allowed.insert(device);
-    else
+    } else {
         logStream() << "T Denied device " << device.toStdString() << "\n";
+        if (!deniedRecently(device)) {
+            if (m_denied.size() >= kMaxDeniedDevices)
+                m_denied.pop_front();
+            m_denied.emplace_back(device, QDeadlineTimer(m_denialMilliseconds));
+        }
+    }
     // Reading or closing changes the list: work on the sockets as they are now.
     std::vector<QTcpSocket*> waiting;
     for (const std::unique_ptr<Connection>& c : m_connections)
@@ -368,11 +399,19 @@ void TransmitController::forgetConnection(QTcpSocket* socket) {
         return;
     // A waiting device holds one connection: gone, it waits no more, and
     // the queue never holds more devices than wait.
-    if (!(*at)->allowed) {
-        const QString device = (*at)->device;
+    const bool waited = !(*at)->allowed;
+    const QString device = (*at)->device;
+    if (waited)
         m_toAsk.erase(std::remove(m_toAsk.begin(), m_toAsk.end(), device), m_toAsk.end());
-    }
     m_connections.erase(at);
     socket->disconnect(this);
     socket->deleteLater();
+    // The question about a device that has gone is withdrawn, and the next
+    // waiting device asked about.
+    if (waited && m_asking == device && !waits(device)) {
+        m_asking.clear();
+        if (m_services.withdrawQuestion)
+            m_services.withdrawQuestion(device);
+        askNext();
+    }
 }

@@ -10,17 +10,20 @@
 // device waiting for that answer holds one connection and no place of the
 // allowed ones, so an allowed device always finds its place while places
 // are free; devices are asked about one at a time, in the order they came,
-// and only so many may wait. The number of allowed connections is capped, a
-// connection without a complete message for the idle time is closed, a pose
-// with a number that is not finite or beyond any room is dropped, and a
-// connection that breaks the protocol or asks for what cannot be made is
-// closed; the others go on.
+// only so many may wait, and none waits longer than the idle time (the
+// question about a device that has gone is withdrawn). A denied device is
+// not asked about again for the denial time. The number of allowed
+// connections is capped, a connection without a complete message for the
+// idle time is closed, a pose with a number that is not finite or beyond
+// any room is dropped, and a connection that breaks the protocol or asks
+// for what cannot be made is closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
 #include "Base/Vector3.h"
 #include "Connect/TransmitMessages.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -54,6 +58,9 @@ public:
         // Asks the user whether the device at the address may use the link
         // and calls answer once with the choice (possibly later).
         std::function<void(const QString& device, std::function<void(bool allow)> answer)> confirmDevice;
+        // The device asked about has gone before the answer: the question
+        // is to be closed; its answer, if one still comes, is not used.
+        std::function<void(const QString& device)> withdrawQuestion;
         // The announcement went live under that name.
         std::function<void(const QString& domain, const QString& type, const QString& name, int port)> published;
     };
@@ -65,9 +72,15 @@ public:
     // A peer that leaves this much of our replies unread is closed rather
     // than let the replies pile up in memory.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
-    // An allowed connection that sends no complete message for this long is
-    // closed, so that silent peers do not keep the places.
+    // An allowed connection that sends no complete message for this long,
+    // or one that waits this long for the user's answer, is closed, so that
+    // silent peers do not keep the places.
     static constexpr int kDefaultIdleMilliseconds = 10000;
+    // A device the user denied is refused without a question for this long.
+    static constexpr int kDefaultDenialMilliseconds = 60000;
+    // The denied devices remembered at once; the oldest denial is dropped
+    // beyond it.
+    static constexpr size_t kMaxDeniedDevices = 256;
     // Pose numbers beyond these are no device's pose: a rotation's entries
     // lie within [-1, 1] (with room for rounding and scale), and a position
     // within a few kilometres of where tracking began.
@@ -85,6 +98,8 @@ public:
     // one connection each, for their question.
     void setMaxConnections(int count) { m_maxConnections = count; }
     void setIdleMilliseconds(int milliseconds) { m_idleMilliseconds = milliseconds; }
+    // Tests shorten it to see a denial end.
+    void setDenialMilliseconds(int milliseconds) { m_denialMilliseconds = milliseconds; }
     // Announces the link on the local network while it listens; off when
     // false (tests).
     void setPublishing(bool publish) { m_publish = publish; }
@@ -112,7 +127,8 @@ private:
         QString device;
         bool allowed = false;
         TransmitMessages::Reader reader;
-        // Restarted by every complete message once allowed; owned by the socket.
+        // Runs from the connection's start while it waits for its answer, then
+        // restarted by every complete message once allowed; owned by the socket.
         QTimer* idle = nullptr;
     };
 
@@ -125,6 +141,8 @@ private:
     // Asks about the next waiting device when no question is open.
     void askNext();
     bool waits(const QString& device) const;
+    // Whether the user denied the device less than the denial time ago.
+    bool deniedRecently(const QString& device);
     void readConnection(QTcpSocket* socket);
     // False when the connection was closed while handling the message.
     bool handle(Connection& connection, const TransmitMessages::Message& message);
@@ -140,6 +158,7 @@ private:
     quint16 m_listenPort = 0;
     int m_maxConnections = kDefaultMaxConnections;
     int m_idleMilliseconds = kDefaultIdleMilliseconds;
+    int m_denialMilliseconds = kDefaultDenialMilliseconds;
     bool m_publish = true;
 
     std::unique_ptr<TransmitPublisher> m_publisher;
@@ -150,6 +169,8 @@ private:
     std::set<QString> m_allowed;
     QString m_asking;
     std::deque<QString> m_toAsk;
+    // Denied addresses with the end of their denial, oldest first.
+    std::deque<std::pair<QString, QDeadlineTimer>> m_denied;
 
     void* m_jpegHandle = nullptr;
     std::vector<unsigned char> m_jpegBuffer;

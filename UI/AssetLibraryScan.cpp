@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <unordered_map>
+#include <string_view>
 
 namespace {
 
@@ -55,8 +55,11 @@ int64_t seconds(const struct statx_timestamp& time)
 // One name of a folder listing.
 struct Listed {
     std::string name;
-    // Ordering key: the name lower-cased.
-    QString key;
+    // Ordering key: the name lower-cased. Plain bytes while every name of
+    // the folder is ASCII, where they order as the UTF-16 text would; wide
+    // is filled for all names of a folder holding any other.
+    std::string key;
+    QString wide;
     bool isLink = false;
     bool isFolder = false;
     bool isFile = false;
@@ -64,6 +67,11 @@ struct Listed {
     bool stated = false;
     struct statx status {};
 };
+
+bool isAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
 
 constexpr unsigned kStatusMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
 
@@ -93,6 +101,7 @@ public:
             return;
         }
         const int folderFd = ::dirfd(m_dir);
+        bool ascii = true;
         while (const dirent* read = ::readdir(m_dir)) {
             std::string name = read->d_name;
             if (name == "." || name == "..") {
@@ -122,18 +131,33 @@ public:
             }
             // Whatever is there counts for a model's Alembic file, as a
             // test for its existence would have it.
-            m_present.emplace(name, true);
-            if (type != DT_DIR && type != DT_REG)
+            if (type != DT_DIR && type != DT_REG) {
+                m_others.push_back(std::move(name));
                 continue;
+            }
             listed.isFolder = type == DT_DIR;
             listed.isFile = type == DT_REG;
-            listed.key = QString::fromStdString(name).toLower();
+            ascii = ascii && isAscii(name);
+            listed.key = G3D::toLower(name);
             listed.name = std::move(name);
             m_entries.push_back(std::move(listed));
             ++m_count;
         }
-        std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Listed& a, const Listed& b) { return a.key < b.key; });
+        if (ascii) {
+            std::stable_sort(m_entries.begin(), m_entries.end(),
+                             [](const Listed& a, const Listed& b) { return a.key < b.key; });
+        } else {
+            for (Listed& listed : m_entries)
+                listed.wide = QString::fromStdString(listed.name).toLower();
+            std::stable_sort(m_entries.begin(), m_entries.end(),
+                             [](const Listed& a, const Listed& b) { return a.wide < b.wide; });
+        }
+        m_present.reserve(m_entries.size() + m_others.size());
+        for (const Listed& listed : m_entries)
+            m_present.push_back(listed.name);
+        for (const std::string& other : m_others)
+            m_present.push_back(other);
+        std::sort(m_present.begin(), m_present.end());
     }
     ~FolderListing()
     {
@@ -147,7 +171,7 @@ public:
     // The count a QDir listing gives, "." and ".." included.
     int count() const { return m_count; }
     // Whether the name exists in the folder, links followed.
-    bool holds(const std::string& name) const { return m_present.count(name) != 0; }
+    bool holds(std::string_view name) const { return std::binary_search(m_present.begin(), m_present.end(), name); }
 
     // Reads the entry's status once; false when it is gone.
     bool stat(Listed& listed)
@@ -160,7 +184,10 @@ public:
 private:
     DIR* m_dir = nullptr;
     std::vector<Listed> m_entries;
-    std::unordered_map<std::string, bool> m_present;
+    // Names that are neither file nor folder, such as pipes.
+    std::vector<std::string> m_others;
+    // Every name above, sorted; they stay where they are once listed.
+    std::vector<std::string_view> m_present;
     int m_count = 0;
 };
 
@@ -303,14 +330,24 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
     FolderListing listing(folder);
     parent->size = listing.count();
 
-    std::map<std::string, std::shared_ptr<AssetEntry>> fresh;
-    // Where each fresh folder lies, so that it is marked visited without
-    // another look.
-    std::map<std::string, std::pair<dev_t, ino_t>> places;
+    // The new entries of the folder, in the listing's order.
+    struct Fresh {
+        std::shared_ptr<AssetEntry> entry;
+        const Listed* listed = nullptr;
+        // Where the path goes in the map, as it was when the name was
+        // listed: a hint, so that adding it costs no second search.
+        AssetMap::iterator place;
+        bool hidden = false;
+    };
+    std::vector<Fresh> fresh;
+    fresh.reserve(listing.entries().size());
     for (Listed& listed : listing.entries()) {
         const std::string& name = listed.name;
-        const std::string path = folder + "/" + name;
-        if (m_assets.count(path))
+        std::string path;
+        path.reserve(folder.size() + 1 + name.size());
+        path.append(folder).append(1, '/').append(name);
+        const AssetMap::iterator place = m_assets.lower_bound(path);
+        if (place != m_assets.end() && place->first == path)
             continue;
         if (m_entries >= kMaxEntries) {
             if (m_limitMessage.empty()) {
@@ -325,7 +362,6 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
 
         auto entry = std::make_shared<AssetEntry>();
         entry->libraryId = libraryId;
-        entry->filePath = path;
         if (libraryFolder.empty()) {
             entry->relativePath = path;
         } else if (path.find(libraryFolder) != std::string::npos) {
@@ -335,8 +371,14 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
         } else {
             entry->relativePath = path;
         }
-        entry->extension = G3D::toLower(G3D::FilePath::ext(path));
-        entry->name = G3D::FilePath::base(path);
+        // The name holds no slash: its extension and base are the path's.
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos) {
+            entry->extension = G3D::toLower(name.substr(dot + 1));
+            entry->name = name.substr(0, dot);
+        } else {
+            entry->name = name;
+        }
 
         // An entry gone since the listing reads as nothing at all.
         const bool there = listing.stat(listed);
@@ -366,44 +408,57 @@ void AssetLibraryScan::scanFolder(const std::string& libraryId, const std::strin
                 entry->expanded = saved->second;
                 logStream() << "Prev expand " << path << " " << (saved->second ? 1 : 0) << "\n";
             }
-            places.emplace(path, std::make_pair(makedev(listed.status.stx_dev_major, listed.status.stx_dev_minor),
-                                                ino_t(listed.status.stx_ino)));
         }
         if (forgetItem)
             forgetItem(path);
+        entry->filePath = std::move(path);
         entry->parent = parent;
         parent->children.push_back(entry);
-        fresh.emplace(path, entry);
+        fresh.push_back({std::move(entry), &listed, place, false});
     }
 
-    std::set<std::string> hide;
-    for (const auto& [path, entry] : fresh) {
-        if (m_options.useAlembic && alembicReplaces(entry->extension) &&
-            listing.holds(G3D::FilePath::baseExt(G3D::FilePath::noExt(path)) + ".abc"))
-            hide.insert(path);
-        if (m_options.imagePreviews && takesPreviewImage(entry->extension)) {
+    // Taken in the order of their paths, which share the folder: by name.
+    std::vector<Fresh*> byName(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        byName[i] = &fresh[i];
+    std::sort(byName.begin(), byName.end(),
+              [](const Fresh* a, const Fresh* b) { return a->listed->name < b->listed->name; });
+    const auto named = [&](const std::string& name) -> Fresh* {
+        const auto at = std::lower_bound(byName.begin(), byName.end(), name,
+                                         [](const Fresh* f, const std::string& n) { return f->listed->name < n; });
+        return at != byName.end() && (*at)->listed->name == name ? *at : nullptr;
+    };
+
+    for (Fresh* f : byName) {
+        AssetEntry& entry = *f->entry;
+        const std::string& name = f->listed->name;
+        if (m_options.useAlembic && alembicReplaces(entry.extension) &&
+            listing.holds(G3D::FilePath::noExt(name) + ".abc"))
+            f->hidden = true;
+        if (m_options.imagePreviews && takesPreviewImage(entry.extension)) {
+            const std::string base = G3D::FilePath::noExt(name);
             for (const char* suffix : {".png", ".tip.png"}) {
-                const std::string candidate = G3D::FilePath::noExt(path) + suffix;
-                if (fresh.count(candidate)) {
-                    entry->previewPath = candidate;
-                    hide.insert(candidate);
+                if (Fresh* preview = named(base + suffix)) {
+                    entry.previewPath = preview->entry->filePath;
+                    preview->hidden = true;
                 }
             }
         }
     }
 
-    for (const auto& [path, entry] : fresh) {
-        if (hide.count(path)) {
+    for (Fresh* f : byName) {
+        const std::shared_ptr<AssetEntry>& entry = f->entry;
+        if (f->hidden) {
             entry->hidden = true;
             continue;
         }
-        m_assets.emplace(path, entry);
+        m_assets.emplace_hint(f->place, entry->filePath, entry);
         if (entry->type != AssetEntryTypeGroup)
             continue;
         // A link to a folder this scan already walks is listed, not entered.
-        const auto place = places.find(path);
-        if (place == places.end() || !m_visited.insert(place->second).second)
+        const struct statx& status = f->listed->status;
+        if (!m_visited.insert({makedev(status.stx_dev_major, status.stx_dev_minor), ino_t(status.stx_ino)}).second)
             continue;
-        scanFolder(libraryId, libraryFolder, expanded, path, entry);
+        scanFolder(libraryId, libraryFolder, expanded, entry->filePath, entry);
     }
 }

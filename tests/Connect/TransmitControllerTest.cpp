@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpSocket>
@@ -87,12 +88,15 @@ protected:
             else
                 answer(answer_ == Answer::Allow);
         };
+        services.withdrawQuestion = [this](const QString& device) { withdrawn.push_back(device); };
         controller = std::make_unique<TransmitController>(services);
         controller->setListenAddress(QHostAddress::LocalHost, 0);
         controller->setPublishing(false);
         controller->setMaxConnections(maxConnections);
         if (idleMilliseconds > 0)
             controller->setIdleMilliseconds(idleMilliseconds);
+        if (denialMilliseconds > 0)
+            controller->setDenialMilliseconds(denialMilliseconds);
         EXPECT_TRUE(controller->transmit());
         EXPECT_NE(controller->port(), 0);
         return *controller;
@@ -152,10 +156,12 @@ protected:
     bool noImage = false;
     int maxConnections = TransmitController::kDefaultMaxConnections;
     int idleMilliseconds = 0;
+    int denialMilliseconds = 0;
     std::vector<std::pair<int, int>> requests;
     Answer answer_ = Answer::Allow;
     std::vector<QString> asked;
     std::function<void(bool)> held;
+    std::vector<QString> withdrawn;
     std::unique_ptr<TransmitController> controller;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
 };
@@ -332,8 +338,11 @@ TEST_F(TransmitControllerTest, AnUnconfirmedDeviceIsNotReadUntilAllowed) {
     EXPECT_GT(readImageReply(second).size(), 0);
 }
 
-TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime) {
+// A denied device is not asked about again for the denial time, however
+// often it comes back; after it, it is.
+TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndNotAskedAgainForAWhile) {
     answer_ = Answer::Hold;
+    denialMilliseconds = 1000;
     start();
     QTcpSocket& client = connectClient();
     send(client, encode(TagImageRequest, ints({90, 8, 8})));
@@ -347,8 +356,23 @@ TEST_F(TransmitControllerTest, ADeniedDeviceIsClosedAndAskedAgainNextTime) {
     // An answer given twice changes nothing.
     answer(true);
 
+    QDeadlineTimer denialEnds(denialMilliseconds);
+    for (int again = 0; again < 20; ++again) {
+        QTcpSocket& back = connectClient();
+        EXPECT_TRUE(waitClosed(back)) << again;
+    }
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_NE(log.str().find(": the device was denied a short while ago\n"), std::string::npos) << log.str();
+    // Another device is asked about meanwhile.
+    connectFrom("127.0.0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2u; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.2");
+    held(true);
+
+    QTest::qWait(int(denialEnds.remainingTime()) + 50);
     connectClient();
-    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.back(), "127.0.0.1");
     EXPECT_EQ(controller->unconfirmedCount(), 1);
 }
 
@@ -556,6 +580,45 @@ TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDe
     EXPECT_EQ(known.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(controller->unconfirmedCount(), 0);
     EXPECT_EQ(asked.size(), 3u);
+}
+
+// Waiting devices wait no longer than the idle time: silent ones cannot keep
+// the waiting places, and when the device asked about goes, its question is
+// withdrawn and the next device gets its own. The silent devices come half
+// the idle time apart, so that their times end in that order.
+TEST_F(TransmitControllerTest, WaitingDevicesTimeOutAndANewDeviceIsAskedWhileSilentOnesWait) {
+    maxConnections = 2;
+    idleMilliseconds = 1000;
+    answer_ = Answer::Hold;
+    start();
+    QTcpSocket& first = connectFrom("127.0.0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1u; }, kTimeoutMs));
+    QTest::qWait(idleMilliseconds / 2);
+    QTcpSocket& second = connectFrom("127.0.0.3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    // Every waiting place is taken: a new device is refused for now.
+    EXPECT_TRUE(waitClosed(connectFrom("127.0.0.6")));
+
+    // The first silent device's time ends: its question is withdrawn and the
+    // second one's opens.
+    ASSERT_TRUE(waitClosed(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2u; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.3");
+    EXPECT_EQ(withdrawn, std::vector<QString>{"127.0.0.2"});
+    EXPECT_NE(log.str().find(": no answer for 1000 ms\n"), std::string::npos) << log.str();
+
+    // The new device finds a place, waits behind the silent one and is asked
+    // about when that one's time ends.
+    QTcpSocket& newcomer = connectFrom("127.0.0.6");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    ASSERT_TRUE(waitClosed(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, kTimeoutMs));
+    EXPECT_EQ(asked.back(), "127.0.0.6");
+    EXPECT_EQ(withdrawn, (std::vector<QString>{"127.0.0.2", "127.0.0.3"}));
+    ASSERT_TRUE(held);
+    held(true);
+    send(newcomer, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(newcomer).size(), 0);
 }
 
 } // namespace TransmitControllerTestCases

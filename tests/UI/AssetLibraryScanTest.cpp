@@ -286,6 +286,10 @@ TEST_F(AssetLibraryScanTest, EntriesCarryTheListingOrderSizesAndTimes)
     touch("c.png", 7);
     touch("C/deep.wav", 11);
     touch("C/Deeper/x.obj", 13);
+    // Names beyond ASCII order by their whole lower-cased text: "\u00e9a"
+    // before "\u00c9z".
+    for (const char* name : {"D/\u00c9z.png", "D/eau.png", "D/\u00e9a.png", "D/Zebra.png", "D/apple.png"})
+        touch(name, 2);
     touch(".hidden.png", 1);
     std::filesystem::create_symlink(root() + "/b.png", root() + "/linked.png");
     std::filesystem::create_symlink(root() + "/nowhere.png", root() + "/broken.png");
@@ -321,7 +325,7 @@ TEST_F(AssetLibraryScanTest, EntriesCarryTheListingOrderSizesAndTimes)
         };
     ASSERT_EQ(rootEntry->children.size(), 1u);
     check(root(), rootEntry->children.front());
-    EXPECT_EQ(folders, 3);
+    EXPECT_EQ(folders, 4);
     ASSERT_TRUE(at("linked.png"));
     EXPECT_EQ(at("linked.png")->size, 3);
     EXPECT_EQ(at("C/near")->type, AssetEntryTypeGroup);

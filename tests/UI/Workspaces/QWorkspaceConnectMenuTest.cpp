@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -272,6 +273,23 @@ TEST_F(QWorkspaceConnectMenuTest, TheConfirmationBoxNamesTheDeviceAndAnswersWith
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, kTimeoutMs));
         EXPECT_EQ(answers, std::vector<bool>{allow});
     }
+    // A question withdrawn (its device left) closes without an answer.
+    ASSERT_TRUE(services.withdrawQuestion);
+    std::vector<bool> answers;
+    services.confirmDevice("192.0.2.8", [&](bool answer) { answers.push_back(answer); });
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QMessageBox*>(widget);
+                    found && found->isVisible() && found->text().contains("'192.0.2.8'"))
+                    box = found;
+            return box != nullptr;
+        },
+        kTimeoutMs));
+    services.withdrawQuestion("192.0.2.8");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, kTimeoutMs));
+    EXPECT_TRUE(answers.empty());
 }
 
 } // namespace QWorkspaceConnectMenuTestCases

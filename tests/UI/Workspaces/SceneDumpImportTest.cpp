@@ -27,6 +27,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -255,14 +258,25 @@ TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.toStdString().rfind("Scene dump failed to load:\n" + dump + ":1: ", 0), 0u)
         << boxes[0].text.toStdString();
+    // A zipped data folder refused: the box names the name.
+    std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-name-256-611b.zip",
+                               data + ".zip");
+    write(dump, "Scene { }");
+    access->answers = {dump};
+    menu.setFileImportLumbrelSceneAction();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.toStdString().find("Refused the file name \"" + std::string(256, 'a') + "\""),
+              std::string::npos)
+        << boxes[1].text.toStdString();
+    std::filesystem::remove(data + ".zip");
     // Nothing chosen: nothing happens.
     menu.setFileImportLumbrelSceneAction();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
     // The export entry writes the stage, which reads again.
     const std::string written = folder.path().toStdString() + "/written.any";
     access->answers = {written};
     menu.setFileExportLumbrelSceneAction();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
     G3D::Any scene;
     std::string errors;
     ASSERT_TRUE(G3D::Any::load(written, scene, errors)) << errors;
@@ -478,23 +492,45 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderIsUnpackedIntoTheLibraryFolderAndIm
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(edited), {}), "edited");
 }
 
-// An archive that does not open or names a path outside the folder is
-// refused before anything is written, and the stage is left as it was.
+// An archive that does not open, names a path outside the folder or one
+// the file system cannot hold is refused before anything is written, with
+// the name it refused, and the stage is left as it was.
 TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) {
     QDir(QString::fromStdString(data)).removeRecursively();
     const std::string outside = folder.path().toStdString() + "/evil.txt";
+    const std::string longName = "new/" + std::string(256, 'b');
+    std::string deepName = "new";
+    while (deepName.size() < PATH_MAX)
+        deepName += "/" + std::string(200, 'c');
     const struct {
         const char* why;
         std::vector<std::pair<std::string, std::string>> entries;
-        const char* error;
+        const char* fixture;
+        std::string error;
     } cases[] = {
-        {"climbs out", {{"ok.txt", "fine"}, {"../evil.txt", "bad"}}, "Refused the file name \"../evil.txt\""},
-        {"absolute", {{"ok.txt", "fine"}, {outside, "bad"}}, "Refused the file name \""},
-        {"not an archive", {}, "does not open"},
+        {"climbs out", {{"ok.txt", "fine"}, {"../evil.txt", "bad"}}, nullptr, "Refused the file name \"../evil.txt\""},
+        {"absolute", {{"ok.txt", "fine"}, {outside, "bad"}}, nullptr, "Refused the file name \""},
+        {"not an archive", {}, nullptr, "does not open"},
+        {"a name of 256 characters",
+         {},
+         "scene-dump-name-256-611b.zip",
+         "Refused the file name \"" + std::string(256, 'a') + "\": a part of it is longer than 255 bytes.\n"},
+        {"a part of 256 characters in a folder yet to be made",
+         {{"ok.txt", "fine"}, {longName, "bad"}},
+         nullptr,
+         "Refused the file name \"" + longName + "\": a part of it is longer than 255 bytes.\n"},
+        {"a path longer than the system takes",
+         {{"ok.txt", "fine"}, {deepName, "bad"}},
+         nullptr,
+         "\": the path is too long for the file system.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.entries.empty())
+        std::filesystem::remove(data + ".zip");
+        if (c.fixture)
+            std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + c.fixture,
+                                       data + ".zip");
+        else if (c.entries.empty())
             write(data + ".zip", "PK this is no archive");
         else
             ASSERT_TRUE(writeZip(data + ".zip", c.entries));
@@ -505,8 +541,54 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
         EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(outside)));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/ok.txt")));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/new")));
         EXPECT_EQ(stage().stageEntries().size(), entries);
         EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
+    }
+}
+
+// Each file is written under a temporary name of its own and never over
+// what the folder holds: an archive holding "x.temp" then "x" gives both,
+// and an "x.temp" already there, a file of an earlier import or a FIFO, is
+// kept as it is, unopened.
+TEST_F(SceneDumpImportTest, AZippedDataFolderKeepsEveryFileOfTheFolderAndOfTheArchive) {
+    const struct {
+        const char* why;
+        const char* before; // what "x.temp" is before the import
+    } cases[] = {{"an empty folder", nullptr}, {"an earlier file", "file"}, {"a FIFO", "fifo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(QString::fromStdString(data)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(data));
+        const std::string temp = data + "/x.temp";
+        if (c.before && std::string(c.before) == "file")
+            write(temp, "from an earlier import");
+        else if (c.before)
+            ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+        std::filesystem::remove(data + ".zip");
+        std::filesystem::copy_file(
+            std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-temp-name-233b.zip", data + ".zip");
+        log.str("");
+        std::string errors;
+        ASSERT_TRUE(import("Scene { }", errors)) << errors;
+        std::ifstream x(data + "/x");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(x), {}), "the archive file x");
+        if (!c.before) {
+            std::ifstream archived(temp);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(archived), {}), "the archive file x.temp");
+        } else if (std::string(c.before) == "file") {
+            std::ifstream earlier(temp);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "from an earlier import");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(temp));
+        }
+        EXPECT_EQ(log.str().find("+ Kept the existing file " + temp) != std::string::npos, c.before != nullptr)
+            << log.str();
+        // No temporary file is left behind.
+        QStringList names = QDir(QString::fromStdString(data))
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"x", "x.temp"}));
     }
 }
 
@@ -525,12 +607,15 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderIsNeverWrittenThroughALinkLeadingOu
         const char* link;   // made inside the data folder
         const char* target; // what the link names
         const char* refusedPart;
+        const char* written; // where the entry is, when not refused
     } cases[] = {
-        {"a folder link out", "Textures", "../elsewhere", "Textures"},
-        {"a link out by an absolute name", "Textures", nullptr, "Textures"},
-        {"a dangling link", "Textures", "../nowhere/at/all", "Textures"},
-        {"the temporary file a link out", "Textures/evil.txt.temp", "../../elsewhere/evil.txt", "Textures/evil.txt.temp"},
-        {"a folder link inside", "Textures", "Inside", nullptr},
+        {"a folder link out", "Textures", "../elsewhere", "Textures", nullptr},
+        {"a link out by an absolute name", "Textures", nullptr, "Textures", nullptr},
+        {"a dangling link", "Textures", "../nowhere/at/all", "Textures", nullptr},
+        // The entry is written through a name of the unpacking's own.
+        {"a link out named like a temporary file", "Textures/evil.txt.temp", "../../elsewhere/evil.txt", nullptr,
+         "Textures/evil.txt"},
+        {"a folder link inside", "Textures", "Inside", nullptr, "Inside/evil.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -556,8 +641,9 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderIsNeverWrittenThroughALinkLeadingOu
             EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
         } else {
             // The scene's own files are not in this archive; the entry is.
-            std::ifstream written(data + "/Inside/evil.txt");
+            std::ifstream written(data + "/" + c.written);
             EXPECT_TRUE(written.good()) << errors;
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
         }
     }
 }
