@@ -36,6 +36,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Dialogs/QProgressBarThread.h"
@@ -455,6 +456,15 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;
+    g_customApplication->saveSettings();
+    // Stored while the viewport still shows: the layout is kept in the mode
+    // it was left in, which the welcome page's own save cannot know.
+    if (m_viewportMode != ViewportModeNone) {
+        const std::string id = g_customApplication->currentWorkspaceUI();
+        logStream() << " UI Save: " << id << "\n";
+        g_customApplication->saveUISettings(id);
+        WorkspaceLayoutSettings::save(*this, id);
+    }
     // The clock holds the project it plays; it ends before the project goes.
     m_timeLinePlayback->stop();
     ProjectPanelManager* manager = panelManager();
@@ -471,6 +481,9 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     }
     undoQueue().clear();
     redoQueue().clear();
+    // The next project's views make their GL objects again on first use.
+    if (m_gl)
+        m_gl->cleanup();
     G3D::System::returnFreedMemory();
     return true;
 }
