@@ -565,9 +565,10 @@ bool QWorkspaceWidget::newProject()
         showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
         return false;
     }
-    // Both were just written: the title set while they were made says they
-    // hold unsaved work.
+    // Both were just written: the title and the panel views, drawn while
+    // they were made, say they hold unsaved work.
     updateWindowTitle();
+    g_customApplication->updateUI_projectChanged();
     startAutoSaveTimer();
     updateViewport(false);
     return true;
