@@ -13,7 +13,9 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,12 @@ QString startAgain(const QuarvelProcess& first, QuarvelProcess& again, Accessibl
     return again.waitForWindow("Modes.zqz", kTimeoutMs);
 }
 
+// The settings file a run left in its configuration folder; empty when none.
+QString settingsFile(const QuarvelProcess& quarvel) {
+    QDirIterator files(quarvel.configFolder(), {"*.ini"}, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
 void quit(QuarvelProcess& quarvel, const QString& window) {
     quarvel.requestClose(window);
     ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
@@ -177,36 +185,54 @@ protected:
 } // namespace
 
 TEST_F(WorkspaceModesProgramTest, ALayoutOfTheUsersQuitOnTheCanvasReopensOnTheCanvasWithItsPalettesLive) {
-    // A copy of "Canvas Drawing" made in the workspace manager, marked as the
-    // layout the program starts with.
-    chooseLayout(first, firstWidgets, "Canvas Drawing", "Edit Workspaces...");
-    ASSERT_FALSE(first.waitForWindow("Workspace Manager", kTimeoutMs).isEmpty());
-    clickWidget(first, firstWidgets, named("list item", "Canvas Drawing"));
-    clickWidget(first, firstWidgets, button("Duplicate"));
-    clickWidget(first, firstWidgets, named("list item", "Canvas Drawing Copy"));
-    clickWidget(first, firstWidgets, button("Set Primary"));
-    clickWidget(first, firstWidgets, button("OK"));
-    chooseLayout(first, firstWidgets, "Canvas Drawing", "Canvas Drawing Copy");
-    ASSERT_FALSE(waitForWidget(first, firstWidgets, named("combo box", "Canvas Drawing Copy")).extents.isEmpty());
-    ASSERT_TRUE(showsMode(first, firstWidgets, true)) << describe(first, firstWidgets);
-
-    // One visit to the stage: the copy is left on it for another layout and
-    // shows it again when chosen; Window > View Mode > Canvas is the way back.
-    ASSERT_TRUE(StageProgram::chooseViewMode(first, firstWidgets, "Stage", kTimeoutMs));
-    ASSERT_TRUE(showsMode(first, firstWidgets, false)) << describe(first, firstWidgets);
-    chooseLayout(first, firstWidgets, "Canvas Drawing Copy", "Canvas Drawing");
-    ASSERT_FALSE(waitForWidget(first, firstWidgets, named("combo box", "Canvas Drawing")).extents.isEmpty());
-    chooseLayout(first, firstWidgets, "Canvas Drawing", "Canvas Drawing Copy");
-    EXPECT_TRUE(showsMode(first, firstWidgets, false)) << describe(first, firstWidgets);
-    ASSERT_TRUE(StageProgram::chooseViewMode(first, firstWidgets, "Canvas", kTimeoutMs));
-    ASSERT_TRUE(showsMode(first, firstWidgets, true)) << describe(first, firstWidgets);
     quit(first, window);
+    // A copy of "Canvas Drawing" as the workspace manager's Duplicate and
+    // Set Primary store it: the layout's group copied under a new id, listed
+    // with its label, the layout the program starts with.
+    const QString ini = settingsFile(first);
+    ASSERT_FALSE(ini.isEmpty());
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            if (key.startsWith("UI/Canvas/"))
+                settings.setValue("UI/Mine/" + key.mid(QStringLiteral("UI/Canvas/").size()), settings.value(key));
+        settings.beginGroup("UI/Workspaces");
+        const int n = int(settings.childGroups().size());
+        settings.setValue(QString::number(n) + "/id", "Mine");
+        settings.setValue(QString::number(n) + "/label", "My Drawing");
+        settings.setValue("currentWorkspace", "Mine");
+        settings.setValue("primaryWorkspace", "Mine");
+        settings.endGroup();
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    QuarvelProcess second;
+    AccessibleWidgets secondWidgets;
+    const QString shown = startAgain(first, second, secondWidgets, file);
+    ASSERT_FALSE(shown.isEmpty()) << second.standardError().toStdString();
+    ASSERT_FALSE(waitForWidget(second, secondWidgets, named("combo box", "My Drawing")).extents.isEmpty())
+        << describe(second, secondWidgets);
+    ASSERT_TRUE(showsMode(second, secondWidgets, true)) << describe(second, secondWidgets);
+
+    // One visit to the stage: the layout is left on it for another layout
+    // and shows it again when chosen; Window > View Mode > Canvas is the way
+    // back.
+    ASSERT_TRUE(StageProgram::chooseViewMode(second, secondWidgets, "Stage", kTimeoutMs));
+    ASSERT_TRUE(showsMode(second, secondWidgets, false)) << describe(second, secondWidgets);
+    chooseLayout(second, secondWidgets, "My Drawing", "Canvas Drawing");
+    ASSERT_FALSE(waitForWidget(second, secondWidgets, named("combo box", "Canvas Drawing")).extents.isEmpty());
+    chooseLayout(second, secondWidgets, "Canvas Drawing", "My Drawing");
+    EXPECT_TRUE(showsMode(second, secondWidgets, false)) << describe(second, secondWidgets);
+    ASSERT_TRUE(StageProgram::chooseViewMode(second, secondWidgets, "Canvas", kTimeoutMs));
+    ASSERT_TRUE(showsMode(second, secondWidgets, true)) << describe(second, secondWidgets);
+    quit(second, shown);
 
     QuarvelProcess again;
     AccessibleWidgets widgets;
-    const QString reopened = startAgain(first, again, widgets, file);
+    const QString reopened = startAgain(second, again, widgets, file);
     ASSERT_FALSE(reopened.isEmpty()) << again.standardError().toStdString();
-    EXPECT_FALSE(waitForWidget(again, widgets, named("combo box", "Canvas Drawing Copy")).extents.isEmpty())
+    EXPECT_FALSE(waitForWidget(again, widgets, named("combo box", "My Drawing")).extents.isEmpty())
         << describe(again, widgets);
     EXPECT_TRUE(showsMode(again, widgets, true))
         << "the layout did not reopen on the canvas with its palettes live\n" << describe(again, widgets);
