@@ -456,6 +456,10 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;
+    // The clock holds the project it plays; it ends before the project goes,
+    // and before the layout is stored, so no view is stored in its playing
+    // state.
+    m_timeLinePlayback->stop();
     g_customApplication->saveSettings();
     // Stored while the viewport still shows: the layout is kept in the mode
     // it was left in, which the welcome page's own save cannot know.
@@ -465,8 +469,6 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
         g_customApplication->saveUISettings(id);
         WorkspaceLayoutSettings::save(*this, id);
     }
-    // The clock holds the project it plays; it ends before the project goes.
-    m_timeLinePlayback->stop();
     ProjectPanelManager* manager = panelManager();
     g_customApplication->setProjectPanelManager(nullptr, false);
     setPanel(std::shared_ptr<Panel>(), true, false, false, hideWindow);
