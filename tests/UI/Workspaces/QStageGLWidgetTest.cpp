@@ -27,6 +27,8 @@
 #include "UI/Workspaces/QStageToolbarWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceToolbarWidget.h"
+
+#include <QSettings>
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -66,6 +68,9 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
         ASSERT_TRUE(folder.isValid());
+        // Closing stores the layout it closes in (an earlier test's stage):
+        // each test opens its project in the default layout.
+        QSettings().remove(QStringLiteral("UI/") + QString::fromStdString(g_customApplication->currentWorkspaceUI()));
         g_customApplication->setWorkspace(&window, &workspace);
         workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
             // A command's messages (a failed import's files) only when there are some.
