@@ -27,8 +27,6 @@
 #include "UI/Workspaces/QStageToolbarWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceToolbarWidget.h"
-
-#include <QSettings>
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
@@ -44,6 +42,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QFile>
 #include <QMimeData>
 #include <QOpenGLContext>
