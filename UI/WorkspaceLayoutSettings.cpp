@@ -136,14 +136,9 @@ void load(QWorkspaceWidget& workspace, const std::string& id) {
     loadSplitter(settings, workspace.horizontalSplitter(), "horizontalSplitterSize");
     loadSplitter(settings, workspace.verticalSplitter(), "verticalSplitterSize");
 
-    QString mode = settings.value(QStringLiteral("viewportMode"), QStringLiteral("Canvas")).toString();
+    // Every layout opens in the mode it was left in.
+    const QString mode = settings.value(QStringLiteral("viewportMode"), QStringLiteral("Canvas")).toString();
     settings.endGroup();
-    // A built-in layout holds the palettes of one mode, which are all greyed
-    // in the other: it always shows its own mode, whichever mode it was left
-    // in, so a project never opens behind palettes that cannot be used.
-    if (WorkspaceLayouts::WorkspaceDefaults builtIn;
-        WorkspaceLayouts::workspaceDefaults(id, workspace.size(), builtIn))
-        mode = builtIn.viewportMode;
     // Leaving the stage for the canvas brings the stage layer up to date in
     // the switch itself.
     if (mode == QLatin1String("Canvas"))

@@ -36,6 +36,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QFilesProgressBarThread.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
 #include "UI/Dialogs/QProgressBarThread.h"
@@ -455,8 +456,19 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     stopAutoSaveTimer();
     if (!saveAll(ask, true))
         return false;
-    // The clock holds the project it plays; it ends before the project goes.
+    // The clock holds the project it plays; it ends before the project goes,
+    // and before the layout is stored, so no view is stored in its playing
+    // state.
     m_timeLinePlayback->stop();
+    g_customApplication->saveSettings();
+    // Stored while the viewport still shows: the layout is kept in the mode
+    // it was left in, which the welcome page's own save cannot know.
+    if (m_viewportMode != ViewportModeNone) {
+        const std::string id = g_customApplication->currentWorkspaceUI();
+        logStream() << " UI Save: " << id << "\n";
+        g_customApplication->saveUISettings(id);
+        WorkspaceLayoutSettings::save(*this, id);
+    }
     ProjectPanelManager* manager = panelManager();
     g_customApplication->setProjectPanelManager(nullptr, false);
     setPanel(std::shared_ptr<Panel>(), true, false, false, hideWindow);
@@ -471,6 +483,9 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     }
     undoQueue().clear();
     redoQueue().clear();
+    // The next project's views make their GL objects again on first use.
+    if (m_gl)
+        m_gl->cleanup();
     G3D::System::returnFreedMemory();
     return true;
 }
@@ -552,9 +567,10 @@ bool QWorkspaceWidget::newProject()
         showMsgBox(WorkspaceMsgBoxCritical, "Error", errors);
         return false;
     }
-    // Both were just written: the title set while they were made says they
-    // hold unsaved work.
+    // Both were just written: the title and the panel views, drawn while
+    // they were made, say they hold unsaved work.
     updateWindowTitle();
+    g_customApplication->updateUI_projectChanged();
     startAutoSaveTimer();
     updateViewport(false);
     return true;

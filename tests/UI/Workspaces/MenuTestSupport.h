@@ -7,6 +7,7 @@
 #include "Base/System.h"
 #include "Base/UsageStatistics.h"
 #include "Core/CanvasToolsSettings.h"
+#include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
 
 #include <QAction>
@@ -91,7 +92,12 @@ inline QAction* find(QMenu* menu, const QString& path) {
 // 32 x 16 at 24 frames per second in a temporary folder.
 class MenuFixture {
 public:
-    MenuFixture() { QSettings().remove("UI/KeyboardShortcuts"); }
+    // Closing stores the layout it closes in; each test starts without the
+    // one an earlier test left.
+    MenuFixture() {
+        QSettings().remove("UI/KeyboardShortcuts");
+        QSettings().remove(QStringLiteral("UI/") + QString::fromStdString(g_customApplication->currentWorkspaceUI()));
+    }
     ~MenuFixture() {
         if (g_customApplication->projectPanelManager())
             workspace.closeProject(false, false);

@@ -42,6 +42,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QFile>
 #include <QMimeData>
 #include <QOpenGLContext>
@@ -66,6 +67,9 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the stage views need the X display (run under xvfb-run -a)";
         ASSERT_TRUE(folder.isValid());
+        // Closing stores the layout it closes in (an earlier test's stage):
+        // each test opens its project in the default layout.
+        QSettings().remove(QStringLiteral("UI/") + QString::fromStdString(g_customApplication->currentWorkspaceUI()));
         g_customApplication->setWorkspace(&window, &workspace);
         workspace.setMessageBoxAnswerer([this](QMessageBox& box) -> QAbstractButton* {
             // A command's messages (a failed import's files) only when there are some.

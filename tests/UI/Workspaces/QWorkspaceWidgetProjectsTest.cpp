@@ -16,6 +16,10 @@
 #include "Core/StageEntryModel.h"
 #include "UI/Dialogs/QExportDialog.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Palettes/QPanelTimelinePaletteWidget.h"
+#include "UI/Palettes/QPanelTimelineScrollArea.h"
+#include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/QFileAccessUtils.h"
 
@@ -1022,6 +1026,68 @@ TEST_F(QWorkspaceWidgetProjectsTest, AddedPanelsFollowTheAnchorAndTheLastBecomes
     EXPECT_EQ(workspace.addPanel(c, first, false, false, false, true), c);
     EXPECT_EQ(project()->panelCount(), 4u);
     EXPECT_EQ(workspace.panel(), b);
+}
+
+// New Project in the interface the program prepares: after its saves the
+// first panel holds no unsaved work, and the strip's cell and the window
+// title both say so.
+TEST(QWorkspaceWidgetNewProjectTest, TheFirstCellAndTheTitleShowTheSavedPanelWithoutAMark)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    g_customApplication->prepareGUI();
+    QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+    QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(workspace, nullptr);
+    struct Close {
+        QWorkspaceWidget* workspace;
+        ~Close()
+        {
+            if (g_customApplication->projectPanelManager())
+                workspace->closeProject(false, false);
+            g_customApplication->closeGUI();
+        }
+    } close{workspace};
+    window->show();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    workspace->setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* { return box.defaultButton(); });
+    workspace->setDialogRunner([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Fresh");
+        dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(workspace->newProject());
+    auto* timeline = dynamic_cast<QPanelTimelinePaletteWidget*>(g_customApplication->paletteWidget("Panel Timeline"));
+    ASSERT_NE(timeline, nullptr);
+    QPanelTimelineScrollArea* strip = timeline->strip();
+    ASSERT_NE(strip, nullptr);
+    // Whatever the new project asked to be drawn is drawn.
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(strip->isVisible());
+    ASSERT_NE(strip->surface(), nullptr);
+
+    std::shared_ptr<Panel> panel = workspace->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->changedSinceSave());
+    EXPECT_FALSE(g_customApplication->project()->changedSinceSave());
+    EXPECT_TRUE(window->windowTitle().contains("Fresh.zqz")) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->windowTitle().contains('*')) << window->windowTitle().toStdString();
+
+    // The cell on the screen is the cell of the panel as it is now ...
+    const QImage shown = strip->surface()->copy();
+    strip->repaint();
+    const QImage now = strip->surface()->copy();
+    EXPECT_TRUE(shown == now) << "the strip still shows the panel as it was before the save";
+    // ... and the cell of a changed panel differs from it by its mark.
+    panel->setChangedSinceSave(true);
+    strip->repaint();
+    EXPECT_FALSE(strip->surface()->copy() == now) << "the strip draws no mark for unsaved work";
+    panel->setChangedSinceSave(false);
 }
 
 } // namespace QWorkspaceWidgetProjectsTestCases
