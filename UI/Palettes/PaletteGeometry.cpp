@@ -167,6 +167,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         }
     }
     const int available = dock.height() - fixedTotal;
+    layout.fitHeight = fixedTotal + int(minTotal);
 
     // Choose. Where the minima do not fit but the pages' controls do, the
     // pages give up rows of their lists, the lowest first, rather than push

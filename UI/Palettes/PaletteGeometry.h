@@ -102,6 +102,9 @@ struct DockLayout {
     DockLayoutMode mode = DockLayoutMode::Fit;
     std::vector<DockPlacement> entries;
     int contentHeight = 0;      // the running y after the last entry
+    // The least dock height at which the fit layout gives every page its
+    // minimum height.
+    int fitHeight = 0;
     bool scrollBarVisible = false;
     int scrollMaximum = 0;
 };
