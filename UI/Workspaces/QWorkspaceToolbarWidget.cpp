@@ -5,6 +5,7 @@
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QSpacerItem>
@@ -31,11 +32,30 @@ QWorkspaceToolbarWidget::QWorkspaceToolbarWidget(QWidget* parent) : QWidget(pare
     auto* titleSpace = new QWidget(this);
     titleSpace->setFixedSize(170, 0);
     m_layout->addWidget(titleSpace);
+    // All the room the toolbars leave, whatever its text: the notice never
+    // pushes a toolbar aside, and a long one is cut rather than the strip.
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("noticeLabel"));
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_notice->setContentsMargins(10, 0, 10, 0);
+    m_layout->addWidget(m_notice, 1);
     for (int i = 0; i < 4; ++i)
         m_layout->addItem(new QSpacerItem(2, 2, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     m_windowsToolbar = new QWindowsToolbarWidget(this);
     m_layout->addWidget(m_windowsToolbar);
+}
+
+void QWorkspaceToolbarWidget::setNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setToolTip(text);
+}
+
+QString QWorkspaceToolbarWidget::notice() const
+{
+    return m_notice->text();
 }
 
 void QWorkspaceToolbarWidget::installToolbar(QToolbarBaseWidget*& slot, QToolbarBaseWidget* toolbar, QWidget* before)
