@@ -109,13 +109,19 @@ QMap<QString, QRect> uniquelyNamed(const QList<AccessibleWidget>& widgets)
 }
 
 // The widgets of both lists that stand elsewhere in the second, one line each.
+// The canvas view's own toolbar shows the groups of its mode, and playback
+// is a mode of its own: the row of its mode button is left out.
 QStringList moved(const QList<AccessibleWidget>& before, const QList<AccessibleWidget>& after, int& compared)
 {
     const QMap<QString, QRect> was = uniquelyNamed(before), is = uniquelyNamed(after);
+    const QRect modeButton = was.value("button menu | DFALT");
+    const auto onViewToolbar = [&](const QRect& r) {
+        return !modeButton.isEmpty() && r.center().y() >= modeButton.top() && r.center().y() <= modeButton.bottom();
+    };
     QStringList lines;
     compared = 0;
     for (auto it = was.cbegin(); it != was.cend(); ++it) {
-        if (!is.contains(it.key()))
+        if (!is.contains(it.key()) || onViewToolbar(it.value()))
             continue;
         ++compared;
         const QRect now = is.value(it.key());
