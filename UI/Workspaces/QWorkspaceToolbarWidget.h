@@ -3,9 +3,9 @@
 // title image at its left end and, right-aligned, the canvas, stage and
 // windows toolbars. It decides from the workspace width whether those
 // toolbars show their labels and how far they shrink, and keeps the user's
-// label mode per workspace layout. Between the title and the toolbars it
-// holds a line of notice for the user, in room it always keeps, so a notice
-// coming and going moves nothing.
+// label mode per workspace layout. In the title's place and the room beside
+// it the strip shows a notice for the user, in room it always keeps, so a
+// notice coming and going moves nothing.
 
 #include "UI/Toolbars/QToolbarBaseWidget.h"
 
@@ -49,7 +49,7 @@ public:
     QToolbarBaseWidget* stageToolbarWidget() const { return m_stageToolbar; }
     QWindowsToolbarWidget* windowsToolbarWidget() const { return m_windowsToolbar; }
 
-    // A line for the user in the strip's free middle; empty clears it.
+    // A notice for the user in place of the title image; empty clears it.
     void setNotice(const QString& text);
     QString notice() const;
 
@@ -68,6 +68,8 @@ public:
     // The title image's resource name and device pixel ratio for a screen ratio.
     static QString titleImageName(double devicePixelRatio, double* imageRatio);
     static constexpr const char* kTitleImageBase = ":/Media/workspaceTitle";
+    // The width kept free for the title image.
+    static constexpr int kTitleWidth = 170;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
