@@ -167,6 +167,12 @@ void QWorkspacePaletteDockWidget::updateUI() {
         widths.minimum.setWidth(std::max(widths.minimum.width(), pagesWidth + kScrollBarWidth));
         widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
     }
+    // Every window's tabs keep their labels whole, also beside the bar.
+    for (QPaletteWindow* window : m_windows)
+        if (window && window->tabWidget())
+            widths.minimum.setWidth(std::max(widths.minimum.width(), window->tabWidget()->wholeLabelsWidth() +
+                                                                         (layout.scrollBarVisible ? kScrollBarWidth : 0)));
+    widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
     setMinimumWidth(widths.minimum.width());
     setMaximumWidth(widths.maximum.width());
     // Below a top or bottom dock that spans the width, the dock shares its

@@ -470,11 +470,13 @@ TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
     settle();
 }
 
-// On a 1280 x 800 screen the window has the default rectangle's client size;
-// the side docks' palettes of the layouts below then stand at their minimum
-// heights or above, with no dock scrolling, every tab's label is whole
-// inside its bar, and every control shows uncut. In "Edit" the right dock
-// shares its height with the timeline below it, which gives way.
+// On a 1280 x 800 screen the window has the default rectangle's client size.
+// In every built-in layout every tab's label is whole inside its bar and
+// every control shows uncut (or can be scrolled to). In the layouts marked
+// below the side docks' palettes also stand at their minimum heights or
+// above with no dock scrolling: in "Edit" the right dock shares its height
+// with the timeline below it, which gives way. The canvas layouts' column
+// needs more than the window's height for its palettes' minima.
 TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
@@ -488,7 +490,11 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
     const QSize small(1264, 759);
 
     QStringList faults;
-    for (const char* layout : {"Stage", "Edit"}) {
+    const struct {
+        const char* layout;
+        bool fitsWithoutScrolling;
+    } rows[] = {{"Stage", true}, {"Edit", true}, {"Canvas", false}, {"Thumbnailing", false}};
+    for (const auto& [layout, fits] : rows) {
         workspace->switchWorkspaceUI(layout);
         window->resize(small);
         settle();
@@ -498,7 +504,7 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
             if (!dock || !dock->isVisible() || dock->width() <= 0)
                 continue;
             const QString where = QStringLiteral("%1, %2 dock at 1280 x 800").arg(layout, dock->objectName());
-            if (dock->scrollBar()->isVisible()) {
+            if (fits && dock->scrollBar()->isVisible()) {
                 // What did not fit: the dock's height and each page's minimum.
                 QStringList minima;
                 for (QPaletteWindow* paletteWindow : dock->windows())
@@ -522,7 +528,7 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                     if (!page || group->collapsed())
                         continue;
                     const QString name = page->paletteName();
-                    if (page->height() < page->minSize().height())
+                    if (fits && page->height() < page->minSize().height())
                         faults << where + QStringLiteral(": %1 is %2 high, below its minimum %3")
                                               .arg(name)
                                               .arg(page->height())
@@ -536,7 +542,7 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                         if (tabs[t].right() >= bar->width() || (barShown & tab) != tab)
                             faults << where + QStringLiteral(": the tab \"%1\" is cut").arg(labels[t]);
                     }
-                    if (dock->scrollBar()->isVisible())
+                    if (fits && dock->scrollBar()->isVisible())
                         faults << where + QStringLiteral(": the dock scrolls with %1 in front").arg(name);
                     faults << faultsOf(page, where);
                 }
