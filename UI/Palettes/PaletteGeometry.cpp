@@ -28,6 +28,14 @@ TabLabel chooseTabLabels(const std::vector<int>& fullAdvances, const std::vector
 
 int tabBarWidth(int groupWidth, bool docked) { return groupWidth - (docked ? 40 : 22); }
 
+int groupWidthForLabels(const std::vector<int>& advances, bool docked, int leftMargin, int rightMargin) {
+    long sum = 0;
+    for (int advance : advances)
+        sum += advance + leftMargin + rightMargin + 1;
+    // chooseTabLabels takes a set only when it is narrower than the bar.
+    return int(sum) + 1 + (docked ? 40 : 22);
+}
+
 QSize pageSizeInGroup(QSize group, QSize pageMin, QSize pageMax) {
     // The minimum wins over a maximum below it, as QWidget's own limits do.
     const int w = std::max(pageMin.width(), std::min(group.width(), pageMax.width()));
@@ -167,6 +175,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         }
     }
     const int available = dock.height() - fixedTotal;
+    layout.fitHeight = fixedTotal + int(minTotal);
 
     // Choose. Where the minima do not fit but the pages' controls do, the
     // pages give up rows of their lists, the lowest first, rather than push

@@ -28,6 +28,8 @@ TabLabel chooseTabLabels(const std::vector<int>& fullAdvances, const std::vector
                          int leftMargin = 3, int rightMargin = 4);
 // Width of the tab bar in a group W wide.
 int tabBarWidth(int groupWidth, bool docked);
+// The narrowest group whose tab bar shows tabs of these label advances whole.
+int groupWidthForLabels(const std::vector<int>& advances, bool docked, int leftMargin = 3, int rightMargin = 4);
 // Size of the current page in a group of that size, within the page's limits.
 QSize pageSizeInGroup(QSize group, QSize pageMin, QSize pageMax);
 // How a page of that minimum size shows in a group's page area: a bar of
@@ -102,6 +104,9 @@ struct DockLayout {
     DockLayoutMode mode = DockLayoutMode::Fit;
     std::vector<DockPlacement> entries;
     int contentHeight = 0;      // the running y after the last entry
+    // The least dock height at which the fit layout gives every page its
+    // minimum height.
+    int fitHeight = 0;
     bool scrollBarVisible = false;
     int scrollMaximum = 0;
 };

@@ -423,6 +423,15 @@ const QPaletteTabButtonBarWidget::PainterSettings& QPaletteTabButtonBarWidget::s
                                                                      : *m_normal;
 }
 
+int QPaletteTabWidget::wholeLabelsWidth() const {
+    const QFontMetrics metrics(QPaletteTabButtonBarWidget::tabFont());
+    std::vector<int> tiny;
+    for (std::size_t i = 0; i < pageCount(); ++i)
+        if (QPaletteWidget* page = pageWidget(i))
+            tiny.push_back(metrics.horizontalAdvance(page->paletteNameTiny()));
+    return PaletteGeometry::groupWidthForLabels(tiny, docked());
+}
+
 QList<QRect> QPaletteTabButtonBarWidget::layoutTabs(QStringList* labels) const {
     QList<QRect> rects;
     if (!m_tabs)

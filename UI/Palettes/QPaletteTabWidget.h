@@ -64,6 +64,8 @@ public:
     bool docked() const;
 
     QPaletteTabButtonBarWidget* tabBar() const { return m_tabBar; }
+    // The narrowest width at which the tabs show their shortest labels whole.
+    int wholeLabelsWidth() const;
     QToolButton* collapseButton() const { return m_collapseButton; }
     QWidget* dropHighlight() const { return m_dropHighlight; }
     // Shown while the current page needs more room than the group has.
@@ -129,6 +131,8 @@ public:
     // the next paint will draw it.
     QList<QRect> layoutTabs(QStringList* labels = nullptr) const;
     QPaletteTabWidget* tabs() const { return m_tabs; }
+    // The labels' font.
+    static QFont tabFont();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -139,7 +143,6 @@ protected:
 
 private:
     void dragTab(const QPoint& hotSpot, const QPoint& globalPos);
-    static QFont tabFont();
     const PainterSettings& settingsFor(std::size_t index) const;
 
     std::shared_ptr<PainterSettings> m_current;

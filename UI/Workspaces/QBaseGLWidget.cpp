@@ -9,6 +9,7 @@
 #include "Base/GL/Texture.h"
 #include "Base/Rect2D.h"
 #include "Core/Log.h"
+#include "UI/QGLContextPlus.h"
 #include "Viewport/DrawGL2FastRect2D.h"
 #include "Viewport/DrawGLFastRect2D.h"
 
@@ -39,7 +40,7 @@ int preferenceDriverSupport() {
 
 } // namespace
 
-QBaseGLWidget::QBaseGLWidget(QOpenGLContext* context, QWidget* parent, QWorkspaceWidget* workspace,
+QBaseGLWidget::QBaseGLWidget(QGLContextPlus* context, QWidget* parent, QWorkspaceWidget* workspace,
                              std::shared_ptr<G3D::RenderDevice> stageDevice)
     : QGLWindow(context, parent ? parent->windowHandle() : nullptr), m_workspace(workspace), m_parentWidget(parent),
       m_stageDevice(std::move(stageDevice)), m_rect(std::make_shared<DrawGLFastRect2D>()),
@@ -94,24 +95,12 @@ bool QBaseGLWidget::tabletEventsAllowed() const {
 }
 
 bool QBaseGLWidget::makeContextCurrent() {
-    QOpenGLContext* ctx = context();
-    if (!ctx)
-        return false;
-    m_previousContext = QOpenGLContext::currentContext();
-    m_previousSurface = m_previousContext ? m_previousContext->surface() : nullptr;
-    if (m_previousContext == ctx && m_previousSurface == this)
-        return true;
-    return ctx->makeCurrent(this);
+    return context() && context()->makeCurrent(this);
 }
 
 void QBaseGLWidget::doneContextCurrent() {
-    QOpenGLContext* ctx = context();
-    if (m_previousContext && m_previousSurface && (m_previousContext != ctx || m_previousSurface != this))
-        m_previousContext->makeCurrent(m_previousSurface);
-    else if (!m_previousContext && ctx)
-        ctx->doneCurrent();
-    m_previousContext = nullptr;
-    m_previousSurface = nullptr;
+    if (context())
+        context()->doneCurrent(this);
 }
 
 void QBaseGLWidget::resizeGL(int width, int height) {

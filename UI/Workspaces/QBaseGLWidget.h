@@ -32,7 +32,7 @@ class RenderDevice;
 class QBaseGLWidget : public QGLWindow, public BaseTabletWidget {
     Q_OBJECT
 public:
-    QBaseGLWidget(QOpenGLContext* context, QWidget* parent, QWorkspaceWidget* workspace,
+    QBaseGLWidget(QGLContextPlus* context, QWidget* parent, QWorkspaceWidget* workspace,
                   std::shared_ptr<G3D::RenderDevice> stageDevice);
     ~QBaseGLWidget() override;
 
@@ -138,6 +138,4 @@ private:
     bool m_moveHeldBack = false;
     // A pen is in proximity (set by the application's proximity events).
     bool m_handlerAllowed = true;
-    QOpenGLContext* m_previousContext = nullptr;
-    QSurface* m_previousSurface = nullptr;
 };

@@ -58,7 +58,7 @@ G3D::Color3 exteriorColour() {
 
 } // namespace
 
-QCanvasGLWidget::QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::Core::RenderDevice>, QWidget* parent,
+QCanvasGLWidget::QCanvasGLWidget(QGLContextPlus* context, std::shared_ptr<G3D::Core::RenderDevice>, QWidget* parent,
                                  QWorkspaceWidget* workspace)
     : QBaseGLWidget(context, parent, workspace, nullptr) {
     m_splitCellPreviews.assign(16, std::make_pair(std::string(), -1));

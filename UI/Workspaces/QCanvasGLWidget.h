@@ -59,7 +59,7 @@ class WorkspaceGL;
 class QCanvasGLWidget : public QBaseGLWidget {
     Q_OBJECT
 public:
-    QCanvasGLWidget(QOpenGLContext* context, std::shared_ptr<G3D::Core::RenderDevice> device, QWidget* parent,
+    QCanvasGLWidget(QGLContextPlus* context, std::shared_ptr<G3D::Core::RenderDevice> device, QWidget* parent,
                     QWorkspaceWidget* workspace);
     ~QCanvasGLWidget() override;
 

@@ -1,6 +1,7 @@
 #include "UI/Workspaces/QGLWindow.h"
 
 #include "Core/Log.h"
+#include "UI/QGLContextPlus.h"
 
 #include <QOpenGLContext>
 #include <QResizeEvent>
@@ -86,7 +87,7 @@ bool applyCurrentContextSwapInterval(QOpenGLContext* context, int interval) {
     return false;
 }
 
-QGLWindow::QGLWindow(QOpenGLContext* context, QWindow* parent) : QWindow(parent), m_context(context) {
+QGLWindow::QGLWindow(QGLContextPlus* context, QWindow* parent) : QWindow(parent), m_context(context) {
     setSurfaceType(QSurface::OpenGLSurface);
     if (m_context)
         setFormat(m_context->format());
@@ -107,7 +108,7 @@ void QGLWindow::paintGL() {
     if (!m_context->makeCurrent(this))
         return;
     m_context->swapBuffers(this);
-    m_context->doneCurrent();
+    m_context->doneCurrent(this);
 }
 
 void QGLWindow::resizeGL(int width, int height) {
@@ -163,8 +164,6 @@ void QGLWindow::setSwapInterval(QGLWindowSwapInterval interval) {
     m_swapInterval = interval;
     if (!m_context)
         return;
-    QOpenGLContext* previous = QOpenGLContext::currentContext();
-    QSurface* previousSurface = previous ? previous->surface() : nullptr;
     if (!m_context->makeCurrent(this))
         return;
     const std::string name = swapIntervalToString(interval);
@@ -177,8 +176,5 @@ void QGLWindow::setSwapInterval(QGLWindowSwapInterval interval) {
         if (!warned.exchange(true))
             qWarning("Setting swap interval to %s failed.", name.c_str());
     }
-    if (previous && previous != m_context && previousSurface)
-        previous->makeCurrent(previousSurface);
-    else
-        m_context->doneCurrent();
+    m_context->doneCurrent(this);
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The smallest OpenGL surface of the interface: a Qt window bound to a
 // context it is given (and does not own), with the four hooks the canvas and
-// stage views fill in and the buffer-swap interval of its context.
+// stage views fill in and the buffer-swap interval of its context. The
+// context is made current through its own rule, so the context current
+// before is current again afterwards.
+
+#include "UI/QGLContextPlus.h"
 
 #include <QSurfaceFormat>
 #include <QWindow>
@@ -19,10 +23,10 @@ enum QGLWindowSwapInterval {
 class QGLWindow : public QWindow {
     Q_OBJECT
 public:
-    QGLWindow(QOpenGLContext* context, QWindow* parent);
+    QGLWindow(QGLContextPlus* context, QWindow* parent);
     ~QGLWindow() override = default;
 
-    QOpenGLContext* context() const { return m_context; }
+    QGLContextPlus* context() const { return m_context; }
     QSurfaceFormat format() const override;
 
     virtual void initializeGL() {}
@@ -48,7 +52,7 @@ protected:
     bool canPaint() const;
 
 private:
-    QOpenGLContext* m_context = nullptr; // owned by the workspace GL hub
+    QGLContextPlus* m_context = nullptr; // owned by the workspace GL hub
     QGLWindowSwapInterval m_swapInterval = VerticalSyncronization;
 };
 

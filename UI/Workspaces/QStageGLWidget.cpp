@@ -40,7 +40,9 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -58,13 +60,16 @@ bool magicTransformActive() {
 
 } // namespace
 
-QStageGLWidget::QStageGLWidget(QOpenGLContext* context, std::shared_ptr<StageLumbrelApp> renderer,
+QStageGLWidget::QStageGLWidget(QGLContextPlus* context, std::shared_ptr<StageLumbrelApp> renderer,
                                std::shared_ptr<StageManipulators> manipulators,
                                std::shared_ptr<G3D::RenderDevice> renderDevice, QWidget* parent,
                                QWorkspaceWidget* workspace)
     : QBaseGLWidget(context, parent, workspace, std::move(renderDevice)), m_workspace(workspace),
       m_renderer(std::move(renderer)), m_manipulators(std::move(manipulators)) {
     setObjectName(QStringLiteral("QStageGLWidget"));
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, [this] { drawFrames(); });
 }
 
 QStageGLWidget::~QStageGLWidget() = default;
@@ -159,10 +164,36 @@ void QStageGLWidget::setDrawOverlaysDirty(bool dirty) {
 }
 
 void QStageGLWidget::updateGLViews() {
+    if (m_handlingMove)
+        requestFrame();
+    else
+        drawFrames();
+}
+
+void QStageGLWidget::drawFrames() {
+    m_frameTimer->stop();
+    m_sinceFrame.start();
     if (m_workspace)
         m_workspace->updateViewport(false);
     else
         updateGL();
+}
+
+void QStageGLWidget::requestFrame() {
+    if (m_frameTimer->isActive())
+        return;
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : qint64(frameIntervalMs());
+    m_frameTimer->start(int(std::max<qint64>(0, frameIntervalMs() - since)));
+}
+
+bool QStageGLWidget::framePending() const {
+    return m_frameTimer->isActive();
+}
+
+int QStageGLWidget::frameIntervalMs() const {
+    const QScreen* s = screen();
+    const qreal rate = s ? s->refreshRate() : 0.0;
+    return rate >= 1.0 ? std::max(1, int(std::lround(1000.0 / rate))) : 16;
 }
 
 void QStageGLWidget::repaint() {
@@ -474,6 +505,14 @@ void QStageGLWidget::mousePressEvent() {
 }
 
 void QStageGLWidget::mouseMoveEvent() {
+    const bool outer = !m_handlingMove;
+    m_handlingMove = true;
+    handleMouseMove();
+    if (outer)
+        m_handlingMove = false;
+}
+
+void QStageGLWidget::handleMouseMove() {
     if (!m_initialized || !m_renderer || !isVisible())
         return;
     auto* container = qobject_cast<QStageViewWidget*>(parentWidget());

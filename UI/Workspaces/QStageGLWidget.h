@@ -22,6 +22,8 @@
 #include "UI/Stage/StageRenderView.h"
 #include "UI/Workspaces/QBaseGLWidget.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -32,9 +34,9 @@ class QEnterEvent;
 class QExposeEvent;
 class QKeyEvent;
 class QKeySequence;
-class QOpenGLContext;
 class QResizeEvent;
 class QShowEvent;
+class QTimer;
 class QWheelEvent;
 class QWidget;
 class QWorkspaceWidget;
@@ -73,7 +75,7 @@ public:
     static constexpr const char* kGeometryAssetMimeType = "application/x-quarvel-asset-geometry";
     static constexpr const char* kAssetsMimeType = "application/x-quarvel-assets";
 
-    QStageGLWidget(QOpenGLContext* context, std::shared_ptr<StageLumbrelApp> renderer,
+    QStageGLWidget(QGLContextPlus* context, std::shared_ptr<StageLumbrelApp> renderer,
                    std::shared_ptr<StageManipulators> manipulators, std::shared_ptr<G3D::RenderDevice> renderDevice,
                    QWidget* parent, QWorkspaceWidget* workspace);
     ~QStageGLWidget() override;
@@ -113,6 +115,7 @@ public:
     std::shared_ptr<StageManipulators> manipulators() const { return m_manipulators; }
     void setDrawOverlaysDirty(bool dirty);
     // Refreshes every shown stage view through the workspace, or this one.
+    // Asked while a move is handled, it only asks for a frame (below).
     void updateGLViews();
     // Repaints through the workspace's viewport, or this view alone.
     void repaint();
@@ -133,6 +136,11 @@ public:
     QWorkspaceWidget* stageWorkspace() const { return m_workspace; }
     // Frames painted (with a camera) since construction.
     uint64_t paintedFrames() const { return m_paintedFrames; }
+    // A frame asked for by a move and not drawn yet.
+    bool framePending() const;
+    // The shortest time between two frames a drag draws: one refresh of
+    // the view's screen.
+    int frameIntervalMs() const;
 
     // Camera choice and framing (QStageGLWidgetNavigation.cpp).
     void setActiveCameraType(StageCamera type);
@@ -254,8 +262,20 @@ private:
     void deleteExposureTarget();
     void blitExposure();
     bool offerSpecialShortcut(const QKeySequence& sequence, int shortcut);
+    void handleMouseMove();
+    // A whole stage frame can take longer than the moves between two turns
+    // of the event loop: a move only asks for one, and the moves that
+    // arrive before it is drawn share it. It is drawn with the state of the
+    // last of them, one frame interval after the frame before at the
+    // earliest, so a drag draws at most one frame an interval and always
+    // ends on its last position.
+    void requestFrame();
+    void drawFrames();
 
     uint64_t m_paintedFrames = 0;
+    bool m_handlingMove = false;
+    QTimer* m_frameTimer = nullptr;
+    QElapsedTimer m_sinceFrame;
 
     // A manipulator drag whose mouse release went elsewhere (the grab was
     // lost): the window system reports the left button up.

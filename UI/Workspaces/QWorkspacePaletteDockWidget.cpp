@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSettings>
 #include <QWheelEvent>
 
@@ -126,7 +127,8 @@ void QWorkspacePaletteDockWidget::updateUI() {
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight
                     << " " << page->height() << "\n";
     }
-    const DockLayout layout = layoutSideDock(entries, size(), m_useScrollBar, scrollValue);
+    const QSize laidOutFor = size();
+    const DockLayout layout = layoutSideDock(entries, laidOutFor, m_useScrollBar, scrollValue);
     m_forcedScroll = layout.mode == DockLayoutMode::ForcedScroll;
 
     for (std::size_t i = 0; i < m_windows.size(); ++i) {
@@ -165,8 +167,22 @@ void QWorkspacePaletteDockWidget::updateUI() {
         widths.minimum.setWidth(std::max(widths.minimum.width(), pagesWidth + kScrollBarWidth));
         widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
     }
+    // Every window's tabs keep their labels whole, also beside the bar.
+    for (QPaletteWindow* window : m_windows)
+        if (window && window->tabWidget())
+            widths.minimum.setWidth(std::max(widths.minimum.width(), window->tabWidget()->wholeLabelsWidth() +
+                                                                         (layout.scrollBarVisible ? kScrollBarWidth : 0)));
+    widths.maximum.setWidth(std::max(widths.maximum.width(), widths.minimum.width()));
     setMinimumWidth(widths.minimum.width());
     setMaximumWidth(widths.maximum.width());
+    // Below a top or bottom dock that spans the width, the dock shares its
+    // height with that dock: it asks the splitter for the height its
+    // palettes need, so the spanning dock gives way rather than this one
+    // scrolling. Spanning the full height itself, it has nobody to ask.
+    auto* splitter = qobject_cast<QSplitter*>(parentWidget());
+    const bool sharesHeight = splitter && splitter->orientation() == Qt::Horizontal &&
+                              qobject_cast<QSplitter*>(splitter->parentWidget());
+    setMinimumHeight(sharesHeight && !m_useScrollBar ? layout.fitHeight : 0);
     if (layout.scrollBarVisible) {
         m_scrollBar->setGeometry(width() - kScrollBarWidth, 0, kScrollBarWidth, height());
         const QSignalBlocker blocker(m_scrollBar);
@@ -181,6 +197,10 @@ void QWorkspacePaletteDockWidget::updateUI() {
     if (auto* splitter = qobject_cast<QWorkspaceSplitter*>(parentWidget()))
         splitter->update();
     m_updating = false;
+    // A new minimum height resizes the dock at once, while the guard kept
+    // its resize from laying it out again.
+    if (size() != laidOutFor && size().height() == minimumHeight())
+        updateUI();
 }
 
 void QWorkspacePaletteDockWidget::paletteAdd(int index, QPaletteWindow* window) {

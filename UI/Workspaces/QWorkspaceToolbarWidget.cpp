@@ -5,6 +5,7 @@
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QSpacerItem>
@@ -27,15 +28,34 @@ QWorkspaceToolbarWidget::QWorkspaceToolbarWidget(QWidget* parent) : QWidget(pare
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(5, 2, 10, 0);
 
-    // Keeps the title image's place free.
-    auto* titleSpace = new QWidget(this);
-    titleSpace->setFixedSize(170, 0);
-    m_layout->addWidget(titleSpace);
+    // The title image's place and all the room the toolbars leave: a notice
+    // covers the title while it shows, in two lines if it needs them, and
+    // whatever its text the toolbars keep their places; a notice too long
+    // for the room is cut rather than the strip.
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("noticeLabel"));
+    m_notice->setMinimumWidth(kTitleWidth);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_notice->setWordWrap(true);
+    m_layout->addWidget(m_notice, 1);
     for (int i = 0; i < 4; ++i)
         m_layout->addItem(new QSpacerItem(2, 2, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
     m_windowsToolbar = new QWindowsToolbarWidget(this);
     m_layout->addWidget(m_windowsToolbar);
+}
+
+void QWorkspaceToolbarWidget::setNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setToolTip(text);
+    update();
+}
+
+QString QWorkspaceToolbarWidget::notice() const
+{
+    return m_notice->text();
 }
 
 void QWorkspaceToolbarWidget::installToolbar(QToolbarBaseWidget*& slot, QToolbarBaseWidget* toolbar, QWidget* before)
@@ -122,6 +142,8 @@ QString QWorkspaceToolbarWidget::titleImageName(double r, double* imageRatio)
 
 void QWorkspaceToolbarWidget::paintEvent(QPaintEvent*)
 {
+    if (!m_notice->text().isEmpty())
+        return;
     double ratio = 1.0;
     const QString name = titleImageName(QCustomApplication::devicePixelRatio(this), &ratio);
     QPixmap title(name);

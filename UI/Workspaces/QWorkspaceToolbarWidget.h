@@ -3,7 +3,9 @@
 // title image at its left end and, right-aligned, the canvas, stage and
 // windows toolbars. It decides from the workspace width whether those
 // toolbars show their labels and how far they shrink, and keeps the user's
-// label mode per workspace layout.
+// label mode per workspace layout. In the title's place and the room beside
+// it the strip shows a notice for the user, in room it always keeps, so a
+// notice coming and going moves nothing.
 
 #include "UI/Toolbars/QToolbarBaseWidget.h"
 
@@ -14,6 +16,7 @@
 #include <string>
 
 class QHBoxLayout;
+class QLabel;
 class QWindowsToolbarWidget;
 
 enum QWorkspaceToolbarWidgetShowLabels : int {
@@ -46,6 +49,10 @@ public:
     QToolbarBaseWidget* stageToolbarWidget() const { return m_stageToolbar; }
     QWindowsToolbarWidget* windowsToolbarWidget() const { return m_windowsToolbar; }
 
+    // A notice for the user in place of the title image; empty clears it.
+    void setNotice(const QString& text);
+    QString notice() const;
+
     // Applies the label and sizing rule to the three toolbars, then refreshes
     // each visible one.
     void updateUI();
@@ -61,6 +68,8 @@ public:
     // The title image's resource name and device pixel ratio for a screen ratio.
     static QString titleImageName(double devicePixelRatio, double* imageRatio);
     static constexpr const char* kTitleImageBase = ":/Media/workspaceTitle";
+    // The width kept free for the title image.
+    static constexpr int kTitleWidth = 170;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +79,7 @@ private:
 
     QWorkspaceToolbarWidgetShowLabels m_showLabels = QWorkspaceToolbarWidgetShowLabelsAuto;
     QHBoxLayout* m_layout = nullptr;
+    QLabel* m_notice = nullptr;
     QToolbarBaseWidget* m_canvasToolbar = nullptr;
     QToolbarBaseWidget* m_stageToolbar = nullptr;
     QWindowsToolbarWidget* m_windowsToolbar = nullptr;

@@ -22,6 +22,7 @@
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
 #include <QApplication>
@@ -29,12 +30,9 @@
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -61,27 +59,6 @@ bool runGuarded(const std::function<void()>& work, ProgressIndicator* progress =
     return false;
 }
 
-// Long enough to be read after a glance away, short enough not to linger.
-constexpr int kStatusNoticeMilliseconds = 20000;
-
-// A line for the user at the foot of the window, gone again by itself: the
-// status bar shows only while it has something to say.
-void showStatusNotice(QMainWindow* window, const QString& text) {
-    if (!window)
-        return;
-    QStatusBar* bar = window->statusBar();
-    auto* label = bar->findChild<QLabel*>(QStringLiteral("statusNotice"));
-    if (!label) {
-        label = new QLabel(bar);
-        label->setObjectName(QStringLiteral("statusNotice"));
-        bar->addWidget(label, 1);
-    }
-    label->setText(text);
-    label->setAccessibleName(text);
-    bar->show();
-    QTimer::singleShot(kStatusNoticeMilliseconds, bar, [bar]() { bar->hide(); });
-}
-
 } // namespace
 
 QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), m_window(window) {
@@ -97,8 +74,13 @@ QWorkspaceWidget::QWorkspaceWidget(QWorkspaceWindow* window) : QWidget(window), 
             playbackFrameMoved(m_playbackFrameToShow.load());
         });
     });
+    // Said in the toolbar strip for as long as that play lasts. A run short
+    // enough to end before the notice arrives has nothing left to explain.
     m_timeLinePlayback->setSilentNoticeListener([this](const std::string& text) {
-        postToThreadOf(this, [this, text]() { showStatusNotice(m_window, QString::fromStdString(text)); });
+        postToThreadOf(this, [this, text]() {
+            if (m_toolbarWidget && playbackActive())
+                m_toolbarWidget->setNotice(QString::fromStdString(text));
+        });
     });
     setAcceptDrops(true);
     updateWindowTitle();

@@ -19,6 +19,7 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceMenuBar.h"
+#include "UI/Workspaces/QWorkspaceToolbarWidget.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
@@ -196,6 +197,8 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
         m_timeLinePlayback->play();
     } else {
         m_timeLinePlayback->stop();
+        if (m_toolbarWidget)
+            m_toolbarWidget->setNotice(QString());
         m_playbackEndFrame = -1;
         if (canvasView)
             canvasView->setMode(canvasView->modePrevious(), false);

@@ -52,27 +52,14 @@
 #include <cmath>
 #include <cstring>
 
-WorkspaceGLContextScope::WorkspaceGLContextScope(QOpenGLContext* context, QSurface* surface) : m_context(context) {
-    m_previous = QOpenGLContext::currentContext();
-    m_previousSurface = m_previous ? m_previous->surface() : nullptr;
-    if (!context || !surface)
-        return;
-    if (m_previous == context && m_previousSurface == surface) {
-        m_current = true;
-        return;
-    }
-    m_current = context->makeCurrent(surface);
+WorkspaceGLContextScope::WorkspaceGLContextScope(QGLContextPlus* context, QSurface* surface)
+    : m_context(context), m_surface(surface) {
+    m_current = context && surface && context->makeCurrent(surface);
 }
 
 WorkspaceGLContextScope::~WorkspaceGLContextScope() {
-    if (!m_context)
-        return;
-    if (m_previous && m_previousSurface) {
-        if (QOpenGLContext::currentContext() != m_previous || m_previous->surface() != m_previousSurface)
-            m_previous->makeCurrent(m_previousSurface);
-    } else if (m_current) {
-        m_context->doneCurrent();
-    }
+    if (m_current)
+        m_context->doneCurrent(m_surface);
 }
 
 QSurfaceFormat WorkspaceGL::canvasSurfaceFormat(int antialiasing, int doubleBuffer, int gpuType) {

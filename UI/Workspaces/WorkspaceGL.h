@@ -34,7 +34,6 @@ class GenerateGLCanvasTileTextures;
 class Panel;
 class QCanvasViewWidget;
 class QOffscreenSurface;
-class QOpenGLContext;
 class QStageGLWidget;
 class QStageViewWidget;
 class StageEditView;
@@ -52,20 +51,19 @@ class RenderDevice;
 class Texture;
 } // namespace G3D
 
-// Makes a context current for a scope and restores the context (and
-// surface) that was current before.
+// Makes one of the hub's contexts current for a scope through the
+// context's own rule, which puts back what was current before.
 class WorkspaceGLContextScope {
 public:
-    WorkspaceGLContextScope(QOpenGLContext* context, QSurface* surface);
+    WorkspaceGLContextScope(QGLContextPlus* context, QSurface* surface);
     ~WorkspaceGLContextScope();
     WorkspaceGLContextScope(const WorkspaceGLContextScope&) = delete;
     WorkspaceGLContextScope& operator=(const WorkspaceGLContextScope&) = delete;
     bool current() const { return m_current; }
 
 private:
-    QOpenGLContext* m_context = nullptr;
-    QOpenGLContext* m_previous = nullptr;
-    QSurface* m_previousSurface = nullptr;
+    QGLContextPlus* m_context = nullptr;
+    QSurface* m_surface = nullptr;
     bool m_current = false;
 };
 

@@ -16,6 +16,9 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,57 @@ bool withoutSoundOutput(QuarvelProcess& quarvel)
     return true;
 }
 
+// Named widgets that show once in each list: the same widget before and after,
+// however the tree around it changed.
+QMap<QString, QRect> uniquelyNamed(const QList<AccessibleWidget>& widgets)
+{
+    QMap<QString, QRect> places;
+    QSet<QString> repeated;
+    for (const AccessibleWidget& w : widgets) {
+        if (w.name.isEmpty() || w.extents.isEmpty())
+            continue;
+        const QString key = w.role + " | " + w.name;
+        if (places.contains(key))
+            repeated.insert(key);
+        places.insert(key, w.extents);
+    }
+    for (const QString& key : repeated)
+        places.remove(key);
+    return places;
+}
+
+// The widgets of both lists that stand elsewhere in the second, one line each.
+// The canvas view's own toolbar shows the groups of its mode, and playback
+// is a mode of its own: the row of its mode button is left out.
+QStringList moved(const QList<AccessibleWidget>& before, const QList<AccessibleWidget>& after, int& compared)
+{
+    const QMap<QString, QRect> was = uniquelyNamed(before), is = uniquelyNamed(after);
+    const QRect modeButton = was.value("button menu | DFALT");
+    const auto onViewToolbar = [&](const QRect& r) {
+        return !modeButton.isEmpty() && r.center().y() >= modeButton.top() && r.center().y() <= modeButton.bottom();
+    };
+    QStringList lines;
+    compared = 0;
+    for (auto it = was.cbegin(); it != was.cend(); ++it) {
+        if (!is.contains(it.key()) || onViewToolbar(it.value()))
+            continue;
+        ++compared;
+        const QRect now = is.value(it.key());
+        if (now != it.value())
+            lines << QStringLiteral("%1 from %2,%3 %4x%5 to %6,%7 %8x%9")
+                         .arg(it.key())
+                         .arg(it.value().x())
+                         .arg(it.value().y())
+                         .arg(it.value().width())
+                         .arg(it.value().height())
+                         .arg(now.x())
+                         .arg(now.y())
+                         .arg(now.width())
+                         .arg(now.height());
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
@@ -127,10 +181,13 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     ASSERT_TRUE(waitForRunToEnd(quarvel)) << log().toStdString();
     EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1) << log().toStdString();
     EXPECT_TRUE(log().contains("  Done.\n"));
-    // The user is told too, in a line at the foot of the window.
-    const AccessibleWidget notice = waitFor("Playing without sound: no audio output device was found.");
-    EXPECT_FALSE(notice.extents.isEmpty()) << describe();
-    StageProgram::screenshot("playback-silent-notice");
+    // What the user was told while it played is gone with the play.
+    const auto noticeShown = [&] {
+        const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
+        return findWidget(shown, [](const AccessibleWidget& w) { return w.name.startsWith("Playing without sound"); }) >=
+               0;
+    };
+    EXPECT_FALSE(noticeShown()) << describe();
 
     // The menu offers to play again, and the second run, from the start,
     // paints every panel in turn as the first one did.
@@ -159,19 +216,82 @@ TEST(PlaybackProgramTest, PlayPreviewRunsOnTheSilentClockAndEndsByItself)
     EXPECT_EQ(paintedPanels(secondRun, log().size()), "0,1,2") << log().mid(secondRun).toStdString();
     // Said once: the second silent run adds nothing.
     EXPECT_EQ(log().count("No audio output: playing on the silent clock."), 1);
-    const QList<AccessibleWidget> after = widgets.showing(quarvel.pid());
-    EXPECT_EQ(std::count_if(after.begin(), after.end(),
-                            [](const AccessibleWidget& w) {
-                                return w.name.startsWith("Playing without sound");
-                            }),
-              1)
-        << describe();
+    EXPECT_FALSE(noticeShown()) << describe();
 
     // Watching changed nothing: the title marks no change and closing asks
     // nothing (a save question would hold the program open).
     const QString title = quarvel.windowName(window);
     EXPECT_TRUE(title.contains("\"Story.zqz\"")) << title.toStdString();
     EXPECT_FALSE(title.contains('*')) << title.toStdString();
+    quarvel.requestClose(window);
+    EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log().toStdString();
+    EXPECT_EQ(quarvel.exitCode(), 0);
+}
+
+// The first play without an audio device says so in the toolbar strip's
+// free middle, which has its room before any play: no widget of the window
+// moves, and the notice is gone when the play ends.
+TEST(PlaybackProgramTest, TheSilentNoticeMovesNothingAndGoesWhenThePlayEnds)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    // Six seconds a panel: long enough to look at the window while it
+    // plays on a loaded machine, short enough to wait for its end.
+    const std::string file = makeProject(quarvel.home() + "/Story", 24 * 6);
+    ASSERT_TRUE(withoutSoundOutput(quarvel));
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError(); };
+    const QString text = "Playing without sound: no audio output device was found.";
+
+    const AccessibleWidget play = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play" && w.role.contains("check box"); },
+        kWidgetTimeoutMs);
+    ASSERT_FALSE(play.extents.isEmpty()) << describe();
+    // The window as it stands once it has settled: two looks in a row agree.
+    QList<AccessibleWidget> before;
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> now = widgets.showing(quarvel.pid());
+            int compared = 0;
+            const bool same = !before.isEmpty() && moved(before, now, compared).isEmpty();
+            before = now;
+            return same;
+        },
+        kTimeoutMs));
+    quarvel.click(play.extents.center());
+
+    const AccessibleWidget notice = StageProgram::waitFor(
+        quarvel, widgets, [&](const AccessibleWidget& w) { return w.name == text; }, kWidgetTimeoutMs);
+    ASSERT_FALSE(notice.extents.isEmpty()) << describe() << log().right(4000).toStdString();
+    const QList<AccessibleWidget> playing = widgets.showing(quarvel.pid());
+    ASSERT_LT(log().indexOf("Set playbackCurrentPanelIdx E -1", log().lastIndexOf("TimeLinePlayback: play\n")), 0)
+        << "the window was looked at while the play went on";
+    StageProgram::screenshot("playback-silent-notice");
+    int compared = 0;
+    const QStringList whilePlaying = moved(before, playing, compared);
+    EXPECT_TRUE(whilePlaying.isEmpty()) << whilePlaying.join('\n').toStdString();
+    // Enough of the window was seen in both looks for that to mean something.
+    EXPECT_GE(compared, 20) << describe();
+
+    ASSERT_TRUE(waitForRunToEnd(quarvel)) << log().toStdString();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
+            return findWidget(shown, [&](const AccessibleWidget& w) { return w.name == text; }) < 0;
+        },
+        kWidgetTimeoutMs))
+        << describe();
+    const QStringList afterwards = moved(before, widgets.showing(quarvel.pid()), compared);
+    EXPECT_TRUE(afterwards.isEmpty()) << afterwards.join('\n').toStdString();
+
     quarvel.requestClose(window);
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs)) << log().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);

@@ -470,4 +470,88 @@ TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
     settle();
 }
 
+// On a 1280 x 800 screen the window has the default rectangle's client size.
+// In every built-in layout every tab's label is whole inside its bar and
+// every control shows uncut (or can be scrolled to). In the layouts marked
+// below the side docks' palettes also stand at their minimum heights or
+// above with no dock scrolling: in "Edit" the right dock shares its height
+// with the timeline below it, which gives way. The canvas layouts' column
+// needs more than the window's height for its palettes' minima.
+TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts) {
+    if (!hasGL())
+        GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
+    ASSERT_NO_FATAL_FAILURE(startInTheCanvasLayout());
+    QWorkspaceWindow* window = g_customApplication->workspaceWindow();
+    QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+    QWorkspacePaletteDocks* docks = QWorkspacePaletteDocks::current();
+    ASSERT_NE(docks, nullptr);
+    // The default rectangle of a 1280 x 800 screen: 8 pixels in from its
+    // edges, 33 above the bottom.
+    const QSize small(1264, 759);
+
+    QStringList faults;
+    const struct {
+        const char* layout;
+        bool fitsWithoutScrolling;
+    } rows[] = {{"Stage", true}, {"Edit", true}, {"Canvas", false}, {"Thumbnailing", false}};
+    for (const auto& [layout, fits] : rows) {
+        workspace->switchWorkspaceUI(layout);
+        window->resize(small);
+        settle();
+        ASSERT_EQ(g_customApplication->currentWorkspaceUI(), layout);
+        ASSERT_EQ(window->size(), small) << layout;
+        for (QWorkspacePaletteDockWidget* dock : {docks->leftDock(), docks->rightDock()}) {
+            if (!dock || !dock->isVisible() || dock->width() <= 0)
+                continue;
+            const QString where = QStringLiteral("%1, %2 dock at 1280 x 800").arg(layout, dock->objectName());
+            if (fits && dock->scrollBar()->isVisible()) {
+                // What did not fit: the dock's height and each page's minimum.
+                QStringList minima;
+                for (QPaletteWindow* paletteWindow : dock->windows())
+                    if (paletteWindow && paletteWindow->curentPageWidget())
+                        minima << QStringLiteral("%1 %2").arg(paletteWindow->curentPageWidget()->paletteName())
+                                      .arg(paletteWindow->curentPageWidget()->minSize().height());
+                faults << where + QStringLiteral(": the dock scrolls, %1 high (at least %2) for %3")
+                                      .arg(dock->height())
+                                      .arg(dock->minimumHeight())
+                                      .arg(minima.join(QStringLiteral(", ")));
+            }
+            std::vector<QPaletteTabWidget*> groups;
+            for (QPaletteWindow* paletteWindow : dock->windows())
+                if (paletteWindow && paletteWindow->tabWidget())
+                    groups.push_back(paletteWindow->tabWidget());
+            for (QPaletteTabWidget* group : groups) {
+                for (std::size_t i = 0; i < group->pageCount(); ++i) {
+                    group->setCurrentPage(i);
+                    settle();
+                    QPaletteWidget* page = group->pageWidget(i);
+                    if (!page || group->collapsed())
+                        continue;
+                    const QString name = page->paletteName();
+                    if (fits && page->height() < page->minSize().height())
+                        faults << where + QStringLiteral(": %1 is %2 high, below its minimum %3")
+                                              .arg(name)
+                                              .arg(page->height())
+                                              .arg(page->minSize().height());
+                    QPaletteTabButtonBarWidget* bar = group->tabBar();
+                    QStringList labels;
+                    const QList<QRect> tabs = bar->layoutTabs(&labels);
+                    const QRect barShown = shownPart(bar);
+                    for (int t = 0; t < tabs.size(); ++t) {
+                        const QRect tab(bar->mapTo(bar->window(), tabs[t].topLeft()), tabs[t].size());
+                        if (tabs[t].right() >= bar->width() || (barShown & tab) != tab)
+                            faults << where + QStringLiteral(": the tab \"%1\" is cut").arg(labels[t]);
+                    }
+                    if (fits && dock->scrollBar()->isVisible())
+                        faults << where + QStringLiteral(": the dock scrolls with %1 in front").arg(name);
+                    faults << faultsOf(page, where);
+                }
+                group->setCurrentPage(0);
+            }
+        }
+    }
+    faults.removeDuplicates();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace PalettesFitTestCases

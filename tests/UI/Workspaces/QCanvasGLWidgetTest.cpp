@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -516,6 +518,43 @@ TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
     const QString& text = workspace->boxes[0].text;
     EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
     EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
+}
+
+// Whatever context another part of the program has current (a preview
+// renderer of its own, a dialog's probe) is current again after the canvas
+// view paints and after the hub draws previews on the canvas context.
+TEST_F(CanvasInput, TheCanvasRoadsPutBackAContextThatWasCurrentBefore) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    QOffscreenSurface surface;
+    surface.setFormat(hub->canvasGLContext()->format());
+    surface.create();
+    QOpenGLContext third;
+    ASSERT_TRUE(surface.isValid() && third.create());
+    ASSERT_TRUE(third.makeCurrent(&surface));
+    const auto thirdIsCurrent = [&] {
+        return QOpenGLContext::currentContext() == &third && third.surface() == &surface;
+    };
+
+    const uint64_t frames = gl->paintedFrames();
+    gl->updateGL();
+    EXPECT_GT(gl->paintedFrames(), frames);
+    EXPECT_TRUE(thirdIsCurrent()) << "after the view's paint";
+
+    const auto previews = hub->drawPanelPreviews({panel}, true);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0]) << "the preview was drawn on the canvas context";
+    EXPECT_TRUE(thirdIsCurrent()) << "after the hub's previews";
+
+    {
+        std::unique_ptr<WorkspaceGLContextScope> scope;
+        ASSERT_TRUE(hub->makeCanvasCurrent(scope));
+        EXPECT_EQ(QOpenGLContext::currentContext(), hub->canvasGLContext());
+        gl->updateGL(); // a paint nested in the hub's own use of the context
+        EXPECT_EQ(QOpenGLContext::currentContext(), hub->canvasGLContext());
+    }
+    EXPECT_TRUE(thirdIsCurrent()) << "after a scope with a paint inside it";
+    third.doneCurrent();
 }
 
 TEST_F(CanvasViewFixture, NothingOfTheLayersIsDrawnOutsideThePage) {

@@ -224,6 +224,42 @@ TEST_F(StageEditingTest, ADragMovesOnlyTheEngineFrameUntilReleaseRecordsOneUndoa
     EXPECT_FALSE(litAt(beyond));
 }
 
+// A busy window finds many motion events queued at once: they are all
+// applied, draw no frame while they are handled, and share one frame drawn
+// afterwards with the last of them; the release records that position.
+TEST_F(StageEditingTest, MovesQueuedInOneTurnShareOneFrameThatShowsTheLastOfThem) {
+    stage->stageEntriesSelected() = {cube->uuid()};
+    projectManipulator();
+    const QPoint press = handlePoint(TransformManipulator::MoveX);
+    QTest::mousePress(view, Qt::LeftButton, {}, press);
+    ASSERT_TRUE(manipulator().dragging());
+    ASSERT_FALSE(view->framePending());
+
+    const int steps = 20;
+    const QPoint to = press + QPoint(view->width() / 8, 0);
+    const uint64_t before = view->paintedFrames();
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = QPointF(press) + QPointF(to - press) * (double(i) / steps);
+        QCoreApplication::postEvent(view, new QMouseEvent(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    }
+    // Delivered in one go, as one turn of the loop delivers what is queued.
+    QCoreApplication::sendPostedEvents(view, QEvent::MouseMove);
+    EXPECT_EQ(view->paintedFrames(), before) << "handling the moves drew no frame";
+    ASSERT_TRUE(view->framePending());
+    const float moved = cube->entity()->frame().translation.x;
+    EXPECT_GT(moved, 0.2f) << "every move was applied, up to the last";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->framePending(); }, 10000));
+    EXPECT_GE(view->paintedFrames(), before + 1) << "the frame asked for was drawn";
+    EXPECT_LE(view->paintedFrames(), before + 2) << "and the twenty moves cost no more";
+    EXPECT_FLOAT_EQ(cube->entity()->frame().translation.x, moved);
+
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(cube->translation().x, moved, 1e-4f);
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+}
+
 TEST_F(StageEditingTest, ADragWhoseReleaseIsLostEndsAsAReleaseDoes) {
     stage->stageEntriesSelected() = {cube->uuid()};
     projectManipulator();
