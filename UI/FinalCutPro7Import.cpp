@@ -135,6 +135,19 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
                 QObject::tr("The file \"%1\" could not be opened.").arg(toQ(path)));
         return false;
     }
+    const QString problem = readEditXML(file, xml);
+    file.close();
+    if (!problem.isEmpty()) {
+        xmlError = QObject::tr("XML error: ") + problem;
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
+                    .arg(toQ(path), xmlError));
+        return false;
+    }
+    return true;
+}
+
+QString FinalCutPro7Import::readEditXML(QIODevice& file, FinalCut7XML& xml) {
     // A damaged file imports nothing: the whole document is checked before
     // any of it is used.
     QString problem;
@@ -143,7 +156,6 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
         problem = QObject::tr("The file is larger than %1 bytes.").arg(FinalCutPro7Utils::kMaxDocumentBytes);
     else
         data = file.readAll();
-    file.close();
     if (problem.isEmpty())
         FinalCutPro7Utils::checkDocument(data, problem);
     if (problem.isEmpty()) {
@@ -156,14 +168,7 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
                           .arg(reader.lineNumber())
                           .arg(reader.columnNumber());
     }
-    if (!problem.isEmpty()) {
-        xmlError = QObject::tr("XML error: ") + problem;
-        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
-                QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
-                    .arg(toQ(path), xmlError));
-        return false;
-    }
-    return true;
+    return problem;
 }
 
 FinalCutPro7Import::CutPoints FinalCutPro7Import::resolveCutPoints(const FinalCut7XMLClip& clip,

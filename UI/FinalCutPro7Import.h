@@ -18,6 +18,7 @@
 #include <string>
 
 class Panel;
+class QIODevice;
 class QWorkspaceWidget;
 class fipImage;
 
@@ -38,6 +39,9 @@ public:
     // bounds; xmlError is then "XML error: " and the reason with its line
     // and column, else empty.
     static bool openEditXML(const char* key, FinalCut7XML& xml, std::string& path, QString& xmlError);
+    // Reads the opened file into xml once the whole document passes the
+    // reader's checks; empty, else the problem with its line and column.
+    static QString readEditXML(QIODevice& file, FinalCut7XML& xml);
 
     // A clip's [start, end) in sequence frames. -1 marks a cut inside a
     // transition: the end then comes from the next clip (its start, or the

@@ -13,6 +13,7 @@
 #include "PanelProjectFixture.h"
 #include "StalledFile.h"
 #include "TestFileAccessUtils.h"
+#include "tests/Support/BoundedChild.h"
 #include "Core/ClipData.h"
 
 #include "Core/Canvas.h"
@@ -868,9 +869,16 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     for (int i = 0; i < 200000; ++i)
         wide += "&w;";
     wide += "</name></sequence></xmeml>\n";
-    // Within our bound, past Qt's own for one entity.
-    const QByteArray pastQt = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY q \"" + QByteArray(5000, 'q') +
-                              "\">\n]>\n<xmeml version=\"5\"><sequence><name>&q;</name></sequence></xmeml>\n";
+    // Within our bounds (its long name makes a long reference), past Qt's
+    // own for one entity.
+    const QByteArray longName(400, 'q');
+    const QByteArray pastQt = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY " + longName + " \"" +
+                              QByteArray(5000, 'q') + "\">\n]>\n<xmeml version=\"5\"><sequence><name>&" + longName +
+                              ";</name></sequence></xmeml>\n";
+    const auto hostile = [](const char* name) {
+        QFile file(QStringLiteral(QUARVEL_SOURCE_DIR "/tests/fixtures/hostile/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     const struct {
         const char* what;
         QByteArray text;
@@ -881,13 +889,31 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"billion laughs", laughs, "entit"},
         {"wide entity", wide, "expand it beyond"},
         {"past Qt's limit", pastQt, "Qt's XML reader refused the file: "},
+        // Declared long, then short: Qt binds the long one.
+        {"entity declared twice", hostile("edit-dup-entity-7kb.xml"), "times the length of its reference"},
+        // Within the document's bound, past the bound of each reference.
+        {"entity used often", hostile("edit-entity-expands-first-199kb.xml"), "times the length of its reference"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.text.isEmpty());
         boxes.clear();
         if (g_customApplication->projectPanelManager())
             workspace.closeProject(false, false);
         writeRaw(row.text);
+        // The import's reading of the file, in a child bounded to 64 MB
+        // more than the test holds and to one second, refuses it with the
+        // same message (the child keeps off the display the test shares).
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+            QFile file(QString::fromStdString(media + "/edit.xml"));
+            FinalCut7XML xml;
+            if (!file.open(QIODevice::ReadOnly))
+                return 2;
+            const QString problem = FinalCutPro7Import::readEditXML(file, xml);
+            return problem.contains(row.message) && xml.clips.empty() ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
         FinalCutPro7Import::importXMLPanelSequence(&workspace);
         EXPECT_EQ(project(), nullptr);
         ASSERT_EQ(boxes.size(), 1u) << errorText().toStdString();
