@@ -823,6 +823,40 @@ TEST_F(FinalCutPro7ImportTest, aNestedSequenceIsOnePanelOfItsLength) {
     EXPECT_EQ(shownName, "Reel");
 }
 
+// Clips that name no media file are never put to the locate question: each
+// becomes a panel of its length without an image, reported as not found.
+TEST_F(FinalCutPro7ImportTest, clipsWithoutMediaAreNotLookedForAndAreReportedAsNotFound) {
+    writeImage("a.png", 8, 4);
+    const struct {
+        const char* what;
+        std::string clip;
+    } rows[] = {
+        {"nested sequence",
+         "<clipitem id=\"n\"><name>nest</name><start>10</start><end>25</end><sequence id=\"inner\"><name>Inner"
+         "</name><media><video><track>" +
+             still("a.png", "0", "15") + "</track></video></media></sequence></clipitem>"},
+        {"generator",
+         "<clipitem id=\"g\"><name>nest</name><start>10</start><end>25</end><file id=\"slug\"><name>Slug</name>"
+         "<mediaSource>Slug</mediaSource></file></clipitem>"},
+        {"file id known to none", "<clipitem id=\"u\"><name>nest</name><start>10</start><end>25</end>"
+                                  "<file id=\"unknown\"/></clipitem>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        projectName = QString::fromLatin1(row.what).replace(' ', '_');
+        writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                             still("a.png", "0", "10") + row.clip + still("a.png", "25", "30")));
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        ASSERT_NE(project(), nullptr);
+        EXPECT_FALSE(errorText().contains("could not be found")) << errorText().toStdString();
+        EXPECT_TRUE(errorText().contains("Image not found: \"nest\"\n\"\" -> \"\".")) << errorText().toStdString();
+        EXPECT_EQ(timing(), (Timing{{"a", 10}, {"nest", 15}, {"a_2", 5}}));
+    }
+}
+
 // The project keeps whole frame rates, but audio from an NTSC edit lands
 // where the edit means it: frame 24,000 at 24 NTSC is 1,001 seconds in.
 TEST_F(FinalCutPro7ImportTest, ntscAudioLandsWhereTheEditMeansIt) {
