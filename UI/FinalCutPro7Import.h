@@ -18,7 +18,9 @@
 #include <string>
 
 class Panel;
+class Project;
 class QIODevice;
+class QProjectPanelManager;
 class QWorkspaceWidget;
 class fipImage;
 
@@ -145,6 +147,12 @@ public:
     void exec() override;
 
 private:
+    // Gives the open project the dialog's settings and saves it; false
+    // (with the reason) when the job ends there.
+    bool setUpProject(bool validate, Project*& project, QProjectPanelManager*& manager);
+    // The panels' batches of one run (FinalCutPro7SequenceStages.h).
+    class Run;
+
     int m_track = -1;
     FinalCut7XML* m_xml = nullptr;
     SequenceImportSettings m_settings;
