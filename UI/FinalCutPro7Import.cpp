@@ -1,9 +1,10 @@
 #include "UI/FinalCutPro7Import.h"
 
+#include "UI/FinalCutPro7SequenceStages.h"
+
 #include "App/App/Application.h"
 #include "App/App/FileAccessUtils.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
-#include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/Matrix2.h"
@@ -20,7 +21,6 @@
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
-#include "Core/Tile.h"
 #include "Core/Track.h"
 #include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
@@ -34,7 +34,6 @@
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
-#include "UI/Workspaces/WorkspaceGL.h"
 
 #include <FreeImagePlus.h>
 
@@ -52,17 +51,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <climits>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace {
-
-// Stills declaring more pixels than the canvas import takes are not decoded:
-// a header may declare any size, and the decoder allocates all of it first.
-constexpr unsigned long long kMaxStillPixels = SimpleImage::kMaxDecodedBytes / 4;
 
 void showBox(QWorkspaceWidget* workspace, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
@@ -92,12 +84,6 @@ int usableTimebase(QWorkspaceWidget* workspace, const FinalCut7XML& xml) {
             QObject::tr("The sequence has no usable frame rate (timebase \"%1\"); nothing was imported.")
                 .arg(xml.project ? xml.project->timebase : QString()));
     return 0;
-}
-
-// An image of a size the canvas takes, judged from its header before a
-// pixel is decoded. Files that are no image pass: the decoder reports them.
-bool imageSizeAllowed(const std::string& path) {
-    return !G3D::Image::isReadableImageFile(path) || G3D::Image::declaredSizeWithin(path, kMaxStillPixels);
 }
 
 std::shared_ptr<FinalCut7XMLClip> clipOf(const FinalCut7XML& xml, const QString& uuid) {
@@ -135,6 +121,19 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
                 QObject::tr("The file \"%1\" could not be opened.").arg(toQ(path)));
         return false;
     }
+    const QString problem = readEditXML(file, xml);
+    file.close();
+    if (!problem.isEmpty()) {
+        xmlError = QObject::tr("XML error: ") + problem;
+        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
+                QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
+                    .arg(toQ(path), xmlError));
+        return false;
+    }
+    return true;
+}
+
+QString FinalCutPro7Import::readEditXML(QIODevice& file, FinalCut7XML& xml) {
     // A damaged file imports nothing: the whole document is checked before
     // any of it is used.
     QString problem;
@@ -143,7 +142,6 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
         problem = QObject::tr("The file is larger than %1 bytes.").arg(FinalCutPro7Utils::kMaxDocumentBytes);
     else
         data = file.readAll();
-    file.close();
     if (problem.isEmpty())
         FinalCutPro7Utils::checkDocument(data, problem);
     if (problem.isEmpty()) {
@@ -156,14 +154,7 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
                           .arg(reader.lineNumber())
                           .arg(reader.columnNumber());
     }
-    if (!problem.isEmpty()) {
-        xmlError = QObject::tr("XML error: ") + problem;
-        showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
-                QObject::tr("The file \"%1\" is not a readable Edit XML file; nothing was imported.\n%2")
-                    .arg(toQ(path), xmlError));
-        return false;
-    }
-    return true;
+    return problem;
 }
 
 FinalCutPro7Import::CutPoints FinalCutPro7Import::resolveCutPoints(const FinalCut7XMLClip& clip,
@@ -415,28 +406,215 @@ QImportFinalCut7XMLSequenceProgressBarThread::QImportFinalCut7XMLSequenceProgres
     : QFinalCut7XMLImportProgressBarThread(workspace), m_track(track), m_xml(xml), m_settings(settings),
       m_folders(folders) {}
 
-void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
-    logStream() << "QImportFinalCut7XMLSequenceProgressBarThread::exec\n";
-    if (!m_xml || !m_workspace || m_track < 0 || size_t(m_track) >= m_xml->tracks.size() ||
-        !m_xml->tracks[size_t(m_track)])
-        return;
-    const FinalCut7XMLTrack& track = *m_xml->tracks[size_t(m_track)];
-    if (track.clipUuids.empty())
-        return;
-    const float step = 100.0f / float(track.clipUuids.size());
-    const bool validate = validateSaves();
-    const std::string projectParent = G3D::FilePath::parent(m_settings.projectFile);
-    auto allowed = [&]() { return folderAllowed(projectParent); };
+namespace Sequence = FinalCutPro7Sequence;
 
-    QDir().mkpath(toQ(m_settings.projectFolder));
-    if (!allowed())
-        return;
+// One run of the job's batches: the clips' panels gathered into batches,
+// each prepared on the job's thread, presented by the presenter and written
+// by the writers; their issues reported in clip order at the end.
+class QImportFinalCut7XMLSequenceProgressBarThread::Run {
+public:
+    Run(QImportFinalCut7XMLSequenceProgressBarThread& job, Project& project, QProjectPanelManager& manager,
+        bool validate, const std::string& projectParent)
+        : m_job(job), m_project(project), m_manager(manager), m_validate(validate), m_projectParent(projectParent),
+          m_canvas(canvasOf(job, project)), m_stillBytes(m_canvas.width, m_canvas.height),
+          m_budget(Sequence::kOpenCanvasBytes, Sequence::kOpenImagePanels), m_pool(Sequence::kWriters, fileSteps()),
+          m_presenter([this](Sequence::Batch& shown) { present(shown); }) {
+        m_batch.reserve(Sequence::kBatchClips);
+    }
 
+    const Sequence::CanvasSetup& canvas() const { return m_canvas; }
+    // The project's folder was refused: no more clips are taken.
+    bool stopped() const { return m_stopped; }
+
+    // Adds a panel in clip order; a full batch is prepared and handed to
+    // the presenter.
+    void queue(Sequence::PendingPanel pending) {
+        if (pending.image)
+            pending.bytes = m_stillBytes(pending.imagePath, pending.scale);
+        m_batchBytes += pending.image ? pending.bytes : Sequence::kPlainPanelBytes;
+        m_batch.push_back(std::move(pending));
+        if (m_batch.size() >= Sequence::kBatchClips || m_batchBytes >= Sequence::kBatchBytes)
+            flush();
+    }
+
+    // Presents the last batch, waits for every file, and reports each
+    // batch's issues, in batch order.
+    void finish() {
+        if (!m_stopped)
+            flush();
+        m_presenter.wait();
+        m_pool.finish();
+        for (const Sequence::Batch& done : m_batches) {
+            std::string issues = done.issues;
+            for (const std::string& errors : done.saveErrors)
+                if (!errors.empty())
+                    issues += "Save issue: \"" + ProgressIndicator::joinedLine(errors) + "\".\n";
+            if (!issues.empty()) {
+                m_job.setSucess(false);
+                m_job.appendError(issues);
+            }
+        }
+    }
+
+private:
+    static Sequence::CanvasSetup canvasOf(QImportFinalCut7XMLSequenceProgressBarThread& job, Project& project) {
+        Sequence::CanvasSetup canvas;
+        job.onMainThread([&] {
+            canvas.width = project.defaultCanvasWidth();
+            canvas.height = project.defaultCanvasheight();
+            canvas.defaults = project.defaults();
+            canvas.background = project.settings()->canvasBackgroundColor();
+            canvas.previewSize = project.previewSize();
+            canvas.previewUnits = int(project.previewUnits());
+            canvas.pixelRatio = QCustomApplication::devicePixelRatio(job.m_workspace);
+        });
+        return canvas;
+    }
+
+    Sequence::PanelWriterPool::Steps fileSteps() {
+        return {
+            [this](Sequence::Batch& written, size_t clip) {
+                m_manager.stagePanel(written.clips[clip].panel, m_validate, true, written.staged[clip],
+                                     written.saveErrors[clip]);
+            },
+            [](Sequence::Batch& written) {
+                std::vector<size_t> staged;
+                for (size_t i = 0; i < written.staged.size(); ++i)
+                    if (written.staged[i].staged())
+                        staged.push_back(i);
+                return staged;
+            },
+            [](Sequence::Batch& written, size_t clip) { written.staged[clip].sync(); },
+            [this](Sequence::Batch& written) { finishBatch(written); },
+        };
+    }
+
+    // The batch's files made durable and in their places, then its
+    // canvases closed.
+    void finishBatch(Sequence::Batch& written) {
+        std::vector<std::shared_ptr<Panel>> panels;
+        panels.reserve(written.clips.size());
+        for (const Sequence::PendingPanel& pending : written.clips)
+            panels.push_back(pending.image ? pending.panel : nullptr);
+        Panel::finishStaged(panels, written.staged, written.saveErrors);
+        size_t bytes = 0;
+        size_t images = 0;
+        for (Sequence::PendingPanel& pending : written.clips) {
+            if (!pending.image)
+                continue;
+            // Nothing else holds the new panel's canvas: the view shows the
+            // placeholder until the import ends. Closed, it leaves the
+            // manager's list of loaded panels, which would otherwise grow
+            // with every panel imported.
+            pending.panel->closeCanvas();
+            pending.panel->closeStage();
+            m_manager.recordPanelClosed(pending.panel);
+            bytes += pending.bytes;
+            ++images;
+        }
+        written.staged.clear();
+        m_budget.release(bytes, images);
+    }
+
+    // On the presenter's thread: the GUI thread adds the batch's panels, in
+    // clip order, in one turn; then the writers take their files.
+    void present(Sequence::Batch& shown) {
+        m_job.onMainThread([&] {
+            std::vector<std::shared_ptr<Panel>> previewed;
+            for (Sequence::PendingPanel& pending : shown.clips)
+                if (pending.image && !pending.previewed)
+                    previewed.push_back(pending.panel);
+            if (!previewed.empty())
+                m_job.m_workspace->generatePanelPreviews(previewed);
+            std::shared_ptr<ProjectSettings> settings = m_project.settings();
+            for (Sequence::PendingPanel& pending : shown.clips) {
+                if (settings)
+                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
+                m_project.panelPushBack(pending.panel);
+            }
+            m_project.setCurrentPanelUuid(shown.clips.back().panel->uuid(), true, true);
+        });
+        const std::string refusal = folderRefusal(m_projectParent);
+        if (!refusal.empty()) {
+            // Its panels stay in the project unsaved, their canvases open.
+            shown.issues += refusal;
+            m_stopped = true;
+            size_t bytes = 0;
+            size_t images = 0;
+            for (const Sequence::PendingPanel& pending : shown.clips)
+                if (pending.image) {
+                    bytes += pending.bytes;
+                    ++images;
+                }
+            m_budget.release(bytes, images);
+            return;
+        }
+        shown.saveErrors.assign(shown.clips.size(), std::string());
+        shown.staged.resize(shown.clips.size());
+        std::vector<size_t> files;
+        for (size_t i = 0; i < shown.clips.size(); ++i)
+            if (shown.clips[i].image)
+                files.push_back(i);
+        m_pool.write(shown, files);
+    }
+
+    // The gathered batch prepared once its canvases fit beside those not
+    // yet saved, then handed to the presenter once the one before is shown.
+    void flush() {
+        if (m_batch.empty())
+            return;
+        size_t imageBytes = 0;
+        size_t imagePanels = 0;
+        for (const Sequence::PendingPanel& pending : m_batch)
+            if (pending.image) {
+                imageBytes += pending.bytes;
+                ++imagePanels;
+            }
+        m_budget.take(imageBytes, imagePanels, m_stopped);
+        Sequence::prepareBatch(m_batch, m_canvas, m_budget, m_manager);
+        m_presenter.wait();
+        m_batchBytes = 0;
+        if (m_stopped) {
+            m_batch.clear();
+            m_budget.release(imageBytes, imagePanels);
+            return;
+        }
+        Sequence::Batch& next = m_batches.emplace_back();
+        next.clips.swap(m_batch);
+        m_batch.clear();
+        for (const Sequence::PendingPanel& pending : next.clips)
+            next.issues += pending.missing;
+        for (const Sequence::PendingPanel& pending : next.clips)
+            next.issues += pending.issue;
+        m_presenter.present(next);
+    }
+
+    QImportFinalCut7XMLSequenceProgressBarThread& m_job;
+    Project& m_project;
+    QProjectPanelManager& m_manager;
+    const bool m_validate;
+    const std::string m_projectParent;
+    const Sequence::CanvasSetup m_canvas;
+    // The job's thread's alone: the batch being gathered.
+    Sequence::StillCanvasBytes m_stillBytes;
+    std::vector<Sequence::PendingPanel> m_batch;
+    size_t m_batchBytes = 0;
+    // Every batch handed on, kept (at stable places) until the end for the
+    // report; the stages below hold references into it.
+    std::deque<Sequence::Batch> m_batches;
+    // Set by the presenter when the folder is refused; read by the job's
+    // thread and the budget's waiting.
+    std::atomic<bool> m_stopped{false};
+    Sequence::CanvasBudget m_budget;
+    Sequence::PanelWriterPool m_pool;
+    Sequence::BatchPresenter m_presenter;
+};
+
+bool QImportFinalCut7XMLSequenceProgressBarThread::setUpProject(bool validate, Project*& project,
+                                                                QProjectPanelManager*& manager) {
     // The project is the GUI thread's: its settings and file are written there.
     bool saved = false;
     std::string saveErrors;
-    Project* project = nullptr;
-    QProjectPanelManager* manager = nullptr;
     onMainThread([&] {
         project = Application::current() ? Application::current()->project() : nullptr;
         manager = g_customApplication ? dynamic_cast<QProjectPanelManager*>(g_customApplication->projectPanelManager())
@@ -467,411 +645,45 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
     });
     if (!project || !manager) {
         setSucess(false);
-        return;
+        return false;
     }
     if (!saved) {
         setSucess(false);
         appendError(saveErrors);
-        return;
+        return false;
     }
     appendError(saveErrors);
+    return true;
+}
 
-    int canvasWidth = 0;
-    int canvasHeight = 0;
-    std::shared_ptr<ProjectDefaults> defaults;
-    G3D::Color3 background;
-    float previewSize = 0.0f;
-    int previewUnits = 0;
-    float pixelRatio = 1.0f;
-    onMainThread([&] {
-        canvasWidth = project->defaultCanvasWidth();
-        canvasHeight = project->defaultCanvasheight();
-        defaults = project->defaults();
-        background = project->settings()->canvasBackgroundColor();
-        previewSize = project->previewSize();
-        previewUnits = int(project->previewUnits());
-        pixelRatio = QCustomApplication::devicePixelRatio(m_workspace);
-    });
+void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
+    logStream() << "QImportFinalCut7XMLSequenceProgressBarThread::exec\n";
+    if (!m_xml || !m_workspace || m_track < 0 || size_t(m_track) >= m_xml->tracks.size() ||
+        !m_xml->tracks[size_t(m_track)])
+        return;
+    const FinalCut7XMLTrack& track = *m_xml->tracks[size_t(m_track)];
+    if (track.clipUuids.empty())
+        return;
+    const float step = 100.0f / float(track.clipUuids.size());
+    const bool validate = validateSaves();
+    const std::string projectParent = G3D::FilePath::parent(m_settings.projectFile);
 
-    // Clips are worked in batches, in three steps that overlap: this thread
-    // decodes a batch's images and draws their previews in parallel; a
-    // presenting thread has the GUI thread add the batch's panels, in clip
-    // order, in one turn; writer threads, the same for the whole import,
-    // write each presented panel's file, taking the panels in order as they
-    // come, so that no batch waits for the slowest file of the one before.
-    // A batch's files are made durable together: once all are written the
-    // writers sync them at once, then the last to finish renames them and
-    // syncs their folder once (one sync after another would cost a journal
-    // commit each), and closes the batch's canvases. A still alone on its
-    // canvas is previewed on the CPU as the canvas road draws it; any other
-    // canvas is drawn on the GUI thread's GL road.
-    struct Pending {
-        std::shared_ptr<Panel> panel;
-        int frames = 0;
-        // Made from imagePath: decoded, previewed, saved and closed.
-        bool image = false;
-        // The preview is drawn already.
-        bool previewed = false;
-        // The canvas bytes counted open for the image until it is closed.
-        size_t bytes = 0;
-        std::string name;
-        std::string imagePath;
-        QString scale;
-        std::string uuid;
-        std::string pathurl;
-        // The image was not found; reported before the batch's decoding issues.
-        std::string missing;
-        std::string issue;
-    };
-    // A batch's issues are reported after the last batch, in batch order:
-    // missing images, decoding issues, a refused folder, then save issues.
-    struct Batch {
-        std::vector<Pending> clips;
-        std::string issues;
-        std::vector<std::string> saveErrors;
-        std::vector<Panel::StagedSave> staged;
-        // The batch's files not yet written, then not yet synced: the writer
-        // that brings the first to zero queues the syncs, the one that
-        // brings the second to zero finishes the batch.
-        std::atomic<size_t> unwritten{0};
-        std::atomic<size_t> unsynced{0};
-    };
-    // Image canvases stay open from their decoding until they are saved: at
-    // most about kOpenCanvasBytes of them at once, counted as the tiles each
-    // clip's still covers on its canvas (read from the still's header), so
-    // small stills on large canvases still make full batches; a batch is at
-    // most kBatchClips clips and a third of those bytes. Each open image
-    // panel holds its file open from its writing to its batch's sync: at
-    // most kOpenImagePanels, two batches, of them.
-    constexpr size_t kBatchClips = 256;
-    constexpr size_t kOpenCanvasBytes = size_t(128) << 20;
-    constexpr size_t kOpenImagePanels = 2 * kBatchClips;
-    constexpr size_t kBatchBytes = kOpenCanvasBytes / 3;
-    // Saving is mostly waiting for the disk: more writers than cores.
-    constexpr size_t kWriters = 32;
-    const auto tilesAcross = [](long long pixels) {
-        return size_t((std::max(pixels, 1LL) + Tile::kSize - 1) / Tile::kSize);
-    };
-    const size_t canvasTiles = tilesAcross(canvasWidth) * tilesAcross(canvasHeight);
-    // The tiles a still covers, centred on the canvas: one more each way
-    // when it straddles a tile edge, never more than the canvas has. A
-    // scaled still may cover the whole canvas.
-    std::map<std::string, size_t> stillBytes;
-    auto canvasBytesFor = [&](const std::string& path, const QString& scale) {
-        if (!scale.isEmpty())
-            return canvasTiles * Tile::kBytes;
-        const auto known = stillBytes.find(path);
-        if (known != stillBytes.end())
-            return known->second;
-        unsigned long long w = 0;
-        unsigned long long h = 0;
-        size_t tiles = canvasTiles;
-        if (G3D::Image::declaredSize(path, w, h) && w > 0 && h > 0) {
-            const auto across = [&](unsigned long long pixels) {
-                return tilesAcross(static_cast<long long>(std::min<unsigned long long>(pixels, INT_MAX))) + 1;
-            };
-            tiles = std::min(
-                std::min(across(w), tilesAcross(canvasWidth)) * std::min(across(h), tilesAcross(canvasHeight)),
-                canvasTiles);
-        }
-        return stillBytes[path] = tiles * Tile::kBytes;
-    };
-    std::deque<Batch> batches;
-    std::vector<Pending> batch;
-    batch.reserve(kBatchClips);
-    size_t batchBytes = 0;
-    std::atomic<bool> stopped{false};
-    std::thread presenter;
+    QDir().mkpath(toQ(m_settings.projectFolder));
+    if (!folderAllowed(projectParent))
+        return;
+    Project* project = nullptr;
+    QProjectPanelManager* manager = nullptr;
+    if (!setUpProject(validate, project, manager))
+        return;
 
-    // The writers' queue, the open canvas bytes and image panels, under saveLock.
-    std::mutex saveLock;
-    std::condition_variable saveWork;
-    std::condition_variable roomMade;
-    struct Job {
-        Batch* batch = nullptr;
-        size_t clip = 0;
-        // The staged file's sync, else its writing.
-        bool sync = false;
-    };
-    std::deque<Job> toSave;
-    // Jobs taken and not yet done: a writing job may queue syncs, so the
-    // writers end only once none runs.
-    size_t jobsRunning = 0;
-    bool savingEnds = false;
-    size_t openCanvasBytes = 0;
-    size_t openImagePanels = 0;
-    auto release = [&](size_t bytes, size_t panels) {
-        {
-            std::lock_guard<std::mutex> lock(saveLock);
-            openCanvasBytes -= std::min(bytes, openCanvasBytes);
-            openImagePanels -= std::min(panels, openImagePanels);
-        }
-        roomMade.notify_all();
-    };
-    // The batch's files made durable and in their places, then its
-    // canvases closed.
-    auto finishBatch = [&](Batch& written) {
-        std::vector<std::shared_ptr<Panel>> panels;
-        panels.reserve(written.clips.size());
-        for (const Pending& pending : written.clips)
-            panels.push_back(pending.image ? pending.panel : nullptr);
-        Panel::finishStaged(panels, written.staged, written.saveErrors);
-        size_t bytes = 0;
-        size_t images = 0;
-        for (Pending& pending : written.clips) {
-            if (!pending.image)
-                continue;
-            // Nothing else holds the new panel's canvas: the view shows the
-            // placeholder until the import ends. Closed, it leaves the
-            // manager's list of loaded panels, which would otherwise grow
-            // with every panel imported.
-            pending.panel->closeCanvas();
-            pending.panel->closeStage();
-            manager->recordPanelClosed(pending.panel);
-            bytes += pending.bytes;
-            ++images;
-        }
-        written.staged.clear();
-        release(bytes, images);
-    };
-    // The syncs of a written batch go first, so that its canvases close
-    // and its files are in place soon, and run on all writers at once.
-    auto queueSyncs = [&](Batch& written) {
-        std::vector<size_t> staged;
-        for (size_t i = 0; i < written.staged.size(); ++i)
-            if (written.staged[i].staged())
-                staged.push_back(i);
-        if (staged.empty())
-            return finishBatch(written);
-        written.unsynced = staged.size();
-        {
-            std::lock_guard<std::mutex> lock(saveLock);
-            for (auto at = staged.rbegin(); at != staged.rend(); ++at)
-                toSave.push_front({&written, *at, true});
-        }
-        saveWork.notify_all();
-    };
-    auto write = [&] {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock<std::mutex> lock(saveLock);
-                saveWork.wait(lock, [&] { return !toSave.empty() || (savingEnds && jobsRunning == 0); });
-                if (toSave.empty())
-                    return;
-                job = toSave.front();
-                toSave.pop_front();
-                ++jobsRunning;
-            }
-            Batch& written = *job.batch;
-            if (job.sync) {
-                written.staged[job.clip].sync();
-                if (written.unsynced.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                    finishBatch(written);
-            } else {
-                manager->stagePanel(written.clips[job.clip].panel, validate, true, written.staged[job.clip],
-                                    written.saveErrors[job.clip]);
-                if (written.unwritten.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                    queueSyncs(written);
-            }
-            bool idle = false;
-            {
-                std::lock_guard<std::mutex> lock(saveLock);
-                idle = --jobsRunning == 0 && savingEnds;
-            }
-            if (idle)
-                saveWork.notify_all();
-        }
-    };
-    std::vector<std::thread> writers;
-    writers.reserve(kWriters);
-    for (size_t t = 0; t < kWriters; ++t)
-        writers.emplace_back(write);
-
-    auto present = [&](Batch& shown) {
-        onMainThread([&] {
-            std::vector<std::shared_ptr<Panel>> previewed;
-            for (Pending& pending : shown.clips)
-                if (pending.image && !pending.previewed)
-                    previewed.push_back(pending.panel);
-            if (!previewed.empty())
-                m_workspace->generatePanelPreviews(previewed);
-            std::shared_ptr<ProjectSettings> settings = project->settings();
-            for (Pending& pending : shown.clips) {
-                if (settings)
-                    settings->setCustomTimingPanelDuration(pending.panel->uuid(), pending.frames);
-                project->panelPushBack(pending.panel);
-            }
-            project->setCurrentPanelUuid(shown.clips.back().panel->uuid(), true, true);
-        });
-        const std::string refusal = folderRefusal(projectParent);
-        if (!refusal.empty()) {
-            // Its panels stay in the project unsaved, their canvases open.
-            shown.issues += refusal;
-            stopped = true;
-            size_t bytes = 0;
-            size_t images = 0;
-            for (const Pending& pending : shown.clips)
-                if (pending.image) {
-                    bytes += pending.bytes;
-                    ++images;
-                }
-            release(bytes, images);
-            return;
-        }
-        shown.saveErrors.assign(shown.clips.size(), std::string());
-        shown.staged.resize(shown.clips.size());
-        size_t images = 0;
-        for (const Pending& pending : shown.clips)
-            images += pending.image ? 1 : 0;
-        shown.unwritten = images;
-        {
-            std::lock_guard<std::mutex> lock(saveLock);
-            for (size_t i = 0; i < shown.clips.size(); ++i)
-                if (shown.clips[i].image)
-                    toSave.push_back({&shown, i, false});
-        }
-        saveWork.notify_all();
-    };
-    auto flush = [&]() {
-        if (batch.empty())
-            return;
-        // Decoded only when its canvases fit beside those not yet saved
-        // (always when none are open).
-        size_t imageBytes = 0;
-        size_t imagePanels = 0;
-        for (Pending& pending : batch)
-            if (pending.image) {
-                imageBytes += pending.bytes;
-                ++imagePanels;
-            }
-        {
-            std::unique_lock<std::mutex> lock(saveLock);
-            roomMade.wait(lock, [&] {
-                return stopped || (openCanvasBytes == 0 && openImagePanels == 0) ||
-                       (openCanvasBytes + imageBytes <= kOpenCanvasBytes &&
-                        openImagePanels + imagePanels <= kOpenImagePanels);
-            });
-            openCanvasBytes += imageBytes;
-            openImagePanels += imagePanels;
-        }
-        G3D::Image::initFreeImage();
-        // A still that several clips of the batch show is read once.
-        struct Read {
-            std::string path;
-            bool refused = false;
-            std::unique_ptr<fipImage> image;
-        };
-        std::vector<Read> reads;
-        std::map<std::string, size_t> readOf;
-        std::vector<size_t> readIndex(batch.size(), 0);
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (!batch[i].image)
-                continue;
-            const auto [found, added] = readOf.try_emplace(batch[i].imagePath, reads.size());
-            if (added)
-                reads.push_back({batch[i].imagePath, false, nullptr});
-            readIndex[i] = found->second;
-        }
-        Dispatch::apply(reads.size(), [&](size_t r) {
-            Read& read = reads[r];
-            if (!imageSizeAllowed(read.path)) {
-                read.refused = true;
-                return;
-            }
-            auto image = std::make_unique<fipImage>(FIT_BITMAP);
-            std::string unreadable;
-            if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
-                read.image = std::move(image);
-        });
-        Dispatch::apply(batch.size(), [&](size_t i) {
-            Pending& pending = batch[i];
-            if (!pending.image)
-                return;
-            auto plain = [&](std::string issue) {
-                release(pending.bytes, 1);
-                pending.image = false;
-                pending.issue = std::move(issue);
-                pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
-            };
-            const Read& read = reads[readIndex[i]];
-            if (read.refused)
-                return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
-            if (!read.image)
-                return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
-                             "\" -> \"" + pending.imagePath + "\".\n");
-            fipImage image(*read.image);
-            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
-            pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
-            FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
-            Canvas* canvas = pending.panel->canvas();
-            if (std::shared_ptr<Layer> layer = canvas ? canvas->getLayer(0) : nullptr)
-                QWorkspaceWidget::generateLayerPreview(layer, pixelRatio);
-        });
-        // Clips of one still at one scale make the same canvas, so the same
-        // preview: drawn once for them all, the compressed image shared (a
-        // panel's preview is replaced, never changed in place).
-        std::map<std::pair<size_t, QString>, std::vector<size_t>> looks;
-        for (size_t i = 0; i < batch.size(); ++i)
-            if (batch[i].image)
-                looks[{readIndex[i], batch[i].scale}].push_back(i);
-        std::vector<const std::vector<size_t>*> groups;
-        groups.reserve(looks.size());
-        for (const auto& [look, members] : looks)
-            groups.push_back(&members);
-        Dispatch::apply(groups.size(), [&](size_t g) {
-            const std::vector<size_t>& members = *groups[g];
-            Canvas* canvas = batch[members.front()].panel->canvas();
-            std::shared_ptr<SimpleImage> preview =
-                canvas ? WorkspaceGL::plainCanvasPreview(*canvas, background, previewSize, previewUnits) : nullptr;
-            std::shared_ptr<SimpleImage> jpeg = preview ? preview->compressJPEG(WorkspaceGL::kPreviewJPEGQuality) : nullptr;
-            if (!jpeg || !jpeg->data || jpeg->size <= 0)
-                return;
-            for (size_t i : members) {
-                batch[i].panel->setPreviewImageCompressed(jpeg);
-                batch[i].previewed = true;
-            }
-        });
-        // Named here, before any other thread sees the panels.
-        for (Pending& pending : batch)
-            if (pending.image && pending.panel->currentFilePath().empty()) {
-                pending.panel->setCurrentFilePath(manager->panelFilePathForName(pending.name));
-                logStream() << "Generate new filename: " << pending.panel->currentFilePath() << "\n";
-            }
-        if (presenter.joinable())
-            presenter.join();
-        batchBytes = 0;
-        if (stopped) {
-            batch.clear();
-            release(imageBytes, imagePanels);
-            return;
-        }
-        Batch& next = batches.emplace_back();
-        next.clips.swap(batch);
-        batch.clear();
-        for (const Pending& pending : next.clips)
-            next.issues += pending.missing;
-        for (const Pending& pending : next.clips)
-            next.issues += pending.issue;
-        presenter = std::thread([&present, &next] { present(next); });
-    };
-    // A clip without a still opens no canvas; its panel is counted small.
-    constexpr size_t kPlainPanelBytes = size_t(64) << 10;
-    auto queue = [&](Pending pending) {
-        if (pending.image)
-            pending.bytes = canvasBytesFor(pending.imagePath, pending.scale);
-        batchBytes += pending.image ? pending.bytes : kPlainPanelBytes;
-        batch.push_back(std::move(pending));
-        if (batch.size() >= kBatchClips || batchBytes >= kBatchBytes)
-            flush();
-    };
-
+    Run run(*this, *project, *manager, validate, projectParent);
+    const Sequence::CanvasSetup& canvas = run.canvas();
     int64_t position = 0;
     int blankNumber = 1;
     FinalCutPro7Import::PanelNames usedNames;
     // The sheet is told only when its percentage changes.
     int shown = -1;
-    for (size_t i = 0; i < track.clipUuids.size() && !stopped; ++i) {
+    for (size_t i = 0; i < track.clipUuids.size() && !run.stopped(); ++i) {
         if (const int value = int(float(i + 1) * step); value != shown) {
             shown = value;
             setValue(value);
@@ -885,14 +697,14 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
 
         // Overlapping clips need no blank: only a gap does.
         if (cut.start > position) {
-            Pending blank;
-            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvasWidth, canvasHeight,
-                                                  defaults);
+            Sequence::PendingPanel blank;
+            blank.panel = std::make_shared<Panel>(G3D::format("Blank Panel %d", blankNumber), canvas.width,
+                                                  canvas.height, canvas.defaults);
             blank.frames = FinalCutPro7Import::clampFrames(cut.start - position);
-            queue(std::move(blank));
+            run.queue(std::move(blank));
             ++blankNumber;
         }
-        Pending pending;
+        Sequence::PendingPanel pending;
         pending.frames = FinalCutPro7Import::clampFrames(cut.end - cut.start);
         position = cut.end;
         pending.imagePath = FinalCutPro7Utils::findMedia(m_folders, clip->pathurl);
@@ -905,33 +717,13 @@ void QImportFinalCut7XMLSequenceProgressBarThread::exec() {
         if (pending.imagePath.empty() || clip->pathurl.isEmpty() || !G3D::FileSystem::exists(pending.imagePath)) {
             pending.missing = "Image not found: \"" + pending.name + "\"\n\"" + clip->pathurl.toStdString() +
                               "\" -> \"" + pending.imagePath + "\".\n";
-            pending.panel = std::make_shared<Panel>(pending.name, canvasWidth, canvasHeight, defaults);
+            pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
         } else {
             pending.image = true;
         }
-        queue(std::move(pending));
+        run.queue(std::move(pending));
     }
-    if (!stopped)
-        flush();
-    if (presenter.joinable())
-        presenter.join();
-    {
-        std::lock_guard<std::mutex> lock(saveLock);
-        savingEnds = true;
-    }
-    saveWork.notify_all();
-    for (std::thread& writer : writers)
-        writer.join();
-    for (const Batch& done : batches) {
-        std::string issues = done.issues;
-        for (const std::string& errors : done.saveErrors)
-            if (!errors.empty())
-                issues += "Save issue: \"" + ProgressIndicator::joinedLine(errors) + "\".\n";
-        if (!issues.empty()) {
-            setSucess(false);
-            appendError(issues);
-        }
-    }
+    run.finish();
     onMainThread([&] {
         if (std::shared_ptr<ProjectSettings> settings = project->settings())
             settings->updateTimingPanelDurationsList();
@@ -1486,10 +1278,11 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
                 appendError("Image file not found: \"" + imagePath + "\".\n");
                 type = 5;
-            } else if (!imageSizeAllowed(imagePath)) {
+            } else if (!FinalCutPro7Sequence::stillSizeAllowed(imagePath)) {
                 appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
                 type = 5;
-            } else if (std::string unreadable; !G3D::Image::loadWithin(image, imagePath, kMaxStillPixels, unreadable)) {
+            } else if (std::string unreadable;
+                       !G3D::Image::loadWithin(image, imagePath, FinalCutPro7Sequence::kMaxStillPixels, unreadable)) {
                 appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
                 type = 5;
             } else {

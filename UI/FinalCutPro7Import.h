@@ -18,6 +18,9 @@
 #include <string>
 
 class Panel;
+class Project;
+class QIODevice;
+class QProjectPanelManager;
 class QWorkspaceWidget;
 class fipImage;
 
@@ -38,6 +41,9 @@ public:
     // bounds; xmlError is then "XML error: " and the reason with its line
     // and column, else empty.
     static bool openEditXML(const char* key, FinalCut7XML& xml, std::string& path, QString& xmlError);
+    // Reads the opened file into xml once the whole document passes the
+    // reader's checks; empty, else the problem with its line and column.
+    static QString readEditXML(QIODevice& file, FinalCut7XML& xml);
 
     // A clip's [start, end) in sequence frames. -1 marks a cut inside a
     // transition: the end then comes from the next clip (its start, or the
@@ -141,6 +147,12 @@ public:
     void exec() override;
 
 private:
+    // Gives the open project the dialog's settings and saves it; false
+    // (with the reason) when the job ends there.
+    bool setUpProject(bool validate, Project*& project, QProjectPanelManager*& manager);
+    // The panels' batches of one run (FinalCutPro7SequenceStages.h).
+    class Run;
+
     int m_track = -1;
     FinalCut7XML* m_xml = nullptr;
     SequenceImportSettings m_settings;

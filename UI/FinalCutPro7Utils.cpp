@@ -120,10 +120,14 @@ int FinalCutPro7Utils::selectTrack(const std::deque<std::shared_ptr<FinalCut7XML
     dialog.setLabelText(QObject::tr("Select Track To Import:"));
     dialog.setComboBoxItems(items);
     dialog.setComboBoxEditable(false);
-    if (largest < items.size())
-        dialog.setTextValue(items.value(largest));
-    else if (!items.isEmpty())
-        dialog.setTextValue(items.front());
+    // The fullest video track is offered first (the first of equals).
+    qsizetype fullest = 0;
+    for (qsizetype row = 1; row < qsizetype(positions.size()); ++row)
+        if (tracks[size_t(positions[size_t(row)])]->clipUuids.size() >
+            tracks[size_t(positions[size_t(fullest)])]->clipUuids.size())
+            fullest = row;
+    if (!items.isEmpty())
+        dialog.setTextValue(items.value(fullest));
     if (runEditXMLDialog(dialog) != QDialog::Accepted || largest == 0)
         return -1;
     const int row = int(items.indexOf(dialog.textValue()));
@@ -153,18 +157,24 @@ bool FinalCutPro7Utils::getMediaPaths(const std::deque<std::shared_ptr<FinalCut7
                                       std::deque<std::string>& folders) {
     // The missing files of the whole list change only when a folder is
     // added: counted again then, not for every question of a long list.
+    // A clip without a media file name (a nested sequence, a generator)
+    // names nothing to look for: it is never asked about, and the import
+    // reports it as an image not found.
+    auto named = [](const FinalCut7XMLClip& clip) {
+        return !G3D::FilePath::baseExt(clip.pathurl.toStdString()).empty();
+    };
     int counted = -1;
     auto missing = [&]() {
         if (counted < 0) {
             counted = 0;
             for (const auto& clip : clips)
-                if (clip && findMedia(folders, clip->pathurl).empty())
+                if (clip && named(*clip) && findMedia(folders, clip->pathurl).empty())
                     ++counted;
         }
         return counted;
     };
     for (const auto& clip : clips) {
-        if (!clip)
+        if (!clip || !named(*clip))
             continue;
         const QString name = QString::fromStdString(G3D::FilePath::baseExt(clip->pathurl.toStdString()));
         while (findMedia(folders, clip->pathurl).empty()) {

@@ -14,21 +14,28 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
 bool ended(const QXmlStreamReader& reader) { return reader.atEnd() || reader.hasError(); }
 
-// The internal entities the document type declares, by name.
-std::map<QString, QString> declaredEntities(const QXmlStreamReader& reader) {
-    std::map<QString, QString> values;
+// The internal entities the document type declares, by name, each with
+// every value declared for that name. Qt's reader binds a name's first
+// general declaration, and its list of declarations holds the parameter
+// entities too without telling them apart: a name is measured by the
+// longest of its values, so the one Qt binds is never the one left out.
+using EntityValues = std::map<QString, std::vector<QString>>;
+
+EntityValues declaredEntities(const QXmlStreamReader& reader) {
+    EntityValues values;
     for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
         if (entity.systemId().isEmpty() && entity.publicId().isEmpty())
-            values[entity.name().toString()] = entity.value().toString();
+            values[entity.name().toString()].push_back(entity.value().toString());
     return values;
 }
 
-qint64 entityLength(const QString& name, const std::map<QString, QString>& values, std::map<QString, qint64>& lengths,
+qint64 entityLength(const QString& name, const EntityValues& values, std::map<QString, qint64>& lengths,
                     std::set<QString>& open, qint64 cap);
 
 // An entity's reference grows the text by its expansion, and Qt's reader
@@ -39,7 +46,7 @@ constexpr qint64 kMaxEntityGrowth = 16;
 
 // Empty when every declared entity stays within that growth, else the reason.
 QString entityGrowthRefusal(const QXmlStreamReader& reader) {
-    const std::map<QString, QString> values = declaredEntities(reader);
+    const EntityValues values = declaredEntities(reader);
     // One cap for all: lengths found on the way are kept for the next names.
     qint64 cap = 0;
     for (const auto& [name, value] : values)
@@ -378,28 +385,32 @@ namespace {
 
 // Characters that entity name stands for once every entity it refers to is
 // expanded too; at most cap (the caller only asks whether it passes it).
-qint64 entityLength(const QString& name, const std::map<QString, QString>& values, std::map<QString, qint64>& lengths,
+qint64 entityLength(const QString& name, const EntityValues& values, std::map<QString, qint64>& lengths,
                     std::set<QString>& open, qint64 cap) {
     const auto known = lengths.find(name);
     if (known != lengths.end())
         return known->second;
-    const auto value = values.find(name);
+    const auto declared = values.find(name);
     // An undeclared or recursive entity is Qt's to refuse.
-    if (value == values.end() || !open.insert(name).second)
+    if (declared == values.end() || !open.insert(name).second)
         return 0;
-    qint64 length = value->second.size();
-    const QString& text = value->second;
-    for (qsizetype at = text.indexOf(u'&'); at >= 0 && length <= cap; at = text.indexOf(u'&', at + 1)) {
-        const qsizetype end = text.indexOf(u';', at);
-        if (end < 0)
+    qint64 longest = 0;
+    for (const QString& text : declared->second) {
+        qint64 length = text.size();
+        for (qsizetype at = text.indexOf(u'&'); at >= 0 && length <= cap; at = text.indexOf(u'&', at + 1)) {
+            const qsizetype end = text.indexOf(u';', at);
+            if (end < 0)
+                break;
+            const QString inner = text.mid(at + 1, end - at - 1);
+            length += entityLength(inner, values, lengths, open, cap) - (inner.size() + 2);
+        }
+        longest = std::max(longest, std::min(std::max<qint64>(length, 0), cap + 1));
+        if (longest > cap)
             break;
-        const QString inner = text.mid(at + 1, end - at - 1);
-        length += entityLength(inner, values, lengths, open, cap) - (inner.size() + 2);
     }
     open.erase(name);
-    length = std::min(std::max<qint64>(length, 0), cap + 1);
-    lengths[name] = length;
-    return length;
+    lengths[name] = longest;
+    return longest;
 }
 
 QString located(const QXmlStreamReader& reader, const QString& what) {
@@ -419,8 +430,9 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
         if (reader.readNext() != QXmlStreamReader::DTD)
             continue;
         // Declared entities are the one way a small file grows: every
-        // reference adds its entity's expanded text.
-        const std::map<QString, QString> values = declaredEntities(reader);
+        // reference adds its entity's expanded text. Both bounds are
+        // judged here, before a byte of the body is expanded.
+        const EntityValues values = declaredEntities(reader);
         std::map<QString, qint64> lengths;
         std::set<QString> open;
         qint64 expanded = data.size();
@@ -436,6 +448,10 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
                     QObject::tr("The document's entities expand it beyond %1 characters.").arg(kMaxDocumentBytes));
                 return false;
             }
+        }
+        if (const QString refusal = entityGrowthRefusal(reader); !refusal.isEmpty()) {
+            error = located(reader, refusal);
+            return false;
         }
     }
     // Qt's reader has limits of its own (one entity's expansion among them):

@@ -13,6 +13,7 @@
 #include "PanelProjectFixture.h"
 #include "StalledFile.h"
 #include "TestFileAccessUtils.h"
+#include "tests/Support/BoundedChild.h"
 #include "Core/ClipData.h"
 
 #include "Core/Canvas.h"
@@ -822,6 +823,40 @@ TEST_F(FinalCutPro7ImportTest, aNestedSequenceIsOnePanelOfItsLength) {
     EXPECT_EQ(shownName, "Reel");
 }
 
+// Clips that name no media file are never put to the locate question: each
+// becomes a panel of its length without an image, reported as not found.
+TEST_F(FinalCutPro7ImportTest, clipsWithoutMediaAreNotLookedForAndAreReportedAsNotFound) {
+    writeImage("a.png", 8, 4);
+    const struct {
+        const char* what;
+        std::string clip;
+    } rows[] = {
+        {"nested sequence",
+         "<clipitem id=\"n\"><name>nest</name><start>10</start><end>25</end><sequence id=\"inner\"><name>Inner"
+         "</name><media><video><track>" +
+             still("a.png", "0", "15") + "</track></video></media></sequence></clipitem>"},
+        {"generator",
+         "<clipitem id=\"g\"><name>nest</name><start>10</start><end>25</end><file id=\"slug\"><name>Slug</name>"
+         "<mediaSource>Slug</mediaSource></file></clipitem>"},
+        {"file id known to none", "<clipitem id=\"u\"><name>nest</name><start>10</start><end>25</end>"
+                                  "<file id=\"unknown\"/></clipitem>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.clear();
+        if (g_customApplication->projectPanelManager())
+            workspace.closeProject(false, false);
+        projectName = QString::fromLatin1(row.what).replace(' ', '_');
+        writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                             still("a.png", "0", "10") + row.clip + still("a.png", "25", "30")));
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        ASSERT_NE(project(), nullptr);
+        EXPECT_FALSE(errorText().contains("could not be found")) << errorText().toStdString();
+        EXPECT_TRUE(errorText().contains("Image not found: \"nest\"\n\"\" -> \"\".")) << errorText().toStdString();
+        EXPECT_EQ(timing(), (Timing{{"a", 10}, {"nest", 15}, {"a_2", 5}}));
+    }
+}
+
 // The project keeps whole frame rates, but audio from an NTSC edit lands
 // where the edit means it: frame 24,000 at 24 NTSC is 1,001 seconds in.
 TEST_F(FinalCutPro7ImportTest, ntscAudioLandsWhereTheEditMeansIt) {
@@ -868,9 +903,16 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     for (int i = 0; i < 200000; ++i)
         wide += "&w;";
     wide += "</name></sequence></xmeml>\n";
-    // Within our bound, past Qt's own for one entity.
-    const QByteArray pastQt = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY q \"" + QByteArray(5000, 'q') +
-                              "\">\n]>\n<xmeml version=\"5\"><sequence><name>&q;</name></sequence></xmeml>\n";
+    // Within our bounds (its long name makes a long reference), past Qt's
+    // own for one entity.
+    const QByteArray longName(400, 'q');
+    const QByteArray pastQt = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY " + longName + " \"" +
+                              QByteArray(5000, 'q') + "\">\n]>\n<xmeml version=\"5\"><sequence><name>&" + longName +
+                              ";</name></sequence></xmeml>\n";
+    const auto hostile = [](const char* name) {
+        QFile file(QStringLiteral(QUARVEL_SOURCE_DIR "/tests/fixtures/hostile/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     const struct {
         const char* what;
         QByteArray text;
@@ -881,13 +923,31 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"billion laughs", laughs, "entit"},
         {"wide entity", wide, "expand it beyond"},
         {"past Qt's limit", pastQt, "Qt's XML reader refused the file: "},
+        // Declared long, then short: Qt binds the long one.
+        {"entity declared twice", hostile("edit-dup-entity-7kb.xml"), "times the length of its reference"},
+        // Within the document's bound, past the bound of each reference.
+        {"entity used often", hostile("edit-entity-expands-first-199kb.xml"), "times the length of its reference"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.text.isEmpty());
         boxes.clear();
         if (g_customApplication->projectPanelManager())
             workspace.closeProject(false, false);
         writeRaw(row.text);
+        // The import's reading of the file, in a child bounded to 64 MB
+        // more than the test holds and to one second, refuses it with the
+        // same message (the child keeps off the display the test shares).
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+            QFile file(QString::fromStdString(media + "/edit.xml"));
+            FinalCut7XML xml;
+            if (!file.open(QIODevice::ReadOnly))
+                return 2;
+            const QString problem = FinalCutPro7Import::readEditXML(file, xml);
+            return problem.contains(row.message) && xml.clips.empty() ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
         FinalCutPro7Import::importXMLPanelSequence(&workspace);
         EXPECT_EQ(project(), nullptr);
         ASSERT_EQ(boxes.size(), 1u) << errorText().toStdString();

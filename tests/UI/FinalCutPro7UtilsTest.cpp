@@ -228,6 +228,48 @@ TEST_F(FinalCutPro7UtilsDialogTest, selectTrackAnswersThePositionOfTheChosenItem
     workspace.setDialogRunner({});
 }
 
+// The chooser offers the fullest video track first: accepted as offered, it
+// gives that track's position.
+TEST_F(FinalCutPro7UtilsDialogTest, theTrackChooserOffersTheTrackWithTheMostClips) {
+    const struct {
+        const char* tracks; // per track: 'a' an audio track of one clip, else a video track of that many clips
+        QString offered;
+        int position;
+    } rows[] = {
+        {"2100", "Track 1 - 2 clips", 0},
+        {"15", "Track 2 - 5 clips", 1},
+        {"033", "Track 2 - 3 clips", 1},
+        {"a14", "Track 3 - 4 clips", 2},
+        {"9", "Track 1 - 9 clips", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tracks);
+        QString video;
+        QString audio;
+        int id = 0;
+        for (const char* kind = row.tracks; *kind; ++kind) {
+            QString clips;
+            for (int i = 0; i < (*kind == 'a' ? 1 : *kind - '0'); ++i)
+                clips += clipItem("c" + QString::number(id++), "");
+            (*kind == 'a' ? audio : video) += "<track>" + clips + "</track>";
+        }
+        // An audio track is listed before the video tracks when it comes first.
+        const FinalCut7XML xml = read("<xmeml version=\"5\"><audio>" + audio + "</audio><video>" + video +
+                                      "</video></xmeml>");
+        QString shown;
+        workspace.setDialogRunner([&](QDialog& dialog) {
+            auto* input = dynamic_cast<QInputDialog*>(&dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            shown = input->textValue();
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(FinalCutPro7Utils::selectTrack(xml.tracks), row.position);
+        EXPECT_EQ(shown, row.offered);
+    }
+    workspace.setDialogRunner({});
+}
+
 TEST_F(FinalCutPro7UtilsDialogTest, mediaSearchAsksForMissingFilesAndAddsFolders) {
     QDir(folder.path()).mkpath("a");
     QDir(folder.path()).mkpath("b");
@@ -252,6 +294,14 @@ TEST_F(FinalCutPro7UtilsDialogTest, mediaSearchAsksForMissingFilesAndAddsFolders
     EXPECT_EQ(texts[2], "Source Image file \"three.png\" could not be found.|1 Missing files remaining.");
     EXPECT_EQ(folders.size(), 3u);
     EXPECT_EQ(folders.back(), (folder.path() + "/b").toStdString());
+
+    // Clips that name no file (a nested sequence, a generator) are not
+    // asked about, nor counted among the missing.
+    texts.clear();
+    answers = {"Skip"};
+    const std::deque<std::shared_ptr<FinalCut7XMLClip>> unnamed = {clip(""), clip("/x/three.png"), clip("/x/")};
+    EXPECT_TRUE(FinalCutPro7Utils::getMediaPaths(unnamed, folders));
+    EXPECT_EQ(texts, QStringList{"Source Image file \"three.png\" could not be found.|1 Missing files remaining."});
 
     texts.clear();
     answers = {"Cancel"};
