@@ -527,10 +527,11 @@ TEST(UsdaSceneTest, EachPanelsSetIsShownDuringItsOwnFramesOnly) {
             // Half frames too: a scale between 0 and 1 shows two sets.
             for (double frame = 0; frame < 72; frame += 0.5) {
                 const bool own = frame >= panel.time.start && frame < panel.time.end;
-                if (zeroScale)
+                if (zeroScale) {
                     EXPECT_EQ(linearAt(scale, frame), own ? 1.0 : 0.0) << "frame " << frame;
-                else
+                } else {
                     EXPECT_EQ(heldAt(visibility, frame), own ? "\"inherited\"" : "\"invisible\"") << "frame " << frame;
+                }
             }
         }
         if (zeroScale)

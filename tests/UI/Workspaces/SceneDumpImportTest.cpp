@@ -563,8 +563,9 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderKeepsEveryFileOfTheFolderAndOfTheAr
         const std::string temp = data + "/x.temp";
         if (c.before && std::string(c.before) == "file")
             write(temp, "from an earlier import");
-        else if (c.before)
+        else if (c.before) {
             ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
+        }
         std::filesystem::remove(data + ".zip");
         std::filesystem::copy_file(
             std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/scene-dump-temp-name-233b.zip", data + ".zip");
