@@ -534,8 +534,9 @@ TEST(UsdaSceneTest, EachPanelsSetIsShownDuringItsOwnFramesOnly) {
                 }
             }
         }
-        if (zeroScale)
+        if (zeroScale) {
             EXPECT_EQ(text.find("visibility"), std::string::npos) << text;
+        }
     }
 }
 
