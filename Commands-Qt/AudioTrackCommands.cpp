@@ -84,8 +84,6 @@ void AudioValueCommand<Target, Value>::redo()
 template class AudioValueCommand<Track, std::string>;
 template class AudioValueCommand<Track, bool>;
 template class AudioValueCommand<Clip, std::string>;
-template class AudioValueCommand<Clip, float>;
-template class AudioValueCommand<Clip, bool>;
 
 ImportClipTrackCommand::ImportClipTrackCommand(const std::string& library, const std::string& fileName,
                                                const std::string& trackUuid, const std::string& clipUuid)
@@ -484,39 +482,54 @@ void DuplicateClipTrackCommand::redo()
 }
 
 SetVolumeClipCommand::SetVolumeClipCommand(const std::string& clipUuid, float newVolume)
-    : AudioValueCommand(clipUuid, newVolume, 1.0f, true)
+    : clipUuid_(clipUuid), newVolume_(newVolume)
 {
+}
+
+void SetVolumeClipCommand::exec()
+{
+    onTarget<Clip>(clipUuid_, [this](Clip& clip) {
+        previousVolume_ = clip.volume();
+        clip.setVolume(newVolume_);
+    });
 }
 
 void SetVolumeClipCommand::undo()
 {
-    AudioValueCommand::undo();
-    oldValue_ = 1.0f;
+    onTarget<Clip>(clipUuid_, [this](Clip& clip) { clip.setVolume(previousVolume_); });
+    previousVolume_ = 1.0f;
 }
 
-float SetVolumeClipCommand::value(const Clip& clip) const
+void SetVolumeClipCommand::redo()
 {
-    return clip.volume();
-}
-
-void SetVolumeClipCommand::setValue(Clip& clip, const float& volume) const
-{
-    clip.setVolume(volume);
+    exec();
+    if (openProject())
+        notifyProject();
 }
 
 SetEnableClipCommand::SetEnableClipCommand(const std::string& clipUuid, bool newEnabled)
-    : AudioValueCommand(clipUuid, newEnabled, true, true)
+    : clipUuid_(clipUuid), newEnabled_(newEnabled)
 {
 }
 
-bool SetEnableClipCommand::value(const Clip& clip) const
+void SetEnableClipCommand::exec()
 {
-    return clip.enabled();
+    onTarget<Clip>(clipUuid_, [this](Clip& clip) {
+        previousEnabled_ = clip.enabled();
+        clip.setEnabled(newEnabled_);
+    });
 }
 
-void SetEnableClipCommand::setValue(Clip& clip, const bool& enabled) const
+void SetEnableClipCommand::undo()
 {
-    clip.setEnabled(enabled);
+    onTarget<Clip>(clipUuid_, [this](Clip& clip) { clip.setEnabled(previousEnabled_); });
+}
+
+void SetEnableClipCommand::redo()
+{
+    exec();
+    if (openProject())
+        notifyProject();
 }
 
 namespace {
@@ -583,21 +596,14 @@ void SelectClipCommand::exec()
     Project* project = openProject();
     if (!project)
         return;
-    previousSelections_.clear();
-    for (const auto& track : project->tracks())
-        if (track)
-            previousSelections_.emplace_back(track->uuid(), track->selectedClips());
-    if (deselectOtherTracks_)
-        for (const auto& track : project->tracks())
-            if (track && track->uuid() != trackUuid_)
-                track->clearSelection();
-    for (const auto& track : project->tracks()) {
-        if (!track || track->uuid() != trackUuid_)
-            continue;
+    std::shared_ptr<Track> selected = project->track(trackUuid_);
+    if (selected && !selected->selectedClips().empty())
+        previousClipUuid_ = selected->selectedClips().front();
+    clearOtherSelections(*project);
+    if (selected) {
         if (deselectTrack_)
-            track->clearSelection();
-        track->addSelectedClip(clipUuid_);
-        break;
+            selected->clearSelection();
+        selected->addSelectedClip(clipUuid_);
     }
     notifyProject();
 }
@@ -607,16 +613,24 @@ void SelectClipCommand::undo()
     Project* project = openProject();
     if (!project)
         return;
-    for (const auto& [uuid, selection] : previousSelections_) {
-        std::shared_ptr<Track> track = project->track(uuid);
-        if (!track)
-            continue;
-        track->clearSelection();
-        for (const std::string& clip : selection)
-            track->addSelectedClip(clip);
+    clearOtherSelections(*project);
+    if (std::shared_ptr<Track> selected = project->track(trackUuid_)) {
+        if (deselectTrack_)
+            selected->clearSelection();
+        // Empty when the track had no selection: an entry that selects nothing.
+        selected->addSelectedClip(previousClipUuid_);
     }
-    previousSelections_.clear();
     notifyProject();
+    previousClipUuid_.clear();
+}
+
+void SelectClipCommand::clearOtherSelections(Project& project) const
+{
+    if (!deselectOtherTracks_)
+        return;
+    for (const auto& track : project.tracks())
+        if (track && track->uuid() != trackUuid_)
+            track->clearSelection();
 }
 
 void SelectClipCommand::redo()

@@ -17,6 +17,7 @@
 #include <vector>
 
 class Clip;
+class Project;
 class Track;
 
 enum ClipTimingType : int {
@@ -249,26 +250,35 @@ private:
     std::string createdClipUuid_;
 };
 
-class SetVolumeClipCommand : public AudioValueCommand<Clip, float> {
+class SetVolumeClipCommand : public AudioCommand {
 public:
     SetVolumeClipCommand(const std::string& clipUuid, float newVolume);
+
+    void exec() override;
     // The recorded volume goes back to 1 after undo, clip or not.
     void undo() override;
+    void redo() override;
     void label(std::string& out) override { out = "Set Volume Clip"; }
 
-protected:
-    float value(const Clip& clip) const override;
-    void setValue(Clip& clip, const float& volume) const override;
+private:
+    std::string clipUuid_;
+    float newVolume_;
+    float previousVolume_ = 1.0f;
 };
 
-class SetEnableClipCommand : public AudioValueCommand<Clip, bool> {
+class SetEnableClipCommand : public AudioCommand {
 public:
     SetEnableClipCommand(const std::string& clipUuid, bool newEnabled);
+
+    void exec() override;
+    void undo() override;
+    void redo() override;
     void label(std::string& out) override { out = "Set Enable Clip"; }
 
-protected:
-    bool value(const Clip& clip) const override;
-    void setValue(Clip& clip, const bool& enabled) const override;
+private:
+    std::string clipUuid_;
+    bool newEnabled_;
+    bool previousEnabled_ = true;
 };
 
 // Points a clip at another media file and loads it (or reuses the audio the
@@ -295,8 +305,9 @@ private:
 };
 
 // Adds a clip to its track's selection, optionally clearing that track's and
-// the other tracks' selections first. Every track's selection is kept at
-// exec and put back whole by undo.
+// the other tracks' selections first. Undo clears them again as exec did and
+// puts back only the first clip the track had selected before: selections
+// exec cleared are not brought back whole.
 class SelectClipCommand : public AudioCommand {
 public:
     SelectClipCommand(const std::string& clipUuid, const std::string& trackUuid, bool deselectOtherTracks,
@@ -308,10 +319,11 @@ public:
     void label(std::string& out) override { out = "Select Clip Track"; }
 
 private:
+    void clearOtherSelections(Project& project) const;
+
     std::string clipUuid_;
     std::string trackUuid_;
     bool deselectOtherTracks_;
     bool deselectTrack_;
-    // Per track uuid, its selection before exec.
-    std::vector<std::pair<std::string, std::deque<std::string>>> previousSelections_;
+    std::string previousClipUuid_;
 };

@@ -7,7 +7,8 @@
 
 extern std::ostream* out;
 
-// The stream to write diagnostic lines to; never null.
+// The stream to write diagnostic lines to; never null, and usable at any
+// point of a thread's life, its end and the process's exit included.
 std::ostream& logStream();
 
 // While one lives, logStream() on its thread discards everything: for work

@@ -120,7 +120,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
     const G3D::int32 rootType = input.readInt32();
     logStream() << "StageEntryType In " << rootType << "\n";
     if (rootType != StageEntryTypeNull) {
-        errors += "Stage does not have Root Entry\n";
+        errors += "Stage does not have Root Entry";
         return false;
     }
     d->root = std::make_shared<StageEntryNull>("Untitled Null");
@@ -144,7 +144,7 @@ bool Stage::streamInBlock(G3D::BinaryInput& input, std::string& errors) {
         const bool stored = type != StageEntryTypePrimitive && type != StageEntryTypePrimitivePoints;
         std::shared_ptr<StageEntry> entry = stored ? newEntry(static_cast<StageEntryType>(type)) : nullptr;
         if (!entry) {
-            errors += "Unkown Stage entry type found.\n";
+            errors += "Unkown Stage entry type found.";
             return false;
         }
         if (!entry->streamIn(input, errors))

@@ -2,7 +2,10 @@
 
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <execinfo.h>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
@@ -29,19 +33,71 @@ int64_t steadyNanoseconds()
 // handler is installed and never changed after.
 int reportFd = STDERR_FILENO;
 
-// Runs on the interface thread, wherever it stands: backtrace_symbols_fd
-// writes straight to the descriptor without allocating.
-void printStack(int)
+// The interface thread's stack, taken by the signal handler where that
+// thread stands and printed by the watcher, in one write, so that the report
+// never lands inside a line that thread was writing.
+constexpr int kMaxFrames = 64;
+void* stackFrames[kMaxFrames];
+int stackFrameCount = 0;
+// Who holds stackFrames: the watcher asks, the handler fills, the watcher
+// reads. Lock-free, so the handler may use it.
+enum StackState : int { Idle, Asked, Filling, Filled };
+std::atomic<int> stackState{Idle};
+static_assert(std::atomic<int>::is_always_lock_free);
+sem_t stackTaken;
+
+// Runs on the interface thread, wherever it stands: only lock-free atomics,
+// backtrace (its unwinder loaded beforehand) and sem_post.
+void takeStack(int)
 {
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, n, reportFd);
+    const int savedErrno = errno;
+    int expected = Asked;
+    if (stackState.compare_exchange_strong(expected, Filling)) {
+        stackFrameCount = backtrace(stackFrames, kMaxFrames);
+        stackState.store(Filled);
+        sem_post(&stackTaken);
+    }
+    errno = savedErrno;
 }
 
-void writeLine(const std::string& line)
+void writeReport(const std::string& report)
 {
     // One write, so that lines of other threads do not cut into it.
-    [[maybe_unused]] const ssize_t written = ::write(reportFd, line.data(), line.size());
+    [[maybe_unused]] const ssize_t written = ::write(reportFd, report.data(), report.size());
+}
+
+// Has the interface thread take its stack and waits up to a second for it;
+// the frames as text, one a line.
+std::string interfaceStack(pthread_t thread)
+{
+    while (sem_trywait(&stackTaken) == 0) {
+    }
+    stackState.store(Asked);
+    if (pthread_kill(thread, stackSignal()) != 0) {
+        stackState.store(Idle);
+        return "(its stack could not be asked for)\n";
+    }
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += 1;
+    while (stackState.load() != Filled) {
+        if (sem_clockwait(&stackTaken, CLOCK_MONOTONIC, &until) == 0 || errno == EINTR)
+            continue;
+        // Timed out: take the request back unless the handler has begun,
+        // in which case it finishes in a moment.
+        int expected = Asked;
+        if (stackState.compare_exchange_strong(expected, Idle))
+            return "(its stack was not taken within a second)\n";
+        until.tv_sec += 1;
+    }
+    std::string text;
+    if (char** symbols = backtrace_symbols(stackFrames, stackFrameCount)) {
+        for (int i = 0; i < stackFrameCount; ++i)
+            text += std::string(symbols[i]) + "\n";
+        std::free(symbols);
+    }
+    stackState.store(Idle);
+    return text;
 }
 
 } // namespace
@@ -58,9 +114,10 @@ InterfaceWatchdog::InterfaceWatchdog()
     }
     void* frame[1];
     backtrace(frame, 1);
+    sem_init(&stackTaken, 0, 0);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = printStack;
+    action.sa_handler = takeStack;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(stackSignal(), &action, nullptr);
@@ -82,6 +139,7 @@ InterfaceWatchdog::~InterfaceWatchdog()
     m_watcher.join();
     delete m_timer;
     signal(stackSignal(), SIG_IGN);
+    sem_destroy(&stackTaken);
     if (reportFd != STDERR_FILENO)
         ::close(reportFd);
     reportFd = STDERR_FILENO;
@@ -105,22 +163,27 @@ void InterfaceWatchdog::watch()
         if (stalled && beat != stalledBeat) {
             // The beat was due one interval after the last one.
             const int64_t late = beat - stalledBeat - duration_cast<nanoseconds>(kBeat).count();
-            writeLine("Interface thread stalled: no event loop turn for " + std::to_string(late / 1000000) +
-                      " ms\n");
+            writeReport("Interface thread stalled: no event loop turn for " + std::to_string(late / 1000000) +
+                        " ms\n");
             stalled = false;
         }
+        std::string header;
         if (!stalled && now - beat > stale) {
             stalled = true;
             stalledBeat = beat;
             nextStack = now + again;
-            writeLine("Interface thread has not turned its event loop for " +
-                      std::to_string((now - beat) / 1000000) + " ms; its stack:\n");
-            pthread_kill(m_interfaceThread, stackSignal());
+            header = "Interface thread has not turned its event loop for " + std::to_string((now - beat) / 1000000) +
+                     " ms; its stack:\n";
         } else if (stalled && now >= nextStack) {
             nextStack = now + again;
-            writeLine("Interface thread still stalled after " + std::to_string((now - stalledBeat) / 1000000) +
-                      " ms; its stack:\n");
-            pthread_kill(m_interfaceThread, stackSignal());
+            header = "Interface thread still stalled after " + std::to_string((now - stalledBeat) / 1000000) +
+                     " ms; its stack:\n";
+        }
+        if (!header.empty()) {
+            // Unlocked meanwhile, so that the destructor never waits for it.
+            lock.unlock();
+            writeReport(header + interfaceStack(m_interfaceThread));
+            lock.lock();
         }
     }
 }

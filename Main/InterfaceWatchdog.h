@@ -3,13 +3,15 @@
 // its event loop for a quarter of a second, and where it was meanwhile.
 //
 // A timer on the interface thread stamps a heartbeat; a watcher thread reads
-// it. Once the beat is stale the watcher has the interface thread write its
-// own stack to standard error (a signal delivered to that thread alone), then
-// once a second more while it stays stale, and, when the beat comes back, one
-// line with how long the loop stood still:
+// it. Once the beat is stale the watcher has the interface thread take its
+// own stack (a signal delivered to that thread alone, whose handler fills a
+// buffer and signals back) and writes it to standard error, whole, in one
+// write; then once a second more while it stays stale, and, when the beat
+// comes back, one line with how long the loop stood still:
 //   "Interface thread stalled: no event loop turn for 740 ms"
 // QUARVEL_STALL_LOG names a file that takes these reports instead.
-// Only the heartbeat is shared between the threads, as one atomic.
+// Besides the heartbeat (one atomic), only the stack buffer is shared, handed
+// over through an atomic state and a semaphore.
 
 #include <atomic>
 #include <chrono>

@@ -194,6 +194,9 @@ QWidget* QCustomApplication::currentWorkSpaceWindow() const {
 void QCustomApplication::setWorkspace(QWorkspaceWindow* window, QWorkspaceWidget* widget) {
     m_mainWindow = window;
     m_workspaceWidget = widget;
+    // The closed flag was the replaced interface's: what is installed now
+    // (or nothing, until an interface is built) starts open.
+    m_closed = false;
 }
 
 // ---------------------------------------------------------------- services

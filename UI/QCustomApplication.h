@@ -182,7 +182,8 @@ public:
 
     // Installs the main window and its workspace widget (the interface start
     // does this; tests too). Neither is owned here: closing the interface
-    // deletes the window, and the widget with it.
+    // deletes the window, and the widget with it. It replaces the interface,
+    // a closed one too: the application is open again afterwards.
     void setWorkspace(QWorkspaceWindow* window, QWorkspaceWidget* widget);
 
     // The interface was closed for good.

@@ -92,6 +92,9 @@ std::string QCustomApplication::bonusToolsScript(const std::string& toolsFolder)
 
 void QCustomApplication::prepareGUI()
 {
+    // The interface made here is open, also when an application object that
+    // outlived a closed one builds it again.
+    m_closed = false;
     // The proxy owns its base; a fresh copy of the current style, since the
     // application deletes its current one when the new style is installed.
     QApplication::setStyle(new QCustomProxyStyle(QStyleFactory::create(QApplication::style()->name())));

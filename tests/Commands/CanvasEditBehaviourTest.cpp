@@ -223,14 +223,17 @@ TEST_F(CanvasEdit, GradientEndsTakeTheirColoursAndAClickFillsWithColourB) {
     EXPECT_TRUE(near(pixel(*g, 200, 30), {255, 0, 0, 255}));
     EXPECT_TRUE(near(pixel(*g, 255, 255), {255, 0, 0, 255}));
     EXPECT_TRUE(near(pixel(*g, 110, 30), {128, 0, 128, 191}));
-    // The same every time: no shared or unseeded generator.
-    EXPECT_EQ(recordCanvas(*canvas), recordCanvas(*canvas));
+    // The same every time: no shared or unseeded generator. A second
+    // command made apart gives the same tiles, byte for byte.
     std::shared_ptr<Layer> again = GradientFillCommand(panel->uuid(), layer->uuid(), nullptr, A, B, 1.0f, 0.5f,
                                                        Vector2(20, 0), Vector2(200, 0), false, true)
                                        .makeGradientLayer(256, 256);
-    for (const auto& [key, tile] : g->tiles())
-        EXPECT_EQ(0, std::memcmp(tile->pixels, again->getTile(Tile::keyX(key), Tile::keyY(key))->pixels,
-                                 Tile::kSize * Tile::kSize * 4));
+    ASSERT_EQ(g->tiles().size(), again->tiles().size());
+    for (const auto& [key, tile] : g->tiles()) {
+        const std::shared_ptr<Tile> other = again->getTile(Tile::keyX(key), Tile::keyY(key));
+        ASSERT_NE(other, nullptr) << Tile::keyX(key) << ", " << Tile::keyY(key);
+        EXPECT_EQ(0, std::memcmp(tile->pixels, other->pixels, Tile::kSize * Tile::kSize * 4));
+    }
 
     auto click = std::make_shared<GradientFillCommand>(panel->uuid(), layer->uuid(), nullptr, A, B, 1.0f, 1.0f,
                                                        Vector2(50, 50), Vector2(50, 50), false, false);

@@ -598,7 +598,7 @@ TEST(StageTest, RootOfAnotherTypeIsRefused) {
     Stage stage(nullptr);
     std::string errors;
     EXPECT_FALSE(readStage(stage, o.buffer(), errors));
-    EXPECT_EQ(errors, "Stage does not have Root Entry\n");
+    EXPECT_EQ(errors, "Stage does not have Root Entry");
 }
 
 TEST(StageTest, UnknownEntryTypesAreRefusedWithoutReadingOn) {
@@ -613,7 +613,7 @@ TEST(StageTest, UnknownEntryTypesAreRefusedWithoutReadingOn) {
         stage.stageEntriesSelected().push_back("{before}");
         std::string errors;
         EXPECT_FALSE(readStage(stage, o.buffer(), errors));
-        EXPECT_EQ(errors, "Unkown Stage entry type found.\n");
+        EXPECT_EQ(errors, "Unkown Stage entry type found.");
         EXPECT_EQ(stage.stageEntriesSelected().size(), 1u);
     }
 }

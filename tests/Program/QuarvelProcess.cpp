@@ -142,6 +142,11 @@ QuarvelProcess::QuarvelProcess() : m_env(QProcessEnvironment::systemEnvironment(
     m_env.insert("XDG_CONFIG_HOME", configFolder());
     m_env.insert("XDG_DOCUMENTS_DIR", m_home.path() + "/Documents");
     m_env.remove("QT_QPA_PLATFORM");
+    // The interface watchdog's stall reports go to a file of their own: a
+    // log line on standard error, which the tests read, is written in
+    // pieces, and a report from another thread could land between them.
+    if (!m_env.contains("QUARVEL_STALL_LOG"))
+        m_env.insert("QUARVEL_STALL_LOG", m_home.path() + "/stall-reports.log");
 }
 
 QString QuarvelProcess::programPath() { return QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"); }

@@ -71,6 +71,8 @@ public:
     // is dismissed, unless the test keeps it to look at it.
     static constexpr const char* kQuickStartHintsTitle = "'Quarvel' Quick Start Hints";
     void keepQuickStartHints() { m_keepQuickStartHints = true; }
+    // How many hints windows were closed so far.
+    int quickStartHintsClosed() const { return int(m_hintsClosed.size()); }
     int introductionsDismissed() const { return m_introductionsDismissed; }
     // Gives the window the keyboard focus and presses the key in it.
     void pressKey(const QString& windowId, const QString& key) const;

@@ -95,6 +95,11 @@ protected:
             },
             kTimeoutMs))
             << quarvel.standardError().toStdString();
+        // The hints come with the first canvas, which a slow run lays out
+        // well after the window shows: a hints window mapped meanwhile takes
+        // the activation and closes whatever menu a road has just opened.
+        ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.quickStartHintsClosed() > 0; }, kTimeoutMs))
+            << quarvel.standardError().toStdString();
     }
 
     // The first showing object that matches, waited for.

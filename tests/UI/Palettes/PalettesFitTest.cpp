@@ -250,6 +250,9 @@ protected:
                 if (g_customApplication->projectPanelManager())
                     workspace->closeProject(false, false);
             g_customApplication->closeGUI();
+            // The shared application as the next test expects it: no
+            // interface, and open.
+            g_customApplication->setWorkspace(nullptr, nullptr);
         }
         QApplication::setFont(previousFont);
     }

@@ -175,6 +175,8 @@ TEST_F(QCanvasToolsBrushToolWidgetTest, EveryStabilisationValueHasAnEntry) {
     paint->updateUI();
     EXPECT_EQ(child<QComboBox>(paint, "stabilisationComboBox")->currentIndex(), 4);
 
+    // The preference belongs to the application every later test shares.
+    const TabletDriverSupport previousSupport = app->preferences()->tabletDriverSupport();
     app->preferences()->setTabletDriverSupport(TabletDriverSupport(1));
     paint->updateUI();
     EXPECT_FALSE(child<QComboBox>(paint, "stabilisationComboBox")->isEnabled());
@@ -182,6 +184,7 @@ TEST_F(QCanvasToolsBrushToolWidgetTest, EveryStabilisationValueHasAnEntry) {
     app->preferences()->setTabletDriverSupport(TabletDriverSupportNone);
     paint->updateUI();
     EXPECT_TRUE(child<QComboBox>(paint, "stabilisationComboBox")->isEnabled());
+    app->preferences()->setTabletDriverSupport(previousSupport);
 }
 
 TEST_F(QCanvasToolsBrushToolWidgetTest, ShapesAreStoredPerToolAndTheShapeInForceStaysChecked) {

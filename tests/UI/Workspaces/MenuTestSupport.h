@@ -102,6 +102,11 @@ public:
         if (g_customApplication->projectPanelManager())
             workspace.closeProject(false, false);
         QSettings().remove("UI/KeyboardShortcuts");
+        // A copy writes the application's clipboard record, which every
+        // later test shares.
+        g_customApplication->setClipboardLastCopyIsImage(m_lastCopyIsImage);
+        g_customApplication->setClipboardImageOffset(m_imageOffset);
+        g_customApplication->setClipboardExpectedImageDimensions(m_expectedImageDimensions);
     }
     QWorkspaceMenuBar* bar() { return qobject_cast<QWorkspaceMenuBar*>(window.menuBar()); }
     bool newProject() {
@@ -119,6 +124,11 @@ public:
     QTemporaryDir folder;
     QWorkspaceWindow window;
     TestWorkspaceWidget workspace{&window};
+
+private:
+    const bool m_lastCopyIsImage = g_customApplication->clipboardLastCopyIsImage();
+    const QPoint m_imageOffset = g_customApplication->clipboardImageOffset();
+    const QSize m_expectedImageDimensions = g_customApplication->clipboardExpectedImageDimensions();
 };
 
 } // namespace menutest
