@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ProjectFileTestCases {
 
 namespace {
@@ -42,7 +44,9 @@ class ProjectFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("ProjectFileTest_") + info->name());
+        // The process id keeps runs of other builds on the machine apart.
+        folder = fs::temp_directory_path() /
+                 (std::string("ProjectFileTest_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "Panels");
         file = (folder / "story.zqz").string();
