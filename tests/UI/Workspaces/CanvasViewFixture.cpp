@@ -47,6 +47,10 @@ void CanvasViewFixture::SetUp() {
     std::random_device random;
     tempDir = std::filesystem::temp_directory_path() / ("quarvel-canvasview-" + std::to_string(random()));
     std::filesystem::create_directories(tempDir / "home");
+    if (const char* home = getenv("HOME"))
+        previousHome = home;
+    if (const char* configHome = getenv("XDG_CONFIG_HOME"))
+        previousConfigHome = configHome;
     setenv("HOME", (tempDir / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tempDir / "home").c_str(), 1);
     interfaceWorkspace = makeInterfaceWorkspace();
@@ -89,6 +93,12 @@ void CanvasViewFixture::TearDown() {
     interfaceWorkspace.reset();
     testWorkspace.reset();
     app.reset();
+    for (const auto& [name, value] : {std::pair{"HOME", &previousHome}, {"XDG_CONFIG_HOME", &previousConfigHome}}) {
+        if (*value)
+            setenv(name, (*value)->c_str(), 1);
+        else
+            unsetenv(name);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(tempDir, ignored);
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QWidget>
 
 #include <filesystem>
@@ -58,6 +60,9 @@ protected:
     void viewAtZoomOne(int& dx, int& dy);
 
     std::filesystem::path tempDir;
+    // The home and settings folders before the test's own, put back at the
+    // end: later tests of the process save the settings there.
+    std::optional<std::string> previousHome, previousConfigHome;
     // A test application and workspace, unless the process already has the
     // interface's application object, whose workspace widget is used then.
     std::unique_ptr<TestApplication> app;
