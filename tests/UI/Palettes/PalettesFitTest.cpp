@@ -9,6 +9,7 @@
 
 #include "../../Support/TestFonts.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QColorDiscPickerWidget.h"
 #include "UI/Palettes/QLayersScrollArea.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
@@ -574,6 +575,11 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                                               .arg(name)
                                               .arg(page->height())
                                               .arg(page->leastHeight());
+                    for (auto* disc : page->findChildren<QColorDiscPickerWidget*>())
+                        if (disc->isVisible() && disc->width() != disc->height())
+                            faults << where + QStringLiteral(": the colour wheel is drawn %1 x %2, not round")
+                                                  .arg(disc->width())
+                                                  .arg(disc->height());
                     auto* list = page->findChild<QLayersScrollArea*>();
                     if (list && list->height() < QLayersScrollArea::kRowHeight)
                         faults << where +
