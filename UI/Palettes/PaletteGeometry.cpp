@@ -148,9 +148,13 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
     layout.entries.resize(entries.size());
     const std::size_t last = entries.empty() ? 0 : entries.size() - 1;
 
+    const auto leastOf = [](const DockEntry& e) {
+        return e.pageLeastHeight > 0 ? std::min(e.pageLeastHeight, e.pageMinHeight) : e.pageMinHeight;
+    };
+
     // Measure.
     int fixedTotal = 0;
-    long minTotal = 0, maxTotal = 0, leastTotal = 0;
+    long minTotal = 0, maxTotal = 0, leastTotal = 0, fixedRoom = 0;
     std::vector<std::size_t> resizable;
     std::vector<int> mins, maxs, heights, leasts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -161,6 +165,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
             fixedTotal += kCollapsedWindowHeight;
         } else if (isFixed(e)) {
             fixedTotal += e.pageMinHeight + kWindowExtraHeight;
+            fixedRoom += e.pageMinHeight - leastOf(e);
         } else {
             fixedTotal += kWindowExtraHeight + (i != last ? kHandleGap : 0);
             resizable.push_back(i);
@@ -169,13 +174,14 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
             heights.push_back(e.windowHeight - kWindowExtraHeight);
             minTotal += e.pageMinHeight;
             maxTotal += e.pageMaxHeight;
-            const int least = e.pageLeastHeight > 0 ? std::min(e.pageLeastHeight, e.pageMinHeight) : e.pageMinHeight;
+            const int least = leastOf(e);
             leasts.push_back(least);
             leastTotal += least;
         }
     }
     const int available = dock.height() - fixedTotal;
     layout.fitHeight = fixedTotal + int(minTotal);
+    std::vector<int> shrunk(entries.size(), 0);
 
     // Choose. Where the minima do not fit but the pages' controls do, the
     // pages give up rows of their lists, the lowest first, rather than push
@@ -187,17 +193,37 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
     } else if (leastTotal <= available) {
         layout.mode = DockLayoutMode::Fit;
         mins = leasts;
+    } else if (leastTotal <= available + fixedRoom) {
+        // Still short: the fixed pages draw their pictures smaller, by just
+        // what the lists' least heights lack, the lowest page first.
+        layout.mode = DockLayoutMode::Fit;
+        mins = leasts;
+        long shortfall = leastTotal - available;
+        for (std::size_t i = entries.size(); i-- > 0 && shortfall > 0;) {
+            const DockEntry& e = entries[i];
+            if (!e.present || e.collapsed || !isFixed(e))
+                continue;
+            const int give = int(std::min<long>(shortfall, e.pageMinHeight - leastOf(e)));
+            shrunk[i] = give;
+            shortfall -= give;
+        }
     } else {
         layout.mode = DockLayoutMode::ForcedScroll;
     }
     const int offset = layout.mode == DockLayoutMode::Fit ? 0 : scrollValue;
+    const int shrunkTotal = [&] {
+        int total = 0;
+        for (int s : shrunk)
+            total += s;
+        return total;
+    }();
 
     // Fit.
     if (layout.mode == DockLayoutMode::Fit && minTotal > 0) {
-        if (maxTotal < available)
+        if (maxTotal < available + shrunkTotal)
             heights = maxs;
         else
-            fitHeights(heights, mins, maxs, available);
+            fitHeights(heights, mins, maxs, available + shrunkTotal);
     }
     std::vector<int> fitted(entries.size(), 0);
     for (std::size_t k = 0; k < resizable.size(); ++k)
@@ -214,7 +240,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         const bool fixed = !e.collapsed && isFixed(e);
         if (layout.mode == DockLayoutMode::Fit) {
             const int height = e.collapsed ? kCollapsedWindowHeight
-                               : fixed     ? e.pageMinHeight + kWindowExtraHeight
+                               : fixed     ? e.pageMinHeight - shrunk[i] + kWindowExtraHeight
                                            : fitted[i] + kWindowExtraHeight;
             p.visible = true;
             p.window = QRect(0, y, dock.width(), height);

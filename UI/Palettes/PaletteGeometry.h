@@ -90,7 +90,9 @@ struct DockEntry {
     int pageMaxHeight = 0;
     int windowHeight = 0;
     // The least height at which the page still shows all its controls (its
-    // lists then show fewer rows); 0 or above the minimum: the minimum.
+    // lists then show fewer rows, its pictures are drawn smaller); 0 or
+    // above the minimum: the minimum. A page of fixed height drops towards
+    // it only where even the lists' least heights leave the column short.
     int pageLeastHeight = 0;
 };
 struct DockPlacement {

@@ -39,6 +39,9 @@ constexpr double kRadiusSliderScale = 33.333333333333336;
 constexpr int kBrushToolPreviewWaits = 3;
 constexpr auto kBrushToolPreviewWait = std::chrono::milliseconds(7);
 constexpr int kBrushToolPreviewPollMs = 50;
+// The sample stroke's height, and the least it is drawn at in a short column.
+constexpr int kPreviewHeight = 65;
+constexpr int kPreviewLeastHeight = 33;
 
 const char* const kLeftEndStyle = "border-top-right-radius: 0px; border-bottom-right-radius: 0px;";
 const char* const kInnerStyle = "border-radius : 0px;";
@@ -74,7 +77,14 @@ QCanvasToolsBrushToolWidget::QCanvasToolsBrushToolWidget(QPaletteWidget* palette
 
     m_previewLabel = new QCanvasBrushPreviewWidget(m_ui->previewWidget);
     m_ui->previewWidget->layout()->addWidget(m_previewLabel);
-    m_previewLabel->setFixedHeight(65);
+    // 65 high wherever the palette has its room; in a column too short for
+    // it the sample stroke is drawn lower rather than the column scroll.
+    m_previewLabel->setMinimumHeight(kPreviewLeastHeight);
+    m_previewLabel->setMaximumHeight(kPreviewHeight);
+    if (m_palette)
+        m_palette->addElasticPart(m_ui->previewWidget, kPreviewLeastHeight, kPreviewHeight);
+    else
+        m_ui->previewWidget->setFixedHeight(kPreviewHeight);
 
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui->radiusHorizontalSlider, m_ui->flowHorizontalSlider,
                                                       m_ui->opacityHorizontalSlider, m_ui->spacingHorizontalSlider,

@@ -4,6 +4,7 @@
 #include "UI/QCustomApplication.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 QColorDiscPickerWidget::QColorDiscPickerWidget(QWidget* parent)
@@ -81,6 +82,10 @@ void QColorDiscPickerWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void QColorDiscPickerWidget::resizeEvent(QResizeEvent* event) {
+    // Square: a new height limits the width to it, so the disc is never
+    // drawn squashed when its frame is lowered.
+    if (event->size().height() != event->oldSize().height())
+        setMaximumWidth(event->size().height());
     update();
     QFrameSkiaSurface::resizeEvent(event);
 }

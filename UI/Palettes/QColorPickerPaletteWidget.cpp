@@ -20,6 +20,9 @@ namespace {
 
 const int kColorPickerWidth = 220;
 const int kColorPickerMaxWidth = 500;
+// The wheels' frame height, and the least they are drawn at in a short column.
+constexpr int kWheelFrameHeight = 175;
+constexpr int kWheelLeastHeight = 110;
 const int kRowsHeight = 45;
 const int kWheelHeight = 180;
 const int kBoxHeight = 105;
@@ -56,12 +59,17 @@ QColorPickerPaletteWidget::QColorPickerPaletteWidget(QWidget* parent)
         frame->setFrameShadow(QFrame::Sunken);
         frame->setLineWidth(1);
     }
+    // The two wheels are 175 high wherever the palette has its room; in a
+    // column too short for it they are drawn smaller rather than the column
+    // scroll. Each wheel follows its frame's height, squarely.
     m_discPicker = new QColorDiscPickerWidget(m_ui->discWheelViewFrame);
     centreBetweenSpacers(m_ui->discWheelViewFrame, m_discPicker);
-    m_ui->discWheelViewFrame->setFixedHeight(175);
+    m_discPicker->setMinimumSize(kWheelLeastHeight, kWheelLeastHeight);
+    addElasticPart(m_ui->discWheelViewFrame, kWheelLeastHeight, kWheelFrameHeight);
     m_wheelPicker = new QColorWheelPickerWidget(m_ui->triangleWheelViewFrame);
     centreBetweenSpacers(m_ui->triangleWheelViewFrame, m_wheelPicker);
-    m_ui->triangleWheelViewFrame->setFixedHeight(175);
+    m_wheelPicker->setMinimumSize(kWheelLeastHeight, kWheelLeastHeight);
+    addElasticPart(m_ui->triangleWheelViewFrame, kWheelLeastHeight, kWheelFrameHeight);
     m_cubePicker = new QColorCubePickerWidget(m_ui->hueCubeViewFrame);
     auto* boxLayout = new QHBoxLayout(m_ui->hueCubeViewFrame);
     boxLayout->setContentsMargins(0, 0, 0, 0);

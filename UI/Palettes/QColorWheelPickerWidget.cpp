@@ -4,6 +4,7 @@
 
 #include <QConicalGradient>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -80,6 +81,10 @@ void QColorWheelPickerWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QColorWheelPickerWidget::resizeEvent(QResizeEvent* event) {
+    // Square: a new height limits the width to it, so the ring is never
+    // drawn squashed when its frame is lowered.
+    if (event->size().height() != event->oldSize().height())
+        setMaximumWidth(event->size().height());
     resetPixmap();
     drawWheelImage(size());
     drawSquareImage(int(m_hsv.x * 360.0f));

@@ -51,6 +51,8 @@ QLayersPaletteWidget::QLayersPaletteWidget(QWidget* parent)
     m_layers = new QLayersScrollArea(this);
     m_layers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ui->layerViewFrame->layout()->addWidget(m_layers);
+    // However short its column, the list keeps one whole row in view.
+    m_layers->setMinimumHeight(QLayersScrollArea::kRowHeight);
     QScrollBar* bar = m_layers->layersScrollBar();
     {
         const QSignalBlocker blocker(bar);

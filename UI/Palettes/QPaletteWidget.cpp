@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QToolButton>
 
@@ -191,11 +192,16 @@ bool QPaletteWidget::event(QEvent* event) {
         }
         break;
     }
+    case QEvent::Resize:
+        // Before the layout places the children at the new height.
+        fitElasticParts(static_cast<QResizeEvent*>(event)->size().height());
+        break;
     case QEvent::LayoutRequest: {
         // The layout has just taken in a child shown or hidden (a tool's
         // option page, a row of sliders): when that changes the room the page
         // needs, its window or dock fits it again, or the page stays at the
         // size measured before the change and cuts what it added.
+        fitElasticParts(height());
         const bool handled = QWidget::event(event);
         const QSize fitted = fittedMinSize();
         if (fitted != m_fittedMinSize) {
@@ -231,11 +237,58 @@ void QPaletteWidget::closeEvent(QCloseEvent* event) {
 int QPaletteWidget::leastHeight() const {
     const int fitted = fittedMinSize().height();
     const QSize needed = layout() ? layout()->minimumSize() : QSize();
-    return needed.isValid() ? std::min(fitted, needed.height()) : fitted;
+    if (!needed.isValid())
+        return fitted;
+    // The layout measures the elastic parts at their present heights.
+    return std::min(fitted, needed.height() - (elasticRoom() - elasticGiven()));
 }
 
 QSize QPaletteWidget::fittedMinSize() const {
     const QSize declared = minSize();
-    const QSize needed = layout() ? layout()->minimumSize() : QSize();
-    return needed.isValid() ? declared.expandedTo(needed) : declared;
+    QSize needed = layout() ? layout()->minimumSize() : QSize();
+    if (!needed.isValid())
+        return declared;
+    // What the layout needs with every elastic part at its natural height,
+    // so the measure does not follow the parts' present heights.
+    needed.rheight() += elasticGiven();
+    return declared.expandedTo(needed);
+}
+
+void QPaletteWidget::addElasticPart(QWidget* part, int least, int natural) {
+    if (!part || least < 0 || natural < least)
+        return;
+    m_elasticParts.push_back({part, least, natural});
+    part->setFixedHeight(natural);
+}
+
+int QPaletteWidget::elasticGiven() const {
+    int given = 0;
+    for (const ElasticPart& e : m_elasticParts)
+        if (e.part->isVisibleTo(this))
+            given += std::max(0, e.natural - e.part->minimumHeight());
+    return given;
+}
+
+int QPaletteWidget::elasticRoom() const {
+    int room = 0;
+    for (const ElasticPart& e : m_elasticParts)
+        if (e.part->isVisibleTo(this))
+            room += e.natural - e.least;
+    return room;
+}
+
+void QPaletteWidget::fitElasticParts(int height) {
+    if (m_elasticParts.empty())
+        return;
+    int deficit = std::clamp(fittedMinSize().height() - height, 0, elasticRoom());
+    for (const ElasticPart& e : m_elasticParts) {
+        int h = e.natural;
+        if (e.part->isVisibleTo(this)) {
+            const int take = std::min(deficit, e.natural - e.least);
+            h -= take;
+            deficit -= take;
+        }
+        if (e.part->minimumHeight() != h || e.part->maximumHeight() != h)
+            e.part->setFixedHeight(h);
+    }
 }

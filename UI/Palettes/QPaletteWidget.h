@@ -41,8 +41,14 @@ public:
     // height whose layout needs more stays fixed at what it needs.
     QSize fittedMaxSize() const { return maxSize().expandedTo(fittedMinSize()); }
     // The least height at which every control still shows (a list shows
-    // fewer rows): what a side dock that cannot give the minimum may leave.
+    // fewer rows, a picture is drawn smaller): what a side dock that cannot
+    // give the minimum may leave.
     int leastHeight() const;
+    // A part of the page (a colour wheel, a preview picture) that is drawn
+    // at its natural height while the page has room and gives up to
+    // natural - least pixels, in the order added, while the page is given
+    // less than its fitted minimum. It stays a child of its own layout.
+    void addElasticPart(QWidget* part, int least, int natural);
     virtual QPoint defaultPosition() const { return QPoint(100, 100); }
     virtual bool dockable() const { return true; }
     // 0 the left and right docks, 1 the top and bottom docks, 2 all.
@@ -134,6 +140,19 @@ private:
     static void setHelpText(std::initializer_list<QWidget*> widgets, const QString& title, const QString& text,
                             const QString& page);
 
+    struct ElasticPart {
+        QWidget* part;
+        int least;
+        int natural;
+    };
+    // Pixels the shown elastic parts are below their natural heights now,
+    // and the most they can give.
+    int elasticGiven() const;
+    int elasticRoom() const;
+    // Sets the elastic parts' heights for a page of that height.
+    void fitElasticParts(int height);
+
     QPaletteTabWidget* m_tabWidget = nullptr;
     QSize m_fittedMinSize;  // as last measured after a layout request
+    std::vector<ElasticPart> m_elasticParts;
 };

@@ -191,6 +191,50 @@ TEST(PaletteGeometry, MinimaThatDoNotFitGiveWayToWhatTheControlsNeedBeforeAScrol
     EXPECT_EQ(forced.entries[2].window.height(), 223);
 }
 
+TEST(PaletteGeometry, AColumnShortEvenForTheListsLeastTakesTheRestFromTheFixedPagesLowestFirst) {
+    // The canvas layout's right dock at 1280 x 800: Canvas Tools (381, its
+    // controls 338), Colour Picker (229, its controls 164) and the layers
+    // list (200, its controls 117) in a 697-pixel column.
+    auto withLeast = [](DockEntry e, int least) {
+        e.pageLeastHeight = least;
+        return e;
+    };
+    auto column = [&](int listLeast) {
+        return std::vector<DockEntry>{withLeast(fixedEntry(381), 338), withLeast(fixedEntry(229), 164),
+                                      withLeast(resizable(200, 1500, 223), listLeast)};
+    };
+    const struct {
+        int dockHeight;
+        int listLeast;
+        DockLayoutMode mode;
+        int tools, picker, list;  // window heights
+    } cases[] = {
+        // 18 pixels left for the list, which needs 117: the picker gives all
+        // it can (65), the tools the other 34.
+        {697, 117, DockLayoutMode::Fit, 370, 187, 140},
+        // 36 short: the picker, lowest, gives them alone.
+        {760, 117, DockLayoutMode::Fit, 404, 216, 140},
+        // Room for every minimum: nothing shrinks and the list grows.
+        {900, 117, DockLayoutMode::Fit, 404, 252, 244},
+        // Not even the fixed pages' least heights leave the list its own.
+        {697, 230, DockLayoutMode::ForcedScroll, 404, 252, 223},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dockHeight);
+        SCOPED_TRACE(c.listLeast);
+        const DockLayout layout = layoutSideDock(column(c.listLeast), QSize(239, c.dockHeight), false, 0);
+        EXPECT_EQ(layout.mode, c.mode);
+        EXPECT_EQ(layout.entries[0].window.height(), c.tools);
+        EXPECT_EQ(layout.entries[1].window.height(), c.picker);
+        EXPECT_EQ(layout.entries[2].window.height(), c.list);
+        if (c.mode == DockLayoutMode::Fit) {
+            EXPECT_FALSE(layout.scrollBarVisible);
+            EXPECT_EQ(layout.entries[1].window.top(), c.tools);
+            EXPECT_EQ(layout.entries[2].window.bottom(), c.dockHeight - 1);
+        }
+    }
+}
+
 TEST(PaletteGeometry, ScrollLayoutKeepsHeightsAndHidesWindowsOutOfView) {
     const std::vector<DockEntry> entries{resizable(50, 800, 300), fixedEntry(100), resizable(50, 800, 250)};
     const DockLayout layout = layoutSideDock(entries, QSize(300, 400), true, 310);

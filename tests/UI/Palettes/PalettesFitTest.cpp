@@ -9,6 +9,8 @@
 
 #include "../../Support/TestFonts.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QColorDiscPickerWidget.h"
+#include "UI/Palettes/QLayersScrollArea.h"
 #include "UI/Palettes/QPaletteTabWidget.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Palettes/QPaletteWindow.h"
@@ -474,12 +476,14 @@ TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
 }
 
 // On a 1280 x 800 screen the window has the default rectangle's client size.
-// In every built-in layout every tab's label is whole inside its bar and
-// every control shows uncut (or can be scrolled to). In the layouts marked
-// below the side docks' palettes also stand at their minimum heights or
-// above with no dock scrolling: in "Edit" the right dock shares its height
-// with the timeline below it, which gives way. The canvas layouts' column
-// needs more than the window's height for its palettes' minima.
+// In every built-in layout every tab's label is whole inside its bar, every
+// control shows uncut and no side dock scrolls. In the layouts marked below
+// the side docks' palettes also stand at their minimum heights or above: in
+// "Edit" the right dock shares its height with the timeline below it, which
+// gives way. The canvas layouts' column is shorter than its palettes' minima
+// (Canvas Tools, Colour Picker and Canvas Layers): there each page stands at
+// the least height its controls need, the layer list keeps a whole row, and
+// the wheel and the brush's sample stroke are drawn smaller.
 TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
@@ -492,12 +496,45 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
     // edges, 33 above the bottom.
     const QSize small(1264, 759);
 
+    // The wheel and the sample stroke at their own heights while the column
+    // has room for them, as before the window shrank and after it grows again.
+    const auto palettes = g_customApplication->paletteWidgets();
+    QPaletteWidget* picker = palettes.at(QStringLiteral("Colour Picker"));
+    QPaletteWidget* tools = palettes.at(QStringLiteral("Canvas Tools"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(tools, nullptr);
+    QWidget* wheel = picker->findChild<QWidget*>("discWheelViewFrame");
+    QWidget* stroke = tools->findChild<QWidget*>("previewWidget");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_NE(stroke, nullptr);
+    const auto expectNaturalHeights = [&](const char* when) {
+        EXPECT_TRUE(wheel->isVisible()) << when;
+        EXPECT_TRUE(stroke->isVisible()) << when;
+        EXPECT_EQ(wheel->height(), 175) << when;
+        EXPECT_EQ(stroke->height(), 65) << when;
+        EXPECT_GE(picker->height(), picker->minSize().height()) << when;
+        EXPECT_GE(tools->height(), tools->minSize().height()) << when;
+    };
+    // As a new user finds them (another test of this run may have stored
+    // other choices): the colour wheel without sliders, the paint brush.
+    auto* pickers = picker->findChild<QComboBox*>("pickerComboBox");
+    auto* sliders = picker->findChild<QComboBox*>("sliderComboBox");
+    ASSERT_NE(pickers, nullptr);
+    ASSERT_NE(sliders, nullptr);
+    pickers->setCurrentIndex(1);
+    sliders->setCurrentIndex(0);
+    auto* toolsPalette = qobject_cast<QCanvasToolsPaletteWidget*>(tools);
+    ASSERT_NE(toolsPalette, nullptr);
+    toolsPalette->toolButton(CanvasToolPaint)->click();
+    settle();
+    expectNaturalHeights("at 1600 x 1000");
+
     QStringList faults;
     const struct {
         const char* layout;
-        bool fitsWithoutScrolling;
+        bool minimaFit;
     } rows[] = {{"Stage", true}, {"Edit", true}, {"Canvas", false}, {"Thumbnailing", false}};
-    for (const auto& [layout, fits] : rows) {
+    for (const auto& [layout, minimaFit] : rows) {
         workspace->switchWorkspaceUI(layout);
         window->resize(small);
         settle();
@@ -507,7 +544,7 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
             if (!dock || !dock->isVisible() || dock->width() <= 0)
                 continue;
             const QString where = QStringLiteral("%1, %2 dock at 1280 x 800").arg(layout, dock->objectName());
-            if (fits && dock->scrollBar()->isVisible()) {
+            if (dock->scrollBar()->isVisible()) {
                 // What did not fit: the dock's height and each page's minimum.
                 QStringList minima;
                 for (QPaletteWindow* paletteWindow : dock->windows())
@@ -531,11 +568,25 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                     if (!page || group->collapsed())
                         continue;
                     const QString name = page->paletteName();
-                    if (fits && page->height() < page->minSize().height())
+                    if (minimaFit && page->height() < page->minSize().height())
                         faults << where + QStringLiteral(": %1 is %2 high, below its minimum %3")
                                               .arg(name)
                                               .arg(page->height())
                                               .arg(page->minSize().height());
+                    if (page->height() < page->leastHeight())
+                        faults << where + QStringLiteral(": %1 is %2 high, below the %3 its controls need")
+                                              .arg(name)
+                                              .arg(page->height())
+                                              .arg(page->leastHeight());
+                    for (auto* disc : page->findChildren<QColorDiscPickerWidget*>())
+                        if (disc->isVisible() && disc->width() != disc->height())
+                            faults << where + QStringLiteral(": the colour wheel is drawn %1 x %2, not round")
+                                                  .arg(disc->width())
+                                                  .arg(disc->height());
+                    auto* list = page->findChild<QLayersScrollArea*>();
+                    if (list && list->height() < QLayersScrollArea::kRowHeight)
+                        faults << where +
+                                      QStringLiteral(": the layer list is %1 high, less than a row").arg(list->height());
                     QPaletteTabButtonBarWidget* bar = group->tabBar();
                     QStringList labels;
                     const QList<QRect> tabs = bar->layoutTabs(&labels);
@@ -545,7 +596,7 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                         if (tabs[t].right() >= bar->width() || (barShown & tab) != tab)
                             faults << where + QStringLiteral(": the tab \"%1\" is cut").arg(labels[t]);
                     }
-                    if (fits && dock->scrollBar()->isVisible())
+                    if (dock->scrollBar()->isVisible())
                         faults << where + QStringLiteral(": the dock scrolls with %1 in front").arg(name);
                     faults << faultsOf(page, where);
                 }
@@ -555,6 +606,11 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
     }
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    workspace->switchWorkspaceUI("Canvas");
+    window->resize(1600, 1000);
+    settle();
+    expectNaturalHeights("back at 1600 x 1000");
 }
 
 } // namespace PalettesFitTestCases
