@@ -1037,20 +1037,27 @@ TEST(QWorkspaceWidgetNewProjectTest, TheFirstCellAndTheTitleShowTheSavedPanelWit
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // The new project opens in the built-in canvas layout, which shows the
+    // strip, whatever layout an earlier test of the process chose or stored.
+    const std::string previousLayout = g_customApplication->currentWorkspaceUI();
+    g_customApplication->setCurrentWorkspaceUI("Canvas");
+    QSettings().remove(QStringLiteral("UI/Canvas"));
     g_customApplication->prepareGUI();
     QWorkspaceWindow* window = g_customApplication->workspaceWindow();
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(workspace, nullptr);
     struct Close {
         QWorkspaceWidget* workspace;
+        std::string previousLayout;
         ~Close()
         {
-            if (g_customApplication->projectPanelManager())
+            if (workspace && g_customApplication->projectPanelManager())
                 workspace->closeProject(false, false);
             g_customApplication->closeGUI();
+            g_customApplication->setCurrentWorkspaceUI(previousLayout);
         }
-    } close{workspace};
+    } close{workspace, previousLayout};
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(workspace, nullptr);
     window->show();
     window->resize(1600, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
