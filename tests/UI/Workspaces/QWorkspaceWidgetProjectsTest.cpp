@@ -22,6 +22,7 @@
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Toolbars/QCanvasToolbarWidget.h"
 #include "UI/QFileAccessUtils.h"
+#include "UI/WorkspaceLayoutSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -1038,13 +1039,16 @@ TEST(QWorkspaceWidgetNewProjectTest, TheFirstCellAndTheTitleShowTheSavedPanelWit
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // The new project opens in the built-in canvas layout, which shows the
-    // strip, whatever layout an earlier test of the process chose or stored.
+    // strip, whatever layout an earlier test of the process chose or stored:
+    // the layouts are restored to their defaults as the workspace manager
+    // does.
     const std::string previousLayout = g_customApplication->currentWorkspaceUI();
     g_customApplication->setCurrentWorkspaceUI("Canvas");
-    QSettings().remove(QStringLiteral("UI/Canvas"));
     g_customApplication->prepareGUI();
     QWorkspaceWindow* window = g_customApplication->workspaceWindow();
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
+    if (workspace)
+        WorkspaceLayoutSettings::resetDefaultWorkspaceUI(*workspace);
     struct Close {
         QWorkspaceWidget* workspace;
         std::string previousLayout;
