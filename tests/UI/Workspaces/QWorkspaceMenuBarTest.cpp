@@ -28,6 +28,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -888,9 +889,13 @@ TEST_F(QWorkspaceMenuBarTest, OverridesAreReadUnderTheMenuLabelAndTheActionsOwnT
     EXPECT_NE(save->shortcut(), saveDefault);
     EXPECT_NE(undo->shortcut(), undoDefault);
 
-    // Damaged values remove the shortcut; a missing key keeps it.
-    const std::vector<std::pair<QVariant, bool>> damaged = {
-        {QString(), true}, {QStringList{"Ctrl+A", "Ctrl+B"}, true}, {QString(300, QChar('x')), true}, {42, true}};
+    // Damaged values remove the shortcut; a missing key keeps it. The value
+    // of another type is one the settings file keeps as that type: a number
+    // reads back from the file as its text.
+    const std::vector<std::pair<QVariant, bool>> damaged = {{QString(), true},
+                                                            {QStringList{"Ctrl+A", "Ctrl+B"}, true},
+                                                            {QString(300, QChar('x')), true},
+                                                            {QSize(4, 2), true}};
     for (const auto& [value, removes] : damaged) {
         save->setShortcut(saveDefault);
         QSettings().setValue("UI/KeyboardShortcuts/File/Save", value);
