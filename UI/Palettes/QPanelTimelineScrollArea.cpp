@@ -188,6 +188,7 @@ void QPanelTimelineScrollArea::paintEvent(QPaintEvent*)
                 surface->format());
     view.setDevicePixelRatio(ratio);
     screen.drawImage(contentsRect().topLeft(), view);
+    m_thumbnailsPending = missing;
     if (missing) {
         logStream() << "delayedUpdateUI required\n";
         QTimer::singleShot(kTimelineRefreshMs, m_timelinePalette, &QPanelTimelinePaletteWidget::delayedUpdateUI);

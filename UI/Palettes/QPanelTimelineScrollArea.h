@@ -35,6 +35,9 @@ public:
     float inertialPosition() const { return m_inertialPosition; }
     float inertialVelocity() const { return m_inertialVelocity; }
     bool handDragging() const { return m_handDragging; }
+    // Whether the last paint showed a cell whose thumbnail is still being
+    // made; the palette's delayed refresh paints again until none is.
+    bool thumbnailsPending() const { return m_thumbnailsPending; }
 
 public slots:
     // One 10-millisecond step of the glide after a hand drag.
@@ -58,6 +61,7 @@ private:
     int m_lastFollowed = -1;
     int m_lastThumbnailWidth = -1;
     int m_lastThumbnailHeight = -1;
+    bool m_thumbnailsPending = false;
     int m_anchorIndex = 0;
     float m_anchorFraction = 0.0f;
     bool m_handDragging = false;

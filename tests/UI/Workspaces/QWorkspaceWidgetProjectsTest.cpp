@@ -1089,7 +1089,9 @@ TEST(QWorkspaceWidgetNewProjectTest, TheFirstCellAndTheTitleShowTheSavedPanelWit
     EXPECT_TRUE(window->windowTitle().contains("Fresh.zqz")) << window->windowTitle().toStdString();
     EXPECT_FALSE(window->windowTitle().contains('*')) << window->windowTitle().toStdString();
 
-    // The cell on the screen is the cell of the panel as it is now ...
+    // The cell on the screen is the cell of the panel as it is now, once its
+    // thumbnail is made (a loaded machine makes it after several passes) ...
+    QTRY_VERIFY_WITH_TIMEOUT(!strip->thumbnailsPending(), 20000);
     const QImage shown = strip->surface()->copy();
     strip->repaint();
     const QImage now = strip->surface()->copy();
