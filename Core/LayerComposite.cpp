@@ -140,9 +140,10 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
         }
         // A plan of a whole large layer is not held on to.
         void release() {
-            constexpr size_t kKeptTiles = 4096;
+            constexpr size_t kKeptTiles = 1024;
             if (work.capacity() > kKeptTiles || ordered.capacity() > kKeptTiles ||
-                stepsOnTiles.capacity() > kKeptTiles || fill.parts.capacity() > kKeptTiles)
+                stepsOnTiles.capacity() > kKeptTiles || fill.parts.capacity() > kKeptTiles ||
+                workOf.bucket_count() > kKeptTiles)
                 *this = Plan();
         }
     };
@@ -160,6 +161,14 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
     } hold{plan};
     std::vector<DestinationWork>& work = plan.work;
 
+    {
+        // The workers wake while this thread plans: both take about as long.
+        size_t expected = 0;
+        for (const CompositeStep& step : std::span(steps, count))
+            expected += step.source ? step.source->tileCount() : 0;
+        // A fill is taken to need more than one tile.
+        Dispatch::prepare(expected + (under ? 2 : 0));
+    }
     if (under) {
         planFill(*under, plan.fill);
         for (const FillPart& part : plan.fill.parts)
@@ -256,13 +265,13 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
     // Normal steps over one span, two or more or one over a fill, go through
     // the tile in one pass: its pixels are read and written once, not once
     // a step and once more for the fill.
-    const auto stacked = [&](const StepOnTile* onTile, size_t count, const DestinationWork& item,
+    const auto stacked = [&](const StepOnTile* onTile, size_t onTileCount, const DestinationWork& item,
                              const Tile& destination) {
-        if (behind || count == 0 || !destination.pixels || destination.size != Tile::kSize)
+        if (behind || onTileCount == 0 || !destination.pixels || destination.size != Tile::kSize)
             return false;
-        if (count == 1 && !item.fill)
+        if (onTileCount == 1 && !item.fill)
             return false;
-        for (size_t k = 0; k < count; ++k) {
+        for (size_t k = 0; k < onTileCount; ++k) {
             if (onTile[k].mode != 0 || onTile[k].size != Tile::kSize || !sameSpan(onTile[k].span, onTile[0].span))
                 return false;
         }
@@ -274,7 +283,7 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
         const DestinationWork& item = work[index];
         Tile& destination = **item.slot;
         const StepOnTile* onTile = nullptr;
-        size_t count = 0;
+        size_t onTileCount = 0;
         if (grid) {
             // Kept on the thread, as the plan is.
             static thread_local std::vector<StepOnTile> found;
@@ -292,15 +301,15 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
                 }
             }
             onTile = found.data();
-            count = found.size();
+            onTileCount = found.size();
         } else if (single) {
             onTile = &plan.ordered[index];
-            count = 1;
+            onTileCount = 1;
         } else {
             onTile = plan.ordered.data() + plan.firstStep[index];
-            count = plan.firstStep[index + 1] - plan.firstStep[index];
+            onTileCount = plan.firstStep[index + 1] - plan.firstStep[index];
         }
-        if (stacked(onTile, count, item, destination)) {
+        if (stacked(onTile, onTileCount, item, destination)) {
             const LayerKernels::TileSpan& span = onTile[0].span;
             // A colour under the whole of a whole span starts every pixel; it
             // is not written first.
@@ -313,8 +322,8 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
                 fillPart(fill, *item.fill);
             }
             std::array<LayerKernels::NormalLayer, kStackDepth> layers;
-            for (size_t k = 0; k < count; k += kStackDepth) {
-                const size_t depth = std::min(kStackDepth, count - k);
+            for (size_t k = 0; k < onTileCount; k += kStackDepth) {
+                const size_t depth = std::min(kStackDepth, onTileCount - k);
                 for (size_t j = 0; j < depth; ++j)
                     layers[j] = {onTile[k + j].source, onTile[k + j].opacity16};
                 compositeNormalStack(destination.pixels, underColour, layers.data(), int(depth), span);
@@ -326,7 +335,7 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
         if (item.fill)
             fillPart(fill, *item.fill);
         bool changed = false;
-        for (size_t k = 0; k < count; ++k) {
+        for (size_t k = 0; k < onTileCount; ++k) {
             const StepOnTile& step = onTile[k];
             if (!destination.pixels || destination.size != step.size)
                 continue;

@@ -211,8 +211,10 @@ void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
     for (size_t i = 0; i < Tile::kRowBytes; i += 4)
         std::memcpy(plan.row + i, fill.colour, 4);
     plan.parts.clear();
-    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) *
-                       size_t(std::max(0, lastRow - firstRow + 1)));
+    const size_t parts = size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1));
+    plan.parts.reserve(parts);
+    // The map grows once, not step by step as the tiles are made.
+    d->tiles.reserve(d->tiles.size() + parts);
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
             const long long squareLeft = (long long)tx * Tile::kSize;
