@@ -642,7 +642,9 @@ void BM_PixmanPanel(benchmark::State& state) {
     for (pixman_image_t* image : destinations)
         pixman_image_unref(image);
     pixman_image_unref(halfMask);
-    state.counters["bands"] = double(used);
+    // A label, not a counter: a counter that only some cases have breaks
+    // the table reporters.
+    state.SetLabel(std::to_string(used) + " bands");
     state.SetBytesProcessed(state.iterations() * int64_t(pixels) * 4);
 }
 #endif
