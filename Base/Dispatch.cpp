@@ -9,6 +9,7 @@
 #include <chrono>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -49,11 +50,29 @@ public:
         return *pool;
     }
 
-    void run(const std::function<void(size_t)>& fn, size_t count) {
+    // The workers a loop of count indices takes besides its caller.
+    int helpersFor(size_t count) const {
         // The limit the benchmarks and tests set on the parallel loops.
         const size_t limit = std::min(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism),
                                       m_maxWorkers + 1);
-        const int helpers = int(std::min(count, limit) - 1);
+        return int(std::min(count, limit) - 1);
+    }
+
+    void prepare(size_t count) {
+        const int helpers = helpersFor(count);
+        if (helpers <= 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_prepared;
+        const int woken = std::min(helpers, m_idle);
+        for (int i = 0; i < woken; ++i)
+            m_wake.notify_one();
+        for (int i = woken; i < helpers && m_live < int(m_maxWorkers); ++i)
+            startWorker();
+    }
+
+    void run(const std::function<void(size_t)>& fn, size_t count) {
+        const int helpers = helpersFor(count);
         if (helpers <= 0) {
             for (size_t i = 0; i < count; ++i)
                 fn(i);
@@ -92,6 +111,8 @@ public:
 private:
     static constexpr std::chrono::seconds kIdleLimit{5};
     static constexpr int kSpins = 200;
+    // How long a worker woken ahead of a loop waits for it, spinning.
+    static constexpr std::chrono::microseconds kPreparedSpin{500};
 
     Workers() {
         cpu_set_t cpus;
@@ -128,21 +149,37 @@ private:
         // Names the workers for profilers and thread listings.
         pthread_setname_np(pthread_self(), "Dispatch");
         std::unique_lock<std::mutex> lock(m_mutex);
+        // The count of prepare calls this worker has answered.
+        uint64_t seen = m_prepared;
         for (;;) {
             Loop* loop = take();
             if (!loop) {
+                // Woken ahead of a loop, it waits longer for it.
+                const bool prepared = m_prepared != seen;
+                seen = m_prepared;
                 lock.unlock();
-                for (int spin = 0; spin < kSpins && m_open.load(std::memory_order_acquire) == 0; ++spin)
-                    std::this_thread::yield();
+                if (prepared) {
+                    const auto until = std::chrono::steady_clock::now() + kPreparedSpin;
+                    while (m_open.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                } else {
+                    for (int spin = 0; spin < kSpins && m_open.load(std::memory_order_acquire) == 0; ++spin)
+                        std::this_thread::yield();
+                }
                 lock.lock();
                 loop = take();
             }
             if (!loop) {
-                const bool woken = m_wake.wait_for(lock, kIdleLimit, [this] { return hasWork(); });
+                if (m_prepared != seen)
+                    continue;
+                const bool woken =
+                    m_wake.wait_for(lock, kIdleLimit, [this, seen] { return hasWork() || m_prepared != seen; });
                 if (!woken)
                     break;
                 continue;
             }
+            // A loop taken answers the calls made before it.
+            seen = m_prepared;
             --m_idle;
             lock.unlock();
             loop->runIndices();
@@ -175,6 +212,8 @@ private:
     std::atomic<size_t> m_open{0};
     int m_live = 0;
     int m_idle = 0;
+    // Counts the calls of prepare, so that a sleeping worker sees one.
+    uint64_t m_prepared = 0;
 };
 
 void runLoop(size_t count, const std::function<void(size_t)>& fn) { Workers::get().run(fn, count); }
@@ -182,6 +221,11 @@ void runLoop(size_t count, const std::function<void(size_t)>& fn) { Workers::get
 thread_local bool t_serial = false;
 
 } // namespace
+
+void prepare(size_t count) {
+    if (count > 1 && !t_serial)
+        Workers::get().prepare(count);
+}
 
 SerialScope::SerialScope() : m_outer(t_serial) { t_serial = true; }
 

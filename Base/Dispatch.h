@@ -14,6 +14,12 @@ namespace Dispatch {
 
 void apply(size_t count, const std::function<void(size_t)>& fn);
 
+// Wakes the workers that a loop of count indices about to be run would
+// take, so that they wake while the caller still plans it; they wait for it,
+// spinning, for a short while. For a caller whose planning takes about as
+// long as waking them.
+void prepare(size_t count);
+
 // While one lives on a thread, apply() called on that thread runs its loop
 // right there, one index after another. For work already spread one item a
 // worker over every core (an export rendering a panel on each): a nested

@@ -353,7 +353,8 @@ public:
 
 private:
     // What a colour fill does to one tile (LayerImage.cpp): the part of its
-    // slot to fill.
+    // slot to fill, and whether the rest of it is still to be zeroed (a tile
+    // the fill made, whose zeroing is left to the task that fills it).
     struct FillPart {
         std::shared_ptr<Tile>* slot;
         int x;
@@ -362,19 +363,21 @@ private:
         int toX;
         int fromY;
         int toY;
+        bool zeroRest;
     };
     struct FillPlan {
         std::vector<FillPart> parts;
         uint8_t row[Tile::kRowBytes];
     };
     // The parts of a fill, every tile they need made on this thread; the
-    // box grows by the rectangle.
+    // box grows by the rectangle. The tiles made are not written: each is
+    // whole only once its part has been done.
     void planFill(const ColourFill& fill, FillPlan& plan);
     // Does one part; parts of different tiles may run at once.
     static void fillPart(const FillPlan& plan, const FillPart& part);
     // compositeLayer and compositeLayers: the steps in turn, behind or not,
     // over the fill when there is one.
-    void compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+    void compositeSteps(const CompositeStep* steps, size_t count, const G3D::Rect2D& rect, bool behind,
                         const ColourFill* under);
 
     std::unique_ptr<LayerData> d;

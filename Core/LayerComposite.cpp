@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -74,18 +75,19 @@ void Layer::compositeLayer(std::shared_ptr<Layer> source, bool behind, float opa
 
 void Layer::compositeLayer(std::shared_ptr<Layer> source, const G3D::Rect2D& rect, bool behind, float opacity,
                            LayerBlendType blend) {
-    compositeSteps({{std::move(source), opacity, blend}}, rect, behind, nullptr);
+    const CompositeStep step{std::move(source), opacity, blend};
+    compositeSteps(&step, 1, rect, behind, nullptr);
 }
 
 void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect) {
-    compositeSteps(steps, rect, false, nullptr);
+    compositeSteps(steps.data(), steps.size(), rect, false, nullptr);
 }
 
 void Layer::compositeLayers(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, const ColourFill& under) {
-    compositeSteps(steps, rect, false, &under);
+    compositeSteps(steps.data(), steps.size(), rect, false, &under);
 }
 
-void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::Rect2D& rect, bool behind,
+void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::Rect2D& rect, bool behind,
                            const ColourFill* under) {
     const bool clipped = rect.isFinite();
     // What one step does to one destination tile.
@@ -101,67 +103,158 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
         std::shared_ptr<Tile>* slot;
         const FillPart* fill;
     };
-    std::vector<DestinationWork> work;
-    std::unordered_map<int32_t, size_t> workOf;
-    FillPlan plan;
-    if (under) {
-        planFill(*under, plan);
-        for (const FillPart& part : plan.parts) {
-            workOf.emplace(Tile::key(part.x, part.y), work.size());
-            work.push_back({part.slot, &part});
+    // A step that takes part, as the tasks that find its tiles themselves
+    // read it.
+    struct StepSource {
+        const Layer* layer;
+        G3D::Rect2D box;
+        float opacity;
+        unsigned int opacity16;
+        uint32_t mode;
+    };
+    // The plan of one call. Kept on the thread for the next call, so that a
+    // composite of a few tiles (a stroke's dab) asks the heap for nothing; a
+    // call made while it is in use has one of its own.
+    struct Plan {
+        std::vector<DestinationWork> work;
+        std::unordered_map<int32_t, size_t> workOf;
+        FillPlan fill;
+        std::vector<StepSource> sources;
+        // Without a grid: tile i's steps are ordered[firstStep[i]] up to
+        // ordered[firstStep[i + 1]], or ordered[i] alone for a single step.
+        std::vector<std::pair<size_t, StepOnTile>> stepsOnTiles;
+        std::vector<size_t> firstStep;
+        std::vector<size_t> next;
+        std::vector<StepOnTile> ordered;
+        bool busy = false;
+
+        void clear() {
+            work.clear();
+            workOf.clear();
+            fill.parts.clear();
+            sources.clear();
+            stepsOnTiles.clear();
+            firstStep.clear();
+            next.clear();
+            ordered.clear();
         }
+        // A plan of a whole large layer is not held on to.
+        void release() {
+            constexpr size_t kKeptTiles = 1024;
+            if (work.capacity() > kKeptTiles || ordered.capacity() > kKeptTiles ||
+                stepsOnTiles.capacity() > kKeptTiles || fill.parts.capacity() > kKeptTiles ||
+                workOf.bucket_count() > kKeptTiles)
+                *this = Plan();
+        }
+    };
+    static thread_local Plan reused;
+    std::unique_ptr<Plan> own;
+    Plan& plan = reused.busy ? *(own = std::make_unique<Plan>()) : reused;
+    plan.clear();
+    plan.busy = true;
+    struct Hold {
+        Plan& plan;
+        ~Hold() {
+            plan.busy = false;
+            plan.release();
+        }
+    } hold{plan};
+    std::vector<DestinationWork>& work = plan.work;
+
+    {
+        // The workers wake while this thread plans: both take about as long.
+        size_t expected = 0;
+        for (const CompositeStep& step : std::span(steps, count))
+            expected += step.source ? step.source->tileCount() : 0;
+        // A fill is taken to need more than one tile.
+        Dispatch::prepare(expected + (under ? 2 : 0));
     }
-    // The steps on each tile, in the order of the steps; put in the order of
-    // the tiles below.
-    std::vector<std::pair<size_t, StepOnTile>> stepsOnTiles;
-    const bool single = steps.size() == 1 && !under;
-    if (single && steps.front().source) {
-        work.reserve(steps.front().source->tileCount());
-        stepsOnTiles.reserve(steps.front().source->tileCount());
+    if (under) {
+        planFill(*under, plan.fill);
+        for (const FillPart& part : plan.fill.parts)
+            work.push_back({part.slot, &part});
     }
-    std::vector<G3D::Rect2D> mergedBoxes;
-    for (const CompositeStep& step : steps) {
+    G3D::Rect2D box = boundingBox();
+    for (const CompositeStep& step : std::span(steps, count)) {
         // NaN counts as no opacity.
         if (!step.source || !(step.opacity > 0.0f))
             continue;
         const float opacity = std::min(step.opacity, 1.0f);
-        const auto opacity16 = static_cast<unsigned int>(65535.0f * opacity);
         const G3D::Rect2D sourceBox = step.source->boundingBox();
-        mergedBoxes.push_back(clipped ? sourceBox.intersect(rect) : sourceBox);
-        // Every destination tile is made here, before any task runs, so the
-        // tasks never change the tile map.
-        for (const auto& [key, tile] : step.source->tiles()) {
-            if (!Tile::hasPixels(tile))
-                continue;
-            if (clipped && !tileSquare(key).intersects(rect, false))
-                continue;
-            // One step alone meets each tile once and needs no index.
-            size_t at = work.size();
-            if (single)
-                work.push_back({&d->tiles[key], nullptr});
-            else if (const auto [found, added] = workOf.try_emplace(key, work.size()); added)
-                work.push_back({&d->tiles[key], nullptr});
-            else
-                at = found->second;
-            std::shared_ptr<Tile>& slot = *work[at].slot;
-            if (!slot)
-                slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
-            stepsOnTiles.push_back({at, {tile->pixels, tile->size, coveredSpan(sourceBox, key), opacity, opacity16,
-                                         static_cast<uint32_t>(step.blend)}});
-        }
+        box.merge(clipped ? sourceBox.intersect(rect) : sourceBox);
+        plan.sources.push_back({step.source.get(), sourceBox, opacity, static_cast<unsigned int>(65535.0f * opacity),
+                                static_cast<uint32_t>(step.blend)});
     }
-    // Tile i's steps are ordered[firstStep[i]] up to ordered[firstStep[i + 1]],
-    // each tile's in the order of the steps.
-    std::vector<size_t> firstStep(work.size() + 1, 0);
-    for (const auto& entry : stepsOnTiles)
-        ++firstStep[entry.first + 1];
-    for (size_t i = 0; i < work.size(); ++i)
-        firstStep[i + 1] += firstStep[i];
-    std::vector<StepOnTile> ordered(stepsOnTiles.size());
-    {
-        std::vector<size_t> next(firstStep.begin(), firstStep.end() - 1);
-        for (const auto& entry : stepsOnTiles)
-            ordered[next[entry.first]++] = entry.second;
+
+    // When the fill's tiles hold every tile that meets rect, each task finds
+    // its own tile's steps, and this thread walks no source's tiles: the
+    // walk, with a cache miss or two a tile, would leave the others waiting.
+    // A source that is this layer sees the fill's tiles, so it is walked.
+    const auto fillHoldsRect = [&] {
+        if (!under || !clipped || plan.fill.parts.empty() || rect.isEmpty())
+            return false;
+        for (const StepSource& source : plan.sources) {
+            if (source.layer == this)
+                return false;
+        }
+        const FillPart& first = plan.fill.parts.front();
+        const FillPart& last = plan.fill.parts.back();
+        // The tile columns and rows whose squares meet rect without touching
+        // it only at an edge.
+        const double size = Tile::kSize;
+        return std::floor(double(rect.x0()) / size) >= first.x && std::ceil(double(rect.x1()) / size) - 1 <= last.x &&
+               std::floor(double(rect.y0()) / size) >= first.y && std::ceil(double(rect.y1()) / size) - 1 <= last.y;
+    };
+    const bool grid = fillHoldsRect();
+    const bool single = plan.sources.size() == 1 && !under;
+    if (!grid) {
+        if (single) {
+            work.reserve(plan.sources.front().layer->tileCount());
+            plan.ordered.reserve(plan.sources.front().layer->tileCount());
+        } else {
+            for (size_t i = 0; i < work.size(); ++i)
+                plan.workOf.emplace(Tile::key(work[i].fill->x, work[i].fill->y), i);
+        }
+        for (const StepSource& source : plan.sources) {
+            // Every destination tile is made here, before any task runs, so
+            // the tasks never change the tile map.
+            for (const auto& [key, tile] : source.layer->tiles()) {
+                if (!Tile::hasPixels(tile))
+                    continue;
+                if (clipped && !tileSquare(key).intersects(rect, false))
+                    continue;
+                // One step alone meets each tile once and needs no index.
+                size_t at = work.size();
+                if (single)
+                    work.push_back({&d->tiles[key], nullptr});
+                else if (const auto [found, added] = plan.workOf.try_emplace(key, work.size()); added)
+                    work.push_back({&d->tiles[key], nullptr});
+                else
+                    at = found->second;
+                std::shared_ptr<Tile>& slot = *work[at].slot;
+                if (!slot)
+                    slot = std::make_shared<Tile>(Tile::kSize, Tile::keyX(key), Tile::keyY(key));
+                const StepOnTile onTile{tile->pixels,      tile->size,       coveredSpan(source.box, key),
+                                        source.opacity, source.opacity16, source.mode};
+                if (single)
+                    plan.ordered.push_back(onTile);
+                else
+                    plan.stepsOnTiles.push_back({at, onTile});
+            }
+        }
+        if (!single) {
+            // Counted into the order of the tiles, each tile's in the order
+            // of the steps.
+            plan.firstStep.assign(work.size() + 1, 0);
+            for (const auto& entry : plan.stepsOnTiles)
+                ++plan.firstStep[entry.first + 1];
+            for (size_t i = 0; i < work.size(); ++i)
+                plan.firstStep[i + 1] += plan.firstStep[i];
+            plan.ordered.resize(plan.stepsOnTiles.size());
+            plan.next.assign(plan.firstStep.begin(), plan.firstStep.end() - 1);
+            for (const auto& entry : plan.stepsOnTiles)
+                plan.ordered[plan.next[entry.first]++] = entry.second;
+        }
     }
 
     // Layers composited onto a tile in one pass at most; more take more.
@@ -172,53 +265,78 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
     // Normal steps over one span, two or more or one over a fill, go through
     // the tile in one pass: its pixels are read and written once, not once
     // a step and once more for the fill.
-    const auto stacked = [&](size_t first, size_t last, const DestinationWork& item, const Tile& destination) {
-        if (behind || first == last || !destination.pixels || destination.size != Tile::kSize)
+    const auto stacked = [&](const StepOnTile* onTile, size_t onTileCount, const DestinationWork& item,
+                             const Tile& destination) {
+        if (behind || onTileCount == 0 || !destination.pixels || destination.size != Tile::kSize)
             return false;
-        if (last - first == 1 && !item.fill)
+        if (onTileCount == 1 && !item.fill)
             return false;
-        for (size_t k = first; k < last; ++k) {
-            const StepOnTile& step = ordered[k];
-            if (step.mode != 0 || step.size != Tile::kSize || !sameSpan(step.span, ordered[first].span))
+        for (size_t k = 0; k < onTileCount; ++k) {
+            if (onTile[k].mode != 0 || onTile[k].size != Tile::kSize || !sameSpan(onTile[k].span, onTile[0].span))
                 return false;
         }
         return true;
     };
-
-    Dispatch::apply(work.size(), [&](size_t index) {
+    const FillPlan& fill = plan.fill;
+    const auto task = [&](size_t index) {
         // Each task writes its own destination tile only, its steps in order.
         const DestinationWork& item = work[index];
         Tile& destination = **item.slot;
-        const size_t first = firstStep[index];
-        const size_t last = firstStep[index + 1];
-        if (stacked(first, last, item, destination)) {
-            const LayerKernels::TileSpan& span = ordered[first].span;
+        const StepOnTile* onTile = nullptr;
+        size_t onTileCount = 0;
+        if (grid) {
+            // Kept on the thread, as the plan is.
+            static thread_local std::vector<StepOnTile> found;
+            found.clear();
+            const int32_t key = Tile::key(item.fill->x, item.fill->y);
+            if (tileSquare(key).intersects(rect, false)) {
+                for (const StepSource& source : plan.sources) {
+                    const TileMap& tiles = source.layer->tiles();
+                    const auto at = tiles.find(key);
+                    if (at == tiles.end() || !Tile::hasPixels(at->second))
+                        continue;
+                    const Tile& tile = *at->second;
+                    found.push_back({tile.pixels, tile.size, coveredSpan(source.box, key), source.opacity,
+                                     source.opacity16, source.mode});
+                }
+            }
+            onTile = found.data();
+            onTileCount = found.size();
+        } else if (single) {
+            onTile = &plan.ordered[index];
+            onTileCount = 1;
+        } else {
+            onTile = plan.ordered.data() + plan.firstStep[index];
+            onTileCount = plan.firstStep[index + 1] - plan.firstStep[index];
+        }
+        if (stacked(onTile, onTileCount, item, destination)) {
+            const LayerKernels::TileSpan& span = onTile[0].span;
             // A colour under the whole of a whole span starts every pixel; it
             // is not written first.
             uint32_t colour = 0;
-            const uint32_t* under = nullptr;
+            const uint32_t* underColour = nullptr;
             if (item.fill && wholeTile(*item.fill) && sameSpan(span, LayerKernels::kWholeTile)) {
-                std::memcpy(&colour, plan.row, sizeof colour);
-                under = &colour;
+                std::memcpy(&colour, fill.row, sizeof colour);
+                underColour = &colour;
             } else if (item.fill) {
-                fillPart(plan, *item.fill);
+                fillPart(fill, *item.fill);
             }
             std::array<LayerKernels::NormalLayer, kStackDepth> layers;
-            for (size_t k = first; k < last; k += kStackDepth) {
-                const size_t count = std::min(kStackDepth, last - k);
-                for (size_t j = 0; j < count; ++j)
-                    layers[j] = {ordered[k + j].source, ordered[k + j].opacity16};
-                compositeNormalStack(destination.pixels, under, layers.data(), int(count), span);
-                under = nullptr;
+            for (size_t k = 0; k < onTileCount; k += kStackDepth) {
+                const size_t depth = std::min(kStackDepth, onTileCount - k);
+                for (size_t j = 0; j < depth; ++j)
+                    layers[j] = {onTile[k + j].source, onTile[k + j].opacity16};
+                compositeNormalStack(destination.pixels, underColour, layers.data(), int(depth), span);
+                underColour = nullptr;
             }
             destination.empty = false;
             return;
         }
         if (item.fill)
-            fillPart(plan, *item.fill);
+            fillPart(fill, *item.fill);
         bool changed = false;
-        for (size_t k = first; k < last; ++k) {
-            const StepOnTile& step = ordered[k];
+        for (size_t k = 0; k < onTileCount; ++k) {
+            const StepOnTile& step = onTile[k];
             if (!destination.pixels || destination.size != step.size)
                 continue;
             if (behind)
@@ -229,11 +347,10 @@ void Layer::compositeSteps(const std::vector<CompositeStep>& steps, const G3D::R
         }
         if (changed)
             destination.empty = false;
-    });
+    };
+    // One pointer fits the loop's function without a heap block.
+    Dispatch::apply(work.size(), [&task](size_t index) { task(index); });
 
-    G3D::Rect2D box = boundingBox();
-    for (const G3D::Rect2D& merged : mergedBoxes)
-        box.merge(merged);
     setBoundingBox(box);
 }
 

@@ -211,24 +211,28 @@ void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
     for (size_t i = 0; i < Tile::kRowBytes; i += 4)
         std::memcpy(plan.row + i, fill.colour, 4);
     plan.parts.clear();
-    plan.parts.reserve(size_t(std::max(0, lastColumn - firstColumn + 1)) *
-                       size_t(std::max(0, lastRow - firstRow + 1)));
+    const size_t parts = size_t(std::max(0, lastColumn - firstColumn + 1)) * size_t(std::max(0, lastRow - firstRow + 1));
+    plan.parts.reserve(parts);
+    // The map grows once, not step by step as the tiles are made.
+    d->tiles.reserve(d->tiles.size() + parts);
     for (int ty = firstRow; ty <= lastRow; ++ty) {
         for (int tx = firstColumn; tx <= lastColumn; ++tx) {
             const long long squareLeft = (long long)tx * Tile::kSize;
             const long long squareTop = (long long)ty * Tile::kSize;
-            FillPart part{nullptr, tx, ty, 0, 0, 0, 0};
+            FillPart part{nullptr, tx, ty, 0, 0, 0, 0, false};
             part.fromX = static_cast<int>(std::clamp<long long>(fill.left - squareLeft, 0, Tile::kSize));
             part.toX = static_cast<int>(std::clamp<long long>(fill.right - squareLeft, 0, Tile::kSize));
             part.fromY = static_cast<int>(std::clamp<long long>(fill.top - squareTop, 0, Tile::kSize));
             part.toY = static_cast<int>(std::clamp<long long>(fill.bottom - squareTop, 0, Tile::kSize));
             auto& slot = d->tiles[Tile::key(tx, ty)];
             if (!slot) {
-                // A tile the fill wholly covers is written once, not zeroed
-                // first.
-                const bool whole =
-                    part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize;
-                slot = whole ? Tile::unwritten(tx, ty) : std::make_shared<Tile>(Tile::kSize, tx, ty);
+                // Every byte of a new tile is written once, in its task: the
+                // part in the colour and the rest zero. Zeroing the partly
+                // covered ones here would keep this thread busy while the
+                // others wait.
+                slot = Tile::unwritten(tx, ty);
+                part.zeroRest =
+                    !(part.fromX == 0 && part.toX == Tile::kSize && part.fromY == 0 && part.toY == Tile::kSize);
             }
             part.slot = &slot;
             plan.parts.push_back(part);
@@ -241,7 +245,22 @@ void Layer::planFill(const ColourFill& fill, FillPlan& plan) {
 void Layer::fillPart(const FillPlan& plan, const FillPart& part) {
     Tile& tile = **part.slot;
     tile.empty = false;
-    if (!tile.pixels || part.fromX >= part.toX)
+    if (!tile.pixels)
+        return;
+    const bool filled = part.fromX < part.toX && part.fromY < part.toY;
+    if (part.zeroRest) {
+        const int fromY = filled ? part.fromY : Tile::kSize;
+        const int toY = filled ? part.toY : Tile::kSize;
+        std::memset(tile.pixels, 0, size_t(fromY) * Tile::kRowBytes);
+        std::memset(tile.pixels + size_t(toY) * Tile::kRowBytes, 0, size_t(Tile::kSize - toY) * Tile::kRowBytes);
+        for (int py = fromY; py < toY; ++py) {
+            uint8_t* row = tile.pixels + size_t(py) * Tile::kRowBytes;
+            std::memset(row, 0, size_t(part.fromX) * Tile::kBytesPerPixel);
+            std::memset(row + size_t(part.toX) * Tile::kBytesPerPixel, 0,
+                        size_t(Tile::kSize - part.toX) * Tile::kBytesPerPixel);
+        }
+    }
+    if (!filled)
         return;
     for (int py = part.fromY; py < part.toY; ++py)
         std::memcpy(tile.pixels + size_t(py) * Tile::kRowBytes + size_t(part.fromX) * Tile::kBytesPerPixel,

@@ -94,17 +94,22 @@ void evictFromCaches(const Layer& layer) {
     }
 }
 
+// The threads the parallel loops may use: the usable cores, under the limit
+// a case sets.
+size_t loopThreads() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const size_t usable = ::sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? size_t(CPU_COUNT(&cpus))
+                                                                          : size_t(std::thread::hardware_concurrency());
+    return std::min(usable, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+}
+
 // Returns once every thread the loops may use has taken a part of one loop,
 // or after 5 ms. Between timings the workers fall asleep, and here a
 // sleeping thread takes 0.1 to 0.4 ms to wake: a good part of a 2 ms loop.
 // The loop is one of Dispatch's, whose workers the timed loops use.
 void wakeWorkers() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const size_t usable = ::sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? size_t(CPU_COUNT(&cpus))
-                                                                          : size_t(std::thread::hardware_concurrency());
-    const size_t threads =
-        std::min(usable, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    const size_t threads = loopThreads();
     if (threads < 2)
         return;
     std::atomic<size_t> arrived{0};
@@ -571,8 +576,9 @@ void BM_PixmanOverPart(benchmark::State& state) {
 
 // pixman flattening the panel of BM_FlattenPanel: its destination filled
 // white, then OVER of each layer premultiplied, bottom first, the middle one
-// through a solid mask of alpha 0.5; in bands of one tile row, one task per
-// band.
+// through a solid mask of alpha 0.5; in bands of rows as even as they come,
+// one task per band. The second argument is the number of bands, 0 meaning
+// as many as the loops have threads, so that every thread has one.
 void BM_PixmanPanel(benchmark::State& state) {
     const auto limit = threadLimit(state);
     const auto canvas = paintedPanel();
@@ -596,28 +602,32 @@ void BM_PixmanPanel(benchmark::State& state) {
     const pixman_color_t half = {0, 0, 0, 0x8000};
     pixman_image_t* halfMask = pixman_image_create_solid_fill(&half);
     std::vector<uint32_t> destination(pixels);
-    constexpr int kBandRows = Tile::kSize;
-    constexpr int kBands = (kPanelHeight + kBandRows - 1) / kBandRows;
+    const int bands = int(std::clamp<int64_t>(state.range(1) > 0 ? state.range(1) : int64_t(loopThreads()), 1,
+                                              kPanelHeight));
+    const int bandRows = (kPanelHeight + bands - 1) / bands;
     constexpr int kStride = kPanelWidth * 4;
+    // Bands of bandRows rows from the top; the last may be shorter, and with
+    // rows that do not divide evenly fewer than asked may be needed.
+    const int used = (kPanelHeight + bandRows - 1) / bandRows;
+    const auto rowsOf = [&](int band) { return std::min(bandRows, kPanelHeight - band * bandRows); };
     std::vector<pixman_image_t*> images;
     std::vector<pixman_image_t*> destinations;
-    for (int band = 0; band < kBands; ++band) {
-        const int rows = std::min(kBandRows, kPanelHeight - band * kBandRows);
-        const size_t first = size_t(band) * kBandRows * kPanelWidth;
+    for (int band = 0; band < used; ++band) {
+        const size_t first = size_t(band) * size_t(bandRows) * kPanelWidth;
         for (auto& layer : layers)
             images.push_back(
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, layer.data() + first, kStride));
-        destinations.push_back(
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rows, destination.data() + first, kStride));
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rowsOf(band), layer.data() + first, kStride));
+        destinations.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kPanelWidth, rowsOf(band),
+                                                        destination.data() + first, kStride));
     }
     for (auto _ : state) {
         state.PauseTiming();
         wakeWorkers();
         state.ResumeTiming();
-        Dispatch::apply(size_t(kBands), [&](size_t band) {
-            const int rows = std::min(kBandRows, kPanelHeight - int(band) * kBandRows);
-            pixman_fill(destination.data() + band * kBandRows * kPanelWidth, kPanelWidth, 32, 0, 0, kPanelWidth, rows,
-                        0xffffffffu);
+        Dispatch::apply(size_t(used), [&](size_t band) {
+            const int rows = rowsOf(int(band));
+            pixman_fill(destination.data() + band * size_t(bandRows) * kPanelWidth, kPanelWidth, 32, 0, 0,
+                        kPanelWidth, rows, 0xffffffffu);
             for (size_t layer = 0; layer < layers.size(); ++layer) {
                 pixman_image_composite32(PIXMAN_OP_OVER, images[band * layers.size() + layer],
                                          kPanelOpacities[layer] < 1.0f ? halfMask : nullptr, destinations[band], 0, 0,
@@ -632,6 +642,9 @@ void BM_PixmanPanel(benchmark::State& state) {
     for (pixman_image_t* image : destinations)
         pixman_image_unref(image);
     pixman_image_unref(halfMask);
+    // A label, not a counter: a counter that only some cases have breaks
+    // the table reporters.
+    state.SetLabel(std::to_string(used) + " bands");
     state.SetBytesProcessed(state.iterations() * int64_t(pixels) * 4);
 }
 #endif
@@ -760,7 +773,15 @@ BENCHMARK(BM_PixmanOverOpaque4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_PixmanOverOpaqueHalf4096)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Width, backdrop alpha.
 BENCHMARK(BM_PixmanOverPart)->ArgsProduct({{16, 64, 128, 1000, 4096}, {200, 255}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PixmanPanel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Threads, bands.
+BENCHMARK(BM_PixmanPanel)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 9})
+    ->Args({0, 15})
+    ->Args({0, 30})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 BENCHMARK(BM_FloodFill2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy2048)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -102,6 +102,33 @@ TEST(DispatchTest, LoopsInsideLoopsEnd) {
         ASSERT_EQ(hits[i].load(), 1) << i;
 }
 
+// Workers woken ahead of a loop take it when it comes at once, and go back
+// to sleep when it comes late, to be woken by it: two indices that wait for
+// each other end either way.
+TEST(DispatchTest, WorkersWokenAheadTakeTheLoopWhenItComes) {
+    if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) < 2)
+        GTEST_SKIP() << "one usable core: no worker to wake";
+    for (const auto delay : {std::chrono::microseconds(0), std::chrono::microseconds(20000)}) {
+        Dispatch::prepare(2);
+        std::this_thread::sleep_for(delay);
+        std::atomic<int> started{0};
+        std::atomic<int> met{0};
+        Dispatch::apply(2, [&](size_t) {
+            ++started;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (started.load() < 2 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            met += started.load() == 2 ? 1 : 0;
+        });
+        // With no worker the caller runs the first index alone, gives up, and
+        // only the second meets the first.
+        EXPECT_EQ(met.load(), 2) << "after " << delay.count() << " us";
+    }
+    // Asked for nothing, it does nothing.
+    Dispatch::prepare(0);
+    Dispatch::prepare(1);
+}
+
 // Under a limit of one thread every index runs on the caller; without it
 // indices that wait for each other run at once, on workers that end once
 // the pool has idled.

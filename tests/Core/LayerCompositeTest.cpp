@@ -2,8 +2,10 @@
 
 #include "Core/BlendModes.h"
 #include "VectorWidths.h"
+#include "tests/Core/AllocationWatch.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <array>
@@ -317,6 +319,24 @@ TEST(LayerCompositeTest, CompositeLayersGivesTheResultOfEachStepInTurn) {
                     << "filled " << filled << " tile " << Tile::keyX(key) << ", " << Tile::keyY(key);
             }
         }
+}
+
+// A stroke's dabs composite a few tiles each, many times a second: after the
+// first, the plan of such a composite is kept on the thread and the heap is
+// not asked for anything.
+TEST(LayerCompositeTest, ACompositeOfAFewTilesAsksTheHeapForNothing) {
+    const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+    const auto dab = seededLayer(17, {{0, 0}, {0, 1}, {1, 1}});
+    auto destination = std::make_shared<Layer>(*seededLayer(19, {{0, 0}, {0, 1}, {1, 1}}), true, false);
+    destination->compositeLayer(dab, false, 1.0f, LayerBlendType::Normal);
+    const auto before = *destination->getTile(1, 1);
+    for (const LayerBlendType blend : {LayerBlendType::Normal, LayerBlendType::Multiply}) {
+        AllocationWatch watch;
+        destination->compositeLayer(dab, false, 0.7f, blend);
+        EXPECT_EQ(watch.largestRequest(), 0u) << int(blend);
+    }
+    // The composites did run.
+    EXPECT_FALSE(std::equal(before.pixels, before.pixels + Tile::kBytes, destination->getTile(1, 1)->pixels));
 }
 
 TEST(LayerCompositeTest, BlendLayerMixesThroughTheMask) {

@@ -4,11 +4,13 @@
 
 #include "Base/FileSystem.h"
 #include "Base/Image.h"
+#include "Base/System.h"
 #include "Core/SimpleImage.h"
 
 #include <FreeImagePlus.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -253,6 +255,47 @@ TEST(LayerImageTest, CropClearsOutsideAndDropsTilesWhollyOutside) {
     EXPECT_EQ(pixelOf(inner, -10, -50), (P{0, 0, 0, 0}));
     EXPECT_EQ(pixelOf(inner, -50, -20), (P{0, 0, 0, 0}));
     EXPECT_EQ(inner.boundingBox(), G3D::Rect2D::xyxy(-100, -90, -10, -20));
+}
+
+// The tiles a fill makes are not zeroed when made: each is written whole by
+// the task that fills it. Blocks freed full of another value lie where the
+// new tiles are likely to be put.
+TEST(LayerImageTest, RectangleFillLeavesTheRestOfItsNewTilesClear) {
+    struct Case {
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {0, 0, 128, 56},   // the top rows, as a panel's bottom tile row
+        {100, 0, 128, 128}, // the right columns
+        {30, 40, 90, 100},  // inside, all four sides left
+        {5, 5, 5, 9},       // no width: the whole tile left
+        {-20, 70, 150, 300}, // over tiles covered in part on different sides
+    };
+    const uint8_t colour[4] = {10, 20, 30, 40};
+    for (const Case& c : cases) {
+        std::vector<void*> used;
+        for (int i = 0; i < 16; ++i) {
+            used.push_back(G3D::System::alignedMalloc(Tile::kBytes, 64));
+            std::memset(used.back(), 0xee, Tile::kBytes);
+        }
+        for (void* block : used)
+            G3D::System::free(block);
+        Layer layer("L");
+        layer.fillColorLayer(c.left, c.top, c.right, c.bottom, colour[0], colour[1], colour[2], colour[3]);
+        for (const auto& [key, tile] : layer.tiles()) {
+            for (int py = 0; py < Tile::kSize; ++py) {
+                for (int px = 0; px < Tile::kSize; ++px) {
+                    const int x = Tile::keyX(key) * Tile::kSize + px;
+                    const int y = Tile::keyY(key) * Tile::kSize + py;
+                    const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                    const uint8_t* p = tile->pixels + Tile::pixelOffset(x, y);
+                    for (int channel = 0; channel < 4; ++channel)
+                        ASSERT_EQ(p[channel], inside ? colour[channel] : 0)
+                            << c.left << " " << c.top << " " << c.right << " " << c.bottom << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(LayerImageTest, CropKeepsATileLeftEmptyWithItsFlag) {
