@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -163,9 +164,19 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
 
     {
         // The workers wake while this thread plans: both take about as long.
+        // A clipped call (a stroke's dab) meets no more tiles than its
+        // rectangle's, and wakes no more workers than those.
+        size_t reach = SIZE_MAX;
+        if (clipped && !rect.isEmpty()) {
+            const double size = Tile::kSize;
+            const double columns = std::ceil(double(rect.x1()) / size) - std::floor(double(rect.x0()) / size);
+            const double rows = std::ceil(double(rect.y1()) / size) - std::floor(double(rect.y0()) / size);
+            const double tiles = columns * rows;
+            reach = tiles >= 1.0 ? size_t(std::min(tiles, 1e9)) : 1;
+        }
         size_t expected = 0;
         for (const CompositeStep& step : std::span(steps, count))
-            expected += step.source ? step.source->tileCount() : 0;
+            expected += step.source ? std::min(step.source->tileCount(), reach) : 0;
         // A fill is taken to need more than one tile.
         Dispatch::prepare(expected + (under ? 2 : 0));
     }
