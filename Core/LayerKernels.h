@@ -540,38 +540,48 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
     // Where the source is transparent the backdrop stays as it is: it is
     // neither read nor written, so a tile the source only partly covers
     // costs little more than the pixels it covers.
-    // The loads wait on memory for most of the loop's time, the arithmetic
-    // being the lesser part: the lines two rows on are asked for ahead, once
-    // a line, so that the loads find them in the cache and the arithmetic
-    // overlaps the fetching. Not past the span's last row, where they would
-    // fetch what nothing reads.
+    // A span of whole rows streams the tile from memory, and there the loads
+    // wait on it for most of the loop's time, the arithmetic being the
+    // lesser part: the lines two rows on are asked for ahead, once a line,
+    // so that the loads find them in the cache and the arithmetic overlaps
+    // the fetching (not past the span's last row, where nothing reads them).
+    // A narrower span, a stroke's, mostly finds its lines in the cache
+    // already and is left without.
     const int fetchEnd = span.y1 * kTileSide - kFetchAhead;
-    const auto fetch = [&](int i) QUARVEL_ALWAYS_INLINE {
-        if (i < fetchEnd && (i & (kLinePixels - 1)) == 0) {
-            __builtin_prefetch(src + (i + kFetchAhead) * 4, 0, 3);
-            __builtin_prefetch(dst + (i + kFetchAhead) * 4, 1, 3);
-        }
-    };
-    const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
-        fetch(i);
-        const Wide s = BlendModes::lane::load<N>(src + i * 4);
-        if (noneVisible<N>(s))
+    const auto loops = [&](auto fetching) QUARVEL_ALWAYS_INLINE {
+        const auto fetch = [&](int i) QUARVEL_ALWAYS_INLINE {
+            if constexpr (decltype(fetching)::value) {
+                if (i < fetchEnd && (i & (kLinePixels - 1)) == 0) {
+                    __builtin_prefetch(src + (i + kFetchAhead) * 4, 0, 3);
+                    __builtin_prefetch(dst + (i + kFetchAhead) * 4, 1, 3);
+                }
+            }
+        };
+        const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
+            fetch(i);
+            const Wide s = BlendModes::lane::load<N>(src + i * 4);
+            if (noneVisible<N>(s))
+                return true;
+            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+            if (!allOpaque<N>(d))
+                return false;
+            store(dst + i * 4, normalOpaqueBlock<N, FullOpacity>(s, d, opacity));
             return true;
-        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-        if (!allOpaque<N>(d))
-            return false;
-        store(dst + i * 4, normalOpaqueBlock<N, FullOpacity>(s, d, opacity));
-        return true;
+        };
+        const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
+            fetch(i);
+            const Wide s = BlendModes::lane::load<N>(src + i * 4);
+            if (noneVisible<N>(s))
+                return;
+            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+            store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
+        };
+        overBackdropRows<N>(span, overOpaque, general);
     };
-    const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
-        fetch(i);
-        const Wide s = BlendModes::lane::load<N>(src + i * 4);
-        if (noneVisible<N>(s))
-            return;
-        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-        store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
-    };
-    overBackdropRows<N>(span, overOpaque, general);
+    if ((span.x0 & ~(N - 1)) == 0 && ((span.x1 + N - 1) & ~(N - 1)) == kTileSide)
+        loops(std::true_type());
+    else
+        loops(std::false_type());
 }
 
 // Several Normal layers onto one tile in one pass, bottom first: each block
