@@ -269,6 +269,46 @@ QUARVEL_LANE_INLINE void forEachBlock(const TileSpan& span, const Visit& visit) 
     }
 }
 
+// The pixels of a cache line, and how far ahead of a loop's loads the
+// lines it is about to read are fetched: two rows, 1 KiB, measured best
+// of 512 B to 4 KiB on all cores, where memory is what the loop waits on.
+constexpr int kLinePixels = 64 / 4;
+constexpr int kFetchAhead = 2 * kTileSide;
+
+// Calls run(begin, end) for each row of the span, the pixels begin to end -
+// 1 of that row widened to whole blocks of N as forEachBlock widens them.
+template <int N, class Run>
+QUARVEL_LANE_INLINE void forEachRow(const TileSpan& span, const Run& run) {
+    static_assert(kTileSide % N == 0);
+    const int x0 = span.x0 & ~(N - 1);
+    const int x1 = (span.x1 + N - 1) & ~(N - 1);
+    const int y0 = span.y0;
+    const int y1 = span.y1;
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (int y = y0; y < y1; ++y)
+        run(y * kTileSide + x0, y * kTileSide + x1);
+}
+
+// Runs the blocks of each row of the span through overOpaque(i) for as long
+// as it finds the backdrop opaque (returning true once it has done the
+// block, or found nothing to do), and the rest of the row through general(i),
+// which asks nothing of the backdrop. So where the backdrop is not opaque the
+// test costs one block a row, not one a block, and the general loop holds
+// none of the other's code; a row that turns from opaque to not gives the
+// same bytes either way.
+template <int N, class OverOpaque, class General>
+QUARVEL_LANE_INLINE void overBackdropRows(const TileSpan& span, const OverOpaque& overOpaque,
+                                          const General& general) {
+    forEachRow<N>(span, [&](int begin, int end) QUARVEL_ALWAYS_INLINE {
+        int i = begin;
+        while (i < end && overOpaque(i))
+            i += N;
+        for (; i < end; i += N)
+            general(i);
+    });
+}
+
 // The source behind the existing pixels, in single precision, N
 // pixels at a time: per pixel d = Da / 255, e = (1 - d) x (Sa / 255 x
 // opacity), total = d + e, each colour byte (S x e + D x d) / total and the
@@ -320,13 +360,41 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
     using Wide = BlendModes::lane::WideOf<N>;
     using WideFloat = BlendModes::lane::WideFloatOf<N>;
     const Wide opacity(opacity16);
-    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
+    // At full opacity the source weight is the alpha times 256 exactly.
+    const auto weightOf = [&](const Wide& sa) QUARVEL_ALWAYS_INLINE {
+        return FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
+    };
+    // Over an opaque backdrop ab is 65280 - as and ao 65280: the numerator's
+    // floor by 256 lies below 2^16 and its floor by 255 is the byte, with no
+    // division; a transparent source (as = 0) gives D, and a block of them
+    // is left as it is.
+    const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
+        const Wide s = BlendModes::lane::load<N>(src + i * 4);
+        const Wide sa = s >> 24;
+        if (everyLane<N>(sa == 0u))
+            return true;
+        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+        if (!allOpaque<N>(d))
+            return false;
+        const Wide as = weightOf(sa);
+        const Wide backdrop = Wide(BlendModes::kFullAlpha16) - as;
+        const auto opaqueChannel = [&](auto c) QUARVEL_ALWAYS_INLINE {
+            const Wide sc = (s >> (8 * c)) & 0xffu;
+            const Wide dc = (d >> (8 * c)) & 0xffu;
+            const Wide n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * backdrop;
+            return by255<N>(n >> 8) << (8 * c);
+        };
+        store(dst + i * 4, opaqueChannel(std::integral_constant<int, 0>()) |
+                               opaqueChannel(std::integral_constant<int, 1>()) |
+                               opaqueChannel(std::integral_constant<int, 2>()) | 0xff000000u);
+        return true;
+    };
+    const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
         const Wide s = BlendModes::lane::load<N>(src + i * 4);
         const Wide d = BlendModes::lane::load<N>(dst + i * 4);
         const Wide sa = s >> 24;
         const Wide da = d >> 24;
-        // At full opacity the source weight is the alpha times 256 exactly.
-        const Wide as = FullOpacity ? sa << 8 : BlendModes::lane::sourceWeight(sa, opacity);
+        const Wide as = weightOf(sa);
         const Mask hidden = sa == 0u;
         const Mask copy = da == 0u;
         // At full opacity as >> 8 is the source alpha itself.
@@ -334,22 +402,6 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         // Pixels that are all skipped or copied need no weights.
         if (everyLane<N>(copy | hidden)) {
             store(dst + i * 4, select(hidden, d, copied));
-            return;
-        }
-        // Over an opaque backdrop ab is 65280 - as and ao 65280: the
-        // numerator's floor by 256 lies below 2^16 and its floor by 255 is
-        // the byte, with no division; a transparent source (as = 0) gives D.
-        if (allOpaque<N>(d)) {
-            const Wide backdrop = Wide(BlendModes::kFullAlpha16) - as;
-            const auto opaqueChannel = [&](auto c) QUARVEL_ALWAYS_INLINE {
-                const Wide sc = (s >> (8 * c)) & 0xffu;
-                const Wide dc = (d >> (8 * c)) & 0xffu;
-                const Wide n = ((BlendModes::lane::byteRule<Rule::kType>(dc, sc) * as) >> 8) + dc * backdrop;
-                return by255<N>(n >> 8) << (8 * c);
-            };
-            store(dst + i * 4, opaqueChannel(std::integral_constant<int, 0>()) |
-                                   opaqueChannel(std::integral_constant<int, 1>()) |
-                                   opaqueChannel(std::integral_constant<int, 2>()) | 0xff000000u);
             return;
         }
         const Wide ab = BlendModes::lane::backdropWeight(as, da);
@@ -368,7 +420,8 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
         out = out | channel(std::integral_constant<int, 0>()) | channel(std::integral_constant<int, 1>()) |
               channel(std::integral_constant<int, 2>());
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
-    });
+    };
+    overBackdropRows<N>(span, overOpaque, general);
 }
 
 // Normal, the same bytes by a shorter road. At full opacity as = 256 Sa, so
@@ -379,7 +432,8 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
 // transparent source needs picking out. On four lanes each colour is divided
 // where it lies in its word: the masked byte is S x 2^(8c) as a float, and
 // the numerator and divisor scaled by the same power of two give the same
-// float quotient. normalBlock gives the N pixels of source s over backdrop d.
+// float quotient. normalBlock gives the N pixels of source s over backdrop d
+// (normalOverOpaque's road being the callers' to take).
 template <int N, bool FullOpacity>
 QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalBlock(const BlendModes::lane::WideOf<N>& s,
                                                             const BlendModes::lane::WideOf<N>& d,
@@ -403,8 +457,6 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalBlock(const BlendModes::la
     Mask copy{};
     Wide copied(0u);
     if constexpr (FullOpacity) {
-        if (allOpaque<N>(d))
-            return normalOverOpaque<N, true>(s, d, sa, Wide(0u));
         as = sa << 8;
         const Wide p = productBelow2p16(sa ^ 255u, da);
         // Every lane copied or skipped: p or Sa is 0 in each.
@@ -420,8 +472,6 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalBlock(const BlendModes::la
         // sourceWeight and backdropWeight with the products of 16-bit lanes.
         const Wide x = productOf16s(sa, opacity) << 8;
         as = (x + (x >> 16) + 1u) >> 16;
-        if (allOpaque<N>(d))
-            return normalOverOpaque<N, false>(s, d, as >> 8, as & 0xffu);
         Wide m = productOf16s(da, Wide(BlendModes::kFullAlpha16) - as) + 1u;
         m = m + (m >> 8);
         m = m + (m >> 16);
@@ -465,21 +515,73 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalBlock(const BlendModes::la
         return select(hidden, d, select(copy, copied, out));
 }
 
+// Normal over N opaque backdrop pixels d, the source weight made as
+// normalBlock makes it.
+template <int N, bool FullOpacity>
+QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalOpaqueBlock(const BlendModes::lane::WideOf<N>& s,
+                                                                  const BlendModes::lane::WideOf<N>& d,
+                                                                  const BlendModes::lane::WideOf<N>& opacity) {
+    using Wide = BlendModes::lane::WideOf<N>;
+    const Wide sa = s >> 24;
+    if constexpr (FullOpacity) {
+        return normalOverOpaque<N, true>(s, d, sa, Wide(0u));
+    } else {
+        const Wide x = BlendModes::lane::productOf16s(sa, opacity) << 8;
+        const Wide as = (x + (x >> 16) + 1u) >> 16;
+        return normalOverOpaque<N, false>(s, d, as >> 8, as & 0xffu);
+    }
+}
+
 template <int N, bool FullOpacity>
 QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
                                                 const TileSpan& span) {
     using Wide = BlendModes::lane::WideOf<N>;
     const Wide opacity(opacity16);
-    forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
-        const Wide s = BlendModes::lane::load<N>(src + i * 4);
-        // Where the source is transparent the backdrop stays as it is: it is
-        // neither read nor written, so a tile the source only partly covers
-        // costs little more than the pixels it covers.
-        if (noneVisible<N>(s))
-            return;
-        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-        store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
-    });
+    // Where the source is transparent the backdrop stays as it is: it is
+    // neither read nor written, so a tile the source only partly covers
+    // costs little more than the pixels it covers.
+    // A span of whole rows streams the tile from memory, and there the loads
+    // wait on it for most of the loop's time, the arithmetic being the
+    // lesser part: the lines two rows on are asked for ahead, once a line,
+    // so that the loads find them in the cache and the arithmetic overlaps
+    // the fetching (not past the span's last row, where nothing reads them).
+    // A narrower span, a stroke's, mostly finds its lines in the cache
+    // already and is left without.
+    const int fetchEnd = span.y1 * kTileSide - kFetchAhead;
+    const auto loops = [&](auto fetching) QUARVEL_ALWAYS_INLINE {
+        const auto fetch = [&](int i) QUARVEL_ALWAYS_INLINE {
+            if constexpr (decltype(fetching)::value) {
+                if (i < fetchEnd && (i & (kLinePixels - 1)) == 0) {
+                    __builtin_prefetch(src + (i + kFetchAhead) * 4, 0, 3);
+                    __builtin_prefetch(dst + (i + kFetchAhead) * 4, 1, 3);
+                }
+            }
+        };
+        const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
+            fetch(i);
+            const Wide s = BlendModes::lane::load<N>(src + i * 4);
+            if (noneVisible<N>(s))
+                return true;
+            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+            if (!allOpaque<N>(d))
+                return false;
+            store(dst + i * 4, normalOpaqueBlock<N, FullOpacity>(s, d, opacity));
+            return true;
+        };
+        const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
+            fetch(i);
+            const Wide s = BlendModes::lane::load<N>(src + i * 4);
+            if (noneVisible<N>(s))
+                return;
+            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+            store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
+        };
+        overBackdropRows<N>(span, overOpaque, general);
+    };
+    if ((span.x0 & ~(N - 1)) == 0 && ((span.x1 + N - 1) & ~(N - 1)) == kTileSide)
+        loops(std::true_type());
+    else
+        loops(std::false_type());
 }
 
 // Several Normal layers onto one tile in one pass, bottom first: each block
@@ -487,22 +589,30 @@ QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src
 // then being the whole tile), taken through every layer in registers and
 // written once, giving the bytes of the layers composited one after the
 // other. Each layer's source must be transparent outside span, as
-// compositeNormalLanesAt takes it.
+// compositeNormalLanesAt takes it. Normal over an opaque backdrop leaves it
+// opaque, so one test of the backdrop serves every layer of a block, and
+// none is needed under an opaque colour.
 template <int N>
 QUARVEL_LANE_INLINE void compositeNormalStackAt(uint8_t* dst, const uint32_t* under, const NormalLayer* layers,
                                                 int count, const TileSpan& span) {
     using Wide = BlendModes::lane::WideOf<N>;
     const Wide colour(under ? *under : 0u);
+    const bool opaqueColour = under && (*under >> 24) == 0xffu;
     forEachBlock<N>(span, [&](int i) QUARVEL_ALWAYS_INLINE {
         Wide d = under ? colour : BlendModes::lane::load<N>(dst + i * 4);
+        const bool opaque = under ? opaqueColour : allOpaque<N>(d);
         bool changed = under != nullptr;
         for (int k = 0; k < count; ++k) {
             const Wide s = BlendModes::lane::load<N>(layers[k].pixels + i * 4);
             if (noneVisible<N>(s))
                 continue;
             const unsigned int opacity16 = layers[k].opacity16;
-            d = opacity16 == BlendModes::kFullOpacity16 ? normalBlock<N, true>(s, d, Wide(opacity16))
-                                                        : normalBlock<N, false>(s, d, Wide(opacity16));
+            const Wide opacity(opacity16);
+            const bool full = opacity16 == BlendModes::kFullOpacity16;
+            if (opaque)
+                d = full ? normalOpaqueBlock<N, true>(s, d, opacity) : normalOpaqueBlock<N, false>(s, d, opacity);
+            else
+                d = full ? normalBlock<N, true>(s, d, opacity) : normalBlock<N, false>(s, d, opacity);
             changed = true;
         }
         if (changed)

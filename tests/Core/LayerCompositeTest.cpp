@@ -799,6 +799,59 @@ TEST(LayerCompositeTest, PartlyCoveredTilesGiveTheOnePixelRulesBytes) {
     }
 }
 
+// The loops take the opaque road along a row until a block of its backdrop
+// is not opaque, and the general one for the rest of the row: backdrops
+// opaque but for a run of pixels at many columns of each row (a block's
+// first and last lane, across block and tile edges, some rows none) give
+// the one-pixel rules' bytes in every mode, under a source covering whole
+// tiles and under the square's, which covers them in part.
+TEST(LayerCompositeTest, RowsTurningFromOpaqueGiveTheOnePixelRulesBytes) {
+    const Square square = makeSquare();
+    std::mt19937 random(71);
+    Pixels backdrop(square.backdrop.size());
+    Pixels whole(square.source.size());
+    for (size_t i = 0; i < backdrop.size(); ++i) {
+        backdrop[i] = static_cast<uint8_t>(random() & 0xff);
+        whole[i] = static_cast<uint8_t>(random() & 0xff);
+    }
+    const int starts[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 100, 127, 128, 129, 168, 200, 255};
+    const int lengths[] = {1, 2, 8, 17};
+    const uint8_t holes[] = {254, 0, 128, 1};
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x)
+            backdrop[squareOffset(x, y) + 3] = 255;
+        if (y % 5 == 4)
+            continue;
+        const int start = starts[y % std::size(starts)];
+        for (int x = start; x < std::min(256, start + lengths[y % 4]); ++x)
+            backdrop[squareOffset(x, y) + 3] = holes[(y / 4) % 4];
+    }
+    for (size_t i = 3; i < whole.size(); i += 4)
+        if (random() % 5 == 0)
+            whole[i] = 0;
+    const auto backdropLayer = squareLayer(backdrop, true);
+    for (const Pixels* pixels : {static_cast<const Pixels*>(&whole), &square.source}) {
+        const auto source = squareLayer(*pixels, true);
+        for (uint32_t mode = 0; mode <= uint32_t(LayerBlendType::Substract); ++mode) {
+            const auto type = static_cast<LayerBlendType>(mode);
+            for (float opacity : {1.0f, 0.6f}) {
+                Pixels expected = backdrop;
+                for (size_t i = 0; i < expected.size(); i += 4)
+                    referencePixel(&expected[i], &(*pixels)[i], opacity, type);
+                atEveryVectorWidth([&] {
+                    auto destination = std::make_shared<Layer>(*backdropLayer, true, false);
+                    destination->compositeLayer(source, false, opacity, type);
+                    const long at = firstDifference(bytesOfSquare(*destination), expected);
+                    ASSERT_EQ(at, -1) << (pixels == &whole ? "whole" : "part") << " mode " << mode << " opacity "
+                                      << opacity << " at x " << at % 256 << " y " << at / 256;
+                });
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 // Normal layers over one span of a tile go through it together: their
 // bytes are each layer's plain formula in turn, over the backdrop, over a
 // colour filling whole tiles (opaque, half and fully transparent, as the
