@@ -243,18 +243,22 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalOverOpaque(const BlendMode
 }
 
 
+// The span with its columns widened to whole blocks of N, which start at
+// multiples of N.
+template <int N>
+QUARVEL_LANE_INLINE TileSpan blockSpan(const TileSpan& span) {
+    static_assert(kTileSide % N == 0);
+    return {span.x0 & ~(N - 1), span.y0, (span.x1 + N - 1) & ~(N - 1), span.y1};
+}
+
 // Calls visit(i) for the first pixel i of every block of N that meets the
 // span; blocks start at multiples of N, so the columns are widened to them
 // (the pixels added have a transparent source). A span as wide as the tile
 // is one run of rows.
 template <int N, class Visit>
 QUARVEL_LANE_INLINE void forEachBlock(const TileSpan& span, const Visit& visit) {
-    static_assert(kTileSide % N == 0);
     // Read once: the stores of visit might otherwise alias the span.
-    const int x0 = span.x0 & ~(N - 1);
-    const int x1 = (span.x1 + N - 1) & ~(N - 1);
-    const int y0 = span.y0;
-    const int y1 = span.y1;
+    const auto [x0, y0, x1, y1] = blockSpan<N>(span);
     if (x0 >= x1 || y0 >= y1)
         return;
     if (x0 == 0 && x1 == kTileSide) {
@@ -279,11 +283,7 @@ constexpr int kFetchAhead = 2 * kTileSide;
 // 1 of that row widened to whole blocks of N as forEachBlock widens them.
 template <int N, class Run>
 QUARVEL_LANE_INLINE void forEachRow(const TileSpan& span, const Run& run) {
-    static_assert(kTileSide % N == 0);
-    const int x0 = span.x0 & ~(N - 1);
-    const int x1 = (span.x1 + N - 1) & ~(N - 1);
-    const int y0 = span.y0;
-    const int y1 = span.y1;
+    const auto [x0, y0, x1, y1] = blockSpan<N>(span);
     if (x0 >= x1 || y0 >= y1)
         return;
     for (int y = y0; y < y1; ++y)
