@@ -56,13 +56,17 @@ QUARVEL_VECTOR_WIDTHS_APART(void, compositeBehindTile, LayerKernels::compositeBe
 QUARVEL_VECTOR_WIDTHS_APART(void, compositeTile, LayerKernels::compositeTileAvx512, LayerKernels::compositeTileAvx2,
                             LayerKernels::compositeTileAt,
                             (uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                             const LayerKernels::TileSpan& span),
-                            (mode, dst, src, opacity16, span))
+                             const LayerKernels::TileSpan& span, bool fromMemory),
+                            (mode, dst, src, opacity16, span, fromMemory))
 QUARVEL_VECTOR_WIDTHS_APART(void, compositeNormalStack, LayerKernels::compositeNormalStackAvx512,
                             LayerKernels::compositeNormalStackAvx2, LayerKernels::compositeNormalStackAt,
                             (uint8_t * dst, const uint32_t* under, const LayerKernels::NormalLayer* layers, int count,
                              const LayerKernels::TileSpan& span),
                             (dst, under, layers, count, span))
+
+// 256 tiles: 16 MiB of destination and as much source, more than a
+// processor's last-level cache.
+constexpr size_t kFromMemoryTiles = 256;
 
 bool sameSpan(const LayerKernels::TileSpan& a, const LayerKernels::TileSpan& b) {
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
@@ -289,6 +293,11 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
         return true;
     };
     const FillPlan& fill = plan.fill;
+    // A composite of more tiles than the caches hold finds them in memory,
+    // so the tile loops fetch ahead of their loads; a smaller one, a
+    // stroke's or a piece of the canvas, mostly finds them in the cache,
+    // where that only costs time.
+    const bool fromMemory = work.size() >= kFromMemoryTiles;
     const auto task = [&](size_t index) {
         // Each task writes its own destination tile only, its steps in order.
         const DestinationWork& item = work[index];
@@ -353,7 +362,7 @@ void Layer::compositeSteps(const CompositeStep* steps, size_t count, const G3D::
             if (behind)
                 compositeBehindTile(destination.pixels, step.source, step.opacity, step.span);
             else
-                compositeTile(step.mode, destination.pixels, step.source, step.opacity16, step.span);
+                compositeTile(step.mode, destination.pixels, step.source, step.opacity16, step.span, fromMemory);
             changed = true;
         }
         if (changed)

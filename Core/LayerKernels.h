@@ -273,40 +273,42 @@ QUARVEL_LANE_INLINE void forEachBlock(const TileSpan& span, const Visit& visit) 
     }
 }
 
-// The pixels of a cache line, and how far ahead of a loop's loads the
-// lines it is about to read are fetched: two rows, 1 KiB, measured best
-// of 512 B to 4 KiB on all cores, where memory is what the loop waits on.
+// The pixels of a cache line, and how many rows ahead of a loop's loads
+// the lines it is about to read are fetched: two, 1 KiB, measured best of
+// 512 B to 4 KiB on all cores, where memory is what the loop waits on.
 constexpr int kLinePixels = 64 / 4;
-constexpr int kFetchAhead = 2 * kTileSide;
+constexpr int kFetchRows = 2;
 
-// Calls run(begin, end) for each row of the span, the pixels begin to end -
-// 1 of that row widened to whole blocks of N as forEachBlock widens them.
-template <int N, class Run>
-QUARVEL_LANE_INLINE void forEachRow(const TileSpan& span, const Run& run) {
+// Runs the blocks of pixels begin to end - 1 through overOpaque(i) for as
+// long as it finds the backdrop opaque (returning true once it has done the
+// block, or found nothing to do), and the rest through general(i), which
+// asks nothing of the backdrop and holds none of the other's code. A run
+// that turns from opaque to not gives the same bytes either way.
+template <int N, class OverOpaque, class General>
+QUARVEL_LANE_INLINE void overBackdropRun(int begin, int end, const OverOpaque& overOpaque, const General& general) {
+    int i = begin;
+    while (i < end && overOpaque(i))
+        i += N;
+    for (; i < end; i += N)
+        general(i);
+}
+
+// overBackdropRun over the span, widened to whole blocks as forEachBlock
+// widens it. A span of whole rows is one run, so the backdrop is tested once
+// for the span (until a block is not opaque), not once a block; the rows of
+// a narrower one are runs of their own.
+template <int N, class OverOpaque, class General>
+QUARVEL_LANE_INLINE void overBackdropSpan(const TileSpan& span, const OverOpaque& overOpaque,
+                                          const General& general) {
     const auto [x0, y0, x1, y1] = blockSpan<N>(span);
     if (x0 >= x1 || y0 >= y1)
         return;
+    if (x0 == 0 && x1 == kTileSide) {
+        overBackdropRun<N>(y0 * kTileSide, y1 * kTileSide, overOpaque, general);
+        return;
+    }
     for (int y = y0; y < y1; ++y)
-        run(y * kTileSide + x0, y * kTileSide + x1);
-}
-
-// Runs the blocks of each row of the span through overOpaque(i) for as long
-// as it finds the backdrop opaque (returning true once it has done the
-// block, or found nothing to do), and the rest of the row through general(i),
-// which asks nothing of the backdrop. So where the backdrop is not opaque the
-// test costs one block a row, not one a block, and the general loop holds
-// none of the other's code; a row that turns from opaque to not gives the
-// same bytes either way.
-template <int N, class OverOpaque, class General>
-QUARVEL_LANE_INLINE void overBackdropRows(const TileSpan& span, const OverOpaque& overOpaque,
-                                          const General& general) {
-    forEachRow<N>(span, [&](int begin, int end) QUARVEL_ALWAYS_INLINE {
-        int i = begin;
-        while (i < end && overOpaque(i))
-            i += N;
-        for (; i < end; i += N)
-            general(i);
-    });
+        overBackdropRun<N>(y * kTileSide + x0, y * kTileSide + x1, overOpaque, general);
 }
 
 // The source behind the existing pixels, in single precision, N
@@ -421,7 +423,7 @@ QUARVEL_LANE_INLINE void compositeTileLanesAt(uint8_t* dst, const uint8_t* src, 
               channel(std::integral_constant<int, 2>());
         store(dst + i * 4, select(hidden, d, select(copy, copied, out)));
     };
-    overBackdropRows<N>(span, overOpaque, general);
+    overBackdropSpan<N>(span, overOpaque, general);
 }
 
 // Normal, the same bytes by a shorter road. At full opacity as = 256 Sa, so
@@ -532,56 +534,56 @@ QUARVEL_LANE_INLINE BlendModes::lane::WideOf<N> normalOpaqueBlock(const BlendMod
     }
 }
 
+// fromMemory says the composite is too large for its tiles to be found in
+// the cache (see Layer::compositeSteps).
 template <int N, bool FullOpacity>
 QUARVEL_LANE_INLINE void compositeNormalLanesAt(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                                                const TileSpan& span) {
+                                                const TileSpan& span, bool fromMemory) {
     using Wide = BlendModes::lane::WideOf<N>;
     const Wide opacity(opacity16);
     // Where the source is transparent the backdrop stays as it is: it is
     // neither read nor written, so a tile the source only partly covers
     // costs little more than the pixels it covers.
-    // A span of whole rows streams the tile from memory, and there the loads
-    // wait on it for most of the loop's time, the arithmetic being the
-    // lesser part: the lines two rows on are asked for ahead, once a line,
-    // so that the loads find them in the cache and the arithmetic overlaps
-    // the fetching (not past the span's last row, where nothing reads them).
-    // A narrower span, a stroke's, mostly finds its lines in the cache
-    // already and is left without.
-    const int fetchEnd = span.y1 * kTileSide - kFetchAhead;
-    const auto loops = [&](auto fetching) QUARVEL_ALWAYS_INLINE {
-        const auto fetch = [&](int i) QUARVEL_ALWAYS_INLINE {
-            if constexpr (decltype(fetching)::value) {
-                if (i < fetchEnd && (i & (kLinePixels - 1)) == 0) {
-                    __builtin_prefetch(src + (i + kFetchAhead) * 4, 0, 3);
-                    __builtin_prefetch(dst + (i + kFetchAhead) * 4, 1, 3);
-                }
-            }
-        };
-        const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
-            fetch(i);
-            const Wide s = BlendModes::lane::load<N>(src + i * 4);
-            if (noneVisible<N>(s))
-                return true;
-            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-            if (!allOpaque<N>(d))
-                return false;
-            store(dst + i * 4, normalOpaqueBlock<N, FullOpacity>(s, d, opacity));
+    const auto overOpaque = [&](int i) QUARVEL_ALWAYS_INLINE {
+        const Wide s = BlendModes::lane::load<N>(src + i * 4);
+        if (noneVisible<N>(s))
             return true;
-        };
-        const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
-            fetch(i);
-            const Wide s = BlendModes::lane::load<N>(src + i * 4);
-            if (noneVisible<N>(s))
-                return;
-            const Wide d = BlendModes::lane::load<N>(dst + i * 4);
-            store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
-        };
-        overBackdropRows<N>(span, overOpaque, general);
+        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+        if (!allOpaque<N>(d))
+            return false;
+        store(dst + i * 4, normalOpaqueBlock<N, FullOpacity>(s, d, opacity));
+        return true;
     };
-    if ((span.x0 & ~(N - 1)) == 0 && ((span.x1 + N - 1) & ~(N - 1)) == kTileSide)
-        loops(std::true_type());
-    else
-        loops(std::false_type());
+    const auto general = [&](int i) QUARVEL_ALWAYS_INLINE {
+        const Wide s = BlendModes::lane::load<N>(src + i * 4);
+        if (noneVisible<N>(s))
+            return;
+        const Wide d = BlendModes::lane::load<N>(dst + i * 4);
+        store(dst + i * 4, normalBlock<N, FullOpacity>(s, d, opacity));
+    };
+    // Streaming whole rows from memory, the loads wait on it for most of the
+    // loop's time, the arithmetic being the lesser part: ahead of each row
+    // the lines two rows on are asked for, so that the loads find them in
+    // the cache and the arithmetic overlaps the fetching (not past the
+    // span's last row, where nothing reads them). Where the tiles are in the
+    // cache that only costs time, so it is left out there, as it is for a
+    // narrower span, which a stroke's mostly is.
+    const auto [x0, y0, x1, y1] = blockSpan<N>(span);
+    if (!fromMemory || x0 != 0 || x1 != kTileSide) {
+        overBackdropSpan<N>(span, overOpaque, general);
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int begin = y * kTileSide;
+        if (y + kFetchRows < y1) {
+            const int ahead = begin + kFetchRows * kTileSide;
+            for (int i = ahead; i < ahead + kTileSide; i += kLinePixels) {
+                __builtin_prefetch(src + i * 4, 0, 3);
+                __builtin_prefetch(dst + i * 4, 1, 3);
+            }
+        }
+        overBackdropRun<N>(begin, begin + kTileSide, overOpaque, general);
+    }
 }
 
 // Several Normal layers onto one tile in one pass, bottom first: each block
@@ -622,16 +624,16 @@ QUARVEL_LANE_INLINE void compositeNormalStackAt(uint8_t* dst, const uint32_t* un
 
 template <int N, class Rule>
 QUARVEL_LANE_INLINE void compositeTileLanes(uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                                            const TileSpan& span) {
+                                            const TileSpan& span, bool fromMemory) {
     constexpr bool kNormal = std::is_same_v<Rule, SourceColour>;
     if (opacity16 == BlendModes::kFullOpacity16) {
         if constexpr (kNormal)
-            compositeNormalLanesAt<N, true>(dst, src, opacity16, span);
+            compositeNormalLanesAt<N, true>(dst, src, opacity16, span, fromMemory);
         else
             compositeTileLanesAt<N, Rule, true>(dst, src, opacity16, span);
     } else {
         if constexpr (kNormal)
-            compositeNormalLanesAt<N, false>(dst, src, opacity16, span);
+            compositeNormalLanesAt<N, false>(dst, src, opacity16, span, fromMemory);
         else
             compositeTileLanesAt<N, Rule, false>(dst, src, opacity16, span);
     }
@@ -648,16 +650,18 @@ template <int N, size_t... Index>
 QUARVEL_LANE_INLINE void compositeModeTile(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
                                            const TileSpan& span, std::index_sequence<Index...>) {
     (void)((mode == Index + 1 &&
-            (compositeTileLanes<N, ModeRule<static_cast<LayerBlendType>(Index + 1)>>(dst, src, opacity16, span), true)) ||
+            (compositeTileLanes<N, ModeRule<static_cast<LayerBlendType>(Index + 1)>>(dst, src, opacity16, span, false),
+             true)) ||
            ...);
 }
 
-// Values past the last mode composite nothing.
+// Values past the last mode composite nothing. fromMemory as
+// compositeNormalLanesAt takes it.
 template <int N>
 QUARVEL_LANE_INLINE void compositeTileAt(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16,
-                                         const TileSpan& span) {
+                                         const TileSpan& span, bool fromMemory) {
     if (mode == 0)
-        compositeTileLanes<N, SourceColour>(dst, src, opacity16, span);
+        compositeTileLanes<N, SourceColour>(dst, src, opacity16, span, fromMemory);
     else
         compositeModeTile<N>(mode, dst, src, opacity16, span,
                              std::make_index_sequence<size_t(LayerBlendType::Substract)>());
@@ -879,11 +883,13 @@ QUARVEL_LANE_INLINE bool lowerLanes(uint8_t* d, const uint8_t* m, size_t count, 
 // One version of each loop per vector width; the AVX-512 ones, and the
 // AVX2 ones of the composite, are defined in their own source files.
 void compositeBehindTileAvx2(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
-void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
+void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span,
+                       bool fromMemory);
 void compositeNormalStackAvx2(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
                               const TileSpan& span);
 void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, const TileSpan& span);
-void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span);
+void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span,
+                         bool fromMemory);
 void compositeNormalStackAvx512(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,
                                 const TileSpan& span);
 void eraseTileAvx512(uint8_t* dst, const uint8_t* src, float strength);

@@ -19,8 +19,9 @@ void compositeBehindTileAvx2(uint8_t* dst, const uint8_t* src, float opacity, co
     compositeBehindLanes<8>(dst, src, opacity, span);
 }
 
-void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span) {
-    compositeTileAt<8>(mode, dst, src, opacity16, span);
+void compositeTileAvx2(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span,
+                       bool fromMemory) {
+    compositeTileAt<8>(mode, dst, src, opacity16, span, fromMemory);
 }
 
 void compositeNormalStackAvx2(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,

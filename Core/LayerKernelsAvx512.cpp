@@ -18,8 +18,9 @@ void compositeBehindTileAvx512(uint8_t* dst, const uint8_t* src, float opacity, 
     compositeBehindLanes<16>(dst, src, opacity, span);
 }
 
-void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span) {
-    compositeTileAt<16>(mode, dst, src, opacity16, span);
+void compositeTileAvx512(uint32_t mode, uint8_t* dst, const uint8_t* src, unsigned int opacity16, const TileSpan& span,
+                         bool fromMemory) {
+    compositeTileAt<16>(mode, dst, src, opacity16, span, fromMemory);
 }
 
 void compositeNormalStackAvx512(uint8_t* dst, const uint32_t* under, const NormalLayer* layers, int count,

@@ -852,6 +852,60 @@ TEST(LayerCompositeTest, RowsTurningFromOpaqueGiveTheOnePixelRulesBytes) {
     }
 }
 
+// A composite of more tiles than the caches hold fetches ahead of its loads
+// row by row; its bytes are the one-pixel rules' all the same: over opaque
+// backdrops, backdrops opaque but for a few pixels of some rows, and any
+// backdrop, under a source filling whole tiles and one whose box leaves out
+// the top and bottom rows of each tile, at two opacities.
+TEST(LayerCompositeTest, ACompositeOfManyTilesGivesTheOnePixelRulesBytes) {
+    constexpr size_t kTiles = 272;
+    constexpr size_t kTileBytes = size_t(kTilePixels) * 4;
+    std::mt19937 random(89);
+    Pixels backdrop(kTiles * kTileBytes);
+    Pixels whole(backdrop.size());
+    for (size_t i = 0; i < backdrop.size(); ++i) {
+        backdrop[i] = static_cast<uint8_t>(random() & 0xff);
+        whole[i] = static_cast<uint8_t>(random() & 0xff);
+    }
+    for (size_t t = 0; t < kTiles; ++t) {
+        uint8_t* tile = backdrop.data() + t * kTileBytes;
+        if (t % 3 == 2)
+            continue;
+        for (int i = 0; i < kTilePixels; ++i)
+            tile[i * 4 + 3] = 255;
+        if (t % 3 == 1)
+            for (int y = 1; y < Tile::kSize; y += 3)
+                tile[(y * Tile::kSize + (y * 7) % Tile::kSize) * 4 + 3] = static_cast<uint8_t>(y);
+    }
+    for (size_t i = 3; i < whole.size(); i += 4)
+        if (random() % 5 == 0)
+            whole[i] = 0;
+    Pixels rows = whole;
+    for (size_t t = 0; t < kTiles; ++t)
+        for (int y = 0; y < Tile::kSize; ++y)
+            if (y < 3 || y > 121)
+                std::fill_n(rows.begin() + std::ptrdiff_t(t * kTileBytes + size_t(y) * Tile::kSize * 4),
+                            Tile::kSize * 4, 0);
+    const auto backdropLayer = layerOf(backdrop);
+    for (const Pixels* pixels : {&whole, &rows}) {
+        const auto source = layerOf(*pixels);
+        for (float opacity : {1.0f, 0.6f}) {
+            Pixels expected = backdrop;
+            for (size_t i = 0; i < expected.size(); i += 4)
+                referencePixel(&expected[i], &(*pixels)[i], opacity, LayerBlendType::Normal);
+            atEveryVectorWidth([&] {
+                auto destination = std::make_shared<Layer>(*backdropLayer, true, false);
+                destination->compositeLayer(source, false, opacity, LayerBlendType::Normal);
+                const long at = firstDifference(bytesOf(*destination, expected.size()), expected);
+                ASSERT_EQ(at, -1) << (pixels == &whole ? "whole" : "rows") << " opacity " << opacity << " tile "
+                                  << at / kTilePixels << " pixel " << at % kTilePixels;
+            });
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Normal layers over one span of a tile go through it together: their
 // bytes are each layer's plain formula in turn, over the backdrop, over a
 // colour filling whole tiles (opaque, half and fully transparent, as the
