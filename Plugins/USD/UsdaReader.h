@@ -111,6 +111,9 @@ public:
     // saying so.
     static constexpr size_t kMaxVertices = 1500000;
     static constexpr size_t kMaxMeshes = 40000;
+    // The texture file names one file may give: each is looked for on the
+    // file system once.
+    static constexpr size_t kMaxTextureNames = 4096;
     // What a storyboard's model plausibly needs; larger text files are not
     // read at all.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;
