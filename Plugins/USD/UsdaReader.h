@@ -7,7 +7,9 @@
 //
 // The text is outside input: nesting is bounded, every count is checked
 // against the data read, indices against the points, and the output size
-// is bounded before anything is allocated for it.
+// is bounded before anything is allocated for it. A number that is
+// infinite, not a number or beyond a float's range is never taken for
+// another value: the file is refused, or, in points, the mesh left out.
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Matrix4.h"
@@ -110,7 +112,7 @@ public:
     // instance). Meshes beyond either bound are left out, with a line
     // saying so.
     static constexpr size_t kMaxVertices = 1500000;
-    static constexpr size_t kMaxMeshes = 40000;
+    static constexpr size_t kMaxMeshes = G3D::ArticulatedModel::kMaxMeshes;
     // The texture file names one file may give: each is looked for on the
     // file system once.
     static constexpr size_t kMaxTextureNames = 4096;
