@@ -1219,11 +1219,19 @@ struct Builder {
 
     // What the walk works out once per prim, not once per place it is taken
     // in: the local transform, the bound material, the mesh's arrays.
+    // std::map nodes stay put: prims keep pointers to their transforms.
     struct Local {
         G3D::Matrix4 matrix;
         bool resets = false;
     };
-    std::unordered_map<const UsdaPrim*, Local> locals;
+    std::unordered_map<const UsdaPrim*, const Local*> locals;
+    // Prims that take an order in through references share it and, mostly,
+    // its operations: the transform is worked out once per order and set of
+    // operation properties. What telling them apart and working them out
+    // costs is counted against kMaxOperations.
+    std::unordered_map<const UsdaProperty*, std::vector<std::string>> orderNames;
+    std::map<std::pair<const UsdaProperty*, std::vector<const UsdaProperty*>>, Local> transforms;
+    size_t operations = 0;
     // Operations whose numbers were checked, shared by the prims that take
     // them in.
     std::unordered_set<const UsdaProperty*> checkedOperations;
@@ -1353,12 +1361,47 @@ struct Builder {
             }
     }
 
+    void countOperations(size_t count) {
+        operations += count;
+        if (operations > UsdaReader::kMaxOperations)
+            throw ParseError{"the transforms of the prims come to more than " +
+                             std::to_string(UsdaReader::kMaxOperations) + " operations"};
+    }
+
+    // The names of the operation properties an order reads, each once.
+    const std::vector<std::string>& namesOf(const UsdaProperty& order) {
+        auto [found, made] = orderNames.try_emplace(&order);
+        if (made) {
+            static const std::string kInvert = "!invert!";
+            countOperations(order.value.items.size());
+            std::unordered_set<std::string_view> seen;
+            for (const UsdaValue& op : order.value.items) {
+                std::string_view name(op.text);
+                if (name.compare(0, kInvert.size(), kInvert) == 0)
+                    name.remove_prefix(kInvert.size());
+                if (name.compare(0, 8, "xformOp:") == 0 && seen.insert(name).second)
+                    found->second.emplace_back(name);
+            }
+        }
+        return found->second;
+    }
+
     const Local* localOf(const UsdaPrim& prim, const std::string& path) {
         const UsdaProperty* order = prim.property("xformOpOrder");
         if (!order)
             return nullptr;
-        auto [found, made] = locals.try_emplace(&prim);
-        if (made)
+        auto [known, first] = locals.try_emplace(&prim, nullptr);
+        if (!first)
+            return known->second;
+        const std::vector<std::string>& names = namesOf(*order);
+        countOperations(names.size());
+        std::pair<const UsdaProperty*, std::vector<const UsdaProperty*>> key{order, {}};
+        key.second.reserve(names.size());
+        for (const std::string& name : names)
+            key.second.push_back(prim.property(name));
+        auto [found, made] = transforms.try_emplace(std::move(key));
+        if (made) {
+            countOperations(order->value.items.size());
             for (const UsdaValue& op : order->value.items) {
                 if (op.text == "!resetXformStack!") {
                     found->second.resets = true;
@@ -1367,7 +1410,9 @@ struct Builder {
                 checkOperation(prim, op.text, path);
                 found->second.matrix = found->second.matrix * xformOp(prim, op.text);
             }
-        return &found->second;
+        }
+        known->second = &found->second;
+        return known->second;
     }
 
     // The numbers of an operation the order names, checked once.

@@ -113,6 +113,11 @@ public:
     // saying so.
     static constexpr size_t kMaxVertices = 1500000;
     static constexpr size_t kMaxMeshes = G3D::ArticulatedModel::kMaxMeshes;
+    // The transform operations the prims of a file may name in all (each
+    // prim's xformOpOrder entries, those it shares through references
+    // counted once per set of operations they read): far above any real
+    // model's few per prim.
+    static constexpr size_t kMaxOperations = size_t(1) << 22;
     // The texture file names one file may give: each is looked for on the
     // file system once.
     static constexpr size_t kMaxTextureNames = 4096;

@@ -658,6 +658,16 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         materials += "def Material \"m" + std::to_string(i) + "\" ( references = </Base> ) {}\ndef \"g" +
                      std::to_string(i) + "\" ( references = </M> ) { rel material:binding = </m" + std::to_string(i) +
                      "> }\n";
+    // Prims taking in one order of 10,000 operations: alike, or each with an
+    // operation of its own.
+    const std::string order = header + "def Xform \"T\" {\n double3 xformOp:translate = (0,0,0)\n"
+                              " uniform token[] xformOpOrder = [" + joined("\"xformOp:translate\"", 10000) + "]\n}\n";
+    std::string sameOrder = order, ownOperations = order;
+    for (int i = 0; i < 20000; ++i)
+        sameOrder += "def \"p" + std::to_string(i) + "\" ( references = </T> ) {}\n";
+    for (int i = 0; i < 1000; ++i)
+        ownOperations += "def \"p" + std::to_string(i) + "\" ( references = </T> ) { double3 xformOp:translate = (" +
+                         std::to_string(i) + ", 0, 0) }\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -670,6 +680,9 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
          "beyond the range of a float once moved into place; it was left out in all 87381 places"},
         {"a prim referencing its own 20,000 children", selfChildren, noMesh},
         {"1,000 materials whose texture climbs 1,300 folders", materials, ""},
+        {"20,000 prims taking in an order of 10,000 operations", sameOrder, noMesh},
+        {"1,000 prims with operations of their own in an order of 10,000", ownOperations,
+         "the transforms of the prims come to more than 4194304 operations"},
         {"100,000 points in 87,381 places",
          diamond(8, "Mesh",
                  " point3f[] points = [" + joined("(0,0,0)", 100000) +
