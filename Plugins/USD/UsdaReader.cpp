@@ -838,6 +838,12 @@ private:
             takenPrims += taken.expanded - 1;
             if (takenPrims > UsdaReader::kMaxPrims)
                 tooManyPrims();
+            // Each property is looked at, taken or not: counted either way.
+            m_propertiesLooked += target->properties.size();
+            if (m_propertiesLooked > UsdaReader::kMaxReferencedProperties)
+                throw ParseError{"references take in more than " +
+                                 std::to_string(UsdaReader::kMaxReferencedProperties) +
+                                 " properties, counted at every reference"};
             for (const auto& [name, property] : target->properties)
                 if (!prim.properties.contains(name)) {
                     m_budget.keep(kMapNodeBytes + sizeof(std::string) + sizeof(std::shared_ptr<UsdaProperty>) +
@@ -892,6 +898,7 @@ private:
     // Some prim took another's children in: the file's own prims no longer
     // account for all of the tree.
     bool m_referenced = false;
+    size_t m_propertiesLooked = 0;
     // Node-based: a state stays where it is while others are added.
     std::unordered_map<const UsdaPrim*, State> m_states;
 };

@@ -97,6 +97,10 @@ public:
     static constexpr int kMaxReferenceDepth = 16;
     // Prims once references are composed, each referenced copy counted.
     static constexpr size_t kMaxPrims = 200000;
+    // The properties references take in, counted at each reference whether
+    // the prim already has one of that name or not: what composing them
+    // costs.
+    static constexpr size_t kMaxReferencedProperties = size_t(1) << 22;
     // The characters of all those prims' paths together: what naming them
     // costs, however long the names that references repeat. A mesh keeps
     // its path as its name.

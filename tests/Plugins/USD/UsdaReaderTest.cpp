@@ -668,6 +668,20 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
     for (int i = 0; i < 1000; ++i)
         ownOperations += "def \"p" + std::to_string(i) + "\" ( references = </T> ) { double3 xformOp:translate = (" +
                          std::to_string(i) + ", 0, 0) }\n";
+    // 500 prims each referencing the same 500 prims, which take in 500
+    // properties each: the first reference gives them, the other 499 look
+    // at each again.
+    std::string looked = header + "def \"B\" {\n";
+    for (int i = 0; i < 500; ++i)
+        looked += " int a" + std::to_string(i) + "\n";
+    looked += "}\n";
+    std::string targets;
+    for (int j = 0; j < 500; ++j) {
+        looked += "def \"T" + std::to_string(j) + "\" ( references = </B> ) {}\n";
+        targets += std::string(j ? "," : "") + "</T" + std::to_string(j) + ">";
+    }
+    for (int i = 0; i < 500; ++i)
+        looked += "def \"P" + std::to_string(i) + "\" ( references = [" + targets + "] ) {}\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -681,6 +695,8 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         {"a prim referencing its own 20,000 children", selfChildren, noMesh},
         {"1,000 materials whose texture climbs 1,300 folders", materials, ""},
         {"20,000 prims taking in an order of 10,000 operations", sameOrder, noMesh},
+        {"500 prims referencing 500 prims of 500 properties", looked,
+         "references take in more than 4194304 properties, counted at every reference"},
         {"1,000 prims with operations of their own in an order of 10,000", ownOperations,
          "the transforms of the prims come to more than 4194304 operations"},
         {"100,000 points in 87,381 places",
