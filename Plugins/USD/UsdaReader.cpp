@@ -1134,11 +1134,16 @@ struct NumbersView {
     float at(size_t i, size_t k) const { return float((*numbers)[i * width + k]); }
 };
 
+struct MeshShape;
+
 // What a mesh prim gives, read and checked once however many places take it
 // in; the arrays stay in the layer.
 struct MeshSource {
     enum class Fault { None, Unreadable, Mismatched };
     Fault fault = Fault::None;
+    // The points, counts and indices as checked, shared by the sources that
+    // share those arrays.
+    const MeshShape* shape = nullptr;
     NumbersView points, counts, indices;
     NumbersView normals, normalIndices;
     std::string normalMode;
@@ -1158,6 +1163,12 @@ constexpr const char* kMeshProperties[] = {"points", "faceVertexCounts", "faceVe
                                            "primvars:UVMap", "primvars:UVMap:indices", "primvars:uv",
                                            "primvars:uv:indices", "orientation", "doubleSided"};
 constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
+
+// Whether points, counts and indices make a mesh, and its triangles.
+struct MeshShape {
+    MeshSource::Fault fault = MeshSource::Fault::None;
+    size_t triangles = 0;
+};
 
 struct MeshKey {
     std::array<const UsdaProperty*, kMeshPropertyCount> properties{};
@@ -1250,6 +1261,10 @@ struct Builder {
     // Node-based: the walk holds pointers to what it found.
     std::unordered_map<const UsdaPrim*, Bound> bindings;
     std::unordered_map<MeshKey, MeshSource, MeshKeyHash> sources;
+    // Node-based, as sources point at them.
+    std::map<std::pair<std::array<const UsdaProperty*, 3>, const UsdaPrim*>, MeshShape> shapes;
+    // Array properties checked, and whether their numbers are whole.
+    std::unordered_map<const UsdaProperty*, bool> arrays;
     // A mesh whose points leave a float's range in one place leaves it in
     // every place of the same transform: decided once for each.
     std::set<std::pair<const MeshSource*, std::array<uint32_t, 16>>> outOfRange;
@@ -1263,10 +1278,13 @@ struct Builder {
         size_t times = 0;
     };
     std::vector<LeftOut> leftOut;
-    std::map<std::pair<const MeshSource*, Fault>, size_t> leftOutIndex;
+    std::map<std::pair<const void*, Fault>, size_t> leftOutIndex;
 
+    // A fault of the points, counts or indices is one fault wherever those
+    // arrays are taken; points out of range, one for each source.
     void leave(const MeshSource& source, Fault fault, const std::string& path) {
-        auto [found, made] = leftOutIndex.try_emplace({&source, fault}, leftOut.size());
+        const void* what = fault == Fault::OutOfRange ? static_cast<const void*>(&source) : source.shape;
+        auto [found, made] = leftOutIndex.try_emplace({what, fault}, leftOut.size());
         if (made)
             leftOut.push_back({path, fault, 0});
         ++leftOut[found->second].times;
@@ -1481,18 +1499,6 @@ struct Builder {
         return true;
     }
 
-    // Whole numbers of int range only.
-    static bool ints(const UsdaProperty* property, NumbersView& out) {
-        if (!numbersOf(property, 1, out))
-            return false;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const double n = (*out.numbers)[i];
-            if (!(n >= INT32_MIN && n <= INT32_MAX))
-                return false;
-        }
-        return true;
-    }
-
     static std::string interpolation(const UsdaProperty* property) {
         auto found =
             property ? property->metadata.find("interpolation") : std::map<std::string, UsdaValue>::const_iterator();
@@ -1513,17 +1519,37 @@ struct Builder {
         return i < count ? int(i) : -1;
     }
 
-    // The numbers of an array the mesh takes, each one a float can hold.
-    static void checkNumbers(const NumbersView& view, const std::string& path, const std::string& field) {
-        if (!view.numbers)
-            return;
-        for (size_t i = 0; i < view.numbers->size(); ++i)
-            if (!representable((*view.numbers)[i]))
-                refuseNumber(path, field);
+    // An array property's numbers, checked once however many meshes take it:
+    // a number a float cannot hold refuses the file; true when every number
+    // is a whole number of int range, as an index or a count must be.
+    bool wholeNumbers(const UsdaProperty* property, const NumbersView& view, const std::string& path) {
+        if (!property || !view.numbers)
+            return true;
+        auto [found, made] = arrays.try_emplace(property, true);
+        if (made)
+            for (size_t i = 0; i < view.numbers->size(); ++i) {
+                const double n = (*view.numbers)[i];
+                if (!representable(n))
+                    refuseNumber(path, property->name);
+                found->second = found->second && n >= INT32_MIN && n <= INT32_MAX;
+            }
+        return found->second;
     }
 
-    // Checked and read once per set of mesh properties; path is the first
-    // place the mesh is met, named by a refusal.
+    // A primvar's indices: taken when they are whole numbers of int range,
+    // else the primvar does not fit the mesh and is not taken.
+    void primvarIndices(const UsdaPrim& prim, const std::string& name, const std::string& path, NumbersView& values,
+                        NumbersView& indices) {
+        const UsdaProperty* property = prim.property(name);
+        if (numbersOf(property, 1, indices) && !wholeNumbers(property, indices, path)) {
+            values = NumbersView{nullptr, values.width};
+            indices = NumbersView{};
+        }
+    }
+
+    // Checked and read once per set of mesh properties, and the arrays once
+    // however many sets share them; path is the first place the mesh is met,
+    // named by a refusal.
     const MeshSource& sourceOf(const UsdaPrim& prim, const std::string& path) {
         MeshKey key;
         bool any = false;
@@ -1537,18 +1563,64 @@ struct Builder {
             return source;
         // Points beyond a float leave the mesh out once moved into place;
         // the counts and indices are never taken for other numbers.
-        const bool readable = numbersOf(prim.property("points"), 3, source.points);
-        const bool counted = numbersOf(prim.property("faceVertexCounts"), 1, source.counts);
-        const bool indexed = numbersOf(prim.property("faceVertexIndices"), 1, source.indices);
-        checkNumbers(source.counts, path, "faceVertexCounts");
-        checkNumbers(source.indices, path, "faceVertexIndices");
-        if (!readable || !counted || !indexed || !ints(prim.property("faceVertexCounts"), source.counts) ||
-            !ints(prim.property("faceVertexIndices"), source.indices)) {
-            source.fault = MeshSource::Fault::Unreadable;
-            return source;
+        const UsdaProperty* pointsProperty = prim.property("points");
+        const UsdaProperty* countsProperty = prim.property("faceVertexCounts");
+        const UsdaProperty* indicesProperty = prim.property("faceVertexIndices");
+        const bool readable = numbersOf(pointsProperty, 3, source.points);
+        const bool counted = numbersOf(countsProperty, 1, source.counts);
+        const bool indexed = numbersOf(indicesProperty, 1, source.indices);
+        const bool whole =
+            wholeNumbers(countsProperty, source.counts, path) && wholeNumbers(indicesProperty, source.indices, path);
+        // A mesh with none of the arrays is a fault of its own.
+        const bool none = !pointsProperty && !countsProperty && !indicesProperty;
+        auto [shape, first] = shapes.try_emplace({{pointsProperty, countsProperty, indicesProperty}, none ? &prim : nullptr});
+        source.shape = &shape->second;
+        if (first) {
+            if (!readable || !counted || !indexed || !whole)
+                shape->second.fault = MeshSource::Fault::Unreadable;
+            else
+                validate(source, shape->second);
         }
-        // Every count is checked before any is used: none negative, none
-        // reaching past the indices, all of them using every index.
+        source.fault = shape->second.fault;
+        source.triangles = shape->second.triangles;
+        if (source.fault != MeshSource::Fault::None)
+            return source;
+        const UsdaProperty* normalsProperty = prim.property("normals");
+        if (!normalsProperty)
+            normalsProperty = prim.property("primvars:normals");
+        if (numbersOf(normalsProperty, 3, source.normals))
+            wholeNumbers(normalsProperty, source.normals, path);
+        if (normalsProperty && normalsProperty == prim.property("primvars:normals"))
+            primvarIndices(prim, "primvars:normals:indices", path, source.normals, source.normalIndices);
+        source.normalMode = interpolation(normalsProperty);
+
+        const UsdaProperty* stProperty = nullptr;
+        std::string stName;
+        for (const char* name : {"primvars:st", "primvars:st0", "primvars:UVMap", "primvars:uv"})
+            if ((stProperty = prim.property(name))) {
+                stName = name;
+                break;
+            }
+        if (numbersOf(stProperty, 2, source.st))
+            wholeNumbers(stProperty, source.st, path);
+        if (stProperty)
+            primvarIndices(prim, stName + ":indices", path, source.st, source.stIndices);
+        source.stMode = interpolation(stProperty);
+
+        if (const UsdaProperty* orientation = prim.property("orientation"))
+            source.leftHanded = orientation->value.text == "leftHanded";
+        if (const UsdaProperty* sided = prim.property("doubleSided")) {
+            if (sided->value.kind == UsdaValue::Kind::Number && !representable(sided->value.number))
+                refuseNumber(path, "doubleSided");
+            source.sided = true;
+            source.twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+        }
+        return source;
+    }
+
+    // Every count is checked before any is used: none negative, none
+    // reaching past the indices, all of them using every index.
+    static void validate(const MeshSource& source, MeshShape& shape) {
         const NumbersView& counts = source.counts;
         const NumbersView& indices = source.indices;
         size_t corners = 0;
@@ -1566,51 +1638,13 @@ struct Builder {
             valid = index >= 0 && size_t(index) < source.points.size();
         }
         if (!valid) {
-            source.fault = MeshSource::Fault::Mismatched;
-            return source;
-        }
-        const UsdaProperty* normalsProperty = prim.property("normals");
-        if (!normalsProperty)
-            normalsProperty = prim.property("primvars:normals");
-        numbersOf(normalsProperty, 3, source.normals);
-        if (normalsProperty)
-            checkNumbers(source.normals, path, normalsProperty->name);
-        if (normalsProperty && normalsProperty == prim.property("primvars:normals")) {
-            numbersOf(prim.property("primvars:normals:indices"), 1, source.normalIndices);
-            checkNumbers(source.normalIndices, path, "primvars:normals:indices");
-            ints(prim.property("primvars:normals:indices"), source.normalIndices);
-        }
-        source.normalMode = interpolation(normalsProperty);
-
-        const UsdaProperty* stProperty = nullptr;
-        std::string stName;
-        for (const char* name : {"primvars:st", "primvars:st0", "primvars:UVMap", "primvars:uv"})
-            if ((stProperty = prim.property(name))) {
-                stName = name;
-                break;
-            }
-        numbersOf(stProperty, 2, source.st);
-        checkNumbers(source.st, path, stName);
-        if (stProperty) {
-            numbersOf(prim.property(stName + ":indices"), 1, source.stIndices);
-            checkNumbers(source.stIndices, path, stName + ":indices");
-            ints(prim.property(stName + ":indices"), source.stIndices);
-        }
-        source.stMode = interpolation(stProperty);
-
-        if (const UsdaProperty* orientation = prim.property("orientation"))
-            source.leftHanded = orientation->value.text == "leftHanded";
-        if (const UsdaProperty* sided = prim.property("doubleSided")) {
-            if (sided->value.kind == UsdaValue::Kind::Number && !representable(sided->value.number))
-                refuseNumber(path, "doubleSided");
-            source.sided = true;
-            source.twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+            shape.fault = MeshSource::Fault::Mismatched;
+            return;
         }
         for (size_t f = 0; f < counts.size(); ++f) {
             const int count = counts.integer(f);
-            source.triangles += count >= 3 ? size_t(count - 2) : 0;
+            shape.triangles += count >= 3 ? size_t(count - 2) : 0;
         }
-        return source;
     }
 
     static bool finite(const G3D::ArticulatedModel::Vertex& v) {

@@ -421,6 +421,11 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
         {"double-sided nan", mesh(kTriangle + std::string("    uniform bool doubleSided = nan\n")), "/m", "doubleSided"},
         // Nothing takes these numbers.
         {"an attribute of its own", mesh(kTriangle + std::string("    float weight = nan\n")), nullptr, nullptr},
+        // Finite, but no index: the primvar does not fit and is not taken.
+        {"normal indices past an int",
+         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1)]") + vertex +
+              "    int[] primvars:normals:indices = [3e9, 0, 0]\n"),
+         nullptr, nullptr},
         {"an operation the order leaves out",
          "#usda 1.0\ndef Xform \"x\" {\n double3 xformOp:scale = (nan, 1, 1)\n def Mesh \"m\" {\n" +
              std::string(kTriangle) + " }\n}\n",
@@ -682,6 +687,13 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
     }
     for (int i = 0; i < 500; ++i)
         looked += "def \"P" + std::to_string(i) + "\" ( references = [" + targets + "] ) {}\n";
+    // A mesh whose counts do not match its 300,000 faces of indices, taken
+    // in by 20,000 prims that each add a property of their own.
+    std::string mismatched = header + "def Mesh \"M\" {\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n"
+                                      " int[] faceVertexCounts = [" + joined("3", 300000) +
+                             ",4]\n int[] faceVertexIndices = [" + joined("0,1,2", 300000) + "]\n}\n";
+    for (int i = 0; i < 20000; ++i)
+        mismatched += "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -695,6 +707,8 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         {"a prim referencing its own 20,000 children", selfChildren, noMesh},
         {"1,000 materials whose texture climbs 1,300 folders", materials, ""},
         {"20,000 prims taking in an order of 10,000 operations", sameOrder, noMesh},
+        {"a mismatched mesh of 300,000 faces under 20,000 prims of their own", mismatched,
+         "has face counts or indices that do not match its points; it was left out in all 20001 places"},
         {"500 prims referencing 500 prims of 500 properties", looked,
          "references take in more than 4194304 properties, counted at every reference"},
         {"1,000 prims with operations of their own in an order of 10,000", ownOperations,
