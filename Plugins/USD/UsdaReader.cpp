@@ -1079,8 +1079,7 @@ public:
     // The file of a texture name, or empty when it lies outside the folder.
     const std::string& file(const std::string& name) {
         static const std::string kNone;
-        if (name.empty() || m_folder.empty() || name.size() > kMaxNameBytes ||
-            name.find('\0') != std::string::npos)
+        if (name.empty() || m_folder.empty() || name.size() > kMaxNameBytes || name.find('\0') != std::string::npos)
             return kNone;
         auto found = m_files.find(name);
         if (found != m_files.end())
@@ -1211,8 +1210,8 @@ bool representable(const UsdaValue& v) {
 // nan read as 0, an invisible material, a collapsed mesh): the file is
 // refused, naming where the number stands.
 [[noreturn]] void refuseNumber(const std::string& prim, const std::string& field) {
-    throw ParseError{"the prim " + prim + " has a number that is infinite, not a number or beyond the range of a float in " +
-                     field};
+    throw ParseError{"the prim " + prim +
+                     " has a number that is infinite, not a number or beyond the range of a float in " + field};
 }
 
 // The prim a target names, without the property a target may add.
@@ -1292,10 +1291,11 @@ struct Builder {
 
     void reportLeftOut() {
         for (const LeftOut& mesh : leftOut) {
-            const char* why = mesh.fault == Fault::Unreadable   ? "has no readable points, face counts or indices"
-                              : mesh.fault == Fault::Mismatched ? "has face counts or indices that do not match its points"
-                                                                : "has points that are infinite, not numbers or beyond "
-                                                                  "the range of a float once moved into place";
+            const char* why = mesh.fault == Fault::Unreadable ? "has no readable points, face counts or indices"
+                              : mesh.fault == Fault::Mismatched
+                                  ? "has face counts or indices that do not match its points"
+                                  : "has points that are infinite, not numbers or beyond "
+                                    "the range of a float once moved into place";
             errors += "The mesh " + mesh.path + " " + why + "; it was left out";
             if (mesh.times > 1)
                 errors += " in all " + std::to_string(mesh.times) + " places the file takes it in";
@@ -1573,7 +1573,8 @@ struct Builder {
             wholeNumbers(countsProperty, source.counts, path) && wholeNumbers(indicesProperty, source.indices, path);
         // A mesh with none of the arrays is a fault of its own.
         const bool none = !pointsProperty && !countsProperty && !indicesProperty;
-        auto [shape, first] = shapes.try_emplace({{pointsProperty, countsProperty, indicesProperty}, none ? &prim : nullptr});
+        auto [shape, first] =
+            shapes.try_emplace({{pointsProperty, countsProperty, indicesProperty}, none ? &prim : nullptr});
         source.shape = &shape->second;
         if (first) {
             if (!readable || !counted || !indexed || !whole)

@@ -303,11 +303,24 @@ TEST(UsdaReaderTest, NumbersBeyondAFloatsRangeLeaveTheMeshOutWithTheReason) {
         std::string text;
         bool read;
     } rows[] = {
-        {"double points", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(1e300, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n", false},
-        {"inf point", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (inf, 1, 0), (0, 0, 1)]\n}\n", false},
-        {"-inf point", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (1, -inf, 0), (0, 0, 1)]\n}\n", false},
-        {"nan point", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 0, nan)]\n}\n", false},
-        {"point past a double", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(1e400, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n", false},
+        {"double points",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(1e300, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"inf point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (inf, 1, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"-inf point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(0, 0, 0), (1, -inf, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"nan point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 0, nan)]\n}\n",
+         false},
+        {"point past a double",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(1e400, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n",
+         false},
         {"scaled past a float", scaled("double3 xformOp:scale = (1e30, 1e30, 1e30)", far), false},
         {"large scale", scaled("double3 xformOp:scale = (1e30, 1e30, 1e30)", std::string(kTriangle)), true},
     };
@@ -389,10 +402,12 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
          "faceVertexIndices"},
         {"count inf", mesh(points + indices + "    int[] faceVertexCounts = [inf]\n"), "/m", "faceVertexCounts"},
         {"count -inf", mesh(points + indices + "    int[] faceVertexCounts = [-inf]\n"), "/m", "faceVertexCounts"},
-        {"normal 1e39", mesh(kTriangle + std::string("    normal3f[] normals = [(1e39, 0, 0), (0, 0, 1), (0, 0, 1)]") + vertex),
-         "/m", "normals"},
+        {"normal 1e39",
+         mesh(kTriangle + std::string("    normal3f[] normals = [(1e39, 0, 0), (0, 0, 1), (0, 0, 1)]") + vertex), "/m",
+         "normals"},
         {"primvar normal nan",
-         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1), (nan, 0, 1), (0, 0, 1)]") + vertex),
+         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1), (nan, 0, 1), (0, 0, 1)]") +
+              vertex),
          "/m", "primvars:normals"},
         {"normal index inf",
          mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1)]") + vertex +
@@ -405,8 +420,8 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
          mesh(kTriangle + std::string("    texCoord2f[] primvars:uv = [(0, 0)]") + vertex +
               "    int[] primvars:uv:indices = [0, 0, nan]\n"),
          "/m", "primvars:uv:indices"},
-        {"display colour nan", mesh(kTriangle + std::string("    color3f[] primvars:displayColor = [(nan, 0, 0)]\n")), "/m",
-         "primvars:displayColor"},
+        {"display colour nan", mesh(kTriangle + std::string("    color3f[] primvars:displayColor = [(nan, 0, 0)]\n")),
+         "/m", "primvars:displayColor"},
         {"diffuse colour 1e39", surface("color3f inputs:diffuseColor = (1e39, 0.5, 0.5)"), "/Mat/S",
          "inputs:diffuseColor"},
         {"opacity nan", surface("float inputs:opacity = nan"), "/Mat/S", "inputs:opacity"},
@@ -418,7 +433,8 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
         {"transform 1e200",
          moved("matrix4d xformOp:transform = ((1e200, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1))"), "/x",
          "xformOp:transform"},
-        {"double-sided nan", mesh(kTriangle + std::string("    uniform bool doubleSided = nan\n")), "/m", "doubleSided"},
+        {"double-sided nan", mesh(kTriangle + std::string("    uniform bool doubleSided = nan\n")), "/m",
+         "doubleSided"},
         // Nothing takes these numbers.
         {"an attribute of its own", mesh(kTriangle + std::string("    float weight = nan\n")), nullptr, nullptr},
         // Finite, but no index: the primvar does not fit and is not taken.
@@ -481,7 +497,8 @@ TEST(UsdaReaderTest, FaultsAndBoundsOfInstancedMeshesAreSaidOnce) {
         std::string text;
         const char* bound;
     } rows[] = {
-        {"vertices", diamond(4, "Mesh", strip(2000, "(0, 0, 0)")), "The meshes of the model, kept or left out, have more than 1500000 vertices; the mesh "},
+        {"vertices", diamond(4, "Mesh", strip(2000, "(0, 0, 0)")),
+         "The meshes of the model, kept or left out, have more than 1500000 vertices; the mesh "},
         {"meshes", diamond(8, "Mesh", kTriangle), "The model has more than 40000 meshes; the mesh "},
     };
     for (const auto& row : rows) {
@@ -561,10 +578,14 @@ TEST(UsdaReaderTest, TexturesAreTakenFromInsideTheFolderOnlyAndTheirNamesAreBoun
             const std::string m = "/m" + std::to_string(i);
             text += "def Material \"m" + std::to_string(i) + "\" {\n token outputs:surface.connect = <" + m +
                     "/S.outputs:surface>\n def Shader \"S\" {\n  uniform token info:id = \"UsdPreviewSurface\"\n"
-                    "  color3f inputs:diffuseColor.connect = <" + m + "/T.outputs:rgb>\n }\n"
-                    " def Shader \"T\" {\n  asset inputs:file = @" + names[i] + "@\n }\n}\n"
-                    "def Mesh \"g" + std::to_string(i) + "\" {\n rel material:binding = <" + m + ">\n" + kTriangle +
-                    "}\n";
+                    "  color3f inputs:diffuseColor.connect = <" +
+                    m +
+                    "/T.outputs:rgb>\n }\n"
+                    " def Shader \"T\" {\n  asset inputs:file = @" +
+                    names[i] +
+                    "@\n }\n}\n"
+                    "def Mesh \"g" +
+                    std::to_string(i) + "\" {\n rel material:binding = <" + m + ">\n" + kTriangle + "}\n";
         }
         return text;
     };
@@ -665,8 +686,10 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
                      "> }\n";
     // Prims taking in one order of 10,000 operations: alike, or each with an
     // operation of its own.
-    const std::string order = header + "def Xform \"T\" {\n double3 xformOp:translate = (0,0,0)\n"
-                              " uniform token[] xformOpOrder = [" + joined("\"xformOp:translate\"", 10000) + "]\n}\n";
+    const std::string order = header +
+                              "def Xform \"T\" {\n double3 xformOp:translate = (0,0,0)\n"
+                              " uniform token[] xformOpOrder = [" +
+                              joined("\"xformOp:translate\"", 10000) + "]\n}\n";
     std::string sameOrder = order, ownOperations = order;
     for (int i = 0; i < 20000; ++i)
         sameOrder += "def \"p" + std::to_string(i) + "\" ( references = </T> ) {}\n";
@@ -689,11 +712,14 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         looked += "def \"P" + std::to_string(i) + "\" ( references = [" + targets + "] ) {}\n";
     // A mesh whose counts do not match its 300,000 faces of indices, taken
     // in by 20,000 prims that each add a property of their own.
-    std::string mismatched = header + "def Mesh \"M\" {\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n"
-                                      " int[] faceVertexCounts = [" + joined("3", 300000) +
-                             ",4]\n int[] faceVertexIndices = [" + joined("0,1,2", 300000) + "]\n}\n";
+    std::string mismatched = header +
+                             "def Mesh \"M\" {\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n"
+                             " int[] faceVertexCounts = [" +
+                             joined("3", 300000) + ",4]\n int[] faceVertexIndices = [" + joined("0,1,2", 300000) +
+                             "]\n}\n";
     for (int i = 0; i < 20000; ++i)
-        mismatched += "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
+        mismatched +=
+            "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -724,8 +750,7 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
                      joined("\"xformOp:translate\"", 100000) + "]\n"),
          noMesh},
         {"2,000,000 tokens", header + "def Xform \"x\" {\n token[] a = [" + joined("a", 1999990) + "]\n}\n", kept},
-        {"2,000,000 strings", header + "def Xform \"x\" {\n string[] a = [" + joined("\"\"", 1999990) + "]\n}\n",
-         kept},
+        {"2,000,000 strings", header + "def Xform \"x\" {\n string[] a = [" + joined("\"\"", 1999990) + "]\n}\n", kept},
         {"2,000,000 properties", properties, kept},
         {"a prim of 100 children referenced 200,000 times", kids, noMesh},
         {"a prim of 1,000 properties referenced 100,000 times", props, noMesh},

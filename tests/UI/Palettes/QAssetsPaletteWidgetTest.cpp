@@ -751,16 +751,18 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
          "the prim /Mat/S has a number that is infinite, not a number or beyond the range of a float in "
          "inputs:diffuseColor",
          0},
-        {"usda-nonfinite-indices-nan-token.usda", "the prim /m has a number that is infinite, not a number or beyond "
-                                                  "the range of a float in faceVertexIndices",
+        {"usda-nonfinite-indices-nan-token.usda",
+         "the prim /m has a number that is infinite, not a number or beyond "
+         "the range of a float in faceVertexIndices",
          0},
         {"usda-nonfinite-normals-1e39.usda",
          "the prim /m has a number that is infinite, not a number or beyond the range of a float in normals", 0},
         {"usda-nonfinite-opacity-nan-token.usda",
          "the prim /Mat/S has a number that is infinite, not a number or beyond the range of a float in inputs:opacity",
          0},
-        {"usda-nonfinite-points-inf-token.usda", "The mesh /m has points that are infinite, not numbers or beyond the "
-                                                 "range of a float once moved into place; it was left out.",
+        {"usda-nonfinite-points-inf-token.usda",
+         "The mesh /m has points that are infinite, not numbers or beyond the "
+         "range of a float once moved into place; it was left out.",
          0},
         {"usda-nonfinite-scale-nan-token.usda",
          "the prim /x has a number that is infinite, not a number or beyond the range of a float in xformOp:scale", 0},
