@@ -9,8 +9,9 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
+#include <fstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -83,35 +84,89 @@ void addImportedMesh(ArticulatedModel& model, const aiMesh& source, const aiMatr
     mesh->boundingBox = geometry->boundingBox;
 }
 
-// The "o" lines of an OBJ file: the importer looks each object's name up
-// among all those before it, so its time grows with their square.
-size_t objObjectCount(const std::string& filename) {
+// What an OBJ file makes the importer build, counted before it reads the
+// file. Objects: the importer looks each "o" line's name up among all the
+// objects before it, so its time grows with their square. Meshes: each run
+// of faces (or lines or points) after an "o", "g" or "usemtl" line starts
+// one. Lines end at LF, CR or CRLF, and at the other bytes the importer
+// ends a line at.
+struct ObjCounts {
+    size_t objects = 0;
+    size_t meshes = 0;
+};
+
+ObjCounts objCounts(const std::string& filename) {
     std::ifstream file(filename, std::ios::binary);
-    size_t count = 0;
+    ObjCounts counts;
+    // The statement word of the line so far; longer words are no statement
+    // this count looks for.
+    char word[8] = {};
+    size_t length = 0;
     bool lineStart = true;
-    bool objectWord = false;
+    bool inWord = false;
+    // A new mesh starts with the next face.
+    bool boundary = true;
+    const auto endWord = [&] {
+        const std::string_view w(word, length);
+        if (w == "o")
+            ++counts.objects;
+        if (w == "o" || w == "g" || w == "usemtl")
+            boundary = true;
+        else if ((w == "f" || w == "l" || w == "p") && boundary) {
+            ++counts.meshes;
+            boundary = false;
+        }
+        inWord = false;
+        length = 0;
+    };
     std::vector<char> buffer(size_t(1) << 16);
     while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0) {
         const size_t read = size_t(file.gcount());
         for (size_t i = 0; i < read; ++i) {
             const char c = buffer[i];
-            if (objectWord && (c == ' ' || c == '\t'))
-                ++count;
-            objectWord = lineStart && c == 'o';
-            lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t'));
+            const bool lineEnd = c == '\n' || c == '\r' || c == '\f' || c == '\0';
+            const bool space = c == ' ' || c == '\t';
+            if (inWord && (lineEnd || space)) {
+                endWord();
+                lineStart = lineEnd;
+                continue;
+            }
+            if (lineEnd) {
+                lineStart = true;
+            } else if (inWord) {
+                if (length < sizeof(word))
+                    word[length] = c;
+                // A word longer than any statement never matches.
+                length = std::min(length + 1, sizeof(word));
+            } else if (lineStart && !space) {
+                inWord = true;
+                lineStart = false;
+                word[0] = c;
+                length = 1;
+            }
         }
         if (!file)
             break;
     }
-    return count;
+    if (inWord)
+        endWord();
+    return counts;
 }
 
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
     if (toLower(FilePath::ext(specs.filename)) == "obj") {
-        if (objObjectCount(specs.filename) > ArticulatedModel::kMaxObjObjects) {
+        const ObjCounts counts = objCounts(specs.filename);
+        if (counts.objects > ArticulatedModel::kMaxObjObjects) {
             errors += "Model file " + specs.filename + " names more than " +
                       std::to_string(ArticulatedModel::kMaxObjObjects) +
                       " objects (\"o\" lines), more than the OBJ reader takes in; it was not read.\n";
+            return false;
+        }
+        if (counts.meshes > ArticulatedModel::kMaxMeshes) {
+            errors += "Model file " + specs.filename + " makes more than " +
+                      std::to_string(ArticulatedModel::kMaxMeshes) +
+                      " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines), more than a model may "
+                      "hold; it was not read.\n";
             return false;
         }
     }
@@ -133,6 +188,9 @@ bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specifica
     };
     std::vector<Pending> stack{{scene->mRootNode, scene->mRootNode->mTransformation, 0}};
     std::unordered_set<const aiNode*> seen;
+    // Nodes may name one mesh many times, each built apart: what is built
+    // is counted.
+    size_t vertices = 0;
     while (!stack.empty()) {
         Pending p = stack.back();
         stack.pop_back();
@@ -147,6 +205,17 @@ bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specifica
             if (index >= scene->mNumMeshes || !scene->mMeshes[index])
                 continue;
             const aiMesh& mesh = *scene->mMeshes[index];
+            if (model.meshArray().size() >= ArticulatedModel::kMaxMeshes) {
+                errors += "Model file " + specs.filename + " holds more than " +
+                          std::to_string(ArticulatedModel::kMaxMeshes) + " meshes, more than a model may hold.\n";
+                return false;
+            }
+            vertices += mesh.mNumVertices;
+            if (vertices > ArticulatedModel::kMaxVertices) {
+                errors += "Model file " + specs.filename + " holds more than " +
+                          std::to_string(ArticulatedModel::kMaxVertices) + " vertices, more than a model may hold.\n";
+                return false;
+            }
             std::shared_ptr<UniversalMaterial> material;
             if (mesh.mMaterialIndex < materials.size()) {
                 auto& slot = materials[mesh.mMaterialIndex];

@@ -100,6 +100,12 @@ public:
     // The most objects ("o" lines) an OBJ file may name: the importer's
     // time grows with their square (10,000 take about half a second).
     static constexpr size_t kMaxObjObjects = 10000;
+    // The most meshes a read model may hold: each is a draw call, a part
+    // and a geometry of its own.
+    static constexpr size_t kMaxMeshes = 40000;
+    // The most vertices a read model may hold: what merging its meshes into
+    // one may take (2 GiB of vertices).
+    static constexpr size_t kMaxVertices = size_t(2147483647) / sizeof(Vertex);
 
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors

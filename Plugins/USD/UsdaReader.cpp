@@ -6,10 +6,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <set>
@@ -17,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <locale.h>
 
 namespace fs = std::filesystem;
 
@@ -431,8 +435,9 @@ private:
             if (v.text == "None") {
                 v.kind = UsdaValue::Kind::None;
             } else if (v.text == "inf" || v.text == "nan") {
+                // Kept as what they are: whoever takes the value refuses it.
                 v.kind = UsdaValue::Kind::Number;
-                v.number = 0.0;
+                v.number = v.text == "inf" ? HUGE_VAL : std::numeric_limits<double>::quiet_NaN();
             } else {
                 v.kind = UsdaValue::Kind::Token;
             }
@@ -440,23 +445,35 @@ private:
         return v;
     }
 
+    // A number as written: "inf", "-inf" and "nan" as themselves, and one
+    // beyond a double's range as an infinity (or zero, when too small), so
+    // that no field takes it for another value.
     double number() {
         skipSpace();
         size_t start = m_pos;
         if (peek() == '+')
             start = ++m_pos;
-        if (peek() == '-' && m_text.compare(m_pos, 4, "-inf") == 0) {
-            m_pos += 4;
-            return 0.0;
-        }
         while (!atEnd() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||
                             m_text[m_pos] == '-' || m_text[m_pos] == '+'))
             ++m_pos;
         double out = 0.0;
-        const auto result = std::from_chars(m_text.data() + start, m_text.data() + m_pos, out);
-        if (result.ec != std::errc() || result.ptr != m_text.data() + m_pos)
+        const char* first = m_text.data() + start;
+        const char* last = m_text.data() + m_pos;
+        const auto result = std::from_chars(first, last, out);
+        if (result.ptr != last || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
             fail("not a number");
-        return std::isfinite(out) ? out : 0.0;
+        if (result.ec == std::errc::result_out_of_range)
+            out = outOfRange(first, last);
+        return out;
+    }
+
+    // The value of a number too large or too small for a double: the
+    // infinity or the zero with its sign, as strtod gives it in the C
+    // locale (the program's own locale may write numbers otherwise).
+    static double outOfRange(const char* first, const char* last) {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string digits(first, last);
+        return strtod_l(digits.c_str(), nullptr, c);
     }
 
     // "( key = value ... )" after a layer, prim or property.
@@ -573,7 +590,7 @@ private:
 
     void parsePrim(UsdaPrim& parent, const std::string& specifier, int depth) {
         if (++m_primCount > UsdaReader::kMaxPrims)
-            fail("too many prims");
+            fail("the file holds more than " + std::to_string(UsdaReader::kMaxPrims) + " prims");
         auto prim = std::make_shared<UsdaPrim>();
         prim->specifier = specifier;
         skipSpace();
@@ -736,8 +753,15 @@ public:
         return found;
     }
 
-    // The prim's children changed: its index is made again when next used.
-    void forget(const UsdaPrim& parent) { m_index.erase(&parent); }
+    // Children were added to the prim from position first on: an index made
+    // already takes their names in, at the cost of the new children alone.
+    void added(const UsdaPrim& parent, size_t first) {
+        auto index = m_index.find(&parent);
+        if (index == m_index.end())
+            return;
+        for (size_t i = first; i < parent.children.size(); ++i)
+            index->second.try_emplace(std::string_view(parent.children[i]->name), parent.children[i].get());
+    }
 
 private:
     // Names point into the children's own names, which do not change.
@@ -769,6 +793,8 @@ private:
         size_t pathCharacters = 0;
     };
 
+    // Only references can take a file past the bound: the parser bounds the
+    // prims the file holds itself.
     [[noreturn]] static void tooManyPrims() {
         throw ParseError{"references make more than " + std::to_string(UsdaReader::kMaxPrims) + " prims"};
     }
@@ -807,10 +833,17 @@ private:
                 continue;
             const State& taken = compose(*target, level + 1);
             height = std::max(height, taken.referenceHeight + 1);
-            // Counted, and refused, before anything is taken in.
+            // Counted, and refused, before anything is taken in: the target's
+            // prims below it.
             takenPrims += taken.expanded - 1;
             if (takenPrims > UsdaReader::kMaxPrims)
                 tooManyPrims();
+            // Each property is looked at, taken or not: counted either way.
+            m_propertiesLooked += target->properties.size();
+            if (m_propertiesLooked > UsdaReader::kMaxReferencedProperties)
+                throw ParseError{"references take in more than " +
+                                 std::to_string(UsdaReader::kMaxReferencedProperties) +
+                                 " properties, counted at every reference"};
             for (const auto& [name, property] : target->properties)
                 if (!prim.properties.contains(name)) {
                     m_budget.keep(kMapNodeBytes + sizeof(std::string) + sizeof(std::shared_ptr<UsdaProperty>) +
@@ -824,11 +857,15 @@ private:
             const size_t needed = prim.children.size() + target->children.size();
             if (needed > room)
                 m_budget.keep((std::max(needed, 2 * room) - room) * sizeof(std::shared_ptr<UsdaPrim>));
+            const size_t first = prim.children.size();
             prim.children.insert(prim.children.end(), target->children.begin(), target->children.end());
-            m_finder.forget(prim);
+            m_finder.added(prim, first);
+            m_referenced = m_referenced || !target->children.empty();
         }
         prim.internalReferences = std::vector<std::string>();
-        size_t expanded = 1;
+        // The root is no prim of the file: the bound counts the prims below it.
+        const size_t self = &prim == &m_layer.root ? 0 : 1;
+        size_t expanded = self;
         size_t pathCharacters = 0;
         for (size_t i = 0; i < prim.children.size(); ++i) {
             const State& child = compose(*prim.children[i], level);
@@ -840,7 +877,8 @@ private:
             // in its path.
             pathCharacters += child.pathCharacters + child.expanded * (prim.children[i]->name.size() + 1);
             if (pathCharacters > UsdaReader::kMaxPathCharacters)
-                throw ParseError{"references make the paths of the prims longer than " +
+                throw ParseError{std::string(m_referenced ? "references make the paths of the prims longer than "
+                                                          : "the paths of the prims are longer than ") +
                                  std::to_string(UsdaReader::kMaxPathCharacters) + " characters in all"};
         }
         if (height > UsdaReader::kMaxReferenceDepth)
@@ -857,6 +895,10 @@ private:
     UsdaLayer& m_layer;
     LayerBudget& m_budget;
     PrimFinder m_finder;
+    // Some prim took another's children in: the file's own prims no longer
+    // account for all of the tree.
+    bool m_referenced = false;
+    size_t m_propertiesLooked = 0;
     // Node-based: a state stays where it is while others are added.
     std::unordered_map<const UsdaPrim*, State> m_states;
 };
@@ -1026,19 +1068,59 @@ struct Texturing {
     bool found = false;
 };
 
-// The file of a texture, only when it lies inside the file's folder.
-std::string textureInFolder(const std::string& file, const std::string& folder) {
-    if (file.empty() || folder.empty())
-        return std::string();
-    std::error_code error;
-    const fs::path base = fs::weakly_canonical(fs::path(folder), error);
-    const fs::path path = fs::weakly_canonical(fs::path(folder) / fs::path(file), error);
-    if (error)
-        return std::string();
-    const std::string b = base.string() + "/";
-    const std::string p = path.string();
-    return p.compare(0, b.size(), b) == 0 ? p : std::string();
-}
+// Texture files taken only from inside the file's folder. The folder is
+// resolved once; a name that climbs out of it as written is turned away
+// before the file system is asked, and each name is resolved once however
+// many materials give it.
+class TextureFolder {
+public:
+    explicit TextureFolder(const std::string& folder) : m_folder(folder) {}
+
+    // The file of a texture name, or empty when it lies outside the folder.
+    const std::string& file(const std::string& name) {
+        static const std::string kNone;
+        if (name.empty() || m_folder.empty() || name.size() > kMaxNameBytes || name.find('\0') != std::string::npos)
+            return kNone;
+        auto found = m_files.find(name);
+        if (found != m_files.end())
+            return found->second;
+        if (m_files.size() >= UsdaReader::kMaxTextureNames)
+            throw ParseError{"the file names more than " + std::to_string(UsdaReader::kMaxTextureNames) +
+                             " texture files"};
+        return m_files.emplace(name, resolve(name)).first->second;
+    }
+
+private:
+    // Longer than any path the system can open.
+    static constexpr size_t kMaxNameBytes = 4096;
+
+    std::string resolve(const std::string& name) {
+        fs::path folder = fs::path(m_folder).lexically_normal();
+        if (folder.has_relative_path() && folder.filename().empty())
+            folder = folder.parent_path();
+        const fs::path inside = (folder / fs::path(name)).lexically_normal().lexically_relative(folder);
+        if (inside.empty() || *inside.begin() == ".." || inside == ".")
+            return std::string();
+        std::error_code error;
+        if (!m_resolved) {
+            m_resolved = true;
+            m_base = fs::weakly_canonical(folder, error).string();
+            if (error)
+                m_base.clear();
+        }
+        if (m_base.empty())
+            return std::string();
+        // Links inside the folder may still lead out of it.
+        const std::string path = fs::weakly_canonical(fs::path(m_base) / inside, error).string();
+        const std::string base = m_base + "/";
+        return !error && path.compare(0, base.size(), base) == 0 ? path : std::string();
+    }
+
+    std::string m_folder;
+    bool m_resolved = false;
+    std::string m_base;
+    std::unordered_map<std::string, std::string> m_files;
+};
 
 // An array of numbers of a mesh read in place: numbers of width 1, or
 // tuples of width numbers.
@@ -1051,11 +1133,16 @@ struct NumbersView {
     float at(size_t i, size_t k) const { return float((*numbers)[i * width + k]); }
 };
 
+struct MeshShape;
+
 // What a mesh prim gives, read and checked once however many places take it
 // in; the arrays stay in the layer.
 struct MeshSource {
     enum class Fault { None, Unreadable, Mismatched };
     Fault fault = Fault::None;
+    // The points, counts and indices as checked, shared by the sources that
+    // share those arrays.
+    const MeshShape* shape = nullptr;
     NumbersView points, counts, indices;
     NumbersView normals, normalIndices;
     std::string normalMode;
@@ -1076,6 +1163,12 @@ constexpr const char* kMeshProperties[] = {"points", "faceVertexCounts", "faceVe
                                            "primvars:uv:indices", "orientation", "doubleSided"};
 constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
 
+// Whether points, counts and indices make a mesh, and its triangles.
+struct MeshShape {
+    MeshSource::Fault fault = MeshSource::Fault::None;
+    size_t triangles = 0;
+};
+
 struct MeshKey {
     std::array<const UsdaProperty*, kMeshPropertyCount> properties{};
     // A mesh prim with none of those properties is a key of its own.
@@ -1092,12 +1185,44 @@ struct MeshKeyHash {
     }
 };
 
+// A number a field can take as a float without becoming another value.
+bool representable(double n) { return std::isfinite(n) && std::fabs(n) <= double(std::numeric_limits<float>::max()); }
+
+// Whether every number of a value (a number, a tuple, an array or lists of
+// them) is representable.
+bool representable(const UsdaValue& v) {
+    if (v.kind == UsdaValue::Kind::Number)
+        return representable(v.number);
+    if (v.kind == UsdaValue::Kind::Numbers) {
+        for (size_t i = 0; i < v.numbers.size(); ++i)
+            if (!representable(v.numbers[i]))
+                return false;
+        return true;
+    }
+    if (v.kind == UsdaValue::Kind::List)
+        for (const UsdaValue& item : v.items)
+            if (!representable(item))
+                return false;
+    return true;
+}
+
+// A number read as another value would make another model (an index of
+// nan read as 0, an invisible material, a collapsed mesh): the file is
+// refused, naming where the number stands.
+[[noreturn]] void refuseNumber(const std::string& prim, const std::string& field) {
+    throw ParseError{"the prim " + prim +
+                     " has a number that is infinite, not a number or beyond the range of a float in " + field};
+}
+
+// The prim a target names, without the property a target may add.
+std::string primPathOf(const std::string& target) { return target.substr(0, target.find('.')); }
+
 struct Builder {
     Builder(const UsdaLayer& layer, const std::string& folder, G3D::ArticulatedModel& model, std::string& errors)
-        : layer(layer), folder(folder), model(model), errors(errors) {}
+        : layer(layer), textures(folder), model(model), errors(errors) {}
 
     const UsdaLayer& layer;
-    const std::string& folder;
+    TextureFolder textures;
     G3D::ArticulatedModel& model;
     std::string& errors;
     PrimFinder finder;
@@ -1111,13 +1236,37 @@ struct Builder {
 
     // What the walk works out once per prim, not once per place it is taken
     // in: the local transform, the bound material, the mesh's arrays.
+    // std::map nodes stay put: prims keep pointers to their transforms.
     struct Local {
         G3D::Matrix4 matrix;
         bool resets = false;
     };
-    std::unordered_map<const UsdaPrim*, Local> locals;
-    std::unordered_map<const UsdaPrim*, const UsdaPrim*> bindings;
+    std::unordered_map<const UsdaPrim*, const Local*> locals;
+    // Prims that take an order in through references share it and, mostly,
+    // its operations: the transform is worked out once per order and set of
+    // operation properties. What telling them apart and working them out
+    // costs is counted against kMaxOperations.
+    std::unordered_map<const UsdaProperty*, std::vector<std::string>> orderNames;
+    std::map<std::pair<const UsdaProperty*, std::vector<const UsdaProperty*>>, Local> transforms;
+    size_t operations = 0;
+    // Operations whose numbers were checked, shared by the prims that take
+    // them in.
+    std::unordered_set<const UsdaProperty*> checkedOperations;
+    // A bound material and the path that named it.
+    struct Bound {
+        const UsdaPrim* prim = nullptr;
+        std::string path;
+    };
+    // Node-based: the walk holds pointers to what it found.
+    std::unordered_map<const UsdaPrim*, Bound> bindings;
     std::unordered_map<MeshKey, MeshSource, MeshKeyHash> sources;
+    // Node-based, as sources point at them.
+    std::map<std::pair<std::array<const UsdaProperty*, 3>, const UsdaPrim*>, MeshShape> shapes;
+    // Array properties checked, and whether their numbers are whole.
+    std::unordered_map<const UsdaProperty*, bool> arrays;
+    // A mesh whose points leave a float's range in one place leaves it in
+    // every place of the same transform: decided once for each.
+    std::set<std::pair<const MeshSource*, std::array<uint32_t, 16>>> outOfRange;
 
     // Meshes left out, each fault of each mesh said once, with the number of
     // places it was met.
@@ -1128,10 +1277,13 @@ struct Builder {
         size_t times = 0;
     };
     std::vector<LeftOut> leftOut;
-    std::map<std::pair<const MeshSource*, Fault>, size_t> leftOutIndex;
+    std::map<std::pair<const void*, Fault>, size_t> leftOutIndex;
 
+    // A fault of the points, counts or indices is one fault wherever those
+    // arrays are taken; points out of range, one for each source.
     void leave(const MeshSource& source, Fault fault, const std::string& path) {
-        auto [found, made] = leftOutIndex.try_emplace({&source, fault}, leftOut.size());
+        const void* what = fault == Fault::OutOfRange ? static_cast<const void*>(&source) : source.shape;
+        auto [found, made] = leftOutIndex.try_emplace({what, fault}, leftOut.size());
         if (made)
             leftOut.push_back({path, fault, 0});
         ++leftOut[found->second].times;
@@ -1139,10 +1291,11 @@ struct Builder {
 
     void reportLeftOut() {
         for (const LeftOut& mesh : leftOut) {
-            const char* why = mesh.fault == Fault::Unreadable   ? "has no readable points, face counts or indices"
-                              : mesh.fault == Fault::Mismatched ? "has face counts or indices that do not match its points"
-                                                                : "has points, normals or texture coordinates beyond the "
-                                                                  "range of a float once moved into place";
+            const char* why = mesh.fault == Fault::Unreadable ? "has no readable points, face counts or indices"
+                              : mesh.fault == Fault::Mismatched
+                                  ? "has face counts or indices that do not match its points"
+                                  : "has points that are infinite, not numbers or beyond "
+                                    "the range of a float once moved into place";
             errors += "The mesh " + mesh.path + " " + why + "; it was left out";
             if (mesh.times > 1)
                 errors += " in all " + std::to_string(mesh.times) + " places the file takes it in";
@@ -1150,7 +1303,9 @@ struct Builder {
         }
     }
 
-    std::shared_ptr<G3D::UniversalMaterial> material(const UsdaPrim* bound, const UsdaPrim& mesh) {
+    std::shared_ptr<G3D::UniversalMaterial> material(const Bound* binding, const UsdaPrim& mesh,
+                                                     const std::string& path) {
+        const UsdaPrim* bound = binding ? binding->prim : nullptr;
         if (bound) {
             auto found = materials.find(bound);
             if (found != materials.end())
@@ -1163,16 +1318,23 @@ struct Builder {
         G3D::UniversalMaterial::Specification description;
         Texturing texturing;
         if (bound)
-            readSurface(*bound, texturing);
+            readSurface(*bound, binding->path, texturing);
         if (!texturing.found)
             if (const UsdaProperty* display = mesh.property("primvars:displayColor")) {
                 // An array of colours gives its first; a single colour itself.
                 const UsdaValue& v = display->value;
                 G3D::Vector3 c(0.18f, 0.18f, 0.18f);
-                if (v.kind == UsdaValue::Kind::Numbers && v.width == 3 && v.numbers.size() >= 3)
+                if (v.kind == UsdaValue::Kind::Numbers && v.width == 3 && v.numbers.size() >= 3) {
+                    for (size_t i = 0; i < 3; ++i)
+                        if (!representable(v.numbers[i]))
+                            refuseNumber(path, "primvars:displayColor");
                     c = G3D::Vector3(float(v.numbers[0]), float(v.numbers[1]), float(v.numbers[2]));
-                else
+                } else {
+                    std::vector<double> n;
+                    if (numbers(v, n, 3) && !representable(v))
+                        refuseNumber(path, "primvars:displayColor");
                     c = vector3(v, c);
+                }
                 texturing.colour = G3D::Color4(c.x, c.y, c.z, 1.0f);
             }
         description.lambertianConstant = texturing.colour;
@@ -1185,60 +1347,123 @@ struct Builder {
         return made;
     }
 
-    void readSurface(const UsdaPrim& material, Texturing& out) {
+    void readSurface(const UsdaPrim& material, const std::string& materialPath, Texturing& out) {
         const UsdaPrim* shader = nullptr;
+        std::string shaderPath;
         if (const UsdaProperty* surface = material.property("outputs:surface"))
-            if (!surface->targets.empty())
+            if (!surface->targets.empty()) {
                 shader = finder.find(layer.root, surface->targets.front());
+                shaderPath = primPathOf(surface->targets.front());
+            }
         if (!shader)
             for (const std::shared_ptr<UsdaPrim>& child : material.children)
                 if (const UsdaProperty* id = child->property("info:id"))
-                    if (id->value.text == "UsdPreviewSurface")
+                    if (id->value.text == "UsdPreviewSurface") {
                         shader = child.get();
+                        shaderPath = materialPath + "/" + child->name;
+                    }
         if (!shader)
             return;
         out.found = true;
         if (const UsdaProperty* diffuse = shader->property("inputs:diffuseColor")) {
             if (diffuse->hasValue) {
+                std::vector<double> n;
+                if (numbers(diffuse->value, n, 3) && !representable(diffuse->value))
+                    refuseNumber(shaderPath, "inputs:diffuseColor");
                 const G3D::Vector3 c = vector3(diffuse->value, G3D::Vector3(out.colour.r, out.colour.g, out.colour.b));
                 out.colour = G3D::Color4(c.x, c.y, c.z, out.colour.a);
             }
             if (!diffuse->targets.empty())
                 if (const UsdaPrim* texture = finder.find(layer.root, diffuse->targets.front()))
                     if (const UsdaProperty* file = texture->property("inputs:file"))
-                        out.texture = textureInFolder(file->value.text, folder);
+                        out.texture = textures.file(file->value.text);
         }
         if (const UsdaProperty* opacity = shader->property("inputs:opacity"))
-            if (opacity->hasValue && opacity->value.kind == UsdaValue::Kind::Number)
+            if (opacity->hasValue && opacity->value.kind == UsdaValue::Kind::Number) {
+                if (!representable(opacity->value.number))
+                    refuseNumber(shaderPath, "inputs:opacity");
                 out.colour.a = float(std::clamp(opacity->value.number, 0.0, 1.0));
+            }
     }
 
-    const Local* localOf(const UsdaPrim& prim) {
+    void countOperations(size_t count) {
+        operations += count;
+        if (operations > UsdaReader::kMaxOperations)
+            throw ParseError{"the transforms of the prims come to more than " +
+                             std::to_string(UsdaReader::kMaxOperations) + " operations"};
+    }
+
+    // The names of the operation properties an order reads, each once.
+    const std::vector<std::string>& namesOf(const UsdaProperty& order) {
+        auto [found, made] = orderNames.try_emplace(&order);
+        if (made) {
+            static const std::string kInvert = "!invert!";
+            countOperations(order.value.items.size());
+            std::unordered_set<std::string_view> seen;
+            for (const UsdaValue& op : order.value.items) {
+                std::string_view name(op.text);
+                if (name.compare(0, kInvert.size(), kInvert) == 0)
+                    name.remove_prefix(kInvert.size());
+                if (name.compare(0, 8, "xformOp:") == 0 && seen.insert(name).second)
+                    found->second.emplace_back(name);
+            }
+        }
+        return found->second;
+    }
+
+    const Local* localOf(const UsdaPrim& prim, const std::string& path) {
         const UsdaProperty* order = prim.property("xformOpOrder");
         if (!order)
             return nullptr;
-        auto [found, made] = locals.try_emplace(&prim);
-        if (made)
+        auto [known, first] = locals.try_emplace(&prim, nullptr);
+        if (!first)
+            return known->second;
+        const std::vector<std::string>& names = namesOf(*order);
+        countOperations(names.size());
+        std::pair<const UsdaProperty*, std::vector<const UsdaProperty*>> key{order, {}};
+        key.second.reserve(names.size());
+        for (const std::string& name : names)
+            key.second.push_back(prim.property(name));
+        auto [found, made] = transforms.try_emplace(std::move(key));
+        if (made) {
+            countOperations(order->value.items.size());
             for (const UsdaValue& op : order->value.items) {
-                if (op.text == "!resetXformStack!")
+                if (op.text == "!resetXformStack!") {
                     found->second.resets = true;
-                else
-                    found->second.matrix = found->second.matrix * xformOp(prim, op.text);
+                    continue;
+                }
+                checkOperation(prim, op.text, path);
+                found->second.matrix = found->second.matrix * xformOp(prim, op.text);
             }
-        return &found->second;
+        }
+        known->second = &found->second;
+        return known->second;
     }
 
-    const UsdaPrim* bindingOf(const UsdaPrim& prim, const UsdaPrim* inherited) {
+    // The numbers of an operation the order names, checked once.
+    void checkOperation(const UsdaPrim& prim, const std::string& op, const std::string& path) {
+        static const std::string kInvert = "!invert!";
+        const std::string name = op.compare(0, kInvert.size(), kInvert) == 0 ? op.substr(kInvert.size()) : op;
+        if (name.compare(0, 8, "xformOp:") != 0)
+            return;
+        const UsdaProperty* property = prim.property(name);
+        if (!property || !property->hasValue || !checkedOperations.insert(property).second)
+            return;
+        if (!representable(property->value))
+            refuseNumber(path, name);
+    }
+
+    const Bound* bindingOf(const UsdaPrim& prim, const Bound* inherited) {
         const UsdaProperty* rel = prim.property("material:binding");
         if (!rel || rel->targets.empty())
             return inherited;
-        auto [found, made] = bindings.try_emplace(&prim, nullptr);
+        auto [found, made] = bindings.try_emplace(&prim);
         if (made)
-            found->second = finder.find(layer.root, rel->targets.front());
-        return found->second ? found->second : inherited;
+            found->second = Bound{finder.find(layer.root, rel->targets.front()), primPathOf(rel->targets.front())};
+        return found->second.prim ? &found->second : inherited;
     }
 
-    void walk(const UsdaPrim& prim, const G3D::Matrix4& parent, const UsdaPrim* binding, const std::string& path,
+    void walk(const UsdaPrim& prim, const G3D::Matrix4& parent, const Bound* binding, const std::string& path,
               int depth) {
         // Composed references nest prims below their own nesting.
         if (full || depth > UsdaReader::kMaxDepth * (UsdaReader::kMaxReferenceDepth + 1) || prim.specifier == "class")
@@ -1247,7 +1472,7 @@ struct Builder {
             if (visibility->value.text == "invisible")
                 return;
         G3D::Matrix4 world = parent;
-        if (const Local* local = localOf(prim))
+        if (const Local* local = localOf(prim, path))
             world = (local->resets ? G3D::Matrix4() : parent) * local->matrix;
         binding = bindingOf(prim, binding);
         if (prim.typeName == "Mesh")
@@ -1274,18 +1499,6 @@ struct Builder {
         return true;
     }
 
-    // Whole numbers of int range only.
-    static bool ints(const UsdaProperty* property, NumbersView& out) {
-        if (!numbersOf(property, 1, out))
-            return false;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const double n = (*out.numbers)[i];
-            if (!(n >= INT32_MIN && n <= INT32_MAX))
-                return false;
-        }
-        return true;
-    }
-
     static std::string interpolation(const UsdaProperty* property) {
         auto found =
             property ? property->metadata.find("interpolation") : std::map<std::string, UsdaValue>::const_iterator();
@@ -1306,7 +1519,38 @@ struct Builder {
         return i < count ? int(i) : -1;
     }
 
-    const MeshSource& sourceOf(const UsdaPrim& prim) {
+    // An array property's numbers, checked once however many meshes take it:
+    // a number a float cannot hold refuses the file; true when every number
+    // is a whole number of int range, as an index or a count must be.
+    bool wholeNumbers(const UsdaProperty* property, const NumbersView& view, const std::string& path) {
+        if (!property || !view.numbers)
+            return true;
+        auto [found, made] = arrays.try_emplace(property, true);
+        if (made)
+            for (size_t i = 0; i < view.numbers->size(); ++i) {
+                const double n = (*view.numbers)[i];
+                if (!representable(n))
+                    refuseNumber(path, property->name);
+                found->second = found->second && n >= INT32_MIN && n <= INT32_MAX;
+            }
+        return found->second;
+    }
+
+    // A primvar's indices: taken when they are whole numbers of int range,
+    // else the primvar does not fit the mesh and is not taken.
+    void primvarIndices(const UsdaPrim& prim, const std::string& name, const std::string& path, NumbersView& values,
+                        NumbersView& indices) {
+        const UsdaProperty* property = prim.property(name);
+        if (numbersOf(property, 1, indices) && !wholeNumbers(property, indices, path)) {
+            values = NumbersView{nullptr, values.width};
+            indices = NumbersView{};
+        }
+    }
+
+    // Checked and read once per set of mesh properties, and the arrays once
+    // however many sets share them; path is the first place the mesh is met,
+    // named by a refusal.
+    const MeshSource& sourceOf(const UsdaPrim& prim, const std::string& path) {
         MeshKey key;
         bool any = false;
         for (size_t i = 0; i < kMeshPropertyCount; ++i)
@@ -1317,13 +1561,67 @@ struct Builder {
         MeshSource& source = found->second;
         if (!made)
             return source;
-        if (!numbersOf(prim.property("points"), 3, source.points) || !ints(prim.property("faceVertexCounts"), source.counts) ||
-            !ints(prim.property("faceVertexIndices"), source.indices)) {
-            source.fault = MeshSource::Fault::Unreadable;
-            return source;
+        // Points beyond a float leave the mesh out once moved into place;
+        // the counts and indices are never taken for other numbers.
+        const UsdaProperty* pointsProperty = prim.property("points");
+        const UsdaProperty* countsProperty = prim.property("faceVertexCounts");
+        const UsdaProperty* indicesProperty = prim.property("faceVertexIndices");
+        const bool readable = numbersOf(pointsProperty, 3, source.points);
+        const bool counted = numbersOf(countsProperty, 1, source.counts);
+        const bool indexed = numbersOf(indicesProperty, 1, source.indices);
+        const bool whole =
+            wholeNumbers(countsProperty, source.counts, path) && wholeNumbers(indicesProperty, source.indices, path);
+        // A mesh with none of the arrays is a fault of its own.
+        const bool none = !pointsProperty && !countsProperty && !indicesProperty;
+        auto [shape, first] =
+            shapes.try_emplace({{pointsProperty, countsProperty, indicesProperty}, none ? &prim : nullptr});
+        source.shape = &shape->second;
+        if (first) {
+            if (!readable || !counted || !indexed || !whole)
+                shape->second.fault = MeshSource::Fault::Unreadable;
+            else
+                validate(source, shape->second);
         }
-        // Every count is checked before any is used: none negative, none
-        // reaching past the indices, all of them using every index.
+        source.fault = shape->second.fault;
+        source.triangles = shape->second.triangles;
+        if (source.fault != MeshSource::Fault::None)
+            return source;
+        const UsdaProperty* normalsProperty = prim.property("normals");
+        if (!normalsProperty)
+            normalsProperty = prim.property("primvars:normals");
+        if (numbersOf(normalsProperty, 3, source.normals))
+            wholeNumbers(normalsProperty, source.normals, path);
+        if (normalsProperty && normalsProperty == prim.property("primvars:normals"))
+            primvarIndices(prim, "primvars:normals:indices", path, source.normals, source.normalIndices);
+        source.normalMode = interpolation(normalsProperty);
+
+        const UsdaProperty* stProperty = nullptr;
+        std::string stName;
+        for (const char* name : {"primvars:st", "primvars:st0", "primvars:UVMap", "primvars:uv"})
+            if ((stProperty = prim.property(name))) {
+                stName = name;
+                break;
+            }
+        if (numbersOf(stProperty, 2, source.st))
+            wholeNumbers(stProperty, source.st, path);
+        if (stProperty)
+            primvarIndices(prim, stName + ":indices", path, source.st, source.stIndices);
+        source.stMode = interpolation(stProperty);
+
+        if (const UsdaProperty* orientation = prim.property("orientation"))
+            source.leftHanded = orientation->value.text == "leftHanded";
+        if (const UsdaProperty* sided = prim.property("doubleSided")) {
+            if (sided->value.kind == UsdaValue::Kind::Number && !representable(sided->value.number))
+                refuseNumber(path, "doubleSided");
+            source.sided = true;
+            source.twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+        }
+        return source;
+    }
+
+    // Every count is checked before any is used: none negative, none
+    // reaching past the indices, all of them using every index.
+    static void validate(const MeshSource& source, MeshShape& shape) {
         const NumbersView& counts = source.counts;
         const NumbersView& indices = source.indices;
         size_t corners = 0;
@@ -1341,40 +1639,13 @@ struct Builder {
             valid = index >= 0 && size_t(index) < source.points.size();
         }
         if (!valid) {
-            source.fault = MeshSource::Fault::Mismatched;
-            return source;
-        }
-        const UsdaProperty* normalsProperty = prim.property("normals");
-        if (!normalsProperty)
-            normalsProperty = prim.property("primvars:normals");
-        numbersOf(normalsProperty, 3, source.normals);
-        if (normalsProperty && normalsProperty == prim.property("primvars:normals"))
-            ints(prim.property("primvars:normals:indices"), source.normalIndices);
-        source.normalMode = interpolation(normalsProperty);
-
-        const UsdaProperty* stProperty = nullptr;
-        std::string stName;
-        for (const char* name : {"primvars:st", "primvars:st0", "primvars:UVMap", "primvars:uv"})
-            if ((stProperty = prim.property(name))) {
-                stName = name;
-                break;
-            }
-        numbersOf(stProperty, 2, source.st);
-        if (stProperty)
-            ints(prim.property(stName + ":indices"), source.stIndices);
-        source.stMode = interpolation(stProperty);
-
-        if (const UsdaProperty* orientation = prim.property("orientation"))
-            source.leftHanded = orientation->value.text == "leftHanded";
-        if (const UsdaProperty* sided = prim.property("doubleSided")) {
-            source.sided = true;
-            source.twoSided = sided->value.kind == UsdaValue::Kind::Number && sided->value.number != 0;
+            shape.fault = MeshSource::Fault::Mismatched;
+            return;
         }
         for (size_t f = 0; f < counts.size(); ++f) {
             const int count = counts.integer(f);
-            source.triangles += count >= 3 ? size_t(count - 2) : 0;
+            shape.triangles += count >= 3 ? size_t(count - 2) : 0;
         }
-        return source;
     }
 
     static bool finite(const G3D::ArticulatedModel::Vertex& v) {
@@ -1382,8 +1653,8 @@ struct Builder {
                std::isfinite(v.texCoord0.y);
     }
 
-    void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const UsdaPrim* binding, const std::string& path) {
-        const MeshSource& source = sourceOf(prim);
+    void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const Bound* binding, const std::string& path) {
+        const MeshSource& source = sourceOf(prim, path);
         if (source.fault != MeshSource::Fault::None) {
             leave(source, source.fault == MeshSource::Fault::Unreadable ? Fault::Unreadable : Fault::Mismatched, path);
             return;
@@ -1391,15 +1662,24 @@ struct Builder {
         const size_t triangles = source.triangles;
         if (triangles == 0)
             return;
+        std::pair<const MeshSource*, std::array<uint32_t, 16>> placement{&source, {}};
+        std::memcpy(placement.second.data(), &world[0][0], sizeof(placement.second));
+        if (outOfRange.contains(placement)) {
+            leave(source, Fault::OutOfRange, path);
+            return;
+        }
         if (model.meshArray().size() >= UsdaReader::kMaxMeshes) {
             errors += "The model has more than " + std::to_string(UsdaReader::kMaxMeshes) + " meshes; the mesh " +
                       path + " and those after it were left out.\n";
             full = true;
             return;
         }
+        // Every vertex built counts, kept or not: a mesh left out costs its
+        // building once per transform.
         if (triangles * 3 > UsdaReader::kMaxVertices - vertices) {
-            errors += "The model has more than " + std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " +
-                      path + " and those after it were left out.\n";
+            errors += "The meshes of the model, kept or left out, have more than " +
+                      std::to_string(UsdaReader::kMaxVertices) + " vertices; the mesh " + path +
+                      " and those after it were left out.\n";
             full = true;
             return;
         }
@@ -1449,20 +1729,21 @@ struct Builder {
                 for (size_t k = 0; k < 3; ++k)
                     vertexArray[i + k].normal = n.isZero() ? G3D::Vector3(0, 1, 0) : n;
             }
-        // Numbers beyond a float's range, read or made so by the transforms,
+        vertices += vertexArray.size();
+        // Points beyond a float's range, read or made so by the transforms,
         // would give the stage infinite bounds.
         for (const G3D::ArticulatedModel::Vertex& v : vertexArray)
             if (!finite(v)) {
+                outOfRange.insert(placement);
                 leave(source, Fault::OutOfRange, path);
                 return;
             }
-        vertices += vertexArray.size();
 
         // The path names the mesh once; its part and geometry take the
         // prim's own name.
         G3D::ArticulatedModel::Part* part = model.addPart(prim.name);
         std::shared_ptr<G3D::ArticulatedModel::Geometry> geometry = model.addGeometry(prim.name);
-        G3D::ArticulatedModel::Mesh* mesh = model.addMesh(path, part, geometry, material(binding, prim));
+        G3D::ArticulatedModel::Mesh* mesh = model.addMesh(path, part, geometry, material(binding, prim, path));
         if (source.sided)
             mesh->twoSided = source.twoSided;
         mesh->indexArray.reserve(vertexArray.size());
@@ -1495,6 +1776,8 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& laye
                                                            const std::string& folder, std::string& errors) {
     try {
         return buildModel(layer, name, folder, errors);
+    } catch (const ParseError& refusal) {
+        errors += "The USD file could not be read: " + refusal.text + ".\n";
     } catch (const std::bad_alloc&) {
         errors += "The USD model could not be built: there is not enough memory to hold it.\n";
     } catch (const std::exception& error) {

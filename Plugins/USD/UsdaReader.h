@@ -7,7 +7,9 @@
 //
 // The text is outside input: nesting is bounded, every count is checked
 // against the data read, indices against the points, and the output size
-// is bounded before anything is allocated for it.
+// is bounded before anything is allocated for it. A number that is
+// infinite, not a number or beyond a float's range is never taken for
+// another value: the file is refused, or, in points, the mesh left out.
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Matrix4.h"
@@ -95,6 +97,10 @@ public:
     static constexpr int kMaxReferenceDepth = 16;
     // Prims once references are composed, each referenced copy counted.
     static constexpr size_t kMaxPrims = 200000;
+    // The properties references take in, counted at each reference whether
+    // the prim already has one of that name or not: what composing them
+    // costs.
+    static constexpr size_t kMaxReferencedProperties = size_t(1) << 22;
     // The characters of all those prims' paths together: what naming them
     // costs, however long the names that references repeat. A mesh keeps
     // its path as its name.
@@ -110,7 +116,15 @@ public:
     // instance). Meshes beyond either bound are left out, with a line
     // saying so.
     static constexpr size_t kMaxVertices = 1500000;
-    static constexpr size_t kMaxMeshes = 40000;
+    static constexpr size_t kMaxMeshes = G3D::ArticulatedModel::kMaxMeshes;
+    // The transform operations the prims of a file may name in all (each
+    // prim's xformOpOrder entries, those it shares through references
+    // counted once per set of operations they read): far above any real
+    // model's few per prim.
+    static constexpr size_t kMaxOperations = size_t(1) << 22;
+    // The texture file names one file may give: each is looked for on the
+    // file system once.
+    static constexpr size_t kMaxTextureNames = 4096;
     // What a storyboard's model plausibly needs; larger text files are not
     // read at all.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;

@@ -6,6 +6,7 @@
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageMaterial.h"
+#include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -216,14 +217,33 @@ TEST_F(StageEntryModelTest, FilesWithoutAModelLeaveTheEntryUnloaded) {
     EXPECT_NE(log.str().find("-- Geo Import Error: -------------------------------"), std::string::npos);
 }
 
-// One triangle per OBJ group or object, the k-th at x = k.
-std::string triangles(const char* keyword, int count) {
+// One triangle per OBJ group or object, the k-th at x = k, its lines ended
+// with end.
+std::string triangles(const char* keyword, int count, const std::string& end = "\n") {
     std::string text;
     for (int k = 0; k < count; ++k) {
         const std::string x = std::to_string(k);
-        text += std::string(keyword) + " t" + x + "\nv " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\nf " +
-                std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " " + std::to_string(3 * k + 3) + "\n";
+        text += std::string(keyword) + " t" + x + end + "v " + x + " 0 0" + end + "v " + x + " 1 0" + end + "v " + x +
+                " 0 1" + end + "f " + std::to_string(3 * k + 1) + " " + std::to_string(3 * k + 2) + " " +
+                std::to_string(3 * k + 3) + end;
     }
+    return text;
+}
+
+// Groups of a triangle and a line each, over the same three points.
+std::string facesAndLines(int count) {
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int k = 0; k < count; ++k)
+        text += "g t" + std::to_string(k) + "\nf 1 2 3\nl 1 2\n";
+    return text;
+}
+
+// One triangle, then count changes between two materials, a triangle after
+// each: every change starts a mesh.
+std::string materialChanges(int count, const std::string& end) {
+    std::string text = "v 0 0 0" + end + "v 1 0 0" + end + "v 0 1 0" + end + "f 1 2 3" + end;
+    for (int k = 0; k < count; ++k)
+        text += std::string(k % 2 ? "usemtl a" : "usemtl b") + end + "f 1 2 3" + end;
     return text;
 }
 
@@ -248,6 +268,51 @@ TEST_F(StageEntryModelTest, ManyObjGroupsKeepTheirOwnBoundsAndTooManyObjectsAreR
     EXPECT_FALSE(StageEntryModel::readModelFile(path, "", 1.0f, errors));
     EXPECT_NE(errors.find("Model file " + path + " names more than 10000 objects (\"o\" lines)"), std::string::npos)
         << errors;
+}
+
+// What the importer would make is counted on every line end it takes (LF,
+// CRLF, CR): objects against their bound, runs of faces after "o", "g" and
+// "usemtl" lines against the meshes a model may hold. Each file is refused
+// with its reason, in a child bounded to 256 MB and two seconds.
+TEST_F(StageEntryModelTest, ObjFilesBeyondTheObjectOrMeshBoundsAreRefusedOnEveryLineEnd) {
+    const std::string objects = "names more than 10000 objects (\"o\" lines)";
+    const std::string meshes = "makes more than 40000 meshes";
+    const std::string held = "holds more than 40000 meshes, more than a model may hold";
+    const struct {
+        const char* name;
+        std::string text;
+        const std::string& reason;
+    } rows[] = {
+        {"80,000 objects, CR", triangles("o", 80000, "\r"), objects},
+        {"80,000 objects, CRLF", triangles("o", 80000, "\r\n"), objects},
+        {"10,001 objects, CR", triangles("o", 10001, "\r"), objects},
+        {"80,000 material changes, LF", materialChanges(80000, "\n"), meshes},
+        {"80,000 material changes, CR", materialChanges(80000, "\r"), meshes},
+        {"40,001 groups, CR", triangles("g", 40001, "\r"), meshes},
+        // The importer splits each group of a face and a line in two.
+        {"20,001 groups of a face and a line", facesAndLines(20001), held},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write("bound.obj", row.text);
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            std::string errors;
+            const bool read = bool(StageEntryModel::readModelFile(path, "", 1.0f, errors));
+            return !read && errors.find("Model file " + path + " " + row.reason) != std::string::npos ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
+    // At the bounds, with CR ends: read, every object and mesh kept.
+    std::string errors;
+    auto model = StageEntryModel::readModelFile(write("objects.obj", triangles("o", 10000, "\r")), "", 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    EXPECT_EQ(model->meshArray().size(), 10000u);
+    model = StageEntryModel::readModelFile(write("changes.obj", materialChanges(39999, "\r")), "", 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    // What the importer made of them, all of it kept.
+    EXPECT_GE(model->meshArray().size(), 39999u);
+    EXPECT_LE(model->meshArray().size(), G3D::ArticulatedModel::kMaxMeshes);
 }
 
 // A reader's reasons reach the caller's message as their first lines; the

@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UsdaLayer layer;
     std::string errors;
     if (UsdaReader::parse(text, layer, errors))
-        UsdaReader::toModel(layer, "fuzz", "", errors);
+        // A folder of no files: texture names are weighed against it, and
+        // the few inside it looked for.
+        UsdaReader::toModel(layer, "fuzz", "/nonexistent/quarvel-usda-fuzz", errors);
     return 0;
 }

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <time.h>
@@ -43,18 +45,35 @@ std::string referenceChain(int n) {
 
 // A 4-way diamond of references, levels deep, over the leaf prim "M" of the
 // given type and body: "L<k>" holds four prims that each reference
-// "L<k-1>", so the last level takes the leaf in 4^levels times.
-std::string diamond(int levels, const std::string& leafType, const std::string& leafBody) {
+// "L<k-1>", so the last level takes the leaf in 4^levels times. childBody,
+// when given, fills the body of child c of level k.
+std::string diamond(int levels, const std::string& leafType, const std::string& leafBody,
+                    const std::function<std::string(int, int)>& childBody = {}) {
     std::string text = "#usda 1.0\ndef " + leafType + " \"M\" {\n" + leafBody + "}\n";
     std::string below = "/M";
     for (int k = 1; k <= levels; ++k) {
         text += "def Xform \"L" + std::to_string(k) + "\" {\n";
         for (int c = 0; c < 4; ++c)
-            text += " def \"c" + std::to_string(c) + "\" ( references = <" + below + "> ) {}\n";
+            text += " def \"c" + std::to_string(c) + "\" ( references = <" + below + "> ) {" +
+                    (childBody ? childBody(k, c) : std::string()) + "}\n";
         text += "}\n";
         below = "/L" + std::to_string(k);
     }
     return text;
+}
+
+// A strip of the given number of triangles over triangles + 2 points; the
+// first point is the one given.
+std::string strip(int triangles, const std::string& firstPoint) {
+    std::string counts, indices, points = firstPoint;
+    for (int i = 0; i < triangles; ++i) {
+        counts += std::string(i ? ", " : "") + "3";
+        indices += (i ? ", " : "") + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2);
+    }
+    for (int i = 1; i < triangles + 2; ++i)
+        points += ", (" + std::to_string(i) + ", " + std::to_string(i % 2) + ", 0)";
+    return "    int[] faceVertexCounts = [" + counts + "]\n    int[] faceVertexIndices = [" + indices +
+           "]\n    point3f[] points = [" + points + "]\n";
 }
 
 // The number of lines of text that hold what.
@@ -268,9 +287,9 @@ TEST(UsdaReaderTest, ALongArrayOfNumbersIsReadWithinAFewTimesItsText) {
     std::filesystem::remove(file);
 }
 
-// Points read or moved beyond a float's range would give the stage infinite
-// bounds: the mesh is left out with that reason. A large but finite scale
-// still reads, its normals finite.
+// Points read or moved beyond a float's range, or infinite or not numbers,
+// would give the stage infinite bounds: the mesh is left out with that
+// reason. A large but finite scale still reads, its normals finite.
 TEST(UsdaReaderTest, NumbersBeyondAFloatsRangeLeaveTheMeshOutWithTheReason) {
     const std::string triangle = "    int[] faceVertexCounts = [3]\n    int[] faceVertexIndices = [0, 1, 2]\n";
     const std::string far = triangle + "    point3f[] points = [(1e10, 0, 0), (0, 1e10, 0), (0, 0, 1e10)]\n";
@@ -284,12 +303,25 @@ TEST(UsdaReaderTest, NumbersBeyondAFloatsRangeLeaveTheMeshOutWithTheReason) {
         std::string text;
         bool read;
     } rows[] = {
-        {"double points", "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(1e300, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n", false},
-        {"scaled past a float", scaled("double3 xformOp:scale = (1e30, 1e30, 1e30)", far), false},
-        {"transform of 1e200",
-         scaled("matrix4d xformOp:transform = ((1e200, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1))",
-                std::string(kTriangle)),
+        {"double points",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(1e300, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n",
          false},
+        {"inf point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (inf, 1, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"-inf point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(0, 0, 0), (1, -inf, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"nan point",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle + "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 0, nan)]\n}\n",
+         false},
+        {"point past a double",
+         "#usda 1.0\ndef Mesh \"M\" {\n" + triangle +
+             "    point3f[] points = [(1e400, 0, 0), (0, 1, 0), (0, 0, 1)]\n}\n",
+         false},
+        {"scaled past a float", scaled("double3 xformOp:scale = (1e30, 1e30, 1e30)", far), false},
         {"large scale", scaled("double3 xformOp:scale = (1e30, 1e30, 1e30)", std::string(kTriangle)), true},
     };
     for (const auto& row : rows) {
@@ -310,6 +342,131 @@ TEST(UsdaReaderTest, NumbersBeyondAFloatsRangeLeaveTheMeshOutWithTheReason) {
                 EXPECT_FALSE(v.normal.isZero());
             }
         EXPECT_TRUE(read->boundingBox().high().isFinite());
+    }
+}
+
+// Numbers are read as written: the tokens inf, -inf and nan as themselves,
+// and numbers past a double's range as its infinities or zero.
+TEST(UsdaReaderTest, NumbersAreReadAsWrittenInfinitiesAndNotANumberIncluded) {
+    UsdaLayer layer;
+    std::string errors;
+    ASSERT_TRUE(UsdaReader::parse("#usda 1.0\ndef Xform \"X\" {\n"
+                                  "    double[] d = [inf, -inf, nan, 1e400, -1e400, 1e-400, +inf]\n"
+                                  "    float f = nan\n"
+                                  "}\n",
+                                  layer, errors))
+        << errors;
+    const UsdaPrim* x = layer.find("/X");
+    ASSERT_NE(x, nullptr);
+    const UsdaValue& d = x->property("d")->value;
+    ASSERT_EQ(d.kind, UsdaValue::Kind::Numbers);
+    ASSERT_EQ(d.numbers.size(), 7u);
+    EXPECT_EQ(d.numbers[0], HUGE_VAL);
+    EXPECT_EQ(d.numbers[1], -HUGE_VAL);
+    EXPECT_TRUE(std::isnan(d.numbers[2]));
+    EXPECT_EQ(d.numbers[3], HUGE_VAL);
+    EXPECT_EQ(d.numbers[4], -HUGE_VAL);
+    EXPECT_EQ(d.numbers[5], 0.0);
+    EXPECT_EQ(d.numbers[6], HUGE_VAL);
+    EXPECT_TRUE(std::isnan(x->property("f")->value.number));
+}
+
+// A number that is infinite, not a number or beyond a float's range in a
+// field the reader takes is never read as another value: the file is
+// refused, naming the prim and the field. Where nothing takes the number,
+// the file reads.
+TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileNamingPrimAndField) {
+    const std::string points = "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n";
+    const std::string counts = "    int[] faceVertexCounts = [3]\n";
+    const std::string indices = "    int[] faceVertexIndices = [0, 1, 2]\n";
+    const auto mesh = [](const std::string& body) { return "#usda 1.0\ndef Mesh \"m\" {\n" + body + "}\n"; };
+    const auto surface = [](const std::string& input) {
+        return "#usda 1.0\ndef Material \"Mat\" {\n token outputs:surface.connect = </Mat/S.outputs:surface>\n"
+               " def Shader \"S\" {\n  uniform token info:id = \"UsdPreviewSurface\"\n  " +
+               input + "\n }\n}\ndef Mesh \"m\" {\n rel material:binding = </Mat>\n" + kTriangle + "}\n";
+    };
+    const auto moved = [](const std::string& op) {
+        const size_t name = op.find("xformOp:");
+        return "#usda 1.0\ndef Xform \"x\" {\n " + op + "\n uniform token[] xformOpOrder = [\"" +
+               op.substr(name, op.find(" =") - name) + "\"]\n def Mesh \"m\" {\n" + kTriangle + " }\n}\n";
+    };
+    const std::string vertex = " (\n        interpolation = \"vertex\"\n    )\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* prim; // null: read
+        const char* field;
+    } rows[] = {
+        {"index nan", mesh(points + counts + "    int[] faceVertexIndices = [nan, 1, 2]\n"), "/m", "faceVertexIndices"},
+        {"index 1e39", mesh(points + counts + "    int[] faceVertexIndices = [0, 1e39, 2]\n"), "/m",
+         "faceVertexIndices"},
+        {"count inf", mesh(points + indices + "    int[] faceVertexCounts = [inf]\n"), "/m", "faceVertexCounts"},
+        {"count -inf", mesh(points + indices + "    int[] faceVertexCounts = [-inf]\n"), "/m", "faceVertexCounts"},
+        {"normal 1e39",
+         mesh(kTriangle + std::string("    normal3f[] normals = [(1e39, 0, 0), (0, 0, 1), (0, 0, 1)]") + vertex), "/m",
+         "normals"},
+        {"primvar normal nan",
+         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1), (nan, 0, 1), (0, 0, 1)]") +
+              vertex),
+         "/m", "primvars:normals"},
+        {"normal index inf",
+         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1)]") + vertex +
+              "    int[] primvars:normals:indices = [0, inf, 0]\n"),
+         "/m", "primvars:normals:indices"},
+        {"texture coordinate inf",
+         mesh(kTriangle + std::string("    texCoord2f[] primvars:st = [(0, 0), (inf, 0), (0, 1)]") + vertex), "/m",
+         "primvars:st"},
+        {"texture coordinate index nan",
+         mesh(kTriangle + std::string("    texCoord2f[] primvars:uv = [(0, 0)]") + vertex +
+              "    int[] primvars:uv:indices = [0, 0, nan]\n"),
+         "/m", "primvars:uv:indices"},
+        {"display colour nan", mesh(kTriangle + std::string("    color3f[] primvars:displayColor = [(nan, 0, 0)]\n")),
+         "/m", "primvars:displayColor"},
+        {"diffuse colour 1e39", surface("color3f inputs:diffuseColor = (1e39, 0.5, 0.5)"), "/Mat/S",
+         "inputs:diffuseColor"},
+        {"opacity nan", surface("float inputs:opacity = nan"), "/Mat/S", "inputs:opacity"},
+        {"opacity -inf", surface("float inputs:opacity = -inf"), "/Mat/S", "inputs:opacity"},
+        {"scale nan", moved("double3 xformOp:scale = (nan, 1, 1)"), "/x", "xformOp:scale"},
+        {"translate past a double", moved("double3 xformOp:translate = (0, 1e400, 0)"), "/x", "xformOp:translate"},
+        {"rotation 1e39", moved("float xformOp:rotateX = 1e39"), "/x", "xformOp:rotateX"},
+        {"orientation nan", moved("quatf xformOp:orient = (1, 0, nan, 0)"), "/x", "xformOp:orient"},
+        {"transform 1e200",
+         moved("matrix4d xformOp:transform = ((1e200, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1))"), "/x",
+         "xformOp:transform"},
+        {"double-sided nan", mesh(kTriangle + std::string("    uniform bool doubleSided = nan\n")), "/m",
+         "doubleSided"},
+        // Nothing takes these numbers.
+        {"an attribute of its own", mesh(kTriangle + std::string("    float weight = nan\n")), nullptr, nullptr},
+        // Finite, but no index: the primvar does not fit and is not taken.
+        {"normal indices past an int",
+         mesh(kTriangle + std::string("    normal3f[] primvars:normals = [(0, 0, 1)]") + vertex +
+              "    int[] primvars:normals:indices = [3e9, 0, 0]\n"),
+         nullptr, nullptr},
+        {"an operation the order leaves out",
+         "#usda 1.0\ndef Xform \"x\" {\n double3 xformOp:scale = (nan, 1, 1)\n def Mesh \"m\" {\n" +
+             std::string(kTriangle) + " }\n}\n",
+         nullptr, nullptr},
+        {"a class",
+         "#usda 1.0\nclass Mesh \"c\" {\n" + points + counts + "    int[] faceVertexIndices = [nan, 1, 2]\n}\n" +
+             mesh(kTriangle).substr(10),
+         nullptr, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string errors;
+        auto read = model(row.text, errors);
+        if (!row.prim) {
+            ASSERT_NE(read, nullptr) << errors;
+            EXPECT_EQ(read->triangleCount(), 1);
+            EXPECT_TRUE(read->boundingBox().high().isFinite());
+            continue;
+        }
+        EXPECT_EQ(read, nullptr);
+        EXPECT_NE(errors.find(std::string("The USD file could not be read: the prim ") + row.prim +
+                              " has a number that is infinite, not a number or beyond the range of a float in " +
+                              row.field + ".\n"),
+                  std::string::npos)
+            << errors;
     }
 }
 
@@ -335,21 +492,13 @@ TEST(UsdaReaderTest, FaultsAndBoundsOfInstancedMeshesAreSaidOnce) {
     EXPECT_EQ(linesWith(errors, "has no readable points, face counts or indices; it was left out.\n"), 2u) << errors;
 
     // A strip of 2,000 triangles in 4^4 places: 1,536,000 vertices.
-    std::string strip = "    int[] faceVertexCounts = [";
-    std::string indices, points;
-    for (int i = 0; i < 2000; ++i) {
-        strip += std::string(i ? ", " : "") + "3";
-        indices += (i ? ", " : "") + std::to_string(i) + ", " + std::to_string(i + 1) + ", " + std::to_string(i + 2);
-    }
-    for (int i = 0; i < 2002; ++i)
-        points += std::string(i ? ", " : "") + "(" + std::to_string(i) + ", " + std::to_string(i % 2) + ", 0)";
-    strip += "]\n    int[] faceVertexIndices = [" + indices + "]\n    point3f[] points = [" + points + "]\n";
     const struct {
         const char* name;
         std::string text;
         const char* bound;
     } rows[] = {
-        {"vertices", diamond(4, "Mesh", strip), "The model has more than 1500000 vertices; the mesh "},
+        {"vertices", diamond(4, "Mesh", strip(2000, "(0, 0, 0)")),
+         "The meshes of the model, kept or left out, have more than 1500000 vertices; the mesh "},
         {"meshes", diamond(8, "Mesh", kTriangle), "The model has more than 40000 meshes; the mesh "},
     };
     for (const auto& row : rows) {
@@ -357,7 +506,7 @@ TEST(UsdaReaderTest, FaultsAndBoundsOfInstancedMeshesAreSaidOnce) {
         errors.clear();
         auto read = model(row.text, errors);
         ASSERT_NE(read, nullptr) << errors;
-        EXPECT_EQ(linesWith(errors, "The model has more than"), 1u) << errors;
+        EXPECT_EQ(linesWith(errors, " more than "), 1u) << errors;
         EXPECT_NE(errors.find(row.bound), std::string::npos) << errors;
         size_t vertices = 0;
         for (const auto& geometry : read->geometryArray())
@@ -365,6 +514,126 @@ TEST(UsdaReaderTest, FaultsAndBoundsOfInstancedMeshesAreSaidOnce) {
         EXPECT_LE(vertices, UsdaReader::kMaxVertices);
         EXPECT_LE(read->meshArray().size(), UsdaReader::kMaxMeshes);
     }
+}
+
+// A mesh whose points leave a float's range is built once for each
+// transform it is met under and then left out wherever it meets that
+// transform again; what it built counts against the vertex bound, so a file
+// cannot build it again and again under ever new transforms.
+TEST(UsdaReaderTest, AMeshLeftOutCountsWhatItBuiltOncePerTransform) {
+    const std::string far = strip(2000, "(1e39, 0, 0)");
+    // 341 places, one transform: 6,000 vertices built once.
+    std::string errors;
+    EXPECT_EQ(model(diamond(4, "Mesh", far), errors), nullptr);
+    EXPECT_EQ(linesWith(errors, "The mesh "), 1u) << errors;
+    EXPECT_NE(errors.find("beyond the range of a float once moved into place; it was left out in all 341 places"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find(" more than "), std::string::npos) << errors;
+    // 341 places, each its own transform: 2,046,000 vertices would be built.
+    errors.clear();
+    const auto moved = [](int level, int child) {
+        return " double3 xformOp:translate = (" + std::to_string(child << (2 * (level - 1))) + ", " +
+               std::to_string(level) + ", 0)\n uniform token[] xformOpOrder = [\"xformOp:translate\"] ";
+    };
+    EXPECT_EQ(model(diamond(4, "Mesh", far, moved), errors), nullptr);
+    EXPECT_EQ(linesWith(errors, " more than "), 1u) << errors;
+    EXPECT_NE(errors.find("The meshes of the model, kept or left out, have more than 1500000 vertices"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("The mesh /M has points that are infinite"), std::string::npos) << errors;
+}
+
+// The prim bound counts the prims the file holds: a file of exactly that
+// many is read, one more is refused for its prims.
+TEST(UsdaReaderTest, AFileOfAsManyPrimsAsTheBoundIsReadAndOneMoreIsRefusedForItsPrims) {
+    std::string text = "#usda 1.0\n";
+    for (size_t i = 0; i < UsdaReader::kMaxPrims; ++i)
+        text += "def \"p" + std::to_string(i) + "\" {}\n";
+    UsdaLayer layer;
+    std::string errors;
+    EXPECT_TRUE(UsdaReader::parse(text, layer, errors)) << errors;
+    EXPECT_EQ(layer.root.children.size(), UsdaReader::kMaxPrims);
+    text += "def \"one-more\" {}\n";
+    UsdaLayer more;
+    errors.clear();
+    EXPECT_FALSE(UsdaReader::parse(text, more, errors));
+    EXPECT_NE(errors.find("the file holds more than 200000 prims"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("references"), std::string::npos) << errors;
+}
+
+// Texture files are taken from inside the file's folder only, as written
+// and once links are followed; each name is looked for once, and a file
+// giving more names than the bound is refused.
+TEST(UsdaReaderTest, TexturesAreTakenFromInsideTheFolderOnlyAndTheirNamesAreBounded) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("quarvel-usda-textures-" + std::to_string(::getpid()));
+    const fs::path folder = root / "models";
+    fs::create_directories(folder / "sub");
+    fs::create_directories(root / "outside");
+    fs::create_directory_symlink(root / "outside", folder / "out");
+    const auto textured = [](const std::vector<std::string>& names) {
+        std::string text = "#usda 1.0\n";
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string m = "/m" + std::to_string(i);
+            text += "def Material \"m" + std::to_string(i) + "\" {\n token outputs:surface.connect = <" + m +
+                    "/S.outputs:surface>\n def Shader \"S\" {\n  uniform token info:id = \"UsdPreviewSurface\"\n"
+                    "  color3f inputs:diffuseColor.connect = <" +
+                    m +
+                    "/T.outputs:rgb>\n }\n"
+                    " def Shader \"T\" {\n  asset inputs:file = @" +
+                    names[i] +
+                    "@\n }\n}\n"
+                    "def Mesh \"g" +
+                    std::to_string(i) + "\" {\n rel material:binding = <" + m + ">\n" + kTriangle + "}\n";
+        }
+        return text;
+    };
+    std::string climb;
+    for (int i = 0; i < 1300; ++i)
+        climb += "../";
+    const struct {
+        std::string name;
+        std::string file; // empty: no texture
+    } rows[] = {
+        {"t.png", (folder / "t.png").string()},
+        {"sub/../sub/t.png", (folder / "sub/t.png").string()},
+        {"../models/t.png", (folder / "t.png").string()},
+        {"../t.png", ""},
+        {climb + "etc/passwd", ""},
+        {"/etc/passwd", ""},
+        {".", ""},
+        // Inside as written, outside once the link is followed.
+        {"out/t.png", ""},
+    };
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.name);
+    // The same names again: each resolved once, and the same answer.
+    const std::vector<std::string> once = names;
+    names.insert(names.end(), once.begin(), once.end());
+    const fs::path file = folder / "scene.usda";
+    std::ofstream(file) << textured(names);
+    std::string errors;
+    auto read = UsdaReader::readFile(file.string(), errors);
+    ASSERT_NE(read, nullptr) << errors;
+    ASSERT_EQ(read->meshArray().size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].substr(0, 40));
+        EXPECT_EQ(read->meshArray()[i]->material->materialSpecification().lambertianFilename,
+                  rows[i % std::size(rows)].file);
+    }
+
+    std::vector<std::string> many;
+    for (size_t i = 0; i <= UsdaReader::kMaxTextureNames; ++i)
+        many.push_back("t" + std::to_string(i) + ".png");
+    std::ofstream(file) << textured(many);
+    errors.clear();
+    EXPECT_EQ(UsdaReader::readFile(file.string(), errors), nullptr);
+    EXPECT_NE(errors.find("The USD file could not be read: the file names more than 4096 texture files."),
+              std::string::npos)
+        << errors;
+    fs::remove_all(root);
 }
 
 // The forms that cost time or memory out of proportion to what they keep:
@@ -395,6 +664,62 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
     for (int i = 0; i < 100000; ++i)
         roots += "def \"p" + std::to_string(i) + "\" {}\n";
     roots += "def Xform \"T\" {}\ndef Xform \"P\" ( references = [" + joined("</T>", 100000) + "] ) {}\n";
+    std::string selfChildren = header + "def Xform \"P\" ( references = [";
+    for (int i = 0; i < 20000; ++i)
+        selfChildren += std::string(i ? ",\n" : "") + "</P/c" + std::to_string(i) + ">";
+    selfChildren += "] ) {\n";
+    for (int i = 0; i < 20000; ++i)
+        selfChildren += " def \"c" + std::to_string(i) + "\" {}\n";
+    selfChildren += "}\n";
+    std::string climb;
+    for (int i = 0; i < 1300; ++i)
+        climb += "../";
+    std::string materials = header + "def Mesh \"M\" {\n" + kTriangle +
+                            "}\ndef Material \"Base\" {\n token outputs:surface.connect = </Base/S.outputs:surface>\n"
+                            " def Shader \"S\" {\n  uniform token info:id = \"UsdPreviewSurface\"\n"
+                            "  color3f inputs:diffuseColor.connect = </Base/T.outputs:rgb>\n }\n"
+                            " def Shader \"T\" {\n  uniform token info:id = \"UsdUVTexture\"\n  asset inputs:file = @" +
+                            climb + "missing.png@\n }\n}\n";
+    for (int i = 0; i < 1000; ++i)
+        materials += "def Material \"m" + std::to_string(i) + "\" ( references = </Base> ) {}\ndef \"g" +
+                     std::to_string(i) + "\" ( references = </M> ) { rel material:binding = </m" + std::to_string(i) +
+                     "> }\n";
+    // Prims taking in one order of 10,000 operations: alike, or each with an
+    // operation of its own.
+    const std::string order = header +
+                              "def Xform \"T\" {\n double3 xformOp:translate = (0,0,0)\n"
+                              " uniform token[] xformOpOrder = [" +
+                              joined("\"xformOp:translate\"", 10000) + "]\n}\n";
+    std::string sameOrder = order, ownOperations = order;
+    for (int i = 0; i < 20000; ++i)
+        sameOrder += "def \"p" + std::to_string(i) + "\" ( references = </T> ) {}\n";
+    for (int i = 0; i < 1000; ++i)
+        ownOperations += "def \"p" + std::to_string(i) + "\" ( references = </T> ) { double3 xformOp:translate = (" +
+                         std::to_string(i) + ", 0, 0) }\n";
+    // 500 prims each referencing the same 500 prims, which take in 500
+    // properties each: the first reference gives them, the other 499 look
+    // at each again.
+    std::string looked = header + "def \"B\" {\n";
+    for (int i = 0; i < 500; ++i)
+        looked += " int a" + std::to_string(i) + "\n";
+    looked += "}\n";
+    std::string targets;
+    for (int j = 0; j < 500; ++j) {
+        looked += "def \"T" + std::to_string(j) + "\" ( references = </B> ) {}\n";
+        targets += std::string(j ? "," : "") + "</T" + std::to_string(j) + ">";
+    }
+    for (int i = 0; i < 500; ++i)
+        looked += "def \"P" + std::to_string(i) + "\" ( references = [" + targets + "] ) {}\n";
+    // A mesh whose counts do not match its 300,000 faces of indices, taken
+    // in by 20,000 prims that each add a property of their own.
+    std::string mismatched = header +
+                             "def Mesh \"M\" {\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n"
+                             " int[] faceVertexCounts = [" +
+                             joined("3", 300000) + ",4]\n int[] faceVertexIndices = [" + joined("0,1,2", 300000) +
+                             "]\n}\n";
+    for (int i = 0; i < 20000; ++i)
+        mismatched +=
+            "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -403,6 +728,17 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         std::string outcome; // empty: read
     } rows[] = {
         {"one triangle in 87,381 places", diamond(8, "Mesh", kTriangle), ""},
+        {"10,000 triangles beyond a float in 87,381 places", diamond(8, "Mesh", strip(10000, "(1e39, 0, 0)")),
+         "beyond the range of a float once moved into place; it was left out in all 87381 places"},
+        {"a prim referencing its own 20,000 children", selfChildren, noMesh},
+        {"1,000 materials whose texture climbs 1,300 folders", materials, ""},
+        {"20,000 prims taking in an order of 10,000 operations", sameOrder, noMesh},
+        {"a mismatched mesh of 300,000 faces under 20,000 prims of their own", mismatched,
+         "has face counts or indices that do not match its points; it was left out in all 20001 places"},
+        {"500 prims referencing 500 prims of 500 properties", looked,
+         "references take in more than 4194304 properties, counted at every reference"},
+        {"1,000 prims with operations of their own in an order of 10,000", ownOperations,
+         "the transforms of the prims come to more than 4194304 operations"},
         {"100,000 points in 87,381 places",
          diamond(8, "Mesh",
                  " point3f[] points = [" + joined("(0,0,0)", 100000) +
@@ -414,8 +750,7 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
                      joined("\"xformOp:translate\"", 100000) + "]\n"),
          noMesh},
         {"2,000,000 tokens", header + "def Xform \"x\" {\n token[] a = [" + joined("a", 1999990) + "]\n}\n", kept},
-        {"2,000,000 strings", header + "def Xform \"x\" {\n string[] a = [" + joined("\"\"", 1999990) + "]\n}\n",
-         kept},
+        {"2,000,000 strings", header + "def Xform \"x\" {\n string[] a = [" + joined("\"\"", 1999990) + "]\n}\n", kept},
         {"2,000,000 properties", properties, kept},
         {"a prim of 100 children referenced 200,000 times", kids, noMesh},
         {"a prim of 1,000 properties referenced 100,000 times", props, noMesh},

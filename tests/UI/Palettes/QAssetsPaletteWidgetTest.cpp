@@ -740,6 +740,32 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
         {"usda-error-per-instance-1377b.usda",
          "has face counts or indices that do not match its points; it was left out in all 87381 places", 0},
         {"usda-double-points-1e300-142b.usda", "beyond the range of a float", 0},
+        // Built once, left out in every place after.
+        {"usda-left-out-mesh-per-instance-9kb.usda",
+         "beyond the range of a float once moved into place; it was left out in all 87381 places", 0},
+        {"usda-self-child-refs-278kb.usda", "holds no mesh this reader can take", 0},
+        // The texture climbs out of the folder: the mesh and its 100 places
+        // read without it.
+        {"usda-texture-climb-15kb.usda", nullptr, 101},
+        {"usda-nonfinite-diffuse-1e39.usda",
+         "the prim /Mat/S has a number that is infinite, not a number or beyond the range of a float in "
+         "inputs:diffuseColor",
+         0},
+        {"usda-nonfinite-indices-nan-token.usda",
+         "the prim /m has a number that is infinite, not a number or beyond "
+         "the range of a float in faceVertexIndices",
+         0},
+        {"usda-nonfinite-normals-1e39.usda",
+         "the prim /m has a number that is infinite, not a number or beyond the range of a float in normals", 0},
+        {"usda-nonfinite-opacity-nan-token.usda",
+         "the prim /Mat/S has a number that is infinite, not a number or beyond the range of a float in inputs:opacity",
+         0},
+        {"usda-nonfinite-points-inf-token.usda",
+         "The mesh /m has points that are infinite, not numbers or beyond the "
+         "range of a float once moved into place; it was left out.",
+         0},
+        {"usda-nonfinite-scale-nan-token.usda",
+         "the prim /x has a number that is infinite, not a number or beyond the range of a float in xformOp:scale", 0},
     };
     for (const auto& row : rows)
         std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file,
