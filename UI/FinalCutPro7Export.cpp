@@ -314,15 +314,21 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     if (audio)
         timing = ProjectPlaybackTypeCustom;
     const int fps = project.settings()->framesPerSecond();
+    // The exported panels laid end to end, as their clips stand: with every
+    // panel exported that is the whole project's length, and a selection's
+    // sequence ends with its last clip.
     int64_t duration = 0;
     for (const std::shared_ptr<Panel>& panel : project.panels())
-        if (panel)
+        if (panel && panelImages.count(panel->uuid()))
             project.settings()->advancePastPanel(duration, panel->uuid(), timing);
 
     const std::string tempPath = path + ".temp";
     QFile file(toQ(tempPath));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errors += "Could not create the Final Cut Pro XML file '" + path + "'\n";
+        // The system's reason (a folder in the way, no free inode), as a
+        // failed write or move gives its own.
+        errors += "Could not create the Final Cut Pro XML file '" + path + "': " + file.errorString().toStdString() +
+                  "\n";
         return false;
     }
     QXmlStreamWriterPlus xml(&file);

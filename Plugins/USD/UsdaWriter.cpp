@@ -116,6 +116,99 @@ std::string samplesText(const std::string& in, const std::string& declaration,
     return text + in + "}\n";
 }
 
+// A value that steps from panel to panel: each segment's value over its
+// frames, and between segments the outside value or, without one, the
+// last segment's. As in shownSamples, each change is a pair of samples, so
+// that a linear reading never blends two panels' values.
+using Segment = std::pair<UsdaPanelTime, std::string>;
+std::vector<std::pair<double, std::string>> stepSamples(const std::vector<Segment>& segments,
+                                                        const UsdaPanelTime& scene,
+                                                        const std::optional<std::string>& outside) {
+    std::vector<std::pair<double, std::string>> samples;
+    if (segments.empty())
+        return samples;
+    std::string current = outside ? *outside : segments.front().second;
+    for (const Segment& segment : segments)
+        if (segment.first.start <= scene.start && segment.first.end > scene.start)
+            current = segment.second;
+    samples.emplace_back(double(scene.start), current);
+    auto change = [&](int frame, const std::string& value) {
+        if (value == current || frame <= scene.start || frame >= scene.end)
+            return;
+        samples.emplace_back(std::nextafter(double(frame), -std::numeric_limits<double>::infinity()), current);
+        samples.emplace_back(double(frame), value);
+        current = value;
+    };
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const UsdaPanelTime& time = segments[i].first;
+        change(time.start, segments[i].second);
+        const bool next = i + 1 < segments.size();
+        if (outside && (!next || segments[i + 1].first.start > time.end))
+            change(time.end, *outside);
+    }
+    return samples;
+}
+
+std::string stepsText(const std::string& in, const std::string& declaration,
+                      const std::vector<std::pair<double, std::string>>& samples) {
+    std::string text = in + declaration + ".timeSamples = {\n";
+    for (const auto& [time, value] : samples)
+        text += in + "    " + timeCode(time) + ": " + value + ",\n";
+    return text + in + "}\n";
+}
+
+// A camera's values as its prim carries them.
+std::vector<std::pair<std::string, std::string>> cameraValues(const StageEntryCamera& camera) {
+    const bool ortho = camera.cameraType == StageEntryCameraTypeOrthographic;
+    std::vector<std::pair<std::string, std::string>> values;
+    values.emplace_back("token projection", ortho ? "\"orthographic\"" : "\"perspective\"");
+    values.emplace_back("float focalLength", UsdaWriter::number(camera.cameraFocalLength));
+    if (ortho) {
+        // Orthographic apertures are in tenths of a scene unit.
+        const float aspect = camera.cameraAperture.x > 0 ? camera.cameraAperture.y / camera.cameraAperture.x : 1.0f;
+        values.emplace_back("float horizontalAperture", UsdaWriter::number(camera.cameraOrthographicWidth * 10.0f));
+        values.emplace_back("float verticalAperture",
+                            UsdaWriter::number(camera.cameraOrthographicWidth * 10.0f * aspect));
+    } else {
+        values.emplace_back("float horizontalAperture", UsdaWriter::number(camera.cameraAperture.x));
+        values.emplace_back("float verticalAperture", UsdaWriter::number(camera.cameraAperture.y));
+    }
+    values.emplace_back("float2 clippingRange", "(" + UsdaWriter::number(camera.cameraNearClip) + ", " +
+                                                    UsdaWriter::number(camera.cameraFarClip) + ")");
+    return values;
+}
+
+bool isSpot(const StageEntryLight& light) { return light.lightType == 0; }
+bool isDirectional(const StageEntryLight& light) { return light.lightType == 2; }
+
+// A light's values as its prim carries them, but for its intensity and
+// visibility, which go with its state.
+std::vector<std::pair<std::string, std::string>> lightValues(const StageEntryLight& light) {
+    std::vector<std::pair<std::string, std::string>> values;
+    values.emplace_back("color3f inputs:color", "(" + UsdaWriter::number(light.lightColor.r) + ", " +
+                                                    UsdaWriter::number(light.lightColor.g) + ", " +
+                                                    UsdaWriter::number(light.lightColor.b) + ")");
+    if (!isDirectional(light))
+        values.emplace_back("bool treatAsPoint", "1");
+    if (isSpot(light)) {
+        // Our angle spans the whole cone, USD's from the axis to the edge.
+        values.emplace_back("float inputs:shaping:cone:angle",
+                            UsdaWriter::number(light.lightAngle * 0.5f * kDegreesPerRadian));
+        values.emplace_back("float inputs:shaping:cone:softness", UsdaWriter::number(light.lightPenumbra));
+    }
+    return values;
+}
+
+// The schema of an entry's prim: a copy takes one kind of prim only.
+std::string kindOf(const StageEntry& entry) {
+    if (entry.type() == StageEntryTypeCamera)
+        return "Camera";
+    if (entry.type() != StageEntryTypeLight)
+        return "Xform";
+    const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
+    return isDirectional(light) ? "DistantLight" : isSpot(light) ? "SphereLight ShapingAPI" : "SphereLight";
+}
+
 } // namespace
 
 std::string UsdaWriter::number(float value) {
@@ -286,12 +379,17 @@ void UsdaWriter::writeStage(const std::string& panelName, Stage& stage, const Us
         pose.time = time;
         pose.local = entry.matrix();
         pose.path = path + "/" + childName;
+        pose.panelPrim = name;
+        pose.kind = kindOf(entry);
         if (entry.type() == StageEntryTypeLight) {
             const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
             pose.light = true;
             pose.shown = light.lightActive;
             pose.intensity = light.lightIntensity;
-        } else if (entry.type() != StageEntryTypeCamera) {
+            pose.values = lightValues(light);
+        } else if (entry.type() == StageEntryTypeCamera) {
+            pose.values = cameraValues(static_cast<const StageEntryCamera&>(entry));
+        } else {
             pose.shown = entry.visibility();
             pose.nestedLights = std::move(m_nestedLights);
             m_nestedLights.clear();
@@ -319,37 +417,39 @@ void UsdaWriter::writeAnimation(bool stepKeys) {
     std::set<std::string> names;
     bool opened = false;
     for (const auto& [label, poses] : m_tracks) {
-        bool moves = false;
-        for (const Pose& pose : poses)
-            for (int r = 0; r < 4 && !moves; ++r)
-                for (int c = 0; c < 4 && !moves; ++c)
-                    moves = pose.local[r][c] != poses.front().local[r][c];
-        if (poses.size() < 2 || !moves)
-            continue;
         // Samples rise in time; a panel that starts before the last sample
         // (panels exported out of order) is left out and keeps its own
         // prim, and so is one that lasts no frames, whose pose is never
-        // seen.
-        std::vector<size_t> keyed;
+        // seen, and one whose object is of another kind than the first
+        // keyed one (a light where the others have a camera).
+        std::vector<const Pose*> keyed;
+        std::vector<size_t> keyedAt;
         int last = -1;
         for (size_t i = 0; i < poses.size(); ++i) {
             const UsdaPanelTime& time = poses[i].time;
             if (time.start <= last || time.end <= time.start)
                 continue;
-            keyed.push_back(i);
+            if (!keyed.empty() && poses[i].kind != keyed.front()->kind)
+                continue;
+            keyed.push_back(&poses[i]);
+            keyedAt.push_back(i);
             last = stepKeys && time.end - 1 > time.start ? time.end - 1 : time.start;
         }
-        if (keyed.empty())
+        // Only a top matrix that moves needs a copy: what differs below it
+        // or in its values is shown by each panel's own prim otherwise.
+        bool moves = false;
+        for (const Pose* pose : keyed)
+            for (int r = 0; r < 4 && !moves; ++r)
+                for (int c = 0; c < 4 && !moves; ++c)
+                    moves = pose->local[r][c] != keyed.front()->local[r][c];
+        if (keyed.size() < 2 || !moves)
             continue;
-        std::vector<UsdaPanelTime> shown;
         // Without a scene time the sets always show; the copy's range is
         // then the panels it keys.
-        UsdaPanelTime scene{poses[keyed.front()].time.start, poses[keyed.front()].time.end};
-        for (size_t i : keyed) {
-            m_taken.insert({label, i});
-            if (poses[i].shown)
-                shown.push_back(poses[i].time);
-            scene.end = std::max(scene.end, poses[i].time.end);
+        UsdaPanelTime scene{keyed.front()->time.start, keyed.front()->time.end};
+        for (size_t n = 0; n < keyed.size(); ++n) {
+            m_taken.insert({label, keyedAt[n]});
+            scene.end = std::max(scene.end, keyed[n]->time.end);
         }
         if (m_sceneTime)
             scene = *m_sceneTime;
@@ -359,44 +459,110 @@ void UsdaWriter::writeAnimation(bool stepKeys) {
         }
         const std::string name = primName(label.empty() || label[0] != '\n' ? label : label.substr(1), names);
         const std::string in = indent(2);
-        m_out << in << "def \"" << name << "\" (\n";
-        m_out << in << "    references = <" << poses.front().path << ">\n";
-        m_out << in << ")\n" << in << "{\n";
+        if (keyed.front()->kind == "Xform")
+            m_out << in << "def Xform \"" << name << "\"\n";
+        else
+            m_out << in << "def \"" << name << "\" (\n"
+                  << in << "    references = <" << keyed.front()->path << ">\n"
+                  << in << ")\n";
+        m_out << in << "{\n";
         m_out << in << "    matrix4d xformOp:transform.timeSamples = {\n";
-        for (size_t i : keyed) {
-            const Pose& pose = poses[i];
-            m_out << in << "        " << pose.time.start << ": " << matrix(pose.local) << ",\n";
-            if (stepKeys && pose.time.end - 1 > pose.time.start)
-                m_out << in << "        " << pose.time.end - 1 << ": " << matrix(pose.local) << ",\n";
+        for (const Pose* pose : keyed) {
+            m_out << in << "        " << pose->time.start << ": " << matrix(pose->local) << ",\n";
+            if (stepKeys && pose->time.end - 1 > pose->time.start)
+                m_out << in << "        " << pose->time.end - 1 << ": " << matrix(pose->local) << ",\n";
         }
         m_out << in << "    }\n";
-        // Shown over the frames of the panels it keys, where those panels'
-        // own prims are hidden; its own opinions outweigh what the
-        // reference brings.
-        const std::string inner = indent(3);
-        if (m_options.visibilityAsZeroScale) {
-            m_out << samplesText(inner, "float3 xformOp:scale", shownSamples(shown, scene, true), "(1, 1, 1)",
-                                 "(0, 0, 0)");
-            m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\", \"xformOp:scale\"]\n";
-        } else {
-            m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
-            m_out << samplesText(inner, "token visibility", shownSamples(shown, scene, false), "\"inherited\"",
-                                 "\"invisible\"");
-        }
-        const Pose& first = poses.front();
-        if (first.light && m_options.visibilityAsZeroScale) {
-            // The copy keeps its first panel's light, lit only while shown.
-            m_out << samplesText(inner, "float inputs:intensity", shownSamples(shown, scene, true),
-                                 number(first.intensity), "0");
-            if (!first.shown)
-                m_out << inner << "token visibility = \"inherited\"\n";
-        }
-        if (m_options.visibilityAsZeroScale && !first.nestedLights.empty())
-            writeNestedLights(first.nestedLights, shownSamples(shown, scene, true), 3);
+        if (keyed.front()->kind == "Xform")
+            writeMovingXform(keyed, scene, 3);
+        else
+            writeMovingLeaf(keyed, scene, 3);
         m_out << in << "}\n";
     }
     if (opened)
         m_out << indent(1) << "}\n\n";
+}
+
+void UsdaWriter::writeMovingLeaf(const std::vector<const Pose*>& keyed, const UsdaPanelTime& scene, int depth) {
+    // Shown over the frames of the panels it keys, where those panels'
+    // own prims are hidden; its own opinions outweigh what the reference
+    // brings from the first panel, so each value that differs steps from
+    // panel to panel.
+    const std::string inner = indent(depth);
+    std::vector<UsdaPanelTime> shown;
+    for (const Pose* pose : keyed)
+        if (pose->shown)
+            shown.push_back(pose->time);
+    if (m_options.visibilityAsZeroScale) {
+        m_out << samplesText(inner, "float3 xformOp:scale", shownSamples(shown, scene, true), "(1, 1, 1)",
+                             "(0, 0, 0)");
+        m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\", \"xformOp:scale\"]\n";
+    } else {
+        m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+        m_out << samplesText(inner, "token visibility", shownSamples(shown, scene, false), "\"inherited\"",
+                             "\"invisible\"");
+    }
+    const Pose& first = *keyed.front();
+    for (size_t v = 0; v < first.values.size(); ++v) {
+        std::vector<Segment> segments;
+        bool differs = false;
+        for (const Pose* pose : keyed) {
+            const std::string& value = v < pose->values.size() ? pose->values[v].second : first.values[v].second;
+            differs = differs || value != first.values[v].second;
+            segments.emplace_back(pose->time, value);
+        }
+        if (differs)
+            m_out << stepsText(inner, first.values[v].first, stepSamples(segments, scene, std::nullopt));
+    }
+    if (!first.light)
+        return;
+    std::vector<Segment> intensities;
+    bool differs = false;
+    for (const Pose* pose : keyed) {
+        // A zero scale does not put a light out: there it is lit only
+        // while it shows.
+        const bool lit = pose->shown || !m_options.visibilityAsZeroScale;
+        intensities.emplace_back(pose->time, lit ? number(pose->intensity) : "0");
+        differs = differs || pose->intensity != first.intensity;
+    }
+    if (m_options.visibilityAsZeroScale) {
+        m_out << stepsText(inner, "float inputs:intensity", stepSamples(intensities, scene, std::string("0")));
+        // The first panel's prim is invisible where its light is off.
+        if (!first.shown)
+            m_out << inner << "token visibility = \"inherited\"\n";
+    } else if (differs) {
+        m_out << stepsText(inner, "float inputs:intensity", stepSamples(intensities, scene, std::nullopt));
+    }
+}
+
+void UsdaWriter::writeMovingXform(const std::vector<const Pose*>& keyed, const UsdaPanelTime& scene, int depth) {
+    // The copy moves; its content is each panel's own prim of the object,
+    // in a child shown only during that panel's frames, so every child
+    // entry, mesh, light and camera below is as that panel has it.
+    const std::string inner = indent(depth);
+    m_out << inner << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+    const std::string content = indent(depth + 1);
+    for (const Pose* pose : keyed) {
+        if (!pose->shown)
+            continue;
+        m_out << inner << "def \"" << pose->panelPrim << "\" (\n";
+        m_out << inner << "    references = <" << pose->path << ">\n";
+        m_out << inner << ")\n" << inner << "{\n";
+        // In place of the panel prim's own transform, which the copy has.
+        m_out << content << "matrix4d xformOp:transform = " << matrix(G3D::Matrix4()) << "\n";
+        if (m_options.visibilityAsZeroScale) {
+            const auto samples = shownSamples({pose->time}, scene, true);
+            m_out << samplesText(content, "float3 xformOp:scale", samples, "(1, 1, 1)", "(0, 0, 0)");
+            m_out << content << "uniform token[] xformOpOrder = [\"xformOp:transform\", \"xformOp:scale\"]\n";
+            if (!pose->nestedLights.empty())
+                writeNestedLights(pose->nestedLights, samples, depth + 1);
+        } else {
+            m_out << content << "uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+            m_out << samplesText(content, "token visibility", shownSamples({pose->time}, scene, false),
+                                 "\"inherited\"", "\"invisible\"");
+        }
+        m_out << inner << "}\n";
+    }
 }
 
 void UsdaWriter::writeNestedLights(const std::vector<NestedLight>& lights,
@@ -637,43 +803,20 @@ void UsdaWriter::writeCamera(const StageEntry& entry, const std::string& name, i
     const std::string& in = indent(depth);
     m_out << in << "def Camera \"" << name << "\"\n" << in << "{\n";
     writeState(entry, depth + 1, key);
-    const bool ortho = camera.cameraType == StageEntryCameraTypeOrthographic;
-    m_out << in << "    token projection = \"" << (ortho ? "orthographic" : "perspective") << "\"\n";
-    m_out << in << "    float focalLength = " << number(camera.cameraFocalLength) << "\n";
-    if (ortho) {
-        // Orthographic apertures are in tenths of a scene unit.
-        const float aspect = camera.cameraAperture.x > 0 ? camera.cameraAperture.y / camera.cameraAperture.x : 1.0f;
-        m_out << in << "    float horizontalAperture = " << number(camera.cameraOrthographicWidth * 10.0f) << "\n";
-        m_out << in << "    float verticalAperture = " << number(camera.cameraOrthographicWidth * 10.0f * aspect)
-              << "\n";
-    } else {
-        m_out << in << "    float horizontalAperture = " << number(camera.cameraAperture.x) << "\n";
-        m_out << in << "    float verticalAperture = " << number(camera.cameraAperture.y) << "\n";
-    }
-    m_out << in << "    float2 clippingRange = (" << number(camera.cameraNearClip) << ", "
-          << number(camera.cameraFarClip) << ")\n";
+    for (const auto& [declaration, value] : cameraValues(camera))
+        m_out << in << "    " << declaration << " = " << value << "\n";
     m_out << in << "}\n";
 }
 
 void UsdaWriter::writeLight(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key) {
     const StageEntryLight& light = static_cast<const StageEntryLight&>(entry);
     const std::string& in = indent(depth);
-    const bool spot = light.lightType == 0;
-    const bool directional = light.lightType == 2;
-    m_out << in << "def " << (directional ? "DistantLight" : "SphereLight") << " \"" << name << "\"";
-    if (spot)
+    m_out << in << "def " << (isDirectional(light) ? "DistantLight" : "SphereLight") << " \"" << name << "\"";
+    if (isSpot(light))
         m_out << " (\n" << in << "    prepend apiSchemas = [\"ShapingAPI\"]\n" << in << ")";
     m_out << "\n" << in << "{\n";
     writeState(entry, depth + 1, key);
-    m_out << in << "    color3f inputs:color = (" << number(light.lightColor.r) << ", " << number(light.lightColor.g)
-          << ", " << number(light.lightColor.b) << ")\n";
-    if (!directional)
-        m_out << in << "    bool treatAsPoint = 1\n";
-    if (spot) {
-        // Our angle spans the whole cone, USD's from the axis to the edge.
-        m_out << in << "    float inputs:shaping:cone:angle = " << number(light.lightAngle * 0.5f * kDegreesPerRadian)
-              << "\n";
-        m_out << in << "    float inputs:shaping:cone:softness = " << number(light.lightPenumbra) << "\n";
-    }
+    for (const auto& [declaration, value] : lightValues(light))
+        m_out << in << "    " << declaration << " = " << value << "\n";
     m_out << in << "}\n";
 }

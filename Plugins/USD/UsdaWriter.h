@@ -63,13 +63,16 @@ public:
     void writeStage(const std::string& panelName, Stage& stage, const UsdaWriteOptions& options,
                     const UsdaPanelTime& time = UsdaPanelTime());
     // The objects and the panel camera that move from panel to panel, as
-    // prims of an "Animation" Xform that reference their first panel's prim
-    // and carry transform time samples at each panel's first frame (and,
-    // with stepKeys, its last, so that each panel holds its pose). A copy
-    // shows only over the frames of the panels it keys, and those panels'
-    // own prims of the object are hidden, so that a viewer shows each
-    // object once. Call after the last stage; nothing is written when
-    // nothing moves.
+    // prims of an "Animation" Xform that carry transform time samples at
+    // each panel's first frame (and, with stepKeys, its last, so that each
+    // panel holds its pose). Over each panel's frames a copy shows what
+    // that panel has: a camera or light references its first panel's prim
+    // and steps its lens or light values panel by panel; any other object
+    // holds one child per panel, referencing that panel's prim (its
+    // children, geometry and lights as the panel has them) and shown only
+    // during that panel's frames. The keyed panels' own prims of the
+    // object are hidden, so that a viewer shows each object once. Call
+    // after the last stage; nothing is written when nothing moves.
     void writeAnimation(bool stepKeys);
     // Loose entries and their children, without materials (they belong to
     // no stage here).
@@ -98,6 +101,9 @@ private:
     void writeCamera(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key = nullptr);
     void writeLight(const StageEntry& entry, const std::string& name, int depth, const PoseKey* key = nullptr);
     std::string materialPath(Stage* stage, const std::string& uuid);
+    struct Pose;
+    void writeMovingLeaf(const std::vector<const Pose*>& keyed, const UsdaPanelTime& scene, int depth);
+    void writeMovingXform(const std::vector<const Pose*>& keyed, const UsdaPanelTime& scene, int depth);
     // Whether the animation takes a prim over: the prim itself, or the
     // top-level object it lies in.
     enum class Taken { No, Prim, Owner };
@@ -168,6 +174,13 @@ private:
         bool light = false;
         float intensity = 0.0f;
         std::vector<NestedLight> nestedLights;
+        // The prim's schema ("Camera", "SphereLight", "Xform", ...): only
+        // poses of one kind make one copy.
+        std::string kind;
+        // The panel's set prim the pose lies in.
+        std::string panelPrim;
+        // A camera's or light's values as written, declaration and value.
+        std::vector<std::pair<std::string, std::string>> values;
     };
     // Poses by label, in the order the panels were written.
     std::map<std::string, std::vector<Pose>> m_tracks;

@@ -118,7 +118,8 @@ TEST_F(FinalCutPro7ExportTest, TheDocumentIsWellFormedXmemlWithTheSequenceFormat
     EXPECT_NE(head.find("<!DOCTYPE xmeml>"), std::string::npos) << head;
     EXPECT_EQ(xpath("string(/xmeml/@version)"), "5");
     EXPECT_EQ(xpath("string(/xmeml/sequence/@id)"), "Short Film");
-    EXPECT_EQ(xpath("string(/xmeml/sequence/duration)"), "50");
+    // The one exported panel's frames.
+    EXPECT_EQ(xpath("string(/xmeml/sequence/duration)"), "25");
     EXPECT_EQ(xpath("string(/xmeml/sequence/uuid)").find_first_of("{}abcdef"), std::string::npos);
     EXPECT_EQ(xpath("string(/xmeml/sequence/media/video/format/samplecharacteristics/width)"), "64");
     EXPECT_EQ(xpath("string(/xmeml/sequence/media/ismasterclip)"), "FALSE");
@@ -135,9 +136,15 @@ TEST_F(FinalCutPro7ExportTest, EachExportedPanelKeepsItsOwnDurationEndToEndFromZ
         std::vector<std::string> starts, ends;
         const char* duration;
     } rows[] = {
+        // The whole project: the sequence lasts every panel's frames.
         {ProjectPlaybackTypeFixed, {0, 1, 2, 3}, {"0", "25", "50", "75"}, {"25", "50", "75", "100"}, "100"},
-        // Only the second and third panel: their own 20 and 30 frames.
-        {ProjectPlaybackTypeCustom, {1, 2}, {"0", "20"}, {"20", "50"}, "100"},
+        {ProjectPlaybackTypeCustom, {0, 1, 2, 3}, {"0", "10", "30", "60"}, {"10", "30", "60", "100"}, "100"},
+        // A selection: its own panels' frames, and the sequence ends with
+        // its last clip.
+        {ProjectPlaybackTypeCustom, {1, 2}, {"0", "20"}, {"20", "50"}, "50"},
+        {ProjectPlaybackTypeCustom, {0, 3}, {"0", "10"}, {"10", "50"}, "50"},
+        {ProjectPlaybackTypeFixed, {2}, {"0"}, {"25"}, "25"},
+        {ProjectPlaybackTypeFixed, {1, 3}, {"0", "25"}, {"25", "50"}, "50"},
     };
     addPanels({10, 20, 30, 40});
     project.settings()->setFixedPlaybackFrameInterval(25);
@@ -300,13 +307,26 @@ TEST_F(FinalCutPro7ExportTest, AudioDroppedAtEveryFrameIsWrittenAtThatFrame) {
     }
 }
 
-TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFails) {
+TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFailsWithTheSystemsReason) {
     addPanels({25});
-    std::string errors;
-    // The folder does not exist.
-    EXPECT_FALSE(write(ProjectPlaybackTypeFixed, true, false, errors));
-    EXPECT_EQ(errors, "Could not create the Final Cut Pro XML file '" + path + "'\n");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    const struct {
+        const char* name;
+        // A folder made before the export, or none.
+        std::string made;
+        const char* reason;
+    } rows[] = {
+        {"no export folder", "", "No such file or directory"},
+        {"a folder at the temporary name", path + ".temp", "Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.made.empty())
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(row.made)));
+        std::string errors;
+        EXPECT_FALSE(write(ProjectPlaybackTypeFixed, true, false, errors));
+        EXPECT_EQ(errors, "Could not create the Final Cut Pro XML file '" + path + "': " + row.reason + "\n");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    }
 }
 
 // A full disk (here: a file size limit) fails the edit with the system's

@@ -207,6 +207,101 @@ TEST_F(QExportSceneTest, AViewerShowsEachObjectOnceAndOnlyTheCurrentPanelsLightA
         }
 }
 
+TEST_F(QExportSceneTest, MovingObjectsShowEachPanelsChildrenLightsAndLensOverItsFrames) {
+    // On every panel: a cube that moves, whose handle shows in the first
+    // and last panel only and whose glow changes its intensity; a spot
+    // lamp that moves with its intensity, colour and cone changing; the
+    // panel camera's lens, and its place in the last panel.
+    const bool handleShown[3] = {true, false, true};
+    const float glow[3] = {1.0f, 4.0f, 0.5f};
+    const float lampIntensity[3] = {2.0f, 0.75f, 3.0f};
+    const G3D::Color3 lampColour[3] = {G3D::Color3(1, 0, 0), G3D::Color3(0, 1, 0.5f), G3D::Color3(0.25f, 0, 1)};
+    const float lampCone[3] = {0.5f, 1.0f, 1.5f};
+    const float lens[3] = {35.0f, 50.0f, 65.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        Stage* stage = project()->panel(i)->stage(true);
+        ASSERT_NE(stage, nullptr);
+        auto cube = std::make_shared<StageEntryModel>("Cube");
+        cube->referenceFilename = folder.path().toStdString() + "/prop0.obj";
+        cube->setTranslation(G3D::Vector3(float(i) * 3.0f, 1.0f, 0.0f));
+        stage->addEntryToRoot(cube);
+        auto handle = std::make_shared<StageEntryModel>("Handle");
+        handle->referenceFilename = folder.path().toStdString() + "/prop1.obj";
+        handle->setTranslation(G3D::Vector3(0, 1, 0));
+        handle->setVisibility(handleShown[i]);
+        ASSERT_TRUE(stage->addEntryToParent(cube, handle));
+        auto glowLight = std::make_shared<StageEntryLight>("Glow");
+        glowLight->lightIntensity = glow[i];
+        ASSERT_TRUE(stage->addEntryToParent(cube, glowLight));
+        auto lamp = std::make_shared<StageEntryLight>("Lamp");
+        lamp->lightType = 0;
+        lamp->lightIntensity = lampIntensity[i];
+        lamp->lightColor = lampColour[i];
+        lamp->lightAngle = lampCone[i];
+        lamp->setTranslation(G3D::Vector3(0.0f, 5.0f + float(i), 1.0f));
+        stage->addEntryToRoot(lamp);
+        stage->panelCamera()->cameraFocalLength = lens[i];
+        if (i == 2)
+            stage->panelCamera()->setTranslation(G3D::Vector3(0, 2, 9));
+    }
+    const std::map<std::string, size_t> once = {{"Cube", 1}, {"Lamp", 1}, {"PanelCamera", 1}, {"Prop", 1}};
+    for (const bool zeroScale : {false, true}) {
+        SCOPED_TRACE(zeroScale ? "visibility as zero scale" : "visibility");
+        exportSettings.scene3DVisibilityZeroScale = zeroScale;
+        const std::string text = exportScene();
+        const Timeline timeline = scan(text);
+        const ComposedPrim layer = compose(timeline, "");
+        for (const char* copy : {"/Scene/Animation/Cube", "/Scene/Animation/Lamp", "/Scene/Animation/PanelCamera"})
+            ASSERT_NE(timeline.prims.count(copy), 0u) << copy << "\n" << text;
+
+        int start = 0;
+        for (size_t panel = 0; panel < 3; ++panel) {
+            for (double time = start; time < start + kFrames[panel]; time += 0.5) {
+                SCOPED_TRACE("panel " + std::to_string(panel) + ", time " + std::to_string(time));
+                std::map<std::string, std::set<std::string>> shownAs;
+                size_t handles = 0;
+                std::vector<double> glows, lenses;
+                std::vector<const Shown*> lamps;
+                const std::vector<Shown> shown = shownAt(layer, time);
+                for (const Shown& item : shown) {
+                    // "/Scene/<set or Animation>/<object>/..."
+                    const size_t object = item.path.find('/', std::string("/Scene/").size());
+                    ASSERT_NE(object, std::string::npos) << item.path;
+                    const std::string owner = item.path.substr(0, item.path.find('/', object + 1));
+                    const std::string name = item.path.substr(object + 1);
+                    shownAs[owner.substr(object + 1)].insert(owner);
+                    const bool light = item.type.find("Light") != std::string::npos;
+                    if (item.type == "Mesh" && name.find("/Handle/") != std::string::npos)
+                        ++handles;
+                    if (light && name.rfind("Cube/", 0) == 0)
+                        glows.push_back(item.intensity);
+                    if (light && name == "Lamp")
+                        lamps.push_back(&item);
+                    if (item.type == "Camera" && name.rfind("PanelCamera", 0) == 0)
+                        lenses.push_back(item.values.count("focalLength") ? item.values.at("focalLength").at(0) : 0);
+                }
+                std::map<std::string, size_t> counts;
+                for (const auto& [object, owners] : shownAs)
+                    counts[object] = owners.size();
+                EXPECT_EQ(counts, once);
+                EXPECT_EQ(handles, handleShown[panel] ? 1u : 0u);
+                EXPECT_EQ(glows, std::vector<double>{glow[panel]});
+                EXPECT_EQ(lenses, std::vector<double>{lens[panel]});
+                ASSERT_EQ(lamps.size(), 1u);
+                EXPECT_DOUBLE_EQ(lamps[0]->intensity, lampIntensity[panel]);
+                const std::vector<double> colour = lamps[0]->values.count("inputs:color")
+                                                       ? lamps[0]->values.at("inputs:color")
+                                                       : std::vector<double>();
+                EXPECT_EQ(colour, (std::vector<double>{lampColour[panel].r, lampColour[panel].g, lampColour[panel].b}));
+                const auto cone = lamps[0]->values.find("inputs:shaping:cone:angle");
+                ASSERT_NE(cone, lamps[0]->values.end());
+                EXPECT_NEAR(cone->second.at(0), lampCone[panel] * 0.5 * 180.0 / M_PI, 1e-4);
+            }
+            start += kFrames[panel];
+        }
+    }
+}
+
 TEST_F(QExportSceneTest, EveryMeshHasAnExtentThatBoundsItsPoints) {
     const std::string text = exportScene();
     UsdaLayer layer;

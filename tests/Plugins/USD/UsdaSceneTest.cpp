@@ -593,6 +593,54 @@ TEST(UsdaSceneTest, AMovingObjectShowsOnlyOverThePanelsThatShowIt) {
         }
 }
 
+TEST(UsdaSceneTest, AnObjectThatBecomesAnotherKindOfPrimShowsAsEachPanelHasIt) {
+    // One label, moving, on another kind of entry in the second panel.
+    auto camera = [](float x) {
+        auto entry = std::make_shared<StageEntryCamera>("Thing");
+        entry->setTranslation(G3D::Vector3(x, 0, 0));
+        return std::shared_ptr<StageEntry>(entry);
+    };
+    auto light = [](float x, int type) {
+        auto entry = std::make_shared<StageEntryLight>("Thing");
+        entry->lightType = type;
+        entry->setTranslation(G3D::Vector3(x, 0, 0));
+        return std::shared_ptr<StageEntry>(entry);
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<StageEntry> first, second;
+        const char *firstType, *secondType;
+    } rows[] = {
+        {"camera, then light", camera(0), light(4, 1), "Camera", "SphereLight"},
+        {"spot, then distant light", light(0, 0), light(4, 2), "SphereLight", "DistantLight"},
+    };
+    for (const auto& row : rows)
+        for (const bool zeroScale : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (zeroScale ? ", zero scale" : ", visibility"));
+            Stage a{nullptr}, b{nullptr};
+            a.addEntryToRoot(row.first);
+            b.addEntryToRoot(row.second);
+            UsdaWriteOptions options;
+            options.panelCamera = false;
+            options.visibilityAsZeroScale = zeroScale;
+            std::ostringstream out;
+            UsdaWriter writer(out);
+            writer.writeHeader(24, UsdaPanelTime{0, 48});
+            writer.writeStage("A", a, options, {0, 24});
+            writer.writeStage("B", b, options, {24, 48});
+            writer.writeAnimation(true);
+            writer.finish();
+            const ComposedPrim layer = compose(scan(out.str()), "");
+            for (double time = 0; time < 48; time += 0.5) {
+                SCOPED_TRACE("time " + std::to_string(time));
+                std::vector<std::string> types;
+                for (const Shown& shown : shownAt(layer, time))
+                    types.push_back(shown.type);
+                EXPECT_EQ(types, std::vector<std::string>{time < 24 ? row.firstType : row.secondType}) << out.str();
+            }
+        }
+}
+
 TEST(UsdaSceneTest, EveryMeshCarriesTheExtentOfItsPointsAsWritten) {
     SceneFixture scene;
     // A part placed inside its model: the points, and so the extent, are

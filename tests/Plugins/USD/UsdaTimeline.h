@@ -306,13 +306,25 @@ inline double determinant3(const UsdMatrix& m) {
 }
 
 // What a viewer shows at a time: a mesh or camera that is visible and not
-// collapsed to a zero scale, a light that is visible and lights.
+// collapsed to a zero scale, a light that is visible and lights; with a
+// camera's or light's values at that time (lens, colour, cone) by name.
 struct Shown {
     std::string path;
     std::string type;
     UsdMatrix world;
     double intensity = 0.0;
+    std::map<std::string, std::vector<double>> values;
 };
+
+// Every value of a camera or light at a time but its transform and
+// visibility.
+inline std::map<std::string, std::vector<double>> valuesAt(const ComposedPrim& prim, double time) {
+    std::map<std::string, std::vector<double>> values;
+    for (const auto& [name, attribute] : prim.attributes)
+        if (name.rfind("xformOp", 0) != 0 && name != "visibility")
+            values[name] = numbersAt(attribute, time);
+    return values;
+}
 
 inline void collectShown(const ComposedPrim& prim, const std::string& path, const UsdMatrix& parent, double time,
                          std::vector<Shown>& out) {
@@ -326,9 +338,11 @@ inline void collectShown(const ComposedPrim& prim, const std::string& path, cons
         const std::vector<double> value =
             intensity == prim.attributes.end() ? std::vector<double>{1.0} : numbersAt(intensity->second, time);
         if (!value.empty() && value[0] > 0.0)
-            out.push_back({path, prim.type, world, value[0]});
-    } else if ((prim.type == "Mesh" || prim.type == "Camera") && determinant3(world) != 0.0) {
-        out.push_back({path, prim.type, world, 0.0});
+            out.push_back({path, prim.type, world, value[0], valuesAt(prim, time)});
+    } else if (prim.type == "Mesh" && determinant3(world) != 0.0) {
+        out.push_back({path, prim.type, world, 0.0, {}});
+    } else if (prim.type == "Camera" && determinant3(world) != 0.0) {
+        out.push_back({path, prim.type, world, 0.0, valuesAt(prim, time)});
     }
     for (const ComposedPrim& child : prim.children)
         collectShown(child, path + "/" + child.name, world, time, out);
