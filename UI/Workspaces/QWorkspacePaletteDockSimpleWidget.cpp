@@ -84,9 +84,9 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     }
     QPaletteWidget* page = m_window->curentPageWidget();
     const bool collapsed = m_window->tabWidget() && m_window->tabWidget()->collapsed();
-    const auto limits = PaletteGeometry::simpleDockHeightLimits(true, collapsed, page != nullptr,
-                                                                page ? page->minSize().height() : 0,
-                                                                page ? page->fittedMaxSize().height() : 0);
+    const PaletteGeometry::PageHeights heights = page ? page->heights() : PaletteGeometry::PageHeights{};
+    const auto limits = PaletteGeometry::simpleDockHeightLimits(true, collapsed, page != nullptr, heights.minimum,
+                                                                heights.maximum);
     bool changed = false;
     if (limits && (minimumHeight() != limits->minimum || maximumHeight() != limits->maximum)) {
         setMaximumHeight(limits->maximum);
