@@ -557,9 +557,9 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
 
     // The interface draws with the family its style sheet names, not a
     // stand-in the machine's fontconfig picked.
-    auto* tabLabel = picker->findChild<QLabel*>();
-    ASSERT_NE(tabLabel, nullptr);
-    EXPECT_EQ(QFontInfo(tabLabel->font()).family().toStdString(), "TeX Gyre Heros");
+    auto* label = picker->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(QFontInfo(label->font()).family().toStdString(), "TeX Gyre Heros");
 
     QStringList faults;
     const struct {
