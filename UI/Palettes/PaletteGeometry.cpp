@@ -10,6 +10,14 @@ namespace PaletteGeometry {
 
 QPoint rounded(const QPointF& p) { return QPoint(int(std::lround(p.x())), int(std::lround(p.y()))); }
 
+PageHeights pageHeights(int declaredMinimum, int declaredMaximum, int layoutNeeds, int elasticRoom) {
+    PageHeights h;
+    h.minimum = std::max({0, declaredMinimum, layoutNeeds});
+    h.maximum = std::max(declaredMaximum, h.minimum);
+    h.least = layoutNeeds > 0 ? std::clamp(layoutNeeds - std::max(0, elasticRoom), 0, h.minimum) : h.minimum;
+    return h;
+}
+
 TabLabel chooseTabLabels(const std::vector<int>& fullAdvances, const std::vector<int>& shortAdvances, int barWidth,
                          int leftMargin, int rightMargin) {
     const int perTab = leftMargin + rightMargin + 1;
@@ -110,7 +118,7 @@ bool pointerBoxOnScreen(QPoint pointer, const QList<QRect>& availableScreens) {
 
 namespace {
 
-bool isFixed(const DockEntry& e) { return e.pageMinHeight == e.pageMaxHeight; }
+bool isFixed(const DockEntry& e) { return e.page.fixed(); }
 
 // Moves the resizable heights one pixel at a time towards the available
 // height, the lowest page first.
@@ -148,13 +156,9 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
     layout.entries.resize(entries.size());
     const std::size_t last = entries.empty() ? 0 : entries.size() - 1;
 
-    const auto leastOf = [](const DockEntry& e) {
-        return e.pageLeastHeight > 0 ? std::min(e.pageLeastHeight, e.pageMinHeight) : e.pageMinHeight;
-    };
-
     // Measure.
     int fixedTotal = 0;
-    long minTotal = 0, maxTotal = 0, leastTotal = 0, fixedRoom = 0;
+    long minTotal = 0, maxTotal = 0, leastTotal = 0;
     std::vector<std::size_t> resizable;
     std::vector<int> mins, maxs, heights, leasts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -164,19 +168,17 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         if (e.collapsed) {
             fixedTotal += kCollapsedWindowHeight;
         } else if (isFixed(e)) {
-            fixedTotal += e.pageMinHeight + kWindowExtraHeight;
-            fixedRoom += e.pageMinHeight - leastOf(e);
+            fixedTotal += e.page.minimum + kWindowExtraHeight;
         } else {
             fixedTotal += kWindowExtraHeight + (i != last ? kHandleGap : 0);
             resizable.push_back(i);
-            mins.push_back(e.pageMinHeight);
-            maxs.push_back(e.pageMaxHeight);
+            mins.push_back(e.page.minimum);
+            maxs.push_back(e.page.maximum);
             heights.push_back(e.windowHeight - kWindowExtraHeight);
-            minTotal += e.pageMinHeight;
-            maxTotal += e.pageMaxHeight;
-            const int least = leastOf(e);
-            leasts.push_back(least);
-            leastTotal += least;
+            minTotal += e.page.minimum;
+            maxTotal += e.page.maximum;
+            leasts.push_back(e.page.least);
+            leastTotal += e.page.least;
         }
     }
     const int available = dock.height() - fixedTotal;
@@ -193,22 +195,40 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
     } else if (leastTotal <= available) {
         layout.mode = DockLayoutMode::Fit;
         mins = leasts;
-    } else if (leastTotal <= available + fixedRoom) {
+    } else {
         // Still short: the fixed pages draw their pictures smaller, by just
         // what the lists' least heights lack, the lowest page first.
-        layout.mode = DockLayoutMode::Fit;
         mins = leasts;
         long shortfall = leastTotal - available;
         for (std::size_t i = entries.size(); i-- > 0 && shortfall > 0;) {
             const DockEntry& e = entries[i];
             if (!e.present || e.collapsed || !isFixed(e))
                 continue;
-            const int give = int(std::min<long>(shortfall, e.pageMinHeight - leastOf(e)));
+            const int give = int(std::min<long>(shortfall, e.page.minimum - e.page.least));
             shrunk[i] = give;
             shortfall -= give;
         }
-    } else {
-        layout.mode = DockLayoutMode::ForcedScroll;
+        // Shorter than every page's least (a selection's attributes at a
+        // small screen): the lowest pages take less, down to a few rows
+        // each, and scroll their own content in their windows, so the
+        // column stays whole in view and no other palette moves.
+        for (std::size_t i = entries.size(), k = resizable.size(); i-- > 0 && shortfall > 0;) {
+            const DockEntry& e = entries[i];
+            if (!e.present || e.collapsed)
+                continue;
+            if (isFixed(e)) {
+                const int shown = e.page.minimum - shrunk[i];
+                const int give = int(std::min<long>(shortfall, std::max(0, shown - kOverflowPageHeight)));
+                shrunk[i] += give;
+                shortfall -= give;
+                continue;
+            }
+            --k;
+            const int give = int(std::min<long>(shortfall, std::max(0, mins[k] - kOverflowPageHeight)));
+            mins[k] -= give;
+            shortfall -= give;
+        }
+        layout.mode = shortfall > 0 ? DockLayoutMode::ForcedScroll : DockLayoutMode::Fit;
     }
     const int offset = layout.mode == DockLayoutMode::Fit ? 0 : scrollValue;
     const int shrunkTotal = [&] {
@@ -240,7 +260,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         const bool fixed = !e.collapsed && isFixed(e);
         if (layout.mode == DockLayoutMode::Fit) {
             const int height = e.collapsed ? kCollapsedWindowHeight
-                               : fixed     ? e.pageMinHeight - shrunk[i] + kWindowExtraHeight
+                               : fixed     ? e.page.minimum - shrunk[i] + kWindowExtraHeight
                                            : fitted[i] + kWindowExtraHeight;
             p.visible = true;
             p.window = QRect(0, y, dock.width(), height);
@@ -255,7 +275,7 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
         }
         const bool forced = layout.mode == DockLayoutMode::ForcedScroll;
         const int height = e.collapsed              ? kCollapsedWindowHeight
-                           : (fixed || forced)      ? e.pageMinHeight + kWindowExtraHeight
+                           : (fixed || forced)      ? e.page.minimum + kWindowExtraHeight
                                                     : e.windowHeight;
         const bool hasHandle = !e.collapsed && !fixed && !forced;
         const int span = height + (hasHandle ? kHandleGap : 0);
@@ -277,8 +297,8 @@ DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, boo
     return layout;
 }
 
-int limitWindowHeight(int height, int pageMinHeight, int pageMaxHeight) {
-    return std::max(std::min(height, pageMaxHeight + kWindowExtraHeight), pageMinHeight + kWindowExtraHeight);
+int limitWindowHeight(int height, const PageHeights& page) {
+    return std::max(std::min(height, page.maximum + kWindowExtraHeight), page.minimum + kWindowExtraHeight);
 }
 
 SizeLimits sideDockWidthLimits(const std::vector<QSize>& pageMins, const std::vector<QSize>& pageMaxes,

@@ -20,6 +20,27 @@ constexpr int kMaxWidgetSize = 16777215;
 // An event position to the nearest pixel, halves away from zero.
 QPoint rounded(const QPointF& p);
 
+// ---------------------------------------------------------------- page heights
+
+// The heights a palette page may be given, as every window, tab group and
+// dock takes them: least, where every control still shows (its lists show
+// fewer rows, its elastic pictures are drawn smaller); minimum, where all of
+// it shows at its natural size; maximum, the most it takes. Always
+// least <= minimum <= maximum.
+struct PageHeights {
+    int least = 0;
+    int minimum = 0;
+    int maximum = 0;
+    bool fixed() const { return minimum == maximum; }
+    bool operator==(const PageHeights&) const = default;
+};
+// The one rule: the palette's declared minimum and maximum, what its layout
+// needs with every elastic part at its natural height (0 when it has no
+// layout) and the pixels those parts can give. The layout's need wins over
+// a declared minimum below it; what the controls need, not the declared
+// figure, is the least.
+PageHeights pageHeights(int declaredMinimum, int declaredMaximum, int layoutNeeds, int elasticRoom);
+
 // ---------------------------------------------------------------- tab group
 
 enum class TabLabel { Full, Short, Tiny };
@@ -78,22 +99,20 @@ constexpr int kScrollBarWidth = 11;
 constexpr int kBandHeight = 30;
 constexpr int kSideDockMinWidth = 239;
 constexpr int kSideDockMaxWidth = 800;
+// The least a page is given in a column shorter than its pages' least
+// heights, where it scrolls its own content.
+constexpr int kOverflowPageHeight = 60;
 
 enum class DockLayoutMode { Fit, ForcedScroll, Scroll };
 
 // One entry of a side dock, top to bottom. An absent entry is a placeholder
-// or a window without a page.
+// or a window without a page. A page of fixed height drops towards its
+// least only where even the lists' least heights leave the column short.
 struct DockEntry {
     bool present = false;
     bool collapsed = false;
-    int pageMinHeight = 0;
-    int pageMaxHeight = 0;
+    PageHeights page;
     int windowHeight = 0;
-    // The least height at which the page still shows all its controls (its
-    // lists then show fewer rows, its pictures are drawn smaller); 0 or
-    // above the minimum: the minimum. A page of fixed height drops towards
-    // it only where even the lists' least heights leave the column short.
-    int pageLeastHeight = 0;
 };
 struct DockPlacement {
     bool placed = false;       // the layout touched this entry
@@ -115,7 +134,7 @@ struct DockLayout {
 DockLayout layoutSideDock(const std::vector<DockEntry>& entries, QSize dock, bool useScrollBar, int scrollValue);
 // A window height dragged by a resize handle, within its page's limits
 // (the minimum wins).
-int limitWindowHeight(int height, int pageMinHeight, int pageMaxHeight);
+int limitWindowHeight(int height, const PageHeights& page);
 // Width limits of a side dock from its pages' width limits.
 SizeLimits sideDockWidthLimits(const std::vector<QSize>& pageMins, const std::vector<QSize>& pageMaxes, int dockHeight);
 // Pixels a scrolling palette moves for a wheel event: a trackpad's pixel

@@ -20,9 +20,10 @@ namespace {
 
 const int kColorPickerWidth = 220;
 const int kColorPickerMaxWidth = 500;
-// The wheels' frame height, and the least they are drawn at in a short column.
+// The wheels' frame height, and the least they are drawn at in a short column
+// (room for the Canvas layouts' column at 1280 x 800 with the interface font).
 constexpr int kWheelFrameHeight = 175;
-constexpr int kWheelLeastHeight = 110;
+constexpr int kWheelLeastHeight = 100;
 const int kRowsHeight = 45;
 const int kWheelHeight = 180;
 const int kBoxHeight = 105;

@@ -281,8 +281,8 @@ void QPaletteTabWidget::layoutPage() {
     const QSize max = page->fittedMaxSize();
     // A docked page may be given less than its minimum height by a dock
     // that has no more, down to what its controls need.
-    const QSize min(page->fittedMinSize().width(),
-                    docked() ? page->leastHeight() : page->fittedMinSize().height());
+    const PaletteGeometry::PageHeights heights = page->heights();
+    const QSize min(page->fittedMinSize().width(), docked() ? heights.least : heights.minimum);
     const QSize area(W, std::max(0, H - 23));
     // A page overflows only where even that does not fit; elsewhere it
     // takes what the bars leave.

@@ -234,24 +234,23 @@ void QPaletteWidget::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-int QPaletteWidget::leastHeight() const {
-    const int fitted = fittedMinSize().height();
+PaletteGeometry::PageHeights QPaletteWidget::heights() const {
     const QSize needed = layout() ? layout()->minimumSize() : QSize();
-    if (!needed.isValid())
-        return fitted;
-    // The layout measures the elastic parts at their present heights.
-    return std::min(fitted, needed.height() - (elasticRoom() - elasticGiven()));
+    // The layout measures the elastic parts at their present heights; its
+    // need is taken with each at its natural height, so the measure does
+    // not follow the parts' present heights.
+    const int layoutNeeds = needed.isValid() ? needed.height() + elasticGiven() : 0;
+    return PaletteGeometry::pageHeights(minSize().height(), maxSize().height(), layoutNeeds, elasticRoom());
 }
 
 QSize QPaletteWidget::fittedMinSize() const {
-    const QSize declared = minSize();
-    QSize needed = layout() ? layout()->minimumSize() : QSize();
-    if (!needed.isValid())
-        return declared;
-    // What the layout needs with every elastic part at its natural height,
-    // so the measure does not follow the parts' present heights.
-    needed.rheight() += elasticGiven();
-    return declared.expandedTo(needed);
+    const QSize needed = layout() ? layout()->minimumSize() : QSize();
+    const int width = needed.isValid() ? std::max(minSize().width(), needed.width()) : minSize().width();
+    return {width, heights().minimum};
+}
+
+QSize QPaletteWidget::fittedMaxSize() const {
+    return {std::max(maxSize().width(), fittedMinSize().width()), heights().maximum};
 }
 
 void QPaletteWidget::addElasticPart(QWidget* part, int least, int natural) {
@@ -280,7 +279,7 @@ int QPaletteWidget::elasticRoom() const {
 void QPaletteWidget::fitElasticParts(int height) {
     if (m_elasticParts.empty())
         return;
-    int deficit = std::clamp(fittedMinSize().height() - height, 0, elasticRoom());
+    int deficit = std::clamp(heights().minimum - height, 0, elasticRoom());
     for (const ElasticPart& e : m_elasticParts) {
         int h = e.natural;
         if (e.part->isVisibleTo(this)) {

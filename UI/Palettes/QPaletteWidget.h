@@ -2,6 +2,8 @@
 // The base of every palette page: registered by the application object under
 // its name, a page of one palette tab group, told of every model change.
 
+#include "UI/Palettes/PaletteGeometry.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QSize>
@@ -33,17 +35,18 @@ public:
     virtual QSize minSize() const { return QSize(0, 0); }
     virtual QSize maxSize() const { return QSize(16777215, 16777215); }
     virtual QSize defaultSize() const { return QSize(250, 300); }
+    // The heights the page may be given, from the declared sizes and what
+    // its own layout needs as it shows now (a selection's sections, a
+    // tool's options), by PaletteGeometry::pageHeights: every window, tab
+    // group and dock takes a page's heights from here.
+    PaletteGeometry::PageHeights heights() const;
     // The declared minimum, grown to what the page's own layout needs, so
     // that no window or dock squeezes its buttons and labels below their
-    // text; a dock that cannot give that much scrolls.
+    // text; its height is heights().minimum.
     QSize fittedMinSize() const;
     // The declared maximum, never below the fitted minimum: a page of fixed
     // height whose layout needs more stays fixed at what it needs.
-    QSize fittedMaxSize() const { return maxSize().expandedTo(fittedMinSize()); }
-    // The least height at which every control still shows (a list shows
-    // fewer rows, a picture is drawn smaller): what a side dock that cannot
-    // give the minimum may leave.
-    int leastHeight() const;
+    QSize fittedMaxSize() const;
     // A part of the page (a colour wheel, a preview picture) that is drawn
     // at its natural height while the page has room and gives up to
     // natural - least pixels, in the order added, while the page is given

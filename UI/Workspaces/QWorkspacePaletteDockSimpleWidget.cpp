@@ -84,9 +84,11 @@ void QWorkspacePaletteDockSimpleWidget::updateUI() {
     }
     QPaletteWidget* page = m_window->curentPageWidget();
     const bool collapsed = m_window->tabWidget() && m_window->tabWidget()->collapsed();
+    // The dock keeps to the page's declared minimum: a page that needs more
+    // scrolls inside its window rather than push the dock past its place.
     const auto limits = PaletteGeometry::simpleDockHeightLimits(true, collapsed, page != nullptr,
                                                                 page ? page->minSize().height() : 0,
-                                                                page ? page->fittedMaxSize().height() : 0);
+                                                                page ? page->heights().maximum : 0);
     bool changed = false;
     if (limits && (minimumHeight() != limits->minimum || maximumHeight() != limits->maximum)) {
         setMaximumHeight(limits->maximum);

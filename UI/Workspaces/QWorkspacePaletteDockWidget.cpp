@@ -120,8 +120,8 @@ void QWorkspacePaletteDockWidget::updateUI() {
         QPaletteWidget* page = window ? window->curentPageWidget() : nullptr;
         if (!page)
             continue;
-        entries[i] = DockEntry{true, window->tabWidget()->collapsed(), page->fittedMinSize().height(),
-                               page->fittedMaxSize().height(), window->height(), page->leastHeight()};
+        const PageHeights heights = page->heights();
+        entries[i] = DockEntry{true, window->tabWidget()->collapsed(), heights, window->height()};
         mins.push_back(page->fittedMinSize());
         maxs.push_back(page->fittedMaxSize());
         logStream() << "iii " << page->paletteName().toStdString() << " " << window->height() - kWindowExtraHeight
@@ -449,7 +449,7 @@ void resizeWindow(QPaletteWindow* window, int height) {
     if (!window || !window->tabWidget() || window->tabWidget()->collapsed())
         return;
     if (QPaletteWidget* page = window->curentPageWidget())
-        height = limitWindowHeight(height, page->fittedMinSize().height(), page->fittedMaxSize().height());
+        height = limitWindowHeight(height, page->heights());
     window->setGeometry(window->x(), window->y(), window->width(), height);
 }
 

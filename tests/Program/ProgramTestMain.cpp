@@ -108,6 +108,11 @@ int main(int argc, char** argv)
     // missing fails and leaks the buffer it read the child's output into.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
+    // The program under test draws with the tests' own faces only
+    // (tests/fontconfig), as the interface tests do, so no other font the
+    // machine holds changes what it lays out.
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", QUARVEL_BINARY_DIR "/tests/fonts/fonts.conf");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     OwnDisplay display;

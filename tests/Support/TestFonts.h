@@ -1,9 +1,11 @@
 #pragma once
 // The fonts the test tree brings with it, copied at build time from Debian's
-// fonts-dejavu-core and fonts-liberation2 into the build's tests/fonts
-// folder: DejaVu Sans (regular, bold) and Liberation Serif (regular, bold,
-// italic). Text tests lay out with these families only; whatever else the
-// machine has installed must not decide a result.
+// fonts-dejavu-core, fonts-liberation2 and fonts-texgyre into the build's
+// tests/fonts folder: DejaVu Sans (regular, bold) and Sans Mono, Liberation
+// Sans (regular, bold) and Serif (regular, bold, italic), and TeX Gyre
+// Heros, the interface's font. The tests' fontconfig (tests/fontconfig)
+// knows these faces and no other, so whatever else the machine has
+// installed does not decide a result.
 
 #include <QDir>
 #include <QFileInfo>

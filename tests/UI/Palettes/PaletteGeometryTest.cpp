@@ -8,13 +8,35 @@ using namespace PaletteGeometry;
 
 namespace {
 
-DockEntry resizable(int minH, int maxH, int windowH) { return DockEntry{true, false, minH, maxH, windowH}; }
-DockEntry fixedEntry(int h) { return DockEntry{true, false, h, h, h + 23}; }
-DockEntry collapsedEntry() { return DockEntry{true, true, 100, 400, 200}; }
+DockEntry resizable(int minH, int maxH, int windowH) { return DockEntry{true, false, {minH, minH, maxH}, windowH}; }
+DockEntry fixedEntry(int h) { return DockEntry{true, false, {h, h, h}, h + 23}; }
+DockEntry collapsedEntry() { return DockEntry{true, true, {100, 100, 400}, 200}; }
 
 int pageHeight(const DockPlacement& p) { return p.window.height() - 23; }
 
 }  // namespace
+
+TEST(PaletteGeometry, APagesHeightsComeFromItsDeclaredSizesAndWhatItsLayoutNeeds) {
+    const struct {
+        const char* what;
+        int declaredMinimum, declaredMaximum, layoutNeeds, elasticRoom;
+        PageHeights expected;  // least, minimum, maximum
+    } cases[] = {
+        {"a declared minimum above what the controls need", 385, 385, 300, 0, {300, 385, 385}},
+        {"controls that need more than declared", 75, 75, 120, 0, {120, 120, 120}},
+        {"a wheel that gives 60 of its height", 229, 229, 229, 60, {169, 229, 229}},
+        {"an elastic part that could give more than the page has", 100, 900, 80, 200, {0, 100, 900}},
+        {"a declared maximum below the minimum", 300, 100, 0, 0, {300, 300, 300}},
+        {"no layout: the declared minimum is the least", 150, 400, 0, 50, {150, 150, 400}},
+        {"a negative declared minimum", -5, 10, 0, 0, {0, 0, 10}},
+    };
+    for (const auto& c : cases) {
+        const PageHeights h = pageHeights(c.declaredMinimum, c.declaredMaximum, c.layoutNeeds, c.elasticRoom);
+        EXPECT_EQ(h, c.expected) << c.what << ": " << h.least << " " << h.minimum << " " << h.maximum;
+        EXPECT_LE(h.least, h.minimum) << c.what;
+        EXPECT_LE(h.minimum, h.maximum) << c.what;
+    }
+}
 
 TEST(PaletteGeometry, TabLabelChoiceFromAdvances) {
     struct Case {
@@ -147,19 +169,22 @@ TEST(PaletteGeometry, FitLayoutWithMaximaBelowAvailableAndZeroMinima) {
     EXPECT_EQ(kept.entries[1].window.height(), 90);
 }
 
-TEST(PaletteGeometry, ForcedScrollWhenMinimaDoNotFit) {
+TEST(PaletteGeometry, ForcedScrollWhenEvenAFewRowsOfEachPageDoNotFit) {
+    // 150 - 2 * 23 - 4 leaves 100 for two pages that each keep at least 60.
     const std::vector<DockEntry> entries{resizable(300, 800, 400), resizable(300, 800, 400), DockEntry{}};
-    const DockLayout layout = layoutSideDock(entries, QSize(300, 500), false, 0);
+    const DockLayout layout = layoutSideDock(entries, QSize(300, 150), false, 0);
     ASSERT_EQ(layout.mode, DockLayoutMode::ForcedScroll);
     EXPECT_TRUE(layout.scrollBarVisible);
     EXPECT_EQ(layout.entries[0].window, QRect(0, 0, 289, 323));
     EXPECT_FALSE(layout.entries[0].handleVisible);
-    EXPECT_EQ(layout.entries[1].window, QRect(0, 323, 289, 323));
+    // The second window starts below the 150 pixels in view.
+    EXPECT_TRUE(layout.entries[1].placed);
+    EXPECT_FALSE(layout.entries[1].visible);
     EXPECT_FALSE(layout.entries[2].placed);
-    EXPECT_EQ(layout.scrollMaximum, 646 + 7 - 500);
+    EXPECT_EQ(layout.scrollMaximum, 646 + 7 - 150);
 
     // Scrolled to the end the first window is still partly in view; at 400 it is not.
-    const DockLayout scrolled = layoutSideDock(entries, QSize(300, 500), false, 400);
+    const DockLayout scrolled = layoutSideDock(entries, QSize(300, 150), false, 400);
     EXPECT_FALSE(scrolled.entries[0].visible);
     EXPECT_EQ(scrolled.entries[1].window, QRect(0, -77, 289, 323));
 }
@@ -170,7 +195,7 @@ TEST(PaletteGeometry, MinimaThatDoNotFitGiveWayToWhatTheControlsNeedBeforeAScrol
     // controls need 77; 938 - (404 + 326 + 23) leaves it 185.
     auto list = [](int least, int windowH) {
         DockEntry e = resizable(200, 1500, windowH);
-        e.pageLeastHeight = least;
+        e.page.least = least;
         return e;
     };
     const DockLayout layout = layoutSideDock({fixedEntry(381), fixedEntry(303), list(77, 282)}, QSize(239, 938), false, 0);
@@ -185,10 +210,12 @@ TEST(PaletteGeometry, MinimaThatDoNotFitGiveWayToWhatTheControlsNeedBeforeAScrol
     EXPECT_EQ(pageHeight(lowest.entries[1]), 150);
     EXPECT_EQ(pageHeight(lowest.entries[0]), 200);
 
-    // Controls that do not fit either: every window at its minimum, scrolled.
-    const DockLayout forced = layoutSideDock({fixedEntry(381), fixedEntry(303), list(190, 282)}, QSize(239, 938), false, 0);
-    EXPECT_EQ(forced.mode, DockLayoutMode::ForcedScroll);
-    EXPECT_EQ(forced.entries[2].window.height(), 223);
+    // Controls that do not fit either: the lowest page takes the 185 left
+    // and scrolls its own content; the column does not scroll.
+    const DockLayout overflow = layoutSideDock({fixedEntry(381), fixedEntry(303), list(190, 282)}, QSize(239, 938), false, 0);
+    EXPECT_EQ(overflow.mode, DockLayoutMode::Fit);
+    EXPECT_FALSE(overflow.scrollBarVisible);
+    EXPECT_EQ(overflow.entries[2].window, QRect(0, 730, 239, 208));
 }
 
 TEST(PaletteGeometry, AColumnShortEvenForTheListsLeastTakesTheRestFromTheFixedPagesLowestFirst) {
@@ -196,7 +223,7 @@ TEST(PaletteGeometry, AColumnShortEvenForTheListsLeastTakesTheRestFromTheFixedPa
     // controls 338), Colour Picker (229, its controls 164) and the layers
     // list (200, its controls 117) in a 697-pixel column.
     auto withLeast = [](DockEntry e, int least) {
-        e.pageLeastHeight = least;
+        e.page.least = least;
         return e;
     };
     auto column = [&](int listLeast) {
@@ -216,8 +243,13 @@ TEST(PaletteGeometry, AColumnShortEvenForTheListsLeastTakesTheRestFromTheFixedPa
         {760, 117, DockLayoutMode::Fit, 404, 216, 140},
         // Room for every minimum: nothing shrinks and the list grows.
         {900, 117, DockLayoutMode::Fit, 404, 252, 244},
-        // Not even the fixed pages' least heights leave the list its own.
-        {697, 230, DockLayoutMode::ForcedScroll, 404, 252, 223},
+        // Not even the fixed pages' least heights leave the list its own:
+        // after the tools and the picker gave 108, the list, lowest, takes
+        // the other 104 below its least and scrolls itself.
+        {697, 230, DockLayoutMode::Fit, 361, 187, 149},
+        // Not even a few rows of each: the column scrolls, every page at
+        // its minimum; the picker and the list lie below the view.
+        {240, 230, DockLayoutMode::ForcedScroll, 404, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dockHeight);
@@ -247,9 +279,9 @@ TEST(PaletteGeometry, ScrollLayoutKeepsHeightsAndHidesWindowsOutOfView) {
 }
 
 TEST(PaletteGeometry, ResizeHandleAndWidthLimitsAndWheel) {
-    EXPECT_EQ(limitWindowHeight(500, 100, 300), 323);
-    EXPECT_EQ(limitWindowHeight(50, 100, 300), 123);
-    EXPECT_EQ(limitWindowHeight(200, 300, 100), 323);  // the minimum wins
+    EXPECT_EQ(limitWindowHeight(500, {100, 100, 300}), 323);
+    EXPECT_EQ(limitWindowHeight(50, {100, 100, 300}), 123);
+    EXPECT_EQ(limitWindowHeight(200, {300, 300, 100}), 323);  // the minimum wins
     const SizeLimits widths = sideDockWidthLimits({QSize(200, 0), QSize(260, 0)}, {QSize(900, 0), QSize(700, 0)}, 10);
     EXPECT_EQ(widths.minimum.width(), 260);
     EXPECT_EQ(widths.maximum.width(), 700);

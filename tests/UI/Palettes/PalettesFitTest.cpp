@@ -8,6 +8,10 @@
 #include "UI/QCustomApplication.h"
 
 #include "../../Support/TestFonts.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Commands-Qt/Stage/SelectStageEntryCommand.h"
+#include "Core/Stage.h"
+#include "Core/StageEntry.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
 #include "UI/Palettes/QColorDiscPickerWidget.h"
 #include "UI/Palettes/QLayersScrollArea.h"
@@ -31,6 +35,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -93,6 +98,23 @@ QRect shownPart(const QWidget* w, QString* cutBy = nullptr) {
             }
             const QRect dockShown = shownPart(p, cutBy);
             return dockShown == QRect(corner, p->size()) ? shown : shown & dockShown;
+        }
+        // A page taller than its group's page area scrolls there: what its
+        // bars reach can be seen, as long as the area itself shows whole.
+        auto* group = p->parentWidget() ? qobject_cast<const QPaletteTabWidget*>(p->parentWidget()) : nullptr;
+        if (group && group->curentPageWidget() && group->curentPageWidget()->parentWidget() == p &&
+            (group->verticalScrollBar()->isVisible() || group->horizontalScrollBar()->isVisible())) {
+            const QScrollBar* down = group->verticalScrollBar();
+            const QScrollBar* across = group->horizontalScrollBar();
+            reach = QRect(corner.x() - across->value(), corner.y() - down->value(), p->width() + across->maximum(),
+                          p->height() + down->maximum());
+            if ((shown & reach) != shown) {
+                if (cutBy && cutBy->isEmpty())
+                    *cutBy = QStringLiteral("the scrolled page");
+                return shown & reach;
+            }
+            const QRect areaShown = shownPart(p, cutBy);
+            return areaShown == QRect(corner, p->size()) ? shown : shown & areaShown;
         }
         if (cutBy && cutBy->isEmpty() && (shown & reach) != shown)
             *cutBy = QStringLiteral("%1 \"%2\" %3x%4")
@@ -483,7 +505,11 @@ TEST_F(PalettesFitTest, LayersBottomRowStaysInViewWhenTheColourSlidersShow) {
 // gives way. The canvas layouts' column is shorter than its palettes' minima
 // (Canvas Tools, Colour Picker and Canvas Layers): there each page stands at
 // the least height its controls need, the layer list keeps a whole row, and
-// the wheel and the brush's sample stroke are drawn smaller.
+// the wheel and the brush's sample stroke are drawn smaller. With a cube
+// selected in "Stage" the column holds every window whole and still does
+// not scroll: the attributes palette takes what is left and scrolls its own
+// sections. The interface draws with TeX Gyre Heros, as its style sheet
+// says.
 TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts) {
     if (!hasGL())
         GTEST_SKIP() << "the canvas layout builds GL views; run under a display";
@@ -529,33 +555,73 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
     settle();
     expectNaturalHeights("at 1600 x 1000");
 
+    // The interface draws with the family its style sheet names, not a
+    // stand-in the machine's fontconfig picked.
+    auto* label = picker->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(QFontInfo(label->font()).family().toStdString(), "TeX Gyre Heros");
+
     QStringList faults;
     const struct {
         const char* layout;
         bool minimaFit;
-    } rows[] = {{"Stage", true}, {"Edit", true}, {"Canvas", false}, {"Thumbnailing", false}};
-    for (const auto& [layout, minimaFit] : rows) {
+        // A cube placed from the primitive library and selected, as a click
+        // on it in the stage view selects it: the attributes palette shows
+        // its general, transform and geometry sections, more than the
+        // column has left even at every page's least. That page, the
+        // lowest, then scrolls its own sections; nothing else does.
+        bool cubeSelected;
+    } rows[] = {{"Stage", true, false}, {"Stage", false, true}, {"Edit", true, false}, {"Canvas", false, false},
+                {"Thumbnailing", false, false}};
+    for (const auto& [layout, minimaFit, cubeSelected] : rows) {
         workspace->switchWorkspaceUI(layout);
         window->resize(small);
         settle();
         ASSERT_EQ(g_customApplication->currentWorkspaceUI(), layout);
         ASSERT_EQ(window->size(), small) << layout;
+        if (cubeSelected) {
+            const std::string panelUuid = workspace->panel()->uuid();
+            auto place = std::make_shared<ImportGeometryCommand>(panelUuid, "primitive", "Cube.obj",
+                                                                 G3D::Vector3::zero(), G3D::Matrix3::identity(),
+                                                                 G3D::Vector3::one(), true);
+            workspace->execAndAddUndoPoint(place, "");
+            ASSERT_EQ(place->createdModelUuids().size(), 1u);
+            workspace->execAndAddUndoPoint(
+                std::make_shared<SelectStageEntryCommand>(panelUuid, place->createdModelUuids().front(),
+                                                          SelectStageEntryCommand::SelectStageEntryCommandModeReplace,
+                                                          true),
+                "");
+            settle();
+            ASSERT_NE(workspace->selectedStageEntry(), nullptr);
+            QPaletteWidget* attributes = palettes.at(QStringLiteral("Stage Object Attributes"));
+            ASSERT_NE(attributes, nullptr);
+            auto* shown = attributes->findChild<QWidget*>("mainWidget");
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(shown->isVisible()) << "the cube's attributes show";
+        }
         for (QWorkspacePaletteDockWidget* dock : {docks->leftDock(), docks->rightDock()}) {
             if (!dock || !dock->isVisible() || dock->width() <= 0)
                 continue;
-            const QString where = QStringLiteral("%1, %2 dock at 1280 x 800").arg(layout, dock->objectName());
-            if (dock->scrollBar()->isVisible()) {
-                // What did not fit: the dock's height and each page's minimum.
-                QStringList minima;
+            const QString where = QStringLiteral("%1%2, %3 dock at 1280 x 800")
+                                      .arg(layout, cubeSelected ? QStringLiteral(" with a cube selected") : QString(),
+                                           dock->objectName());
+            // What the dock had to fit: its height and each page's heights.
+            const auto heights = [&] {
+                QStringList listed;
                 for (QPaletteWindow* paletteWindow : dock->windows())
-                    if (paletteWindow && paletteWindow->curentPageWidget())
-                        minima << QStringLiteral("%1 %2").arg(paletteWindow->curentPageWidget()->paletteName())
-                                      .arg(paletteWindow->curentPageWidget()->minSize().height());
-                faults << where + QStringLiteral(": the dock scrolls, %1 high (at least %2) for %3")
-                                      .arg(dock->height())
-                                      .arg(dock->minimumHeight())
-                                      .arg(minima.join(QStringLiteral(", ")));
-            }
+                    if (paletteWindow && paletteWindow->curentPageWidget()) {
+                        const PaletteGeometry::PageHeights h = paletteWindow->curentPageWidget()->heights();
+                        listed << QStringLiteral("%1 %2 (least %3, minimum %4, maximum %5)")
+                                      .arg(paletteWindow->curentPageWidget()->paletteName())
+                                      .arg(paletteWindow->curentPageWidget()->height())
+                                      .arg(h.least)
+                                      .arg(h.minimum)
+                                      .arg(h.maximum);
+                    }
+                return QStringLiteral("%1 high for %2").arg(dock->height()).arg(listed.join(QStringLiteral(", ")));
+            };
+            if (dock->scrollBar()->isVisible())
+                faults << where + QStringLiteral(": the dock scrolls, ") + heights();
             std::vector<QPaletteTabWidget*> groups;
             for (QPaletteWindow* paletteWindow : dock->windows())
                 if (paletteWindow && paletteWindow->tabWidget())
@@ -573,11 +639,11 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                                               .arg(name)
                                               .arg(page->height())
                                               .arg(page->minSize().height());
-                    if (page->height() < page->leastHeight())
+                    if (page->height() < page->heights().least)
                         faults << where + QStringLiteral(": %1 is %2 high, below the %3 its controls need")
                                               .arg(name)
                                               .arg(page->height())
-                                              .arg(page->leastHeight());
+                                              .arg(page->heights().least);
                     for (auto* disc : page->findChildren<QColorDiscPickerWidget*>())
                         if (disc->isVisible() && disc->width() != disc->height())
                             faults << where + QStringLiteral(": the colour wheel is drawn %1 x %2, not round")
@@ -597,7 +663,16 @@ TEST_F(PalettesFitTest, AtTwelveEightyByEightHundredTheSideDocksFitTheirLayouts)
                             faults << where + QStringLiteral(": the tab \"%1\" is cut").arg(labels[t]);
                     }
                     if (dock->scrollBar()->isVisible())
-                        faults << where + QStringLiteral(": the dock scrolls with %1 in front").arg(name);
+                        faults << where + QStringLiteral(": the dock scrolls with %1 in front, ").arg(name) + heights();
+                    const bool pageScrolls =
+                        group->verticalScrollBar()->isVisible() || group->horizontalScrollBar()->isVisible();
+                    const bool mayScroll = cubeSelected && name == QLatin1String("Stage Object Attributes");
+                    if (pageScrolls && !mayScroll)
+                        faults << where + QStringLiteral(": %1 scrolls in its window, ").arg(name) + heights();
+                    if (group->horizontalScrollBar()->isVisible())
+                        faults << where + QStringLiteral(": %1 scrolls sideways").arg(name);
+                    if (mayScroll && !pageScrolls && page->height() > group->height() - 23)
+                        faults << where + QStringLiteral(": %1 is cut without a scroll bar").arg(name);
                     faults << faultsOf(page, where);
                 }
                 group->setCurrentPage(0);
