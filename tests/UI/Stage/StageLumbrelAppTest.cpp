@@ -7,6 +7,7 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "tests/Support/TestPanelManager.h"
 #include "Base/GL/StageFramebuffer.h"
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageSurface.h"
@@ -36,8 +37,10 @@
 #include <QPalette>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace StageLumbrelAppTestCases {
 
@@ -1002,6 +1005,91 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
             }
         EXPECT_GT(top, 100) << "camera type " << int(type);
         EXPECT_EQ(bottom, 0) << "camera type " << int(type);
+    }
+}
+
+// The Editing Camera view draws at its own quality, fast: the cube's face
+// square to the view shows its colour by the headlight formula with the
+// project's lights, not black.
+TEST_F(StageLumbrelAppFrame, TheEditingCameraAtFastQualityShowsTheCubeInItsColour) {
+    frameCamera = stage->editCamera();
+    ASSERT_EQ(frameCamera->cameraRenderMode, StageEntryCameraRenderModeFast);
+    StageCube::placeCamera(*frameCamera);
+    renderer->setCamera(frameCamera);
+    // The stage's own material dresses the cube; the lights are the
+    // project's, at half their strength so that no channel saturates.
+    ProjectSettings& S = *project->settings();
+    S.setStageCameraLightIntensity(0.5f);
+    S.setStageEnvironmentLightIntensity(0.5f);
+    frame(StageEntryCameraRenderModeFast);
+    auto surface = std::dynamic_pointer_cast<G3D::UniversalSurface>(frameSurfaces[0]);
+    ASSERT_TRUE(surface);
+    const G3D::Color3 colour = surface->materialColor();
+    const G3D::Color3 light = S.stageCameraLightColor() * S.stageCameraLightIntensity() * 0.7f;
+    const float ambient = S.stageEnvironmentLightIntensity() * 0.1f;
+    const auto channel = [](float c, float shade) { return int(std::lround(std::clamp(c * shade, 0.0f, 1.0f) * 255)); };
+    const int expected[3] = {channel(colour.r, ambient + light.r), channel(colour.g, ambient + light.g),
+                             channel(colour.b, ambient + light.b)};
+    ASSERT_GT(expected[0] + expected[1] + expected[2], 60) << "the project's lights leave the face dark";
+    // Away from the look-at cross of the panel camera's glyph at the centre.
+    for (const auto& [x, y] : {std::pair{22, 22}, std::pair{42, 24}, std::pair{24, 41}})
+        expectColour(target->at(x, y), expected[0], expected[1], expected[2],
+                     std::to_string(x) + ", " + std::to_string(y));
+}
+
+// The floor grid and its axes lie in the scene: where the cube's faces
+// stand in front of them they are hidden, in the fast and in the high
+// quality, while the part of a larger grid outside the cube still shows.
+TEST_F(StageLumbrelAppFrame, TheGridIsHiddenBehindTheCubesFaces) {
+    frameCamera = stage->editCamera();
+    StageCube::placeCamera(*frameCamera);
+    // From above the floor, so that the grid is a plane on the screen.
+    G3D::CoordinateFrame raised(G3D::Vector3(0, 1.5f, 5));
+    raised.lookAt(G3D::Vector3(0, 0, 0));
+    frameCamera->camera()->setFrame(raised);
+    renderer->setCamera(frameCamera);
+    // The grid takes its size from the application's open project.
+    Application* app = Application::current();
+    ASSERT_TRUE(app);
+    TestPanelManager manager(project.get());
+    struct Installed {
+        Application* app;
+        ProjectPanelManager* previous;
+        ~Installed() { app->setProjectPanelManager(previous, false); }
+    } installed{app, app->projectPanelManager()};
+    app->setProjectPanelManager(&manager, false);
+    ProjectSettings& S = *project->settings();
+    S.setStageGridSubdivisions(4);
+    const auto pixels = [&] {
+        std::vector<int> all;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c)
+                    all.push_back(target->at(x, y)[c]);
+        return all;
+    };
+    for (auto mode : {StageEntryCameraRenderModeFast, StageEntryCameraRenderModeHigh}) {
+        SCOPED_TRACE(int(mode));
+        S.setShowStageGrid(false);
+        frame(mode);
+        const std::vector<int> without = pixels();
+        S.setShowStageGrid(true);
+        // Inside the cube (half its side 0.5): every line behind a face.
+        S.setStageGridSize(0.4f);
+        frame(mode);
+        const std::vector<int> inside = pixels();
+        int shown = 0;
+        for (size_t i = 0; i < without.size(); ++i)
+            shown += std::abs(inside[i] - without[i]) > 2;
+        EXPECT_EQ(shown, 0) << "grid channels drawn over the faces";
+        // Past the cube on every side: its outer lines are drawn.
+        S.setStageGridSize(3.0f);
+        frame(mode);
+        const std::vector<int> outside = pixels();
+        int drawn = 0;
+        for (size_t i = 0; i < without.size(); ++i)
+            drawn += std::abs(outside[i] - without[i]) > 2;
+        EXPECT_GT(drawn, 50) << "the grid outside the cube";
     }
 }
 
