@@ -107,9 +107,8 @@ public:
 
     // The largest Edit XML file read, and the largest its text may grow to
     // once its entities are expanded: a few references to a long entity
-    // must not cost gigabytes, and a model read from the largest document
-    // (each character of a QString two bytes) stays within a few hundred
-    // megabytes.
+    // must not cost gigabytes, and the text a model holds from the largest
+    // document (two bytes a character) stays within 128 MB.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
