@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace StageLumbrelAppTestCases {
@@ -112,6 +113,24 @@ protected:
         EXPECT_NEAR(p[1], g, 1) << where;
         EXPECT_NEAR(p[2], b, 1) << where;
     }
+    // How squarely a face of normal n seen at the target's pixel (x, y)
+    // faces the eye of the known camera, whose view is square to world z:
+    // |N . L| with L from the face towards the eye along the pixel's ray.
+    static double facing(int x, int y, const G3D::Vector3& n) {
+        const double half = 0.25; // tan of the horizontal half-angle
+        const double dx = (x + 0.5 - StageCube::kTargetSize / 2.0) / (StageCube::kTargetSize / 2.0) * half;
+        const double dy = (y + 0.5 - StageCube::kTargetSize / 2.0) / (StageCube::kTargetSize / 2.0) * half;
+        return std::abs(dx * n.x + dy * n.y - n.z) / std::sqrt(dx * dx + dy * dy + 1.0);
+    }
+    // The fast pass's colour c * (ambient + light * facing) of a channel.
+    static int fastChannel(double c, double ambient, double light, double facing) {
+        return int(std::lround(std::clamp(c * (ambient + light * facing), 0.0, 1.0) * 255.0));
+    }
+    static void expectFast(const uint8_t* p, const G3D::Color3& c, double ambient, const G3D::Color3& light,
+                           double facing, const std::string& where) {
+        expectColour(p, fastChannel(c.r, ambient, light.r, facing), fastChannel(c.g, ambient, light.g, facing),
+                     fastChannel(c.b, ambient, light.b, facing), where);
+    }
 
     PlainView view;
     G3D::RenderDevice device;
@@ -127,12 +146,14 @@ TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormu
     projectCamera(false);
     renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
     target->read();
-    // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L of 1).
+    // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L), N.L 1 at the
+    // centre and 0.988 at the face's corners.
     for (int y = 0; y < StageCube::kTargetSize; ++y)
         for (int x = 0; x < StageCube::kTargetSize; ++x) {
             const std::string where = std::to_string(x) + ", " + std::to_string(y);
             if (covered(x, y))
-                expectColour(target->at(x, y), 102, 51, 204, where);
+                expectFast(target->at(x, y), G3D::Color3(0.5f, 0.25f, 1.0f), 0.1, G3D::Color3(0.7f, 0.7f, 0.7f),
+                           facing(x, y, G3D::Vector3(0, 0, 1)), where);
             else
                 expectColour(target->at(x, y), 0, 0, 0, where);
         }
@@ -237,8 +258,10 @@ TEST_F(StageMaterialImages, TheFastPassShowsTheConstantTimesTheImageMean) {
     projectCamera(false);
     renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
     target->read();
-    expectColour(target->at(32, 32), 102, 51, 204, "centre");
-    expectColour(target->at(20, 43), 102, 51, 204, "upper corner");
+    const G3D::Color3 mean(0.5f, 0.25f, 1.0f);
+    for (const auto& [x, y, where] : {std::tuple{32, 32, "centre"}, std::tuple{20, 43, "upper corner"}})
+        expectFast(target->at(x, y), mean, 0.1, G3D::Color3(0.7f, 0.7f, 0.7f), facing(x, y, G3D::Vector3(0, 0, 1)),
+                   where);
 }
 
 TEST_F(StageLumbrelAppGL, EveryLightOfTheSceneLightsTheDeferredImage) {
@@ -1008,9 +1031,10 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
     }
 }
 
-// The Editing Camera view draws at its own quality, fast: the cube's face
-// square to the view shows its colour by the headlight formula with the
-// project's lights, not black.
+// The Editing Camera view draws at its own quality, fast: the cube shows
+// its colour by the headlight at the eye with the project's lights, on the
+// face square to the view and on a side face the view sees aslant, away
+// from its centre, which a light along the view axis left black.
 TEST_F(StageLumbrelAppFrame, TheEditingCameraAtFastQualityShowsTheCubeInItsColour) {
     frameCamera = stage->editCamera();
     ASSERT_EQ(frameCamera->cameraRenderMode, StageEntryCameraRenderModeFast);
@@ -1026,15 +1050,24 @@ TEST_F(StageLumbrelAppFrame, TheEditingCameraAtFastQualityShowsTheCubeInItsColou
     ASSERT_TRUE(surface);
     const G3D::Color3 colour = surface->materialColor();
     const G3D::Color3 light = S.stageCameraLightColor() * S.stageCameraLightIntensity() * 0.7f;
-    const float ambient = S.stageEnvironmentLightIntensity() * 0.1f;
-    const auto channel = [](float c, float shade) { return int(std::lround(std::clamp(c * shade, 0.0f, 1.0f) * 255)); };
-    const int expected[3] = {channel(colour.r, ambient + light.r), channel(colour.g, ambient + light.g),
-                             channel(colour.b, ambient + light.b)};
-    ASSERT_GT(expected[0] + expected[1] + expected[2], 60) << "the project's lights leave the face dark";
+    const double ambient = S.stageEnvironmentLightIntensity() * 0.1;
+    ASSERT_GT(fastChannel(colour.r, ambient, light.r, 1.0) + fastChannel(colour.g, ambient, light.g, 1.0) +
+                  fastChannel(colour.b, ambient, light.b, 1.0),
+              60)
+        << "the project's lights leave the face dark";
     // Away from the look-at cross of the panel camera's glyph at the centre.
     for (const auto& [x, y] : {std::pair{22, 22}, std::pair{42, 24}, std::pair{24, 41}})
-        expectColour(target->at(x, y), expected[0], expected[1], expected[2],
-                     std::to_string(x) + ", " + std::to_string(y));
+        expectFast(target->at(x, y), colour, ambient, light, facing(x, y, G3D::Vector3(0, 0, 1)),
+                   std::to_string(x) + ", " + std::to_string(y));
+    // Moved left by 1.2: its right face (x = -0.7) shows in columns 12 to
+    // 15 of the middle rows, turned almost side-on to the eye.
+    model->setTranslation(G3D::Vector3(-1.2f, 0, 0));
+    frameSurfaces.clear();
+    G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    frame(StageEntryCameraRenderModeFast);
+    const double side = facing(14, 32, G3D::Vector3(1, 0, 0));
+    EXPECT_GT(side, 0.1);
+    expectFast(target->at(14, 32), colour, ambient, light, side, "side face");
 }
 
 // The floor grid and its axes lie in the scene: where the cube's faces
