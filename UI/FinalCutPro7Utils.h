@@ -106,7 +106,8 @@ public:
     static int toTimebase(const QString& text);
 
     // The largest Edit XML file read, and the largest its text may grow to
-    // once its entities are expanded: a few references to a long entity
+    // once its entities are expanded and its elements given the default
+    // attribute values of its document type: a few references to a long entity
     // must not cost gigabytes, and the text a model holds from the largest
     // document (two bytes a character) stays within 128 MB.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;

@@ -489,16 +489,18 @@ QString located(const QXmlStreamReader& reader, const QString& what) {
     return QObject::tr("%1 (line %2, column %3)").arg(what).arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
-// The body of a document, walked once as Qt's reader will expand it: each
-// text value (an element's text or an attribute's value) is measured with
-// its references expanded, and so is the whole document. Markup characters
-// are the same in UTF-8 and in any decoded text, so one walk serves both;
-// UTF-8 is walked as its bytes, which never count fewer than its
-// characters.
+// A document walked once as Qt's reader will expand it: each text value
+// (an element's text or an attribute's value) is measured with its
+// references expanded, and so is the whole document, with the default
+// attribute values its document type gives every element that names no
+// value of its own. Markup characters are the same in UTF-8 and in any
+// decoded text, so one walk serves both; UTF-8 is walked as its bytes,
+// which never count fewer than its characters.
 template <typename Char>
 class ExpansionWalk {
 public:
     using Text = std::basic_string_view<Char>;
+    using Key = std::basic_string<Char>;
 
     ExpansionWalk(Text text, const std::map<QString, qint64>& lengths, qint64 documentSize)
         : m_text(text), m_expanded(documentSize) {
@@ -513,7 +515,7 @@ public:
         while (at < size && m_refusal.isEmpty()) {
             const Char c = m_text[size_t(at)];
             if (c == Char('&')) {
-                at = reference(at);
+                at = reference(at, m_value, m_grown);
             } else if (c == Char('<')) {
                 m_value = 0;
                 m_grown = false;
@@ -527,17 +529,17 @@ public:
     }
 
 private:
-    static std::basic_string<Char> key(const QString& name) {
+    static Key key(const QString& name) {
         if constexpr (sizeof(Char) == 1) {
             const QByteArray utf8 = name.toUtf8();
-            return std::basic_string<Char>(utf8.constData(), size_t(utf8.size()));
+            return Key(utf8.constData(), size_t(utf8.size()));
         } else {
-            return std::basic_string<Char>(reinterpret_cast<const Char*>(name.utf16()), size_t(name.size()));
+            return Key(reinterpret_cast<const Char*>(name.utf16()), size_t(name.size()));
         }
     }
 
-    static std::basic_string<Char> ascii(const char* text) {
-        std::basic_string<Char> wide;
+    static Key ascii(const char* text) {
+        Key wide;
         for (; *text; ++text)
             wide.push_back(Char(*text));
         return wide;
@@ -550,15 +552,27 @@ private:
         return true;
     }
 
+    static bool isSpace(Char c) { return c == Char(' ') || c == Char('\n') || c == Char('\t') || c == Char('\r'); }
+
     // Just past the first closing text at or after from, or the end.
     qsizetype past(qsizetype from, const char* closing) const {
-        const std::basic_string<Char> needle = ascii(closing);
+        const Key needle = ascii(closing);
         const size_t found = m_text.find(needle, size_t(from));
         return found == Text::npos ? qsizetype(m_text.size()) : qsizetype(found + needle.size());
     }
 
+    // The name that starts at at: up to a space, "/", ">" or the end.
+    qsizetype nameEnd(qsizetype at) const {
+        const qsizetype size = qsizetype(m_text.size());
+        while (at < size && !isSpace(m_text[size_t(at)]) && m_text[size_t(at)] != Char('/') &&
+               m_text[size_t(at)] != Char('>'))
+            ++at;
+        return at;
+    }
+
     // A comment, CDATA section, processing instruction, document type or
-    // tag, from its "<"; attribute values are measured on the way.
+    // tag, from its "<"; attribute values are measured on the way, and a
+    // start tag takes the default values its element is given.
     qsizetype markup(qsizetype at) {
         if (startsWith(at, "<!--"))
             return past(at + 4, "-->");
@@ -569,35 +583,49 @@ private:
         if (startsWith(at, "<!DOCTYPE"))
             return documentType(at + 9);
         const qsizetype size = qsizetype(m_text.size());
+        if (at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!'))
+            addDefaults(at, m_text.substr(size_t(at + 1), size_t(nameEnd(at + 1) - at - 1)));
         for (++at; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
             const Char c = m_text[size_t(at)];
-            if (c != Char('"') && c != Char('\'')) {
+            if (c == Char('"') || c == Char('\''))
+                at = literal(at, nullptr);
+            else
                 ++at;
-                continue;
-            }
-            m_value = 0;
-            m_grown = false;
-            for (++at; at < size && m_text[size_t(at)] != c && m_refusal.isEmpty();) {
-                if (m_text[size_t(at)] == Char('&')) {
-                    at = reference(at);
-                } else {
-                    ++m_value;
-                    ++at;
-                }
-            }
-            ++at;
         }
         m_value = 0;
         m_grown = false;
         return at + 1;
     }
 
-    // Past the document type: its literals and its internal subset may
-    // hold any markup character.
-    qsizetype documentType(qsizetype at) const {
+    // A quoted value from its opening quote: measured as one text value,
+    // its expanded length added to expanded when given. Just past its
+    // closing quote.
+    qsizetype literal(qsizetype at, qint64* expanded) {
+        const qsizetype size = qsizetype(m_text.size());
+        const Char quote = m_text[size_t(at)];
+        qint64 value = 0;
+        bool grown = false;
+        for (++at; at < size && m_text[size_t(at)] != quote && m_refusal.isEmpty();) {
+            if (m_text[size_t(at)] == Char('&')) {
+                at = reference(at, value, grown);
+            } else {
+                ++value;
+                ++at;
+            }
+        }
+        if (expanded)
+            *expanded += value;
+        return at + 1;
+    }
+
+    // Past the document type. Its literals and its internal subset may hold
+    // any markup character; the default values of each element's
+    // attributes, and whatever a parameter entity brings in, are added up
+    // for the start tags of the body.
+    qsizetype documentType(qsizetype at) {
         const qsizetype size = qsizetype(m_text.size());
         bool subset = false;
-        while (at < size) {
+        while (at < size && m_refusal.isEmpty()) {
             const Char c = m_text[size_t(at)];
             if (c == Char('"') || c == Char('\'')) {
                 const size_t closing = m_text.find(c, size_t(at + 1));
@@ -606,6 +634,23 @@ private:
                 at = past(at + 4, "-->");
             } else if (startsWith(at, "<?")) {
                 at = past(at + 2, "?>");
+            } else if (subset && startsWith(at, "<!ATTLIST")) {
+                at = attributeList(at + 9);
+            } else if (subset && c == Char('%')) {
+                // A parameter entity's reference ("%" of a declaration has
+                // a space after it). What it declares is not read here: all
+                // it expands to may be given to every element.
+                qsizetype end = at + 1;
+                while (end < size && !endsName(m_text[size_t(end)]))
+                    ++end;
+                if (end > at + 1 && end < size && m_text[size_t(end)] == Char(';')) {
+                    const auto found = m_lengths.find(Key(m_text.substr(size_t(at + 1), size_t(end - at - 1))));
+                    if (found != m_lengths.end())
+                        m_everyElement += found->second;
+                    at = end + 1;
+                } else {
+                    ++at;
+                }
             } else {
                 if (c == Char('['))
                     subset = true;
@@ -619,44 +664,73 @@ private:
         return size;
     }
 
-    static bool endsName(Char c) {
-        return c == Char(';') || c == Char('&') || c == Char('<') || c == Char('"') || c == Char('\'') ||
-               c == Char(' ') || c == Char('\n') || c == Char('\t') || c == Char('\r');
+    // An attribute-list declaration after its keyword: the element's name,
+    // then its attributes, whose quoted defaults are the values that
+    // element takes when it names none.
+    qsizetype attributeList(qsizetype at) {
+        const qsizetype size = qsizetype(m_text.size());
+        while (at < size && isSpace(m_text[size_t(at)]))
+            ++at;
+        const qsizetype end = nameEnd(at);
+        qint64& defaults = m_defaults[Key(m_text.substr(size_t(at), size_t(end - at)))];
+        for (at = end; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
+            const Char c = m_text[size_t(at)];
+            if (c == Char('"') || c == Char('\''))
+                at = literal(at, &defaults);
+            else
+                ++at;
+        }
+        return at + 1;
     }
 
-    // A reference from its "&": a declared entity counts its expansion,
-    // anything else (character references, the predefined five, a name
-    // Qt will refuse) its own text.
-    qsizetype reference(qsizetype at) {
+    void addDefaults(qsizetype at, Text element) {
+        const auto found = m_defaults.find(Key(element));
+        const qint64 added = m_everyElement + (found == m_defaults.end() ? 0 : found->second);
+        if (added <= 0)
+            return;
+        m_expanded += added;
+        if (m_expanded > FinalCutPro7Utils::kMaxDocumentBytes)
+            refuse(at, QObject::tr("The default attribute values of the document type expand the document beyond %1 "
+                                   "characters.")
+                           .arg(FinalCutPro7Utils::kMaxDocumentBytes));
+    }
+
+    static bool endsName(Char c) {
+        return c == Char(';') || c == Char('&') || c == Char('<') || c == Char('"') || c == Char('\'') || isSpace(c);
+    }
+
+    // A reference from its "&", counted into value: a declared entity
+    // counts its expansion, anything else (character references, the
+    // predefined five, a name Qt will refuse) its own text.
+    qsizetype reference(qsizetype at, qint64& value, bool& grown) {
         const qsizetype size = qsizetype(m_text.size());
         qsizetype end = at + 1;
         while (end < size && !endsName(m_text[size_t(end)]))
             ++end;
         if (end >= size || m_text[size_t(end)] != Char(';')) {
-            ++m_value;
+            ++value;
             return at + 1;
         }
         const qsizetype written = end + 1 - at;
-        const auto found = m_lengths.find(std::basic_string<Char>(m_text.substr(size_t(at + 1), size_t(written - 2))));
+        const auto found = m_lengths.find(Key(m_text.substr(size_t(at + 1), size_t(written - 2))));
         if (found == m_lengths.end()) {
-            m_value += written;
+            value += written;
             return end + 1;
         }
-        m_value += found->second;
-        m_grown = true;
+        value += found->second;
+        grown = true;
         m_expanded += std::max<qint64>(found->second - written, 0);
         if (m_expanded > FinalCutPro7Utils::kMaxDocumentBytes)
             refuse(at, QObject::tr("The document's entities expand it beyond %1 characters.")
                            .arg(FinalCutPro7Utils::kMaxDocumentBytes));
-        else if (m_value > FinalCutPro7Utils::kMaxTextValueChars)
+        else if (value > FinalCutPro7Utils::kMaxTextValueChars)
             refuse(at, QObject::tr("One of the document's text values expands to more than %1 characters; the "
                                    "document was not read.")
                            .arg(FinalCutPro7Utils::kMaxTextValueChars));
         return end + 1;
     }
 
-    // The reason, with the line and column of the reference that passed
-    // the bound.
+    // The reason, with the line and column where the bound was passed.
     void refuse(qsizetype at, const QString& why) {
         qint64 line = 1;
         qsizetype lineStart = 0;
@@ -673,13 +747,17 @@ private:
     }
 
     Text m_text;
-    std::map<std::basic_string<Char>, qint64, std::less<>> m_lengths;
+    std::map<Key, qint64, std::less<>> m_lengths;
     qint64 m_expanded;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
     qint64 m_value = 0;
     bool m_grown = false;
+    // The default values each element name takes, and those that any
+    // element may take (from parameter entities).
+    std::map<Key, qint64, std::less<>> m_defaults;
+    qint64 m_everyElement = 0;
     QString m_refusal;
 };
 
@@ -728,11 +806,9 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
             error = located(reader, measure.refusal);
             return false;
         }
-        if (!measure.lengths.empty()) {
-            error = expansionRefusal(data, reader, measure.lengths);
-            if (!error.isEmpty())
-                return false;
-        }
+        error = expansionRefusal(data, reader, measure.lengths);
+        if (!error.isEmpty())
+            return false;
     }
     // Qt's reader has limits of its own (one entity's expansion among them):
     // its refusal is said to be its own.

@@ -916,6 +916,15 @@ QByteArray manyEntities(int count) {
     return oneClipEdit(declarations, "clip");
 }
 
+// clips clip items without an id, and a document type that gives each
+// the default id of references to a 47-character entity.
+QByteArray defaultNames(int references, int clips) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"" + QByteArray(47, 'a') +
+           "\">\n<!ATTLIST clipitem id CDATA \"" + QByteArray("&a;").repeated(references) +
+           "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track>" +
+           QByteArray("<clipitem/>").repeated(clips) + "</track></video></media></sequence></xmeml>\n";
+}
+
 // A 47-character entity, within the growth of its 3-character reference,
 // used references times in one clip name.
 QByteArray oneLongName(int references) {
@@ -972,6 +981,10 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         // the growth, 235 million characters in one name.
         {"one entity throughout one clip name", oneLongName(5000000),
          "text values expands to more than 1048576 characters"},
+        // A default name of 20,000 references (60 KB) for each of 2,000
+        // clip items that name none: 1.9 billion characters.
+        {"a default attribute value for every clip", defaultNames(20000, 2000),
+         "default attribute values of the document type expand the document beyond"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1027,6 +1040,7 @@ TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
         {"50,000 entities declared", manyEntities(50000), "clip"},
         {"a chain 1000 levels deep", entityChain(999), "x"},
         {"one entity throughout a long name", oneLongName(20000), QString(20000 * 47, 'a')},
+        {"a default id", defaultNames(2, 1), QString(2 * 47, 'a')},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
