@@ -38,6 +38,7 @@
 #include <FreeImagePlus.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -145,7 +146,12 @@ QString FinalCutPro7Import::readEditXML(QIODevice& file, FinalCut7XML& xml) {
     if (problem.isEmpty())
         FinalCutPro7Utils::checkDocument(data, problem);
     if (problem.isEmpty()) {
-        QXmlStreamReaderPlus reader(data);
+        // Through a device, so that Qt's reader decodes a little at a time
+        // instead of holding the whole file twice over.
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReaderPlus reader(&buffer);
         FinalCutPro7Utils::getFinalCut7XMLData(reader, xml);
         FinalCutPro7Utils::printFinalCut7XMLData(xml);
         if (reader.error() != QXmlStreamReader::NoError)

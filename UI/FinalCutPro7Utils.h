@@ -106,9 +106,17 @@ public:
     static int toTimebase(const QString& text);
 
     // The largest Edit XML file read, and the largest its text may grow to
-    // once its entities are expanded: a few references to a long entity
-    // must not cost gigabytes.
-    static constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
+    // once its entities are expanded and its elements given the default
+    // attribute values of its document type: a few references to a long entity
+    // must not cost gigabytes, and the text a model holds from the largest
+    // document (two bytes a character) stays within 128 MB.
+    static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
+    // The longest one text value (a name, a path) may grow to once its
+    // entities are expanded; Qt's reader holds each at once. Far above any
+    // real name.
+    static constexpr qint64 kMaxTextValueChars = qint64(1) << 20;
+    // How many levels deep entities may refer to entities.
+    static constexpr int kMaxEntityDepth = 1000;
     // Checks that data is well-formed XML within the bounds above; false
     // with the reason, its line and column in error otherwise.
     static bool checkDocument(const QByteArray& data, QString& error);

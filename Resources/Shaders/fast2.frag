@@ -1,11 +1,12 @@
-// colour = color * (ambientColor + lightColor * max(0, N . L)), L = (0, 0, 1)
+// colour = color * (ambientColor + lightColor * |N . L|), L towards the eye
 // in camera space; alpha 1.
 uniform vec3 color;
 uniform vec3 lightColor;
 uniform vec3 ambientColor;
 varying vec3 cameraNormal;
+varying vec3 toEye;
 
 void main() {
-    float nDotL = max(0.0, normalize(cameraNormal).z);
+    float nDotL = abs(dot(normalize(cameraNormal), normalize(toEye)));
     gl_FragColor = vec4(color * (ambientColor + lightColor * nDotL), 1.0);
 }

@@ -471,6 +471,12 @@ void StageLumbrelApp::renderGrid(G3D::RenderDevice* rd, const G3D::Color4& lineC
     const float H = project->settings()->stageGridSize();
     const int n = project->settings()->stageGridSubdivisions();
     const float w = lineWidth();
+    // The grid lies in the scene: a solid face in front of a line hides it,
+    // as the pass's depth says. It writes no depth of its own, so the
+    // glyphs drawn after it are not cut by its lines.
+    rd->pushState();
+    rd->setDepthTest(G3D::RenderDevice::DEPTH_LEQUAL);
+    rd->setDepthWrite(false);
     const G3D::Array<G3D::Vector3> points = gridPoints(H, n);
     if (!points.empty())
         m_lines2->draw(rd, points, DrawGL2FastLine::Segments, lineColour, w, points.size());
@@ -480,6 +486,7 @@ void StageLumbrelApp::renderGrid(G3D::RenderDevice* rd, const G3D::Color4& lineC
     axes.append(G3D::Vector3(-H, 0, 0));
     axes.append(G3D::Vector3(H, 0, 0));
     m_lines3->draw(rd, axes, DrawGL2FastLine::Segments, axisColour, 2.0f * w, 4);
+    rd->popState();
 }
 
 void StageLumbrelApp::renderSelectionMarquee(G3D::RenderDevice* rd, const G3D::Vector2& p0, const G3D::Vector2& p1) {

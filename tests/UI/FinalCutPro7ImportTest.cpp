@@ -887,6 +887,52 @@ TEST_F(FinalCutPro7ImportTest, ntscAudioLandsWhereTheEditMeansIt) {
     EXPECT_EQ(project()->settings()->framesPerSecond(), 24);
 }
 
+namespace {
+
+// An edit of one clip item whose name is body, after a document type of
+// declarations.
+QByteArray oneClipEdit(const QByteArray& declarations, const QByteArray& body) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n" + declarations +
+           "]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>" + body +
+           "</name></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// links entities each naming the next, then one that is "x": a name
+// that opens links + 1 levels.
+QByteArray entityChain(int links) {
+    QByteArray declarations;
+    for (int i = 0; i < links; ++i)
+        declarations += QByteArray("<!ENTITY n") + QByteArray::number(i) + " \"&n" + QByteArray::number(i + 1) +
+                        ";\">\n";
+    declarations += "<!ENTITY n" + QByteArray::number(links) + " \"x\">\n";
+    return oneClipEdit(declarations, "&n0;");
+}
+
+// count entities declared and none used.
+QByteArray manyEntities(int count) {
+    QByteArray declarations;
+    for (int i = 0; i < count; ++i)
+        declarations += "<!ENTITY a" + QByteArray::number(i) + " \"x\">\n";
+    return oneClipEdit(declarations, "clip");
+}
+
+// clips clip items without an id, and a document type that gives each
+// the default id of references to a 47-character entity.
+QByteArray defaultNames(int references, int clips) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"" + QByteArray(47, 'a') +
+           "\">\n<!ATTLIST clipitem id CDATA \"" + QByteArray("&a;").repeated(references) +
+           "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track>" +
+           QByteArray("<clipitem/>").repeated(clips) + "</track></video></media></sequence></xmeml>\n";
+}
+
+// A 47-character entity, within the growth of its 3-character reference,
+// used references times in one clip name.
+QByteArray oneLongName(int references) {
+    return oneClipEdit("<!ENTITY a \"" + QByteArray(47, 'a') + "\">\n", QByteArray("&a;").repeated(references));
+}
+
+} // namespace
+
 // A damaged file says what is wrong and where, and imports nothing.
 TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothing) {
     writeImage("a.png", 8, 4);
@@ -897,12 +943,14 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         laughs += QByteArray("<!ENTITY ") + level + " \"" +
                   QByteArray(10, '&').replace("&", QByteArray("&") + char(level - 1) + ";") + "\">\n";
     laughs += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
-    // Under Qt's limit for one entity, used often enough to make 800 MB.
-    QByteArray wide = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QByteArray(4000, 'w') +
-                      "\">\n]>\n<xmeml version=\"5\"><sequence><name>";
-    for (int i = 0; i < 200000; ++i)
-        wide += "&w;";
-    wide += "</name></sequence></xmeml>\n";
+    // Each reference within the growth, each name short, the whole past
+    // the document's bound.
+    QByteArray spread = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QByteArray(47, 'w') +
+                        "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track>";
+    const QByteArray thousand = "<clipitem><name>" + QByteArray("&w;").repeated(1000) + "</name></clipitem>";
+    for (qint64 i = 0; i * 1000 * 47 <= FinalCutPro7Utils::kMaxDocumentBytes; ++i)
+        spread += thousand;
+    spread += "</track></video></media></sequence></xmeml>\n";
     // Within our bounds (its long name makes a long reference), past Qt's
     // own for one entity.
     const QByteArray longName(400, 'q');
@@ -921,12 +969,22 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"not XML", "this is no XML at all", "Start tag expected."},
         {"truncated", whole.left(whole.size() - 40), "Premature end of document."},
         {"billion laughs", laughs, "entit"},
-        {"wide entity", wide, "expand it beyond"},
+        {"entities spread over many names", spread, "expand it beyond"},
         {"past Qt's limit", pastQt, "Qt's XML reader refused the file: "},
         // Declared long, then short: Qt binds the long one.
         {"entity declared twice", hostile("edit-dup-entity-7kb.xml"), "times the length of its reference"},
         // Within the document's bound, past the bound of each reference.
         {"entity used often", hostile("edit-entity-expands-first-199kb.xml"), "times the length of its reference"},
+        // 60,000 entities each naming the next (1.8 MB).
+        {"chain of entities", entityChain(60000), "nests other entities more than 1000 levels deep"},
+        // One 47-character entity throughout one clip name (15 MB): within
+        // the growth, 235 million characters in one name.
+        {"one entity throughout one clip name", oneLongName(5000000),
+         "text values expands to more than 1048576 characters"},
+        // A default name of 20,000 references (60 KB) for each of 2,000
+        // clip items that name none: 1.9 billion characters.
+        {"a default attribute value for every clip", defaultNames(20000, 2000),
+         "default attribute values of the document type expand the document beyond"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -967,6 +1025,39 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     EXPECT_EQ(order(), before);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[1].text.contains("Premature end of document.")) << boxes[1].text.toStdString();
+}
+
+// Entities within every bound are read, and reading them costs little:
+// no name is counted over the whole document, and a chain as deep as the
+// bound is measured without recursion.
+TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
+    const struct {
+        const char* what;
+        QByteArray text;
+        QString name;
+    } rows[] = {
+        {"10,000 entities declared", manyEntities(10000), "clip"},
+        {"50,000 entities declared", manyEntities(50000), "clip"},
+        {"a chain 1000 levels deep", entityChain(999), "x"},
+        {"one entity throughout a long name", oneLongName(20000), QString(20000 * 47, 'a')},
+        {"a default id", defaultNames(2, 1), QString(2 * 47, 'a')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeRaw(row.text);
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+            QFile file(QString::fromStdString(media + "/edit.xml"));
+            FinalCut7XML xml;
+            if (!file.open(QIODevice::ReadOnly))
+                return 2;
+            const QString problem = FinalCutPro7Import::readEditXML(file, xml);
+            if (!problem.isEmpty())
+                return 3;
+            return xml.clips.size() == 1 && xml.clips.begin()->second->name == row.name ? 0 : 4;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
 }
 
 // One still used many times: short names with a number, and every panel

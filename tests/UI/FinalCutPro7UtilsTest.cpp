@@ -368,8 +368,9 @@ TEST(FinalCutPro7UtilsTest, theSequenceNameAndRateAreTheSequencesOwn) {
 namespace FinalCutPro7UtilsTestCases {
 
 // The scan bounds what entities make of a document wherever it is called:
-// one that expands far beyond its reference is refused before the body is
-// read, within a small memory bound; a short one reads as its text.
+// one that expands far beyond its reference, or entities nested deeper
+// than the bound, are refused before the body is read, within a small
+// memory bound; a short one reads as its text.
 TEST(FinalCutPro7UtilsTest, theScanRefusesEntitiesThatExpandFarBeyondTheirReference) {
     QString wide = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QString(4000, 'w') +
                    "\">\n]>\n<xmeml version=\"5\"><sequence><name>";
@@ -381,13 +382,27 @@ TEST(FinalCutPro7UtilsTest, theScanRefusesEntitiesThatExpandFarBeyondTheirRefere
     for (char level = 'b'; level <= 'j'; ++level)
         nested += QString("<!ENTITY ") + level + " \"&" + char(level - 1) + ";&" + char(level - 1) + ";\">\n";
     nested += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
-    for (const QString& text : {wide, nested}) {
+    // 60,000 entities each naming the next: far deeper than a call stack
+    // holds frames for.
+    QString chain = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n";
+    for (int i = 0; i < 60000; ++i)
+        chain += QStringLiteral("<!ENTITY n%1 \"&n%2;\">\n").arg(i).arg(i + 1);
+    chain += "<!ENTITY n60000 \"x\">\n]>\n<xmeml version=\"5\"><sequence><name>&n0;</name></sequence></xmeml>\n";
+    const struct {
+        QString text;
+        const char* message;
+    } rows[] = {
+        {wide, "times the length of its reference"},
+        {nested, "times the length of its reference"},
+        {chain, "The entity \"n0\" nests other entities more than 1000 levels deep"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
         const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 5, [&] {
             FinalCut7XML xml;
-            QXmlStreamReaderPlus reader(text);
+            QXmlStreamReaderPlus reader(row.text);
             FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, {});
-            const bool refused =
-                reader.hasError() && reader.errorString().contains("times the length of its reference");
+            const bool refused = reader.hasError() && reader.errorString().contains(row.message);
             return refused && xml.project->name.isEmpty() ? 0 : 1;
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;

@@ -7,6 +7,7 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "tests/Support/TestPanelManager.h"
 #include "Base/GL/StageFramebuffer.h"
 #include "Base/GL/StageGBuffer.h"
 #include "Base/GL/StageSurface.h"
@@ -36,8 +37,11 @@
 #include <QPalette>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace StageLumbrelAppTestCases {
 
@@ -109,6 +113,24 @@ protected:
         EXPECT_NEAR(p[1], g, 1) << where;
         EXPECT_NEAR(p[2], b, 1) << where;
     }
+    // How squarely a face of normal n seen at the target's pixel (x, y)
+    // faces the eye of the known camera, whose view is square to world z:
+    // |N . L| with L from the face towards the eye along the pixel's ray.
+    static double facing(int x, int y, const G3D::Vector3& n) {
+        const double half = 0.25; // tan of the horizontal half-angle
+        const double dx = (x + 0.5 - StageCube::kTargetSize / 2.0) / (StageCube::kTargetSize / 2.0) * half;
+        const double dy = (y + 0.5 - StageCube::kTargetSize / 2.0) / (StageCube::kTargetSize / 2.0) * half;
+        return std::abs(dx * n.x + dy * n.y - n.z) / std::sqrt(dx * dx + dy * dy + 1.0);
+    }
+    // The fast pass's colour c * (ambient + light * facing) of a channel.
+    static int fastChannel(double c, double ambient, double light, double facing) {
+        return int(std::lround(std::clamp(c * (ambient + light * facing), 0.0, 1.0) * 255.0));
+    }
+    static void expectFast(const uint8_t* p, const G3D::Color3& c, double ambient, const G3D::Color3& light,
+                           double facing, const std::string& where) {
+        expectColour(p, fastChannel(c.r, ambient, light.r, facing), fastChannel(c.g, ambient, light.g, facing),
+                     fastChannel(c.b, ambient, light.b, facing), where);
+    }
 
     PlainView view;
     G3D::RenderDevice device;
@@ -124,12 +146,14 @@ TEST_F(StageLumbrelAppGL, FastQualityShadesTheFrontFaceSquareByTheHeadlightFormu
     projectCamera(false);
     renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
     target->read();
-    // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L of 1).
+    // 0.5, 0.25, 1 times (0.1 ambient + 0.7 light * N.L), N.L 1 at the
+    // centre and 0.988 at the face's corners.
     for (int y = 0; y < StageCube::kTargetSize; ++y)
         for (int x = 0; x < StageCube::kTargetSize; ++x) {
             const std::string where = std::to_string(x) + ", " + std::to_string(y);
             if (covered(x, y))
-                expectColour(target->at(x, y), 102, 51, 204, where);
+                expectFast(target->at(x, y), G3D::Color3(0.5f, 0.25f, 1.0f), 0.1, G3D::Color3(0.7f, 0.7f, 0.7f),
+                           facing(x, y, G3D::Vector3(0, 0, 1)), where);
             else
                 expectColour(target->at(x, y), 0, 0, 0, where);
         }
@@ -234,8 +258,10 @@ TEST_F(StageMaterialImages, TheFastPassShowsTheConstantTimesTheImageMean) {
     projectCamera(false);
     renderer->renderFastQuality(&device, surfaces, camera, 1.0f, G3D::Color3::white(), 1.0f);
     target->read();
-    expectColour(target->at(32, 32), 102, 51, 204, "centre");
-    expectColour(target->at(20, 43), 102, 51, 204, "upper corner");
+    const G3D::Color3 mean(0.5f, 0.25f, 1.0f);
+    for (const auto& [x, y, where] : {std::tuple{32, 32, "centre"}, std::tuple{20, 43, "upper corner"}})
+        expectFast(target->at(x, y), mean, 0.1, G3D::Color3(0.7f, 0.7f, 0.7f), facing(x, y, G3D::Vector3(0, 0, 1)),
+                   where);
 }
 
 TEST_F(StageLumbrelAppGL, EveryLightOfTheSceneLightsTheDeferredImage) {
@@ -1002,6 +1028,101 @@ TEST_F(StageLumbrelAppFrame, AnEntryAboveTheCentreIsDrawnAboveItInBothProjection
             }
         EXPECT_GT(top, 100) << "camera type " << int(type);
         EXPECT_EQ(bottom, 0) << "camera type " << int(type);
+    }
+}
+
+// The Editing Camera view draws at its own quality, fast: the cube shows
+// its colour by the headlight at the eye with the project's lights, on the
+// face square to the view and on a side face the view sees aslant, away
+// from its centre, which a light along the view axis left black.
+TEST_F(StageLumbrelAppFrame, TheEditingCameraAtFastQualityShowsTheCubeInItsColour) {
+    frameCamera = stage->editCamera();
+    ASSERT_EQ(frameCamera->cameraRenderMode, StageEntryCameraRenderModeFast);
+    StageCube::placeCamera(*frameCamera);
+    renderer->setCamera(frameCamera);
+    // The stage's own material dresses the cube; the lights are the
+    // project's, at half their strength so that no channel saturates.
+    ProjectSettings& S = *project->settings();
+    S.setStageCameraLightIntensity(0.5f);
+    S.setStageEnvironmentLightIntensity(0.5f);
+    frame(StageEntryCameraRenderModeFast);
+    auto surface = std::dynamic_pointer_cast<G3D::UniversalSurface>(frameSurfaces[0]);
+    ASSERT_TRUE(surface);
+    const G3D::Color3 colour = surface->materialColor();
+    const G3D::Color3 light = S.stageCameraLightColor() * S.stageCameraLightIntensity() * 0.7f;
+    const double ambient = S.stageEnvironmentLightIntensity() * 0.1;
+    ASSERT_GT(fastChannel(colour.r, ambient, light.r, 1.0) + fastChannel(colour.g, ambient, light.g, 1.0) +
+                  fastChannel(colour.b, ambient, light.b, 1.0),
+              60)
+        << "the project's lights leave the face dark";
+    // Away from the look-at cross of the panel camera's glyph at the centre.
+    for (const auto& [x, y] : {std::pair{22, 22}, std::pair{42, 24}, std::pair{24, 41}})
+        expectFast(target->at(x, y), colour, ambient, light, facing(x, y, G3D::Vector3(0, 0, 1)),
+                   std::to_string(x) + ", " + std::to_string(y));
+    // Moved left by 1.2: its right face (x = -0.7) shows in columns 12 to
+    // 15 of the middle rows, turned almost side-on to the eye.
+    model->setTranslation(G3D::Vector3(-1.2f, 0, 0));
+    frameSurfaces.clear();
+    G3D::Surface::getSurfaces(*stage->scene(), frameSurfaces);
+    frame(StageEntryCameraRenderModeFast);
+    const double side = facing(14, 32, G3D::Vector3(1, 0, 0));
+    EXPECT_GT(side, 0.1);
+    expectFast(target->at(14, 32), colour, ambient, light, side, "side face");
+}
+
+// The floor grid and its axes lie in the scene: where the cube's faces
+// stand in front of them they are hidden, in the fast and in the high
+// quality, while the part of a larger grid outside the cube still shows.
+TEST_F(StageLumbrelAppFrame, TheGridIsHiddenBehindTheCubesFaces) {
+    frameCamera = stage->editCamera();
+    StageCube::placeCamera(*frameCamera);
+    // From above the floor, so that the grid is a plane on the screen.
+    G3D::CoordinateFrame raised(G3D::Vector3(0, 1.5f, 5));
+    raised.lookAt(G3D::Vector3(0, 0, 0));
+    frameCamera->camera()->setFrame(raised);
+    renderer->setCamera(frameCamera);
+    // The grid takes its size from the application's open project.
+    Application* app = Application::current();
+    ASSERT_TRUE(app);
+    TestPanelManager manager(project.get());
+    struct Installed {
+        Application* app;
+        ProjectPanelManager* previous;
+        ~Installed() { app->setProjectPanelManager(previous, false); }
+    } installed{app, app->projectPanelManager()};
+    app->setProjectPanelManager(&manager, false);
+    ProjectSettings& S = *project->settings();
+    S.setStageGridSubdivisions(4);
+    const auto pixels = [&] {
+        std::vector<int> all;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c)
+                    all.push_back(target->at(x, y)[c]);
+        return all;
+    };
+    for (auto mode : {StageEntryCameraRenderModeFast, StageEntryCameraRenderModeHigh}) {
+        SCOPED_TRACE(int(mode));
+        S.setShowStageGrid(false);
+        frame(mode);
+        const std::vector<int> without = pixels();
+        S.setShowStageGrid(true);
+        // Inside the cube (half its side 0.5): every line behind a face.
+        S.setStageGridSize(0.4f);
+        frame(mode);
+        const std::vector<int> inside = pixels();
+        int shown = 0;
+        for (size_t i = 0; i < without.size(); ++i)
+            shown += std::abs(inside[i] - without[i]) > 2;
+        EXPECT_EQ(shown, 0) << "grid channels drawn over the faces";
+        // Past the cube on every side: its outer lines are drawn.
+        S.setStageGridSize(3.0f);
+        frame(mode);
+        const std::vector<int> outside = pixels();
+        int drawn = 0;
+        for (size_t i = 0; i < without.size(); ++i)
+            drawn += std::abs(outside[i] - without[i]) > 2;
+        EXPECT_GT(drawn, 50) << "the grid outside the cube";
     }
 }
 
