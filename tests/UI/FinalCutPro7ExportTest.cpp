@@ -320,8 +320,9 @@ TEST_F(FinalCutPro7ExportTest, AFileThatCannotBeCreatedFailsWithTheSystemsReason
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (!row.made.empty())
+        if (!row.made.empty()) {
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(row.made)));
+        }
         std::string errors;
         EXPECT_FALSE(write(ProjectPlaybackTypeFixed, true, false, errors));
         EXPECT_EQ(errors, "Could not create the Final Cut Pro XML file '" + path + "': " + row.reason + "\n");
