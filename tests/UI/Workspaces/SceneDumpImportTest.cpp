@@ -272,11 +272,18 @@ TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
     // Nothing chosen: nothing happens.
     menu.setFileImportLumbrelSceneAction();
     EXPECT_EQ(boxes.size(), 2u);
-    // The export entry writes the stage, which reads again.
+    // The export entry writes the stage, which reads again; a link planted
+    // at its ".temp" name is replaced, not written through.
     const std::string written = folder.path().toStdString() + "/written.any";
+    const std::string victim = folder.path().toStdString() + "/victim.txt";
+    write(victim, "outside");
+    std::filesystem::create_symlink(victim, written + ".temp");
     access->answers = {written};
     menu.setFileExportLumbrelSceneAction();
     EXPECT_EQ(boxes.size(), 2u);
+    std::ifstream untouched(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untouched), {}), "outside");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(written + ".temp")));
     G3D::Any scene;
     std::string errors;
     ASSERT_TRUE(G3D::Any::load(written, scene, errors)) << errors;
