@@ -102,7 +102,7 @@ bool isTemporaryName(const std::string& name) {
 // has there: O_EXCL never opens what is there (an earlier import's file, a
 // link, a FIFO), and a name an entry could take later is not used. -1, with
 // the error in errno, when none can be made.
-int createTemporary(const std::filesystem::path& folder, const Node& folderNode, std::string& temp) {
+int createTemporary(const std::string& folder, const Node& folderNode, std::string& temp) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     constexpr char kHex[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -111,7 +111,7 @@ int createTemporary(const std::filesystem::path& folder, const Node& folderNode,
             base += kHex[bits & 15];
         if (folderNode.children.count(base))
             continue;
-        temp = (folder / base).string();
+        temp = folder + "/" + base;
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -163,17 +163,15 @@ bool claimName(std::string& temp, const std::string& path, bool& kept, std::stri
 
 // Copies one entry to path through a temporary file, reading no more than
 // the size its header declared.
-bool writeEntry(zip_t* archive, const Entry& entry, const std::filesystem::path& path, bool& kept,
-                std::string& errors) {
+bool writeEntry(zip_t* archive, const Entry& entry, const std::string& target, bool& kept, std::string& errors) {
     kept = false;
     std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive, entry.index, 0));
     if (!file) {
         errors += "Could not read \"" + entry.name + "\" in the zipped data folder: " + zip_strerror(archive) + "\n";
         return false;
     }
-    const std::string target = path.string();
     std::string temp;
-    const int fd = createTemporary(path.parent_path(), *entry.node->parent, temp);
+    const int fd = createTemporary(target.substr(0, target.rfind('/')), *entry.node->parent, temp);
     if (fd < 0) {
         errors += "Could not write \"" + target + "\": " + std::strerror(errno) + "\n";
         return false;
@@ -470,18 +468,18 @@ bool extract(const std::string& zipPath, const std::string& folder, std::string&
             return false;
         if (entry.directory)
             continue;
-        const std::filesystem::path path = std::filesystem::path(folder) / entry.name;
+        const std::string path = folder + "/" + entry.name;
         // Whatever is there already, of any kind, is kept and never opened.
-        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-        bool kept = status.type() != std::filesystem::file_type::not_found;
-        if (kept && error) {
-            errors += "Could not look at \"" + path.string() + "\": " + error.message() + "\n";
+        struct stat status;
+        bool kept = ::lstat(path.c_str(), &status) == 0;
+        if (!kept && errno != ENOENT) {
+            errors += "Could not look at \"" + path + "\": " + std::strerror(errno) + "\n";
             return false;
         }
         if (!kept && !writeEntry(archive.get(), entry, path, kept, errors))
             return false;
         if (kept)
-            notes += "+ Kept the existing file " + path.string() + "\n";
+            notes += "+ Kept the existing file " + path + "\n";
     }
     return true;
 }
