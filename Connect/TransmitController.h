@@ -15,11 +15,12 @@
 // that silence waits behind new devices for a while: it is asked about after
 // them (an open question about it is withdrawn when a new device comes), and
 // where every waiting place is taken a new device takes its place, so peers
-// that come back each time they are closed cannot keep new devices out. A denied device is not asked about again for the denial time. The number of allowed
-// connections is capped, a connection without a complete message for the
-// idle time is closed, a pose with a number that is not finite or beyond
-// any room is dropped, and a connection that breaks the protocol or asks
-// for what cannot be made is closed; the others go on.
+// that come back each time they are closed cannot keep new devices out. A
+// denied device is not asked about again for the denial time. The number of
+// allowed connections is capped, a connection without a complete message for
+// the idle time is closed, a pose with a number that is not finite or beyond
+// any room is dropped, and a connection that breaks the protocol or asks for
+// what cannot be made is closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
