@@ -1,9 +1,16 @@
 #include "Base/FileSystem.h"
 
+#include "Base/SaveFile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,9 +50,32 @@ bool FileSystem::moveFile(const std::string& from, const std::string& to) {
 }
 
 bool FileSystem::copyFile(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    // O_NONBLOCK: a FIFO at from is refused below instead of waiting for a
+    // writer; reads of a regular file do not heed it.
+    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) {
+        ::close(source);
+        return false;
+    }
+    SaveFile file(to);
+    std::vector<char> buffer(size_t(1) << 16);
+    ok = file.ok();
+    while (ok) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = file.write(buffer.data(), int64(got));
+    }
+    ::close(source);
+    return ok && file.commit() == SaveFile::Result::Saved;
 }
 
 bool FileSystem::removeFile(const std::string& path) {

@@ -22,6 +22,9 @@ public:
     // Renames from over to; replaces an existing file at to in one step.
     // Falls back to copy-and-remove across file systems.
     static bool moveFile(const std::string& from, const std::string& to);
+    // Copies a regular file through a fresh "<to>.temp" renamed over to, so
+    // whatever is at to (a link among them) is replaced, never written
+    // through, and a failed copy leaves it as it was.
     static bool copyFile(const std::string& from, const std::string& to);
     static bool removeFile(const std::string& path);
     // Creates the folder and any missing parents; true when it exists after.

@@ -57,18 +57,33 @@ std::vector<std::string> SaveFile::removeLeftovers(const std::string& folder, bo
     return removed;
 }
 
+int SaveFile::createFresh(const std::string& path, std::string& reason) {
+    if (path.empty()) {
+        reason = std::strerror(ENOENT);
+        return -1;
+    }
+    // unlink removes a link itself, never its target, and opens nothing (a
+    // FIFO opened for writing would wait for a reader); a folder refuses it.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        reason = std::strerror(errno);
+    return fd;
+}
+
 SaveFile::SaveFile(const std::string& target) : m_target(target) {
     if (m_target.empty()) {
         m_failed = true;
         return;
     }
     m_tempPath = m_target + kTempSuffix;
-    m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fd = createFresh(m_tempPath, m_reason);
     m_opened = m_fd >= 0;
-    if (!m_opened) {
-        noteFailure(errno);
+    if (!m_opened)
         m_failed = true;
-    }
 }
 
 SaveFile::~SaveFile() {

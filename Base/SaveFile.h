@@ -1,8 +1,9 @@
 #pragma once
 // Writes a file so that a failed save never damages the file it replaces.
 //
-// The bytes go to "<target>.temp" beside the target. commit() checks that
-// every write landed, syncs the temporary file, optionally lets
+// The bytes go to "<target>.temp" beside the target, a file made afresh
+// (never one that was there, nor anything a link there leads to). commit()
+// checks that every write landed, syncs the temporary file, optionally lets
 // the caller read it back, then renames it over the target in one step. On
 // any failure, and when the object is destroyed without a commit, the
 // temporary file is removed and the target is left as it was.
@@ -33,6 +34,15 @@ public:
     // the paths removed.
     static std::vector<std::string> removeLeftovers(const std::string& folder, bool below);
 
+    // Makes path afresh for writing: whatever non-folder entry has that name
+    // (a killed save's file, a planted link, a FIFO) is removed without being
+    // opened or followed, then a new file is created there with O_EXCL and
+    // O_NOFOLLOW, so no byte written to it lands anywhere else. The open
+    // descriptor, or -1 with the system's reason in reason ("Is a directory"
+    // for a folder at the name, which is left as it is). Every writer of a
+    // ".temp" file makes it here.
+    static int createFresh(const std::string& path, std::string& reason);
+
     enum class Result {
         Saved,
         // The temporary file could not be created or a write, flush or sync failed.
@@ -43,7 +53,8 @@ public:
         RenameFailed,
     };
 
-    // Opens "<target>.temp" for writing; an empty target fails every step.
+    // Makes "<target>.temp" afresh (createFresh); an empty target fails every
+    // step.
     explicit SaveFile(const std::string& target);
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;

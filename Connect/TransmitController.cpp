@@ -128,15 +128,21 @@ void TransmitController::acceptConnections() {
         const int waiting = unconfirmedCount();
         const int placed = int(m_connections.size()) - waiting;
         std::string refusal;
-        if (!known && deniedRecently(device))
+        Connection* yielding = nullptr;
+        if (!known && m_denied.contains(device))
             refusal = "the device was denied a short while ago";
         else if (known && placed >= m_maxConnections)
             refusal = "already " + std::to_string(placed) + " connections";
         // One connection per waiting device: it waits for its own answer.
         else if (!known && waits(device))
             refusal = "the device already waits for an answer";
-        else if (!known && waiting >= std::max(1, m_maxConnections))
-            refusal = "already " + std::to_string(waiting) + " waiting for an answer";
+        else if (!known && waiting >= std::max(1, m_maxConnections)) {
+            // Devices closed for silence give way to new ones.
+            if (!m_silent.contains(device))
+                yielding = yieldingConnection();
+            if (!yielding)
+                refusal = "already " + std::to_string(waiting) + " waiting for an answer";
+        }
         if (!refusal.empty()) {
             logStream() << "T Refused socket from " << peerText(socket) << ": " << refusal << "\n";
             socket->abort();
@@ -163,6 +169,8 @@ void TransmitController::acceptConnections() {
             const Connection* timed = find(socket);
             if (!timed)
                 return;
+            if (!timed->allowed)
+                m_silent.add(timed->device, kSilenceMemoryMilliseconds);
             closeConnection(socket, (timed->allowed ? "no complete message for " : "no answer for ") +
                                         std::to_string(m_idleMilliseconds) + " ms");
         });
@@ -172,10 +180,60 @@ void TransmitController::acceptConnections() {
             allow(*find(socket));
             readConnection(socket);
         } else {
-            m_toAsk.push_back(device);
+            queueForQuestion(device);
+            // Closed once the new device is queued, so that the question the
+            // closing may open goes to the new device first.
+            if (yielding)
+                closeConnection(yielding->socket, "its waiting place goes to a new device");
+            // A new device is not kept waiting behind a question about one
+            // closed for silence before: that one waits on, behind it.
+            if (!m_asking.isEmpty() && !m_silent.contains(device) && m_silent.contains(m_asking)) {
+                const QString behind = m_asking;
+                m_asking.clear();
+                if (m_services.withdrawQuestion)
+                    m_services.withdrawQuestion(behind);
+                queueForQuestion(behind);
+            }
             askNext();
         }
     }
+}
+
+void TransmitController::queueForQuestion(const QString& device) {
+    auto at = m_toAsk.end();
+    if (!m_silent.contains(device))
+        at = std::find_if(m_toAsk.begin(), m_toAsk.end(), [this](const QString& d) { return m_silent.contains(d); });
+    m_toAsk.insert(at, device);
+}
+
+TransmitController::Connection* TransmitController::yieldingConnection() {
+    Connection* asked = nullptr;
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        Connection& c = **it;
+        if (c.allowed || !m_silent.contains(c.device))
+            continue;
+        if (c.device != m_asking)
+            return &c;
+        asked = &c;
+    }
+    return asked;
+}
+
+bool TransmitController::TimedAddresses::contains(const QString& device) {
+    // Every address of a list is kept as long, so the first ones end first.
+    while (!m_entries.empty() && m_entries.front().second.hasExpired())
+        m_entries.pop_front();
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&](const std::pair<QString, QDeadlineTimer>& d) { return d.first == device; });
+}
+
+void TransmitController::TimedAddresses::add(const QString& device, int milliseconds) {
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const std::pair<QString, QDeadlineTimer>& d) { return d.first == device; }),
+                    m_entries.end());
+    if (m_entries.size() >= m_bound)
+        m_entries.pop_front();
+    m_entries.emplace_back(device, QDeadlineTimer(milliseconds));
 }
 
 bool TransmitController::waits(const QString& device) const {
@@ -208,14 +266,6 @@ void TransmitController::allow(Connection& connection) {
     connection.idle->start(m_idleMilliseconds);
 }
 
-bool TransmitController::deniedRecently(const QString& device) {
-    // Every denial lasts as long, so the first ones end first.
-    while (!m_denied.empty() && m_denied.front().second.hasExpired())
-        m_denied.pop_front();
-    return std::any_of(m_denied.begin(), m_denied.end(),
-                       [&](const std::pair<QString, QDeadlineTimer>& d) { return d.first == device; });
-}
-
 void TransmitController::answerDevice(const QString& device, bool allow) {
     if (m_asking.isEmpty() || m_asking != device)
         return;
@@ -224,11 +274,8 @@ void TransmitController::answerDevice(const QString& device, bool allow) {
         m_allowed.insert(device);
     } else {
         logStream() << "T Denied device " << device.toStdString() << "\n";
-        if (!deniedRecently(device)) {
-            if (m_denied.size() >= kMaxDeniedDevices)
-                m_denied.pop_front();
-            m_denied.emplace_back(device, QDeadlineTimer(m_denialMilliseconds));
-        }
+        if (!m_denied.contains(device))
+            m_denied.add(device, m_denialMilliseconds);
     }
     // Reading or closing changes the list: work on the sockets as they are now.
     std::vector<QTcpSocket*> waiting;

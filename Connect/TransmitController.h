@@ -11,12 +11,16 @@
 // allowed ones, so an allowed device always finds its place while places
 // are free; devices are asked about one at a time, in the order they came,
 // only so many may wait, and none waits longer than the idle time (the
-// question about a device that has gone is withdrawn). A denied device is
-// not asked about again for the denial time. The number of allowed
-// connections is capped, a connection without a complete message for the
-// idle time is closed, a pose with a number that is not finite or beyond
-// any room is dropped, and a connection that breaks the protocol or asks
-// for what cannot be made is closed; the others go on.
+// question about a device that has gone is withdrawn). A device closed for
+// that silence waits behind new devices for a while: it is asked about after
+// them (an open question about it is withdrawn when a new device comes), and
+// where every waiting place is taken a new device takes its place, so peers
+// that come back each time they are closed cannot keep new devices out. A
+// denied device is not asked about again for the denial time. The number of
+// allowed connections is capped, a connection without a complete message for
+// the idle time is closed, a pose with a number that is not finite or beyond
+// any room is dropped, and a connection that breaks the protocol or asks for
+// what cannot be made is closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
@@ -81,6 +85,11 @@ public:
     // The denied devices remembered at once; the oldest denial is dropped
     // beyond it.
     static constexpr size_t kMaxDeniedDevices = 256;
+    // A device closed because it waited without an answer for the idle time
+    // gives way to new devices for this long.
+    static constexpr int kSilenceMemoryMilliseconds = 60000;
+    // The silent devices remembered at once, as the denied ones.
+    static constexpr size_t kMaxSilentDevices = 256;
     // Pose numbers beyond these are no device's pose: a rotation's entries
     // lie within [-1, 1] (with room for rounding and scale), and a position
     // within a few kilometres of where tracking began.
@@ -132,6 +141,21 @@ private:
         QTimer* idle = nullptr;
     };
 
+    // Addresses remembered for a time each, at most bound of them, the
+    // oldest dropped first.
+    class TimedAddresses {
+    public:
+        explicit TimedAddresses(size_t bound) : m_bound(bound) {}
+        // Whether the address is remembered and its time has not ended.
+        bool contains(const QString& device);
+        // Remembers the address for milliseconds from now.
+        void add(const QString& device, int milliseconds);
+
+    private:
+        size_t m_bound;
+        std::deque<std::pair<QString, QDeadlineTimer>> m_entries;
+    };
+
     // Whether the pose holds only numbers a device sends.
     static bool plausiblePose(const std::array<float, 16>& pose);
 
@@ -141,8 +165,13 @@ private:
     // Asks about the next waiting device when no question is open.
     void askNext();
     bool waits(const QString& device) const;
-    // Whether the user denied the device less than the denial time ago.
-    bool deniedRecently(const QString& device);
+    // Queues a waiting device for its question: behind every device queued
+    // before it, unless those were closed for silence lately and it was not.
+    void queueForQuestion(const QString& device);
+    // The waiting connection a new device takes the place of when every
+    // waiting place is taken: the latest of a device closed for silence
+    // lately, one not being asked about before the one that is; or null.
+    Connection* yieldingConnection();
     void readConnection(QTcpSocket* socket);
     // False when the connection was closed while handling the message.
     bool handle(Connection& connection, const TransmitMessages::Message& message);
@@ -170,7 +199,9 @@ private:
     QString m_asking;
     std::deque<QString> m_toAsk;
     // Denied addresses with the end of their denial, oldest first.
-    std::deque<std::pair<QString, QDeadlineTimer>> m_denied;
+    TimedAddresses m_denied{kMaxDeniedDevices};
+    // Addresses closed while they waited for an answer, for silence.
+    TimedAddresses m_silent{kMaxSilentDevices};
 
     void* m_jpegHandle = nullptr;
     std::vector<unsigned char> m_jpegBuffer;

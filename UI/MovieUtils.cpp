@@ -3,6 +3,7 @@
 #include "App/App/ProjectPanelManager.h"
 #include "App/App/Workspace.h"
 #include "Base/Color3.h"
+#include "Base/SaveFile.h"
 #include "Core/Clip.h"
 #include "Core/ClipData.h"
 #include "Core/Log.h"
@@ -26,13 +27,45 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// The muxer's output callbacks over the descriptor of the movie's ".temp"
+// file; opaque points at the descriptor. Seeking is needed: a QuickTime
+// movie's index is written at its end and its offsets patched back in.
+int writeToFile(void* opaque, uint8_t* data, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    int left = size;
+    while (left > 0) {
+        const ssize_t wrote = ::write(fd, data, size_t(left));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return AVERROR(wrote < 0 ? errno : ENOSPC);
+        data += wrote;
+        left -= int(wrote);
+    }
+    return size;
+}
+
+int64_t seekInFile(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
 
 struct VideoTypeRow {
     const char* container;
@@ -502,12 +535,26 @@ bool MovieUtils::openStreams(const CanvasBaseSettings& renderSettings, std::stri
     }
 
     av_dump_format(m_context, 0, m_tempPath.c_str(), 1);
-    if (avio_open(&m_context->pb, m_tempPath.c_str(), AVIO_FLAG_WRITE) < 0) {
-        errors += "Could not open '" + m_settings.path + "'\n";
+    std::string failure;
+    m_fd = G3D::SaveFile::createFresh(m_tempPath, failure);
+    if (m_fd < 0) {
+        errors += "Could not open '" + m_settings.path + "': " + failure + "\n";
         return false;
     }
-    m_fileOpen = true;
     m_tempCreated = true;
+    constexpr int kOutputBufferSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBufferSize));
+    m_context->pb =
+        buffer ? avio_alloc_context(buffer, kOutputBufferSize, 1, &m_fd, nullptr, writeToFile, seekInFile) : nullptr;
+    if (!m_context->pb) {
+        av_free(buffer);
+        ::close(m_fd);
+        m_fd = -1;
+        errors += "Could not open '" + m_settings.path + "': " + std::strerror(ENOMEM) + "\n";
+        return false;
+    }
+    m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_fileOpen = true;
     if (avformat_write_header(m_context, nullptr) < 0) {
         errors += "Could not write the header of '" + m_settings.path + "'\n";
         return false;
@@ -643,13 +690,28 @@ bool MovieUtils::drainAndFinish(std::string& errors) {
         errors += "Could not write the trailer of '" + m_settings.path + "'\n";
         return false;
     }
-    if (avio_closep(&m_context->pb) < 0) {
+    if (!closeFile()) {
         errors += "Could not close '" + m_settings.path + "'\n";
-        m_fileOpen = false;
         return false;
     }
-    m_fileOpen = false;
     return true;
+}
+
+bool MovieUtils::closeFile() {
+    if (!m_fileOpen)
+        return true;
+    m_fileOpen = false;
+    bool closed = true;
+    if (m_context && m_context->pb) {
+        avio_flush(m_context->pb);
+        closed = m_context->pb->error == 0;
+        av_freep(&m_context->pb->buffer);
+        avio_context_free(&m_context->pb);
+    }
+    if (m_fd >= 0 && ::close(m_fd) != 0)
+        closed = false;
+    m_fd = -1;
+    return closed;
 }
 
 void MovieUtils::release() {
@@ -662,13 +724,11 @@ void MovieUtils::release() {
         av_frame_free(&stream->frame);
         *stream = OutputStream();
     }
+    closeFile();
     if (m_context) {
-        if (m_fileOpen)
-            avio_closep(&m_context->pb);
         avformat_free_context(m_context);
         m_context = nullptr;
     }
-    m_fileOpen = false;
     if (m_tempCreated && !m_tempPath.empty()) {
         std::error_code ignored;
         std::filesystem::remove(m_tempPath, ignored);

@@ -168,6 +168,9 @@ private:
     bool drainAndFinish(std::string& errors);
     void release();
     std::unique_lock<std::mutex> lockLibAV();
+    // Flushes the muxer's output and closes the file; false when a write
+    // failed.
+    bool closeFile();
 
     Project* m_project;
     ProjectPanelManager* m_manager;
@@ -183,6 +186,9 @@ private:
     int m_audioFrameSamples = 0;
     int64_t m_audioEndSample = 0;
     bool m_fileOpen = false;
+    // The ".temp" file, made afresh; the muxer writes through it, never
+    // reopening the file by name.
+    int m_fd = -1;
     // Only a temporary file this writer made is removed after a failure.
     bool m_tempCreated = false;
     SwsContext* m_scaler = nullptr;

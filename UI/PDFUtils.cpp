@@ -4,6 +4,7 @@
 #include "App/App/Workspace.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -35,6 +36,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -314,10 +317,22 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
                             ProgressIndicator* progress) {
     const PdfExportSettings::Layout layout = m_settings.layout;
     const bool portrait = layout == PdfExportSettings::LayoutPortraitDetailed;
-    const QString tempPath = toQ(m_settings.path + ".temp");
-    QFile::remove(tempPath);
+    const QString tempPath = toQ(m_settings.path + G3D::SaveFile::kTempSuffix);
+    std::string failure;
+    const int fd = G3D::SaveFile::createFresh(tempPath.toStdString(), failure);
+    // The writer writes through the descriptor made afresh, never by name.
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            failure = file.errorString().toStdString();
+            ::close(fd);
+            QFile::remove(tempPath);
+        }
+        errors += "Could not create the PDF file '" + m_settings.path + "': " + failure + "\n";
+        return false;
+    }
 
-    auto writer = std::make_unique<QPdfWriter>(tempPath);
+    auto writer = std::make_unique<QPdfWriter>(&file);
     setupWriter(*writer, portrait);
 
     const LayoutInfo info = layoutInfo(*writer, layout);
@@ -326,6 +341,7 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     if (!painter.begin(writer.get())) {
         errors += "Could not create the PDF file '" + m_settings.path + "'\n";
         writer.reset();
+        file.close();
         QFile::remove(tempPath);
         return false;
     }
@@ -531,8 +547,10 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
 
     const bool ended = painter.end();
     writer.reset();
+    const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
     const QFileInfo written(tempPath);
-    if (!ended || !written.exists() || written.size() == 0) {
+    if (!ended || !flushed || !written.exists() || written.size() == 0) {
         errors += "Could not write the PDF file '" + m_settings.path + "'\n";
         QFile::remove(tempPath);
         return false;

@@ -520,10 +520,17 @@ void QExportProgressBarThread::exportProjectXML() {
     std::map<std::string, bool> wanted;
     getExportPanels(wanted);
 
-    QFile file(QString::fromStdString(temp));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::string failure;
+    const int fd = G3D::SaveFile::createFresh(temp, failure);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            failure = file.errorString().toStdString();
+            ::close(fd);
+            QFile::remove(QString::fromStdString(temp));
+        }
         fail(tr("Could not open the project XML file \"%1\" for writing: %2.")
-                 .arg(QString::fromStdString(path), file.errorString())
+                 .arg(QString::fromStdString(path), QString::fromStdString(failure))
                  .toStdString());
         return;
     }
@@ -641,12 +648,8 @@ bool QExportProgressBarThread::copyPath(const QString& source, const QString& ta
         std::error_code error;
         if (fs::exists(fs::symlink_status(fs::path(to), error)))
             continue;
-        const std::string temp = to + G3D::SaveFile::kTempSuffix;
-        const bool copied = fs::copy_file(fs::path(file.absoluteFilePath().toStdString()), fs::path(temp),
-                                          fs::copy_options::overwrite_existing, error) &&
-                            !error;
-        if (!copied || !moveIntoPlace(temp, to)) {
-            fs::remove(fs::path(temp), error);
+        // Through a fresh ".temp" file moved into place.
+        if (!G3D::FileSystem::copyFile(file.absoluteFilePath().toStdString(), to)) {
             errors += tr("Could not copy the file \"%1\".").arg(file.absoluteFilePath()).toStdString() + "\n";
             ok = false;
         }

@@ -35,23 +35,11 @@ UsdaWriteOptions optionsOf(const ModelExportBaseSettings& settings) {
 // Written beside the target first, so that a failed export leaves the
 // previous file whole.
 bool writeInPlace(const std::string& path, const std::string& text, std::string& errors) {
-    const std::string temp = path + G3D::SaveFile::kTempSuffix;
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.flush();
-        if (!file) {
-            errors += "Could not write the USD file \"" + path + "\".\n";
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        errors += "Could not write the USD file \"" + path + "\": " + error.message() + "\n";
-        std::filesystem::remove(temp, error);
+    G3D::SaveFile file(path);
+    file.write(text.data(), G3D::int64(text.size()));
+    if (file.commit() != G3D::SaveFile::Result::Saved) {
+        errors += "Could not write the USD file \"" + path + "\"" +
+                  (file.failureReason().empty() ? std::string() : ": " + file.failureReason()) + ".\n";
         return false;
     }
     return true;

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SaveFileTestCases {
@@ -106,6 +108,48 @@ TEST_F(SaveFileTest, FailuresLeaveTheTargetAndRemoveOnlyTheirOwnFile) {
         SaveFile file("");
         EXPECT_FALSE(file.ok());
         EXPECT_EQ(file.commit(), SaveFile::Result::WriteFailed);
+    }
+}
+
+// Whatever sits at the ".temp" name before a save (a killed save's file,
+// a planted link, a FIFO) is removed unopened and the save is made in a new
+// file: a link's target stays as it was, a FIFO holds nothing up, and no
+// ".temp" is left.
+TEST_F(SaveFileTest, WhateverIsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    const std::string temp = target + ".temp";
+    const std::string outside = (dir / "outside.txt").string();
+    const struct {
+        const char* why;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to a file outside", [&] { fs::create_symlink(outside, temp); }},
+        {"a link to nothing", [&] { fs::create_symlink(dir / "nowhere" / "file", temp); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(dir / "elsewhere", temp); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0) << std::strerror(errno); }},
+        {"a read-only file of a killed save",
+         [&] {
+             std::ofstream(temp) << "partial";
+             fs::permissions(temp, fs::perms::owner_read);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir / "elsewhere");
+        fs::create_directories(dir / "elsewhere");
+        std::ofstream(outside) << "outside";
+        std::ofstream(target, std::ios::trunc) << "old";
+        c.plant();
+        {
+            SaveFile file(target);
+            ASSERT_TRUE(file.ok()) << file.failureReason();
+            ASSERT_TRUE(file.write("new", 3));
+            EXPECT_EQ(file.commit(), SaveFile::Result::Saved) << file.failureReason();
+        }
+        EXPECT_EQ(readAll(target), "new");
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(readAll(outside), "outside");
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
     }
 }
 

@@ -14,9 +14,12 @@
 #include <QImage>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -619,6 +622,57 @@ TEST_F(TransmitControllerTest, WaitingDevicesTimeOutAndANewDeviceIsAskedWhileSil
     held(true);
     send(newcomer, encode(TagImageRequest, ints({90, 8, 8})));
     EXPECT_GT(readImageReply(newcomer).size(), 0);
+}
+
+// Peers that come back at once each time they are closed for silence keep
+// no new device out: once closed so, they wait behind new devices, so a new
+// device that finds every waiting place taken takes one of theirs and is
+// asked about at once, with the whole wait to be answered in.
+TEST_F(TransmitControllerTest, ReconnectingSilentPeersLeaveANewDeviceItsWaitingPlace) {
+    maxConnections = 2;
+    idleMilliseconds = 1000;
+    answer_ = Answer::Hold;
+    start();
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    int closings = 0;
+    bool coming = true;
+    QObject context;
+    std::function<void(const QString&)> comeAgain = [&](const QString& address) {
+        peers.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* peer = peers.back().get();
+        EXPECT_TRUE(peer->bind(QHostAddress(address)));
+        QObject::connect(peer, &QAbstractSocket::stateChanged, &context,
+                         [&, peer, address](QAbstractSocket::SocketState state) {
+                             if (state != QAbstractSocket::UnconnectedState || !coming)
+                                 return;
+                             peer->disconnect(&context);
+                             ++closings;
+                             QTimer::singleShot(10, &context, [&, address] { comeAgain(address); });
+                         });
+        peer->connectToHost(QHostAddress::LocalHost, controller->port());
+    };
+    comeAgain("127.0.0.2");
+    comeAgain("127.0.0.3");
+    // Both have been closed for silence and are back in both waiting places.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closings >= 2 && controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    ASSERT_GE(std::count(asked.begin(), asked.end(), "127.0.0.2"), 1);
+    ASSERT_GE(std::count(asked.begin(), asked.end(), "127.0.0.3"), 1);
+
+    QTcpSocket& newcomer = connectFrom("127.0.0.6");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty() && asked.back() == "127.0.0.6"; }, kTimeoutMs))
+        << log.str();
+    ASSERT_TRUE(held);
+    auto answer = std::move(held);
+    held = nullptr;
+    answer(true);
+    send(newcomer, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(newcomer).size(), 0);
+    EXPECT_EQ(newcomer.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(log.str().find("T Refused socket from 127.0.0.6"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("T Closing socket from 127.0.0.6"), std::string::npos) << log.str();
+    // The silent peers still come and wait, behind no new device now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() >= 1; }, kTimeoutMs));
+    coming = false;
 }
 
 } // namespace TransmitControllerTestCases

@@ -32,17 +32,22 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace MovieUtilsTestCases {
 
@@ -527,7 +532,7 @@ TEST_F(MovieUtilsTest, AnExistingMovieIsReplacedOnlyWhenTheNewOneIsWritten) {
     std::string errors;
     EXPECT_FALSE(exportMovie(path, MovieUtilsBase::VideoTypeQuickTimeAnimation, MovieUtilsBase::AudioTypeNone,
                              errors));
-    EXPECT_EQ(errors, "Could not open '" + path + "'\n");
+    EXPECT_EQ(errors, "Could not open '" + path + "': " + std::strerror(EISDIR) + "\n");
     EXPECT_EQ(capture("cat " + shellQuoted(path)), "old movie");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path + ".temp")).isDir());
 
@@ -542,7 +547,8 @@ TEST_F(MovieUtilsTest, AnExistingMovieIsReplacedOnlyWhenTheNewOneIsWritten) {
 
 // The file is open and its temporary name taken when the write fails: the
 // writer's release (which every later failure goes through as well) must
-// close it and remove what it made.
+// close it and remove what it made. A file size limit of nothing makes
+// every write to the temporary file fail, as on a full disk.
 TEST_F(MovieUtilsTest, AFailedWriteReleasesTheFileAndKeepsTheOldMovie) {
     makeProject(640, 360);
     const std::string path = moviePath("full.mov");
@@ -550,13 +556,22 @@ TEST_F(MovieUtilsTest, AFailedWriteReleasesTheFileAndKeepsTheOldMovie) {
         std::ofstream old(path);
         old << "old movie";
     }
-    // Every write to the temporary file fails as on a full disk.
-    ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(path + ".temp")));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    // A write past the limit fails with EFBIG, and the signal it raises too
+    // is not to end the tests.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     std::string errors;
-    EXPECT_FALSE(exportMovie(path, MovieUtilsBase::VideoTypeProRes422, MovieUtilsBase::AudioTypePCM16, errors));
+    const bool exported = exportMovie(path, MovieUtilsBase::VideoTypeProRes422, MovieUtilsBase::AudioTypePCM16, errors);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(exported);
     EXPECT_EQ(errors, "Could not write the header of '" + path + "'\n");
     EXPECT_EQ(capture("cat " + shellQuoted(path)), "old movie");
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(path + ".temp")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path + ".temp")));
 }
 
 TEST_F(MovieUtilsTest, AVideoTypeOutsideTheTableFails) {

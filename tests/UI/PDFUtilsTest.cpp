@@ -23,8 +23,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -228,7 +230,7 @@ TEST_F(PDFUtilsTest, AFileThatCannotBeCreatedFailsAndKeepsNothing) {
     path = folder.filePath("missing/board.pdf").toStdString();
     std::string errors;
     EXPECT_FALSE(write(PdfExportSettings::LayoutGrid, uuids, errors));
-    EXPECT_NE(errors.find("board.pdf'\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("board.pdf': " + std::string(std::strerror(ENOENT)) + "\n"), std::string::npos) << errors;
     EXPECT_FALSE(QDir(folder.filePath("missing")).exists());
 
     errors.clear();

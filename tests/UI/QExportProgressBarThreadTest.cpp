@@ -25,7 +25,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace QExportProgressBarThreadTestCases {
 
@@ -399,6 +402,56 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
     // The rest of the copy, last, was still made.
     EXPECT_TRUE(fs::exists(exported("Story_project/Story.zqz")));
     EXPECT_FALSE(fs::exists(exported("Story_scene.usd")));
+}
+
+// A link or a FIFO planted at the ".temp" name of each kind of file the job
+// writes (the images, project XML, 3D scene, movie, storyboard and the
+// project copy's files) is replaced, never written through or opened: the
+// job succeeds without waiting, the link's target stays as it was, each file
+// is in place and no ".temp" is left.
+TEST_F(QExportProgressBarThreadTest, LinksAndFifosAtTheTemporaryNamesAreReplacedNeverWrittenThrough) {
+    const std::string name = project()->panel(size_t(0))->name();
+    const std::string outside = out + "/outside.txt";
+    const std::vector<std::string> written = {name + "_image.png", "Story_projectXML.xml", "Story_scene.usd",
+                                              "Story_movie.mov",   "Story_pdf.pdf",        "Story_project/Story.zqz"};
+    settings.exportImages = true;
+    settings.panelRange = ExportPanelRange::Current;
+    settings.exportProjectXML = true;
+    settings.projectXMLName = "Story_projectXML";
+    settings.exportScene3D = true;
+    settings.scene3DName = "Story_scene";
+    settings.exportVideo = true;
+    settings.videoName = "Story_movie";
+    settings.videoFileType = ExportSettings::VideoAnimation;
+    settings.videoWidth = 32;
+    settings.videoHeight = 18;
+    settings.videoAudioExport = false;
+    settings.exportPDF = true;
+    settings.pdfFileName = "Story_pdf";
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Story_project";
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFOs" : "links");
+        fs::remove_all(out + "/Export");
+        fs::create_directories(exported("Story_project"));
+        std::ofstream(outside) << "outside";
+        for (const std::string& file : written) {
+            const std::string temp = exported(file + ".temp");
+            if (fifo)
+                ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0) << std::strerror(errno);
+            else
+                fs::create_symlink(outside, temp);
+        }
+        auto job = exportWith(settings);
+        EXPECT_TRUE(job->success()) << job->errors();
+        std::ifstream kept(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "outside");
+        for (const std::string& file : written) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(exported(file)))) << file;
+            EXPECT_GT(fs::file_size(exported(file)), 0u) << file;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(exported(file + ".temp")))) << file;
+        }
+    }
 }
 
 TEST_F(QExportProgressBarThreadTest, TheSceneOfEachChosenPanelGoesIntoOneUsdTextFile) {

@@ -272,11 +272,18 @@ TEST_F(SceneDumpImportTest, TheFileMenuEntriesImportAndExportTheChosenDump) {
     // Nothing chosen: nothing happens.
     menu.setFileImportLumbrelSceneAction();
     EXPECT_EQ(boxes.size(), 2u);
-    // The export entry writes the stage, which reads again.
+    // The export entry writes the stage, which reads again; a link planted
+    // at its ".temp" name is replaced, not written through.
     const std::string written = folder.path().toStdString() + "/written.any";
+    const std::string victim = folder.path().toStdString() + "/victim.txt";
+    write(victim, "outside");
+    std::filesystem::create_symlink(victim, written + ".temp");
     access->answers = {written};
     menu.setFileExportLumbrelSceneAction();
     EXPECT_EQ(boxes.size(), 2u);
+    std::ifstream untouched(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untouched), {}), "outside");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(written + ".temp")));
     G3D::Any scene;
     std::string errors;
     ASSERT_TRUE(G3D::Any::load(written, scene, errors)) << errors;
@@ -493,8 +500,9 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderIsUnpackedIntoTheLibraryFolderAndIm
 }
 
 // An archive that does not open, names a path outside the folder or one
-// the file system cannot hold is refused before anything is written, with
-// the name it refused, and the stage is left as it was.
+// the file system cannot hold, or holds one name both as a file and as a
+// folder, is refused before anything is written, with the name it refused,
+// and the stage is left as it was.
 TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) {
     QDir(QString::fromStdString(data)).removeRecursively();
     const std::string outside = folder.path().toStdString() + "/evil.txt";
@@ -507,6 +515,7 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
         std::vector<std::pair<std::string, std::string>> entries;
         const char* fixture;
         std::string error;
+        const char* fileOnDisk = nullptr; // made in the folder before the import
     } cases[] = {
         {"climbs out", {{"ok.txt", "fine"}, {"../evil.txt", "bad"}}, nullptr, "Refused the file name \"../evil.txt\""},
         {"absolute", {{"ok.txt", "fine"}, {outside, "bad"}}, nullptr, "Refused the file name \""},
@@ -523,9 +532,36 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
          {{"ok.txt", "fine"}, {deepName, "bad"}},
          nullptr,
          "\": the path is too long for the file system.\n"},
+        // One name as a file and as a folder, in either order.
+        {"a file, then a name under it",
+         {},
+         "scene-dump-file-then-under-198b.zip",
+         "Refused the file name \"a/b\": \"a\" is also a file of the archive.\n"},
+        {"a folder entry, then a file of its name",
+         {{"ok.txt", "fine"}, {"new/", ""}, {"new", "bad"}},
+         nullptr,
+         "Refused the file name \"new\": the archive also holds it as a folder.\n"},
+        {"a name under a folder, then a file of the folder's name",
+         {{"ok.txt", "fine"}, {"new/x", "fine"}, {"new", "bad"}},
+         nullptr,
+         "Refused the file name \"new\": the archive also holds it as a folder.\n"},
+        {"a file, then a folder entry of its name",
+         {{"ok.txt", "fine"}, {"new", "bad"}, {"new/", ""}},
+         nullptr,
+         "Refused the file name \"new\": the archive also holds it as a file.\n"},
+        {"a file on disk where the archive has a folder",
+         {{"ok.txt", "fine"}, {"taken/new", "bad"}},
+         nullptr,
+         "Refused the file name \"taken/new\": \"taken\" in \"" + data + "\" is not a folder.\n",
+         "taken"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
+        QDir(QString::fromStdString(data)).removeRecursively();
+        if (c.fileOnDisk) {
+            QDir().mkpath(QString::fromStdString(data));
+            write(data + "/" + c.fileOnDisk, "the user's");
+        }
         std::filesystem::remove(data + ".zip");
         if (c.fixture)
             std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + c.fixture,
@@ -540,11 +576,69 @@ TEST_F(SceneDumpImportTest, AZippedDataFolderThatIsDamagedOrClimbsOutIsRefused) 
         EXPECT_EQ(errors.rfind("Scene dump failed to load:\n", 0), 0u) << errors;
         EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(outside)));
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/ok.txt")));
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(data + "/new")));
+        // Nothing at all is written.
+        QStringList left = QDir(QString::fromStdString(data))
+                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, c.fileOnDisk ? QStringList{c.fileOnDisk} : QStringList());
         EXPECT_EQ(stage().stageEntries().size(), entries);
         EXPECT_TRUE(project()->externalAssetsFilePaths().empty());
     }
+}
+
+// An archive 900 folders deep imported twice: the second import keeps
+// every file the first wrote, and removes what a killed unpacking leaves in
+// the archive's folders (regular files of its own temporary names), while a
+// link of that form, what it leads to and other names are left alone.
+TEST_F(SceneDumpImportTest, ADeepArchiveImportsAgainKeepingItsFilesAndDroppingLeftoverTemporaries) {
+    QDir(QString::fromStdString(data)).removeRecursively();
+    constexpr int kDepth = 900;
+    constexpr int kFiles = 300;
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys, zipfile\n"
+                  "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                  "deep = '/'.join(['d'] * int(sys.argv[2]))\n"
+                  "for i in range(int(sys.argv[3])):\n"
+                  "    z.writestr(deep + '/f%d' % i, 'file %d' % i)\n"
+                  "z.close()\n",
+                  QString::fromStdString(data + ".zip"), QString::number(kDepth), QString::number(kFiles)});
+    ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+    std::string deep = data;
+    for (int i = 0; i < kDepth; ++i)
+        deep += "/d";
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string errors;
+    ASSERT_TRUE(import("Scene { }", errors)) << errors;
+    EXPECT_EQ(read(deep + "/f0"), "file 0");
+    EXPECT_EQ(read(deep + "/f299"), "file 299");
+
+    write(deep + "/f0", "edited");
+    const std::string victim = folder.path().toStdString() + "/victim.txt";
+    write(victim, "outside");
+    write(deep + "/.unpacking-0123456789abcdef", "partial");
+    write(data + "/.unpacking-fedcba9876543210", "partial");
+    write(data + "/.unpacking-0123", "not of the form");
+    write(data + "/.unpacking-0123456789ABCDEF", "not of the form");
+    std::filesystem::create_symlink(victim, deep + "/.unpacking-00000000000000ff");
+    log.str("");
+    ASSERT_TRUE(import("Scene { }", errors)) << errors;
+    const std::string notes = log.str();
+    size_t kept = 0;
+    for (size_t at = notes.find("+ Kept the existing file " + deep + "/f"); at != std::string::npos;
+         at = notes.find("+ Kept the existing file " + deep + "/f", at + 1))
+        ++kept;
+    EXPECT_EQ(kept, size_t(kFiles));
+    EXPECT_EQ(read(deep + "/f0"), "edited");
+    EXPECT_FALSE(std::filesystem::exists(deep + "/.unpacking-0123456789abcdef"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/.unpacking-fedcba9876543210"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/.unpacking-0123"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/.unpacking-0123456789ABCDEF"));
+    EXPECT_TRUE(std::filesystem::is_symlink(deep + "/.unpacking-00000000000000ff"));
+    EXPECT_EQ(read(victim), "outside");
 }
 
 // Each file is written under a temporary name of its own and never over
