@@ -1,6 +1,7 @@
 #include "UI/FinalCutPro7Export.h"
 
 #include "Base/FileSystem.h"
+#include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
 #include "Core/Clip.h"
 #include "Core/FrameTime.h"
@@ -15,6 +16,8 @@
 #include <QString>
 
 #include <filesystem>
+
+#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -322,13 +325,21 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
         if (panel && panelImages.count(panel->uuid()))
             project.settings()->advancePastPanel(duration, panel->uuid(), timing);
 
-    const std::string tempPath = path + ".temp";
-    QFile file(toQ(tempPath));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Made afresh, so a link or FIFO planted at the temporary name is
+    // removed rather than written through.
+    const std::string tempPath = path + G3D::SaveFile::kTempSuffix;
+    std::string failure;
+    const int fd = G3D::SaveFile::createFresh(tempPath, failure);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            failure = file.errorString().toStdString();
+            ::close(fd);
+            QFile::remove(toQ(tempPath));
+        }
         // The system's reason (a folder in the way, no free inode), as a
         // failed write or move gives its own.
-        errors += "Could not create the Final Cut Pro XML file '" + path + "': " + file.errorString().toStdString() +
-                  "\n";
+        errors += "Could not create the Final Cut Pro XML file '" + path + "': " + failure + "\n";
         return false;
     }
     QXmlStreamWriterPlus xml(&file);

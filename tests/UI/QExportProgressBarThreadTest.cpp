@@ -405,7 +405,7 @@ TEST_F(QExportProgressBarThreadTest, FailedWritesAreReportedAndTheLaterKindsStil
 }
 
 // A link or a FIFO planted at the ".temp" name of each kind of file the job
-// writes (the images, project XML, 3D scene, movie, storyboard and the
+// writes (the images, project XML, 3D scene, movie, storyboard, edit and the
 // project copy's files) is replaced, never written through or opened: the
 // job succeeds without waiting, the link's target stays as it was, each file
 // is in place and no ".temp" is left.
@@ -413,7 +413,8 @@ TEST_F(QExportProgressBarThreadTest, LinksAndFifosAtTheTemporaryNamesAreReplaced
     const std::string name = project()->panel(size_t(0))->name();
     const std::string outside = out + "/outside.txt";
     const std::vector<std::string> written = {name + "_image.png", "Story_projectXML.xml", "Story_scene.usd",
-                                              "Story_movie.mov",   "Story_pdf.pdf",        "Story_project/Story.zqz"};
+                                              "Story_movie.mov",   "Story_pdf.pdf",        "Story_project/Story.zqz",
+                                              "Story_edit.xml"};
     settings.exportImages = true;
     settings.panelRange = ExportPanelRange::Current;
     settings.exportProjectXML = true;
@@ -430,6 +431,9 @@ TEST_F(QExportProgressBarThreadTest, LinksAndFifosAtTheTemporaryNamesAreReplaced
     settings.pdfFileName = "Story_pdf";
     settings.exportProjectCopy = true;
     settings.projectExportName = "Story_project";
+    settings.exportFinalCutProXML = true;
+    settings.finalCutFileName = "Story_edit";
+    settings.finalCutEditAudio = false;
     for (const bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "FIFOs" : "links");
         fs::remove_all(out + "/Export");
