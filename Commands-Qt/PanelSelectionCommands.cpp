@@ -91,6 +91,11 @@ void SetCurrentPanelCommand::update()
     Project* project = openProject();
     if (current_.empty() || !workspace || !project)
         return;
+    // A step taken during a play ends it before this command's panel is
+    // shown; the panel the play was showing is not made current on the way,
+    // or its own selection step would fold into this one and replace it.
+    if (stopPlayback_ && workspace->playbackActive())
+        workspace->stopPlayback(false);
     workspace->completeTool(stopPlayback_);
     std::shared_ptr<Panel> panel = project->panel(current_);
     if (!assetsAccepted(*workspace, panel))
@@ -161,6 +166,8 @@ void SetCurrentPanelCommand::undo()
     // A command that refused to run (too deeply nested) has nothing to go back to.
     if (!workspace || !project || (previous_.empty() && savedSelection_.empty()))
         return;
+    if (workspace->playbackActive())
+        workspace->stopPlayback(false);
     workspace->completeTool(true);
     std::shared_ptr<Panel> panel = project->panel(previous_);
     if (!assetsAccepted(*workspace, panel))

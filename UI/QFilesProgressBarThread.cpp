@@ -165,6 +165,9 @@ void QSaveMergePanelsProgressBarThread::exec()
             logStream() << "Generate new filename: " << path << "\n";
             panel->setCurrentFilePath(path);
             project->panels().push_back(panel);
+            // The timeline, playback and exports follow the timing list, which
+            // must know every panel of the new order.
+            project->settings()->updateTimingPanelDurationsList();
             panel->setChangedSinceSave(true);
             project->setChangedSinceSave(true);
             allowed = allowProjectFolder(*project);

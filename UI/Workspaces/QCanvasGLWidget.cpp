@@ -675,6 +675,16 @@ void QCanvasGLWidget::paintCoreGL() {
                     split.second->setNeedsRebuild();
         }
     }
+    // The settings of a layout not shown before get their size from a
+    // resize of the view; a layout switch that keeps the view's geometry
+    // (a copy of the layout it leaves) brings none, and the fit would be
+    // made for an empty view.
+    if ((settings->width() <= 0 || settings->height() <= 0) && m_viewWidth > 0 && m_viewHeight > 0) {
+        settings->setWidth(m_viewWidth);
+        settings->setHeight(m_viewHeight);
+        settings->setViewSizeX(m_viewWidth);
+        settings->setViewSizeY(m_viewHeight);
+    }
     const bool loaded = panel->canvasLoaded();
     const int cw = loaded ? panel->canvas()->width() : panel->canvasWidth();
     const int ch = loaded ? panel->canvas()->height() : panel->canvasHeight();

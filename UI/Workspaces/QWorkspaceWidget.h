@@ -268,6 +268,11 @@ public:
     static PlaybackTimes playbackTimes(ProjectSettings& settings, size_t panelCount);
     bool playbackActive() const;
     void setPlaybackActive(bool active);
+    // Ends a running play: the clock stops, the canvas view leaves its
+    // playback mode, and with selectShownPanel the panel last shown becomes
+    // current; the palettes are told. setPlaybackActive(false) and a
+    // completed tool end a play this way.
+    void stopPlayback(bool selectShownPanel);
     // A run that reached its end by itself stops; the next play starts over
     // from the first frame unless the user moved the frame in between.
     void endPlayback();

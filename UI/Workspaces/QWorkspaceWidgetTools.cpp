@@ -195,18 +195,36 @@ void QWorkspaceWidget::setPlaybackActive(bool active) {
             view->setPlayback(true, true);
         updateTimeLinePlayback();
         m_timeLinePlayback->play();
+        application->updateUI_projectChanged();
+        emit playbackActiveChanged();
     } else {
-        m_timeLinePlayback->stop();
-        if (m_toolbarWidget)
-            m_toolbarWidget->setNotice(QString());
-        m_playbackEndFrame = -1;
-        if (canvasView)
-            canvasView->setMode(canvasView->modePrevious(), false);
-        if (view)
-            view->setPlayback(false, true);
-        m_playbackShownIndex = -1;
-        updateWindowTitle();
+        stopPlayback(true);
     }
+}
+
+void QWorkspaceWidget::stopPlayback(bool selectShownPanel) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    if (!project || !m_gl)
+        return;
+    QCanvasViewWidget* canvasView = m_gl->canvasViewWidget();
+    QCanvasGLWidget* view = canvasView ? canvasView->activeGLWidget() : nullptr;
+    m_timeLinePlayback->stop();
+    if (m_toolbarWidget)
+        m_toolbarWidget->setNotice(QString());
+    m_playbackEndFrame = -1;
+    // The view gets back the mode the user had before the panel the play
+    // stopped on is shown: a panel shown in the playback mode leaves the
+    // tools that the mode locks disabled.
+    if (canvasView && canvasView->mode() == QCanvasViewWidgetModePlayback)
+        canvasView->setMode(canvasView->modePrevious(), false);
+    if (view)
+        view->setPlayback(false, selectShownPanel);
+    m_playbackShownIndex = -1;
+    updateWindowTitle();
     application->updateUI_projectChanged();
+    // The tool palettes follow the view's mode, and only this notice
+    // refreshes them when no panel change did.
+    application->updateUI_toolsChanged();
     emit playbackActiveChanged();
 }

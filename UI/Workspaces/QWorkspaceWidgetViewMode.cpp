@@ -432,14 +432,17 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
     if (QStageViewWidget* stageView = m_gl->stageViewWidget())
         stageView->completeTool();
     if (stopPlayback && active) {
-        // The clock stops with the view, and the view gets back the mode the
-        // user had: a view left in its playback mode shows no layers and
-        // takes no tools, while a clock left running moves the frame.
+        if (active->playback() && onGuiThread()) {
+            // The clock, the view's mode, the title and the palettes end the
+            // play together, as a pause does.
+            this->stopPlayback(true);
+            return;
+        }
         const bool playing = active->playback();
         active->setPlayback(false, true);
         if (playing) {
             // Commands complete the tool on their own thread too; the clock,
-            // the view mode and the title belong to this one.
+            // the view mode and the title belong to the interface thread.
             postToThreadOf(this, [this]() {
                 if (playbackActive())
                     return;
@@ -449,8 +452,11 @@ void QWorkspaceWidget::completeTool(bool stopPlayback) {
                     view->setMode(view->modePrevious(), false);
                 m_playbackShownIndex = -1;
                 updateWindowTitle();
-                if (g_customApplication)
+                if (g_customApplication) {
                     g_customApplication->updateUI_projectChanged();
+                    g_customApplication->updateUI_toolsChanged();
+                }
+                emit playbackActiveChanged();
             });
         }
     }

@@ -672,6 +672,12 @@ void WorkspaceGL::cleanup() {
     {
         WorkspaceGLContextScope stageScope(m_stageContext.get(), stageSurface());
         if (stageScope.current()) {
+            if (m_selectionBuffer) {
+                if (!m_selectionBuffer->empty())
+                    m_selectionBuffer->remove();
+                m_selectionBuffer.reset();
+            }
+            m_rect2->deleteGL();
             m_stageLayerBuffers.cleanup();
             m_stageImageBuffers.cleanup();
             if (m_stageViewWidget) {

@@ -186,6 +186,9 @@ public:
     // False (nothing started) without a loaded stage with a scene, a camera
     // or a stage context.
     bool performStageSelection(StageEditView* view, const std::shared_ptr<StageEntryCamera>& camera);
+    // The picking buffer while it exists: made by the first pick, released
+    // by cleanup() (tests look at it after a close).
+    const OpenGLOffscreenTextureBuffer* selectionBuffer() const { return m_selectionBuffer.get(); }
 
 private:
     class StageLayerView;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PlaybackProgramTestCases {
 
@@ -49,8 +50,8 @@ bool waitForRunToEnd(QuarvelProcess& quarvel, qsizetype after = -1)
 }
 
 // Three saved panels of the given frames at 24 fps under custom timing, with
-// sound.
-std::string makeProject(const QString& folder, int framesPerPanel = 6)
+// sound; the last one current unless another is named.
+std::string makeProject(const QString& folder, const std::vector<int>& frames, const char* current = nullptr)
 {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/Story.zqz").toStdString();
@@ -70,10 +71,17 @@ std::string makeProject(const QString& folder, int framesPerPanel = 6)
         EXPECT_TRUE(panel->saveAs(errors, name, (folder + "/Panels/" + name + ".zqn").toStdString(), false))
             << errors;
         project.panelPushBack(panel);
-        settings->setCustomTimingPanelDuration(panel->uuid(), framesPerPanel);
+        settings->setCustomTimingPanelDuration(panel->uuid(), frames[project.panelCount() - 1]);
     }
+    if (current)
+        project.setCurrentPanelUuid(project.panel(size_t(project.panelNameIdx(current)))->uuid(), false, true);
     EXPECT_TRUE(project.save(errors, false, false)) << errors;
     return file;
+}
+
+std::string makeProject(const QString& folder, int framesPerPanel = 6)
+{
+    return makeProject(folder, {framesPerPanel, framesPerPanel, framesPerPanel});
 }
 
 // No sound server and an ALSA without devices: cubeb finds no output and
@@ -428,6 +436,104 @@ TEST(PlaybackProgramTest, PauseInTheEditingTimelineLayoutGivesBackTheCanvasView)
     EXPECT_LT(findWidget(shown, [](const AccessibleWidget& w) { return w.role == "button menu" && w.name == "PLAY"; }),
               0)
         << describe();
+    quarvel.requestClose(window);
+    quarvel.waitForExit(1000);
+}
+
+} // namespace PlaybackProgramTestCases
+
+namespace PlaybackProgramTestCases {
+
+// "&Last Panel" (Ctrl+Shift+Right) pressed while a play shows the second
+// panel and the first is current: the play stops, the last panel is
+// current, and the Canvas Tools palette takes a tool again. The second time
+// the newest undo entry is a panel selection, into which a selection of the
+// panel the play stopped on would fold.
+TEST(PlaybackProgramTest, LastPanelDuringAPlayStopsItOnTheLastPanelWithTheToolsLive)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    // A second, then ten minutes a panel: the second panel plays when the
+    // key comes, however slow the machine.
+    const std::string file = makeProject(quarvel.home() + "/Story", {24, 24 * 60 * 10, 24 * 60 * 10}, "P1");
+    ASSERT_TRUE(withoutSoundOutput(quarvel));
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError(); };
+    const auto title = [&] { return quarvel.windowName(window); };
+    const auto textTool = [&] {
+        return StageProgram::waitFor(
+            quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "check box" && w.name == "TXT"; },
+            kWidgetTimeoutMs);
+    };
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
+    ASSERT_TRUE(title().endsWith("\"P1\"")) << title().toStdString();
+    ASSERT_TRUE(textTool().enabled) << describe();
+
+    const auto playThenLastPanel = [&] {
+        const qsizetype before = log().lastIndexOf("TimeLinePlayback: play\n");
+        const AccessibleWidget menu = StageProgram::waitFor(
+            quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Playback"; }, kWidgetTimeoutMs);
+        ASSERT_FALSE(menu.extents.isEmpty()) << describe();
+        quarvel.click(menu.extents.center());
+        const AccessibleWidget play = StageProgram::waitFor(
+            quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play Preview"; }, kWidgetTimeoutMs);
+        ASSERT_FALSE(play.extents.isEmpty()) << describe();
+        ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
+        ASSERT_TRUE(quarvel.pollUntil([&] { return log().lastIndexOf("TimeLinePlayback: play\n") > before; },
+                                      kTimeoutMs))
+            << log().toStdString();
+        const qsizetype played = log().lastIndexOf("TimeLinePlayback: play\n");
+        ASSERT_TRUE(quarvel.pollUntil([&] { return log().indexOf("Paint Panel Preview: 1 0 1\n", played) > played; },
+                                      kTimeoutMs))
+            << log().mid(played).toStdString();
+
+        quarvel.pressKey(window, "ctrl+shift+Right");
+        EXPECT_TRUE(quarvel.pollUntil([&] { return log().indexOf("  Joined\n", played) > played; }, kTimeoutMs))
+            << "the clock still runs";
+        EXPECT_TRUE(quarvel.pollUntil([&] { return title().endsWith("\"P3\""); }, kTimeoutMs))
+            << title().toStdString();
+        // Settled: the full view of the panel came after its preview.
+        EXPECT_TRUE(quarvel.pollUntil(
+            [&] { return log().indexOf("QWorkspaceWidget::setCanvasDelayedFullViewTimer", played) > played; },
+            kTimeoutMs));
+        EXPECT_TRUE(title().endsWith("\"P3\"")) << title().toStdString();
+        EXPECT_TRUE(quarvel.pollUntil([&] { return textTool().enabled; }, kWidgetTimeoutMs)) << describe();
+        EXPECT_FALSE(log().mid(played).contains("NESTED COMMAND")) << log().mid(played).toStdString();
+    };
+    playThenLastPanel();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // "&First Panel" makes the first panel current again and leaves a panel
+    // selection as the newest step.
+    quarvel.pressKey(window, "ctrl+shift+Left");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return title().endsWith("\"P1\""); }, kTimeoutMs)) << title().toStdString();
+    playThenLastPanel();
+    ASSERT_FALSE(HasFatalFailure());
+    // The text tool is picked from the palette, which shows its page.
+    const AccessibleWidget text = textTool();
+    ASSERT_FALSE(text.extents.isEmpty()) << describe();
+    quarvel.click(text.extents.center());
+    EXPECT_TRUE(quarvel.pollUntil(
+        [&] {
+            const QList<AccessibleWidget> shown = widgets.showing(quarvel.pid());
+            return findWidget(shown, [](const AccessibleWidget& w) {
+                       return w.name == "Canvas Text Editor Tool Settings:";
+                   }) >= 0;
+        },
+        kWidgetTimeoutMs))
+        << describe();
+
+    StageProgram::screenshot("playback-last-panel-tools-live");
+    // The steps marked the project changed; the save question is not this
+    // test's.
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }

@@ -239,6 +239,63 @@ TEST_F(WorkspaceModesProgramTest, ALayoutOfTheUsersQuitOnTheCanvasReopensOnTheCa
     quit(again, reopened);
 }
 
+// A layout of the user's, switched to for the first time in a run while
+// the pointer rests outside the window, shows its canvas drawn and fitted:
+// no pointer has to enter the view to end the loading picture.
+TEST_F(WorkspaceModesProgramTest, AUsersLayoutSwitchedToWithThePointerAwayDrawsItsCanvas) {
+    quit(first, window);
+    // A copy of "Canvas Drawing" as the workspace manager's Duplicate
+    // stores it; "Canvas Drawing" stays the layout the program starts with.
+    const QString ini = settingsFile(first);
+    ASSERT_FALSE(ini.isEmpty());
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            if (key.startsWith("UI/Canvas/"))
+                settings.setValue("UI/Mine/" + key.mid(QStringLiteral("UI/Canvas/").size()), settings.value(key));
+        settings.beginGroup("UI/Workspaces");
+        const int n = int(settings.childGroups().size());
+        settings.setValue(QString::number(n) + "/id", "Mine");
+        settings.setValue(QString::number(n) + "/label", "My Drawing");
+        settings.endGroup();
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    QuarvelProcess second;
+    AccessibleWidgets widgets;
+    const QString shown = startAgain(first, second, widgets, file);
+    ASSERT_FALSE(shown.isEmpty()) << second.standardError().toStdString();
+    ASSERT_TRUE(showsMode(second, widgets, true)) << describe(second, widgets);
+    const QRect frame = second.windowGeometry(shown);
+    ASSERT_TRUE(second.pollUntil([&] { return whiteCanvasRows(second, frame) > 20; }, kTimeoutMs));
+
+    // The box's list opened by a click; the pointer then leaves the window
+    // and the entry is chosen by its name on the keyboard.
+    const AccessibleWidget box = waitForWidget(second, widgets, named("combo box", "Canvas Drawing"));
+    ASSERT_FALSE(box.extents.isEmpty()) << describe(second, widgets);
+    second.click(box.extents.center());
+    ASSERT_FALSE(waitForWidget(second, widgets, named("list item", "My Drawing")).extents.isEmpty())
+        << describe(second, widgets);
+    const QPoint away(frame.right() + 10, frame.bottom() + 10);
+    ASSERT_TRUE(away.x() < 1280 || away.y() < 1024) << "the window fills the screen";
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(std::min(away.x(), 1279)),
+                                            QString::number(std::min(away.y(), 1023))}),
+              0);
+    const qsizetype before = second.standardError().size();
+    for (const char* key : {"M", "y", "Return"})
+        second.pressKey(key);
+    ASSERT_FALSE(waitForWidget(second, widgets, named("combo box", "My Drawing")).extents.isEmpty())
+        << describe(second, widgets);
+    const bool drawn = second.pollUntil([&] { return whiteCanvasRows(second, frame) > 20; }, kTimeoutMs);
+    EXPECT_TRUE(StageProgram::screenshot("users-layout-first-switch"));
+    EXPECT_TRUE(drawn) << "the canvas of the layout switched to is not drawn\n"
+                       << second.standardError().mid(before).right(20000).toStdString();
+    EXPECT_FALSE(second.standardError().mid(before).contains("QCanvasGLWidget::enterEvent"))
+        << "the pointer entered the view";
+    quit(second, shown);
+}
+
 TEST_F(WorkspaceModesProgramTest, QuitOnTheStageInsideCanvasDrawingReopensOnTheStage) {
     ASSERT_TRUE(StageProgram::chooseViewMode(first, firstWidgets, "Stage", kTimeoutMs));
     ASSERT_TRUE(showsMode(first, firstWidgets, false)) << describe(first, firstWidgets);

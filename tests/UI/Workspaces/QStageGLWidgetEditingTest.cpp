@@ -27,6 +27,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "Viewport/OpenGLOffscreenBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
+#include <QOffscreenSurface>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -389,6 +392,42 @@ TEST_F(StageEditingTest, AClickSelectsTheCubeAndAClickOnNothingClearsButNotWithS
     QTest::mouseClick(view, Qt::LeftButton, {}, empty);
     EXPECT_TRUE(stage->stageEntriesSelected().empty());
     EXPECT_EQ(workspace.undoQueue().size(), 2u);
+}
+
+// The pick leaves its buffer in the hub; closing the project takes its GL
+// objects out of the stage context with it.
+TEST_F(StageEditingTest, ClosingTheProjectReleasesThePickingBuffer) {
+    tools->setCurrentTool(StageToolModeSelect);
+    QTest::mouseClick(view, Qt::LeftButton, {}, windowPoint(G3D::Vector3(0, 0, 0.5f)));
+    ASSERT_EQ(stage->stageEntriesSelected(), std::deque<std::string>{cube->uuid()});
+    WorkspaceGL* hub = workspace.gl();
+    const OpenGLOffscreenTextureBuffer* picking = hub->selectionBuffer();
+    ASSERT_TRUE(picking && !picking->empty());
+    const unsigned framebuffer = picking->framebuffer();
+    const unsigned colour = picking->colorTexture();
+    const unsigned depth = picking->depthTexture();
+    QOffscreenSurface surface;
+    surface.setFormat(hub->stageGLContext()->format());
+    surface.create();
+    const auto alive = [&](unsigned name, bool texture) {
+        QOpenGLContext* ctx = hub->stageGLContext();
+        EXPECT_TRUE(ctx->makeCurrent(&surface));
+        const bool is = texture ? ctx->functions()->glIsTexture(name) : ctx->functions()->glIsFramebuffer(name);
+        ctx->doneCurrent();
+        return is;
+    };
+    ASSERT_TRUE(alive(framebuffer, false));
+    ASSERT_TRUE(alive(colour, true));
+    ASSERT_TRUE(alive(depth, true));
+
+    for (const auto& panel : g_customApplication->project()->panels())
+        panel->setChangedSinceSave(false);
+    g_customApplication->project()->setChangedSinceSave(false);
+    ASSERT_TRUE(workspace.closeProject(false, false));
+    EXPECT_EQ(hub->selectionBuffer(), nullptr);
+    EXPECT_FALSE(alive(framebuffer, false));
+    EXPECT_FALSE(alive(colour, true));
+    EXPECT_FALSE(alive(depth, true));
 }
 
 TEST_F(StageEditingTest, AMagicClickPlacesTheSelectionOnTheSurfaceOnceAndAClickOnNothingDeselects) {

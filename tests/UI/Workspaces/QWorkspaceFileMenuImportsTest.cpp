@@ -16,7 +16,10 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Stage.h"
+#include "Core/ProjectSettings.h"
 #include "Core/Track.h"
+#include "UI/Palettes/QPanelTimelineArea.h"
+#include "UI/Palettes/QPanelTimelinePaletteWidget.h"
 #include "UI/QFileAccessUtils.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace QWorkspaceFileMenuImportsTestCases {
 
@@ -130,6 +134,84 @@ TEST_F(QWorkspaceFileMenuImportsTest, AMergedPanelTakesTheFirstFreeSuffixAndTheR
     EXPECT_EQ(QSettings().value("UI/FileDialogPaths/importProjectPanel").toString(), otherFolder + "/");
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(dialogs()[0].message, "Import Project File:");
+}
+
+// The merged panels follow the open project's on the panel track, each as
+// long as the project's timing makes it: a click with the move tool near
+// either end of a cell selects that panel, and past the last cell nothing.
+TEST_F(QWorkspaceFileMenuImportsTest, MergedPanelsStandOnThePanelTrackWithTheirDurations)
+{
+    makeProject(2);
+    std::shared_ptr<ProjectSettings> settings = project()->settings();
+    settings->setPlaybackType(ProjectPlaybackTypeCustom);
+    settings->setFramesPerSecond(24);
+    settings->setCustomTimingPanelDuration(uuid(0), 20);
+    settings->setCustomTimingPanelDuration(uuid(1), 30);
+    settings->updateTimingPanelDurationsList();
+    const QString otherFolder = folder.path() + "/Other";
+    Project other(32, 16);
+    other.setCurrentFilePath((otherFolder + "/Other.zqz").toStdString());
+    ASSERT_TRUE(QDir().mkpath(otherFolder + "/" + QString::fromStdString(other.panelFilePath())));
+    for (const char* name : {"M1", "M2"}) {
+        auto panel = std::make_shared<Panel>(name, 32, 16, other.defaults());
+        panel->setCurrentFilePath((otherFolder + "/" + QString::fromStdString(other.panelFilePath()) + "/" + name +
+                                   ".zqn")
+                                      .toStdString());
+        std::string errors;
+        ASSERT_TRUE(panel->save(errors, false)) << errors;
+        other.panels().push_back(panel);
+    }
+    other.setChangedSinceSave(true);
+    std::string errors;
+    ASSERT_TRUE(other.save(errors, false, false)) << errors;
+
+    // The palette's own zoom and sizes as a first start has them.
+    QSettings stored;
+    stored.beginGroup("UI");
+    for (const QString& ui : stored.childGroups())
+        stored.remove(ui + "/Panel Timeline");
+    stored.endGroup();
+    QPanelTimelinePaletteWidget palette;
+    palette.resize(1100, 420);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    palette.updateUI();
+    QTest::mouseClick(palette.findChild<QToolButton*>("timelineToolButton"), Qt::LeftButton);
+    QPanelTimelineArea* view = palette.timeline();
+    ASSERT_TRUE(view->isVisible());
+    palette.setTimelineTool(int(PanelTimelineToolCursor));
+
+    access->answers.push_back(other.currentFilePath());
+    menu.importProjectPanelsAction()->trigger();
+    ASSERT_EQ(project()->panelCount(), 4u);
+    // Appended after the project's own panels.
+    const std::vector<std::string> order = names();
+    EXPECT_EQ(std::vector<std::string>(order.begin() + 2, order.end()), (std::vector<std::string>{"M1", "M2"}));
+    view->repaint();
+    // Zoom 2 at the start of the track: x = 110 + 2 x frame, the track's
+    // middle at y = 60.
+    ASSERT_EQ(view->pixelsPerFrame(), 2.0f);
+    ASSERT_EQ(view->scrollX, 10);
+    const auto clickAt = [&](int frame) {
+        const QPoint at(110 + 2 * frame, 60);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &event);
+        }
+        return project()->currentPanelUuid();
+    };
+    int start = 0;
+    for (size_t i = 0; i < project()->panelCount(); ++i) {
+        SCOPED_TRACE(order[i]);
+        const int frames = settings->customTimingPanelDuration(uuid(i));
+        ASSERT_GE(frames, 4);
+        EXPECT_EQ(clickAt(start + 1), uuid(i));
+        EXPECT_EQ(clickAt(start + frames - 1), uuid(i));
+        start += frames;
+    }
+    EXPECT_EQ(clickAt(start + 5), uuid(3)) << "a cell past the project's last panel";
+    palette.hide();
 }
 
 TEST_F(QWorkspaceFileMenuImportsTest, ADamagedProjectFileIsReportedAndTheOpenProjectIsUntouched)
