@@ -1427,13 +1427,20 @@ struct Builder {
         auto [found, made] = transforms.try_emplace(std::move(key));
         if (made) {
             countOperations(order->value.items.size());
+            // An order may name one operation many times: each is read and
+            // checked once, and only the products are per entry.
+            std::unordered_map<std::string_view, G3D::Matrix4> matrices;
             for (const UsdaValue& op : order->value.items) {
                 if (op.text == "!resetXformStack!") {
                     found->second.resets = true;
                     continue;
                 }
-                checkOperation(prim, op.text, path);
-                found->second.matrix = found->second.matrix * xformOp(prim, op.text);
+                auto [matrix, fresh] = matrices.try_emplace(op.text);
+                if (fresh) {
+                    checkOperation(prim, op.text, path);
+                    matrix->second = xformOp(prim, op.text);
+                }
+                found->second.matrix = found->second.matrix * matrix->second;
             }
         }
         known->second = &found->second;
