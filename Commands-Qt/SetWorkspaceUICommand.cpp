@@ -1,9 +1,11 @@
 #include "Commands-Qt/SetWorkspaceUICommand.h"
 
+#include "Core/Log.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/QCustomApplication.h"
 #include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
@@ -39,14 +41,19 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
         return;
     const std::string left = app->currentWorkspaceUI();
 
-    // Painting stops while both views change layout under them. The stage
-    // view comes with the stage viewport; until the hub holds one this pair
-    // never forms.
+    // Painting stops while both views change layout under them: the views
+    // the docks' re-nesting shows again, and every refresh the closing
+    // palette windows send, draw only the empty picture meanwhile.
     WorkspaceGL* gl = workspace->gl();
     QCanvasViewWidget* canvasView = gl ? gl->canvasViewWidget() : nullptr;
-    const bool bothViews = canvasView && gl->stageViewWidget();
+    QStageViewWidget* stageView = gl ? gl->stageViewWidget() : nullptr;
+    const bool bothViews = canvasView && stageView;
+    const auto setPaintEmpty = [&](bool empty) {
+        canvasView->setPaintEmpty(empty);
+        stageView->setPaintEmpty(empty);
+    };
     if (bothViews) {
-        canvasView->setPaintEmpty(true);
+        setPaintEmpty(true);
         workspace->updateViewport(false);
     }
 
@@ -54,7 +61,7 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
     // report a stage that failed to load).
     const bool assetsAccepted = !workspace->panel() || workspace->checkStageAssetReferences(workspace->panel());
     if (!assetsAccepted && bothViews) {
-        canvasView->setPaintEmpty(false);
+        setPaintEmpty(false);
         workspace->updateViewport(false);
         return;
     }
@@ -79,9 +86,10 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
         viewSettings->updateUI();
 
     if (bothViews)
-        canvasView->setPaintEmpty(false);
+        setPaintEmpty(false);
 
     workspace->setPanel(workspace->panel(), true, false, false, false);
     workspace->updateViewport(false);
     workspace->updateViewportUI();
+    logStream() << "SetWorkspaceUICommand::setWorkspaceUI done " << id << "\n";
 }

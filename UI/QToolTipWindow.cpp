@@ -15,7 +15,11 @@ constexpr int kCheckHideMs = 250;
 }
 
 QToolTipWindow::QToolTipWindow(QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    // A tool-tip window, not a popup: a popup takes the pointer and the
+    // keyboard while it shows, and on X11 the press that closes it reaches
+    // nothing else, so the click a user (or a busy moment) aimed at a menu
+    // or a button while a help text showed was lost.
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("QToolTipWindow"));
     resize(10, 10);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);

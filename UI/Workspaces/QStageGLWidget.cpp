@@ -164,10 +164,15 @@ void QStageGLWidget::setDrawOverlaysDirty(bool dirty) {
 }
 
 void QStageGLWidget::updateGLViews() {
-    if (m_handlingMove)
+    if (m_handlingMove) {
         requestFrame();
+        return;
+    }
+    // The container draws the frames the turn asked for once, after it.
+    if (m_workspace)
+        m_workspace->updateViewport(false);
     else
-        drawFrames();
+        updateGL();
 }
 
 void QStageGLWidget::drawFrames() {
@@ -177,6 +182,9 @@ void QStageGLWidget::drawFrames() {
         m_workspace->updateViewport(false);
     else
         updateGL();
+    // The move's frame has waited its interval already.
+    if (auto* container = qobject_cast<QStageViewWidget*>(parentWidget()))
+        container->drawPendingFrame();
 }
 
 void QStageGLWidget::requestFrame() {
@@ -187,7 +195,8 @@ void QStageGLWidget::requestFrame() {
 }
 
 bool QStageGLWidget::framePending() const {
-    return m_frameTimer->isActive();
+    const auto* container = qobject_cast<const QStageViewWidget*>(parentWidget());
+    return m_frameTimer->isActive() || (container && container->framePending());
 }
 
 int QStageGLWidget::frameIntervalMs() const {

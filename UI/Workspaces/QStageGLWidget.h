@@ -115,7 +115,9 @@ public:
     std::shared_ptr<StageManipulators> manipulators() const { return m_manipulators; }
     void setDrawOverlaysDirty(bool dirty);
     // Refreshes every shown stage view through the workspace, or this one.
-    // Asked while a move is handled, it only asks for a frame (below).
+    // Through the workspace it asks the container for a frame, which draws
+    // once after the turn that asked; asked while a move is handled, it asks
+    // for the move's frame (below).
     void updateGLViews();
     // Repaints through the workspace's viewport, or this view alone.
     void repaint();
@@ -136,7 +138,7 @@ public:
     QWorkspaceWidget* stageWorkspace() const { return m_workspace; }
     // Frames painted (with a camera) since construction.
     uint64_t paintedFrames() const { return m_paintedFrames; }
-    // A frame asked for by a move and not drawn yet.
+    // A frame asked for (by a move, or of the container) and not drawn yet.
     bool framePending() const;
     // The shortest time between two frames a drag draws: one refresh of
     // the view's screen.

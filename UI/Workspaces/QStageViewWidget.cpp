@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +142,10 @@ QStageViewWidget::QStageViewWidget(QWorkspaceWidget* workspace, QGLContextPlus* 
     m_activeViewIndicator = new QWidget(this);
     m_activeViewIndicator->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 192);"));
     m_activeViewIndicator->hide();
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setInterval(0);
+    connect(m_frameTimer, &QTimer::timeout, this, &QStageViewWidget::drawFrame);
 }
 
 QStageViewWidget::~QStageViewWidget() {
@@ -271,8 +276,10 @@ void QStageViewWidget::updateUI() {
     logStream() << "QStageViewWidget::updateUI " << m_currentLayoutMode << " " << m_appliedLayoutMode << "\n";
     const bool changing = m_appliedLayoutMode != m_currentLayoutMode;
     if (changing) {
+        // The empty frame costs a clear: drawn at once, before the views
+        // take their new sizes.
         setPaintEmpty(true);
-        updateGL();
+        drawFrame();
     }
     if (isVisible())
         updateChildrenVisibility();
@@ -312,6 +319,21 @@ void QStageViewWidget::setPaintEmpty(bool on) {
 }
 
 void QStageViewWidget::updateGL() {
+    if (!m_frameTimer->isActive())
+        m_frameTimer->start();
+}
+
+bool QStageViewWidget::framePending() const {
+    return m_frameTimer->isActive();
+}
+
+void QStageViewWidget::drawPendingFrame() {
+    if (framePending())
+        drawFrame();
+}
+
+void QStageViewWidget::drawFrame() {
+    m_frameTimer->stop();
     for (QStageGLWidget* view : m_glWidgets) {
         if (!view || !view->isVisible())
             continue;

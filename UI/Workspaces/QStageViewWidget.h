@@ -19,6 +19,7 @@
 #include <vector>
 
 class QGLContextPlus;
+class QTimer;
 class QStageGLWidget;
 class QStageViewToolbarWidget;
 class QWindowContainerWidget;
@@ -80,7 +81,15 @@ public:
     std::shared_ptr<StageManipulators> manipulators() const { return m_manipulators; }
 
     void updateUI();
+    // Asks for a frame of every shown view. The frames asked for within one
+    // turn of the event loop (each notification, toolbar and wheel step
+    // asks) are drawn once, after that turn's work, with its last state.
     void updateGL();
+    // Draws every shown view now, through the shared renderer.
+    void drawFrame();
+    // Draws now the frame asked for, when one is pending.
+    void drawPendingFrame();
+    bool framePending() const;
     void setPaintEmpty(bool on);
     void updateChildrenVisibility();
     void updateActiveViewIndicator();
@@ -115,4 +124,6 @@ private:
     QWidget* m_activeViewIndicator = nullptr;
     std::shared_ptr<StageLumbrelApp> m_renderer;
     std::shared_ptr<StageManipulators> m_manipulators;
+    // A zero-interval single shot: runs once the turn's queued events are handled.
+    QTimer* m_frameTimer = nullptr;
 };

@@ -30,7 +30,21 @@
 // strokes, undos, panels added and removed, view mode switches, saves and
 // play previews, each action printed with the resident set after it.
 //
-// Both modes ping the program's main window all the time, as a window
+// LayoutSwitch/N goes N times round the four built-in layouts (Canvas
+// Drawing, Canvas Thumbnailing, Stage 3D Layout, Editing Timeline and back
+// to Canvas Drawing), each chosen in the Workspace menu, with every thread
+// of the program held to one core (QUARVEL_DRIVER_CORE, else the last one).
+// Figures per layout and over all switches: the switch's time, from the
+// click on the menu entry to the window's first answer once the switch has
+// ended ("switch_ms_median", "switch_ms_longest"); the longest turn of the
+// event loop the program's interface watchdog reported meanwhile
+// ("turn_ms_longest"; 0 when no turn passed its 250 ms threshold). Last the
+// project is closed: "close_ms" (from the key to the title's change) and
+// "close_turn_ms_longest". QUARVEL_DRIVER_STALLS=file keeps the watchdog's
+// reports with their stacks; QUARVEL_DRIVER_PERF=file records the switches
+// with perf.
+//
+// Every mode pings the program's main window all the time, as a window
 // manager does (_NET_WM_PING: the interface thread answers it from its event
 // loop), and give the longest wait for an answer ("ping_longest_ms"), the
 // action running when that ping was sent, and how many waits were longer
@@ -38,6 +52,7 @@
 //   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/6/     (a minute)
 //   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/200/  (about 25 minutes)
 //   QUARVEL_DRIVER_SEED=7 build/bin/QuarvelProgramBench --benchmark_filter=RandomUse/1200/
+//   build/bin/QuarvelProgramBench --benchmark_filter=LayoutSwitch/5/
 
 #include "tests/Program/AccessibleWidgets.h"
 #include "tests/Program/QuarvelProcess.h"
@@ -71,7 +86,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +186,41 @@ QList<QPoint> strokePoints(QPoint from, QPoint to) {
     return points;
 }
 
+// The interface watchdog's reports (QUARVEL_STALL_LOG) that came since the
+// last look: the longest turn of the event loop they name, in ms.
+class StallLog {
+public:
+    explicit StallLog(QString path) : m_path(std::move(path)) {}
+    double longestSinceLastLook() {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0.0;
+        file.seek(m_read);
+        const std::string text = file.readAll().toStdString();
+        m_read += qint64(text.size());
+        // The line written once the loop turns again holds the whole stall;
+        // a stall still going at the last look is named by its stack's header.
+        static const std::regex turn("(?:no event loop turn for|has not turned its event loop for|"
+                                     "still stalled after) ([0-9]+) ms");
+        double longest = 0.0;
+        for (std::sregex_iterator it(text.begin(), text.end(), turn), end; it != end; ++it)
+            longest = std::max(longest, std::stod((*it)[1].str()));
+        return longest;
+    }
+
+private:
+    const QString m_path;
+    qint64 m_read = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 // Pings a window again and again from a thread of its own, over a
 // connection of its own, as a window manager asks whether a window still
 // answers: a _NET_WM_PING client message, which the toolkit sends back to
@@ -192,8 +244,20 @@ public:
     PingProbe(const PingProbe&) = delete;
     PingProbe& operator=(const PingProbe&) = delete;
 
+    using Clock = std::chrono::steady_clock;
+
     // What the driver does now, named with the longest wait; a literal.
     void setAction(const char* name) { m_action.store(name); }
+    // The next ping goes now, not after the pause.
+    void pingSoon() { m_soon = true; }
+    // When the window answered the last ping it answered, if that ping was
+    // sent at or after `since`.
+    std::optional<Clock::time_point> answeredSince(Clock::time_point since) const {
+        const std::lock_guard lock(m_mutex);
+        if (m_lastAnsweredSent < since || m_lastAnswered < m_lastAnsweredSent)
+            return std::nullopt;
+        return m_lastAnswered;
+    }
     void stop() {
         m_stop = true;
         if (m_thread.joinable())
@@ -243,10 +307,14 @@ private:
                     poll(&connection, 1, 20);
                 }
             }
-            const double waited =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+            const auto now = std::chrono::steady_clock::now();
+            const double waited = std::chrono::duration<double, std::milli>(now - sent).count();
             {
                 const std::lock_guard lock(m_mutex);
+                if (answered) {
+                    m_lastAnsweredSent = sent;
+                    m_lastAnswered = now;
+                }
                 m_figures.unanswered = !answered;
                 if (answered) {
                     ++m_figures.pings;
@@ -260,8 +328,9 @@ private:
             }
             if (waited > 500.0)
                 std::fprintf(stderr, "ping: %.0f ms without an answer, during %s\n", waited, during);
-            for (int i = 0; i < 5 && !m_stop; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int i = 0; i < 20 && !m_stop && !m_soon; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_soon = false;
         }
         XCloseDisplay(display);
     }
@@ -269,8 +338,11 @@ private:
     const Window m_window;
     std::atomic<bool> m_stop{false};
     std::atomic<const char*> m_action{"opening"};
+    std::atomic<bool> m_soon{false};
     mutable std::mutex m_mutex;
     Figures m_figures;
+    Clock::time_point m_lastAnsweredSent;
+    Clock::time_point m_lastAnswered;
     std::thread m_thread;
 };
 
@@ -444,6 +516,29 @@ public:
                fail("File > Open Recent");
     }
     void idle() { m_probe.setAction("idling"); }
+    // Workspace > the layout's entry. The time from the click on the entry
+    // to the window's first answer once the switch has ended, in ms;
+    // negative when the switch did not happen.
+    double switchLayout(const QString& label) {
+        m_probe.setAction("a layout switch");
+        const QString done = "SetWorkspaceUICommand::setWorkspaceUI done ";
+        count(done);
+        if (!click("Workspace"))
+            return fail("Workspace menu"), -1.0;
+        const QRect entry = placeOf(label, "menu item");
+        if (entry.isEmpty())
+            return fail("Workspace > " + label.toStdString()), -1.0;
+        const PingProbe::Clock::time_point clicked = PingProbe::Clock::now();
+        m_quarvel.click(entry.center());
+        if (!waitForLine(done))
+            return fail("the end of the switch to " + label.toStdString()), -1.0;
+        const PingProbe::Clock::time_point ended = PingProbe::Clock::now();
+        m_probe.pingSoon();
+        std::optional<PingProbe::Clock::time_point> answered;
+        if (!m_quarvel.pollUntil([&] { return bool(answered = m_probe.answeredSince(ended)); }, kTimeoutMs))
+            return fail("the window's answer after the switch to " + label.toStdString()), -1.0;
+        return std::chrono::duration<double, std::milli>(*answered - clicked).count();
+    }
 
     bool cycle() {
         const QPoint middle = centre();
@@ -762,6 +857,96 @@ void BM_RandomUse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RandomUse)->Arg(60)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_LayoutSwitch(benchmark::State& state) {
+    const int rounds = int(state.range(0));
+    const char* coreText = std::getenv("QUARVEL_DRIVER_CORE");
+    const int core = coreText ? std::atoi(coreText) : QThread::idealThreadCount() - 1;
+    std::printf("one core: %d of %d\n", core, QThread::idealThreadCount());
+    // The round starts where the program starts: in Canvas Drawing.
+    const std::vector<std::pair<QString, const char*>> layouts = {{"Canvas Thumbnailing", "thumbnailing"},
+                                                                  {"Stage 3D Layout", "stage"},
+                                                                  {"Editing Timeline", "edit"},
+                                                                  {"Canvas Drawing", "canvas"}};
+    for (auto _ : state) {
+        Session session;
+        const QString stalls = session.quarvel.home() + "/stalls.log";
+        session.quarvel.environment().insert("QUARVEL_STALL_LOG", stalls);
+        if (!session.start(state))
+            return;
+        QuarvelProcess& quarvel = session.quarvel;
+        Driver& driver = *session.driver;
+        // Every thread the program has now; the ones it starts later are
+        // started by these and keep their core.
+        QProcess taskset;
+        taskset.setStandardOutputFile(QProcess::nullDevice());
+        taskset.start("taskset", {"-a", "-p", "-c", QString::number(core), QString::number(quarvel.pid())});
+        taskset.waitForFinished(10000);
+        // QUARVEL_DRIVER_PERF=file records where the program spends the switches (perf record -g).
+        QProcess perf;
+        if (const char* perfFile = std::getenv("QUARVEL_DRIVER_PERF")) {
+            perf.setStandardOutputFile(QProcess::nullDevice());
+            perf.setStandardErrorFile(QProcess::nullDevice());
+            perf.start("perf", {"record", "-g", "-o", QString::fromLocal8Bit(perfFile), "-p", QString::number(quarvel.pid())});
+            perf.waitForStarted(10000);
+        }
+        session.rest(3000);
+        StallLog stallLog(stalls);
+        stallLog.longestSinceLastLook();
+        std::map<std::string, std::vector<double>> times, turns;
+        std::vector<double> all, allTurns;
+        for (int round = 0; round < rounds; ++round) {
+            for (const auto& [label, name] : layouts) {
+                const double ms = driver.switchLayout(label);
+                if (ms < 0.0)
+                    return void(session.stop(state));
+                const double turn = stallLog.longestSinceLastLook();
+                times[name].push_back(ms);
+                turns[name].push_back(turn);
+                all.push_back(ms);
+                allTurns.push_back(turn);
+                std::printf("round %d to %-12s %6.0f ms, longest turn %6.0f ms\n", round + 1, name, ms, turn);
+                std::fflush(stdout);
+                session.rest(500);
+            }
+        }
+        for (const auto& [label, name] : layouts) {
+            state.counters[std::string("switch_ms_median_") + name] = median(times[name]);
+            state.counters[std::string("turn_ms_longest_") + name] =
+                *std::max_element(turns[name].begin(), turns[name].end());
+        }
+        state.counters["switch_ms_median"] = median(all);
+        state.counters["switch_ms_longest"] = *std::max_element(all.begin(), all.end());
+        state.counters["turn_ms_longest"] = *std::max_element(allTurns.begin(), allTurns.end());
+
+        if (perf.state() != QProcess::NotRunning) {
+            perf.terminate();
+            perf.waitForFinished(60000);
+        }
+
+        // Closing saves the layout it leaves once more.
+        stallLog.longestSinceLastLook();
+        const PingProbe::Clock::time_point closing = PingProbe::Clock::now();
+        if (!driver.closeProject())
+            return void(session.stop(state));
+        const double closeMs =
+            std::chrono::duration<double, std::milli>(PingProbe::Clock::now() - closing).count();
+        session.rest(1000);
+        const double closeTurn = stallLog.longestSinceLastLook();
+        std::printf("close %6.0f ms, longest turn %6.0f ms\n", closeMs, closeTurn);
+        state.counters["close_ms"] = closeMs;
+        state.counters["close_turn_ms_longest"] = closeTurn;
+        session.addPingFigures(state);
+        quarvel.kill();
+        // QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports, with the
+        // interface thread's stack in each long turn.
+        if (const char* keep = std::getenv("QUARVEL_DRIVER_STALLS")) {
+            QFile::remove(QString::fromLocal8Bit(keep));
+            QFile::copy(stalls, QString::fromLocal8Bit(keep));
+        }
+    }
+}
+BENCHMARK(BM_LayoutSwitch)->Arg(1)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 

@@ -42,11 +42,13 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QOffscreenSurface>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace QStageGLWidgetEditingTestCases {
 
@@ -261,6 +263,55 @@ TEST_F(StageEditingTest, MovesQueuedInOneTurnShareOneFrameThatShowsTheLastOfThem
     QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     EXPECT_NEAR(cube->translation().x, moved, 1e-4f);
     ASSERT_EQ(workspace.undoQueue().size(), 1u);
+}
+
+// Wheel steps and change notifications that a busy window finds queued at
+// once each ask for a frame: they are all applied, none draws while they are
+// handled, and one frame afterwards shows the last of them.
+TEST_F(StageEditingTest, WheelStepsAndNotificationsQueuedInOneTurnShareOneFrame) {
+    const std::shared_ptr<StageEntryCamera> camera = stage->panelCamera();
+    const QPointF at(view->geometry().width() / 2.0, view->geometry().height() / 2.0);
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        QEvent::Type type;
+    };
+    const Case cases[] = {
+        {"twenty wheel steps",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 QCoreApplication::postEvent(view, new QWheelEvent(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                                                   false));
+         },
+         QEvent::Wheel},
+        {"twenty panel-changed notifications",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 QMetaObject::invokeMethod(
+                     g_customApplication, [] { g_customApplication->updateUI_panelChanged(); }, Qt::QueuedConnection);
+         },
+         QEvent::MetaCall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->framePending(); }, 10000));
+        const G3D::CoordinateFrame cameraBefore = camera->camera()->frame();
+        const uint64_t before = view->paintedFrames();
+        c.queue();
+        // Delivered in one go, as one turn of the loop delivers what is queued.
+        QCoreApplication::sendPostedEvents(c.type == QEvent::Wheel ? static_cast<QObject*>(view) : g_customApplication,
+                                           c.type);
+        EXPECT_EQ(view->paintedFrames(), before) << "handling them drew no frame";
+        ASSERT_TRUE(view->framePending());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->framePending(); }, 10000));
+        EXPECT_GE(view->paintedFrames(), before + 1) << "the frame asked for was drawn";
+        EXPECT_LE(view->paintedFrames(), before + 2) << "and the twenty cost no more";
+        if (c.type == QEvent::Wheel) {
+            const float moved = (camera->camera()->frame().translation - cameraBefore.translation).length();
+            EXPECT_GT(moved, 0.0f) << "the wheel steps were applied";
+        }
+    }
 }
 
 TEST_F(StageEditingTest, ADragWhoseReleaseIsLostEndsAsAReleaseDoes) {
