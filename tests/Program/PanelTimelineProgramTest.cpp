@@ -131,6 +131,20 @@ bool named(const AccessibleWidget& w, const QString& role, const QString& name)
     return w.role == role && w.name == name;
 }
 
+// The workspace box, then "Editing Timeline" in its list; false when either
+// did not show.
+bool chooseEditingTimeline(QuarvelProcess& quarvel, Screen& screen)
+{
+    const AccessibleWidget box =
+        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
+    if (box.extents.isEmpty())
+        return false;
+    quarvel.click(box.extents.center());
+    const AccessibleWidget entry = screen.waitFor(
+        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
+    return !entry.extents.isEmpty() && quarvel.clickInPopup(entry.extents.center(), kTimeoutMs);
+}
+
 } // namespace
 
 TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANewTrackAddsARow)
@@ -148,15 +162,7 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
-    // The workspace box, then "Editing Timeline" in its list.
-    const AccessibleWidget box =
-        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
-    ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(box.extents.center());
-    const AccessibleWidget entry = screen.waitFor(
-        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
-    ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
-    ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
+    ASSERT_TRUE(chooseEditingTimeline(quarvel, screen)) << screen.describe().toStdString();
     ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
     EXPECT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
 
@@ -241,14 +247,7 @@ TEST(PanelTimelineProgramTest, ASoundFileThatCannotBeReadDroppedOnATrackSaysWhyO
 
     // The "Editing Timeline" layout: the timeline, and the Asset Libraries
     // palette beside the canvas.
-    const AccessibleWidget box =
-        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
-    ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(box.extents.center());
-    const AccessibleWidget entry = screen.waitFor(
-        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
-    ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
-    ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
+    ASSERT_TRUE(chooseEditingTimeline(quarvel, screen)) << screen.describe().toStdString();
     ASSERT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
     const AccessibleWidget library = screen.waitFor(
         [](const AccessibleWidget& w) { return w.name == "Current Project's Asset Library"; }, kTimeoutMs);
