@@ -481,6 +481,28 @@ void DuplicateClipTrackCommand::redo()
     exec();
 }
 
+namespace {
+
+// exec of a palette edit of one value of a clip: the clip's present value
+// kept in previous, then next set; nothing without the clip.
+template <class Value, class Get, class Set>
+void setClipValue(const std::string& clipUuid, const Value& next, Value& previous, Get get, Set set)
+{
+    onTarget<Clip>(clipUuid, [&](Clip& clip) {
+        previous = (clip.*get)();
+        (clip.*set)(next);
+    });
+}
+
+} // namespace
+
+void ClipPaletteCommand::redo()
+{
+    exec();
+    if (openProject())
+        notifyProject();
+}
+
 SetVolumeClipCommand::SetVolumeClipCommand(const std::string& clipUuid, float newVolume)
     : clipUuid_(clipUuid), newVolume_(newVolume)
 {
@@ -488,23 +510,13 @@ SetVolumeClipCommand::SetVolumeClipCommand(const std::string& clipUuid, float ne
 
 void SetVolumeClipCommand::exec()
 {
-    onTarget<Clip>(clipUuid_, [this](Clip& clip) {
-        previousVolume_ = clip.volume();
-        clip.setVolume(newVolume_);
-    });
+    setClipValue(clipUuid_, newVolume_, previousVolume_, &Clip::volume, &Clip::setVolume);
 }
 
 void SetVolumeClipCommand::undo()
 {
     onTarget<Clip>(clipUuid_, [this](Clip& clip) { clip.setVolume(previousVolume_); });
     previousVolume_ = 1.0f;
-}
-
-void SetVolumeClipCommand::redo()
-{
-    exec();
-    if (openProject())
-        notifyProject();
 }
 
 SetEnableClipCommand::SetEnableClipCommand(const std::string& clipUuid, bool newEnabled)
@@ -514,22 +526,12 @@ SetEnableClipCommand::SetEnableClipCommand(const std::string& clipUuid, bool new
 
 void SetEnableClipCommand::exec()
 {
-    onTarget<Clip>(clipUuid_, [this](Clip& clip) {
-        previousEnabled_ = clip.enabled();
-        clip.setEnabled(newEnabled_);
-    });
+    setClipValue(clipUuid_, newEnabled_, previousEnabled_, &Clip::enabled, &Clip::setEnabled);
 }
 
 void SetEnableClipCommand::undo()
 {
     onTarget<Clip>(clipUuid_, [this](Clip& clip) { clip.setEnabled(previousEnabled_); });
-}
-
-void SetEnableClipCommand::redo()
-{
-    exec();
-    if (openProject())
-        notifyProject();
 }
 
 namespace {
@@ -575,13 +577,6 @@ void SetReferenceClipCommand::undo()
         clip.setDuration(previousDuration_);
         loadClip(*project, clip);
     });
-}
-
-void SetReferenceClipCommand::redo()
-{
-    exec();
-    if (openProject())
-        notifyProject();
 }
 
 SelectClipCommand::SelectClipCommand(const std::string& clipUuid, const std::string& trackUuid,

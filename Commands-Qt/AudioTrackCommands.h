@@ -250,14 +250,20 @@ private:
     std::string createdClipUuid_;
 };
 
-class SetVolumeClipCommand : public AudioCommand {
+// The Clip Information palette's edits of a clip: redo runs exec, then
+// sends the project notification once more.
+class ClipPaletteCommand : public AudioCommand {
+public:
+    void redo() override;
+};
+
+class SetVolumeClipCommand : public ClipPaletteCommand {
 public:
     SetVolumeClipCommand(const std::string& clipUuid, float newVolume);
 
     void exec() override;
     // The recorded volume goes back to 1 after undo, clip or not.
     void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Volume Clip"; }
 
 private:
@@ -266,13 +272,12 @@ private:
     float previousVolume_ = 1.0f;
 };
 
-class SetEnableClipCommand : public AudioCommand {
+class SetEnableClipCommand : public ClipPaletteCommand {
 public:
     SetEnableClipCommand(const std::string& clipUuid, bool newEnabled);
 
     void exec() override;
     void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Enable Clip"; }
 
 private:
@@ -284,14 +289,13 @@ private:
 // Points a clip at another media file and loads it (or reuses the audio the
 // project already holds for that file). A missing file leaves the clip's
 // duration as it was.
-class SetReferenceClipCommand : public AudioCommand {
+class SetReferenceClipCommand : public ClipPaletteCommand {
 public:
     SetReferenceClipCommand(const std::string& clipUuid, const std::string& newLibrary,
                             const std::string& newFileName);
 
     void exec() override;
     void undo() override;
-    void redo() override;
     void label(std::string& out) override { out = "Set Clip Reference"; }
 
 private:

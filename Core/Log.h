@@ -3,7 +3,10 @@
 // points it somewhere; logStream() then returns a stream that discards everything.
 // Set it once at start-up, before any worker thread runs.
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <streambuf>
 
 extern std::ostream* out;
 
@@ -20,4 +23,38 @@ public:
     ~LogSilence();
     LogSilence(const LogSilence&) = delete;
     LogSilence& operator=(const LogSilence&) = delete;
+};
+
+// Writes all size bytes to fd as one record: after a signal or a short
+// write the rest follows, and no other record (a line of a
+// WholeLineBuffer, another call) is written meanwhile, so that none lands
+// inside it and it lands inside no line. Waits only while another record is
+// being written. Gives up on an error other than an interruption.
+void writeLogRecord(int fd, const char* data, size_t size);
+
+// The buffer of a stream that many threads write to at once: each thread's
+// text is gathered apart until its line ends and its whole lines are then
+// written as one record, so that the pieces of a line written with several
+// insertions stay together however the threads run. Flushing writes nothing
+// (the stream may be unit-buffered); text whose line a thread never ends is
+// written when that thread ends or the buffer goes. Lives until no thread
+// writes to it.
+class WholeLineBuffer : public std::streambuf {
+public:
+    explicit WholeLineBuffer(int fd);
+    ~WholeLineBuffer() override;
+    WholeLineBuffer(const WholeLineBuffer&) = delete;
+    WholeLineBuffer& operator=(const WholeLineBuffer&) = delete;
+
+protected:
+    int overflow(int c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+
+private:
+    void add(const char* text, size_t size);
+
+    const int m_fd;
+    // Tells this buffer's text apart in a thread's storage from that of a
+    // buffer that stood at the same address before.
+    const uint64_t m_serial;
 };

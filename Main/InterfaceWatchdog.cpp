@@ -1,5 +1,7 @@
 #include "Main/InterfaceWatchdog.h"
 
+#include "Core/Log.h"
+
 #include <QTimer>
 
 #include <atomic>
@@ -34,7 +36,7 @@ int64_t steadyNanoseconds()
 int reportFd = STDERR_FILENO;
 
 // The interface thread's stack, taken by the signal handler where that
-// thread stands and printed by the watcher, in one write, so that the report
+// thread stands and printed by the watcher as one record, so that the report
 // never lands inside a line that thread was writing.
 constexpr int kMaxFrames = 64;
 void* stackFrames[kMaxFrames];
@@ -62,8 +64,9 @@ void takeStack(int)
 
 void writeReport(const std::string& report)
 {
-    // One write, so that lines of other threads do not cut into it.
-    [[maybe_unused]] const ssize_t written = ::write(reportFd, report.data(), report.size());
+    // As one record of the log: between its whole lines, never inside one,
+    // and none inside it, however long it is.
+    writeLogRecord(reportFd, report.data(), report.size());
 }
 
 // Has the interface thread take its stack and waits up to a second for it;

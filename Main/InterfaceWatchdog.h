@@ -5,9 +5,10 @@
 // A timer on the interface thread stamps a heartbeat; a watcher thread reads
 // it. Once the beat is stale the watcher has the interface thread take its
 // own stack (a signal delivered to that thread alone, whose handler fills a
-// buffer and signals back) and writes it to standard error, whole, in one
-// write; then once a second more while it stays stale, and, when the beat
-// comes back, one line with how long the loop stood still:
+// buffer and signals back) and writes it to standard error as one record of
+// the log, between whole lines (writeLogRecord); then once a second more
+// while it stays stale, and, when the beat comes back, one line with how
+// long the loop stood still:
 //   "Interface thread stalled: no event loop turn for 740 ms"
 // QUARVEL_STALL_LOG names a file that takes these reports instead.
 // Besides the heartbeat (one atomic), only the stack buffer is shared, handed

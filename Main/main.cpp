@@ -29,6 +29,8 @@
 #include <iostream>
 #include <string>
 
+#include <unistd.h>
+
 // 1 for the whole run; 0 only on the normal return from main, so a reader
 // outside the process can tell a crash from a clean exit.
 extern "C" {
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
     setQApplicationInfo();
 
     if (MacUtils::isAppInXcodeBuildDir()) {
+        // Many threads log at once, each line in several insertions: standard
+        // error takes each thread's lines whole. Never freed, since the
+        // stream may be written to until the process ends.
+        std::cerr.rdbuf(new WholeLineBuffer(STDERR_FILENO));
         out = &std::cerr;
         G3D::err = &std::cerr;
     } else {

@@ -175,6 +175,10 @@ QCanvasBrushEditorWidget::QCanvasBrushEditorWidget(QWidget* parent) : QPaletteWi
     connect(m_strokePreviewTimer, &QTimer::timeout, this, &QCanvasBrushEditorWidget::drawBrushPreview);
 
     m_strokePreviewLabel = new QCanvasBrushPreviewWidget(m_ui->previewWidget);
+    // The preview is drawn at the label's width: were the label to ask for
+    // its picture's width, each preview would widen the palette by the
+    // layout's margins and start the next, one resize after another.
+    m_strokePreviewLabel->setSizePolicy(QSizePolicy::Ignored, m_strokePreviewLabel->sizePolicy().verticalPolicy());
     m_ui->previewWidget->layout()->addWidget(m_strokePreviewLabel);
     m_ui->verticalLayout_3->setContentsMargins(2, 12, 2, 0);
 

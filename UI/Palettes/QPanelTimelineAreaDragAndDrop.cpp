@@ -180,6 +180,10 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
     if (has(drop, TimelineDragPayload::kAssetAudioMimeType) &&
         TimelineDragPayload::readAssetKey(drop.data->data(TimelineDragPayload::kAssetAudioMimeType), audioKey))
         audioDuration = audioAssetDuration(audioKey);
+    // An audio asset whose media is known not to play: a row still takes
+    // the drop, so that the drop can say why nothing is placed.
+    std::shared_ptr<AssetEntry> audioEntry = audioDuration < 0 ? PaletteContext::assetEntry(audioKey) : nullptr;
+    const bool unplayable = audioEntry && audioEntry->type == AssetEntryTypeAudio;
     bool found = false;
     const auto& tracks = project->tracks();
     for (size_t k = 0; k < tracks.size(); ++k) {
@@ -197,6 +201,11 @@ bool QPanelTimelineAreaDragAndDrop::dragMoveTrackRows(Drop& drop)
             continue;
         }
         v.dropIndicators.clear();
+        if (unplayable) {
+            v.markerLineX = -1;
+            found = true;
+            continue;
+        }
         std::shared_ptr<Clip> grabbed = project->clip(v.draggedClipUuid);
         int x = drop.pos.x();
         if (g_customApplication->shiftModifier())

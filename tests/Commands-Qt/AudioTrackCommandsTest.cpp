@@ -181,6 +181,43 @@ TEST_F(AudioTrackCommandsTest, EveryCommandUndoesAndRedoesTheWholeProject)
     }
 }
 
+// The clip palette's volume and enable edits: undo puts the recorded value
+// back; only the volume's record then returns to 1, so a second undo sets
+// the volume to 1 and the enabled state to the one recorded. Redo notifies
+// once more than exec.
+TEST_F(AudioTrackCommandsTest, ClipPaletteEditsUndoToTheRecordedValueAndOnlyTheVolumeForgetsIt)
+{
+    const auto notified = [this]() { return std::count(workspace.heard.begin(), workspace.heard.end(), "workspace project"); };
+    clip->setVolume(0.25f);
+    SetVolumeClipCommand volume(clip->uuid(), 0.5f);
+    volume.exec();
+    EXPECT_FLOAT_EQ(clip->volume(), 0.5f);
+    volume.undo();
+    EXPECT_FLOAT_EQ(clip->volume(), 0.25f);
+    volume.undo();
+    EXPECT_FLOAT_EQ(clip->volume(), 1.0f);
+
+    clip->setEnabled(false);
+    SetEnableClipCommand enable(clip->uuid(), true);
+    enable.exec();
+    EXPECT_TRUE(clip->enabled());
+    enable.undo();
+    EXPECT_FALSE(clip->enabled());
+    clip->setEnabled(true);
+    enable.undo();
+    EXPECT_FALSE(clip->enabled());
+
+    workspace.heard.clear();
+    volume.redo();
+    EXPECT_EQ(notified(), 2);
+    workspace.heard.clear();
+    enable.redo();
+    EXPECT_EQ(notified(), 2);
+    workspace.heard.clear();
+    SetVolumeClipCommand("{gone}", 0.5f).redo();
+    EXPECT_EQ(notified(), 1);
+}
+
 TEST_F(AudioTrackCommandsTest, UndoOfARemovalBringsBackTheSameClipObject)
 {
     clip->setVolume(0.25f);

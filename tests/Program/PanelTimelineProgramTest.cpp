@@ -8,6 +8,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -15,6 +16,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,20 @@ bool named(const AccessibleWidget& w, const QString& role, const QString& name)
     return w.role == role && w.name == name;
 }
 
+// The workspace box, then "Editing Timeline" in its list; false when either
+// did not show.
+bool chooseEditingTimeline(QuarvelProcess& quarvel, Screen& screen)
+{
+    const AccessibleWidget box =
+        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
+    if (box.extents.isEmpty())
+        return false;
+    quarvel.click(box.extents.center());
+    const AccessibleWidget entry = screen.waitFor(
+        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
+    return !entry.extents.isEmpty() && quarvel.clickInPopup(entry.extents.center(), kTimeoutMs);
+}
+
 } // namespace
 
 TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANewTrackAddsARow)
@@ -146,15 +162,7 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
 
-    // The workspace box, then "Editing Timeline" in its list.
-    const AccessibleWidget box =
-        screen.waitFor([](const AccessibleWidget& w) { return named(w, "combo box", "Canvas Drawing"); });
-    ASSERT_FALSE(box.extents.isEmpty()) << screen.describe().toStdString();
-    quarvel.click(box.extents.center());
-    const AccessibleWidget entry = screen.waitFor(
-        [](const AccessibleWidget& w) { return named(w, "list item", "Editing Timeline"); }, kTimeoutMs);
-    ASSERT_FALSE(entry.extents.isEmpty()) << screen.describe().toStdString();
-    ASSERT_TRUE(quarvel.clickInPopup(entry.extents.center(), kTimeoutMs)) << screen.describe().toStdString();
+    ASSERT_TRUE(chooseEditingTimeline(quarvel, screen)) << screen.describe().toStdString();
     ASSERT_TRUE(screen.waitForLog("SHOW PALETTE! Edit : Panel Timeline", 1)) << quarvel.standardError().toStdString();
     EXPECT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
 
@@ -207,6 +215,81 @@ TEST(PanelTimelineProgramTest, TheEditLayoutShowsTheTimelineItsModesSwitchAndANe
     ASSERT_TRUE(screen.waitForLog("Run Command: \"Add Audio Track\"", 1)) << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("New Audio Track:").isEmpty(); }, kTimeoutMs));
     EXPECT_TRUE(quarvel.pollUntil(secondRowShown, kTimeoutMs));
+    quarvel.requestClose(window);
+    quarvel.waitForExit(1000);
+}
+
+// A text file named as sound in the project's asset library, dragged from
+// the Asset Libraries palette onto the timeline's audio track: nothing is
+// placed, and one "Warning" box names the file and why.
+TEST(PanelTimelineProgramTest, ASoundFileThatCannotBeReadDroppedOnATrackSaysWhyOnce)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString folder = quarvel.home() + "/Story";
+    const std::string file = makeProject(folder);
+    ASSERT_TRUE(QDir().mkpath(folder + "/Assets"));
+    {
+        QFile bad(folder + "/Assets/bad.wav");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+    }
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    Screen screen(quarvel, widgets);
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(screen.waitForLog("QWorkspaceWidget::openProject DONE!", 1)) << quarvel.standardError().toStdString();
+
+    // The "Editing Timeline" layout: the timeline, and the Asset Libraries
+    // palette beside the canvas.
+    ASSERT_TRUE(chooseEditingTimeline(quarvel, screen)) << screen.describe().toStdString();
+    ASSERT_TRUE(screen.waitForScrollBars(2)) << screen.describe().toStdString();
+    const AccessibleWidget library = screen.waitFor(
+        [](const AccessibleWidget& w) { return w.name == "Current Project's Asset Library"; }, kTimeoutMs);
+    ASSERT_FALSE(library.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(library.extents.center());
+    quarvel.click(library.extents.center());
+    const AccessibleWidget asset =
+        screen.waitFor([](const AccessibleWidget& w) { return w.name == "bad.wav"; }, kTimeoutMs);
+    ASSERT_FALSE(asset.extents.isEmpty()) << screen.describe().toStdString();
+
+    // The first track's row: below the header (25), the panel track (70) and
+    // a gap of 20, 10 pixels scrolled in; its middle, right of the side bar.
+    const QRect palette = screen.paletteExtents();
+    ASSERT_FALSE(palette.isEmpty());
+    const AccessibleWidget bars = screen.waitFor([&](const AccessibleWidget& w) {
+        return w.role == "scroll bar" && palette.contains(w.extents) && w.extents.height() > w.extents.width();
+    });
+    ASSERT_FALSE(bars.extents.isEmpty()) << screen.describe().toStdString();
+    const QPoint track(palette.left() + palette.width() / 2, bars.extents.top() + 10 + 25 + 70 + 20 + 22);
+    // Along the row for a while before the release: the first move over it
+    // has the file opened on the side, the later ones learn that it is no
+    // sound.
+    QList<QPoint> path;
+    const QPoint start = asset.extents.center();
+    for (int step = 0; step <= 20; ++step)
+        path << start + (track - start) * step / 20;
+    for (int step = 1; step <= 30; ++step)
+        path << track + QPoint(step * 3, 0);
+    quarvel.drag(path);
+
+    const QString text = "The audio file \"bad.wav\" was not placed on the track: it holds no sound this program "
+                         "can decode.";
+    const AccessibleWidget message = screen.waitFor(
+        [&](const AccessibleWidget& w) { return w.name == text || w.text == text; }, kTimeoutMs);
+    ASSERT_FALSE(message.extents.isEmpty()) << screen.describe().toStdString() << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.visibleWindows("Warning").size(), 1);
+    StageProgram::screenshot("refused-sound-drop");
+    const AccessibleWidget ok = screen.waitFor([](const AccessibleWidget& w) { return named(w, "push button", "OK"); });
+    ASSERT_FALSE(ok.extents.isEmpty()) << screen.describe().toStdString();
+    quarvel.click(ok.extents.center());
+    EXPECT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("Warning").isEmpty(); }, kTimeoutMs));
+    EXPECT_EQ(quarvel.standardError().count("Run Command: \"Import Timeline Clip\""), 0);
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
 }

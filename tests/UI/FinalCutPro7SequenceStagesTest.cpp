@@ -1,18 +1,40 @@
 // The Edit XML sequence import's stages apart: the writer pool's order of
 // writing, syncing and finishing each batch; the presenter's one batch at a
-// time; the canvas budget's bounds.
+// time; the canvas budget's bounds and its waiting; the canvas bytes of a
+// still; a batch's stills made into panels.
 
 #include "UI/FinalCutPro7SequenceStages.h"
+
+#include "PanelProjectFixture.h"
+#include "tests/Commands/TestImageFiles.h"
+
+#include "Base/StringUtils.h"
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/SimpleImage.h"
+#include "Core/Tile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace FinalCutPro7SequenceStagesTestCases {
 
@@ -137,6 +159,194 @@ TEST(FinalCutPro7SequenceStagesTest, theCanvasBudgetHoldsWhatItGivesAndGivesBeyo
     budget.take(40, 1, running);
     EXPECT_EQ(budget.heldBytes(), 100u);
     EXPECT_EQ(budget.heldPanels(), 2u);
+}
+
+namespace {
+
+// The scheduling state of one of this process's threads ('S' while it
+// sleeps in a wait), or 0 when it cannot be read.
+char threadState(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    return name == std::string::npos || name + 2 >= text.size() ? 0 : text[name + 2];
+}
+
+} // namespace
+
+// A take that does not fit beside what is held waits, asleep, until a
+// release makes room, and then holds its share.
+TEST(FinalCutPro7SequenceStagesTest, aTakeBeyondTheBoundWaitsUntilAReleaseMakesRoom) {
+    CanvasBudget budget(100, 4);
+    const std::atomic<bool> running{false};
+    budget.take(60, 1, running);
+    std::atomic<pid_t> waiter{0};
+    std::atomic<bool> taken{false};
+    std::thread second([&] {
+        waiter = pid_t(syscall(SYS_gettid));
+        budget.take(50, 1, running);
+        taken = true;
+    });
+    // Asleep in the take, not merely not yet run.
+    const bool asleep = QTest::qWaitFor([&] { return waiter != 0 && threadState(waiter) == 'S'; }, 20000);
+    EXPECT_TRUE(asleep);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(budget.heldBytes(), 60u);
+    budget.release(30, 1);
+    const bool woken = QTest::qWaitFor([&] { return taken.load(); }, 20000);
+    EXPECT_TRUE(woken);
+    if (!woken) {
+        // A take that never wakes must not hang the suite as well.
+        second.detach();
+        return;
+    }
+    second.join();
+    EXPECT_EQ(budget.heldBytes(), 80u);
+    EXPECT_EQ(budget.heldPanels(), 1u);
+}
+
+// The canvas tiles a still covers, centred, one more each way for a tile
+// edge it straddles, never more than the canvas has; a scaled still, or one
+// whose header cannot be read, counts the whole canvas; a header is read
+// once.
+TEST(FinalCutPro7SequenceStagesTest, aStillCountsTheCanvasTilesItCovers) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto still = [&](const char* name, int width, int height) {
+        const QString path = folder.path() + "/" + name;
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path));
+        return path.toStdString();
+    };
+    const std::string text = folder.path().toStdString() + "/text.png";
+    std::ofstream(text) << "no image";
+    // 1000 x 600: 8 x 5 tiles.
+    constexpr size_t kCanvas = 40;
+    StillCanvasBytes bytes(1000, 600);
+    struct Case {
+        std::string path;
+        QString scale;
+        size_t tiles;
+    };
+    const Case cases[] = {
+        {still("small.png", 100, 100), "", 2 * 2},
+        {still("wide.png", 300, 10), "", 4 * 2},
+        {still("tile.png", 128, 256), "", 2 * 3},
+        {still("large.png", 2000, 2000), "", kCanvas},
+        {still("scaled.png", 10, 10), "50", kCanvas},
+        {text, "", kCanvas},
+        {folder.path().toStdString() + "/missing.png", "", kCanvas},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytes(c.path, c.scale), c.tiles * Tile::kBytes) << c.path << " " << c.scale.toStdString();
+    // Read once: a still changed since keeps its first count.
+    still("small.png", 1000, 600);
+    EXPECT_EQ(bytes(cases[0].path, ""), 4 * Tile::kBytes);
+}
+
+// A PNG whose header declares width x height, with no pixels behind it.
+void writeDeclaredPng(const std::string& path, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    TestImageFiles::putBig32(header, width);
+    TestImageFiles::putBig32(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    TestImageFiles::chunk(png, "IHDR", header);
+    TestImageFiles::chunk(png, "IEND", {});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+class PrepareBatchTest : public PanelProjectFixture {};
+
+// A batch of image clips and a plain one: each readable still is decoded
+// onto its own clip's canvas, with a file named after the clip, and clips
+// of one still at one scale share one preview; a still that cannot be read
+// or is refused leaves its clip a plain panel with its issue and gives its
+// room back; the plain clip is left as it was.
+TEST_F(PrepareBatchTest, aBatchSplitsIntoImagePanelsAndPlainPanelsWithTheirIssues) {
+    makeProject(1);
+    const std::string media = folder.path().toStdString();
+    QImage red(20, 10, QImage::Format_ARGB32);
+    red.fill(QColor(250, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(media + "/red.png")));
+    std::ofstream(media + "/bad.png") << "no image here";
+    writeDeclaredPng(media + "/huge.png", 200000, 200000);
+
+    CanvasSetup canvas;
+    canvas.width = 32;
+    canvas.height = 16;
+    canvas.defaults = project()->defaults();
+    canvas.previewSize = project()->previewSize();
+    canvas.previewUnits = int(project()->previewUnits());
+    const auto clip = [&](const std::string& name, const std::string& file, const std::string& uuid) {
+        PendingPanel pending;
+        pending.name = name;
+        pending.image = !file.empty();
+        pending.imagePath = file.empty() ? std::string() : media + "/" + file;
+        pending.pathurl = "file://localhost" + pending.imagePath;
+        pending.uuid = uuid;
+        pending.bytes = pending.image ? 1000 : 0;
+        if (!pending.image)
+            pending.panel = std::make_shared<Panel>(name, canvas.width, canvas.height, canvas.defaults);
+        return pending;
+    };
+    std::vector<PendingPanel> clips{
+        clip("first", "red.png", "AAAAAAAA-0000-0000-0000-000000000001"),
+        clip("bad", "bad.png", "AAAAAAAA-0000-0000-0000-000000000002"),
+        clip("again", "red.png", "AAAAAAAA-0000-0000-0000-000000000003"),
+        clip("plain", "", ""),
+        clip("huge", "huge.png", "AAAAAAAA-0000-0000-0000-000000000005"),
+    };
+    const std::shared_ptr<Panel> plain = clips[3].panel;
+    CanvasBudget budget(kOpenCanvasBytes, kOpenImagePanels);
+    const std::atomic<bool> running{false};
+    budget.take(4000, 4, running);
+
+    prepareBatch(clips, canvas, budget, *manager());
+
+    std::vector<bool> images;
+    for (const PendingPanel& pending : clips)
+        images.push_back(pending.image);
+    EXPECT_EQ(images, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_EQ(budget.heldBytes(), 2000u);
+    EXPECT_EQ(budget.heldPanels(), 2u);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(clips[i].name);
+        const PendingPanel& made = clips[i];
+        ASSERT_NE(made.panel, nullptr);
+        EXPECT_EQ(made.panel->name(), made.name);
+        EXPECT_EQ(made.panel->uuid(), "{" + G3D::toLower(made.uuid) + "}");
+        EXPECT_EQ(made.panel->currentFilePath(), manager()->panelFilePathForName(made.name));
+        EXPECT_TRUE(made.issue.empty()) << made.issue;
+        EXPECT_TRUE(made.previewed);
+        Canvas* drawn = made.panel->canvas();
+        ASSERT_NE(drawn, nullptr);
+        // The still centred on the canvas: red inside, clear at the corner.
+        const uint8_t* inside = drawn->getLayer(0)->getPixel(16, 8);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_NEAR(inside[0], 250, 1);
+        EXPECT_EQ(inside[3], 255);
+        const uint8_t* corner = drawn->getLayer(0)->getPixel(0, 0);
+        EXPECT_TRUE(corner == nullptr || corner[3] == 0);
+    }
+    EXPECT_NE(clips[0].panel, clips[2].panel);
+    ASSERT_NE(clips[0].panel->previewImageCompressed(), nullptr);
+    EXPECT_EQ(clips[0].panel->previewImageCompressed(), clips[2].panel->previewImageCompressed());
+
+    EXPECT_EQ(clips[1].issue, "Image not in recognisable format: \"bad\"\n\"" + clips[1].pathurl + "\" -> \"" +
+                                  clips[1].imagePath + "\".\n");
+    EXPECT_EQ(clips[4].issue, std::string(SimpleImage::kUnsupportedSizeText) + clips[4].imagePath + "\n");
+    for (size_t i : {size_t(1), size_t(4)}) {
+        SCOPED_TRACE(clips[i].name);
+        ASSERT_NE(clips[i].panel, nullptr);
+        EXPECT_EQ(clips[i].panel->name(), clips[i].name);
+        EXPECT_TRUE(clips[i].panel->currentFilePath().empty());
+        EXPECT_FALSE(clips[i].previewed);
+    }
+    EXPECT_EQ(clips[3].panel, plain);
+    EXPECT_TRUE(plain->currentFilePath().empty());
+    EXPECT_TRUE(clips[3].issue.empty());
 }
 
 } // namespace FinalCutPro7SequenceStagesTestCases

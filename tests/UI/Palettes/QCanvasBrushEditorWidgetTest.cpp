@@ -18,6 +18,7 @@
 #include "UI/Palettes/QCanvasToolsBrushToolWidget.h"
 #include "UI/Palettes/QCanvasToolsOptionPage.h"
 #include "UI/Palettes/QCanvasToolsPaletteWidget.h"
+#include "UI/Palettes/QPaletteWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +190,36 @@ TEST_F(QCanvasBrushEditorWidgetTest, TheStrokePreviewArrivesAtTheLabelsSize) {
         for (int x = 0; x < image.width() && !inked; ++x)
             inked = qAlpha(image.pixel(x, y)) > 128;
     EXPECT_TRUE(inked);
+}
+
+// Shown in a palette window of the workspace, as its button shows it: the
+// preview is drawn at the label's width and asks the layout for none of its
+// own. A preview that widened the palette would start the next one, and the
+// window would grow by the margins, preview after preview, up to the
+// palette's widest.
+TEST_F(QCanvasBrushEditorWidgetTest, APreviewShownInItsWindowLeavesTheWindowsWidthAlone) {
+    editor->hide();
+    app->addPaletteWidget(editor.get());
+    QPaletteWindow* window = workspace->paletteShow(editor.get(), false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QElapsedTimer clock;
+    clock.start();
+    while ((editor->previewPending() || editor->previewLabel()->busy()) && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    const int width = window->width();
+    // Another preview at the width the first one was drawn at.
+    editor->updateUI();
+    clock.restart();
+    while ((editor->previewPending() || editor->previewLabel()->busy()) && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    ASSERT_FALSE(editor->previewLabel()->busy());
+    ASSERT_FALSE(editor->previewLabel()->pixmap().isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), width);
+    EXPECT_LT(editor->width(), editor->maxSize().width());
+    EXPECT_LE(editor->fittedMinSize().width(), editor->width());
+    workspace->paletteHide(editor.get());
 }
 
 TEST_F(QCanvasBrushEditorWidgetTest, ASliderDragEndsOnThePreviewOfItsLastValue) {

@@ -1028,11 +1028,21 @@ TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetThatCannotBeHeardIsRefusedWithOne
         const std::string key = assets.add(AssetEntryTypeAudio, c.path.toStdString());
         QMimeData data;
         data.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(key));
-        // Over the track, once the drag has learnt that the file is no sound.
+        // Over the track, once the drag has learnt that the file is no sound,
+        // the row takes the drop (else the drop never comes), with no box.
+        // The first hover starts the opening; a file that is not there is
+        // known at once.
         Drop hover = dropOf(data, QPoint(110 + 50 + 20, rowY(0)));
-        EXPECT_EQ(view()->dragAndDrop->dragMove(hover), Qt::IgnoreAction);
+        EXPECT_EQ(view()->dragAndDrop->dragMove(hover), c.path == broken ? Qt::IgnoreAction : Qt::MoveAction);
         ASSERT_TRUE(QTest::qWaitFor([&] { return view()->dragAndDrop->audioAssetDuration(key) != 0; }, 20000));
         EXPECT_EQ(view()->dragAndDrop->audioAssetDuration(key), -1);
+        Drop learnt = dropOf(data, QPoint(110 + 50 + 20, rowY(0)));
+        EXPECT_EQ(view()->dragAndDrop->dragMove(learnt), Qt::MoveAction);
+        EXPECT_TRUE(view()->dropIndicators.empty());
+        EXPECT_EQ(view()->markerLineX, -1);
+        // Off every row it is refused there as any drag is.
+        Drop above = dropOf(data, QPoint(110 + 50 + 20, 2));
+        EXPECT_EQ(view()->dragAndDrop->dragMove(above), Qt::IgnoreAction);
         Drop drop = dropOf(data, QPoint(110 + 50 + 20, rowY(0)));
         boxes.clear();
         view()->dragAndDrop->drop(drop);

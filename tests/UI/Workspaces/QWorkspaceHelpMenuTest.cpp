@@ -16,9 +16,13 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -239,6 +243,59 @@ TEST_F(QWorkspaceHelpMenuTest, NotesEntriesShowTheirViewersEvenWhenAskedNotTo) {
     EXPECT_EQ(usage.take(), "Usage event: MenuHelp {Info=KnownIssues} x1\nUsage event: MenuHelp {Info=History} x1\n");
     settings.remove(QCustomApplication::knownIssuesKey());
     settings.remove(QCustomApplication::versionHistoryKey());
+}
+
+// The items of a list of "- " lines, each with the indented lines that
+// continue it, as plain words: Markdown's code marks dropped, spaces folded.
+QStringList listItems(const QString& text) {
+    QStringList items;
+    for (const QString& line : text.split('\n')) {
+        if (line.startsWith("- "))
+            items << line.mid(2);
+        else if (line.startsWith("  ") && !items.isEmpty())
+            items.back() += " " + line.trimmed();
+    }
+    for (QString& item : items)
+        item = item.remove('`').simplified();
+    return items;
+}
+
+// Help > Known Issues shows, from the build's resources, the list of what
+// this version does not do that the README gives, and claims no part of the
+// program missing.
+TEST_F(QWorkspaceHelpMenuTest, KnownIssuesListsWhatTheReadmeSaysThisVersionDoesNotDo) {
+    MacUtils::setResourcePathOverride(savedResources);
+    QSettings settings;
+    auto menu = build(false);
+    QString shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (auto* text = dialog->findChild<QTextBrowser*>("textBrowser"))
+                shown = text->toPlainText();
+            dialog->reject();
+        }
+    });
+    answer.start();
+    entry(*menu, "Known Issues...")->trigger();
+    answer.stop();
+    settings.remove(QCustomApplication::knownIssuesKey());
+
+    QFile readme(QStringLiteral(QUARVEL_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString whole = QString::fromUtf8(readme.readAll());
+    const qsizetype from = whole.indexOf("## What the system does not do yet");
+    ASSERT_GE(from, 0);
+    const qsizetype to = whole.indexOf("\n## ", from + 1);
+    const QStringList expected = listItems(whole.mid(from, to < 0 ? -1 : to - from));
+    ASSERT_FALSE(expected.isEmpty());
+    const QStringList items = listItems(shown);
+    EXPECT_EQ(items, expected) << shown.toStdString();
+    const QRegularExpression missing("not (a )?part of|not in this version|not (built|written|made) yet",
+                                     QRegularExpression::CaseInsensitiveOption);
+    for (const QString& item : items)
+        EXPECT_FALSE(missing.match(item).hasMatch()) << item.toStdString();
 }
 
 } // namespace QWorkspaceHelpMenuTestCases
