@@ -12,6 +12,7 @@
 // Needs the interface's application object, which a process holds once:
 // run it alone, --benchmark_filter=BrushEditor (offscreen without a display).
 
+#include "bench/UI/BenchApplication.h"
 #include "Core/Project.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
@@ -47,15 +48,7 @@ Interface* interface()
             i->error = "the palettes need this process's application object (run it alone)";
             return i;
         }
-        static QTemporaryDir home;
-        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit().constData(), 1);
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char a0[] = "QuarvelQtBench";
-        static char* argv[] = {a0, nullptr};
-        g_customApplication = new QCustomApplication(argc, argv);
+        BenchApplication::make();
         g_customApplication->prepareGUI();
         g_customApplication->showGUI();
         QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();

@@ -19,6 +19,7 @@
 // holds once: run it alone, --benchmark_filter=EditXML (offscreen without a
 // display).
 
+#include "bench/UI/BenchApplication.h"
 #include "Base/SaveFile.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -70,16 +71,8 @@ struct Host {
 Host& host() {
     static Host* h = [] {
         auto* made = new Host();
-        static QTemporaryDir home;
-        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit().constData(), 1);
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char a0[] = "QuarvelQtBench";
-        static char* argv[] = {a0, nullptr};
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        g_customApplication = new QCustomApplication(argc, argv);
+        BenchApplication::make();
         made->access = std::make_shared<TestFileAccessUtils>();
         g_customApplication->setFileAccess(made->access);
         // The interface the program builds: its palettes, its window shown,

@@ -7,6 +7,7 @@
 // holds once: run it alone, --benchmark_filter=PanelOrganiser (offscreen
 // without a display).
 
+#include "bench/UI/BenchApplication.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "UI/Palettes/QPanelThumbnailsPaletteWidget.h"
@@ -45,15 +46,7 @@ Organiser* organiser()
         auto* org = new Organiser();
         if (qApp && !g_customApplication)
             return org;
-        static QTemporaryDir home;
-        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit().constData(), 1);
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char a0[] = "QuarvelQtBench";
-        static char* argv[] = {a0, nullptr};
-        g_customApplication = new QCustomApplication(argc, argv);
+        BenchApplication::make();
         org->window = new QWorkspaceWindow();
         org->workspace = new QWorkspaceWidget(org->window);
         g_customApplication->setWorkspace(org->window, org->workspace);

@@ -9,6 +9,7 @@
 // run them alone, --benchmark_filter=PanelTimeline (offscreen without a
 // display).
 
+#include "bench/UI/BenchApplication.h"
 #include "Core/Clip.h"
 #include "Core/ClipData.h"
 #include "Core/Panel.h"
@@ -136,15 +137,7 @@ Storyboard* storyboard()
             b->error = "the palettes need this process's application object (run them alone)";
             return b;
         }
-        static QTemporaryDir home;
-        setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit().constData(), 1);
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char a0[] = "QuarvelQtBench";
-        static char* argv[] = {a0, nullptr};
-        g_customApplication = new QCustomApplication(argc, argv);
+        BenchApplication::make();
         b->window = new QWorkspaceWindow();
         b->workspace = new QWorkspaceWidget(b->window);
         g_customApplication->setWorkspace(b->window, b->workspace);
@@ -154,7 +147,7 @@ Storyboard* storyboard()
         b->project->settings()->setPlaybackType(ProjectPlaybackTypeCustom);
         addPanels(b, kFirstPanels);
         for (int t = 0; t < kTracks; ++t) {
-            const QString path = home.path() + QString("/track%1.wav").arg(t);
+            const QString path = BenchApplication::home().path() + QString("/track%1.wav").arg(t);
             if (!writeWav(path, 110.0 * (t + 1))) {
                 b->error = "cannot write " + path.toStdString();
                 return b;
