@@ -123,6 +123,19 @@ endfunction()
 # one process, which spares a process start, an application object and a
 # settings file per test.
 # SUITE_LOCKS "Suite=lock": the suites that take a CTest resource lock.
+# What every test process of a sanitizer build needs in its environment.
+set(QUARVEL_SANITIZER_TEST_ENV "")
+if(QUARVEL_SANITIZE STREQUAL "thread")
+  # Qt and oneTBB are not built with the sanitizer: their own locking is
+  # invisible to it, so only calls made from our code are checked.
+  # die_after_fork=0: a test's forked child that does not exec
+  # (tests/Support/BoundedChild.h) runs a reader, which may start threads.
+  # QProcess children are ordinary forks in this build
+  # (cmake/PlainForkForChildren.c).
+  set(QUARVEL_SANITIZER_TEST_ENV
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 die_after_fork=0")
+endif()
+
 function(quarvel_tests target)
   cmake_parse_arguments(QT "QT_MAIN;PER_TEST" "" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
   set(sources)
@@ -158,17 +171,7 @@ function(quarvel_tests target)
   add_dependencies(${target} QuarvelResources)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
-  set(test_env ${QT_ENV})
-  if(QUARVEL_SANITIZE STREQUAL "thread")
-    # Qt and oneTBB are not built with the sanitizer: their own locking is
-    # invisible to it, so only calls made from our code are checked.
-    # die_after_fork=0: a test's forked child that does not exec
-    # (tests/Support/BoundedChild.h) runs a reader, which may start threads.
-    # QProcess children are ordinary forks in this build
-    # (cmake/PlainForkForChildren.c).
-    list(APPEND test_env
-      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp ignore_noninstrumented_modules=1 halt_on_error=1 die_after_fork=0")
-  endif()
+  set(test_env ${QT_ENV} ${QUARVEL_SANITIZER_TEST_ENV})
   if(QT_PER_TEST)
     # A property without a value would take the next property's name as its
     # value, so each is added only when it has one. The program tests take
