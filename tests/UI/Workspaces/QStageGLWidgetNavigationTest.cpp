@@ -101,13 +101,14 @@ TEST_F(QStageGLWidgetNavigationTest, AltGesturesDollyMoveAndOrbitAsOneStepEach)
 TEST_F(QStageGLWidgetNavigationTest, AnAltDragIntoAViewWithoutTheKeyboardOrbitsFromItsFirstPress)
 {
     // Another window has the keyboard: the keyboard's own state knows of no
-    // Alt, only the press carries it.
+    // Alt, only the press carries it. On a display that other test
+    // processes share, that window may be one of theirs: all that matters is
+    // that the view's is not it.
     QWidget other;
     other.setGeometry(kWidth + 20, 0, 100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    ASSERT_NE(QGuiApplication::focusWindow(), view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != view; }));
     auto camera = panelCamera();
     const CameraPose before = CameraPose::of(*camera);
     QTest::mousePress(view, Qt::LeftButton, Qt::AltModifier, centre());
