@@ -62,3 +62,17 @@ private:
     std::optional<QSettings> m_own;
     QString m_group;
 };
+
+// Writes a key only when its stored value differs (read back as the type of
+// the new value). A save that changes nothing then leaves nothing for the next
+// sync to write, and that sync costs a look at the file instead of writing it
+// whole again.
+inline void storeSetting(QSettings& settings, const QString& key, const QVariant& value) {
+    if (settings.contains(key)) {
+        QVariant stored = settings.value(key);
+        if (stored.metaType() == value.metaType() || stored.convert(value.metaType()))
+            if (stored == value)
+                return;
+    }
+    settings.setValue(key, value);
+}

@@ -481,7 +481,7 @@ void QCanvasToolsBrushToolWidget::saveUISettings(const std::string& workspaceUi)
     SessionSettings session;
     QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showTargetPanelSettings"), m_showTargetPanel);
+    storeSetting(settings, QStringLiteral("showTargetPanelSettings"), m_showTargetPanel);
     settings.endGroup();
 }
 

@@ -313,7 +313,7 @@ void QCanvasToolsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
     SessionSettings session;
     QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showSettings"), m_showSettings);
+    storeSetting(settings, QStringLiteral("showSettings"), m_showSettings);
     settings.endGroup();
     if (QCanvasToolsOptionPage* current = page(currentTool()))
         current->saveUISettings(workspaceUi);

@@ -43,7 +43,7 @@ void QCanvasToolsTargetSectionPage::saveUISettings(const std::string& workspaceU
     SessionSettings session;
     QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QLatin1String(kShowTargetPanelKey), m_showTargetPanel);
+    storeSetting(settings, QLatin1String(kShowTargetPanelKey), m_showTargetPanel);
     settings.endGroup();
 }
 

@@ -408,6 +408,6 @@ void QColorPickerPaletteWidget::saveUISettings(const std::string& ui) {
     logStream() << "QColorPickerPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
     SessionSettings session;
     QSettings& settings = session.get();
-    settings.setValue(group + "colorPickerType", m_pickerType);
-    settings.setValue(group + "colorSliderType", m_sliderType);
+    storeSetting(settings, group + "colorPickerType", m_pickerType);
+    storeSetting(settings, group + "colorSliderType", m_sliderType);
 }

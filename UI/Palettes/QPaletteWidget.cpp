@@ -67,14 +67,14 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     logStream() << "size " << width() << " " << height() << "\n";
     SessionSettings session;
     QSettings& settings = session.get();
-    settings.setValue(group + QStringLiteral("size"), size());
+    storeSetting(settings, group + QStringLiteral("size"), size());
     const std::vector<UIFlag> flags = uiFlags();
     if (flags.empty())
         return;
     logStream() << metaObject()->className() << "::saveUISettings " << group.toStdString() << std::endl;
     settings.beginGroup(group);
     for (const UIFlag& flag : flags)
-        settings.setValue(QLatin1String(flag.key), *flag.value);
+        storeSetting(settings, QLatin1String(flag.key), *flag.value);
     settings.endGroup();
 }
 

@@ -427,11 +427,11 @@ void QPanelThumbnailsPaletteWidget::saveUISettings(const std::string& ui)
     SessionSettings session;
     QSettings& settings = session.get();
     for (int i = 0; i < ShowCount; ++i)
-        settings.setValue(group + kShowKeys[i], showFlag(ShowFlag(i)));
-    settings.setValue(group + "widgetGrouping", m_grouping);
-    settings.setValue(group + "miniMapActive", m_miniMapActive);
-    settings.setValue(group + "miniMapRatio", m_miniMapRatio);
-    settings.setValue(group + "widgetWidth", zoom());
+        storeSetting(settings, group + kShowKeys[i], showFlag(ShowFlag(i)));
+    storeSetting(settings, group + "widgetGrouping", m_grouping);
+    storeSetting(settings, group + "miniMapActive", m_miniMapActive);
+    storeSetting(settings, group + "miniMapRatio", m_miniMapRatio);
+    storeSetting(settings, group + "widgetWidth", zoom());
 }
 
 void QPanelThumbnailsPaletteWidget::initTooltips()

@@ -583,11 +583,11 @@ void QPanelTimelinePaletteWidget::saveUISettings(const std::string& ui)
     logStream() << "QPanelTimelinePaletteWidget::saveUISettings " << group.toStdString() << "\n";
     SessionSettings session;
     QSettings& settings = session.get();
-    settings.setValue(group + "viewMode", int(m_viewMode));
-    settings.setValue(group + "thumbnailTool", int(m_thumbnailTool));
-    settings.setValue(group + "thumbnailSnap", m_thumbnailSnap);
-    settings.setValue(group + "timelineTool", int(m_timelineTool));
-    settings.setValue(group + "timelineZoom", m_timelineZoom);
+    storeSetting(settings, group + "viewMode", int(m_viewMode));
+    storeSetting(settings, group + "thumbnailTool", int(m_thumbnailTool));
+    storeSetting(settings, group + "thumbnailSnap", m_thumbnailSnap);
+    storeSetting(settings, group + "timelineTool", int(m_timelineTool));
+    storeSetting(settings, group + "timelineZoom", m_timelineZoom);
 }
 
 void QPanelTimelinePaletteWidget::initTooltips()

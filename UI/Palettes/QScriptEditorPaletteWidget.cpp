@@ -439,12 +439,12 @@ void QScriptEditorPaletteWidget::saveUISettings(const std::string& workspaceUi) 
     QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QStringLiteral("tabName"));
-    settings.setValue(QStringLiteral("echo"), m_ui->echoCheckBox->isChecked());
+    storeSetting(settings, QStringLiteral("echo"), m_ui->echoCheckBox->isChecked());
     const int count = m_ui->inputTabWidget->count();
-    settings.setValue(QStringLiteral("tabCount"), count);
+    storeSetting(settings, QStringLiteral("tabCount"), count);
     for (int i = 0; i < count; ++i)
-        settings.setValue(QStringLiteral("tabName/%1").arg(i), m_ui->inputTabWidget->tabText(i));
-    settings.setValue(QStringLiteral("tabCurrent"), m_ui->inputTabWidget->currentIndex());
+        storeSetting(settings, QStringLiteral("tabName/%1").arg(i), m_ui->inputTabWidget->tabText(i));
+    storeSetting(settings, QStringLiteral("tabCurrent"), m_ui->inputTabWidget->currentIndex());
     settings.endGroup();
     if (QCustomApplication::settingsDataFileStem().empty())
         return;

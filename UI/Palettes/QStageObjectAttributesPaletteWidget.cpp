@@ -287,10 +287,10 @@ void QStageObjectAttributesPaletteWidget::saveUISettings(const std::string& ui)
     SessionSettings session;
     QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(ui));
-    settings.setValue(QStringLiteral("showGeneralSettings"), m_showGeneralSettings);
-    settings.setValue(QStringLiteral("showTransformSettings"), m_showTransformSettings);
-    settings.setValue(QStringLiteral("showObjectSettings"), m_showObjectSettings);
-    settings.setValue(QStringLiteral("showPivotsSettings"), m_transforms->showPivotsSettings());
+    storeSetting(settings, QStringLiteral("showGeneralSettings"), m_showGeneralSettings);
+    storeSetting(settings, QStringLiteral("showTransformSettings"), m_showTransformSettings);
+    storeSetting(settings, QStringLiteral("showObjectSettings"), m_showObjectSettings);
+    storeSetting(settings, QStringLiteral("showPivotsSettings"), m_transforms->showPivotsSettings());
     settings.endGroup();
 }
 

@@ -245,9 +245,9 @@ void QStageToolsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
     SessionSettings session;
     QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showSettings"), m_showSettings);
+    storeSetting(settings, QStringLiteral("showSettings"), m_showSettings);
     if (StageToolsSettings* tools = stageToolSettings())
-        settings.setValue(QStringLiteral("currentTool"), int(tools->currentTool()));
+        storeSetting(settings, QStringLiteral("currentTool"), int(tools->currentTool()));
     settings.endGroup();
 }
 

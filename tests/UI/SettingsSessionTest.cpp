@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +42,11 @@ protected:
     QByteArray onDisk() const {
         QFile file(m_file);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ino_t inode() const {
+        struct stat info {};
+        return ::stat(QFile::encodeName(m_file).constData(), &info) == 0 ? info.st_ino : 0;
     }
 
     QTemporaryDir m_dir;
@@ -100,6 +108,51 @@ TEST_F(SettingsSessionTest, ASaveCalledInsideAnOpenGroupKeepsItsOwnKeysAndTheCal
     EXPECT_EQ(settings.value(QStringLiteral("UI/Canvas/Palette/size")).toInt(), 5);
     EXPECT_EQ(settings.value(QStringLiteral("UI/Canvas/PaletteWindows/window")).toInt(), 4);
     EXPECT_FALSE(settings.contains(QStringLiteral("UI/Canvas/PaletteWindows/UI/Canvas/Palette/size")));
+}
+
+TEST_F(SettingsSessionTest, AnUnchangedValueLeavesNothingToWriteAndAChangedOneIsWritten) {
+    const QString key = QStringLiteral("UI/Canvas/Palette/");
+    {
+        QSettings settings;
+        settings.setValue(key + QStringLiteral("size"), QSize(239, 491));
+        settings.setValue(key + QStringLiteral("show"), true);
+        settings.setValue(key + QStringLiteral("zoom"), 3);
+        settings.setValue(key + QStringLiteral("name"), QStringLiteral("abc"));
+    }
+    const QByteArray before = onDisk();
+    ASSERT_TRUE(before.contains("zoom=3"));
+    const ino_t written = inode();
+    {
+        // Read back from the file as text ("true", "3"), compared as the
+        // values' own types: nothing differs, so nothing is written.
+        SessionSettings save;
+        storeSetting(save.get(), key + QStringLiteral("size"), QSize(239, 491));
+        storeSetting(save.get(), key + QStringLiteral("show"), true);
+        storeSetting(save.get(), key + QStringLiteral("zoom"), 3);
+    }
+    // Every write replaces the file by a new one.
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(onDisk(), before);
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"size", QSize(240, 491), "size=@Size(240 491)"},
+        {"show", false, "show=false"},
+        {"zoom", 4, "zoom=4"},
+        // A stored text that is no number is replaced, not taken for 0.
+        {"name", 0, "name=0"},
+        {"fresh", 0, "fresh=0"},
+    };
+    for (const Case& c : cases) {
+        {
+            SessionSettings save;
+            storeSetting(save.get(), key + QLatin1String(c.name), c.value);
+        }
+        EXPECT_TRUE(onDisk().contains(c.written)) << c.name;
+    }
 }
 
 } // namespace
