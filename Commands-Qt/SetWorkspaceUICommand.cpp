@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/SettingsSession.h"
 #include "UI/WorkspaceLayoutSettings.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -40,6 +41,10 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
     if (!workspace)
         return;
     const std::string left = app->currentWorkspaceUI();
+    // The saves of the layout left, the closing palettes' saves and the
+    // loads of the new layout share one settings object: the file is
+    // written where they sync, not again by each object that goes.
+    const SettingsSession settingsSession;
 
     // Painting stops while both views change layout under them: the views
     // the docks' re-nesting shows again, and every refresh the closing

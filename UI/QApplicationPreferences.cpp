@@ -1,6 +1,7 @@
 #include "UI/QApplicationPreferences.h"
 
 #include "UI/SettingsExchange.h"
+#include "UI/SettingsSession.h"
 
 #include <QSettings>
 
@@ -59,7 +60,8 @@ void exchangeExteriorColor(Io& io, Record& r, const char* red, const char* green
 }
 
 void exchangeCanvas(QCanvasPreferences& c, bool loading) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     Io io(settings, loading);
     settings.beginGroup(QStringLiteral("Preferences"));
     settings.beginGroup(QStringLiteral("Canvas"));
@@ -113,7 +115,8 @@ void exchangeCanvas(QCanvasPreferences& c, bool loading) {
 }
 
 void exchangeStage(QStagePreferences& s, bool loading) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     Io io(settings, loading);
     settings.beginGroup(QStringLiteral("Preferences"));
     settings.beginGroup(QStringLiteral("Stage"));
@@ -223,7 +226,8 @@ bool QApplicationPreferences::save() {
 }
 
 void QApplicationPreferences::exchange(bool loading) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     Io io(settings, loading);
     auto& p = *this;
     settings.beginGroup(QStringLiteral("Preferences"));

@@ -22,6 +22,7 @@
 #include "UI/WorkspaceLayoutSettings.h"
 #include "UI/WorkspaceLayouts.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -124,7 +125,8 @@ void QCustomApplication::installDefaultWorkspaceUIs() {
 // ---------------------------------------------------------------- load
 
 void QCustomApplication::loadSettings() {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const unsigned version = settings.value(QLatin1String(kVersionKey), 0u).toUInt();
     logStream() << "QCustomApplication::loadSettings " << version << "\n";
     m_settingsResetPending = version < kOldestTrustedVersion;
@@ -288,7 +290,8 @@ void QCustomApplication::loadSettingsSwatches(QSettings& settings) {
 // ---------------------------------------------------------------- save
 
 bool QCustomApplication::saveSettings() {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.setValue(QLatin1String(kVersionKey), settingsVersion);
     std::string buildVersion;
     MacQtUtils::buildVersion(buildVersion);
@@ -407,7 +410,8 @@ std::vector<std::string> QCustomApplication::saveSettingsBrushes() {
 // ---------------------------------------------------------------- reset
 
 void QCustomApplication::resetSettings() {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     for (const char* group : {"Preferences", "UI", "RecentFiles", "ColorSwatches"})
         settings.remove(QLatin1String(group));
     settings.setValue(QLatin1String(kVersionKey), settingsVersion);
@@ -449,7 +453,8 @@ void QCustomApplication::resetWorkspaceUILayouts() {
 // ---------------------------------------------------------------- palette window layouts
 
 void QCustomApplication::resetUISettings(const std::string& id) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     for (const QString& group : {WorkspaceLayouts::commonPaletteWindowsGroup(), WorkspaceLayouts::paletteWindowsGroup(id)}) {
         logStream() << "QCustomApplication::resetUISettings " << group.toStdString() << "\n";
         settings.remove(group);
@@ -464,7 +469,8 @@ void QCustomApplication::resetUISettings(const std::string& id) {
 void QCustomApplication::saveUISettings(const std::string& id) {
     const QString group = WorkspaceLayouts::paletteWindowsGroup(id);
     logStream() << "QCustomApplication::saveUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.remove(group);
     settings.sync();
     settings.beginGroup(group);
@@ -493,7 +499,8 @@ QPaletteWidget* QCustomApplication::registeredPalette(const QString& name) const
 }
 
 void QCustomApplication::loadUISettings(const std::string& id) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
 
     const QString common = WorkspaceLayouts::commonPaletteWindowsGroup();
     logStream() << "QCustomApplication::loadUISettings " << common.toStdString() << "\n";

@@ -2,6 +2,7 @@
 
 #include "Core/BrushPreset.h"
 #include "UI/SettingsExchange.h"
+#include "UI/SettingsSession.h"
 
 #include <QSettings>
 
@@ -18,11 +19,12 @@ void range(Io& io, const char* key, int value, Set set) {
     if (io.loading())
         set(static_cast<int>(io.settings().value(QLatin1String(key), double(value)).toDouble()));
     else
-        io.settings().setValue(QLatin1String(key), value);
+        storeSetting(io.settings(), QLatin1String(key), value);
 }
 
 void exchangeCanvasTools(CanvasToolsSettings& t, const std::string& ui, bool loading) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(QCanvasToolsSettings::group(ui));
     Io io(settings, loading);
 

@@ -2,7 +2,10 @@
 // One key list serves both directions of a settings record. Reading passes
 // the field's present value as the default and converts with the settings
 // library's own conversions (a text that is not a number reads as 0, with
-// no fallback and no range check); writing stores the value, every time.
+// no fallback and no range check); writing stores the value when it differs
+// from the stored one.
+
+#include "UI/SettingsSession.h"
 
 #include <QSettings>
 #include <QString>
@@ -32,7 +35,7 @@ public:
         if (m_loading)
             set(m_settings.value(QLatin1String(key), value).toBool());
         else
-            m_settings.setValue(QLatin1String(key), value);
+            storeSetting(m_settings, QLatin1String(key), value);
     }
     void flag(const char* key, bool& field) {
         flag(key, field, [&field](bool v) { field = v; });
@@ -44,7 +47,7 @@ public:
         if (m_loading)
             set(m_settings.value(QLatin1String(key), value).toInt());
         else
-            m_settings.setValue(QLatin1String(key), value);
+            storeSetting(m_settings, QLatin1String(key), value);
     }
     void integer(const char* key, int& field) {
         integer(key, field, [&field](int v) { field = v; });
@@ -56,7 +59,7 @@ public:
         if (m_loading)
             set(static_cast<float>(m_settings.value(QLatin1String(key), double(value)).toDouble()));
         else
-            m_settings.setValue(QLatin1String(key), double(value));
+            storeSetting(m_settings, QLatin1String(key), double(value));
     }
     void real(const char* key, float& field) {
         real(key, field, [&field](float v) { field = v; });
@@ -68,7 +71,7 @@ public:
         if (m_loading)
             set(m_settings.value(QLatin1String(key), value).toFloat());
         else
-            m_settings.setValue(QLatin1String(key), value);
+            storeSetting(m_settings, QLatin1String(key), value);
     }
     void single(const char* key, float& field) {
         single(key, field, [&field](float v) { field = v; });
@@ -80,7 +83,7 @@ public:
         if (m_loading)
             set(m_settings.value(QLatin1String(key), QString::fromStdString(value)).toString().toStdString());
         else
-            m_settings.setValue(QLatin1String(key), QString::fromStdString(value));
+            storeSetting(m_settings, QLatin1String(key), QString::fromStdString(value));
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "UI/SettingsSession.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,7 +83,8 @@ void saveWindowGeometry(QSettings& settings, const QString& group, QWorkspaceWin
 void reset(QWorkspaceWidget& workspace, const std::string& id) {
     logStream() << "QWorkspaceWidget::resetUISettings\n";
     QScreen* screen = QGuiApplication::primaryScreen();
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     WorkspaceLayouts::writeDefaultWorkspace(settings, id, screen ? screen->availableGeometry() : QRect());
     if (QWorkspacePaletteDocks* docks = workspace.paletteDocks())
         docks->resetUISettings(id);
@@ -96,7 +98,8 @@ void reset(QWorkspaceWidget& workspace, const std::string& id) {
 
 void load(QWorkspaceWidget& workspace, const std::string& id) {
     logStream() << "QWorkspaceWidget::loadUISettings " << id << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString geometryGroup =
         commonMainWindow() ? WorkspaceLayouts::commonWorkspaceGroup() : WorkspaceLayouts::workspaceGroup(id);
 
@@ -170,7 +173,8 @@ void load(QWorkspaceWidget& workspace, const std::string& id) {
 }
 
 void save(QWorkspaceWidget& workspace, const std::string& id) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const bool common = commonMainWindow();
     if (common)
         saveWindowGeometry(settings, WorkspaceLayouts::commonWorkspaceGroup(), workspace.workspaceWindow());
@@ -214,7 +218,8 @@ void resetDefaultWorkspaceUI(QWorkspaceWidget& workspace) {
         return;
     g_customApplication->closeAllPaletteWindows();
     {
-        QSettings settings;
+        SessionSettings session;
+        QSettings& settings = session.get();
         settings.remove(QStringLiteral("UI"));
         settings.sync();
     }

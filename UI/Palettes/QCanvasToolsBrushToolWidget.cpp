@@ -16,6 +16,7 @@
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QBrushPresetMenu.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -467,7 +468,8 @@ QString QCanvasToolsBrushToolWidget::settingsGroup(const std::string& workspaceU
 void QCanvasToolsBrushToolWidget::loadUISettings(const std::string& workspaceUi) {
     const QString group = settingsGroup(workspaceUi);
     logStream() << "QCanvasToolsBrushToolWidget::loadUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     m_showTargetPanel = settings.value(QStringLiteral("showTargetPanelSettings"), m_showTargetPanel).toBool();
     settings.endGroup();
@@ -476,9 +478,10 @@ void QCanvasToolsBrushToolWidget::loadUISettings(const std::string& workspaceUi)
 void QCanvasToolsBrushToolWidget::saveUISettings(const std::string& workspaceUi) {
     const QString group = settingsGroup(workspaceUi);
     logStream() << "QCanvasToolsBrushToolWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showTargetPanelSettings"), m_showTargetPanel);
+    storeSetting(settings, QStringLiteral("showTargetPanelSettings"), m_showTargetPanel);
     settings.endGroup();
 }
 

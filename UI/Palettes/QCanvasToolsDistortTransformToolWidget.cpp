@@ -12,6 +12,7 @@
 #include "UI/Palettes/QCanvasTargetPanelSettingsWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
+#include "UI/SettingsSession.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -69,7 +70,8 @@ void QCanvasToolsDistortTransformToolWidget::hideEvent(QHideEvent* event) {
 void QCanvasToolsDistortTransformToolWidget::warnAboutTextLayer() {
     if (m_textLayerWarned || m_textLayerWarningOpen || !currentLayerText())
         return;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     if (settings.value(QLatin1String(kDontShowTextLayerWarningKey), false).toBool())
         return;
     m_textLayerWarned = true;

@@ -25,6 +25,7 @@
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "UI/SettingsSession.h"
 
 #include <QSettings>
 #include <QVBoxLayout>
@@ -294,7 +295,8 @@ void QCanvasToolsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     logStream() << "QCanvasToolsPaletteWidget::loadUISettings \"" << workspaceUi << "\"" << std::endl;
     if (CanvasToolsSettings* tools = toolSettings())
         tools->load(workspaceUi);
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(workspaceUi));
     m_showSettings = settings.value(QStringLiteral("showSettings"), m_showSettings).toBool();
     settings.endGroup();
@@ -308,9 +310,10 @@ void QCanvasToolsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
     logStream() << "QCanvasToolsPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
     if (CanvasToolsSettings* tools = toolSettings())
         tools->save(workspaceUi);
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showSettings"), m_showSettings);
+    storeSetting(settings, QStringLiteral("showSettings"), m_showSettings);
     settings.endGroup();
     if (QCanvasToolsOptionPage* current = page(currentTool()))
         current->saveUISettings(workspaceUi);

@@ -5,6 +5,7 @@
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QLayout>
 #include <QSettings>
@@ -29,7 +30,8 @@ QString QCanvasToolsTargetSectionPage::settingsGroup(const std::string& workspac
 void QCanvasToolsTargetSectionPage::loadUISettings(const std::string& workspaceUi) {
     const QString group = settingsGroup(workspaceUi);
     logStream() << m_className << "::loadUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     m_showTargetPanel = settings.value(QLatin1String(kShowTargetPanelKey), m_showTargetPanel).toBool();
     settings.endGroup();
@@ -38,9 +40,10 @@ void QCanvasToolsTargetSectionPage::loadUISettings(const std::string& workspaceU
 void QCanvasToolsTargetSectionPage::saveUISettings(const std::string& workspaceUi) {
     const QString group = settingsGroup(workspaceUi);
     logStream() << m_className << "::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QLatin1String(kShowTargetPanelKey), m_showTargetPanel);
+    storeSetting(settings, QLatin1String(kShowTargetPanelKey), m_showTargetPanel);
     settings.endGroup();
 }
 

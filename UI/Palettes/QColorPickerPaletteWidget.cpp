@@ -9,6 +9,7 @@
 #include "UI/Palettes/QColorDiscPickerWidget.h"
 #include "UI/Palettes/QColorWheelPickerWidget.h"
 #include "UI/QtUtils.h"
+#include "UI/SettingsSession.h"
 
 #include <QHBoxLayout>
 #include <QSettings>
@@ -394,7 +395,8 @@ void QColorPickerPaletteWidget::initTooltips() {
 void QColorPickerPaletteWidget::loadUISettings(const std::string& ui) {
     QPaletteWidget::loadUISettings(ui);
     logStream() << "QColorPickerPaletteWidget::loadUISettings" << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString group = settingsGroup(ui);
     m_pickerType = settings.value(group + "colorPickerType", m_pickerType).toInt();
     m_sliderType = settings.value(group + "colorSliderType", m_sliderType).toInt();
@@ -404,7 +406,8 @@ void QColorPickerPaletteWidget::saveUISettings(const std::string& ui) {
     QPaletteWidget::saveUISettings(ui);
     const QString group = settingsGroup(ui);
     logStream() << "QColorPickerPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
-    settings.setValue(group + "colorPickerType", m_pickerType);
-    settings.setValue(group + "colorSliderType", m_sliderType);
+    SessionSettings session;
+    QSettings& settings = session.get();
+    storeSetting(settings, group + "colorPickerType", m_pickerType);
+    storeSetting(settings, group + "colorSliderType", m_sliderType);
 }

@@ -10,6 +10,7 @@
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
+#include "UI/SettingsSession.h"
 
 #include <algorithm>
 
@@ -33,7 +34,8 @@ QString QPaletteWidget::settingsGroup(const std::string& ui) const {
 }
 
 void QPaletteWidget::resetUISettings(const std::string& ui) {
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(ui));
     settings.remove(QString());
     settings.endGroup();
@@ -43,7 +45,8 @@ void QPaletteWidget::resetUISettings(const std::string& ui) {
 void QPaletteWidget::loadUISettings(const std::string& ui) {
     const QString group = settingsGroup(ui);
     logStream() << "QPaletteWidget::loadUISettings \"" << group.toStdString() << "\"\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QSize size = settings.value(group + QStringLiteral("size"), defaultSize()).toSize();
     logStream() << "size " << size.width() << " " << size.height() << "\n";
     resize(size);
@@ -62,15 +65,16 @@ void QPaletteWidget::saveUISettings(const std::string& ui) {
     const QString group = settingsGroup(ui);
     logStream() << "QPaletteWidget::saveUISettings \"" << group.toStdString() << "\"\n";
     logStream() << "size " << width() << " " << height() << "\n";
-    QSettings settings;
-    settings.setValue(group + QStringLiteral("size"), size());
+    SessionSettings session;
+    QSettings& settings = session.get();
+    storeSetting(settings, group + QStringLiteral("size"), size());
     const std::vector<UIFlag> flags = uiFlags();
     if (flags.empty())
         return;
     logStream() << metaObject()->className() << "::saveUISettings " << group.toStdString() << std::endl;
     settings.beginGroup(group);
     for (const UIFlag& flag : flags)
-        settings.setValue(QLatin1String(flag.key), *flag.value);
+        storeSetting(settings, QLatin1String(flag.key), *flag.value);
     settings.endGroup();
 }
 

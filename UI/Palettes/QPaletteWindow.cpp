@@ -13,6 +13,7 @@
 #include "UI/Workspaces/QWorkspacePaletteDockBaseWidget.h"
 #include "UI/Workspaces/QWorkspaceStyleSheet.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -248,7 +249,8 @@ void QPaletteWindow::showEvent(QShowEvent* event) {
                 << "\n  " << docked() << " " << width() << " " << height() << "\n";
     QPaletteWidget* page = curentPageWidget();
     if (!docked() && page) {
-        QSettings settings;
+        SessionSettings session;
+        QSettings& settings = session.get();
         const QPoint position =
             settings
                 .value(page->settingsGroup(PaletteContext::currentUI()) + QStringLiteral("position"),
@@ -267,7 +269,8 @@ void QPaletteWindow::closeEvent(QCloseEvent* event) {
                 << "  " << spontaneous << "\n";
     QPaletteWidget* page = curentPageWidget();
     if (!docked() && !spontaneous && page) {
-        QSettings settings;
+        SessionSettings session;
+        QSettings& settings = session.get();
         settings.setValue(page->settingsGroup(PaletteContext::currentUI()) + QStringLiteral("position"), pos());
     }
     if (g_customApplication)

@@ -14,6 +14,7 @@
 #include "UI/QQuickOptionsMenus.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QAction>
 #include <QFrame>
@@ -404,7 +405,8 @@ void QPanelThumbnailsPaletteWidget::loadUISettings(const std::string& ui)
     m_grid->resetView();
     QPanelPaletteWidgetBase::loadUISettings(ui);
     logStream() << "QPanelThumbnailsPaletteWidget::loadUISettings\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString group = settingsGroup(ui);
     for (int i = 0; i < ShowCount; ++i)
         setShowFlag(ShowFlag(i), settings.value(group + kShowKeys[i], showFlag(ShowFlag(i))).toBool());
@@ -422,13 +424,14 @@ void QPanelThumbnailsPaletteWidget::saveUISettings(const std::string& ui)
     QPanelPaletteWidgetBase::saveUISettings(ui);
     const QString group = settingsGroup(ui);
     logStream() << "QPanelThumbnailsPaletteWidget::saveUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     for (int i = 0; i < ShowCount; ++i)
-        settings.setValue(group + kShowKeys[i], showFlag(ShowFlag(i)));
-    settings.setValue(group + "widgetGrouping", m_grouping);
-    settings.setValue(group + "miniMapActive", m_miniMapActive);
-    settings.setValue(group + "miniMapRatio", m_miniMapRatio);
-    settings.setValue(group + "widgetWidth", zoom());
+        storeSetting(settings, group + kShowKeys[i], showFlag(ShowFlag(i)));
+    storeSetting(settings, group + "widgetGrouping", m_grouping);
+    storeSetting(settings, group + "miniMapActive", m_miniMapActive);
+    storeSetting(settings, group + "miniMapRatio", m_miniMapRatio);
+    storeSetting(settings, group + "widgetWidth", zoom());
 }
 
 void QPanelThumbnailsPaletteWidget::initTooltips()

@@ -20,6 +20,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
 #include "ui_QPanelTimelinePaletteWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -543,7 +544,8 @@ void QPanelTimelinePaletteWidget::resetUISettings(const std::string& ui)
     const QString group = settingsGroup(ui);
     logStream() << "QPanelTimelinePaletteWidget::resetUISettings " << group.toStdString() << "\n";
     const int mode = ui == "Thumbnailing" ? 0 : ui == "Edit" ? 2 : 1;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.setValue(group + "viewMode", mode);
     settings.setValue(group + "thumbnailTool", 0);
     settings.setValue(group + "thumbnailSnap", true);
@@ -556,7 +558,8 @@ void QPanelTimelinePaletteWidget::loadUISettings(const std::string& ui)
     QPanelPaletteWidgetBase::loadUISettings(ui);
     const QString group = settingsGroup(ui);
     logStream() << "QPanelTimelinePaletteWidget::loadUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     // A settings file may hold anything: values outside the known ones are
     // read as the nearest one the palette has.
     const int mode = settings.value(group + "viewMode", int(m_viewMode)).toInt();
@@ -578,12 +581,13 @@ void QPanelTimelinePaletteWidget::saveUISettings(const std::string& ui)
     QPanelPaletteWidgetBase::saveUISettings(ui);
     const QString group = settingsGroup(ui);
     logStream() << "QPanelTimelinePaletteWidget::saveUISettings " << group.toStdString() << "\n";
-    QSettings settings;
-    settings.setValue(group + "viewMode", int(m_viewMode));
-    settings.setValue(group + "thumbnailTool", int(m_thumbnailTool));
-    settings.setValue(group + "thumbnailSnap", m_thumbnailSnap);
-    settings.setValue(group + "timelineTool", int(m_timelineTool));
-    settings.setValue(group + "timelineZoom", m_timelineZoom);
+    SessionSettings session;
+    QSettings& settings = session.get();
+    storeSetting(settings, group + "viewMode", int(m_viewMode));
+    storeSetting(settings, group + "thumbnailTool", int(m_thumbnailTool));
+    storeSetting(settings, group + "thumbnailSnap", m_thumbnailSnap);
+    storeSetting(settings, group + "timelineTool", int(m_timelineTool));
+    storeSetting(settings, group + "timelineZoom", m_timelineZoom);
 }
 
 void QPanelTimelinePaletteWidget::initTooltips()

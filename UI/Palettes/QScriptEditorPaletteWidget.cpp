@@ -12,6 +12,7 @@
 #include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -396,7 +397,8 @@ void QScriptEditorPaletteWidget::loadUISettings(const std::string& workspaceUi) 
     QPaletteWidget::loadUISettings(workspaceUi);
     logStream() << "QScriptEditorPaletteWidget::loadUISettings" << std::endl;
     removeAllTabs();
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(workspaceUi));
     m_ui->echoCheckBox->setChecked(settings.value(QStringLiteral("echo"), true).toBool());
     const int count = settings.value(QStringLiteral("tabCount"), 0).toInt();
@@ -433,15 +435,16 @@ void QScriptEditorPaletteWidget::saveUISettings(const std::string& workspaceUi) 
     QPaletteWidget::saveUISettings(workspaceUi);
     const QString group = settingsGroup(workspaceUi);
     logStream() << "QScriptEditorPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QStringLiteral("tabName"));
-    settings.setValue(QStringLiteral("echo"), m_ui->echoCheckBox->isChecked());
+    storeSetting(settings, QStringLiteral("echo"), m_ui->echoCheckBox->isChecked());
     const int count = m_ui->inputTabWidget->count();
-    settings.setValue(QStringLiteral("tabCount"), count);
+    storeSetting(settings, QStringLiteral("tabCount"), count);
     for (int i = 0; i < count; ++i)
-        settings.setValue(QStringLiteral("tabName/%1").arg(i), m_ui->inputTabWidget->tabText(i));
-    settings.setValue(QStringLiteral("tabCurrent"), m_ui->inputTabWidget->currentIndex());
+        storeSetting(settings, QStringLiteral("tabName/%1").arg(i), m_ui->inputTabWidget->tabText(i));
+    storeSetting(settings, QStringLiteral("tabCurrent"), m_ui->inputTabWidget->currentIndex());
     settings.endGroup();
     if (QCustomApplication::settingsDataFileStem().empty())
         return;

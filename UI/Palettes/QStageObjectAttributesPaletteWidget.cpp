@@ -14,6 +14,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QPixmap>
 #include <QSettings>
@@ -268,7 +269,8 @@ void QStageObjectAttributesPaletteWidget::loadUISettings(const std::string& ui)
 {
     QPaletteWidget::loadUISettings(ui);
     logStream() << "QStageObjectAttributesPaletteWidget::loadUISettings\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(ui));
     m_showGeneralSettings = settings.value(QStringLiteral("showGeneralSettings"), m_showGeneralSettings).toBool();
     m_showTransformSettings = settings.value(QStringLiteral("showTransformSettings"), m_showTransformSettings).toBool();
@@ -282,12 +284,13 @@ void QStageObjectAttributesPaletteWidget::saveUISettings(const std::string& ui)
 {
     QPaletteWidget::saveUISettings(ui);
     logStream() << "QStageObjectAttributesPaletteWidget::saveUISettings\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(ui));
-    settings.setValue(QStringLiteral("showGeneralSettings"), m_showGeneralSettings);
-    settings.setValue(QStringLiteral("showTransformSettings"), m_showTransformSettings);
-    settings.setValue(QStringLiteral("showObjectSettings"), m_showObjectSettings);
-    settings.setValue(QStringLiteral("showPivotsSettings"), m_transforms->showPivotsSettings());
+    storeSetting(settings, QStringLiteral("showGeneralSettings"), m_showGeneralSettings);
+    storeSetting(settings, QStringLiteral("showTransformSettings"), m_showTransformSettings);
+    storeSetting(settings, QStringLiteral("showObjectSettings"), m_showObjectSettings);
+    storeSetting(settings, QStringLiteral("showPivotsSettings"), m_transforms->showPivotsSettings());
     settings.endGroup();
 }
 

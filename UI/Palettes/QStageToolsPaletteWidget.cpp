@@ -10,6 +10,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QPixmap>
 #include <QSettings>
@@ -225,7 +226,8 @@ QSize QStageToolsPaletteWidget::minSize() const { return minSizeFor(currentStage
 void QStageToolsPaletteWidget::loadUISettings(const std::string& workspaceUi) {
     QPaletteWidget::loadUISettings(workspaceUi);
     logStream() << "QStageToolsPaletteWidget::loadUISettings" << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(settingsGroup(workspaceUi));
     m_showSettings = settings.value(QStringLiteral("showSettings"), m_showSettings).toBool();
     // Straight into the settings: no workspace call, event or notification.
@@ -240,11 +242,12 @@ void QStageToolsPaletteWidget::saveUISettings(const std::string& workspaceUi) {
     QPaletteWidget::saveUISettings(workspaceUi);
     const QString group = settingsGroup(workspaceUi);
     logStream() << "QStageToolsPaletteWidget::saveUISettings " << group.toStdString() << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
-    settings.setValue(QStringLiteral("showSettings"), m_showSettings);
+    storeSetting(settings, QStringLiteral("showSettings"), m_showSettings);
     if (StageToolsSettings* tools = stageToolSettings())
-        settings.setValue(QStringLiteral("currentTool"), int(tools->currentTool()));
+        storeSetting(settings, QStringLiteral("currentTool"), int(tools->currentTool()));
     settings.endGroup();
 }
 

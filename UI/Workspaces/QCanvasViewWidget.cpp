@@ -20,6 +20,7 @@
 #include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/DrawGLCanvas.h"
+#include "UI/SettingsSession.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -153,7 +154,8 @@ QCanvasViewWidget::~QCanvasViewWidget() {
 
 void QCanvasViewWidget::resetUISettings(const std::string& workspaceId) {
     logStream() << "QCanvasViewWidget::resetUISettings " << canvasViewSettingsGroup(workspaceId).toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.setValue(canvasViewSettingsGroup(workspaceId) + QStringLiteral("mode"),
                       QString::fromLatin1(defaultModeName(workspaceId)));
     m_canvasGLWidget->resetUISettings(workspaceId);
@@ -161,7 +163,8 @@ void QCanvasViewWidget::resetUISettings(const std::string& workspaceId) {
 
 void QCanvasViewWidget::loadUISettings(const std::string& workspaceId) {
     logStream() << "QCanvasViewWidget::loadUISettings\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString text = settings
                              .value(canvasViewSettingsGroup(workspaceId) + QStringLiteral("mode"),
                                     QString::fromLatin1(defaultModeName(workspaceId)))
@@ -174,7 +177,8 @@ void QCanvasViewWidget::loadUISettings(const std::string& workspaceId) {
 
 void QCanvasViewWidget::saveUISettings(const std::string& workspaceId) {
     logStream() << "QCanvasViewWidget::saveUISettings " << canvasViewSettingsGroup(workspaceId).toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     // Saved while playing (a layout switched during playback), the layout
     // keeps the view the user had, not the one playback lends it.
     QCanvasViewWidgetMode mode = m_mode;

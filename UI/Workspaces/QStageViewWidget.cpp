@@ -12,6 +12,7 @@
 #include "UI/Workspaces/QStageViewToolbarWidget.h"
 #include "UI/Workspaces/QWindowContainerWidget.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -184,7 +185,8 @@ void QStageViewWidget::resetUISettings(const std::string& id) {
 
 void QStageViewWidget::loadUISettings(const std::string& id) {
     logStream() << "QStageViewWidget::loadUISettings " << stageViewSettingsGroup(id).toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(stageViewSettingsGroup(id));
     m_currentLayoutMode = settings.value(QStringLiteral("layoutMode"), int(LayoutSingle)).toInt();
     for (int i = 0; i < 4; ++i)
@@ -198,7 +200,8 @@ void QStageViewWidget::loadUISettings(const std::string& id) {
 
 void QStageViewWidget::saveUISettings(const std::string& id) {
     logStream() << "QStageViewWidget::saveUISettings " << stageViewSettingsGroup(id).toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(stageViewSettingsGroup(id));
     settings.setValue(QStringLiteral("layoutMode"), m_currentLayoutMode);
     for (int i = 0; i < 4; ++i)

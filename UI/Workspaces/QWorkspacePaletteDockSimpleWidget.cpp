@@ -7,6 +7,7 @@
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspacePaletteDocks.h"
+#include "UI/SettingsSession.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -123,7 +124,8 @@ void QWorkspacePaletteDockSimpleWidget::resizeEvent(QResizeEvent* event) {
 void QWorkspacePaletteDockSimpleWidget::resetUISettings(const std::string& id) {
     const QString group = settingsGroup(id);
     logStream() << "QWorkspacePaletteDockSimpleWidget::resetUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QString());
     settings.endGroup();
@@ -147,7 +149,8 @@ void QWorkspacePaletteDockSimpleWidget::loadUISettings(const std::string& id) {
     const QString group = settingsGroup(id);
     logStream() << "QWorkspacePaletteDockSimpleWidget::loadUISettings " << group.toStdString() << "\n";
     m_window = nullptr;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString uuid = settings.value(group + QStringLiteral("/windowUuid")).toString();
     if (!uuid.isEmpty() && g_customApplication)
         if (QPaletteWindow* window = g_customApplication->paletteWindow(uuid)) {
@@ -161,7 +164,8 @@ void QWorkspacePaletteDockSimpleWidget::loadUISettings(const std::string& id) {
 void QWorkspacePaletteDockSimpleWidget::saveUISettings(const std::string& id) {
     const QString group = settingsGroup(id);
     logStream() << "QWorkspacePaletteDockSimpleWidget::saveUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QString());
     settings.endGroup();

@@ -6,6 +6,7 @@
 #include "UI/Palettes/QPaletteWindow.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspaceSplitter.h"
+#include "UI/SettingsSession.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -313,7 +314,8 @@ void QWorkspacePaletteDockWidget::clearEntries() {
 void QWorkspacePaletteDockWidget::resetUISettings(const std::string& id) {
     const QString group = settingsGroup(id);
     logStream() << "QWorkspacePaletteDockWidget::resetUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QString());
     settings.endGroup();
@@ -336,7 +338,8 @@ void QWorkspacePaletteDockWidget::loadUISettings(const std::string& id) {
     logStream() << "QWorkspacePaletteDockWidget::loadUISettings " << group.toStdString() << "\n";
     m_updating = true;
     clearEntries();
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     const int count = settings.beginReadArray(QStringLiteral("Windows"));
     for (int i = 0; i < count; ++i) {
@@ -378,7 +381,8 @@ void QWorkspacePaletteDockWidget::loadUISettings(const std::string& id) {
 void QWorkspacePaletteDockWidget::saveUISettings(const std::string& id) {
     const QString group = settingsGroup(id);
     logStream() << "QWorkspacePaletteDockWidget::saveUISettings " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.beginGroup(group);
     settings.remove(QString());
     settings.sync();

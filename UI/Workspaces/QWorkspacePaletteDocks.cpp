@@ -8,6 +8,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWorkspacePaletteDockSimpleWidget.h"
 #include "UI/Workspaces/QWorkspacePaletteDockWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -142,7 +143,8 @@ QPaletteWindow* QWorkspacePaletteDocks::paletteShow(QPaletteWidget* palette, boo
     QSize size = palette->defaultSize();
     const QString group = palette->settingsGroup(currentDocksUI());
     logStream() << "QWorkspaceWindowMenu::setPaletteMenuAction " << group.toStdString() << "\n";
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     if (settings.contains(group + QStringLiteral("position")))
         position = settings.value(group + QStringLiteral("position")).toPoint();
     // The palette stores its page's size; the window adds its title bar and border.

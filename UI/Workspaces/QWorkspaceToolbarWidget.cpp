@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Workspaces/QWindowsToolbarWidget.h"
+#include "UI/SettingsSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,14 +160,16 @@ void QWorkspaceToolbarWidget::saveUISettings(const std::string& ui)
     const QString group = groupName(ui);
     logStream() << "QWorkspaceToolbarWidget::saveUISettings " << group.toStdString() << std::endl;
     static const char* const names[] = {"Hide", "Show", "Auto"};
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     settings.setValue(group + kShowLabelsKey, names[m_showLabels]);
 }
 
 void QWorkspaceToolbarWidget::loadUISettings(const std::string& ui)
 {
     logStream() << "QWorkspaceToolbarWidget::loadUISettings" << std::endl;
-    QSettings settings;
+    SessionSettings session;
+    QSettings& settings = session.get();
     const QString value = settings.value(groupName(ui) + kShowLabelsKey, "Auto").toString();
     if (value == "Auto")
         m_showLabels = QWorkspaceToolbarWidgetShowLabelsAuto;

@@ -51,6 +51,7 @@
 #include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "Viewport/CanvasGLSettings.h"
+#include "UI/SettingsSession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -460,6 +461,10 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     // and before the layout is stored, so no view is stored in its playing
     // state.
     m_timeLinePlayback->stop();
+    // The application's settings, the layout and the palettes the welcome
+    // page closes are stored through one settings object (written where
+    // they sync), not each through its own.
+    std::optional<SettingsSession> settingsSession(std::in_place);
     g_customApplication->saveSettings();
     // Stored while the viewport still shows: the layout is kept in the mode
     // it was left in, which the welcome page's own save cannot know.
@@ -473,6 +478,7 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     g_customApplication->setProjectPanelManager(nullptr, false);
     setPanel(std::shared_ptr<Panel>(), true, false, false, hideWindow);
     g_customApplication->updateUI_projectChanged();
+    settingsSession.reset();
     commandLock.pauseLock();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     commandLock.continueLock();
