@@ -9,6 +9,7 @@
 #include "Core/Project.h"
 #include "Core/Track.h"
 #include "UI/CurrentApplication.h"
+#include "UI/FreshFile.h"
 #include "UI/QXmlStreamWriterPlus.h"
 
 #include <QByteArray>
@@ -16,8 +17,6 @@
 #include <QString>
 
 #include <filesystem>
-
-#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -329,14 +328,8 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     // removed rather than written through.
     const std::string tempPath = path + G3D::SaveFile::kTempSuffix;
     std::string failure;
-    const int fd = G3D::SaveFile::createFresh(tempPath, failure);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) {
-            failure = file.errorString().toStdString();
-            ::close(fd);
-            QFile::remove(toQ(tempPath));
-        }
+    if (!openFreshFile(file, tempPath, failure)) {
         // The system's reason (a folder in the way, no free inode), as a
         // failed write or move gives its own.
         errors += "Could not create the Final Cut Pro XML file '" + path + "': " + failure + "\n";

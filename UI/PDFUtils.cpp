@@ -15,6 +15,7 @@
 #include "Core/ThreadPool.h"
 #include "UI/CurrentApplication.h"
 #include "UI/ExportSettings.h"
+#include "UI/FreshFile.h"
 #include "UI/MovieUtils.h"
 #include "Viewport/CanvasBaseSettings.h"
 
@@ -36,8 +37,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -319,15 +318,8 @@ bool PDFUtils::exportLayout(const CanvasBaseSettings& canvasSettings, std::strin
     const bool portrait = layout == PdfExportSettings::LayoutPortraitDetailed;
     const QString tempPath = toQ(m_settings.path + G3D::SaveFile::kTempSuffix);
     std::string failure;
-    const int fd = G3D::SaveFile::createFresh(tempPath.toStdString(), failure);
-    // The writer writes through the descriptor made afresh, never by name.
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) {
-            failure = file.errorString().toStdString();
-            ::close(fd);
-            QFile::remove(tempPath);
-        }
+    if (!openFreshFile(file, tempPath.toStdString(), failure)) {
         errors += "Could not create the PDF file '" + m_settings.path + "': " + failure + "\n";
         return false;
     }

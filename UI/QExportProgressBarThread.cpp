@@ -15,6 +15,7 @@
 #include "Core/ProjectSettings.h"
 #include "Core/SimpleImage.h"
 #include "UI/FinalCutPro7Export.h"
+#include "UI/FreshFile.h"
 #include "UI/MovieUtils.h"
 #include "UI/PDFUtils.h"
 #include "UI/ProjectXMLUtils.h"
@@ -37,8 +38,6 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -521,14 +520,8 @@ void QExportProgressBarThread::exportProjectXML() {
     getExportPanels(wanted);
 
     std::string failure;
-    const int fd = G3D::SaveFile::createFresh(temp, failure);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0) {
-            failure = file.errorString().toStdString();
-            ::close(fd);
-            QFile::remove(QString::fromStdString(temp));
-        }
+    if (!openFreshFile(file, temp, failure)) {
         fail(tr("Could not open the project XML file \"%1\" for writing: %2.")
                  .arg(QString::fromStdString(path), QString::fromStdString(failure))
                  .toStdString());
