@@ -42,7 +42,7 @@
 // project is closed: "close_ms" (from the key to the title's change) and
 // "close_turn_ms_longest". QUARVEL_DRIVER_STALLS=file keeps the watchdog's
 // reports with their stacks; QUARVEL_DRIVER_PERF=file records the switches
-// with perf.
+// with perf (with the DWARF unwinder: the Qt libraries keep no frame pointers).
 //
 // Every mode pings the program's main window all the time, as a window
 // manager does (_NET_WM_PING: the interface thread answers it from its event
@@ -887,7 +887,7 @@ void BM_LayoutSwitch(benchmark::State& state) {
         if (const char* perfFile = std::getenv("QUARVEL_DRIVER_PERF")) {
             perf.setStandardOutputFile(QProcess::nullDevice());
             perf.setStandardErrorFile(QProcess::nullDevice());
-            perf.start("perf", {"record", "-g", "-o", QString::fromLocal8Bit(perfFile), "-p", QString::number(quarvel.pid())});
+            perf.start("perf", {"record", "--call-graph", "dwarf,16384", "-F", "400", "-o", QString::fromLocal8Bit(perfFile), "-p", QString::number(quarvel.pid())});
             perf.waitForStarted(10000);
         }
         session.rest(3000);
