@@ -16,6 +16,7 @@
 #include "UI/SettingsSession.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QSettings>
 #include <QStyleOption>
 #include <QTimer>
@@ -61,7 +63,10 @@ QPaletteWindow* QPaletteWindow::create(QPaletteTabWidget* tabs, QWidget* parent,
 
 QPaletteWindow::QPaletteWindow(QPaletteTabWidget* tabs, QWidget* parent)
     : QFrame(parent, floatingFlags()), m_tabs(tabs) {
-    setStyleSheet(QStringLiteral("QPaletteWindow { border: 1px solid  #191919; }"));
+    // The border goes while docked (setDockedChanged): chosen by a property,
+    // so that docking restyles the frame alone, not every page inside it.
+    setStyleSheet(QStringLiteral("QPaletteWindow { border: 1px solid  #191919; } "
+                                 "QPaletteWindow[docked=\"true\"] { border: 0px; }"));
     setMouseTracking(true);
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
@@ -142,8 +147,14 @@ void QPaletteWindow::setDockedChanged() {
     m_titleBar->setMinimized(isDocked);
     // Docked, the dock draws the edges: the frame's border would take a
     // pixel on each side from a group that the dock sized to the window.
-    setStyleSheet(isDocked ? QStringLiteral("QPaletteWindow { border: 0px; }")
-                           : QStringLiteral("QPaletteWindow { border: 1px solid  #191919; }"));
+    // A new style sheet here would polish the whole window again, pages and
+    // all; the property repolishes the frame only, and the style change
+    // lets it measure its border again.
+    setProperty("docked", isDocked);
+    style()->unpolish(this);
+    style()->polish(this);
+    QEvent styleChanged(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &styleChanged);
     const PaletteGeometry::WindowParts parts = PaletteGeometry::windowParts(size(), isDocked);
     m_titleBar->setGeometry(parts.titleBar);
     if (m_tabs)
@@ -280,7 +291,7 @@ void QPaletteWindow::closeEvent(QCloseEvent* event) {
         setDockedChanged();
     }
     event->accept();
-    if (g_customApplication) {
+    if (g_customApplication && !g_customApplication->closingAllPaletteWindows()) {
         g_customApplication->updateUI_projectChanged();
         g_customApplication->updateUI_toolsChanged();
     }

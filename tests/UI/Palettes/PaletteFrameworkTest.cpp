@@ -350,6 +350,27 @@ TEST_F(PaletteFrameworkTest, WindowPlacesTitleBarAndGroupForItsForm) {
     EXPECT_EQ(window->geometry(), QRect(QPoint(120, 140), QSize(260, 200)));
 }
 
+TEST_F(PaletteFrameworkTest, ADockedWindowDrawsNoBorderAndGetsItBackWhenFloating) {
+    QPaletteWindow* window = show(palette("Canvas Layers", 0, QSize(200, 150), QSize(800, 600)));
+    ASSERT_NE(window, nullptr);
+    QWidget* inner = window->tabWidget()->parentWidget();
+    QApplication::processEvents();
+    ASSERT_EQ(inner->geometry(), window->rect().adjusted(1, 1, -1, -1));
+
+    QWorkspacePaletteDockWidget* dock = docks->rightDock();
+    docks->setRighttWidgetIsCollapsed(false);
+    horizontal->setSizes({0, 1080, 300});
+    dock->paletteAdd(0, window);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->docked());
+    EXPECT_EQ(inner->geometry(), window->rect());
+
+    window->makeFloating();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->docked());
+    EXPECT_EQ(inner->geometry(), window->rect().adjusted(1, 1, -1, -1));
+}
+
 TEST_F(PaletteFrameworkTest, PaletteDragsAreReadOnlyFromThisApplicationAndWithinBounds) {
     TestPalette* layers = palette("Canvas Layers");
     QObject source;
