@@ -342,6 +342,14 @@ QPaletteWindow* QCustomApplication::paletteWindow(QString uuid) {
 }
 
 void QCustomApplication::closeAllPaletteWindows() {
+    if (m_paletteWindows.empty())
+        return;
+    // Each window's close refreshes the whole interface, and the palettes
+    // still shown redraw for it (the Canvas Tools brush preview is drawn
+    // anew each time): with every window going, the interface is refreshed
+    // once, when the last has closed.
+    const bool outermost = !m_closingAllPaletteWindows;
+    m_closingAllPaletteWindows = true;
     while (!m_paletteWindows.empty()) {
         auto first = m_paletteWindows.begin();
         const QString uuid = first->first;
@@ -354,6 +362,11 @@ void QCustomApplication::closeAllPaletteWindows() {
         m_paletteWindows.erase(uuid);
     }
     m_paletteWindows.clear();
+    if (!outermost)
+        return;
+    m_closingAllPaletteWindows = false;
+    updateUI_projectChanged();
+    updateUI_toolsChanged();
 }
 
 // ---------------------------------------------------------------- change notifications

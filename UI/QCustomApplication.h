@@ -178,6 +178,9 @@ public:
     void removePaletteWindow(QString uuid);
     QPaletteWindow* paletteWindow(QString uuid);
     void closeAllPaletteWindows();
+    // True while closeAllPaletteWindows runs: a window closing then leaves
+    // the interface's refresh to the end of the whole close.
+    bool closingAllPaletteWindows() const { return m_closingAllPaletteWindows; }
     const std::map<QString, QPaletteWindow*>& paletteWindows() const { return m_paletteWindows; }
 
     // Installs the main window and its workspace widget (the interface start
@@ -367,6 +370,7 @@ private:
     QWorkspaceWidget* m_workspaceWidget = nullptr;
     std::optional<Qt::KeyboardModifiers> m_modifiersOverride;
     std::map<QString, QPaletteWindow*> m_paletteWindows;
+    bool m_closingAllPaletteWindows = false;
     std::map<QString, QPaletteWidget*> m_paletteWidgets;
     QDocumentViewSettingsDialog* m_documentViewSettingsDialog = nullptr;
     QFindReplacePanelsNameDialog* m_findReplacePanelsNameDialog = nullptr;
