@@ -70,25 +70,31 @@ void QWorkspacePaletteDocks::updatePaletteDocksHorizontalProminent() {
     logStream() << "  REBUILD! \n";
     const QList<int> horizontalSizes = m_horizontal->sizes();
     const QList<int> verticalSizes = m_vertical->sizes();
-    // Take the inner splitter out before nesting it the other way round.
+    // Every widget that changes parent is polished again against the style
+    // sheet, with all its children: the central views with their toolbars
+    // cost most. So the fewest moves: the central widget crosses to the
+    // splitter that becomes inner, the inner splitter leaves the outer one,
+    // and the outer one takes it in; the docks move only with their splitter.
     QSplitter* outer = m_horizontalProminent ? m_vertical : m_horizontal;
     QSplitter* inner = m_horizontalProminent ? m_horizontal : m_vertical;
+    inner->insertWidget(1, m_central);
     outer->setParent(m_workspace);
-    inner->setParent(m_workspace);
+    outer->insertWidget(1, inner);
+    // Widgets already in a splitter only change places here.
     if (m_horizontalProminent) {
-        m_horizontal->addWidget(m_left);
-        m_horizontal->addWidget(m_central);
-        m_horizontal->addWidget(m_right);
-        m_vertical->addWidget(m_top);
-        m_vertical->addWidget(m_horizontal);
-        m_vertical->addWidget(m_bottom);
+        m_horizontal->insertWidget(0, m_left);
+        m_horizontal->insertWidget(1, m_central);
+        m_horizontal->insertWidget(2, m_right);
+        m_vertical->insertWidget(0, m_top);
+        m_vertical->insertWidget(1, m_horizontal);
+        m_vertical->insertWidget(2, m_bottom);
     } else {
-        m_vertical->addWidget(m_top);
-        m_vertical->addWidget(m_central);
-        m_vertical->addWidget(m_bottom);
-        m_horizontal->addWidget(m_left);
-        m_horizontal->addWidget(m_vertical);
-        m_horizontal->addWidget(m_right);
+        m_vertical->insertWidget(0, m_top);
+        m_vertical->insertWidget(1, m_central);
+        m_vertical->insertWidget(2, m_bottom);
+        m_horizontal->insertWidget(0, m_left);
+        m_horizontal->insertWidget(1, m_vertical);
+        m_horizontal->insertWidget(2, m_right);
     }
     for (QSplitter* splitter : {m_horizontal, m_vertical}) {
         splitter->setStretchFactor(0, 0);
