@@ -10,6 +10,7 @@
 #include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 SetWorkspaceUICommand::SetWorkspaceUICommand(const std::string& workspaceUI) : target_(workspaceUI) {}
@@ -76,6 +77,11 @@ void SetWorkspaceUICommand::setWorkspaceUI(const std::string& id)
     QSettings().sync();
 
     app->closeAllPaletteWindows();
+    // The window answers between the closing of the old layout and the
+    // building of the new one, as it does between the docks the new layout
+    // fills (its pings and paints; the user's input waits until the layout
+    // is whole).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     app->setCurrentWorkspaceUI(id);
     workspace->updateViewportUI();
     app->loadUISettings(id);

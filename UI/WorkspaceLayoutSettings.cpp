@@ -17,6 +17,7 @@
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "UI/SettingsSession.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -126,8 +127,12 @@ void load(QWorkspaceWidget& workspace, const std::string& id) {
     // The splitters are rebuilt only when their arrangement differs, and
     // before the sizes are read, so the sizes land in the stored arrangement.
     const bool arrangedProminent = workspace.outerSplitter() == workspace.verticalSplitter();
-    if (arrangedProminent != prominent)
+    if (arrangedProminent != prominent) {
         workspace.updatePaletteDocksHorizontalProminent();
+        // Re-nesting restyles both splitters' contents: the window answers
+        // before the docks are filled.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     workspace.setLeftWidgetIsCollapsed(
         settings.value(QStringLiteral("leftWidgetIsCollapsed"), workspace.leftWidgetIsCollapsed()).toBool());
     workspace.setRighttWidgetIsCollapsed(
