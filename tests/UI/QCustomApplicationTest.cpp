@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 
 namespace QCustomApplicationTestCases {
@@ -255,6 +257,38 @@ TEST_F(PaletteRegistryTest, PaletteWindowsAreFoundByBracedUuid) {
     EXPECT_FALSE(g_customApplication->paletteWidgetVisible(&palette));
     tabs->removePage(&palette);
     delete window;
+}
+
+TEST_F(PaletteRegistryTest, ClosingEveryWindowRefreshesTheInterfaceOnceAfterTheLast) {
+    std::vector<std::unique_ptr<RecordingPalette>> palettes;
+    std::vector<QPaletteWindow*> windows;
+    for (const char* name : {"Canvas Layers", "Stage Tools", "Panel Notes"}) {
+        palettes.push_back(std::make_unique<RecordingPalette>(QString::fromLatin1(name), &heard));
+        g_customApplication->addPaletteWidget(palettes.back().get());
+        auto* tabs = new QPaletteTabWidget();
+        tabs->addPage(palettes.back().get());
+        windows.push_back(g_customApplication->createPaletteWindow(tabs));
+        ASSERT_NE(windows.back(), nullptr);
+    }
+    const auto count = [&](const std::string& line) { return std::count(heard.begin(), heard.end(), line); };
+
+    // One window closed on its own refreshes the interface at once.
+    windows[2]->close();
+    EXPECT_EQ(count("Canvas Layers project"), 1);
+    EXPECT_EQ(count("Stage Tools tools"), 1);
+
+    heard.clear();
+    g_customApplication->closeAllPaletteWindows();
+    EXPECT_TRUE(g_customApplication->paletteWindows().empty());
+    for (const char* name : {"Canvas Layers", "Stage Tools", "Panel Notes"}) {
+        EXPECT_EQ(count(std::string(name) + " project"), 1) << name;
+        EXPECT_EQ(count(std::string(name) + " tools"), 1) << name;
+    }
+    EXPECT_EQ(heard.size(), 6u);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->tabWidget()->removePage(palettes[i].get());
+        delete windows[i];
+    }
 }
 
 } // namespace QCustomApplicationTestCases
