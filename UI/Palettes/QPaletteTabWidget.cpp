@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 QIcon iconFor(QWidget* widget, const char* base) {
@@ -110,7 +112,18 @@ void QPaletteTabWidget::insertPage(QPaletteWidget* palette, bool front) {
     else
         m_pages.push_back(palette);
     palette->setTabWidget(this);
+    connect(palette, &QObject::destroyed, this, &QPaletteTabWidget::pageDestroyed, Qt::UniqueConnection);
     rebuildUI();
+}
+
+void QPaletteTabWidget::pageDestroyed(QObject* page) {
+    const auto gone = std::find_if(m_pages.begin(), m_pages.end(),
+                                   [page](const QPaletteWidget* listed) { return listed == page; });
+    if (gone == m_pages.end())
+        return;
+    const std::size_t index = std::size_t(gone - m_pages.begin());
+    m_pages.erase(gone);
+    m_currentPage = PaletteGeometry::currentAfterRemove(m_currentPage, index);
 }
 
 void QPaletteTabWidget::addPage(QPaletteWidget* palette) { insertPage(palette, true); }
@@ -125,6 +138,7 @@ bool QPaletteTabWidget::removePage(std::size_t index, bool closeWindowIfEmpty, b
     logStream() << "   \"" << (page ? page->paletteName().toStdString() : std::string())
                 << "\" close and set tabWidget NULL\n";
     if (page) {
+        disconnect(page, &QObject::destroyed, this, &QPaletteTabWidget::pageDestroyed);
         page->setTabWidget(nullptr);
         if (page->parentWidget() == m_pageContainer) {
             page->hide();
@@ -160,8 +174,10 @@ void QPaletteTabWidget::removePage(QPaletteWidget* palette) {
 
 void QPaletteTabWidget::clear() {
     for (QPaletteWidget* page : m_pages)
-        if (page)
+        if (page) {
+            disconnect(page, &QObject::destroyed, this, &QPaletteTabWidget::pageDestroyed);
             page->setTabWidget(nullptr);
+        }
     m_pages.clear();
     releasePages();
 }

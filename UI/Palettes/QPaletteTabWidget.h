@@ -90,6 +90,9 @@ protected:
 
 private:
     void insertPage(QPaletteWidget* palette, bool front);
+    // A page deleted while still listed (its owner went first) leaves the
+    // list, so a group or window deleted later never reaches through it.
+    void pageDestroyed(QObject* page);
     void releasePages();
     void setCollapseIcon();
     void layoutPage();
