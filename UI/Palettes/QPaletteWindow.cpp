@@ -295,6 +295,11 @@ void QPaletteWindow::closeEvent(QCloseEvent* event) {
         g_customApplication->updateUI_projectChanged();
         g_customApplication->updateUI_toolsChanged();
     }
+    // Nothing opens a closed window again (a palette shown again gets a new
+    // one): it goes once control is back in the event loop, its pages taken
+    // out first. Kept, every layout switch left a dock one more hidden window
+    // per palette, which each later re-nesting of the docks restyled again.
+    deleteLater();
 }
 
 void QPaletteWindow::resizeEvent(QResizeEvent* event) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -760,6 +761,37 @@ TEST_F(SettingsTest, LoadedLayoutRebuildsWindowsAndSavesWhatIsOpen) {
     EXPECT_EQ(saved[0].currentPage, "Colour Swatches");
     EXPECT_EQ(saved[0].position, QPoint(200, 200));
     EXPECT_FALSE(saved[0].docked);
+}
+
+TEST_F(SettingsTest, ClosedPaletteWindowsGoAndOnlyTheLayoutsOwnStay) {
+    QWorkspaceWindow window;
+    TestWorkspaceWidget workspace(&window);
+    for (const char* name : {"Colour Picker", "Colour Swatches", "Canvas Layers", "Panel Information",
+                             "Panel Timeline", "Canvas Tools"})
+        palette(name);
+    app().resetUISettings("Canvas");
+    app().resetUISettings("Edit");
+    const std::string original = app().currentWorkspaceUI();
+    const auto alive = [] {
+        std::size_t windows = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            windows += qobject_cast<QPaletteWindow*>(widget) != nullptr;
+        return windows;
+    };
+    // As a layout switch closes one layout's windows and opens the next.
+    for (int round = 0; round < 3; ++round)
+        for (const char* id : {"Edit", "Canvas"}) {
+            app().closeAllPaletteWindows();
+            app().setCurrentWorkspaceUI(id);
+            app().loadUISettings(id);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(app().paletteWindows().size(), 4u) << id;
+            EXPECT_EQ(alive(), app().paletteWindows().size()) << id << " round " << round;
+        }
+    // The pages outlive the windows they were in.
+    for (const auto& page : m_palettes)
+        EXPECT_TRUE(QApplication::allWidgets().contains(page.get()));
+    app().setCurrentWorkspaceUI(original);
 }
 
 // ---------------------------------------------------------------- main window and splitters
