@@ -44,6 +44,30 @@
 // reports with their stacks; QUARVEL_DRIVER_PERF=file records the switches
 // with perf (with the DWARF unwinder: the Qt libraries keep no frame pointers).
 //
+// StageUse/S drives the Stage 3D Layout (chosen in the Workspace menu) for
+// S seconds on a project of 4 panels. First each panel gets 3 primitives
+// from the Asset Libraries palette (Assets > Show 'Assets Libraries'
+// Palette Window, then the primitive and Add), which are dragged apart and
+// fitted into the view (View > View Fit > All Objects). Then a seeded mix
+// (QUARVEL_DRIVER_SEED, 1 unless set; the seed is printed) of: object
+// drags with the move tool (the object chosen in Stage Objects, pressed at
+// its pivot, where the move manipulator's free-move square is, moved a few
+// times and released; View > View Fit > Selected Objects first when the
+// camera has lost it, counted as "fits_before_a_drag"); camera gestures,
+// Alt drags that orbit, Alt+Ctrl drags that track and Alt+Shift drags that
+// dolly; marquees from a point away from the manipulator; one to three
+// wheel steps over the view; and panel steps by the Playback menu's keys
+// (Ctrl+Right, Ctrl+Left, Ctrl+Shift+Right, Ctrl+Shift+Left; a step that
+// would stay on the panel becomes one that leaves it). Each action waits
+// for its effect (its command or log line, the panel in the window's
+// title) and is printed with the current panel, the longest event-loop
+// turn the interface watchdog reported during it ("longest_turn_ms", 0
+// under its 250 ms threshold) and the resident set. Figures: how many of
+// each kind were done ("done_<kind>"), "turn_ms_longest", and the pings
+// below. QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
+// their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
+// screen and the log where the use ends.
+//
 // Every mode pings the program's main window all the time, as a window
 // manager does (_NET_WM_PING: the interface thread answers it from its event
 // loop), and give the longest wait for an answer ("ping_longest_ms"), the
@@ -53,6 +77,7 @@
 //   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/200/  (about 25 minutes)
 //   QUARVEL_DRIVER_SEED=7 build/bin/QuarvelProgramBench --benchmark_filter=RandomUse/1200/
 //   build/bin/QuarvelProgramBench --benchmark_filter=LayoutSwitch/5/
+//   QUARVEL_DRIVER_STALLS=stalls.log build/bin/QuarvelProgramBench --benchmark_filter=StageUse/1200/
 
 #include "tests/Program/AccessibleWidgets.h"
 #include "tests/Program/QuarvelProcess.h"
