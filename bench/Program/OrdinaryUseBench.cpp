@@ -53,7 +53,7 @@
 // drags with the move tool (the object chosen in Stage Objects, pressed at
 // its pivot, where the move manipulator's free-move square is, moved a few
 // times and released; View > View Fit > Selected Objects first when the
-// camera has lost it, counted as "fits_before_a_drag"); camera gestures,
+// camera has lost it, counted in "fits_before_a_drag"); camera gestures,
 // Alt drags that orbit, Alt+Ctrl drags that track and Alt+Shift drags that
 // dolly; marquees from a point away from the manipulator; one to three
 // wheel steps over the view; and panel steps by the Playback menu's keys
@@ -1232,18 +1232,36 @@ private:
         return names;
     }
 
+    // Waits until the window has answered two pings sent one after the
+    // other from now: the view, which draws in the event-loop turn after
+    // it was asked to, has drawn what came before.
+    bool settle() {
+        for (int i = 0; i < 2; ++i) {
+            const PingProbe::Clock::time_point since = PingProbe::Clock::now();
+            m_session.probe->pingSoon();
+            if (!m_quarvel.pollUntil([&] { return m_session.probe->answeredSince(since).has_value(); }, kTimeoutMs))
+                return false;
+        }
+        return true;
+    }
+
     // The centre of the selection's move manipulator, once drawn inside
-    // the free area; the view's axes at its bottom left, in the same
-    // colours, are no manipulator.
+    // the free area and the same in two looks; the view's axes at its
+    // bottom left, in the same colours, are no manipulator.
     std::optional<QPoint> manipulatorCentre(int timeoutMs) {
-        std::optional<QPoint> found;
+        parkPointer();
+        if (!settle())
+            return std::nullopt;
+        std::optional<QPoint> found, last;
         m_quarvel.pollUntil(
             [&] {
                 found = arrowsMeet(grabScreen(m_view), freeArea(), axes());
-                return found.has_value();
+                const bool same = found && last && (*found - *last).manhattanLength() <= 2;
+                last = found;
+                return same;
             },
             timeoutMs);
-        return found;
+        return found && last && (*found - *last).manhattanLength() <= 2 ? found : std::nullopt;
     }
 
     // Chooses the object in Stage Objects, brings it into the view when the
@@ -1262,23 +1280,38 @@ private:
             if (!m_driver.waitForLine("Run Command: \"Select Stage Entrys\""))
                 return fail("selecting " + object.toStdString() + " in Stage Objects");
         }
-        parkPointer();
-        std::optional<QPoint> square = manipulatorCentre(3000);
+        // The view has drawn the selection when the window answers: one
+        // look that finds no manipulator finds none later.
+        std::optional<QPoint> square = manipulatorCentre(500);
         if (!square) {
             ++m_fits;
             m_driver.count("QStageGLWidget::cameraLookSelectedView ");
             if (!chooseMenu({"View", "View Fit", "Selected Objects"}) ||
                 !m_driver.waitForLine("QStageGLWidget::cameraLookSelectedView "))
                 return fail("View > View Fit > Selected Objects");
-            parkPointer();
-            square = manipulatorCentre(15000);
+            square = manipulatorCentre(10000);
         }
         if (!square)
             return fail("the manipulator of " + object.toStdString() + " in the view");
         const QPoint to = clamped(*square + QPoint(pick(-200, 200), pick(-150, 150)));
         m_driver.count("Run Command: \"Transform Stage Entrys\"");
+        const QString press = "TransformManipulator::mousePressEvent ";
+        m_driver.count(press);
         xdotool(at(*square));
         xdotool({"mousedown", "1"});
+        // The press must take the free-move square (handle 6), or the drag
+        // would be a marquee.
+        if (!m_driver.waitForLine(press)) {
+            xdotool({"mouseup", "1"});
+            return fail("the press on " + object.toStdString());
+        }
+        const QString& log = m_quarvel.standardError();
+        const int handle = log.mid(log.lastIndexOf(press) + press.size(), 4).section(' ', 0, 0).toInt();
+        if (handle != 6) {
+            xdotool({"mouseup", "1"});
+            return fail("the press on " + object.toStdString() + " took handle " + std::to_string(handle) +
+                        ", not the free-move square");
+        }
         const int steps = pick(4, 8);
         for (int i = 1; i <= steps; ++i) {
             xdotool(at(*square + (to - *square) * i / steps));
@@ -1315,6 +1348,8 @@ private:
     // A rubber band from a point of empty stage: no manipulator near it.
     bool marquee() {
         parkPointer();
+        if (!settle())
+            return fail("the window's answer before a marquee");
         const ScreenPixels grab = grabScreen(m_view);
         QPoint from;
         for (int attempt = 0; attempt < 50 && from.isNull(); ++attempt) {
