@@ -1022,9 +1022,9 @@ bool manipulatorColour(quint32 c) { return arrowRed(c) || arrowGreen(c) || arrow
 
 // Where the three arrows of the move manipulator meet, in the area: the
 // object's pivot, inside the manipulator's free-move square. Found as the
-// points with all three colours within a few pixels (summed-area tables
-// of each colour); none when no such point is there.
-std::optional<QPoint> arrowsMeet(const ScreenPixels& grab, const QRect& area, const QRect& excluded) {
+// points with all three colours within r pixels (summed-area tables of
+// each colour); none when no such point is there.
+std::optional<QPoint> arrowsMeet(const ScreenPixels& grab, const QRect& area, const QRect& excluded, int r) {
     if (grab.pixels.empty())
         return std::nullopt;
     const int w = grab.place.width(), h = grab.place.height();
@@ -1044,7 +1044,6 @@ std::optional<QPoint> arrowsMeet(const ScreenPixels& grab, const QRect& area, co
         return sum[size_t(y1) * size_t(w + 1) + size_t(x1)] - sum[size_t(y0) * size_t(w + 1) + size_t(x1)] -
                sum[size_t(y1) * size_t(w + 1) + size_t(x0)] + sum[size_t(y0) * size_t(w + 1) + size_t(x0)];
     };
-    constexpr int r = 5;
     std::vector<double> xs, ys;
     const QRect inside = area.intersected(grab.place.adjusted(r, r, -r, -r));
     for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -1080,7 +1079,8 @@ public:
         : m_session(session), m_quarvel(session.quarvel), m_driver(*session.driver), m_random(random) {}
 
     int panel() const { return m_panel; }
-    const QRect& view() const { return m_view; }
+    // How often an object had to be brought back into the view first.
+    int fits() const { return m_fits; }
     const std::string& failure() const { return m_failure; }
 
     // Workspace > Stage 3D Layout, then its stage view found on the bus.
@@ -1255,7 +1255,12 @@ private:
         std::optional<QPoint> found, last;
         m_quarvel.pollUntil(
             [&] {
-                found = arrowsMeet(grabScreen(m_view), freeArea(), axes());
+                // An arrow that points at the camera is a disc over the
+                // centre: the other two start at its edge.
+                const ScreenPixels grab = grabScreen(m_view);
+                found = arrowsMeet(grab, freeArea(), axes(), 5);
+                if (!found)
+                    found = arrowsMeet(grab, freeArea(), axes(), 16);
                 const bool same = found && last && (*found - *last).manhattanLength() <= 2;
                 last = found;
                 return same;
@@ -1299,18 +1304,19 @@ private:
         m_driver.count(press);
         xdotool(at(*square));
         xdotool({"mousedown", "1"});
-        // The press must take the free-move square (handle 6), or the drag
-        // would be a marquee.
+        // The press must take a move handle: the free-move square (6), or
+        // an arrow (0 to 2) that points at the camera and so covers the
+        // centre; a press that takes none would start a marquee.
         if (!m_driver.waitForLine(press)) {
             xdotool({"mouseup", "1"});
             return fail("the press on " + object.toStdString());
         }
         const QString& log = m_quarvel.standardError();
         const int handle = log.mid(log.lastIndexOf(press) + press.size(), 4).section(' ', 0, 0).toInt();
-        if (handle != 6) {
+        if (handle != 6 && (handle < 0 || handle > 2)) {
             xdotool({"mouseup", "1"});
             return fail("the press on " + object.toStdString() + " took handle " + std::to_string(handle) +
-                        ", not the free-move square");
+                        ", no move handle");
         }
         const int steps = pick(4, 8);
         for (int i = 1; i <= steps; ++i) {
@@ -1456,11 +1462,8 @@ private:
     std::mt19937& m_random;
     QRect m_view;
     int m_panel = 0;
-    std::string m_failure;
-
-public:
-    // How often an object had to be brought back into the view first.
     int m_fits = 0;
+    std::string m_failure;
 };
 
 void BM_StageUse(benchmark::State& state) {
@@ -1529,7 +1532,7 @@ void BM_StageUse(benchmark::State& state) {
         for (const auto& [action, times] : done)
             state.counters[std::string("done_") + kStageActionNames[int(action)]] = times;
         state.counters["actions"] = n;
-        state.counters["fits_before_a_drag"] = stage.m_fits;
+        state.counters["fits_before_a_drag"] = stage.fits();
         state.counters["turn_ms_longest"] = longestTurn;
         state.counters["rss_last_MiB"] = rssMiB(quarvel.pid());
         session.addPingFigures(state);
