@@ -44,6 +44,30 @@
 // reports with their stacks; QUARVEL_DRIVER_PERF=file records the switches
 // with perf (with the DWARF unwinder: the Qt libraries keep no frame pointers).
 //
+// StageUse/S drives the Stage 3D Layout (chosen in the Workspace menu) for
+// S seconds on a project of 4 panels. First each panel gets 3 primitives
+// from the Asset Libraries palette (Assets > Show 'Assets Libraries'
+// Palette Window, then the primitive and Add), which are dragged apart and
+// fitted into the view (View > View Fit > All Objects). Then a seeded mix
+// (QUARVEL_DRIVER_SEED, 1 unless set; the seed is printed) of: object
+// drags with the move tool (the object chosen in Stage Objects, pressed at
+// its pivot, where the move manipulator's free-move square is, moved a few
+// times and released; View > View Fit > Selected Objects first when the
+// camera has lost it, counted in "fits_before_a_drag"); camera gestures,
+// Alt drags that orbit, Alt+Ctrl drags that track and Alt+Shift drags that
+// dolly; marquees from a point away from the manipulator; one to three
+// wheel steps over the view; and panel steps by the Playback menu's keys
+// (Ctrl+Right, Ctrl+Left, Ctrl+Shift+Right, Ctrl+Shift+Left; a step that
+// would stay on the panel becomes one that leaves it). Each action waits
+// for its effect (its command or log line, the panel in the window's
+// title) and is printed with the current panel, the longest event-loop
+// turn the interface watchdog reported during it ("longest_turn_ms", 0
+// under its 250 ms threshold) and the resident set. Figures: how many of
+// each kind were done ("done_<kind>"), "turn_ms_longest", and the pings
+// below. QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
+// their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
+// screen and the log where the use ends.
+//
 // Every mode pings the program's main window all the time, as a window
 // manager does (_NET_WM_PING: the interface thread answers it from its event
 // loop), and give the longest wait for an answer ("ping_longest_ms"), the
@@ -53,6 +77,7 @@
 //   build/bin/QuarvelProgramBench --benchmark_filter=OrdinaryUse/200/  (about 25 minutes)
 //   QUARVEL_DRIVER_SEED=7 build/bin/QuarvelProgramBench --benchmark_filter=RandomUse/1200/
 //   build/bin/QuarvelProgramBench --benchmark_filter=LayoutSwitch/5/
+//   QUARVEL_DRIVER_STALLS=stalls.log build/bin/QuarvelProgramBench --benchmark_filter=StageUse/1200/
 
 #include "tests/Program/AccessibleWidgets.h"
 #include "tests/Program/QuarvelProcess.h"
@@ -69,9 +94,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <benchmark/benchmark.h>
 
@@ -103,8 +130,11 @@ constexpr int kTimeoutMs = 120000;
 constexpr int kFirstCycles = 3;
 // The program's default undo limit: older commands are gone.
 constexpr int kUndoLimit = 20;
+// The Stage session's project: a few panels, each with a few objects.
+constexpr int kStagePanels = 4;
+constexpr int kStageObjects = 3;
 
-std::string makeProject(const QString& folder) {
+std::string makeProject(const QString& folder, int panels) {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/Story.zqz").toStdString();
     Project project(kWidth, kHeight);
@@ -117,7 +147,7 @@ std::string makeProject(const QString& folder) {
     std::fill(white.data, white.data + size_t(kWidth / 4) * (kHeight / 4) * 4, static_cast<unsigned char>(255));
     const auto preview = white.compressJPEG(90);
     std::string errors;
-    for (int i = 0; i < kPanels; ++i) {
+    for (int i = 0; i < panels; ++i) {
         const std::string name = "P" + std::to_string(i + 1);
         auto panel = std::make_shared<Panel>(name, kWidth, kHeight, nullptr);
         panel->setPreviewImageCompressed(preview);
@@ -588,12 +618,13 @@ struct Session {
     QString window;
     std::unique_ptr<PingProbe> probe;
     std::unique_ptr<Driver> driver;
+    int panels = kPanels;
 
     bool start(benchmark::State& state) {
         QString reason;
         if (!QuarvelProcess::canRun(reason) || !AccessibleWidgets::canRun(reason))
             return skip(state, reason.toStdString());
-        file = makeProject(quarvel.home() + "/Story");
+        file = makeProject(quarvel.home() + "/Story", panels);
         if (file.empty())
             return skip(state, "could not make the project");
         // No sound server: playback runs on its silent clock.
@@ -947,6 +978,576 @@ void BM_LayoutSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayoutSwitch)->Arg(1)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The screen's pixels in a rectangle, as 0xRRGGBB, row by row.
+struct ScreenPixels {
+    QRect place;
+    std::vector<quint32> pixels;
+    quint32 at(int x, int y) const {
+        return pixels[size_t(y - place.top()) * size_t(place.width()) + size_t(x - place.left())];
+    }
+};
+
+ScreenPixels grabScreen(const QRect& place) {
+    ScreenPixels grab;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return grab;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), place.left(), place.top(), unsigned(place.width()),
+                              unsigned(place.height()), AllPlanes, ZPixmap);
+    if (image) {
+        grab.place = place;
+        grab.pixels.reserve(size_t(place.width()) * size_t(place.height()));
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                grab.pixels.push_back(quint32(XGetPixel(image, x, y) & 0xffffff));
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return grab;
+}
+
+int red(quint32 c) { return int(c >> 16 & 255); }
+int green(quint32 c) { return int(c >> 8 & 255); }
+int blue(quint32 c) { return int(c & 255); }
+
+// The move manipulator's arrows: red (0.9, 0, 0), green (0, 0.9, 0.1) and
+// blue (0, 0.4, 1), which the view shows as about (202, 0, 0), (0, 202, 2)
+// and (0, 34, 255); the stage's objects and grids are grey, the selection's
+// outline orange.
+bool arrowRed(quint32 c) { return red(c) > 150 && green(c) < 90 && blue(c) < 90; }
+bool arrowGreen(quint32 c) { return green(c) > 150 && red(c) < 90 && blue(c) < 110; }
+bool arrowBlue(quint32 c) { return blue(c) > 190 && red(c) < 90 && green(c) < 160; }
+bool manipulatorColour(quint32 c) { return arrowRed(c) || arrowGreen(c) || arrowBlue(c); }
+
+// Where the three arrows of the move manipulator meet, in the area: the
+// object's pivot, inside the manipulator's free-move square. Found as the
+// points with all three colours within r pixels (summed-area tables of
+// each colour); none when no such point is there.
+std::optional<QPoint> arrowsMeet(const ScreenPixels& grab, const QRect& area, const QRect& excluded, int r) {
+    if (grab.pixels.empty())
+        return std::nullopt;
+    const int w = grab.place.width(), h = grab.place.height();
+    std::vector<int> sums[3];
+    bool (*const colours[3])(quint32) = {arrowRed, arrowGreen, arrowBlue};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int>& sum = sums[k];
+        sum.assign(size_t(w + 1) * size_t(h + 1), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                sum[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
+                    int(colours[k](grab.pixels[size_t(y) * size_t(w) + size_t(x)])) +
+                    sum[size_t(y) * size_t(w + 1) + size_t(x + 1)] + sum[size_t(y + 1) * size_t(w + 1) + size_t(x)] -
+                    sum[size_t(y) * size_t(w + 1) + size_t(x)];
+    }
+    const auto inBox = [&](const std::vector<int>& sum, int x0, int y0, int x1, int y1) {
+        return sum[size_t(y1) * size_t(w + 1) + size_t(x1)] - sum[size_t(y0) * size_t(w + 1) + size_t(x1)] -
+               sum[size_t(y1) * size_t(w + 1) + size_t(x0)] + sum[size_t(y0) * size_t(w + 1) + size_t(x0)];
+    };
+    std::vector<double> xs, ys;
+    const QRect inside = area.intersected(grab.place.adjusted(r, r, -r, -r));
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int x0 = x - grab.place.left() - r, y0 = y - grab.place.top() - r;
+            bool all = !excluded.contains(x, y);
+            for (int k = 0; k < 3 && all; ++k)
+                all = inBox(sums[k], x0, y0, x0 + 2 * r + 1, y0 + 2 * r + 1) > 0;
+            if (all) {
+                xs.push_back(x);
+                ys.push_back(y);
+            }
+        }
+    if (xs.empty())
+        return std::nullopt;
+    return QPoint(int(median(xs)), int(median(ys)));
+}
+
+// What the Stage session does next; panel steps go by the Playback menu's
+// keys.
+enum class StageAction { ObjectDrag, Orbit, Track, Dolly, Marquee, Wheel, NextPanel, PreviousPanel, LastPanel, FirstPanel };
+const char* const kStageActionNames[] = {"object_drag", "orbit",          "track",      "dolly",      "marquee",
+                                         "wheel",       "next_panel",     "previous_panel", "last_panel", "first_panel"};
+const char* const kStageActionLabels[] = {"an object drag",  "a camera orbit", "a camera track",  "a camera dolly",
+                                          "a marquee",       "wheel steps",    "Next Panel",      "Previous Panel",
+                                          "Last Panel",      "First Panel"};
+
+// Drives the Stage 3D Layout: its one stage view, the Stage Objects list
+// beside it and the panels by the keyboard, each gesture as real X input.
+class StageDriver {
+public:
+    StageDriver(Session& session, std::mt19937& random)
+        : m_session(session), m_quarvel(session.quarvel), m_driver(*session.driver), m_random(random) {}
+
+    int panel() const { return m_panel; }
+    // How often an object had to be brought back into the view first.
+    int fits() const { return m_fits; }
+    const std::string& failure() const { return m_failure; }
+
+    // Workspace > Stage 3D Layout, then its stage view found on the bus.
+    bool open() {
+        if (m_driver.switchLayout("Stage 3D Layout") < 0)
+            return fail("the switch to Stage 3D Layout");
+        m_view = m_driver.placeOf("Stage view 1", "filler");
+        if (m_view.isEmpty())
+            return fail("the stage view");
+        m_panel = titlePanel();
+        return m_panel > 0 || fail("the panel in the window's title");
+    }
+
+    // Each panel gets `count` primitives from the Asset Libraries palette
+    // (Assets > Show 'Assets Libraries' Palette Window, Ctrl+Shift+A), each
+    // added at the stage's origin, then moved apart by drags.
+    bool addObjects(int panels, int count) {
+        m_session.probe->setAction("adding stage objects");
+        if (m_panel != 1 && !step(StageAction::FirstPanel))
+            return false;
+        m_quarvel.pressKey(m_session.window, "ctrl+shift+a");
+        const QRect library = m_driver.placeOf("Quarvel Primitives Asset Library", "tree item");
+        if (library.isEmpty())
+            return fail("the primitives in the Asset Libraries palette");
+        // The branch's arrow, left of the name.
+        m_quarvel.click(QPoint(library.left() - 10, library.center().y()));
+        const QStringList primitives = {"Cube.obj", "Sphere.obj", "Cone.obj", "Cylinder.obj"};
+        for (int p = 1; p <= panels; ++p) {
+            for (int i = 0; i < count; ++i) {
+                const QString name = primitives[(p + i) % primitives.size()];
+                if (!m_driver.click(name, "tree item"))
+                    return fail("the primitive " + name.toStdString());
+                m_driver.count("Run Command: \"Add Assets\"");
+                if (!m_driver.click("Add", "push button") || !m_driver.waitForLine("Run Command: \"Add Assets\""))
+                    return fail("Asset Libraries > Add");
+            }
+            if (p < panels && !step(StageAction::NextPanel))
+                return false;
+        }
+        m_quarvel.pressKey(m_session.window, "ctrl+shift+a");
+        const auto paletteShows = [&] {
+            return findWidget(m_session.widgets.showing(m_quarvel.pid()), [](const AccessibleWidget& w) {
+                       return w.role == "page tab" && w.name == "Asset Libraries" && !w.extents.isEmpty();
+                   }) >= 0;
+        };
+        if (!m_quarvel.pollUntil([&] { return !paletteShows(); }, kTimeoutMs))
+            return fail("closing the Asset Libraries palette");
+        for (int p = panels; p >= 1; --p) {
+            for (const QString& object : objects())
+                if (!objectDrag(object))
+                    return false;
+            // All of them in the view for a start.
+            m_driver.count("QStageGLWidget::cameraLookAllView ");
+            if (!chooseMenu({"View", "View Fit", "All Objects"}) ||
+                !m_driver.waitForLine("QStageGLWidget::cameraLookAllView "))
+                return fail("View > View Fit > All Objects");
+            if (p > 1 && !step(StageAction::PreviousPanel))
+                return false;
+        }
+        return true;
+    }
+
+    bool act(StageAction action) {
+        m_session.probe->setAction(kStageActionLabels[int(action)]);
+        m_quarvel.closeQuickStartHints();
+        switch (action) {
+        case StageAction::ObjectDrag: {
+            const QStringList all = objects();
+            if (all.isEmpty())
+                return fail("no stage object listed in Stage Objects");
+            return objectDrag(all[pick(0, int(all.size()) - 1)]);
+        }
+        case StageAction::Orbit: return cameraGesture({"alt"}, "2");
+        case StageAction::Track: return cameraGesture({"alt", "ctrl"}, "1");
+        case StageAction::Dolly: return cameraGesture({"alt", "shift"}, "3");
+        case StageAction::Marquee: return marquee();
+        case StageAction::Wheel: return wheel();
+        default: return step(action);
+        }
+    }
+
+    // The panel in the window's title ("P3", or "P3*" once changed, gives
+    // 3); 0 when none.
+    int titlePanel() const {
+        static const QRegularExpression name("\\|\\s*\"P([0-9]+)\\*?\"\\s*$");
+        const QRegularExpressionMatch match = name.match(m_quarvel.windowName(m_session.window));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+
+    // Where the next panel step can go from the current panel: a step that
+    // would not change the panel becomes one that does.
+    StageAction possible(StageAction action, int panels) const {
+        const bool first = m_panel == 1, last = m_panel == panels;
+        if ((action == StageAction::PreviousPanel || action == StageAction::FirstPanel) && first)
+            return action == StageAction::PreviousPanel ? StageAction::NextPanel : StageAction::LastPanel;
+        if ((action == StageAction::NextPanel || action == StageAction::LastPanel) && last)
+            return action == StageAction::NextPanel ? StageAction::PreviousPanel : StageAction::FirstPanel;
+        return action;
+    }
+
+private:
+    static void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
+    static QStringList at(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
+    // Reads what the program wrote meanwhile, so that a long gesture never
+    // leaves it blocked on a full pipe.
+    void drain() {
+        QCoreApplication::processEvents();
+        m_quarvel.standardError();
+    }
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    // Where gestures start and end: inside the view, clear of its edges and
+    // of the navigation overlay at its top right.
+    QRect freeArea() const { return m_view.adjusted(30, 30, -110, -40); }
+    // The view's axes, bottom left.
+    QRect axes() const { return QRect(m_view.left(), m_view.bottom() - 110, 110, 111); }
+    QPoint somewhere() {
+        const QRect area = freeArea();
+        return QPoint(pick(area.left(), area.right()), pick(area.top(), area.bottom()));
+    }
+    QPoint clamped(QPoint p) const {
+        const QRect area = freeArea();
+        return QPoint(std::clamp(p.x(), area.left(), area.right()), std::clamp(p.y(), area.top(), area.bottom()));
+    }
+    // The pointer off the view, over the window's title label: the view
+    // places the manipulator only while the pointer is outside it, and a
+    // pointer over a handle would draw it in its hover colour.
+    void parkPointer() {
+        const QRect window = m_quarvel.windowGeometry(m_session.window);
+        xdotool(at(window.topLeft() + QPoint(60, 40)));
+    }
+
+    // The stage objects the Stage Objects list shows, cameras aside. The
+    // cameras come first: the list is scrolled to its end, as a user
+    // scrolls it to reach the objects below them.
+    QStringList objects() {
+        const QList<AccessibleWidget> before = m_session.widgets.showing(m_quarvel.pid());
+        const int row = findWidget(before, [&](const AccessibleWidget& w) {
+            return w.role == "tree item" && !w.extents.isEmpty() && w.extents.left() > m_view.right();
+        });
+        if (row >= 0) {
+            xdotool(at(before[row].extents.center()));
+            xdotool({"click", "--repeat", "4", "5"});
+        }
+        QStringList names;
+        for (const AccessibleWidget& w : m_session.widgets.showing(m_quarvel.pid()))
+            if (w.role == "tree item" && !w.name.isEmpty() && !w.name.endsWith("Camera") && w.extents.left() > m_view.right())
+                names << w.name;
+        return names;
+    }
+
+    // Waits until the window has answered two pings sent one after the
+    // other from now: the view, which draws in the event-loop turn after
+    // it was asked to, has drawn what came before.
+    bool settle() {
+        for (int i = 0; i < 2; ++i) {
+            const PingProbe::Clock::time_point since = PingProbe::Clock::now();
+            m_session.probe->pingSoon();
+            if (!m_quarvel.pollUntil([&] { return m_session.probe->answeredSince(since).has_value(); }, kTimeoutMs))
+                return false;
+        }
+        return true;
+    }
+
+    // The centre of the selection's move manipulator, once drawn inside
+    // the free area and the same in two looks; the view's axes at its
+    // bottom left, in the same colours, are no manipulator.
+    std::optional<QPoint> manipulatorCentre(int timeoutMs) {
+        parkPointer();
+        if (!settle())
+            return std::nullopt;
+        std::optional<QPoint> found, last;
+        m_quarvel.pollUntil(
+            [&] {
+                // An arrow that points at the camera is a disc over the
+                // centre: the other two start at its edge.
+                const ScreenPixels grab = grabScreen(m_view);
+                found = arrowsMeet(grab, freeArea(), axes(), 5);
+                if (!found)
+                    found = arrowsMeet(grab, freeArea(), axes(), 16);
+                const bool same = found && last && (*found - *last).manhattanLength() <= 2;
+                last = found;
+                return same;
+            },
+            timeoutMs);
+        return found && last && (*found - *last).manhattanLength() <= 2 ? found : std::nullopt;
+    }
+
+    // Chooses the object in Stage Objects, brings it into the view when the
+    // camera lost it (View > View Fit > Selected Objects) and drags it by
+    // the manipulator's free-move square: the press on the object's pivot.
+    bool objectDrag(const QString& object) {
+        const QList<AccessibleWidget> all = m_session.widgets.showing(m_quarvel.pid());
+        const int row = findWidget(all, [&](const AccessibleWidget& w) {
+            return w.role == "tree item" && w.name == object && w.extents.left() > m_view.right();
+        });
+        if (row < 0)
+            return fail("the object " + object.toStdString() + " in Stage Objects");
+        if (!all[row].selected) {
+            m_driver.count("Run Command: \"Select Stage Entrys\"");
+            m_quarvel.click(all[row].extents.center());
+            if (!m_driver.waitForLine("Run Command: \"Select Stage Entrys\""))
+                return fail("selecting " + object.toStdString() + " in Stage Objects");
+        }
+        // The view has drawn the selection when the window answers: one
+        // look that finds no manipulator finds none later.
+        std::optional<QPoint> square = manipulatorCentre(500);
+        if (!square) {
+            ++m_fits;
+            m_driver.count("QStageGLWidget::cameraLookSelectedView ");
+            if (!chooseMenu({"View", "View Fit", "Selected Objects"}) ||
+                !m_driver.waitForLine("QStageGLWidget::cameraLookSelectedView "))
+                return fail("View > View Fit > Selected Objects");
+            square = manipulatorCentre(10000);
+        }
+        if (!square)
+            return fail("the manipulator of " + object.toStdString() + " in the view");
+        const QPoint to = clamped(*square + QPoint(pick(-200, 200), pick(-150, 150)));
+        m_driver.count("Run Command: \"Transform Stage Entrys\"");
+        const QString press = "TransformManipulator::mousePressEvent ";
+        m_driver.count(press);
+        xdotool(at(*square));
+        xdotool({"mousedown", "1"});
+        // The press must take a move handle: the free-move square (6), or
+        // an arrow (0 to 2) that points at the camera and so covers the
+        // centre; a press that takes none would start a marquee.
+        if (!m_driver.waitForLine(press)) {
+            xdotool({"mouseup", "1"});
+            return fail("the press on " + object.toStdString());
+        }
+        const QString& log = m_quarvel.standardError();
+        const int handle = log.mid(log.lastIndexOf(press) + press.size(), 4).section(' ', 0, 0).toInt();
+        if (handle != 6 && (handle < 0 || handle > 2)) {
+            xdotool({"mouseup", "1"});
+            return fail("the press on " + object.toStdString() + " took handle " + std::to_string(handle) +
+                        ", no move handle");
+        }
+        const int steps = pick(4, 8);
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(*square + (to - *square) * i / steps));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        return m_driver.waitForLine("Run Command: \"Transform Stage Entrys\"") ||
+               fail("the drag of " + object.toStdString());
+    }
+
+    // A drag with the modifiers held: the view's camera navigation.
+    bool cameraGesture(const QStringList& modifiers, const char* mode) {
+        const QPoint from = somewhere();
+        const QPoint to = clamped(from + QPoint(pick(-120, 120), pick(-60, 60)));
+        const QString chosen = QString("QStageGLWidget::mousePressOverlay modifier mode %1\n").arg(mode);
+        m_driver.count(chosen);
+        m_driver.count("Run Command: \"Panel Camera Transform\"");
+        xdotool(at(from));
+        for (const QString& key : modifiers)
+            xdotool({"keydown", key});
+        xdotool({"mousedown", "1"});
+        const int steps = pick(4, 8);
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(from + (to - from) * i / steps));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        for (auto key = modifiers.rbegin(); key != modifiers.rend(); ++key)
+            xdotool({"keyup", *key});
+        return (m_driver.waitForLine(chosen) && m_driver.waitForLine("Run Command: \"Panel Camera Transform\"")) ||
+               fail(std::string("the camera gesture of mode ") + mode);
+    }
+
+    // A rubber band from a point of empty stage: no manipulator near it.
+    bool marquee() {
+        parkPointer();
+        if (!settle())
+            return fail("the window's answer before a marquee");
+        const ScreenPixels grab = grabScreen(m_view);
+        QPoint from;
+        for (int attempt = 0; attempt < 50 && from.isNull(); ++attempt) {
+            const QPoint p = somewhere();
+            bool clear = !grab.pixels.empty();
+            for (int y = std::max(m_view.top(), p.y() - 30); clear && y <= std::min(m_view.bottom(), p.y() + 30); ++y)
+                for (int x = std::max(m_view.left(), p.x() - 30); clear && x <= std::min(m_view.right(), p.x() + 30); ++x)
+                    clear = !manipulatorColour(grab.at(x, y));
+            if (clear)
+                from = p;
+        }
+        if (from.isNull())
+            return fail("a point of empty stage for a marquee");
+        const QPoint to = clamped(from + QPoint(pick(-250, 250), pick(-180, 180)));
+        m_driver.count("performStageSelection");
+        xdotool(at(from));
+        xdotool({"mousedown", "1"});
+        const int steps = pick(4, 8);
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(from + (to - from) * i / steps));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        return m_driver.waitForLine("performStageSelection") || fail("the marquee's selection");
+    }
+
+    // One to three notches of the wheel over the view, one way.
+    bool wheel() {
+        const int notches = pick(1, 3);
+        const QString button = pick(0, 1) ? "4" : "5";
+        const QString line = "QStageGLWidget::wheelEvent ";
+        const int before = m_driver.occurrences(line);
+        xdotool(at(somewhere()));
+        for (int i = 0; i < notches; ++i)
+            xdotool({"click", button});
+        return m_quarvel.pollUntil([&] { return m_driver.occurrences(line) >= before + notches; }, kTimeoutMs) ||
+               fail("the wheel steps");
+    }
+
+    // A Playback menu step by its key, done once the title names the panel
+    // it goes to.
+    bool step(StageAction action) {
+        const int panels = m_session.panels;
+        const char* keys[] = {"ctrl+Right", "ctrl+Left", "ctrl+shift+Right", "ctrl+shift+Left"};
+        const int targets[] = {m_panel + 1, m_panel - 1, panels, 1};
+        const int index = int(action) - int(StageAction::NextPanel);
+        const int target = targets[index];
+        m_quarvel.pressKey(m_session.window, keys[index]);
+        if (!m_quarvel.pollUntil([&] { return titlePanel() == target; }, kTimeoutMs))
+            return fail(std::string("Playback > ") + kStageActionLabels[int(action)] + " to P" + std::to_string(target));
+        m_panel = target;
+        return true;
+    }
+
+    // A menu path by the mouse: the bar's entry (the highest of that name),
+    // then each item, below the bar or right of the item that opened it.
+    bool chooseMenu(const QStringList& path) {
+        QRect previous;
+        for (int i = 0; i < path.size(); ++i) {
+            QRect found;
+            m_quarvel.pollUntil(
+                [&] {
+                    for (const AccessibleWidget& w : m_session.widgets.showing(m_quarvel.pid())) {
+                        if (w.name != path[i] || !w.role.contains("menu") || w.extents.isEmpty())
+                            continue;
+                        if (i == 0 ? (found.isEmpty() || w.extents.top() < found.top())
+                                   : (i == 1 ? w.extents.top() > previous.top()
+                                             : w.extents.left() >= previous.right() - 4)) {
+                            found = w.extents;
+                            if (i > 0)
+                                break;
+                        }
+                    }
+                    return !found.isEmpty();
+                },
+                15000);
+            if (found.isEmpty())
+                return false;
+            if (i == 0)
+                m_quarvel.click(found.center());
+            else if (!m_quarvel.clickInPopup(found.center(), 15000))
+                return false;
+            previous = found;
+        }
+        return true;
+    }
+
+    bool fail(const std::string& step) {
+        if (m_failure.empty())
+            m_failure = "stage use stopped at: " + step;
+        if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
+            QProcess::execute("import", {"-window", "root", shot});
+        if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
+            QFile file(QString::fromLocal8Bit(log));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(m_quarvel.standardError().toUtf8());
+        }
+        return false;
+    }
+
+    Session& m_session;
+    QuarvelProcess& m_quarvel;
+    Driver& m_driver;
+    std::mt19937& m_random;
+    QRect m_view;
+    int m_panel = 0;
+    int m_fits = 0;
+    std::string m_failure;
+};
+
+void BM_StageUse(benchmark::State& state) {
+    const int seconds = int(state.range(0));
+    const char* seedText = std::getenv("QUARVEL_DRIVER_SEED");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
+    std::printf("seed %u\n", seed);
+    for (auto _ : state) {
+        Session session;
+        session.panels = kStagePanels;
+        const QString stalls = session.quarvel.home() + "/stalls.log";
+        session.quarvel.environment().insert("QUARVEL_STALL_LOG", stalls);
+        if (!session.start(state))
+            return;
+        QuarvelProcess& quarvel = session.quarvel;
+        std::mt19937 random(seed);
+        StageDriver stage(session, random);
+        // QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports, with the
+        // interface thread's stack in each long turn.
+        const auto keepStalls = [&] {
+            if (const char* keep = std::getenv("QUARVEL_DRIVER_STALLS")) {
+                QFile::remove(QString::fromLocal8Bit(keep));
+                QFile::copy(stalls, QString::fromLocal8Bit(keep));
+            }
+        };
+        const auto stop = [&] {
+            session.driver->printLogTail();
+            session.addPingFigures(state);
+            state.SkipWithError(stage.failure().c_str());
+            quarvel.kill();
+            keepStalls();
+        };
+        if (!stage.open() || !stage.addObjects(kStagePanels, kStageObjects))
+            return stop();
+        std::printf("stage objects added, P%d current, rss_MiB %.1f\n", stage.panel(), rssMiB(quarvel.pid()));
+        // Weights out of 100: mostly editing and looking, a panel step now
+        // and then.
+        const std::vector<std::pair<StageAction, int>> weights = {
+            {StageAction::ObjectDrag, 28}, {StageAction::Orbit, 10},      {StageAction::Track, 6},
+            {StageAction::Dolly, 6},       {StageAction::Marquee, 12},    {StageAction::Wheel, 14},
+            {StageAction::NextPanel, 9},   {StageAction::PreviousPanel, 7}, {StageAction::LastPanel, 4},
+            {StageAction::FirstPanel, 4}};
+        std::vector<double> chances;
+        for (const auto& [action, weight] : weights)
+            chances.push_back(weight);
+        std::discrete_distribution<int> choose(chances.begin(), chances.end());
+        StallLog stallLog(stalls);
+        stallLog.longestSinceLastLook();
+        std::map<StageAction, int> done;
+        double longestTurn = 0.0;
+        QElapsedTimer clock;
+        clock.start();
+        int n = 0;
+        while (clock.elapsed() < qint64(seconds) * 1000) {
+            const StageAction action = stage.possible(weights[size_t(choose(random))].first, kStagePanels);
+            if (!stage.act(action))
+                return stop();
+            ++done[action];
+            ++n;
+            const double turn = stallLog.longestSinceLastLook();
+            longestTurn = std::max(longestTurn, turn);
+            std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(action)],
+                        stage.panel(), turn, rssMiB(quarvel.pid()));
+            std::fflush(stdout);
+        }
+        for (const auto& [action, times] : done)
+            state.counters[std::string("done_") + kStageActionNames[int(action)]] = times;
+        state.counters["actions"] = n;
+        state.counters["fits_before_a_drag"] = stage.fits();
+        state.counters["turn_ms_longest"] = longestTurn;
+        state.counters["rss_last_MiB"] = rssMiB(quarvel.pid());
+        session.addPingFigures(state);
+        if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
+            QProcess::execute("import", {"-window", "root", shot});
+        if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
+            QFile file(QString::fromLocal8Bit(log));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(quarvel.standardError().toUtf8());
+        }
+        quarvel.kill();
+        keepStalls();
+    }
+}
+BENCHMARK(BM_StageUse)->Arg(60)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
