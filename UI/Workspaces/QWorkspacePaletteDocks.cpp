@@ -71,10 +71,10 @@ void QWorkspacePaletteDocks::updatePaletteDocksHorizontalProminent() {
     const QList<int> horizontalSizes = m_horizontal->sizes();
     const QList<int> verticalSizes = m_vertical->sizes();
     // Every widget that changes parent is polished again against the style
-    // sheet, with all its children: the central views with their toolbars
-    // cost most. So the fewest moves: the central widget crosses to the
-    // splitter that becomes inner, the inner splitter leaves the outer one,
-    // and the outer one takes it in; the docks move only with their splitter.
+    // sheet, with all its children. So the fewest moves: the central widget
+    // crosses to the splitter that becomes inner, the splitter that becomes
+    // outer leaves it, and then takes it in; the docks move only with their
+    // splitter.
     QSplitter* outer = m_horizontalProminent ? m_vertical : m_horizontal;
     QSplitter* inner = m_horizontalProminent ? m_horizontal : m_vertical;
     inner->insertWidget(1, m_central);
