@@ -376,6 +376,18 @@ private:
     std::thread m_thread;
 };
 
+// Where a drive stops, QUARVEL_DRIVER_SCREENSHOT=file keeps the screen and
+// QUARVEL_DRIVER_LOG=file the program's log.
+void keepFailureEvidence(QuarvelProcess& quarvel) {
+    if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
+        QProcess::execute("import", {"-window", "root", shot});
+    if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
+        QFile file(QString::fromLocal8Bit(log));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(quarvel.standardError().toUtf8());
+    }
+}
+
 class Driver {
 public:
     Driver(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& window, PingProbe& probe)
@@ -586,13 +598,7 @@ private:
     bool fail(const std::string& step) {
         if (m_failure.empty())
             m_failure = "use stopped at: " + step;
-        if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
-            QProcess::execute("import", {"-window", "root", shot});
-        if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
-            QFile file(QString::fromLocal8Bit(log));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(m_quarvel.standardError().toUtf8());
-        }
+        keepFailureEvidence(m_quarvel);
         return false;
     }
 
@@ -1446,13 +1452,7 @@ private:
     bool fail(const std::string& step) {
         if (m_failure.empty())
             m_failure = "stage use stopped at: " + step;
-        if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
-            QProcess::execute("import", {"-window", "root", shot});
-        if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
-            QFile file(QString::fromLocal8Bit(log));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(m_quarvel.standardError().toUtf8());
-        }
+        keepFailureEvidence(m_quarvel);
         return false;
     }
 
