@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -293,6 +294,19 @@ void audioTracks(QXmlStreamWriterPlus& xml, DocumentIds& ids, const Project& pro
     xml.writeEndElement(); // audio
 }
 
+// The frame at which the last audio clip written ends, 0 without one.
+int64_t lastAudioFrame(const Project& project, int fps) {
+    int64_t last = 0;
+    for (const std::shared_ptr<Track>& track : project.tracks()) {
+        if (!track)
+            continue;
+        for (const std::string& uuid : track->clips())
+            if (std::shared_ptr<const Clip> clip = project.clip(uuid))
+                last = std::max(last, FinalCutPro7Export::frameOfTime(clip->timelineOut(), fps));
+    }
+    return last;
+}
+
 } // namespace
 
 int64_t FinalCutPro7Export::frameOfTime(long long microseconds, int fps) {
@@ -316,13 +330,16 @@ bool FinalCutPro7Export::exportXMLSequence(const Project& project, const std::st
     if (audio)
         timing = ProjectPlaybackTypeCustom;
     const int fps = project.settings()->framesPerSecond();
-    // The exported panels laid end to end, as their clips stand: with every
-    // panel exported that is the whole project's length, and a selection's
-    // sequence ends with its last clip.
+    // The sequence lasts to the end of its last clip. The exported panels
+    // stand end to end from 0 (with every panel exported, the project's
+    // length), while the sounds keep their project frames: a selection's
+    // sounds can end after its panels do.
     int64_t duration = 0;
     for (const std::shared_ptr<Panel>& panel : project.panels())
         if (panel && panelImages.count(panel->uuid()))
             project.settings()->advancePastPanel(duration, panel->uuid(), timing);
+    if (audio)
+        duration = std::max(duration, lastAudioFrame(project, fps));
 
     // Made afresh, so a link or FIFO planted at the temporary name is
     // removed rather than written through.

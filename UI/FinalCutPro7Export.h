@@ -18,7 +18,8 @@ public:
     // Writes the edit to path (through path + ".temp", moved into place once
     // complete). panelImages maps each exported panel's uuid to the image
     // file name written beside path. With audio the timing is custom. The
-    // sequence lasts as long as the mapped panels laid end to end.
+    // sequence lasts as long as the mapped panels laid end to end, or, with
+    // audio, to the end of a later sound, which keeps its project frames.
     // False, with a line appended to errors, when the file cannot be written.
     static bool exportXMLSequence(const Project& project, const std::string& path,
                                   const std::map<std::string, std::string>& panelImages, ProjectPlaybackType timing,

@@ -15,6 +15,7 @@
 #include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
+#include "Core/ProjectSettings.h"
 #include "UI/QMutexPlus.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
@@ -146,6 +147,16 @@ void QSaveMergePanelsProgressBarThread::exec()
         // The other project's panels are this job's alone until handed over.
         panel->loadCanvas();
         panel->loadStage();
+        // The other project keeps a panel's own duration under its old uuid;
+        // without an entry the panel takes the open project's default.
+        int32_t frames = 0;
+        bool hasOwnDuration = false;
+        if (const std::shared_ptr<ProjectSettings> otherSettings = m_other->settings()) {
+            const auto& durations = otherSettings->customTimingPanelDurations();
+            const auto own = durations.find(panel->uuid());
+            hasOwnDuration = own != durations.end();
+            frames = hasOwnDuration ? own->second : 0;
+        }
         panel->generateNewUuid();
         panel->setCurrentFilePath(std::string());
         bool allowed = true;
@@ -165,6 +176,8 @@ void QSaveMergePanelsProgressBarThread::exec()
             logStream() << "Generate new filename: " << path << "\n";
             panel->setCurrentFilePath(path);
             project->panels().push_back(panel);
+            if (hasOwnDuration)
+                project->settings()->setCustomTimingPanelDuration(panel->uuid(), frames);
             // The timeline, playback and exports follow the timing list, which
             // must know every panel of the new order.
             project->settings()->updateTimingPanelDurationsList();

@@ -170,6 +170,47 @@ TEST_F(FinalCutPro7ExportTest, EachExportedPanelKeepsItsOwnDurationEndToEndFromZ
     EXPECT_EQ(xpath("string(//video/track/clipitem[1]/file/name)"), "panel 1.png");
 }
 
+// A selection's panels stand at the start of the sequence while its sounds
+// keep their project frames: the sequence lasts to whichever clip ends last.
+TEST_F(FinalCutPro7ExportTest, ASelectionWithSoundLastsToItsLastClip) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
+    addPanels({25, 12, 37});
+    // Frames 50 to 70 at 25 fps.
+    addClip(0, "Sound", "/media/sound.wav", 0, 2000000, 2800000);
+    const struct {
+        std::vector<int> exported;
+        std::vector<std::string> starts, ends;
+        const char* duration;
+    } rows[] = {
+        {{0}, {"0"}, {"25"}, "70"},
+        {{2}, {"0"}, {"37"}, "70"},
+        {{0, 2}, {"0", "25"}, {"25", "62"}, "70"},
+        // Every panel: they outlast the sound.
+        {{0, 1, 2}, {"0", "25", "37"}, {"25", "37", "74"}, "74"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.duration + std::string(" frames, ") + std::to_string(row.exported.size()) + " panels");
+        images.clear();
+        for (int index : row.exported)
+            images[uuids[index]] = "panel " + std::to_string(index) + ".png";
+        std::string errors;
+        ASSERT_TRUE(write(ProjectPlaybackTypeFixed, true, true, errors)) << errors;
+        ASSERT_EQ(std::system(("xmllint --noout " + shellQuoted(path)).c_str()), 0);
+        EXPECT_EQ(xpath("string(/xmeml/sequence/duration)"), row.duration);
+        ASSERT_EQ(xpath("count(//video/track/clipitem)"), std::to_string(row.exported.size()));
+        for (size_t n = 0; n < row.exported.size(); ++n) {
+            const std::string item = "//video/track/clipitem[" + std::to_string(n + 1) + "]";
+            EXPECT_EQ(xpath("string(" + item + "/start)"), row.starts[n]);
+            EXPECT_EQ(xpath("string(" + item + "/end)"), row.ends[n]);
+        }
+        // The sound where the project has it, whichever panels went out.
+        EXPECT_EQ(xpath("string(//audio/track[1]/clipitem[1]/start)"), "50");
+        EXPECT_EQ(xpath("string(//audio/track[1]/clipitem[1]/end)"), "70");
+        // No clip ends after the sequence does.
+        EXPECT_EQ(xpath("count(//clipitem[number(end) > number(/xmeml/sequence/duration)])"), "0");
+    }
+}
+
 TEST_F(FinalCutPro7ExportTest, AudioClipsInFramesWithTheirMediaAndUses) {
     ASSERT_TRUE(QDir().mkpath(folder.filePath("edit folder")));
     addPanels({25});

@@ -139,6 +139,8 @@ TEST_F(QWorkspaceFileMenuImportsTest, AMergedPanelTakesTheFirstFreeSuffixAndTheR
 // The merged panels follow the open project's on the panel track, each as
 // long as the project's timing makes it: a click with the move tool near
 // either end of a cell selects that panel, and past the last cell nothing.
+// A merged panel keeps the duration its own project gave it; one without
+// takes the open project's default (twice its frame rate), not the other's.
 TEST_F(QWorkspaceFileMenuImportsTest, MergedPanelsStandOnThePanelTrackWithTheirDurations)
 {
     makeProject(2);
@@ -161,6 +163,9 @@ TEST_F(QWorkspaceFileMenuImportsTest, MergedPanelsStandOnThePanelTrackWithTheirD
         ASSERT_TRUE(panel->save(errors, false)) << errors;
         other.panels().push_back(panel);
     }
+    other.settings()->setPlaybackType(ProjectPlaybackTypeCustom);
+    other.settings()->setCustomTimingDefaultDuration(7);
+    other.settings()->setCustomTimingPanelDuration(other.panel(size_t(0))->uuid(), 12);
     other.setChangedSinceSave(true);
     std::string errors;
     ASSERT_TRUE(other.save(errors, false, false)) << errors;
@@ -201,11 +206,11 @@ TEST_F(QWorkspaceFileMenuImportsTest, MergedPanelsStandOnThePanelTrackWithTheirD
         }
         return project()->currentPanelUuid();
     };
+    const int durations[] = {20, 30, 12, 48};
     int start = 0;
     for (size_t i = 0; i < project()->panelCount(); ++i) {
         SCOPED_TRACE(order[i]);
-        const int frames = settings->customTimingPanelDuration(uuid(i));
-        ASSERT_GE(frames, 4);
+        const int frames = durations[i];
         EXPECT_EQ(clickAt(start + 1), uuid(i));
         EXPECT_EQ(clickAt(start + frames - 1), uuid(i));
         start += frames;
