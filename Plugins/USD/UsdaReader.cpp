@@ -1209,17 +1209,21 @@ private:
         const fs::path inside = (folder / fs::path(name)).lexically_normal().lexically_relative(folder);
         if (inside.empty() || *inside.begin() == ".." || inside == ".")
             return std::string();
-        // The file system is asked once for each folder on the way.
-        m_work.charge(UsdaReader::kStepsPerTextureFile * size_t(std::distance(inside.begin(), inside.end())));
         std::error_code error;
         if (!m_resolved) {
             m_resolved = true;
-            m_base = fs::weakly_canonical(folder, error).string();
+            const fs::path base = fs::weakly_canonical(folder, error);
+            m_base = base.string();
+            m_baseFolders = size_t(std::distance(base.begin(), base.end()));
             if (error)
                 m_base.clear();
         }
         if (m_base.empty())
             return std::string();
+        // The file system walks the path from the root once for each folder
+        // on the way.
+        const size_t folders = m_baseFolders + size_t(std::distance(inside.begin(), inside.end()));
+        m_work.charge(UsdaReader::kStepsPerTextureFile + UsdaReader::kStepsPerTextureFolder * folders * folders);
         // Links inside the folder may still lead out of it.
         const std::string path = fs::weakly_canonical(fs::path(m_base) / inside, error).string();
         const std::string base = m_base + "/";
@@ -1230,6 +1234,7 @@ private:
     WorkMeter& m_work;
     bool m_resolved = false;
     std::string m_base;
+    size_t m_baseFolders = 0;
     std::unordered_map<std::string, std::string> m_files;
 };
 

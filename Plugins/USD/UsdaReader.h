@@ -150,7 +150,10 @@ public:
     // indexed there; a count, index or number checked; a material's child;
     // a line said of a mesh left out; and every kCharactersPerStep
     // characters of a path or name built or looked up. A texture file
-    // resolved on the file system costs kStepsPerTextureFile. The bounds
+    // resolved on the file system costs kStepsPerTextureFile, and
+    // kStepsPerTextureFolder for each folder of its path from the root,
+    // times those folders again: the path is walked from its start once for
+    // each of them. The bounds
     // above keep their own messages; the meter bounds the rest. The floor
     // holds the most the other bounds let a small file build (kMaxVertices
     // vertices in kMaxMeshes meshes, each built, checked and indexed).
@@ -158,6 +161,7 @@ public:
     static constexpr size_t kWorkFloor = size_t(1) << 24;
     static constexpr size_t kCharactersPerStep = 16;
     static constexpr size_t kStepsPerTextureFile = 1024;
+    static constexpr size_t kStepsPerTextureFolder = 32;
     // The work a text of that many bytes may ask for.
     static constexpr size_t workLimit(size_t bytes) {
         return bytes > (SIZE_MAX - kWorkFloor) / kWorkPerByte ? SIZE_MAX : kWorkFloor + kWorkPerByte * bytes;
