@@ -68,10 +68,10 @@ public:
         : m_bytes(bytes), m_limit(UsdaReader::workLimit(bytes)), m_done(std::min(done, m_limit)) {}
     void charge(size_t steps) {
         if (steps > m_limit - m_done)
-            throw ParseError{"the file asks for more work than its size allows: more than " +
-                             std::to_string(m_limit) + " steps, " + std::to_string(UsdaReader::kWorkPerByte) +
-                             " for each of its " + std::to_string(m_bytes) + " bytes and " +
-                             std::to_string(UsdaReader::kWorkFloor) + " more"};
+            throw ParseError{"the file asks for more work than its size allows: more than " + std::to_string(m_limit) +
+                             " steps, " + std::to_string(UsdaReader::kWorkPerByte) + " for each of its " +
+                             std::to_string(m_bytes) + " bytes and " + std::to_string(UsdaReader::kWorkFloor) +
+                             " more"};
         m_done += steps;
     }
     // Characters of a path or name built or looked up.
@@ -189,8 +189,7 @@ private:
         // The line end is looked for only up to the close: a long line of
         // such values is read once, not once per value.
         const size_t end = m_text.find(close, m_pos);
-        if (end == std::string::npos ||
-            std::memchr(m_text.data() + m_pos, '\n', end - m_pos) != nullptr)
+        if (end == std::string::npos || std::memchr(m_text.data() + m_pos, '\n', end - m_pos) != nullptr)
             fail(std::string("unterminated '") + open + "'");
         std::string out = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
@@ -482,8 +481,7 @@ private:
     // the numbers themselves may be written ("-Inf"), or 0.
     static int nonFinite(const std::string& word) {
         const auto is = [&](const char* name) {
-            return word.size() == std::strlen(name) &&
-                   std::equal(word.begin(), word.end(), name, [](char a, char b) {
+            return word.size() == std::strlen(name) && std::equal(word.begin(), word.end(), name, [](char a, char b) {
                        return std::tolower(static_cast<unsigned char>(a)) == b;
                    });
         };
@@ -1272,11 +1270,11 @@ struct MeshSource {
 
 // The properties a mesh is read from. Prims that take a mesh in through
 // references share these: one key for all of them.
-constexpr const char* kMeshProperties[] = {"points", "faceVertexCounts", "faceVertexIndices", "normals",
-                                           "primvars:normals", "primvars:normals:indices", "primvars:st",
-                                           "primvars:st:indices", "primvars:st0", "primvars:st0:indices",
-                                           "primvars:UVMap", "primvars:UVMap:indices", "primvars:uv",
-                                           "primvars:uv:indices", "orientation", "doubleSided"};
+constexpr const char* kMeshProperties[] = {
+    "points",           "faceVertexCounts",         "faceVertexIndices", "normals",
+    "primvars:normals", "primvars:normals:indices", "primvars:st",       "primvars:st:indices",
+    "primvars:st0",     "primvars:st0:indices",     "primvars:UVMap",    "primvars:UVMap:indices",
+    "primvars:uv",      "primvars:uv:indices",      "orientation",       "doubleSided"};
 constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
 
 // Whether points, counts and indices make a mesh, and its triangles.
@@ -1420,8 +1418,8 @@ struct Builder {
         for (const LeftOut& mesh : leftOut) {
             work.chargeCharacters(mesh.path.size());
             if (mesh.fault == Fault::NotWhole || mesh.fault == Fault::PrimvarNotWhole) {
-                errors += "The mesh " + mesh.path + " has a number that is not a whole number within the range of an int in " +
-                          mesh.field +
+                errors += "The mesh " + mesh.path +
+                          " has a number that is not a whole number within the range of an int in " + mesh.field +
                           (mesh.fault == Fault::NotWhole ? "; it was left out" : "; that primvar was not taken");
                 if (mesh.fault == Fault::NotWhole && mesh.times > 1)
                     errors += " in all " + std::to_string(mesh.times) + " places the file takes it in";

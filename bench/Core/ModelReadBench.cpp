@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("quarvel-model-bench-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path path =
+        fs::temp_directory_path() / ("quarvel-model-bench-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
@@ -73,9 +74,7 @@ void read(benchmark::State& state, const std::string& path) {
     fs::remove(path);
 }
 
-void BM_ObjGroups(benchmark::State& state) {
-    read(state, writeFile("groups.obj", objGroups(int(state.range(0)))));
-}
+void BM_ObjGroups(benchmark::State& state) { read(state, writeFile("groups.obj", objGroups(int(state.range(0))))); }
 BENCHMARK(BM_ObjGroups)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_UsdaDiamond(benchmark::State& state) {

@@ -156,7 +156,8 @@ TEST(UsdaReaderTest, RefusesLoopsOfReferencesAndWhatGoesBeyondItsBounds) {
         const std::string below = "</L" + std::to_string(level - 1) + ">";
         longNames += "def \"L" + std::to_string(level) + "\" {\n";
         for (int c = 0; c < 4; ++c)
-            longNames += " def \"" + std::string(2000, 'n') + std::to_string(c) + "\" ( references = " + below + " ) {}\n";
+            longNames +=
+                " def \"" + std::string(2000, 'n') + std::to_string(c) + "\" ( references = " + below + " ) {}\n";
         longNames += "}\n";
     }
     const struct {
@@ -478,7 +479,8 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
 TEST(UsdaReaderTest, CountsAndIndicesThatAreNotWholeNumbersAsWrittenAreNotTakenNamingTheField) {
     const std::string points = "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n";
     // Across the triangle, not its face's (0, 0, 1).
-    const std::string normals = "    normal3f[] primvars:normals = [(1, 0, 0)] (\n        interpolation = \"vertex\"\n    )\n";
+    const std::string normals =
+        "    normal3f[] primvars:normals = [(1, 0, 0)] (\n        interpolation = \"vertex\"\n    )\n";
     const auto mesh = [&](const std::string& counts, const std::string& indices, const std::string& more = "") {
         return "#usda 1.0\ndef Mesh \"m\" {\n" + points + "    int[] faceVertexCounts = [" + counts +
                "]\n    int[] faceVertexIndices = [" + indices + "]\n" + more + "}\n";
@@ -496,17 +498,16 @@ TEST(UsdaReaderTest, CountsAndIndicesThatAreNotWholeNumbersAsWrittenAreNotTakenN
         {"index 1e-400", mesh("3", "1e-400, 1, 2"), "faceVertexIndices", &meshOut},
         {"index rounding to 1", mesh("3", "0, 1.00000000000000000001, 2"), "faceVertexIndices", &meshOut},
         {"count past an int", mesh("3e9", "0, 1, 2"), "faceVertexCounts", &meshOut},
-        {"normal index 0.5",
-         mesh("3", "0, 1, 2", normals + "    int[] primvars:normals:indices = [0, 0.5, 0]\n"),
+        {"normal index 0.5", mesh("3", "0, 1, 2", normals + "    int[] primvars:normals:indices = [0, 0.5, 0]\n"),
          "primvars:normals:indices", &primvarOut},
         {"texture coordinate index -1e-400",
          mesh("3", "0, 1, 2",
               "    texCoord2f[] primvars:st = [(0, 0)] (\n        interpolation = \"vertex\"\n    )\n"
               "    int[] primvars:st:indices = [0, -1e-400, 0]\n"),
          "primvars:st:indices", &primvarOut},
-        {"whole numbers with points and exponents", mesh("3.0", "-0.0, 10e-1, 0.02e2",
-                                                         normals + "    int[] primvars:normals:indices = [0e5, 0, 0.0]\n"),
-         nullptr, nullptr},
+        {"whole numbers with points and exponents",
+         mesh("3.0", "-0.0, 10e-1, 0.02e2", normals + "    int[] primvars:normals:indices = [0e5, 0, 0.0]\n"), nullptr,
+         nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -787,8 +788,9 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
             "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
     // A mesh of 1,000,000 faces without corners and one triangle, taken in
     // by 39,000 prims: every place walks every face.
-    std::string faceLoop = header + "def Mesh \"M\" {\n int[] faceVertexCounts = [" + joined("0", 1000000) +
-                           ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
+    std::string faceLoop =
+        header + "def Mesh \"M\" {\n int[] faceVertexCounts = [" + joined("0", 1000000) +
+        ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
     for (int i = 0; i < 39000; ++i)
         faceLoop += "def \"R" + std::to_string(i) + "\" ( references = </M> ) {}\n";
     const std::string noMesh = "holds no mesh this reader can take";
@@ -887,8 +889,9 @@ TEST(UsdaReaderTest, AReadIsRefusedOnceItsWorkPassesTheLimitOfTheFilesSizeWhatev
         return text;
     };
     const auto faceLoop = [&](const std::string& name, size_t faces, size_t places) {
-        std::string text = "def Mesh \"" + name + "\" {\n int[] faceVertexCounts = [" + joined("0", faces) +
-                           ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
+        std::string text =
+            "def Mesh \"" + name + "\" {\n int[] faceVertexCounts = [" + joined("0", faces) +
+            ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
         for (size_t i = 0; i < places; ++i)
             text += "def \"" + name + std::to_string(i) + "\" ( references = </" + name + "> ) {}\n";
         return text;
