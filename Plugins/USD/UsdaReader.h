@@ -179,13 +179,15 @@ public:
 
     // The meshes of the layer as one model. folder is where the file lies:
     // texture files are taken only from inside it. Throws nothing.
-    // work, when given, is set to the steps the read took in all.
+    // work, when given, is set to the steps the read took in all, parsing
+    // included, whether the model was built or refused.
     static std::shared_ptr<G3D::ArticulatedModel> toModel(const UsdaLayer& layer, const std::string& name,
                                                           const std::string& folder, std::string& errors,
                                                           size_t* work = nullptr);
 
     // Reads a file and gives its model, or null with the reason in errors.
-    // Throws nothing.
+    // work, when given, is set as toModel sets it once the text is parsed;
+    // a text refused while parsing leaves it as it was. Throws nothing.
     static std::shared_ptr<G3D::ArticulatedModel> readFile(const std::string& path, std::string& errors,
                                                            size_t* work = nullptr);
 };
