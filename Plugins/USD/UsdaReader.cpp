@@ -59,14 +59,39 @@ private:
     size_t m_kept = 0;
 };
 
+// The work of one read, in steps (UsdaReader::kWorkPerByte says what a
+// step is): charged before each loop whose count the file sets, so that a
+// file past its limit is refused before the work is done.
+class WorkMeter {
+public:
+    WorkMeter(size_t bytes, size_t done)
+        : m_bytes(bytes), m_limit(UsdaReader::workLimit(bytes)), m_done(std::min(done, m_limit)) {}
+    void charge(size_t steps) {
+        if (steps > m_limit - m_done)
+            throw ParseError{"the file asks for more work than its size allows: more than " + std::to_string(m_limit) +
+                             " steps, " + std::to_string(UsdaReader::kWorkPerByte) + " for each of its " +
+                             std::to_string(m_bytes) + " bytes and " + std::to_string(UsdaReader::kWorkFloor) +
+                             " more"};
+        m_done += steps;
+    }
+    // Characters of a path or name built or looked up.
+    void chargeCharacters(size_t characters) { charge(1 + characters / UsdaReader::kCharactersPerStep); }
+    size_t done() const { return m_done; }
+
+private:
+    size_t m_bytes;
+    size_t m_limit;
+    size_t m_done;
+};
+
 bool identifierChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '.' || c == '!';
 }
 
 class Parser {
 public:
-    Parser(const std::string& text, UsdaLayer& layer, LayerBudget& budget)
-        : m_text(text), m_layer(layer), m_budget(budget) {}
+    Parser(const std::string& text, UsdaLayer& layer, LayerBudget& budget, WorkMeter& work)
+        : m_text(text), m_layer(layer), m_budget(budget), m_work(work) {}
 
     void parseLayer() {
         if (m_text.compare(0, std::strlen(UsdaReader::kHeader), UsdaReader::kHeader) != 0)
@@ -119,6 +144,7 @@ private:
     }
 
     std::string identifier() {
+        m_work.charge(1);
         skipSpace();
         const size_t start = m_pos;
         while (!atEnd() && identifierChar(m_text[m_pos]))
@@ -129,6 +155,7 @@ private:
     }
 
     std::string quoted() {
+        m_work.charge(1);
         skipSpace();
         const char quote = peek();
         if (quote != '"' && quote != '\'')
@@ -162,8 +189,7 @@ private:
         // The line end is looked for only up to the close: a long line of
         // such values is read once, not once per value.
         const size_t end = m_text.find(close, m_pos);
-        if (end == std::string::npos ||
-            std::memchr(m_text.data() + m_pos, '\n', end - m_pos) != nullptr)
+        if (end == std::string::npos || std::memchr(m_text.data() + m_pos, '\n', end - m_pos) != nullptr)
             fail(std::string("unterminated '") + open + "'");
         std::string out = m_text.substr(m_pos, end - m_pos);
         m_pos = end + 1;
@@ -302,6 +328,7 @@ private:
     // An array that turned out to hold more than numbers: its numbers become
     // value objects like the rest.
     void spread(UsdaValue& array) {
+        m_work.charge(array.numbers.size());
         UsdaNumbers numbers = std::move(array.numbers);
         const size_t width = array.width;
         array.numbers = UsdaNumbers();
@@ -328,6 +355,7 @@ private:
     UsdaValue value(int depth) {
         if (depth > UsdaReader::kMaxDepth)
             fail("values nest too deeply");
+        m_work.charge(1);
         skipSpace();
         UsdaValue v;
         const char c = peek();
@@ -338,6 +366,7 @@ private:
             size_t charged = 0;
             skipSpace();
             while (peek() != ']') {
+                const size_t rounded = m_roundedToWhole;
                 if (v.kind != UsdaValue::Kind::Numbers || !compactElement(v)) {
                     UsdaValue item = value(depth + 1);
                     if (v.kind == UsdaValue::Kind::Numbers && !absorb(v, item)) {
@@ -349,8 +378,11 @@ private:
                     if (v.kind == UsdaValue::Kind::List)
                         addItem(v, std::move(item));
                 }
-                if (v.kind == UsdaValue::Kind::Numbers)
+                if (v.kind == UsdaValue::Kind::Numbers) {
                     keepNumbers(v, charged);
+                    if (m_roundedToWhole != rounded)
+                        v.numbers.setRoundedToWhole();
+                }
                 skipSpace();
                 if (peek() == ',') {
                     ++m_pos;
@@ -434,10 +466,10 @@ private:
             v.text = identifier();
             if (v.text == "None") {
                 v.kind = UsdaValue::Kind::None;
-            } else if (v.text == "inf" || v.text == "nan") {
+            } else if (const int special = nonFinite(v.text)) {
                 // Kept as what they are: whoever takes the value refuses it.
                 v.kind = UsdaValue::Kind::Number;
-                v.number = v.text == "inf" ? HUGE_VAL : std::numeric_limits<double>::quiet_NaN();
+                v.number = special > 0 ? HUGE_VAL : std::numeric_limits<double>::quiet_NaN();
             } else {
                 v.kind = UsdaValue::Kind::Token;
             }
@@ -445,17 +477,70 @@ private:
         return v;
     }
 
+    // A word that names an infinity (1) or not a number (-1), in any case as
+    // the numbers themselves may be written ("-Inf"), or 0.
+    static int nonFinite(const std::string& word) {
+        const auto is = [&](const char* name) {
+            return word.size() == std::strlen(name) && std::equal(word.begin(), word.end(), name, [](char a, char b) {
+                       return std::tolower(static_cast<unsigned char>(a)) == b;
+                   });
+        };
+        return is("inf") || is("infinity") ? 1 : is("nan") ? -1 : 0;
+    }
+
+    // Whether a number's text, as from_chars took it, is a whole number:
+    // every digit right of the point, once the exponent has moved it, is 0.
+    static bool wholeAsWritten(const char* first, const char* last) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (first != last && (*first == '-' || *first == '+'))
+            ++first;
+        const char* p = first;
+        while (p != last && digit(*p))
+            ++p;
+        const long long integerDigits = p - first;
+        const char* fraction = p;
+        long long fractionDigits = 0;
+        if (p != last && *p == '.') {
+            fraction = ++p;
+            while (p != last && digit(*p))
+                ++p;
+            fractionDigits = p - fraction;
+        }
+        long long exponent = 0;
+        if (p != last && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool negative = false;
+            if (p != last && (*p == '-' || *p == '+'))
+                negative = *p++ == '-';
+            for (; p != last && digit(*p); ++p)
+                exponent = std::min(exponent * 10 + (*p - '0'), 1LL << 40);
+            if (negative)
+                exponent = -exponent;
+        }
+        const long long point = integerDigits + exponent;
+        for (long long i = std::max(point, 0LL); i < integerDigits + fractionDigits; ++i)
+            if ((i < integerDigits ? first[i] : fraction[i - integerDigits]) != '0')
+                return false;
+        return true;
+    }
+
     // A number as written: "inf", "-inf" and "nan" as themselves, and one
     // beyond a double's range as an infinity (or zero, when too small), so
-    // that no field takes it for another value.
+    // that no field takes it for another value. A number whose text is not
+    // whole but whose double is (1e-400) is counted in m_roundedToWhole, so
+    // that no count or index takes it.
     double number() {
+        m_work.charge(1);
         skipSpace();
         size_t start = m_pos;
         if (peek() == '+')
             start = ++m_pos;
+        bool plain = true;
         while (!atEnd() && (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.' ||
-                            m_text[m_pos] == '-' || m_text[m_pos] == '+'))
+                            m_text[m_pos] == '-' || m_text[m_pos] == '+')) {
+            plain = plain && (std::isdigit(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '-');
             ++m_pos;
+        }
         double out = 0.0;
         const char* first = m_text.data() + start;
         const char* last = m_text.data() + m_pos;
@@ -464,6 +549,8 @@ private:
             fail("not a number");
         if (result.ec == std::errc::result_out_of_range)
             out = outOfRange(first, last);
+        if (!plain && std::isfinite(out) && out == std::trunc(out) && !wholeAsWritten(first, last))
+            ++m_roundedToWhole;
         return out;
     }
 
@@ -669,6 +756,7 @@ private:
             return;
         }
         UsdaProperty& merged = *found->second;
+        m_work.charge(property->targets.size() + property->metadata.size());
         if (property->hasValue) {
             merged.value = std::move(property->value);
             merged.hasValue = true;
@@ -685,6 +773,9 @@ private:
     size_t m_pos = 0;
     size_t m_primCount = 0;
     LayerBudget& m_budget;
+    WorkMeter& m_work;
+    // Numbers read whose text is not whole although their double is.
+    size_t m_roundedToWhole = 0;
     std::map<std::string, UsdaValue> m_layerMetadata;
 };
 
@@ -720,9 +811,13 @@ Prim* findPrim(Prim& root, const std::string& path) {
 // first child of that name, as a scan in order would.
 class PrimFinder {
 public:
+    explicit PrimFinder(WorkMeter& work) : m_work(work) {}
+
     UsdaPrim* child(const UsdaPrim& parent, std::string_view name) {
+        m_work.chargeCharacters(name.size());
         auto [index, made] = m_index.try_emplace(&parent);
         if (made) {
+            m_work.charge(parent.children.size());
             index->second.reserve(parent.children.size());
             for (const std::shared_ptr<UsdaPrim>& c : parent.children)
                 index->second.try_emplace(std::string_view(c->name), c.get());
@@ -759,11 +854,13 @@ public:
         auto index = m_index.find(&parent);
         if (index == m_index.end())
             return;
+        m_work.charge(parent.children.size() - std::min(first, parent.children.size()));
         for (size_t i = first; i < parent.children.size(); ++i)
             index->second.try_emplace(std::string_view(parent.children[i]->name), parent.children[i].get());
     }
 
 private:
+    WorkMeter& m_work;
     // Names point into the children's own names, which do not change.
     std::unordered_map<const UsdaPrim*, std::unordered_map<std::string_view, UsdaPrim*>> m_index;
 };
@@ -777,7 +874,8 @@ private:
 // appears) is counted as it is composed and bounded.
 class Composer {
 public:
-    Composer(UsdaLayer& layer, LayerBudget& budget) : m_layer(layer), m_budget(budget) {}
+    Composer(UsdaLayer& layer, LayerBudget& budget, WorkMeter& work)
+        : m_layer(layer), m_budget(budget), m_work(work), m_finder(work) {}
 
     void compose() { compose(m_layer.root, 0); }
 
@@ -822,6 +920,7 @@ private:
         std::unordered_set<const UsdaPrim*> takenIn;
         size_t takenPrims = 0;
         for (const std::string& path : prim.internalReferences) {
+            m_work.charge(1);
             UsdaPrim* target = m_finder.find(m_layer.root, path);
             if (!target)
                 throw ParseError{"the reference <" + path + "> names no prim of the file"};
@@ -844,6 +943,7 @@ private:
                 throw ParseError{"references take in more than " +
                                  std::to_string(UsdaReader::kMaxReferencedProperties) +
                                  " properties, counted at every reference"};
+            m_work.charge(target->properties.size() + target->children.size());
             for (const auto& [name, property] : target->properties)
                 if (!prim.properties.contains(name)) {
                     m_budget.keep(kMapNodeBytes + sizeof(std::string) + sizeof(std::shared_ptr<UsdaProperty>) +
@@ -867,6 +967,7 @@ private:
         const size_t self = &prim == &m_layer.root ? 0 : 1;
         size_t expanded = self;
         size_t pathCharacters = 0;
+        m_work.charge(prim.children.size());
         for (size_t i = 0; i < prim.children.size(); ++i) {
             const State& child = compose(*prim.children[i], level);
             height = std::max(height, child.referenceHeight);
@@ -894,6 +995,7 @@ private:
 
     UsdaLayer& m_layer;
     LayerBudget& m_budget;
+    WorkMeter& m_work;
     PrimFinder m_finder;
     // Some prim took another's children in: the file's own prims no longer
     // account for all of the tree.
@@ -951,8 +1053,11 @@ bool UsdaReader::parse(const std::string& text, UsdaLayer& layer, std::string& e
     std::string reason;
     try {
         LayerBudget budget;
-        Parser(text, layer, budget).parseLayer();
-        Composer(layer, budget).compose();
+        WorkMeter work(text.size(), 0);
+        Parser(text, layer, budget, work).parseLayer();
+        Composer(layer, budget, work).compose();
+        layer.textBytes = text.size();
+        layer.work = work.done();
         return true;
     } catch (const ParseError& error) {
         reason = error.text;
@@ -1074,13 +1179,14 @@ struct Texturing {
 // many materials give it.
 class TextureFolder {
 public:
-    explicit TextureFolder(const std::string& folder) : m_folder(folder) {}
+    TextureFolder(const std::string& folder, WorkMeter& work) : m_folder(folder), m_work(work) {}
 
     // The file of a texture name, or empty when it lies outside the folder.
     const std::string& file(const std::string& name) {
         static const std::string kNone;
         if (name.empty() || m_folder.empty() || name.size() > kMaxNameBytes || name.find('\0') != std::string::npos)
             return kNone;
+        m_work.chargeCharacters(name.size());
         auto found = m_files.find(name);
         if (found != m_files.end())
             return found->second;
@@ -1104,12 +1210,18 @@ private:
         std::error_code error;
         if (!m_resolved) {
             m_resolved = true;
-            m_base = fs::weakly_canonical(folder, error).string();
+            const fs::path base = fs::weakly_canonical(folder, error);
+            m_base = base.string();
+            m_baseFolders = size_t(std::distance(base.begin(), base.end()));
             if (error)
                 m_base.clear();
         }
         if (m_base.empty())
             return std::string();
+        // The file system walks the path from the root once for each folder
+        // on the way.
+        const size_t folders = m_baseFolders + size_t(std::distance(inside.begin(), inside.end()));
+        m_work.charge(UsdaReader::kStepsPerTextureFile + UsdaReader::kStepsPerTextureFolder * folders * folders);
         // Links inside the folder may still lead out of it.
         const std::string path = fs::weakly_canonical(fs::path(m_base) / inside, error).string();
         const std::string base = m_base + "/";
@@ -1117,8 +1229,10 @@ private:
     }
 
     std::string m_folder;
+    WorkMeter& m_work;
     bool m_resolved = false;
     std::string m_base;
+    size_t m_baseFolders = 0;
     std::unordered_map<std::string, std::string> m_files;
 };
 
@@ -1138,7 +1252,7 @@ struct MeshShape;
 // What a mesh prim gives, read and checked once however many places take it
 // in; the arrays stay in the layer.
 struct MeshSource {
-    enum class Fault { None, Unreadable, Mismatched };
+    enum class Fault { None, Unreadable, Mismatched, NotWhole };
     Fault fault = Fault::None;
     // The points, counts and indices as checked, shared by the sources that
     // share those arrays.
@@ -1156,16 +1270,19 @@ struct MeshSource {
 
 // The properties a mesh is read from. Prims that take a mesh in through
 // references share these: one key for all of them.
-constexpr const char* kMeshProperties[] = {"points", "faceVertexCounts", "faceVertexIndices", "normals",
-                                           "primvars:normals", "primvars:normals:indices", "primvars:st",
-                                           "primvars:st:indices", "primvars:st0", "primvars:st0:indices",
-                                           "primvars:UVMap", "primvars:UVMap:indices", "primvars:uv",
-                                           "primvars:uv:indices", "orientation", "doubleSided"};
+constexpr const char* kMeshProperties[] = {
+    "points",           "faceVertexCounts",         "faceVertexIndices", "normals",
+    "primvars:normals", "primvars:normals:indices", "primvars:st",       "primvars:st:indices",
+    "primvars:st0",     "primvars:st0:indices",     "primvars:UVMap",    "primvars:UVMap:indices",
+    "primvars:uv",      "primvars:uv:indices",      "orientation",       "doubleSided"};
 constexpr size_t kMeshPropertyCount = std::size(kMeshProperties);
 
 // Whether points, counts and indices make a mesh, and its triangles.
 struct MeshShape {
     MeshSource::Fault fault = MeshSource::Fault::None;
+    // NotWhole: the property whose numbers are not whole numbers of int
+    // range.
+    const char* field = nullptr;
     size_t triangles = 0;
 };
 
@@ -1218,10 +1335,12 @@ bool representable(const UsdaValue& v) {
 std::string primPathOf(const std::string& target) { return target.substr(0, target.find('.')); }
 
 struct Builder {
-    Builder(const UsdaLayer& layer, const std::string& folder, G3D::ArticulatedModel& model, std::string& errors)
-        : layer(layer), textures(folder), model(model), errors(errors) {}
+    Builder(const UsdaLayer& layer, const std::string& folder, G3D::ArticulatedModel& model, std::string& errors,
+            WorkMeter& work)
+        : layer(layer), work(work), textures(folder, work), model(model), errors(errors), finder(work) {}
 
     const UsdaLayer& layer;
+    WorkMeter& work;
     TextureFolder textures;
     G3D::ArticulatedModel& model;
     std::string& errors;
@@ -1270,10 +1389,12 @@ struct Builder {
 
     // Meshes left out, each fault of each mesh said once, with the number of
     // places it was met.
-    enum class Fault { Unreadable, Mismatched, OutOfRange };
+    // NotWhole leaves the mesh out, PrimvarNotWhole only the primvar.
+    enum class Fault { Unreadable, Mismatched, OutOfRange, NotWhole, PrimvarNotWhole };
     struct LeftOut {
         std::string path;
         Fault fault;
+        std::string field;
         size_t times = 0;
     };
     std::vector<LeftOut> leftOut;
@@ -1283,14 +1404,28 @@ struct Builder {
     // arrays are taken; points out of range, one for each source.
     void leave(const MeshSource& source, Fault fault, const std::string& path) {
         const void* what = fault == Fault::OutOfRange ? static_cast<const void*>(&source) : source.shape;
+        note(what, fault, path, source.shape && source.shape->field ? source.shape->field : "");
+    }
+    // what: the arrays, source or property the fault is one of.
+    void note(const void* what, Fault fault, const std::string& path, const std::string& field) {
         auto [found, made] = leftOutIndex.try_emplace({what, fault}, leftOut.size());
         if (made)
-            leftOut.push_back({path, fault, 0});
+            leftOut.push_back({path, fault, field, 0});
         ++leftOut[found->second].times;
     }
 
     void reportLeftOut() {
         for (const LeftOut& mesh : leftOut) {
+            work.chargeCharacters(mesh.path.size());
+            if (mesh.fault == Fault::NotWhole || mesh.fault == Fault::PrimvarNotWhole) {
+                errors += "The mesh " + mesh.path +
+                          " has a number that is not a whole number within the range of an int in " + mesh.field +
+                          (mesh.fault == Fault::NotWhole ? "; it was left out" : "; that primvar was not taken");
+                if (mesh.fault == Fault::NotWhole && mesh.times > 1)
+                    errors += " in all " + std::to_string(mesh.times) + " places the file takes it in";
+                errors += ".\n";
+                continue;
+            }
             const char* why = mesh.fault == Fault::Unreadable ? "has no readable points, face counts or indices"
                               : mesh.fault == Fault::Mismatched
                                   ? "has face counts or indices that do not match its points"
@@ -1355,6 +1490,7 @@ struct Builder {
                 shader = finder.find(layer.root, surface->targets.front());
                 shaderPath = primPathOf(surface->targets.front());
             }
+        work.charge(material.children.size());
         if (!shader)
             for (const std::shared_ptr<UsdaPrim>& child : material.children)
                 if (const UsdaProperty* id = child->property("info:id"))
@@ -1391,6 +1527,7 @@ struct Builder {
         if (operations > UsdaReader::kMaxOperations)
             throw ParseError{"the transforms of the prims come to more than " +
                              std::to_string(UsdaReader::kMaxOperations) + " operations"};
+        work.charge(count);
     }
 
     // The names of the operation properties an order reads, each once.
@@ -1475,6 +1612,7 @@ struct Builder {
         // Composed references nest prims below their own nesting.
         if (full || depth > UsdaReader::kMaxDepth * (UsdaReader::kMaxReferenceDepth + 1) || prim.specifier == "class")
             return;
+        work.chargeCharacters(path.size());
         if (const UsdaProperty* visibility = prim.property("visibility"))
             if (visibility->value.text == "invisible")
                 return;
@@ -1534,12 +1672,16 @@ struct Builder {
             return true;
         auto [found, made] = arrays.try_emplace(property, true);
         if (made)
+            work.charge(view.numbers->size());
+        if (made)
             for (size_t i = 0; i < view.numbers->size(); ++i) {
                 const double n = (*view.numbers)[i];
                 if (!representable(n))
                     refuseNumber(path, property->name);
-                found->second = found->second && n >= INT32_MIN && n <= INT32_MAX;
+                found->second = found->second && n >= INT32_MIN && n <= INT32_MAX && n == std::trunc(n);
             }
+        if (made && view.numbers->roundedToWhole())
+            found->second = false;
         return found->second;
     }
 
@@ -1551,6 +1693,8 @@ struct Builder {
         if (numbersOf(property, 1, indices) && !wholeNumbers(property, indices, path)) {
             values = NumbersView{nullptr, values.width};
             indices = NumbersView{};
+            // Said once for the indices, however many meshes share them.
+            note(property, Fault::PrimvarNotWhole, path, name);
         }
     }
 
@@ -1558,6 +1702,7 @@ struct Builder {
     // however many sets share them; path is the first place the mesh is met,
     // named by a refusal.
     const MeshSource& sourceOf(const UsdaPrim& prim, const std::string& path) {
+        work.charge(kMeshPropertyCount);
         MeshKey key;
         bool any = false;
         for (size_t i = 0; i < kMeshPropertyCount; ++i)
@@ -1576,18 +1721,22 @@ struct Builder {
         const bool readable = numbersOf(pointsProperty, 3, source.points);
         const bool counted = numbersOf(countsProperty, 1, source.counts);
         const bool indexed = numbersOf(indicesProperty, 1, source.indices);
-        const bool whole =
-            wholeNumbers(countsProperty, source.counts, path) && wholeNumbers(indicesProperty, source.indices, path);
+        const bool wholeCounts = wholeNumbers(countsProperty, source.counts, path);
+        const bool wholeIndices = wholeNumbers(indicesProperty, source.indices, path);
         // A mesh with none of the arrays is a fault of its own.
         const bool none = !pointsProperty && !countsProperty && !indicesProperty;
         auto [shape, first] =
             shapes.try_emplace({{pointsProperty, countsProperty, indicesProperty}, none ? &prim : nullptr});
         source.shape = &shape->second;
         if (first) {
-            if (!readable || !counted || !indexed || !whole)
+            if (!readable || !counted || !indexed) {
                 shape->second.fault = MeshSource::Fault::Unreadable;
-            else
+            } else if (!wholeCounts || !wholeIndices) {
+                shape->second.fault = MeshSource::Fault::NotWhole;
+                shape->second.field = wholeCounts ? "faceVertexIndices" : "faceVertexCounts";
+            } else {
                 validate(source, shape->second);
+            }
         }
         source.fault = shape->second.fault;
         source.triangles = shape->second.triangles;
@@ -1628,9 +1777,11 @@ struct Builder {
 
     // Every count is checked before any is used: none negative, none
     // reaching past the indices, all of them using every index.
-    static void validate(const MeshSource& source, MeshShape& shape) {
+    void validate(const MeshSource& source, MeshShape& shape) {
         const NumbersView& counts = source.counts;
         const NumbersView& indices = source.indices;
+        // The counts are walked twice: checked, then their triangles added.
+        work.charge(2 * counts.size() + indices.size());
         size_t corners = 0;
         bool valid = true;
         for (size_t f = 0; f < counts.size() && valid; ++f) {
@@ -1663,7 +1814,11 @@ struct Builder {
     void addMesh(const UsdaPrim& prim, const G3D::Matrix4& world, const Bound* binding, const std::string& path) {
         const MeshSource& source = sourceOf(prim, path);
         if (source.fault != MeshSource::Fault::None) {
-            leave(source, source.fault == MeshSource::Fault::Unreadable ? Fault::Unreadable : Fault::Mismatched, path);
+            leave(source,
+                  source.fault == MeshSource::Fault::Unreadable ? Fault::Unreadable
+                  : source.fault == MeshSource::Fault::NotWhole ? Fault::NotWhole
+                                                                : Fault::Mismatched,
+                  path);
             return;
         }
         const size_t triangles = source.triangles;
@@ -1691,6 +1846,9 @@ struct Builder {
             return;
         }
 
+        // The faces walked, each vertex built, checked and indexed, and each
+        // triangle given its normal: all at every place the mesh is taken in.
+        work.charge(source.counts.size() + 3 * (triangles * 3) + triangles);
         const G3D::Matrix4 normalMatrix = world.inverse().transpose();
         const bool leftHanded = source.leftHanded;
         G3D::Array<G3D::ArticulatedModel::Vertex> vertexArray;
@@ -1774,15 +1932,25 @@ G3D::Matrix4 UsdaReader::localTransform(const UsdaPrim& prim) {
 namespace {
 
 std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const std::string& name,
-                                                  const std::string& folder, std::string& errors);
-std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors);
+                                                  const std::string& folder, std::string& errors, WorkMeter& work);
+std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors, size_t* work);
 
 } // namespace
 
 std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& layer, const std::string& name,
-                                                           const std::string& folder, std::string& errors) {
+                                                           const std::string& folder, std::string& errors,
+                                                           size_t* work) {
+    WorkMeter meter(layer.textBytes, layer.work);
+    struct Report {
+        const WorkMeter& meter;
+        size_t* work;
+        ~Report() {
+            if (work)
+                *work = meter.done();
+        }
+    } report{meter, work};
     try {
-        return buildModel(layer, name, folder, errors);
+        return buildModel(layer, name, folder, errors, meter);
     } catch (const ParseError& refusal) {
         errors += "The USD file could not be read: " + refusal.text + ".\n";
     } catch (const std::bad_alloc&) {
@@ -1796,13 +1964,13 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::toModel(const UsdaLayer& laye
 namespace {
 
 std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const std::string& name,
-                                                  const std::string& folder, std::string& errors) {
+                                                  const std::string& folder, std::string& errors, WorkMeter& work) {
     auto model = G3D::ArticulatedModel::createEmpty(name);
     G3D::Matrix4 up;
     // Our stage is Y-up: a Z-up file is turned upright.
     if (layer.upAxis == "Z")
         up = rotationAbout(0, -90.0);
-    Builder builder{layer, folder, *model, errors};
+    Builder builder{layer, folder, *model, errors, work};
     for (const std::shared_ptr<UsdaPrim>& prim : layer.root.children)
         builder.walk(*prim, up, nullptr, "/" + prim->name, 0);
     builder.reportLeftOut();
@@ -1818,9 +1986,10 @@ std::shared_ptr<G3D::ArticulatedModel> buildModel(const UsdaLayer& layer, const 
 
 } // namespace
 
-std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& path, std::string& errors) {
+std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& path, std::string& errors,
+                                                            size_t* work) {
     try {
-        return readTextFile(path, errors);
+        return readTextFile(path, errors, work);
     } catch (const std::bad_alloc&) {
         errors += "The USD file \"" + path + "\" could not be read: there is not enough memory to hold it.\n";
     } catch (const std::exception& error) {
@@ -1831,7 +2000,7 @@ std::shared_ptr<G3D::ArticulatedModel> UsdaReader::readFile(const std::string& p
 
 namespace {
 
-std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors) {
+std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std::string& errors, size_t* work) {
     std::error_code error;
     const uintmax_t size = fs::file_size(fs::path(path), error);
     if (error) {
@@ -1857,7 +2026,8 @@ std::shared_ptr<G3D::ArticulatedModel> readTextFile(const std::string& path, std
     }
     // The text is not needed once parsed.
     text = std::string();
-    return UsdaReader::toModel(layer, fs::path(path).stem().string(), fs::path(path).parent_path().string(), errors);
+    return UsdaReader::toModel(layer, fs::path(path).stem().string(), fs::path(path).parent_path().string(), errors,
+                               work);
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 // is bounded before anything is allocated for it. A number that is
 // infinite, not a number or beyond a float's range is never taken for
 // another value: the file is refused, or, in points, the mesh left out.
+// Beside those bounds, every loop whose count the file sets charges one
+// work meter per read, whose limit grows with the file's size: however the
+// file combines its prims, a read costs at most a fixed multiple of its
+// bytes.
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Matrix4.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,11 +34,17 @@ public:
     void push_back(double value);
     // Room for count numbers in the present width.
     void reserve(size_t count);
+    // Some number was written as one that is not whole although it reads as
+    // a whole double (1e-400 as 0, 2.00000000000000000001 as 2): no count
+    // or index may be taken from the array.
+    bool roundedToWhole() const { return m_roundedToWhole; }
+    void setRoundedToWhole() { m_roundedToWhole = true; }
     // What the numbers take in memory, room reserved included.
     size_t bytes() const { return m_floats.capacity() * sizeof(float) + m_doubles.capacity() * sizeof(double); }
 
 private:
     bool m_wide = false;
+    bool m_roundedToWhole = false;
     std::vector<float> m_floats;
     std::vector<double> m_doubles;
 };
@@ -81,6 +92,11 @@ struct UsdaPrim {
 
 struct UsdaLayer {
     std::string upAxis = "Y";
+    // The bytes of the text the layer was read from, and the work its
+    // reading took (steps, see UsdaReader::kWorkPerByte): building its model
+    // goes on charging the same meter.
+    size_t textBytes = 0;
+    size_t work = 0;
     UsdaPrim root;
     // Prim at an absolute path ("/A/B"), or null.
     const UsdaPrim* find(const std::string& path) const;
@@ -125,6 +141,31 @@ public:
     // The texture file names one file may give: each is looked for on the
     // file system once.
     static constexpr size_t kMaxTextureNames = 4096;
+    // The work one read may do, in steps: kWorkPerByte for each byte of the
+    // text and kWorkFloor more. A step is one turn of a loop whose count the
+    // file sets: a token parsed; a reference followed, a name of its path
+    // looked up, a child or property it takes in, a child composed; a prim
+    // walked; a transform operation; a mesh's property looked up at each
+    // place it is taken in; a face walked and a vertex built, checked and
+    // indexed there; a count, index or number checked; a material's child;
+    // a line said of a mesh left out; and every kCharactersPerStep
+    // characters of a path or name built or looked up. A texture file
+    // resolved on the file system costs kStepsPerTextureFile, and
+    // kStepsPerTextureFolder for each folder of its path from the root,
+    // times those folders again: the path is walked from its start once for
+    // each of them. The bounds
+    // above keep their own messages; the meter bounds the rest. The floor
+    // holds the most the other bounds let a small file build (kMaxVertices
+    // vertices in kMaxMeshes meshes, each built, checked and indexed).
+    static constexpr size_t kWorkPerByte = 16;
+    static constexpr size_t kWorkFloor = size_t(1) << 24;
+    static constexpr size_t kCharactersPerStep = 16;
+    static constexpr size_t kStepsPerTextureFile = 1024;
+    static constexpr size_t kStepsPerTextureFolder = 32;
+    // The work a text of that many bytes may ask for.
+    static constexpr size_t workLimit(size_t bytes) {
+        return bytes > (SIZE_MAX - kWorkFloor) / kWorkPerByte ? SIZE_MAX : kWorkFloor + kWorkPerByte * bytes;
+    }
     // What a storyboard's model plausibly needs; larger text files are not
     // read at all.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;
@@ -138,10 +179,15 @@ public:
 
     // The meshes of the layer as one model. folder is where the file lies:
     // texture files are taken only from inside it. Throws nothing.
+    // work, when given, is set to the steps the read took in all, parsing
+    // included, whether the model was built or refused.
     static std::shared_ptr<G3D::ArticulatedModel> toModel(const UsdaLayer& layer, const std::string& name,
-                                                          const std::string& folder, std::string& errors);
+                                                          const std::string& folder, std::string& errors,
+                                                          size_t* work = nullptr);
 
     // Reads a file and gives its model, or null with the reason in errors.
-    // Throws nothing.
-    static std::shared_ptr<G3D::ArticulatedModel> readFile(const std::string& path, std::string& errors);
+    // work, when given, is set as toModel sets it once the text is parsed;
+    // a text refused while parsing leaves it as it was. Throws nothing.
+    static std::shared_ptr<G3D::ArticulatedModel> readFile(const std::string& path, std::string& errors,
+                                                           size_t* work = nullptr);
 };

@@ -2,7 +2,10 @@
 // triangle per group (each group a geometry of its own), and a USD text
 // file taking one triangle in through a 4-way diamond of references, 4^n
 // meshes from a kilobyte. The time should grow with the meshes kept, not
-// with their square.
+// with their square. And a USD text mesh of many faces without corners
+// taken in by many prims: the read is refused once its work passes what the
+// file's size allows, so its time grows with the file, not with faces times
+// places.
 
 #include "Core/StageEntryModel.h"
 
@@ -19,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    const fs::path path = fs::temp_directory_path() / ("quarvel-model-bench-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path path =
+        fs::temp_directory_path() / ("quarvel-model-bench-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
 }
@@ -48,6 +52,16 @@ std::string usdaDiamond(int levels) {
     return text;
 }
 
+std::string usdaFaceLoop(int faces, int places) {
+    std::string text = "#usda 1.0\ndef Mesh \"M\" {\n int[] faceVertexCounts = [";
+    for (int i = 0; i < faces; ++i)
+        text += "0,";
+    text += "3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
+    for (int i = 0; i < places; ++i)
+        text += "def \"R" + std::to_string(i) + "\" ( references = </M> ) {}\n";
+    return text;
+}
+
 void read(benchmark::State& state, const std::string& path) {
     size_t meshes = 0;
     for (auto _ : state) {
@@ -60,15 +74,18 @@ void read(benchmark::State& state, const std::string& path) {
     fs::remove(path);
 }
 
-void BM_ObjGroups(benchmark::State& state) {
-    read(state, writeFile("groups.obj", objGroups(int(state.range(0)))));
-}
+void BM_ObjGroups(benchmark::State& state) { read(state, writeFile("groups.obj", objGroups(int(state.range(0))))); }
 BENCHMARK(BM_ObjGroups)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_UsdaDiamond(benchmark::State& state) {
     read(state, writeFile("diamond.usda", usdaDiamond(int(state.range(0)))));
 }
 BENCHMARK(BM_UsdaDiamond)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_UsdaFaceLoop(benchmark::State& state) {
+    read(state, writeFile("faces.usda", usdaFaceLoop(int(state.range(0)), int(state.range(1)))));
+}
+BENCHMARK(BM_UsdaFaceLoop)->Args({100000, 10000})->Args({1000000, 39000})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

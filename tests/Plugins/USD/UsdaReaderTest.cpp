@@ -15,7 +15,6 @@
 #include <functional>
 #include <string>
 
-#include <time.h>
 #include <unistd.h>
 
 namespace UsdaReaderTestCases {
@@ -91,13 +90,6 @@ std::filesystem::path writeTemporary(const std::string& name, const std::string&
     return file;
 }
 
-// CPU time of the calling thread, in seconds.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 } // namespace
 
 TEST(UsdaReaderTest, ReferencesAreTakenInThroughOtherReferencesAndATargetNamedTwiceOnce) {
@@ -164,7 +156,8 @@ TEST(UsdaReaderTest, RefusesLoopsOfReferencesAndWhatGoesBeyondItsBounds) {
         const std::string below = "</L" + std::to_string(level - 1) + ">";
         longNames += "def \"L" + std::to_string(level) + "\" {\n";
         for (int c = 0; c < 4; ++c)
-            longNames += " def \"" + std::string(2000, 'n') + std::to_string(c) + "\" ( references = " + below + " ) {}\n";
+            longNames +=
+                " def \"" + std::string(2000, 'n') + std::to_string(c) + "\" ( references = " + below + " ) {}\n";
         longNames += "}\n";
     }
     const struct {
@@ -426,6 +419,14 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
          "inputs:diffuseColor"},
         {"opacity nan", surface("float inputs:opacity = nan"), "/Mat/S", "inputs:opacity"},
         {"opacity -inf", surface("float inputs:opacity = -inf"), "/Mat/S", "inputs:opacity"},
+        // The words in any case, as numbers may be written.
+        {"opacity Inf", surface("float inputs:opacity = Inf"), "/Mat/S", "inputs:opacity"},
+        {"diffuse colour NaN", surface("color3f inputs:diffuseColor = (NaN, 0.5, 0.5)"), "/Mat/S",
+         "inputs:diffuseColor"},
+        {"index -Inf", mesh(points + counts + "    int[] faceVertexIndices = [0, -Inf, 2]\n"), "/m",
+         "faceVertexIndices"},
+        {"count INFINITY", mesh(points + indices + "    int[] faceVertexCounts = [INFINITY]\n"), "/m",
+         "faceVertexCounts"},
         {"scale nan", moved("double3 xformOp:scale = (nan, 1, 1)"), "/x", "xformOp:scale"},
         {"translate past a double", moved("double3 xformOp:translate = (0, 1e400, 0)"), "/x", "xformOp:translate"},
         {"rotation 1e39", moved("float xformOp:rotateX = 1e39"), "/x", "xformOp:rotateX"},
@@ -467,6 +468,71 @@ TEST(UsdaReaderTest, NumbersThatAreNotFiniteFloatsInTheFieldsTakenRefuseTheFileN
                               row.field + ".\n"),
                   std::string::npos)
             << errors;
+    }
+}
+
+// A count or an index is a whole number as written, or it is not taken:
+// the mesh is left out, or the primvar not taken, with a line naming the
+// prim and the field. A number that only rounds to a whole double (1e-400
+// to 0, a 1 with a far fraction to 1) is not whole either; whole numbers
+// written with a point or an exponent read.
+TEST(UsdaReaderTest, CountsAndIndicesThatAreNotWholeNumbersAsWrittenAreNotTakenNamingTheField) {
+    const std::string points = "    point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]\n";
+    // Across the triangle, not its face's (0, 0, 1).
+    const std::string normals =
+        "    normal3f[] primvars:normals = [(1, 0, 0)] (\n        interpolation = \"vertex\"\n    )\n";
+    const auto mesh = [&](const std::string& counts, const std::string& indices, const std::string& more = "") {
+        return "#usda 1.0\ndef Mesh \"m\" {\n" + points + "    int[] faceVertexCounts = [" + counts +
+               "]\n    int[] faceVertexIndices = [" + indices + "]\n" + more + "}\n";
+    };
+    const std::string meshOut = "; it was left out.\n";
+    const std::string primvarOut = "; that primvar was not taken.\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* field; // null: read, no line
+        const std::string* outcome;
+    } rows[] = {
+        {"index 1.5", mesh("3", "1.5, 1, 2"), "faceVertexIndices", &meshOut},
+        {"count 3.5", mesh("3.5", "0, 1, 2"), "faceVertexCounts", &meshOut},
+        {"index 1e-400", mesh("3", "1e-400, 1, 2"), "faceVertexIndices", &meshOut},
+        {"index rounding to 1", mesh("3", "0, 1.00000000000000000001, 2"), "faceVertexIndices", &meshOut},
+        {"count past an int", mesh("3e9", "0, 1, 2"), "faceVertexCounts", &meshOut},
+        {"normal index 0.5", mesh("3", "0, 1, 2", normals + "    int[] primvars:normals:indices = [0, 0.5, 0]\n"),
+         "primvars:normals:indices", &primvarOut},
+        {"texture coordinate index -1e-400",
+         mesh("3", "0, 1, 2",
+              "    texCoord2f[] primvars:st = [(0, 0)] (\n        interpolation = \"vertex\"\n    )\n"
+              "    int[] primvars:st:indices = [0, -1e-400, 0]\n"),
+         "primvars:st:indices", &primvarOut},
+        {"whole numbers with points and exponents",
+         mesh("3.0", "-0.0, 10e-1, 0.02e2", normals + "    int[] primvars:normals:indices = [0e5, 0, 0.0]\n"), nullptr,
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string errors;
+        auto read = model(row.text, errors);
+        if (!row.field) {
+            ASSERT_NE(read, nullptr) << errors;
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(read->triangleCount(), 1);
+            // The normal is the one the indices name, not the face's own.
+            EXPECT_EQ(read->geometryArray()[0]->vertexArray[0].normal, G3D::Vector3(1, 0, 0));
+            continue;
+        }
+        EXPECT_NE(errors.find("The mesh /m has a number that is not a whole number within the range of an int in " +
+                              std::string(row.field) + *row.outcome),
+                  std::string::npos)
+            << errors;
+        if (row.outcome == &meshOut) {
+            EXPECT_EQ(read, nullptr);
+            continue;
+        }
+        // The mesh reads without the primvar: the face's own normal.
+        ASSERT_NE(read, nullptr) << errors;
+        EXPECT_EQ(read->triangleCount(), 1);
+        EXPECT_EQ(read->geometryArray()[0]->vertexArray[0].normal, G3D::Vector3(0, 0, 1));
     }
 }
 
@@ -720,6 +786,13 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
     for (int i = 0; i < 20000; ++i)
         mismatched +=
             "def Mesh \"p" + std::to_string(i) + "\" ( references = </M> ) { uniform bool doubleSided = 1 }\n";
+    // A mesh of 1,000,000 faces without corners and one triangle, taken in
+    // by 39,000 prims: every place walks every face.
+    std::string faceLoop =
+        header + "def Mesh \"M\" {\n int[] faceVertexCounts = [" + joined("0", 1000000) +
+        ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
+    for (int i = 0; i < 39000; ++i)
+        faceLoop += "def \"R" + std::to_string(i) + "\" ( references = </M> ) {}\n";
     const std::string noMesh = "holds no mesh this reader can take";
     const std::string kept = "reading it would keep more than 128 MB";
     const struct {
@@ -755,6 +828,8 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
         {"a prim of 100 children referenced 200,000 times", kids, noMesh},
         {"a prim of 1,000 properties referenced 100,000 times", props, noMesh},
         {"100,000 top prims, the last referenced 100,000 times", roots, noMesh},
+        {"1,000,000 faces without corners in 39,001 places", faceLoop,
+         "the file asks for more work than its size allows"},
         {"200,000 paths on one line",
          header + "def Xform \"T\" {}\ndef Xform \"P\" { rel r = [" + joined("</T>", 200000) + "] }", noMesh},
     };
@@ -775,32 +850,158 @@ TEST(UsdaReaderTest, FilesWhoseWorkOnceOutgrewWhatTheyKeepAreReadWithinBounds) {
 }
 
 // Building the model grows with the meshes it keeps: the 8-level diamond of
-// references keeps up to four times the meshes of the 7-level one and may
-// take at most five times as long (their square, as when every geometry was
-// cleaned against every mesh, took twenty). The least of three runs of each
-// is compared, in the thread's own CPU time.
-TEST(UsdaReaderTest, TheTimeOfADiamondOfReferencesGrowsWithTheMeshesKept) {
-    const std::filesystem::path seven = writeTemporary("diamond-4x7.usda", diamond(7, "Mesh", kTriangle));
-    const std::filesystem::path eight = writeTemporary("diamond-4x8.usda", diamond(8, "Mesh", kTriangle));
-    const auto least = [](const std::filesystem::path& file, size_t& meshes) {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            std::string errors;
-            const double start = threadSeconds();
-            auto read = UsdaReader::readFile(file.string(), errors);
-            best = std::min(best, threadSeconds() - start);
-            meshes = read ? read->meshArray().size() : 0;
-        }
-        return best;
+// references keeps up to four times the meshes of the 7-level one, and the
+// work counted for each mesh kept stays the same (their square, as when
+// every geometry was cleaned against every mesh, grew twentyfold).
+TEST(UsdaReaderTest, TheWorkOfADiamondOfReferencesGrowsWithTheMeshesKept) {
+    const auto read = [](int levels, size_t& meshes) {
+        const std::string text = diamond(levels, "Mesh", kTriangle);
+        const std::filesystem::path file = writeTemporary("diamond.usda", text);
+        std::string errors;
+        size_t work = 0;
+        auto model = UsdaReader::readFile(file.string(), errors, &work);
+        std::filesystem::remove(file);
+        meshes = model ? model->meshArray().size() : 0;
+        EXPECT_LE(work, UsdaReader::workLimit(text.size()));
+        return work;
     };
     size_t fewer = 0, more = 0;
-    const double small = least(seven, fewer);
-    const double large = least(eight, more);
-    EXPECT_EQ(fewer, 21845u);
-    EXPECT_EQ(more, std::min<size_t>(87381, UsdaReader::kMaxMeshes));
-    EXPECT_LE(large, 5.0 * small) << small << " s for " << fewer << " meshes, " << large << " s for " << more;
-    std::filesystem::remove(seven);
-    std::filesystem::remove(eight);
+    const size_t small = read(7, fewer);
+    const size_t large = read(8, more);
+    ASSERT_EQ(fewer, 21845u);
+    ASSERT_EQ(more, std::min<size_t>(87381, UsdaReader::kMaxMeshes));
+    EXPECT_GT(small, 0u);
+    EXPECT_LE(double(large) / double(more), 1.25 * double(small) / double(fewer))
+        << small << " steps for " << fewer << " meshes, " << large << " for " << more;
+}
+
+// Every loop a file can repeat charges the one meter of its read. Each kind
+// of loop below, done twice as often, counts at least that many more steps;
+// and a file that asks for just the work its size allows is read, while one
+// byte less (a comment, which costs no work) is refused with the reason.
+// The work comes mostly from a mesh of 20,000 faces without corners taken
+// in by 1,000 prims, which walk them all at each place.
+TEST(UsdaReaderTest, AReadIsRefusedOnceItsWorkPassesTheLimitOfTheFilesSizeWhateverLoopDoesIt) {
+    const auto joined = [](const std::string& item, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + item;
+        return text;
+    };
+    const auto faceLoop = [&](const std::string& name, size_t faces, size_t places) {
+        std::string text =
+            "def Mesh \"" + name + "\" {\n int[] faceVertexCounts = [" + joined("0", faces) +
+            ",3]\n int[] faceVertexIndices = [0,1,2]\n point3f[] points = [(0,0,0),(1,0,0),(0,1,0)]\n}\n";
+        for (size_t i = 0; i < places; ++i)
+            text += "def \"" + name + std::to_string(i) + "\" ( references = </" + name + "> ) {}\n";
+        return text;
+    };
+    const auto numbered = [](const std::string& item, size_t count, const std::string& after = "") {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += " " + item + std::to_string(i) + after + "\n";
+        return text;
+    };
+    const auto referencing = [](const std::string& target, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "def \"" + target + "r" + std::to_string(i) + "\" ( references = </" + target + "> ) {}\n";
+        return text;
+    };
+    const std::string longName(160, 'n');
+    const struct {
+        const char* kind;
+        std::function<std::string(size_t)> text;
+        size_t steps; // at least, for each count more
+    } rows[] = {
+        {"faces walked at each place", [&](size_t n) { return faceLoop("Q", 1000, n); }, 1000},
+        {"tokens parsed", [&](size_t n) { return "def \"T\" {\n token[] t = [" + joined("a", n) + "]\n}\n"; }, 1},
+        {"children taken in",
+         [&](size_t n) { return "def \"K\" {\n" + numbered("def \"k", 100, "\" {}") + "}\n" + referencing("K", n); },
+         100},
+        {"properties taken in",
+         [&](size_t n) { return "def \"P\" {\n" + numbered("int a", 100) + "}\n" + referencing("P", n); }, 100},
+        {"transform operations",
+         [&](size_t n) {
+             return "def Xform \"O\" {\n double3 xformOp:translate = (0,0,0)\n uniform token[] xformOpOrder = [" +
+                    joined("\"xformOp:translate\"", n) + "]\n}\n";
+         },
+         2},
+        {"prims walked, their paths built",
+         [&](size_t n) {
+             std::string text;
+             for (size_t i = 0; i < n; ++i)
+                 text += "def \"" + longName + std::to_string(i) + "\" {}\n";
+             return text;
+         },
+         10},
+        {"a mesh's properties looked up at each place",
+         [&](size_t n) {
+             return "def Mesh \"E\" {\n int[] faceVertexCounts = []\n int[] faceVertexIndices = []\n"
+                    " point3f[] points = []\n}\n" +
+                    referencing("E", n);
+         },
+         16},
+        {"counts checked",
+         [&](size_t n) {
+             return "def Mesh \"C\" {\n int[] faceVertexCounts = [" + joined("0", n) +
+                    "]\n int[] faceVertexIndices = []\n point3f[] points = []\n}\n";
+         },
+         3},
+        {"vertices built", [&](size_t n) { return "def Mesh \"V\" {\n" + strip(int(n), "(0, 0, 0)") + "}\n"; }, 9},
+        {"textures resolved",
+         [&](size_t n) {
+             std::string text;
+             for (size_t i = 0; i < n; ++i) {
+                 const std::string m = "/X" + std::to_string(i);
+                 text += "def Material \"X" + std::to_string(i) + "\" {\n token outputs:surface.connect = <" + m +
+                         "/S.outputs:surface>\n def Shader \"S\" {\n  uniform token info:id = \"UsdPreviewSurface\"\n"
+                         "  color3f inputs:diffuseColor.connect = <" +
+                         m + "/T.outputs:rgb>\n }\n def Shader \"T\" {\n  asset inputs:file = @t" + std::to_string(i) +
+                         ".png@\n }\n}\ndef Mesh \"Y" + std::to_string(i) + "\" {\n rel material:binding = <" + m +
+                         ">\n" + kTriangle + "}\n";
+             }
+             return text;
+         },
+         UsdaReader::kStepsPerTextureFile},
+    };
+    // A triangle, so that every file holds a mesh to read.
+    const std::string header = "#usda 1.0\ndef Mesh \"Z\" {\n" + std::string(kTriangle) + "}\n";
+    const std::string base = faceLoop("F", 20000, 1000);
+    // The work of a read, or 0 when it was refused; its errors in errors.
+    const auto workOf = [](const std::string& text, std::string& errors) {
+        const std::filesystem::path file = writeTemporary("work.usda", text);
+        errors.clear();
+        size_t work = 0;
+        auto read = UsdaReader::readFile(file.string(), errors, &work);
+        std::filesystem::remove(file);
+        return read ? work : size_t(0);
+    };
+    const auto padding = [](size_t bytes) { return bytes ? "#" + std::string(bytes - 1, ' ') : std::string(); };
+    const std::string refusal = "the file asks for more work than its size allows: more than ";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        std::string errors;
+        const size_t once = workOf(header + row.text(200), errors);
+        ASSERT_GT(once, 0u) << errors;
+        const size_t twice = workOf(header + row.text(400), errors);
+        ASSERT_GT(twice, 0u) << errors;
+        EXPECT_GE(twice - once, 200 * row.steps) << once << " steps, then " << twice;
+
+        // Read with room to spare, the work is what the file asks for.
+        const std::string text = header + base + row.text(200) + "\n";
+        const size_t work = workOf(text + padding(size_t(4) << 20), errors);
+        ASSERT_GT(work, UsdaReader::workLimit(text.size())) << errors;
+        const size_t fits = (work - UsdaReader::kWorkFloor + UsdaReader::kWorkPerByte - 1) / UsdaReader::kWorkPerByte;
+        ASSERT_GT(fits, text.size());
+        EXPECT_EQ(workOf(text + padding(fits - text.size()), errors), work) << errors;
+        EXPECT_EQ(workOf(text + padding(fits - text.size() - 1), errors), 0u);
+        EXPECT_NE(errors.find("The USD file could not be read: " + refusal +
+                              std::to_string(UsdaReader::workLimit(fits - 1)) + " steps, 16 for each of its " +
+                              std::to_string(fits - 1) + " bytes and 16777216 more.\n"),
+                  std::string::npos)
+            << errors;
+    }
 }
 
 } // namespace UsdaReaderTestCases

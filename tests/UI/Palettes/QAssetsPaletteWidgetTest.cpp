@@ -766,6 +766,24 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
          0},
         {"usda-nonfinite-scale-nan-token.usda",
          "the prim /x has a number that is infinite, not a number or beyond the range of a float in xformOp:scale", 0},
+        {"usda-nonfinite-opacity-Inf-capital.usda",
+         "the prim /Mat/S has a number that is infinite, not a number or beyond the range of a float in inputs:opacity",
+         0},
+        // Every place walks the mesh's 100,001 faces: the work passes what
+        // the file's size allows.
+        {"usda-face-loop-per-instance-759kb.usda", "the file asks for more work than its size allows", 0},
+        {"usda-fraction-index-1.5.usda",
+         "The mesh /m has a number that is not a whole number within the range of an int in faceVertexIndices; it "
+         "was left out.",
+         0},
+        {"usda-fraction-count-3.5.usda",
+         "The mesh /m has a number that is not a whole number within the range of an int in faceVertexCounts; it "
+         "was left out.",
+         0},
+        {"usda-fraction-index-1e-400.usda",
+         "The mesh /m has a number that is not a whole number within the range of an int in faceVertexIndices; it "
+         "was left out.",
+         0},
     };
     for (const auto& row : rows)
         std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file,
