@@ -100,7 +100,9 @@ std::string Project::save(bool validate, bool saveWasteBinInfo) {
 }
 
 void Project::saveWasteBinInfoFile() {
-    if (!d->panelWasteBin)
+    // Without a file the project has no folder: an empty one would name the
+    // current folder of the process.
+    if (!d->panelWasteBin || d->currentFilePath.empty())
         return;
     const std::string projectFolder = G3D::FilePath::parent(d->currentFilePath);
     const std::string wasteFolder = joinFolder(joinFolder(projectFolder, d->panelFilePath), d->wasteBinFilePath);

@@ -284,6 +284,9 @@ void FinalCutPro7Import::importXMLPanelSequence(QWorkspaceWidget* workspace) {
     if (const ApplicationPreferences* preferences = g_customApplication->preferences())
         manager->setMaximumLoadedPanels(preferences->maximumOpenPanels());
     g_customApplication->setProjectPanelManager(manager, true);
+    // The project is open from here on, also when a dialog below is
+    // cancelled: the window shows it, not the welcome page.
+    workspace->setPanel(std::shared_ptr<Panel>(), true, false, false, false);
 
     SequenceImportSettings settings;
     {

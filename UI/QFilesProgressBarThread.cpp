@@ -635,13 +635,17 @@ void QSaveAllAsProgressBarThread::exec()
     const QString wasteBin = "/" + panels + "/" + QString::fromStdString(project->wasteBinFilePath());
     const QString assets = "/" + QString::fromStdString(project->localAssetsFilePath());
     const QString defaultPanel = "/" + QString::fromStdString(project->defaultPanelFilePath());
+    // A project never written has no folder: there is nothing to copy, and
+    // its empty folder would name the root.
+    const bool fromDisk = !oldFolder.isEmpty();
     const QFileInfo defaultSource(oldFolder + defaultPanel);
     if (!QDir().mkpath(panelFolder) || !QDir().mkpath(newFolder + wasteBin) ||
-        !copyPath(oldFolder + wasteBin, newFolder + wasteBin))
+        (fromDisk && !copyPath(oldFolder + wasteBin, newFolder + wasteBin)))
         errors += "The Panel Waste Bin could not be copied completely.\n";
-    else if (!QDir().mkpath(newFolder + assets) || !copyPath(oldFolder + assets, newFolder + assets))
+    else if (!QDir().mkpath(newFolder + assets) || (fromDisk && !copyPath(oldFolder + assets, newFolder + assets)))
         errors += "The Local Assets could not be copied completely.\n";
-    else if (defaultSource.exists() && !defaultSource.isSymLink() && !QFileInfo::exists(newFolder + defaultPanel) &&
+    else if (fromDisk && defaultSource.exists() && !defaultSource.isSymLink() &&
+             !QFileInfo::exists(newFolder + defaultPanel) &&
              !QFile::copy(oldFolder + defaultPanel, newFolder + defaultPanel))
         errors += "The Default Panel could not be copied: \"" + (newFolder + defaultPanel).toStdString() + "\".\n";
     if (!errors.empty()) {

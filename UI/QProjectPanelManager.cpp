@@ -202,6 +202,10 @@ bool QProjectPanelManager::savePanel(const std::string& uuid, bool ask)
         if (clicked != save)
             return false;
     }
+    // A project never written has no folder for the panel's file: the save
+    // asks where the project goes, as Save All As does, and writes it all.
+    if (project()->currentFilePath().empty())
+        return m_workspaceWidget->saveAllAs();
     if (!m_workspaceWidget->generatePanelPreview(panel, false)) {
         QMessageBox box;
         box.setWindowTitle(appTitle(": Save changes"));

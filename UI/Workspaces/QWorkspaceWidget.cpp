@@ -621,7 +621,13 @@ void QWorkspaceWidget::setAutoSaveTimer() {
     // answers a dialog, the save waits for the next tick: waiting for the
     // lock here would freeze the window, or deadlock a command that runs a
     // loop of its own on this thread.
-    if (projectOperationRunning() || QApplication::activeModalWidget() || !commandLock.tryLock())
+    if (projectOperationRunning() || QApplication::activeModalWidget())
+        return;
+    // A project never written is saved where the user says, at a save of
+    // their own: a timer does not ask.
+    if (const Project* project = Application::current()->project(); project && project->currentFilePath().empty())
+        return;
+    if (!commandLock.tryLock())
         return;
     const bool confirm = preferences->autoSaveConfirm();
     stopAutoSaveTimer();

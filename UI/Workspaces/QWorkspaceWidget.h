@@ -362,8 +362,9 @@ public:
     // progress sheet and continues there; false (with an "Error" box) when
     // the folder is refused or a file could not be written.
     bool saveAllAs(const QString& parentFolder, const QString& projectName);
-    // Asks for the new name and parent folder, then saves the copy there.
-    void saveAllAs();
+    // Asks for the new name and parent folder, then saves the copy there;
+    // true once it is saved.
+    bool saveAllAs();
     // Offers to save, runs the export of the project and reports its
     // remarks, then makes the panel current again; false without a project
     // or a current panel.

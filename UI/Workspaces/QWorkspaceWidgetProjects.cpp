@@ -611,6 +611,9 @@ bool QWorkspaceWidget::saveProject(bool ask)
     Project* project = openProjectOf();
     if (!project || !project->changedSinceSave())
         return true;
+    // Nowhere to write it yet: asked where, as Save All As does.
+    if (project->currentFilePath().empty())
+        return saveAllAs();
     std::string errors;
     const bool saved = saveProject(errors);
     if (saved) {
@@ -711,6 +714,14 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         g_customApplication->updateUI_assetsChanged();
     }
 
+    // A project never written (an import cancelled after it made the
+    // project) has no file to write to: its save asks where, as Save All As
+    // does, and writes the project and its panels there.
+    if (project->currentFilePath().empty()) {
+        result = saveAllAs();
+        return finish();
+    }
+
     // The project file first, then every changed panel with a fresh preview.
     const bool projectWasChanged = project->changedSinceSave();
     QSaveAllProgressBarThread job(this);
@@ -758,11 +769,11 @@ bool QWorkspaceWidget::saveAllAs(const QString& parentFolder, const QString& pro
     return true;
 }
 
-void QWorkspaceWidget::saveAllAs()
+bool QWorkspaceWidget::saveAllAs()
 {
     Project* project = openProjectOf();
     if (!project)
-        return;
+        return false;
     QSaveAsProjectDialog dialog(nullptr);
     dialog.setWindowTitle(workspaceAppTitle(": Save As All"));
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -771,11 +782,11 @@ void QWorkspaceWidget::saveAllAs()
     auto* name = dialog.findChild<QLineEdit*>("projectNameLineEdit");
     auto* parent = dialog.findChild<QLineEdit*>("parentDirectoryLineEdit");
     if (!name || !parent)
-        return;
+        return false;
     name->setText(QString::fromStdString(G3D::FilePath::base(project->currentFilePath())));
     if (runDialog(dialog) != QDialog::Accepted)
-        return;
-    saveAllAs(parent->text(), name->text());
+        return false;
+    return saveAllAs(parent->text(), name->text());
 }
 
 bool QWorkspaceWidget::exportProject()
@@ -940,8 +951,10 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
         g_customApplication->updateUI_toolsChanged();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const ApplicationPreferences* prefs = preferences();
+    // A project never written has no folder for the panel's file yet; its
+    // first save asks where.
     if (project && previous && previous != m_panel && prefs && prefs->autoSaveOnPanelChange() &&
-        project->panelIdx(previous->uuid()) >= 0) {
+        !project->currentFilePath().empty() && project->panelIdx(previous->uuid()) >= 0) {
         logStream() << "Auto Save On Panel Change: " << previous->name() << "\n";
         if (auto* qmanager = dynamic_cast<QProjectPanelManager*>(manager))
             qmanager->savePanel(previous->uuid(), false);

@@ -264,4 +264,81 @@ TEST(EditXMLImportRoadTest, ADamagedEditIsReportedWithItsLineAndNothingIsImporte
     EXPECT_TRUE(quarvel.waitForExit(kTimeoutMs));
 }
 
+// Cancelling the new-project dialog of the panel-track import leaves the
+// new, empty project open: the window shows it, not the welcome page, and a
+// quit saves it where the user says instead of failing on a file it never
+// had. Cancelling that question keeps the program open.
+TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndAQuitSavesItWhereAsked) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString documents = quarvel.home() + "/Documents";
+    const QString media = documents + "/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString edit = media + "/edit.xml";
+    writeEdit(edit, media);
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({});
+    ASSERT_FALSE(waitForWindow(quarvel, "Welcome").isEmpty()) << quarvel.standardError().toStdString();
+    EditXMLImportRoad road(quarvel, widgets);
+    ASSERT_TRUE(road.openImport("Edit XML Panel Track..."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("Select Track To Import:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("New Project from 'Final Cut Pro 7' XML", "Cancel"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+
+    // The open project has no file yet: its title names none and is marked
+    // unsaved.
+    const QString window = waitForWindow(quarvel, "Quarvel:  \"*\"");
+    ASSERT_FALSE(window.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString() << "\n"
+                                   << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.visibleWindows("Welcome").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(documents + "/Cut"));
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/edit-xml-cancelled.png"});
+
+    // Save asks where; cancelling that keeps the program and the project.
+    quarvel.pressKey(window, "ctrl+q");
+    ASSERT_FALSE(waitForWindow(quarvel, "Save changes").isEmpty()) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(road.press("Save")) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    QString where = waitForWindow(quarvel, "Save As All");
+    ASSERT_FALSE(where.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString();
+    quarvel.pressKey(where, "Escape");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("Save As All").isEmpty(); }, kTimeoutMs));
+    EXPECT_TRUE(quarvel.running()) << "cancelling where to save ended the program";
+    EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
+
+    quarvel.pressKey(window, "ctrl+q");
+    ASSERT_FALSE(waitForWindow(quarvel, "Save changes").isEmpty()) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(road.press("Save")) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    where = waitForWindow(quarvel, "Save As All");
+    ASSERT_FALSE(where.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString();
+    quarvel.typeText(where, "Kept");
+    quarvel.pressKey(where, "Return");
+    // A project without panels saves, and says it will not be valid.
+    const QRect remark = waitForWidget(quarvel, widgets, [](const AccessibleWidget& w) {
+        return w.role == "label" && w.name.startsWith("Project has no Panels (Saved Project will not be valid).");
+    });
+    EXPECT_FALSE(remark.isEmpty())
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString() << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
+    EXPECT_TRUE(road.press("OK"));
+    ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
+    EXPECT_EQ(quarvel.exitCode(), 0);
+    EXPECT_FALSE(quarvel.standardError().contains("Error occured finalizing Project file"));
+
+    QFile saved(documents + "/Kept/Kept.zqz");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << QDir(documents).entryList().join(", ").toStdString();
+    EXPECT_TRUE(saved.read(8).startsWith("ZQZ"));
+    EXPECT_GT(saved.size(), 1024);
+    EXPECT_TRUE(QFileInfo(documents + "/Kept/Panels").isDir());
+}
+
 } // namespace EditXMLImportRoadTestCases

@@ -27,6 +27,7 @@
 #include "UI/Dialogs/QClipImportLocationsDialog.h"
 #include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
 #include "UI/Dialogs/QNewProjectDialog.h"
+#include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/Palettes/TimelineEditRules.h"
 
 #include <QCheckBox>
@@ -114,6 +115,8 @@ protected:
             return int(QDialog::Accepted);
         }
         if (auto* newProject = dynamic_cast<QNewProjectDialog*>(&dialog)) {
+            if (rejectNewProject)
+                return int(QDialog::Rejected);
             newProjectTitle = newProject->windowTitle();
             shownName = newProject->findChild<QLineEdit*>("projectNameLineEdit")->text();
             shownWidth = newProject->findChild<QLineEdit*>("resolutionXLineEdit")->text();
@@ -129,6 +132,12 @@ protected:
             for (const auto& clip : mapping->clips())
                 mappedKinds.push_back(clip ? clip->targetType : -1);
             return int(QDialog::Accepted);
+        }
+        if (auto* saveAs = dynamic_cast<QSaveAsProjectDialog*>(&dialog); saveAs && !saveAsName.isEmpty()) {
+            saveAs->findChild<QLineEdit*>("projectNameLineEdit")->setText(saveAsName);
+            saveAs->findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+            saveAs->accept();
+            return saveAs->result();
         }
         if (auto* locations = dynamic_cast<QClipImportLocationsDialog*>(&dialog)) {
             locations->enternalCheckBox()->setChecked(searchExternal);
@@ -188,6 +197,9 @@ protected:
     std::shared_ptr<CountingFileAccess> access;
     std::string media;
     QString projectName;
+    bool rejectNewProject = false;
+    // The name a Save As dialog is given; empty rejects it.
+    QString saveAsName;
     QString newProjectTitle;
     QString shownName;
     QString shownWidth;
@@ -360,6 +372,74 @@ TEST_F(FinalCutPro7ImportTest, refusesAZeroTimebaseAndANameThatIsNoFolderName) {
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(project()->panelCount(), 0u);
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/../outside"));
+}
+
+// Every cancel after the project is made leaves it open and shown, with no
+// file yet: its save asks where and writes it there.
+TEST_F(FinalCutPro7ImportTest, aCancelAfterTheProjectIsMadeLeavesItShownAndItsSaveAsksWhere) {
+    struct Case {
+        const char* what;
+        bool rejectDialog;
+        QString name;
+        std::string file;
+        std::vector<QMessageBox::StandardButton> answers;
+        // The one box the import shows; none when empty.
+        QString box;
+    };
+    writeImage("a.png", 8, 4);
+    const Case cases[] = {
+        {"the new-project dialog rejected", true, "", "a.png", {}, ""},
+        // The dialog lets a backslash through; the import does not.
+        {"a name that is no folder name", false, "Back\\slash", "a.png", {QMessageBox::Ok},
+         "is not a usable project name"},
+        // No button: the media search's Cancel.
+        {"the media search cancelled", false, "", "gone.png", {QMessageBox::NoButton}, "could not be found"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString("Kept%1").arg(++index);
+        rejectNewProject = c.rejectDialog;
+        projectName = c.name;
+        answers = c.answers;
+        boxes.clear();
+        writeEdit({{"a", 0, 10, c.file, ""}});
+        FinalCutPro7Import::importXMLPanelSequence(&workspace);
+        if (c.box.isEmpty())
+            EXPECT_TRUE(boxes.empty()) << errorText().toStdString();
+        else
+            EXPECT_TRUE(boxes.size() == 1 && boxes[0].text.contains(c.box)) << errorText().toStdString();
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(project()->panelCount(), 0u);
+        EXPECT_TRUE(project()->currentFilePath().empty());
+        EXPECT_NE(workspace.viewportMode(), ViewportModeNone);
+
+        // Cancelling where to save keeps the project as it is.
+        boxes.clear();
+        saveAsName.clear();
+        answers = {QMessageBox::Save};
+        EXPECT_FALSE(workspace.saveAll(true, true));
+        EXPECT_TRUE(project()->currentFilePath().empty());
+        EXPECT_TRUE(project()->changedSinceSave());
+
+        boxes.clear();
+        saveAsName = name;
+        answers = {QMessageBox::Save};
+        EXPECT_TRUE(workspace.saveAll(true, true)) << errorText().toStdString();
+        const QString file = folder.path() + "/" + name + "/" + name + ".zqz";
+        EXPECT_EQ(project()->currentFilePath(), file.toStdString());
+        EXPECT_FALSE(project()->changedSinceSave());
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        ASSERT_EQ(boxes.size(), 2u) << errorText().toStdString();
+        EXPECT_EQ(boxes[1].icon, QMessageBox::Warning) << errorText().toStdString();
+        EXPECT_TRUE(boxes[1].text.startsWith("Project has no Panels (Saved Project will not be valid)."))
+            << errorText().toStdString();
+    }
+    // A project without panels reads back.
+    Project reread(1920, 1080);
+    reread.setCurrentFilePath(project()->currentFilePath());
+    std::string errors;
+    EXPECT_TRUE(reread.load(errors, nullptr)) << errors;
 }
 
 TEST_F(FinalCutPro7ImportTest, refusedFolderAccessIsReported) {
