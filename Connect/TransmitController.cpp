@@ -137,9 +137,7 @@ void TransmitController::acceptConnections() {
         else if (!known && waits(device))
             refusal = "the device already waits for an answer";
         else if (!known && waiting >= std::max(1, m_maxConnections)) {
-            // Devices closed for silence give way to new ones.
-            if (!m_silent.contains(device))
-                yielding = yieldingConnection();
+            yielding = yieldingConnection();
             if (!yielding)
                 refusal = "already " + std::to_string(waiting) + " waiting for an answer";
         }
@@ -156,12 +154,13 @@ void TransmitController::acceptConnections() {
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->device = device;
+        connection->tookPlace = yielding != nullptr;
         m_connections.push_back(std::move(connection));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readConnection(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forgetConnection(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { forgetConnection(socket); });
-        // One timer for the whole life of the connection: first the wait for
-        // the answer, then the idle time between messages.
+        // One timer for the whole life of the connection: first the time its
+        // question stands, then the idle time between messages.
         Connection& added = *find(socket);
         added.idle = new QTimer(socket);
         added.idle->setSingleShot(true);
@@ -169,54 +168,39 @@ void TransmitController::acceptConnections() {
             const Connection* timed = find(socket);
             if (!timed)
                 return;
-            if (!timed->allowed)
-                m_silent.add(timed->device, kSilenceMemoryMilliseconds);
             closeConnection(socket, (timed->allowed ? "no complete message for " : "no answer for ") +
                                         std::to_string(m_idleMilliseconds) + " ms");
         });
-        added.idle->start(m_idleMilliseconds);
 
         if (known) {
             allow(*find(socket));
             readConnection(socket);
         } else {
-            queueForQuestion(device);
-            // Closed once the new device is queued, so that the question the
-            // closing may open goes to the new device first.
+            m_toAsk.push_back(device);
+            // Closed once the new device is queued, so that a question the
+            // closing opens finds the queue as it now stands.
             if (yielding)
                 closeConnection(yielding->socket, "its waiting place goes to a new device");
-            // A new device is not kept waiting behind a question about one
-            // closed for silence before: that one waits on, behind it.
-            if (!m_asking.isEmpty() && !m_silent.contains(device) && m_silent.contains(m_asking)) {
-                const QString behind = m_asking;
-                m_asking.clear();
-                if (m_services.withdrawQuestion)
-                    m_services.withdrawQuestion(behind);
-                queueForQuestion(behind);
-            }
             askNext();
         }
     }
 }
 
-void TransmitController::queueForQuestion(const QString& device) {
-    auto at = m_toAsk.end();
-    if (!m_silent.contains(device))
-        at = std::find_if(m_toAsk.begin(), m_toAsk.end(), [this](const QString& d) { return m_silent.contains(d); });
-    m_toAsk.insert(at, device);
-}
-
 TransmitController::Connection* TransmitController::yieldingConnection() {
+    // The latest to come into a free place loses least by giving it up: it
+    // has waited least. The one asked about has had some time to be answered.
     Connection* asked = nullptr;
     for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
         Connection& c = **it;
-        if (c.allowed || !m_silent.contains(c.device))
+        if (c.allowed || c.tookPlace)
             continue;
         if (c.device != m_asking)
             return &c;
         asked = &c;
     }
-    return asked;
+    if (asked && m_askedFor.isValid() && m_askedFor.elapsed() >= m_idleMilliseconds / 2)
+        return asked;
+    return nullptr;
 }
 
 bool TransmitController::TimedAddresses::contains(const QString& device) {
@@ -241,14 +225,26 @@ bool TransmitController::waits(const QString& device) const {
                        [&](const std::unique_ptr<Connection>& c) { return !c->allowed && c->device == device; });
 }
 
+TransmitController::Connection* TransmitController::waitingConnection(const QString& device) {
+    for (const std::unique_ptr<Connection>& c : m_connections)
+        if (!c->allowed && c->device == device)
+            return c.get();
+    return nullptr;
+}
+
 void TransmitController::askNext() {
     while (m_asking.isEmpty() && !m_toAsk.empty()) {
         const QString device = m_toAsk.front();
         m_toAsk.pop_front();
         // A device that left while it waited is not asked about.
-        if (!waits(device))
+        Connection* waiting = waitingConnection(device);
+        if (!waiting)
             continue;
         m_asking = device;
+        m_askedFor.start();
+        // The question stands the idle time from now, however long the
+        // device waited for it.
+        waiting->idle->start(m_idleMilliseconds);
         if (!m_services.confirmDevice) {
             answerDevice(device, false);
             continue;

@@ -10,17 +10,21 @@
 // device waiting for that answer holds one connection and no place of the
 // allowed ones, so an allowed device always finds its place while places
 // are free; devices are asked about one at a time, in the order they came,
-// only so many may wait, and none waits longer than the idle time (the
-// question about a device that has gone is withdrawn). A device closed for
-// that silence waits behind new devices for a while: it is asked about after
-// them (an open question about it is withdrawn when a new device comes), and
-// where every waiting place is taken a new device takes its place, so peers
-// that come back each time they are closed cannot keep new devices out. A
-// denied device is not asked about again for the denial time. The number of
-// allowed connections is capped, a connection without a complete message for
-// the idle time is closed, a pose with a number that is not finite or beyond
-// any room is dropped, and a connection that breaks the protocol or asks for
-// what cannot be made is closed; the others go on.
+// and only so many may wait. A question stays open for the idle time at
+// most (withdrawn at once when its device goes); a device not asked about
+// yet waits without a clock, so the devices before it cannot use up its
+// time. Where every waiting place is taken, a new device takes the place of
+// the latest device that came into a free one, or else of the one asked
+// about once its question has stood for half the idle time; a device that
+// took a place so keeps it until its own question ends. Waiting peers can
+// then leave however they like and come back from any address: each time a
+// new device comes it gets a place, and the peers it put out, coming back,
+// cannot take it in turn. A denied device is not asked about again for the
+// denial time. The number of allowed connections is capped, an allowed
+// connection without a complete message for the idle time is closed, a pose
+// with a number that is not finite or beyond any room is dropped, and a
+// connection that breaks the protocol or asks for what cannot be made is
+// closed; the others go on.
 
 #include "Base/Matrix3.h"
 #include "Base/Matrix4.h"
@@ -28,6 +32,7 @@
 #include "Connect/TransmitMessages.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -77,19 +82,14 @@ public:
     // than let the replies pile up in memory.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
     // An allowed connection that sends no complete message for this long,
-    // or one that waits this long for the user's answer, is closed, so that
-    // silent peers do not keep the places.
+    // or a question that stands this long without an answer, is closed, so
+    // that silent peers do not keep the places.
     static constexpr int kDefaultIdleMilliseconds = 10000;
     // A device the user denied is refused without a question for this long.
     static constexpr int kDefaultDenialMilliseconds = 60000;
     // The denied devices remembered at once; the oldest denial is dropped
     // beyond it.
     static constexpr size_t kMaxDeniedDevices = 256;
-    // A device closed because it waited without an answer for the idle time
-    // gives way to new devices for this long.
-    static constexpr int kSilenceMemoryMilliseconds = 60000;
-    // The silent devices remembered at once, as the denied ones.
-    static constexpr size_t kMaxSilentDevices = 256;
     // Pose numbers beyond these are no device's pose: a rotation's entries
     // lie within [-1, 1] (with room for rounding and scale), and a position
     // within a few kilometres of where tracking began.
@@ -135,9 +135,12 @@ private:
         QTcpSocket* socket = nullptr;
         QString device;
         bool allowed = false;
+        // Came into the waiting place of another device: kept until its own
+        // question ends.
+        bool tookPlace = false;
         TransmitMessages::Reader reader;
-        // Runs from the connection's start while it waits for its answer, then
-        // restarted by every complete message once allowed; owned by the socket.
+        // Runs while the connection's question stands, then restarted by
+        // every complete message once allowed; owned by the socket.
         QTimer* idle = nullptr;
     };
 
@@ -165,12 +168,9 @@ private:
     // Asks about the next waiting device when no question is open.
     void askNext();
     bool waits(const QString& device) const;
-    // Queues a waiting device for its question: behind every device queued
-    // before it, unless those were closed for silence lately and it was not.
-    void queueForQuestion(const QString& device);
+    Connection* waitingConnection(const QString& device);
     // The waiting connection a new device takes the place of when every
-    // waiting place is taken: the latest of a device closed for silence
-    // lately, one not being asked about before the one that is; or null.
+    // waiting place is taken, or null.
     Connection* yieldingConnection();
     void readConnection(QTcpSocket* socket);
     // False when the connection was closed while handling the message.
@@ -197,11 +197,10 @@ private:
     // those waiting for their question, in the order they came.
     std::set<QString> m_allowed;
     QString m_asking;
+    QElapsedTimer m_askedFor;
     std::deque<QString> m_toAsk;
     // Denied addresses with the end of their denial, oldest first.
     TimedAddresses m_denied{kMaxDeniedDevices};
-    // Addresses closed while they waited for an answer, for silence.
-    TimedAddresses m_silent{kMaxSilentDevices};
 
     void* m_jpegHandle = nullptr;
     std::vector<unsigned char> m_jpegBuffer;

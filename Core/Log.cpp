@@ -115,6 +115,60 @@ void writeLogRecord(int fd, const char* data, size_t size) {
     }
 }
 
+// ------------------------------------------------------ other writers' lines
+
+namespace {
+
+std::atomic<int> messageFd{-1};
+
+// The thread's last message, as a hash, a length and its beginning, and how
+// often it came again since: plain values, so that they can be used at any
+// point of the thread's end.
+constexpr size_t kRepeatQuote = 80;
+thread_local uint64_t lastMessageHash = 0;
+thread_local size_t lastMessageSize = 0;
+thread_local char lastMessageStart[kRepeatQuote];
+thread_local uint64_t lastMessageRepeats = 0;
+
+uint64_t messageHash(const char* text, size_t size) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ uint8_t(text[i])) * 1099511628211ull;
+    return hash;
+}
+
+} // namespace
+
+void setLogMessageFd(int fd) { messageFd.store(fd); }
+
+void writeLogMessage(const char* text, size_t size) {
+    const int fd = messageFd.load();
+    if (fd < 0 || !text)
+        return;
+    // A message's own line ends count once: the line break is ours to add.
+    while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r'))
+        --size;
+    const uint64_t hash = messageHash(text, size);
+    if (size == lastMessageSize && hash == lastMessageHash && lastMessageRepeats < UINT64_MAX) {
+        ++lastMessageRepeats;
+        return;
+    }
+    std::string record;
+    if (lastMessageRepeats > 0) {
+        const size_t quoted = std::min(lastMessageSize, kRepeatQuote);
+        record.append(lastMessageStart, quoted);
+        record += quoted < lastMessageSize ? "... came " : " came ";
+        record += std::to_string(lastMessageRepeats) + " more times\n";
+    }
+    record.append(text, size);
+    record += '\n';
+    lastMessageHash = hash;
+    lastMessageSize = size;
+    std::memcpy(lastMessageStart, text, std::min(size, kRepeatQuote));
+    lastMessageRepeats = 0;
+    writeLogRecord(fd, record.data(), record.size());
+}
+
 WholeLineBuffer::WholeLineBuffer(int fd) : m_fd(fd), m_serial(nextSerial.fetch_add(1)) {}
 
 WholeLineBuffer::~WholeLineBuffer() {

@@ -32,6 +32,20 @@ public:
 // being written. Gives up on an error other than an interruption.
 void writeLogRecord(int fd, const char* data, size_t size);
 
+// Where the messages of other writers (Qt's, the libraries') go: a file
+// descriptor, or -1, the default, to drop them. Set it before those writers
+// are pointed at writeLogMessage.
+void setLogMessageFd(int fd);
+
+// One message of another writer as a whole line of the log: one record of
+// writeLogRecord, ended by a line break where the text has none, never
+// joined to a line a thread has begun on a WholeLineBuffer, and written at
+// once, so that a crash loses none of it. A message the same as the
+// thread's last one is counted instead, and the count written before the
+// next different one, so that a library repeating itself does not flood the
+// log. Safe from any thread.
+void writeLogMessage(const char* text, size_t size);
+
 // The buffer of a stream that many threads write to at once: each thread's
 // text is gathered apart until its line ends and its whole lines are then
 // written as one record, so that the pieces of a line written with several

@@ -11,6 +11,7 @@
 #include "Base/System.h"
 #include "Core/Log.h"
 #include "UI/CountlyUtils.h"
+#include "UI/LogMessageRouting.h"
 #include "UI/QCustomApplication.h"
 #include "UI/QFileAccessUtils.h"
 
@@ -89,6 +90,10 @@ int main(int argc, char** argv)
         std::cerr.rdbuf(new WholeLineBuffer(STDERR_FILENO));
         out = &std::cerr;
         G3D::err = &std::cerr;
+        // Qt's messages and the libraries' go to standard error as whole
+        // lines too, so that none lands inside a long record (a stall
+        // report). Never ended: they may write until the process ends.
+        new LogMessageRouting(STDERR_FILENO);
     } else {
         // Lives until the process ends; nothing may be written before this.
         auto* discard = new null_ostream();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QTcpSocket>
@@ -585,78 +586,139 @@ TEST_F(TransmitControllerTest, WaitingDevicesHoldOneConnectionEachAndAnAllowedDe
     EXPECT_EQ(asked.size(), 3u);
 }
 
-// Waiting devices wait no longer than the idle time: silent ones cannot keep
-// the waiting places, and when the device asked about goes, its question is
-// withdrawn and the next device gets its own. The silent devices come half
-// the idle time apart, so that their times end in that order.
-TEST_F(TransmitControllerTest, WaitingDevicesTimeOutAndANewDeviceIsAskedWhileSilentOnesWait) {
+// Where every waiting place is taken, a new device takes the place of the
+// latest to come into a free one, and the one it put out cannot take it
+// back; the question about a device stands half the idle time before a new
+// device may take its place, and a device waits for its own question
+// without a clock, so it has the whole idle time to be answered in.
+TEST_F(TransmitControllerTest, ANewDeviceTakesAWaitingPlaceAndKeepsItForItsWholeQuestion) {
     maxConnections = 2;
-    idleMilliseconds = 1000;
+    idleMilliseconds = 2000;
     answer_ = Answer::Hold;
     start();
-    QTcpSocket& first = connectFrom("127.0.0.2");
+    connectFrom("127.0.0.2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1u; }, kTimeoutMs));
-    QTest::qWait(idleMilliseconds / 2);
+    QElapsedTimer firstAsked;
+    firstAsked.start();
     QTcpSocket& second = connectFrom("127.0.0.3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
-    // Every waiting place is taken: a new device is refused for now.
-    EXPECT_TRUE(waitClosed(connectFrom("127.0.0.6")));
 
-    // The first silent device's time ends: its question is withdrawn and the
-    // second one's opens.
-    ASSERT_TRUE(waitClosed(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2u; }, kTimeoutMs));
-    EXPECT_EQ(asked.back(), "127.0.0.3");
-    EXPECT_EQ(withdrawn, std::vector<QString>{"127.0.0.2"});
-    EXPECT_NE(log.str().find(": no answer for 1000 ms\n"), std::string::npos) << log.str();
-
-    // The new device finds a place, waits behind the silent one and is asked
-    // about when that one's time ends.
-    QTcpSocket& newcomer = connectFrom("127.0.0.6");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    const quint16 secondPort = second.localPort();
+    QTcpSocket& newcomer = connectFrom("127.0.0.4");
     ASSERT_TRUE(waitClosed(second));
+    EXPECT_NE(log.str().find("T Closing socket from 127.0.0.3:" + std::to_string(secondPort) +
+                             ": its waiting place goes to a new device\n"),
+              std::string::npos)
+        << log.str();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() == 2; }, kTimeoutMs));
+    // Coming back at once, it finds the place kept and the question too new.
+    EXPECT_TRUE(waitClosed(connectFrom("127.0.0.3")));
+    ASSERT_LT(firstAsked.elapsed(), idleMilliseconds / 2) << "the machine is too slow for this test's times";
+    EXPECT_NE(log.str().find("T Refused socket from 127.0.0.3"), std::string::npos) << log.str();
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Half the idle time on, it takes the place of the one asked about, and
+    // the next in line is asked about.
+    QTest::qWait(int(idleMilliseconds / 2 - firstAsked.elapsed()) + 50);
+    QTcpSocket& third = connectFrom("127.0.0.3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2u; }, kTimeoutMs));
+    QElapsedTimer newcomerAsked;
+    newcomerAsked.start();
+    EXPECT_EQ(asked.back(), "127.0.0.4");
+    EXPECT_EQ(withdrawn, std::vector<QString>{"127.0.0.2"});
+    // Both waiting places are kept now.
+    EXPECT_TRUE(waitClosed(connectFrom("127.0.0.5")));
+    EXPECT_EQ(controller->unconfirmedCount(), 2);
+
+    // The newcomer waited for its question half the idle time, and its
+    // question still stands the whole of it.
+    ASSERT_TRUE(waitClosed(newcomer));
+    EXPECT_GE(newcomerAsked.elapsed(), idleMilliseconds * 8 / 10);
+    EXPECT_NE(log.str().find(": no answer for 2000 ms\n"), std::string::npos) << log.str();
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 3u; }, kTimeoutMs));
-    EXPECT_EQ(asked.back(), "127.0.0.6");
-    EXPECT_EQ(withdrawn, (std::vector<QString>{"127.0.0.2", "127.0.0.3"}));
+    EXPECT_EQ(asked.back(), "127.0.0.3");
+    EXPECT_EQ(withdrawn, (std::vector<QString>{"127.0.0.2", "127.0.0.4"}));
     ASSERT_TRUE(held);
     held(true);
-    send(newcomer, encode(TagImageRequest, ints({90, 8, 8})));
-    EXPECT_GT(readImageReply(newcomer).size(), 0);
+    send(third, encode(TagImageRequest, ints({90, 8, 8})));
+    EXPECT_GT(readImageReply(third).size(), 0);
 }
 
-// Peers that come back at once each time they are closed for silence keep
-// no new device out: once closed so, they wait behind new devices, so a new
-// device that finds every waiting place taken takes one of theirs and is
-// asked about at once, with the whole wait to be answered in.
-TEST_F(TransmitControllerTest, ReconnectingSilentPeersLeaveANewDeviceItsWaitingPlace) {
-    maxConnections = 2;
-    idleMilliseconds = 1000;
+// Peers that fill every waiting place and come back at once whenever they
+// are closed or refused, whether they wait to be closed for silence or
+// leave first, from the same address or a new one each time.
+struct RollingPeers {
+    const char* name;
+    bool leaveFirst;
+    bool newAddress;
+};
+
+void PrintTo(const RollingPeers& peers, std::ostream* os) { *os << peers.name; }
+
+class TransmitRollingPeersTest : public TransmitControllerTest, public ::testing::WithParamInterface<RollingPeers> {};
+
+// However the waiting peers leave, a new device gets a place, is asked
+// about, and once allowed is served.
+TEST_P(TransmitRollingPeersTest, ANewDeviceGetsAPlaceAndItsQuestion) {
+    const RollingPeers peersKind = GetParam();
+    idleMilliseconds = 600;
     answer_ = Answer::Hold;
     start();
     std::vector<std::unique_ptr<QTcpSocket>> peers;
     int closings = 0;
+    int leavings = 0;
+    int addresses = 0;
     bool coming = true;
     QObject context;
-    std::function<void(const QString&)> comeAgain = [&](const QString& address) {
+    // The first four addresses stand for the same four peers; a new address
+    // is one no peer used before.
+    const auto addressOf = [&](int peer) {
+        if (!peersKind.newAddress)
+            return QString("127.0.0.%1").arg(2 + peer);
+        ++addresses;
+        return QString("127.1.%1.%2").arg(addresses / 250).arg(addresses % 250 + 1);
+    };
+    std::function<void(int)> comeAgain = [&](int peerIndex) {
         peers.push_back(std::make_unique<QTcpSocket>());
         QTcpSocket* peer = peers.back().get();
-        EXPECT_TRUE(peer->bind(QHostAddress(address)));
+        EXPECT_TRUE(peer->bind(QHostAddress(addressOf(peerIndex))));
         QObject::connect(peer, &QAbstractSocket::stateChanged, &context,
-                         [&, peer, address](QAbstractSocket::SocketState state) {
-                             if (state != QAbstractSocket::UnconnectedState || !coming)
+                         [&, peer, peerIndex](QAbstractSocket::SocketState state) {
+                             if (!coming)
+                                 return;
+                             if (state == QAbstractSocket::ConnectedState && peersKind.leaveFirst) {
+                                 // Leaves before its question's time is up.
+                                 QTimer::singleShot(idleMilliseconds * 9 / 10, &context, [&, peer] {
+                                     if (coming && peer->state() == QAbstractSocket::ConnectedState) {
+                                         ++leavings;
+                                         peer->abort();
+                                     }
+                                 });
+                                 return;
+                             }
+                             if (state != QAbstractSocket::UnconnectedState)
                                  return;
                              peer->disconnect(&context);
                              ++closings;
-                             QTimer::singleShot(10, &context, [&, address] { comeAgain(address); });
+                             QTimer::singleShot(10, &context, [&, peerIndex] { comeAgain(peerIndex); });
                          });
         peer->connectToHost(QHostAddress::LocalHost, controller->port());
     };
-    comeAgain("127.0.0.2");
-    comeAgain("127.0.0.3");
-    // Both have been closed for silence and are back in both waiting places.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closings >= 2 && controller->unconfirmedCount() == 2; }, kTimeoutMs));
-    ASSERT_GE(std::count(asked.begin(), asked.end(), "127.0.0.2"), 1);
-    ASSERT_GE(std::count(asked.begin(), asked.end(), "127.0.0.3"), 1);
+    for (int peer = 0; peer < TransmitController::kDefaultMaxConnections; ++peer)
+        comeAgain(peer);
+    // Every peer has been closed or has left, and they hold every waiting
+    // place again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return closings >= TransmitController::kDefaultMaxConnections + 2 &&
+                   controller->unconfirmedCount() == TransmitController::kDefaultMaxConnections;
+        },
+        kTimeoutMs))
+        << log.str();
+    if (peersKind.leaveFirst)
+        ASSERT_GE(leavings, 2);
+    else
+        ASSERT_NE(log.str().find(": no answer for 600 ms\n"), std::string::npos) << log.str();
 
     QTcpSocket& newcomer = connectFrom("127.0.0.6");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty() && asked.back() == "127.0.0.6"; }, kTimeoutMs))
@@ -670,9 +732,16 @@ TEST_F(TransmitControllerTest, ReconnectingSilentPeersLeaveANewDeviceItsWaitingP
     EXPECT_EQ(newcomer.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(log.str().find("T Refused socket from 127.0.0.6"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("T Closing socket from 127.0.0.6"), std::string::npos) << log.str();
-    // The silent peers still come and wait, behind no new device now.
+    // The peers still come and wait.
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller->unconfirmedCount() >= 1; }, kTimeoutMs));
     coming = false;
 }
+
+INSTANTIATE_TEST_SUITE_P(, TransmitRollingPeersTest,
+                         ::testing::Values(RollingPeers{"ClosedForSilenceSameAddress", false, false},
+                                           RollingPeers{"ClosedForSilenceNewAddress", false, true},
+                                           RollingPeers{"LeaveFirstSameAddress", true, false},
+                                           RollingPeers{"LeaveFirstNewAddress", true, true}),
+                         [](const ::testing::TestParamInfo<RollingPeers>& info) { return info.param.name; });
 
 } // namespace TransmitControllerTestCases

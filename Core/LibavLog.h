@@ -1,0 +1,13 @@
+#pragma once
+// The decoding and encoding libraries' (libav's) messages as whole lines of
+// the log. libav keeps one callback for the whole process: set it at
+// start-up, before any decoder or encoder runs.
+
+namespace LibavLog {
+
+// Each message libav lets through its own level (av_log_get_level) goes to
+// writeLogMessage, with the prefix naming the component it comes from;
+// false gives libav back its own writer to standard error.
+void route(bool toLog);
+
+} // namespace LibavLog

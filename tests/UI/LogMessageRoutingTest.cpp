@@ -1,0 +1,201 @@
+#include "UI/LogMessageRouting.h"
+
+#include "Core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <assimp/DefaultLogger.hpp>
+
+extern "C" {
+#include <libavutil/log.h>
+#include <libavutil/version.h>
+}
+
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace LogMessageRoutingTestCases {
+
+namespace {
+
+// A pipe whose far end a thread reads to the end.
+class PipeLog {
+public:
+    PipeLog() {
+        EXPECT_EQ(pipe(m_ends), 0);
+        // A small pipe, so that writers are held and cut short often.
+        fcntl(m_ends[1], F_SETPIPE_SZ, 4096);
+        m_reader = std::thread([this] {
+            char chunk[1024];
+            for (ssize_t got; (got = ::read(m_ends[0], chunk, sizeof chunk)) > 0;)
+                m_received.append(chunk, size_t(got));
+        });
+    }
+    ~PipeLog() {
+        if (m_ends[1] >= 0)
+            ::close(m_ends[1]);
+        if (m_reader.joinable())
+            m_reader.join();
+        ::close(m_ends[0]);
+    }
+    int fd() const { return m_ends[1]; }
+    // Everything written, once every writer is done.
+    const std::string& received() {
+        ::close(m_ends[1]);
+        m_ends[1] = -1;
+        m_reader.join();
+        return m_received;
+    }
+
+private:
+    int m_ends[2] = {-1, -1};
+    std::thread m_reader;
+    std::string m_received;
+};
+
+// A libav component, as a codec context is one, so that its messages carry
+// the component's name.
+struct Component {
+    const AVClass* avClass;
+};
+AVClass componentClass() {
+    AVClass avClass{};
+    avClass.class_name = "test-decoder";
+    avClass.item_name = av_default_item_name;
+    avClass.version = LIBAVUTIL_VERSION_INT;
+    return avClass;
+}
+const AVClass kComponentClass = componentClass();
+
+std::map<std::string, int> linesOf(const std::string& text) {
+    std::map<std::string, int> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        ++lines[line];
+    return lines;
+}
+
+} // namespace
+
+// Qt's messages, libav's and assimp's, from several threads, while another
+// thread writes records far longer than a pipe takes at once (a stall
+// report) and another begins a line of the log, lets messages come in the
+// middle of it and ends it: every line arrives whole, each message a line
+// of its own.
+TEST(LogMessageRoutingTest, QtAndLibraryMessagesDuringLongRecordsArriveAsWholeLines) {
+    constexpr int kMessages = 150;
+    constexpr int kReports = 20;
+    const std::string filler(300, 'm');
+    std::string report;
+    for (int frame = 0; frame < 45; ++frame)
+        report += "#" + std::to_string(frame) +
+                  " 0x00007f0000001000 in someFunction() at File.cpp:" + std::to_string(100 + frame) + " " +
+                  std::string(60, 'r') + "\n";
+    ASSERT_GT(report.size(), 4096u);
+
+    PipeLog pipeLog;
+    std::map<std::string, int> expected;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        WholeLineBuffer buffer(pipeLog.fd());
+        std::ostream log(&buffer);
+        log.setf(std::ios::unitbuf);
+        Component component{&kComponentClass};
+
+        std::vector<std::thread> writers;
+        for (const char writer : {'a', 'b'})
+            writers.emplace_back([&, writer] {
+                for (int i = 0; i < kMessages; ++i)
+                    qWarning("qt writer %c message %d: %s", writer, i, filler.c_str());
+            });
+        writers.emplace_back([&] {
+            for (int i = 0; i < kMessages; ++i) {
+                av_log(&component, AV_LOG_ERROR, "libav message %d: %s\n", i, filler.c_str());
+                // libav's own level leaves its debugging notes out.
+                av_log(&component, AV_LOG_DEBUG, "libav debugging note %d\n", i);
+            }
+        });
+        writers.emplace_back([&] {
+            for (int i = 0; i < kMessages; ++i) {
+                Assimp::DefaultLogger::get()->warn("assimp message ", i, ": ", filler);
+                Assimp::DefaultLogger::get()->info("assimp progress note ", i);
+            }
+        });
+        writers.emplace_back([&] {
+            for (int i = 0; i < kReports; ++i)
+                writeLogRecord(pipeLog.fd(), report.data(), report.size());
+        });
+        writers.emplace_back([&] {
+            for (int i = 0; i < kMessages; ++i) {
+                log << "begun line " << i << " of the log,";
+                qWarning("qt message %d inside a begun line", i);
+                log << " ended" << std::endl;
+            }
+        });
+        for (std::thread& writer : writers)
+            writer.join();
+    }
+
+    for (int i = 0; i < kMessages; ++i) {
+        for (const char writer : {'a', 'b'})
+            ++expected[std::string("qt writer ") + writer + " message " + std::to_string(i) + ": " + filler];
+        ++expected["libav message " + std::to_string(i) + ": " + filler];
+        ++expected["assimp warning: assimp message " + std::to_string(i) + ": " + filler];
+        ++expected["begun line " + std::to_string(i) + " of the log, ended"];
+        ++expected["qt message " + std::to_string(i) + " inside a begun line"];
+    }
+    for (const auto& [line, count] : linesOf(report))
+        expected[line] += count * kReports;
+
+    // libav names the component and where it lives in front of each message.
+    std::map<std::string, int> received;
+    int cut = 0;
+    for (const auto& [whole, count] : linesOf(pipeLog.received())) {
+        std::string line = whole;
+        const std::string componentPrefix = "[test-decoder @ 0x";
+        if (line.rfind(componentPrefix, 0) == 0) {
+            const size_t end = line.find("] ");
+            if (end != std::string::npos)
+                line = line.substr(end + 2);
+        }
+        if (expected.count(line) == 0 && ++cut <= 3)
+            ADD_FAILURE() << "a line that was not written whole: " << line.substr(0, 160);
+        received[line] += count;
+    }
+    EXPECT_EQ(cut, 0);
+    EXPECT_EQ(received, expected);
+}
+
+// A message the same as its thread's last is counted, not written again;
+// a message without its line end still ends its line; once the routing
+// ends, nothing more comes.
+TEST(LogMessageRoutingTest, RepeatsAreCountedAndEndingTheRoutingStopsIt) {
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        for (int i = 0; i < 50; ++i)
+            qWarning("the same complaint");
+        Component component{&kComponentClass};
+        av_log(&component, AV_LOG_WARNING, "no line end");
+        Assimp::DefaultLogger::get()->error("a broken face");
+    }
+    Assimp::DefaultLogger::get()->error("after the routing");
+    const std::string text = pipeLog.received();
+    const size_t libav = text.find("] no line end\n");
+    EXPECT_EQ(text.substr(0, text.find("[test-decoder @ 0x")),
+              "the same complaint\nthe same complaint came 49 more times\n")
+        << text;
+    EXPECT_NE(libav, std::string::npos) << text;
+    EXPECT_EQ(text.substr(libav + 2), "no line end\nassimp error: a broken face\n") << text;
+}
+
+} // namespace LogMessageRoutingTestCases
