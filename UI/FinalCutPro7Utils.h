@@ -109,7 +109,9 @@ public:
     // once its entities are expanded and its elements given the default
     // attribute values of its document type: a few references to a long entity
     // must not cost gigabytes, and the text a model holds from the largest
-    // document (two bytes a character) stays within 128 MB.
+    // document (two bytes a character) stays within 128 MB. Reading a
+    // document of one 64 MB name holds the file, Qt's reader's copy of the
+    // name and the model's at once: about 370 MB.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
