@@ -568,6 +568,8 @@ public:
         // decoder drops it.
         if (sizeof(Char) == 1 && !m_latin1 && startsWith(0, "\xEF\xBB\xBF"))
             at = 3;
+        else if (sizeof(Char) == 2 && !m_text.empty() && m_text[0] == Char(0xFEFF))
+            at = 1;
         while (at < size && m_refusal.isEmpty()) {
             if (isSpace(m_text[size_t(at)]))
                 ++at;
@@ -849,7 +851,7 @@ private:
             }
         qint64 column = 1;
         for (qsizetype i = lineStart; i < at; ++i)
-            if (sizeof(Char) != 1 || (uchar(m_text[size_t(i)]) & 0xC0) != 0x80)
+            if (sizeof(Char) != 1 || m_latin1 || (uchar(m_text[size_t(i)]) & 0xC0) != 0x80)
                 ++column;
         m_refusal = QObject::tr("%1 (line %2, column %3)").arg(why).arg(line).arg(column);
     }
