@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QObject>
 #include <QStringDecoder>
-#include <QUrl>
 #include <QXmlStreamEntityDeclaration>
 
 #include <algorithm>
@@ -217,8 +216,14 @@ void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
     }
 }
 
-QString decodePathURL(const QString& text) {
-    QString path = QUrl::fromPercentEncoding(text.toUtf8());
+// Each copy let go as soon as the next is made: a path may be as long as
+// the document.
+QString decodePathURL(QString text) {
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    bytes = QByteArray::fromPercentEncoding(bytes);
+    QString path = QString::fromUtf8(bytes);
+    bytes = QByteArray();
     static const QString localhost = QStringLiteral("file://localhost");
     static const QString scheme = QStringLiteral("file://");
     if (path.startsWith(localhost))
@@ -228,9 +233,14 @@ QString decodePathURL(const QString& text) {
     return path;
 }
 
+// The text after the last full stop of the file name, as the path helper
+// takes it, without copying the whole path.
 bool isStillExtension(const QString& pathurl) {
     static const std::set<std::string> stills = {"tif", "tiff", "jpg", "jpeg", "bmp", "png", "gif", "tga", "dds"};
-    return stills.count(G3D::FilePath::ext(pathurl.toStdString())) != 0;
+    const qsizetype dot = pathurl.lastIndexOf(u'.');
+    if (dot < 0 || pathurl.indexOf(u'/', dot) >= 0 || pathurl.size() - dot > 5)
+        return false;
+    return stills.count(pathurl.mid(dot + 1).toStdString()) != 0;
 }
 
 struct Scan {
