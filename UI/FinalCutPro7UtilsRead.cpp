@@ -574,26 +574,24 @@ public:
     QString declarationsRefusal() {
         qsizetype at = 0;
         const qsizetype size = qsizetype(m_text.size());
-        // A byte order mark: only where UTF-8 is walked as bytes, since a
-        // decoder drops it.
+        // A byte order mark: its bytes where UTF-8 is walked as such, else
+        // the character, should a decoder have kept it.
         if (sizeof(Char) == 1 && !m_latin1 && startsWith(0, "\xEF\xBB\xBF"))
             at = 3;
         else if (sizeof(Char) == 2 && !m_text.empty() && m_text[0] == Char(0xFEFF))
             at = 1;
         while (at < size && m_refusal.isEmpty()) {
-            if (isSpace(m_text[size_t(at)]))
+            if (isSpace(m_text[size_t(at)])) {
                 ++at;
-            else if (startsWith(at, "<?"))
+            } else if (startsWith(at, "<?")) {
                 at = past(at + 2, "?>");
-            else if (startsWith(at, "<!--"))
+            } else if (startsWith(at, "<!--")) {
                 at = past(at + 4, "-->");
-            else if (startsWith(at, "<!DOCTYPE"))
-            {
-                documentType(at + 9);
+            } else {
+                if (startsWith(at, "<!DOCTYPE"))
+                    documentType(at + 9);
                 break;
             }
-            else
-                break;
         }
         return m_refusal;
     }
@@ -632,10 +630,9 @@ private:
 
     // The measured length of the entity named text, or -1.
     qint64 lengthOf(Text name) const {
-        const auto found = std::lower_bound(m_lengths.begin(), m_lengths.end(), name,
-                                            [](const std::pair<Key, qint64>& entry, Text wanted) {
-                                                return Text(entry.first) < wanted;
-                                            });
+        const auto found = std::lower_bound(
+            m_lengths.begin(), m_lengths.end(), name,
+            [](const std::pair<Key, qint64>& entry, Text wanted) { return Text(entry.first) < wanted; });
         return found != m_lengths.end() && Text(found->first) == name ? found->second : -1;
     }
 
@@ -754,7 +751,8 @@ private:
                 while (end < size && !endsName(m_text[size_t(end)]))
                     ++end;
                 if (end > at + 1 && end < size && m_text[size_t(end)] == Char(';')) {
-                    m_everyElement += std::max<qint64>(lengthOf(m_text.substr(size_t(at + 1), size_t(end - at - 1))), 0);
+                    m_everyElement +=
+                        std::max<qint64>(lengthOf(m_text.substr(size_t(at + 1), size_t(end - at - 1))), 0);
                     at = end + 1;
                 } else {
                     ++at;
@@ -925,13 +923,12 @@ QString readCharacters(const QByteArray& data, const QString& declared, Characte
             // UTF-8 and ISO-8859-1 read the declaration's ASCII alike; a
             // byte order mark of UTF-16 or UTF-32 is honoured by the
             // decoder of either order, which the declaration may name.
-            const bool markOrder = QStringConverter::encodingForData(data.left(4)).has_value() &&
-                                   ((*named == Encoding::Utf16 &&
-                                     (first == Encoding::Utf16LE || first == Encoding::Utf16BE)) ||
-                                    (*named == Encoding::Utf32 &&
-                                     (first == Encoding::Utf32LE || first == Encoding::Utf32BE)));
-            const bool alike = *named == first || markOrder ||
-                               (!shown && (*named == Encoding::Latin1 || *named == Encoding::Utf8));
+            const bool markOrder =
+                QStringConverter::encodingForData(data.left(4)).has_value() &&
+                ((*named == Encoding::Utf16 && (first == Encoding::Utf16LE || first == Encoding::Utf16BE)) ||
+                 (*named == Encoding::Utf32 && (first == Encoding::Utf32LE || first == Encoding::Utf32BE)));
+            const bool alike =
+                *named == first || markOrder || (!shown && (*named == Encoding::Latin1 || *named == Encoding::Utf8));
             if (!alike)
                 return QObject::tr("The document declares the encoding \"%1\", but its first bytes are written in "
                                    "another; the document was not read.")

@@ -946,7 +946,8 @@ QString longNameIn(const QString& encoding, const QString& name) {
                                                    : "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
     return declaration + "\n<!DOCTYPE xmeml [\n<!ENTITY " + name + " \"" + QString(47, 'a') +
            "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>" +
-           QString("&" + name + ";").repeated(22400) + "</name></clipitem></track></video></media></sequence></xmeml>\n";
+           QString("&" + name + ";").repeated(22400) +
+           "</name></clipitem></track></video></media></sequence></xmeml>\n";
 }
 
 // A document declared UTF-7 whose one clip name is references references
@@ -1031,8 +1032,8 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
          "text values expands to more than 1048576 characters"},
         {"ISO-8859-1 entity name", longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9t\u00e9")).toLatin1(),
          "text values expands to more than 1048576 characters"},
-        {"UTF-8 with a byte order mark", encoded(longNameIn("UTF-8", QString::fromUtf8("\u00e9")),
-                                                 QStringConverter::Utf8, true),
+        {"UTF-8 with a byte order mark",
+         encoded(longNameIn("UTF-8", QString::fromUtf8("\u00e9")), QStringConverter::Utf8, true),
          "text values expands to more than 1048576 characters"},
         // A mark of UTF-16 before a declaration of another encoding: the
         // reader would read on in the other.
@@ -1098,10 +1099,11 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     EXPECT_TRUE(boxes[1].text.contains("Premature end of document.")) << boxes[1].text.toStdString();
 }
 
-// Entities within every bound are read, and reading them costs little:
-// no name is counted over the whole document, and a chain as deep as the
-// bound is measured without recursion.
-TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
+// Documents within every bound are read, and reading them costs little:
+// no name is counted over the whole document, a chain as deep as the bound
+// is measured without recursion, entities are measured in the document's
+// own encoding, and an edit of 20,000 clips reads.
+TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
     const QByteArray shot = "<clipitem id=\"c\"><name>shot.png</name><start>0</start><end>10</end><file id=\"f\">"
                             "<pathurl>file://localhost/m/shot.png</pathurl></file></clipitem>";
     const struct {
@@ -1115,11 +1117,14 @@ TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
         {"a chain 1000 levels deep", entityChain(999), "x"},
         {"one entity throughout a long name", oneLongName(20000), QString(20000 * 47, 'a')},
         {"a default id", defaultNames(2, 1), QString(2 * 47, 'a')},
-        {"an entity named in ISO-8859-1", longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9")).toLatin1().replace(
-                                               QByteArray("&\xe9;").repeated(22400), "&\xe9;&\xe9;"),
+        {"an entity named in ISO-8859-1",
+         longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9"))
+             .toLatin1()
+             .replace(QByteArray("&\xe9;").repeated(22400), "&\xe9;&\xe9;"),
          QString(2 * 47, 'a')},
-        {"UTF-16", encoded(longNameIn("UTF-16", "a").replace(QString("&a;").repeated(22400), "&a;"),
-                           QStringConverter::Utf16BE, true),
+        {"UTF-16",
+         encoded(longNameIn("UTF-16", "a").replace(QString("&a;").repeated(22400), "&a;"), QStringConverter::Utf16BE,
+                 true),
          QString(47, 'a')},
         {"20,000 clips", manyClips(20000, shot), "shot.png", 20000, 2},
     };
