@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -48,6 +49,22 @@ bool askOtherVersion() {
 
 const char* flag(bool value) { return value ? "1" : "0"; }
 
+// A value as UTF-8, a slice at a time: a value may be as long as the
+// document allows, and the dump need not hold a second copy of it.
+struct DumpText {
+    const QString& value;
+};
+
+std::ostream& operator<<(std::ostream& log, DumpText text) {
+    constexpr qsizetype kSlice = 1 << 16;
+    QStringEncoder encoder(QStringConverter::Utf8);
+    for (qsizetype at = 0; at < text.value.size(); at += kSlice) {
+        const QByteArray bytes = encoder.encode(QStringView(text.value).mid(at, kSlice));
+        log.write(bytes.constData(), std::streamsize(bytes.size()));
+    }
+    return log;
+}
+
 } // namespace
 
 void FinalCutPro7Utils::getFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml) {
@@ -61,7 +78,7 @@ void FinalCutPro7Utils::printFinalCut7XMLData(const FinalCut7XML& xml) {
     if (xml.project) {
         const FinalCut7XMLProject& p = *xml.project;
         for (const QString* value : {&p.id, &p.name, &p.uuid, &p.timebase, &p.width, &p.height})
-            log << value->toStdString() << "\n";
+            log << DumpText{*value} << "\n";
     }
     log << "Tracks:\n";
     for (const auto& track : xml.tracks) {
@@ -71,23 +88,23 @@ void FinalCutPro7Utils::printFinalCut7XMLData(const FinalCut7XML& xml) {
         log << "locked       " << flag(track->locked) << "\n";
         log << "type         " << track->type << "\n";
         for (size_t i = 0; i < track->clipUuids.size(); ++i)
-            log << i << "    " << track->clipUuids[i].toStdString() << "\n";
+            log << i << "    " << DumpText{track->clipUuids[i]} << "\n";
         log << rule << "\n";
     }
     log << "Clips:\n";
     for (const auto& [uuid, clip] : xml.clips) {
         if (!clip)
             continue;
-        log << "name       " << clip->name.toStdString() << "\n";
-        log << "timeStart  " << clip->timeStart.toStdString() << "\n";
-        log << "timeEnd    " << clip->timeEnd.toStdString() << "\n";
-        log << "clipIn     " << clip->clipIn.toStdString() << "\n";
-        log << "clipOut    " << clip->clipOut.toStdString() << "\n";
-        log << "duration   " << clip->duration.toStdString() << "\n";
-        log << "stillframe " << clip->stillframe.toStdString() << "\n";
-        log << "pathurl    " << clip->pathurl.toStdString() << "\n";
-        log << "uuid       " << clip->uuid.toStdString() << "\n";
-        log << "scale      " << clip->scale.toStdString() << "\n";
+        log << "name       " << DumpText{clip->name} << "\n";
+        log << "timeStart  " << DumpText{clip->timeStart} << "\n";
+        log << "timeEnd    " << DumpText{clip->timeEnd} << "\n";
+        log << "clipIn     " << DumpText{clip->clipIn} << "\n";
+        log << "clipOut    " << DumpText{clip->clipOut} << "\n";
+        log << "duration   " << DumpText{clip->duration} << "\n";
+        log << "stillframe " << DumpText{clip->stillframe} << "\n";
+        log << "pathurl    " << DumpText{clip->pathurl} << "\n";
+        log << "uuid       " << DumpText{clip->uuid} << "\n";
+        log << "scale      " << DumpText{clip->scale} << "\n";
         log << rule << "\n";
     }
 }

@@ -109,7 +109,10 @@ public:
     // once its entities are expanded and its elements given the default
     // attribute values of its document type: a few references to a long entity
     // must not cost gigabytes, and the text a model holds from the largest
-    // document (two bytes a character) stays within 128 MB.
+    // document (two bytes a character) stays within 128 MB. Reading a
+    // document of one 64 MB value holds the file, Qt's reader's copy of the
+    // value and the model's at once: about 440 MB for a media path (decoded
+    // through UTF-8), 370 MB for a name.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
@@ -117,7 +120,16 @@ public:
     static constexpr qint64 kMaxTextValueChars = qint64(1) << 20;
     // How many levels deep entities may refer to entities.
     static constexpr int kMaxEntityDepth = 1000;
-    // Checks that data is well-formed XML within the bounds above; false
-    // with the reason, its line and column in error otherwise.
+    // How many entities a document type may declare: real edits declare
+    // none.
+    static constexpr int kMaxEntityDeclarations = 10000;
+    // How many clip items an edit may hold, far above a real edit's (an
+    // edit of 20,000 clips reads): each becomes a clip of the model, and a
+    // panel or a clip of the project.
+    static constexpr int kMaxClips = 50000;
+    // Checks that data is well-formed XML within the bounds above, read in
+    // the encoding Qt's reader will decode it in (UTF-8, UTF-16, UTF-32 or
+    // ISO-8859-1; any other is refused); false with the reason, its line and
+    // column in error otherwise.
     static bool checkDocument(const QByteArray& data, QString& error);
 };

@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QObject>
 #include <QStringDecoder>
-#include <QUrl>
 #include <QXmlStreamEntityDeclaration>
 
 #include <algorithm>
@@ -25,55 +24,82 @@ namespace {
 
 bool ended(const QXmlStreamReader& reader) { return reader.atEnd() || reader.hasError(); }
 
-// The internal entities the document type declares, by name, each with
-// every value declared for that name. Qt's reader binds a name's first
-// general declaration, and its list of declarations holds the parameter
-// entities too without telling them apart: a name is measured by the
-// longest of its values, so the one Qt binds is never the one left out.
-using EntityValues = std::map<QString, std::vector<QString>>;
-
-EntityValues declaredEntities(const QXmlStreamReader& reader) {
-    EntityValues values;
-    for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
-        if (entity.systemId().isEmpty() && entity.publicId().isEmpty())
-            values[entity.name().toString()].push_back(entity.value().toString());
-    return values;
-}
-
 // An entity's reference grows the text by its expansion, and Qt's reader
 // holds all of an element's text at once: the scan reads documents whose
 // every entity expands to at most this many times the length of its
 // reference, so the text read stays within that multiple of the input.
 constexpr qint64 kMaxEntityGrowth = 16;
 
-// What the declared entities expand to, or why the document is not read.
+QString tooManyClips() {
+    return QObject::tr("The edit holds more than %1 clips; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxClips);
+}
+
+QString tooManyDeclarations() {
+    return QObject::tr("The document declares more than %1 entities; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxEntityDeclarations);
+}
+
+// What the declared internal entities expand to, or why the document is
+// not read. The names are views of the reader's own declarations, valid
+// while it stands on the document type: nothing of a declaration is
+// copied.
 struct EntityMeasure {
-    // Characters each declared name stands for once every entity it refers
-    // to is expanded too; exact for a document that is read.
-    std::map<QString, qint64> lengths;
+    // Each declared name once, in order, with the characters it stands
+    // for once every entity it refers to is expanded too; exact for a
+    // document that is read.
+    std::vector<QStringView> names;
+    std::vector<qint64> lengths;
     QString refusal;
 };
 
 // Measured with a stack of its own: a file chooses how deep its entities
 // nest, so the walk must not take a frame of the call stack per level.
+// Qt's reader binds a name's first general declaration, and its list of
+// declarations holds the parameter entities too without telling them
+// apart: a name is measured by the longest of its values, so the one Qt
+// binds is never the one left out.
 EntityMeasure measureEntities(const QXmlStreamReader& reader) {
     EntityMeasure measure;
-    const EntityValues values = declaredEntities(reader);
-    std::vector<const QString*> names;
-    std::vector<const std::vector<QString>*> texts;
-    std::map<QStringView, int, std::less<>> index;
+    const QXmlStreamEntityDeclarations declarations = reader.entityDeclarations();
+    if (declarations.size() > FinalCutPro7Utils::kMaxEntityDeclarations) {
+        measure.refusal = tooManyDeclarations();
+        return measure;
+    }
+    // The internal declarations by name, each name's values in the order
+    // declared: the values of names[i] are values[first[i]] up to
+    // values[first[i + 1]].
+    std::vector<int> order;
+    for (qsizetype i = 0; i < declarations.size(); ++i)
+        if (declarations[i].systemId().isEmpty() && declarations[i].publicId().isEmpty())
+            order.push_back(int(i));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return declarations[a].name() < declarations[b].name(); });
+    std::vector<QStringView> values;
+    std::vector<size_t> first;
+    values.reserve(order.size());
+    for (const int i : order) {
+        const QStringView name = declarations[i].name();
+        if (measure.names.empty() || measure.names.back() != name) {
+            measure.names.push_back(name);
+            first.push_back(values.size());
+        }
+        values.push_back(declarations[i].value());
+    }
+    first.push_back(values.size());
+    const auto find = [&](QStringView name) {
+        const auto found = std::lower_bound(measure.names.begin(), measure.names.end(), name);
+        return found != measure.names.end() && *found == name ? int(found - measure.names.begin()) : -1;
+    };
     // One cap for all: no name may pass its own growth, so a walk that
     // passes the largest of them has its answer.
     qint64 cap = 0;
-    for (const auto& [name, value] : values) {
-        index.emplace(name, int(names.size()));
-        names.push_back(&name);
-        texts.push_back(&value);
+    for (const QStringView name : measure.names)
         cap = std::max<qint64>(cap, (name.size() + 2) * kMaxEntityGrowth);
-    }
-    const size_t count = names.size();
+    const size_t count = measure.names.size();
     // -1 until measured; then at most cap + 1.
-    std::vector<qint64> length(count, -1);
+    std::vector<qint64>& length = measure.lengths;
+    length.assign(count, -1);
     // Levels of entities a reference to each opens, its own among them.
     std::vector<int> depth(count, 0);
     std::vector<bool> open(count, false);
@@ -89,13 +115,16 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
     const auto tooDeep = [&](int entity) {
         measure.refusal = QObject::tr("The entity \"%1\" nests other entities more than %2 levels deep; "
                                       "the document was not read.")
-                              .arg(*names[size_t(entity)])
+                              .arg(measure.names[size_t(entity)])
                               .arg(FinalCutPro7Utils::kMaxEntityDepth);
+        measure.names.clear();
+        measure.lengths.clear();
         return measure;
     };
     const auto push = [&](int entity) {
         open[size_t(entity)] = true;
-        stack.push_back({entity, 0, 0, texts[size_t(entity)]->front().size(), 0, 0});
+        const size_t value = first[size_t(entity)];
+        stack.push_back({entity, value, 0, values[value].size(), 0, 0});
     };
     for (int root = 0; root < int(count); ++root) {
         if (length[size_t(root)] >= 0)
@@ -103,28 +132,27 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
         push(root);
         while (!stack.empty()) {
             Frame& frame = stack.back();
-            const std::vector<QString>& declared = *texts[size_t(frame.entity)];
-            if (frame.value < declared.size()) {
-                const QString& text = declared[frame.value];
+            const size_t last = first[size_t(frame.entity) + 1];
+            if (frame.value < last) {
+                const QStringView text = values[frame.value];
                 const qsizetype amp = frame.length <= cap ? text.indexOf(u'&', frame.at) : -1;
                 const qsizetype end = amp >= 0 ? text.indexOf(u';', amp) : -1;
                 if (end < 0) {
                     // A name is measured by the longest of its values.
                     frame.longest = std::max(frame.longest, std::min(std::max<qint64>(frame.length, 0), cap + 1));
                     frame.at = 0;
-                    frame.value = frame.longest > cap ? declared.size() : frame.value + 1;
-                    if (frame.value < declared.size())
-                        frame.length = declared[frame.value].size();
+                    frame.value = frame.longest > cap ? last : frame.value + 1;
+                    if (frame.value < last)
+                        frame.length = values[frame.value].size();
                     continue;
                 }
                 frame.at = end + 1;
-                const QStringView inner = QStringView(text).mid(amp + 1, end - amp - 1);
-                const auto found = index.find(inner);
+                const QStringView inner = text.mid(amp + 1, end - amp - 1);
+                const int child = find(inner);
                 // An undeclared entity is Qt's to refuse; its text stays as
                 // written.
-                if (found == index.end())
+                if (child < 0)
                     continue;
-                const int child = found->second;
                 frame.length -= inner.size() + 2;
                 // So is a recursive one.
                 if (open[size_t(child)])
@@ -154,14 +182,15 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
         }
     }
     for (size_t i = 0; i < count; ++i) {
-        if (length[i] > (names[i]->size() + 2) * kMaxEntityGrowth) {
+        if (length[i] > (measure.names[i].size() + 2) * kMaxEntityGrowth) {
             measure.refusal = QObject::tr("The entity \"%1\" expands to more than %2 times the length of its "
                                           "reference; the document was not read.")
-                                  .arg(*names[i])
+                                  .arg(measure.names[i])
                                   .arg(kMaxEntityGrowth);
+            measure.names.clear();
+            measure.lengths.clear();
             return measure;
         }
-        measure.lengths.emplace(*names[i], length[i]);
     }
     return measure;
 }
@@ -187,8 +216,14 @@ void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
     }
 }
 
-QString decodePathURL(const QString& text) {
-    QString path = QUrl::fromPercentEncoding(text.toUtf8());
+// Each copy let go as soon as the next is made: a path may be as long as
+// the document.
+QString decodePathURL(QString text) {
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    bytes = QByteArray::fromPercentEncoding(bytes);
+    QString path = QString::fromUtf8(bytes);
+    bytes = QByteArray();
     static const QString localhost = QStringLiteral("file://localhost");
     static const QString scheme = QStringLiteral("file://");
     if (path.startsWith(localhost))
@@ -198,9 +233,14 @@ QString decodePathURL(const QString& text) {
     return path;
 }
 
+// The text after the last full stop of the file name, as the path helper
+// takes it, without copying the whole path.
 bool isStillExtension(const QString& pathurl) {
     static const std::set<std::string> stills = {"tif", "tiff", "jpg", "jpeg", "bmp", "png", "gif", "tga", "dds"};
-    return stills.count(G3D::FilePath::ext(pathurl.toStdString())) != 0;
+    const qsizetype dot = pathurl.lastIndexOf(u'.');
+    if (dot < 0 || pathurl.indexOf(u'/', dot) >= 0 || pathurl.size() - dot > 5)
+        return false;
+    return stills.count(pathurl.mid(dot + 1).toStdString()) != 0;
 }
 
 struct Scan {
@@ -209,6 +249,8 @@ struct Scan {
     std::map<QString, QString> filePaths;
     std::set<QString> usedUuids;
     int mediaKind = 0;
+    qint64 clipCount = 0;
+    bool tooMany = false;
 
     void readFile(FinalCut7XMLClip& clip) {
         const QString id = reader.attributes().value(QStringLiteral("id")).toString();
@@ -343,6 +385,13 @@ struct Scan {
                 Guid::create(fresh, false);
                 clip->uuid = QString::fromStdString(fresh);
             }
+            // The document check counts clip items first; an entity can
+            // still hold them, so the scan counts what it keeps.
+            if (++clipCount > FinalCutPro7Utils::kMaxClips) {
+                reader.raiseError(tooManyClips());
+                tooMany = true;
+                return;
+            }
             xml.clips[clip->uuid] = clip;
             track->clipUuids.push_back(clip->uuid);
             usedUuids.insert(clip->uuid);
@@ -358,7 +407,7 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
     if (!xml.project)
         xml.project = std::make_shared<FinalCut7XMLProject>();
     FinalCut7XMLProject& project = *xml.project;
-    Scan scan{reader, xml, {}, {}, 0};
+    Scan scan{reader, xml, {}, {}, 0, 0, false};
     // Depth of the element the reader is in, and of the sequence being read
     // (0 outside one): a sequence's name and rate are its own children, not
     // the names of its effects or parameters.
@@ -454,6 +503,11 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
             --depth;
         }
     }
+    // Nothing of an edit refused for its size is kept.
+    if (scan.tooMany) {
+        xml.tracks.clear();
+        xml.clips.clear();
+    }
     if (project.timebase.isEmpty()) {
         project.timebase = sequenceTimebase;
         project.ntsc = sequenceNtsc;
@@ -493,19 +547,53 @@ QString located(const QXmlStreamReader& reader, const QString& what) {
 // (an element's text or an attribute's value) is measured with its
 // references expanded, and so is the whole document, with the default
 // attribute values its document type gives every element that names no
-// value of its own. Markup characters are the same in UTF-8 and in any
-// decoded text, so one walk serves both; UTF-8 is walked as its bytes,
-// which never count fewer than its characters.
+// value of its own; the clip items are counted on the way. Markup
+// characters are the same in UTF-8, in ISO-8859-1 and in any decoded text,
+// so one walk serves all; UTF-8 is walked as its bytes, which never count
+// fewer than its characters, and ISO-8859-1 as its bytes, one a character.
 template <typename Char>
 class ExpansionWalk {
 public:
     using Text = std::basic_string_view<Char>;
     using Key = std::basic_string<Char>;
 
-    ExpansionWalk(Text text, const std::map<QString, qint64>& lengths, qint64 documentSize)
-        : m_text(text), m_expanded(documentSize) {
-        for (const auto& [name, length] : lengths)
-            m_lengths.emplace(key(name), length);
+    ExpansionWalk(Text text, bool latin1, qint64 documentSize)
+        : m_text(text), m_latin1(latin1), m_expanded(documentSize) {}
+
+    // The entities as measured, names in the characters walked.
+    void setEntities(const EntityMeasure& measure) {
+        m_lengths.clear();
+        m_lengths.reserve(measure.names.size());
+        for (size_t i = 0; i < measure.names.size(); ++i)
+            m_lengths.emplace_back(key(measure.names[i]), measure.lengths[i]);
+        std::sort(m_lengths.begin(), m_lengths.end());
+    }
+
+    // The prolog only, before Qt's reader parses the document type: empty
+    // unless it declares more entities than the bound.
+    QString declarationsRefusal() {
+        qsizetype at = 0;
+        const qsizetype size = qsizetype(m_text.size());
+        // A byte order mark: its bytes where UTF-8 is walked as such, else
+        // the character, should a decoder have kept it.
+        if (sizeof(Char) == 1 && !m_latin1 && startsWith(0, "\xEF\xBB\xBF"))
+            at = 3;
+        else if (sizeof(Char) == 2 && !m_text.empty() && m_text[0] == Char(0xFEFF))
+            at = 1;
+        while (at < size && m_refusal.isEmpty()) {
+            if (isSpace(m_text[size_t(at)])) {
+                ++at;
+            } else if (startsWith(at, "<?")) {
+                at = past(at + 2, "?>");
+            } else if (startsWith(at, "<!--")) {
+                at = past(at + 4, "-->");
+            } else {
+                if (startsWith(at, "<!DOCTYPE"))
+                    documentType(at + 9);
+                break;
+            }
+        }
+        return m_refusal;
     }
 
     // Empty when every value and the whole stay within their bounds.
@@ -529,13 +617,23 @@ public:
     }
 
 private:
-    static Key key(const QString& name) {
+    Key key(QStringView name) const {
         if constexpr (sizeof(Char) == 1) {
-            const QByteArray utf8 = name.toUtf8();
-            return Key(utf8.constData(), size_t(utf8.size()));
+            // A name of characters past ISO-8859-1 cannot be written in it:
+            // no reference in the text matches it.
+            const QByteArray bytes = m_latin1 ? name.toLatin1() : name.toUtf8();
+            return Key(bytes.constData(), size_t(bytes.size()));
         } else {
             return Key(reinterpret_cast<const Char*>(name.utf16()), size_t(name.size()));
         }
+    }
+
+    // The measured length of the entity named text, or -1.
+    qint64 lengthOf(Text name) const {
+        const auto found = std::lower_bound(
+            m_lengths.begin(), m_lengths.end(), name,
+            [](const std::pair<Key, qint64>& entry, Text wanted) { return Text(entry.first) < wanted; });
+        return found != m_lengths.end() && Text(found->first) == name ? found->second : -1;
     }
 
     static Key ascii(const char* text) {
@@ -583,8 +681,11 @@ private:
         if (startsWith(at, "<!DOCTYPE"))
             return documentType(at + 9);
         const qsizetype size = qsizetype(m_text.size());
-        if (at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!'))
-            addDefaults(at, m_text.substr(size_t(at + 1), size_t(nameEnd(at + 1) - at - 1)));
+        if (at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!')) {
+            const Text element = m_text.substr(size_t(at + 1), size_t(nameEnd(at + 1) - at - 1));
+            addDefaults(at, element);
+            countClip(at, element);
+        }
         for (++at; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
             const Char c = m_text[size_t(at)];
             if (c == Char('"') || c == Char('\''))
@@ -636,6 +737,12 @@ private:
                 at = past(at + 2, "?>");
             } else if (subset && startsWith(at, "<!ATTLIST")) {
                 at = attributeList(at + 9);
+            } else if (subset && startsWith(at, "<!ENTITY")) {
+                // Counted from the text, so that a file of a great many is
+                // refused before Qt's reader keeps each of them.
+                if (++m_declarations > FinalCutPro7Utils::kMaxEntityDeclarations)
+                    refuse(at, tooManyDeclarations());
+                at += 8;
             } else if (subset && c == Char('%')) {
                 // A parameter entity's reference ("%" of a declaration has
                 // a space after it). What it declares is not read here: all
@@ -644,9 +751,8 @@ private:
                 while (end < size && !endsName(m_text[size_t(end)]))
                     ++end;
                 if (end > at + 1 && end < size && m_text[size_t(end)] == Char(';')) {
-                    const auto found = m_lengths.find(Key(m_text.substr(size_t(at + 1), size_t(end - at - 1))));
-                    if (found != m_lengths.end())
-                        m_everyElement += found->second;
+                    m_everyElement +=
+                        std::max<qint64>(lengthOf(m_text.substr(size_t(at + 1), size_t(end - at - 1))), 0);
                     at = end + 1;
                 } else {
                     ++at;
@@ -684,7 +790,9 @@ private:
     }
 
     void addDefaults(qsizetype at, Text element) {
-        const auto found = m_defaults.find(Key(element));
+        if (m_defaults.empty() && m_everyElement == 0)
+            return;
+        const auto found = m_defaults.find(element);
         const qint64 added = m_everyElement + (found == m_defaults.end() ? 0 : found->second);
         if (added <= 0)
             return;
@@ -693,6 +801,16 @@ private:
             refuse(at, QObject::tr("The default attribute values of the document type expand the document beyond %1 "
                                    "characters.")
                            .arg(FinalCutPro7Utils::kMaxDocumentBytes));
+    }
+
+    // A clip item, with or without a prefix, is a clip of the edit (or of
+    // a sequence nested in it): each costs the scan a clip of the model.
+    void countClip(qsizetype at, Text element) {
+        static const Key clipitem = ascii("clipitem");
+        const size_t colon = element.rfind(Char(':'));
+        const Text local = colon == Text::npos ? element : element.substr(colon + 1);
+        if (local == Text(clipitem) && ++m_clips > FinalCutPro7Utils::kMaxClips && m_refusal.isEmpty())
+            refuse(at, tooManyClips());
     }
 
     static bool endsName(Char c) {
@@ -712,14 +830,14 @@ private:
             return at + 1;
         }
         const qsizetype written = end + 1 - at;
-        const auto found = m_lengths.find(Key(m_text.substr(size_t(at + 1), size_t(written - 2))));
-        if (found == m_lengths.end()) {
+        const qint64 length = lengthOf(m_text.substr(size_t(at + 1), size_t(written - 2)));
+        if (length < 0) {
             value += written;
             return end + 1;
         }
-        value += found->second;
+        value += length;
         grown = true;
-        m_expanded += std::max<qint64>(found->second - written, 0);
+        m_expanded += std::max<qint64>(length - written, 0);
         if (m_expanded > FinalCutPro7Utils::kMaxDocumentBytes)
             refuse(at, QObject::tr("The document's entities expand it beyond %1 characters.")
                            .arg(FinalCutPro7Utils::kMaxDocumentBytes));
@@ -741,14 +859,18 @@ private:
             }
         qint64 column = 1;
         for (qsizetype i = lineStart; i < at; ++i)
-            if (sizeof(Char) != 1 || (uchar(m_text[size_t(i)]) & 0xC0) != 0x80)
+            if (sizeof(Char) != 1 || m_latin1 || (uchar(m_text[size_t(i)]) & 0xC0) != 0x80)
                 ++column;
         m_refusal = QObject::tr("%1 (line %2, column %3)").arg(why).arg(line).arg(column);
     }
 
     Text m_text;
-    std::map<Key, qint64, std::less<>> m_lengths;
+    bool m_latin1;
+    // Each entity's name in the characters walked and its length, by name.
+    std::vector<std::pair<Key, qint64>> m_lengths;
     qint64 m_expanded;
+    qint64 m_declarations = 0;
+    qint64 m_clips = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
@@ -761,24 +883,83 @@ private:
     QString m_refusal;
 };
 
-// The walk over the document's characters in the encoding Qt's reader
-// chose for it.
-QString expansionRefusal(const QByteArray& data, const QXmlStreamReader& reader,
-                         const std::map<QString, qint64>& lengths) {
-    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(data, u'<');
-    const QString declared = reader.documentEncoding().toString();
-    if ((!encoding || *encoding == QStringConverter::Utf8) && !declared.isEmpty())
-        encoding = QStringConverter::encodingForName(declared.toLatin1().constData());
-    if (!encoding || *encoding == QStringConverter::Utf8) {
-        return ExpansionWalk<char>(std::string_view(data.constData(), size_t(data.size())), lengths, data.size())
-            .refusal();
+// The document's characters as Qt's reader will decode them. The reader
+// takes the encoding its first bytes show (a byte order mark, or "<" as
+// UTF-16 or UTF-32), else UTF-8; a declared encoding then decodes the
+// whole input again from its first byte, and the reader goes on where the
+// declaration ended. Only a declaration whose characters read the same
+// both ways, in an encoding the check decodes itself, is read: the check
+// then reads exactly what the reader will.
+struct Characters {
+    enum class Form { Utf8, Latin1, Decoded };
+    Form form = Form::Utf8;
+    // The whole text, for the forms that are not walked as their bytes.
+    QString decoded;
+};
+
+bool isAscii(const QByteArray& data) {
+    return std::all_of(data.begin(), data.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Empty when the document's characters can be read as the reader reads
+// them; the reason otherwise.
+QString readCharacters(const QByteArray& data, const QString& declared, Characters& characters) {
+    using Encoding = QStringConverter::Encoding;
+    const std::optional<Encoding> shown = QStringConverter::encodingForData(data, u'<');
+    const Encoding first = shown.value_or(Encoding::Utf8);
+    Encoding encoding = first;
+    if (!declared.isEmpty()) {
+        const std::optional<Encoding> named = QStringConverter::encodingForName(declared.toLatin1().constData());
+        // Text that is all ASCII reads the same in US-ASCII as in UTF-8.
+        const bool ascii = declared.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0 ||
+                           declared.compare(QLatin1String("ASCII"), Qt::CaseInsensitive) == 0;
+        if (ascii && !shown && isAscii(data)) {
+            encoding = Encoding::Utf8;
+        } else if (!named || *named == Encoding::System) {
+            return QObject::tr("The document's encoding \"%1\" is not one the import reads (UTF-8, UTF-16, UTF-32 "
+                               "or ISO-8859-1); the document was not read.")
+                .arg(declared);
+        } else {
+            // UTF-8 and ISO-8859-1 read the declaration's ASCII alike; a
+            // byte order mark of UTF-16 or UTF-32 is honoured by the
+            // decoder of either order, which the declaration may name.
+            const bool markOrder =
+                QStringConverter::encodingForData(data.left(4)).has_value() &&
+                ((*named == Encoding::Utf16 && (first == Encoding::Utf16LE || first == Encoding::Utf16BE)) ||
+                 (*named == Encoding::Utf32 && (first == Encoding::Utf32LE || first == Encoding::Utf32BE)));
+            const bool alike =
+                *named == first || markOrder || (!shown && (*named == Encoding::Latin1 || *named == Encoding::Utf8));
+            if (!alike)
+                return QObject::tr("The document declares the encoding \"%1\", but its first bytes are written in "
+                                   "another; the document was not read.")
+                    .arg(declared);
+            encoding = *named;
+        }
     }
-    QStringDecoder decoder(*encoding);
-    const QString text = decoder.decode(data);
-    return ExpansionWalk<char16_t>(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                       size_t(text.size())),
-                                   lengths, data.size())
-        .refusal();
+    if (encoding == Encoding::Utf8) {
+        characters.form = Characters::Form::Utf8;
+    } else if (encoding == Encoding::Latin1) {
+        characters.form = Characters::Form::Latin1;
+    } else {
+        characters.form = Characters::Form::Decoded;
+        QStringDecoder decoder(encoding);
+        characters.decoded = decoder.decode(data);
+    }
+    return QString();
+}
+
+// Hands work a walk over the document's characters.
+template <typename Work>
+QString walkCharacters(const QByteArray& data, const Characters& characters, Work work) {
+    if (characters.form == Characters::Form::Decoded) {
+        ExpansionWalk<char16_t> walk(std::u16string_view(reinterpret_cast<const char16_t*>(characters.decoded.utf16()),
+                                                         size_t(characters.decoded.size())),
+                                     false, data.size());
+        return work(walk);
+    }
+    ExpansionWalk<char> walk(std::string_view(data.constData(), size_t(data.size())),
+                             characters.form == Characters::Form::Latin1, data.size());
+    return work(walk);
 }
 
 } // namespace
@@ -795,18 +976,42 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&buffer);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::DTD)
+    // The first token is the document's start, with its declared encoding:
+    // nothing of the body has been read yet.
+    reader.readNext();
+    Characters characters;
+    error = readCharacters(data, reader.documentEncoding().toString(), characters);
+    if (!error.isEmpty()) {
+        error = located(reader, error);
+        return false;
+    }
+    // Counted before Qt's reader keeps every declaration of the document
+    // type.
+    error = walkCharacters(data, characters, [](auto& walk) { return walk.declarationsRefusal(); });
+    if (!error.isEmpty())
+        return false;
+    bool walked = false;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (walked || (token != QXmlStreamReader::DTD && token != QXmlStreamReader::StartElement))
             continue;
         // Declared entities are the one way a small file grows: every
         // reference adds its entity's expanded text. The bounds are judged
-        // here, before a byte of the body is expanded.
-        const EntityMeasure measure = measureEntities(reader);
-        if (!measure.refusal.isEmpty()) {
-            error = located(reader, measure.refusal);
-            return false;
+        // here, before a byte of the body is expanded; a document without
+        // a document type is walked for its clips at its first element.
+        walked = true;
+        EntityMeasure measure;
+        if (token == QXmlStreamReader::DTD) {
+            measure = measureEntities(reader);
+            if (!measure.refusal.isEmpty()) {
+                error = located(reader, measure.refusal);
+                return false;
+            }
         }
-        error = expansionRefusal(data, reader, measure.lengths);
+        error = walkCharacters(data, characters, [&](auto& walk) {
+            walk.setEntities(measure);
+            return walk.refusal();
+        });
         if (!error.isEmpty())
             return false;
     }

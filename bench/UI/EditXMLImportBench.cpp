@@ -43,11 +43,16 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -207,6 +212,109 @@ void BM_EditXMLParse(benchmark::State& state) {
     state.counters["clips"] = clips;
 }
 BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The largest edits the reader is handed, each read in a child of its own
+// as the imports read a chosen file (check, scan, dump): its time and its
+// peak memory ("peak_mb", the child's peak resident set over what it held
+// when it began). 0: 1,360,000
+// clip items in 15 MB, 1: 2,500,000 entity declarations in 57 MB, 2: a
+// 15 MB name of references written in UTF-7, all three refused; 3: a 61 MB
+// edit of 1,300 clips, 4: a 64 MB media path, 5: a 64 MB clip name, read.
+std::string largeEdit(int kind) {
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
+    const std::string close = "</track></video></media></sequence></xmeml>\n";
+    const size_t big = (size_t(64) << 20) - 300;
+    std::string text;
+    if (kind == 0) {
+        text = head + open;
+        for (int i = 0; i < 1360000; ++i)
+            text += "<clipitem/>";
+    } else if (kind == 1) {
+        text = head + "<!DOCTYPE xmeml [\n";
+        char line[40];
+        for (int i = 0; i < 2500000; ++i)
+            text.append(line, size_t(std::snprintf(line, sizeof(line), "<!ENTITY a%07d \"x\">\n", i)));
+        text += "]>\n" + open + "<clipitem><name>clip</name></clipitem>";
+    } else if (kind == 2) {
+        text = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"" + std::string(47, 'b') +
+               "\">\n]>\n" + open + "<clipitem><name>+";
+        for (int i = 0; i < (15 << 17); ++i)
+            text += "ACYAYQA7";
+        text += "-</name></clipitem>";
+    } else if (kind == 3) {
+        text = head + open;
+        const std::string clip = "<clipitem id=\"c\"><name>" + std::string(46900, 'n') +
+                                 "</name><start>0</start><end>10</end></clipitem>";
+        for (int i = 0; i < 1300; ++i)
+            text += clip;
+    } else if (kind == 4) {
+        text = head + open + "<clipitem id=\"c\"><file id=\"f\"><pathurl>" + std::string(big, 'p') +
+               "</pathurl></file></clipitem>";
+    } else {
+        text = head + open + "<clipitem id=\"c\"><name>" + std::string(big, 'n') + "</name></clipitem>";
+    }
+    return text + close;
+}
+
+void BM_EditXMLLargestRead(benchmark::State& state) {
+    const std::string path = host().folder->path().toStdString() + "/large.xml";
+    {
+        const std::string text = largeEdit(int(state.range(0)));
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.data(), qint64(text.size()));
+    }
+    long peakKilobytes = 0;
+    long startKilobytes = 0;
+    int clips = -1;
+    for (auto _ : state) {
+        std::fflush(nullptr);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            // What the child holds of the bench's own before it reads.
+            long answer[2] = {-1, 0};
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                long size = 0;
+                if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            answer[1] = pages * (sysconf(_SC_PAGESIZE) / 1024);
+            QFile file(QString::fromStdString(path));
+            FinalCut7XML xml;
+            if (file.open(QIODevice::ReadOnly) && FinalCutPro7Import::readEditXML(file, xml).isEmpty())
+                answer[0] = long(xml.clips.size());
+            _exit(write(pipeEnds[1], answer, sizeof(answer)) == sizeof(answer) ? 0 : 1);
+        }
+        close(pipeEnds[1]);
+        long answer[2] = {-2, 0};
+        if (read(pipeEnds[0], answer, sizeof(answer)) != sizeof(answer))
+            answer[0] = -2;
+        close(pipeEnds[0]);
+        clips = int(answer[0]);
+        startKilobytes = answer[1];
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) {
+            state.SkipWithError("the reading child failed");
+            break;
+        }
+        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+    }
+    QFile::remove(QString::fromStdString(path));
+    // The child's peak over what it held of the bench's when it began.
+    state.counters["peak_mb"] = double(peakKilobytes - startKilobytes) / 1024.0;
+    // -1 when refused.
+    state.counters["clips"] = clips;
+}
+BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_SafeWrites(benchmark::State& state) {
     const int files = int(state.range(0));

@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -1011,6 +1012,40 @@ QByteArray oneLongName(int references) {
     return oneClipEdit("<!ENTITY a \"" + QByteArray(47, 'a') + "\">\n", QByteArray("&a;").repeated(references));
 }
 
+// text written in encoding, with a byte order mark when asked.
+QByteArray encoded(const QString& text, QStringConverter::Encoding encoding, bool mark) {
+    QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+// One clip whose name holds a 47-character entity named name 22,400
+// times: past the longest text value by a little, within every other
+// bound. encoding is the declared one, if any.
+QString longNameIn(const QString& encoding, const QString& name) {
+    const QString declaration = encoding.isEmpty() ? QString("<?xml version=\"1.0\"?>")
+                                                   : "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
+    return declaration + "\n<!DOCTYPE xmeml [\n<!ENTITY " + name + " \"" + QString(47, 'a') +
+           "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>" +
+           QString("&" + name + ";").repeated(22400) +
+           "</name></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// A document declared UTF-7 whose one clip name is references references
+// to a 47-character entity, written as UTF-7 writes "&a;": a byte walk sees
+// no reference in it.
+QByteArray utf7References(int references) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"" + QByteArray(47, 'b') +
+           "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>+" +
+           QByteArray("ACYAYQA7").repeated(references) +
+           "-</name></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// An edit of clips clip items, each written as item.
+QByteArray manyClips(int clips, const QByteArray& item = "<clipitem/>") {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track>" + item.repeated(clips) +
+           "</track></video></media></sequence></xmeml>\n";
+}
+
 } // namespace
 
 // A damaged file says what is wrong and where, and imports nothing.
@@ -1055,8 +1090,45 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"entity declared twice", hostile("edit-dup-entity-7kb.xml"), "times the length of its reference"},
         // Within the document's bound, past the bound of each reference.
         {"entity used often", hostile("edit-entity-expands-first-199kb.xml"), "times the length of its reference"},
-        // 60,000 entities each naming the next (1.8 MB).
-        {"chain of entities", entityChain(60000), "nests other entities more than 1000 levels deep"},
+        // 5,000 entities each naming the next.
+        {"chain of entities", entityChain(5000), "nests other entities more than 1000 levels deep"},
+        // 60,000 of them (1.8 MB) are too many to be declared at all.
+        {"long chain of entities", entityChain(60000), "declares more than 10000 entities"},
+        {"one declaration too many", manyEntities(10001), "declares more than 10000 entities"},
+        // 100,000 declared, none used (2.3 MB); 1,000,000 (23 MB).
+        {"declarations by the hundred thousand", manyEntities(100000), "declares more than 10000 entities"},
+        {"declarations by the million", manyEntities(1000000), "declares more than 10000 entities"},
+        // References that only a decoder shows: UTF-7 (a 240 KB name that
+        // hides 30,000 of them) and ISO-2022-JP are not read.
+        {"declared UTF-7", utf7References(30000), "encoding \"UTF-7\" is not one the import reads"},
+        {"declared ISO-2022-JP", longNameIn("ISO-2022-JP", "a").toLatin1(),
+         "encoding \"ISO-2022-JP\" is not one the import reads"},
+        // Encodings that are read are measured in their own characters.
+        {"UTF-16 with a byte order mark", encoded(longNameIn("UTF-16", "a"), QStringConverter::Utf16LE, true),
+         "text values expands to more than 1048576 characters"},
+        {"UTF-16BE named, no mark", encoded(longNameIn("UTF-16BE", "a"), QStringConverter::Utf16BE, false),
+         "text values expands to more than 1048576 characters"},
+        {"UTF-32 with a byte order mark", encoded(longNameIn("", "a"), QStringConverter::Utf32LE, true),
+         "text values expands to more than 1048576 characters"},
+        {"ISO-8859-1 entity name", longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9t\u00e9")).toLatin1(),
+         "text values expands to more than 1048576 characters"},
+        {"UTF-8 with a byte order mark",
+         encoded(longNameIn("UTF-8", QString::fromUtf8("\u00e9")), QStringConverter::Utf8, true),
+         "text values expands to more than 1048576 characters"},
+        // A mark of UTF-16 before a declaration of another encoding: the
+        // reader would read on in the other.
+        {"UTF-16 declared ISO-8859-1", encoded(longNameIn("ISO-8859-1", "a"), QStringConverter::Utf16LE, true),
+         "declares the encoding \"ISO-8859-1\", but its first bytes are written in another"},
+        // One clip past the bound; 1,360,000 clips in 15 MB.
+        {"one clip too many", manyClips(FinalCutPro7Utils::kMaxClips + 1), "holds more than 50000 clips"},
+        {"clips by the million", manyClips(1360000), "holds more than 50000 clips"},
+        // Clip items an entity brings in are counted as they are read.
+        {"clips from an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY c \"<clipitem/><clipitem/><clipitem/><clipitem/>\">\n"
+         "]>\n<xmeml version=\"5\"><sequence><media><video><track>" +
+             QByteArray("&c;").repeated(FinalCutPro7Utils::kMaxClips / 4 + 1) +
+             "</track></video></media></sequence></xmeml>\n",
+         "holds more than 50000 clips"},
         // One 47-character entity throughout one clip name (15 MB): within
         // the growth, 235 million characters in one name.
         {"one entity throughout one clip name", oneLongName(5000000),
@@ -1107,25 +1179,39 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
     EXPECT_TRUE(boxes[1].text.contains("Premature end of document.")) << boxes[1].text.toStdString();
 }
 
-// Entities within every bound are read, and reading them costs little:
-// no name is counted over the whole document, and a chain as deep as the
-// bound is measured without recursion.
-TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
+// Documents within every bound are read, and reading them costs little:
+// no name is counted over the whole document, a chain as deep as the bound
+// is measured without recursion, entities are measured in the document's
+// own encoding, and an edit of 20,000 clips reads.
+TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
+    const QByteArray shot = "<clipitem id=\"c\"><name>shot.png</name><start>0</start><end>10</end><file id=\"f\">"
+                            "<pathurl>file://localhost/m/shot.png</pathurl></file></clipitem>";
     const struct {
         const char* what;
         QByteArray text;
         QString name;
+        size_t clips = 1;
+        unsigned seconds = 1;
     } rows[] = {
         {"10,000 entities declared", manyEntities(10000), "clip"},
-        {"50,000 entities declared", manyEntities(50000), "clip"},
         {"a chain 1000 levels deep", entityChain(999), "x"},
         {"one entity throughout a long name", oneLongName(20000), QString(20000 * 47, 'a')},
         {"a default id", defaultNames(2, 1), QString(2 * 47, 'a')},
+        {"an entity named in ISO-8859-1",
+         longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9"))
+             .toLatin1()
+             .replace(QByteArray("&\xe9;").repeated(22400), "&\xe9;&\xe9;"),
+         QString(2 * 47, 'a')},
+        {"UTF-16",
+         encoded(longNameIn("UTF-16", "a").replace(QString("&a;").repeated(22400), "&a;"), QStringConverter::Utf16BE,
+                 true),
+         QString(47, 'a')},
+        {"20,000 clips", manyClips(20000, shot), "shot.png", 20000, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         writeRaw(row.text);
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, row.seconds, [&] {
             QFile file(QString::fromStdString(media + "/edit.xml"));
             FinalCut7XML xml;
             if (!file.open(QIODevice::ReadOnly))
@@ -1133,7 +1219,7 @@ TEST_F(FinalCutPro7ImportTest, entitiesWithinTheBoundsAreReadQuickly) {
             const QString problem = FinalCutPro7Import::readEditXML(file, xml);
             if (!problem.isEmpty())
                 return 3;
-            return xml.clips.size() == 1 && xml.clips.begin()->second->name == row.name ? 0 : 4;
+            return xml.clips.size() == row.clips && xml.clips.begin()->second->name == row.name ? 0 : 4;
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
         EXPECT_EQ(outcome.code, 0);

@@ -382,12 +382,12 @@ TEST(FinalCutPro7UtilsTest, theScanRefusesEntitiesThatExpandFarBeyondTheirRefere
     for (char level = 'b'; level <= 'j'; ++level)
         nested += QString("<!ENTITY ") + level + " \"&" + char(level - 1) + ";&" + char(level - 1) + ";\">\n";
     nested += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
-    // 60,000 entities each naming the next: far deeper than a call stack
-    // holds frames for.
+    // 9,000 entities each naming the next (within the number a document
+    // may declare): far deeper than the nesting bound.
     QString chain = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n";
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < 9000; ++i)
         chain += QStringLiteral("<!ENTITY n%1 \"&n%2;\">\n").arg(i).arg(i + 1);
-    chain += "<!ENTITY n60000 \"x\">\n]>\n<xmeml version=\"5\"><sequence><name>&n0;</name></sequence></xmeml>\n";
+    chain += "<!ENTITY n9000 \"x\">\n]>\n<xmeml version=\"5\"><sequence><name>&n0;</name></sequence></xmeml>\n";
     const struct {
         QString text;
         const char* message;

@@ -1,26 +1,70 @@
-// libFuzzer target for the Edit XML scan, which reads edits from outside.
-// Built by tests/fuzz/run-final-cut-xml-fuzz.
+// libFuzzer target for the Edit XML document check and scan, which read
+// edits from outside. Built by tests/fuzz/run-final-cut-xml-fuzz.
 //
-// Any document is checked as the imports check it (well-formed, within the
-// size bounds), then scanned whatever the check said (other versions
-// accepted, so the whole scan runs);
-// the model must stay consistent: every track's clip uuid is a key of the
-// clip map, and every clip is listed by exactly one track entry.
+// Any document is checked as the imports check it. A document the check
+// accepts is then read as the check promises: Qt's reader, reading the same
+// bytes, gives no text token longer than the longest text value, no more
+// text in all than the document's bound, and no more entity declarations
+// than their bound; and the scan of it (other versions accepted, so the
+// whole scan runs) keeps no more clips than their bound (clip items an
+// entity brings in are counted by the scan) and a consistent model: every track's
+// clip uuid is a key of the clip map, and every clip is listed by exactly
+// one track entry. A refusal must give its reason.
 
 #include "UI/FinalCutPro7Utils.h"
 #include "UI/QXmlStreamReaderPlus.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// Reads what the check accepted as the import's reader will, holding it to
+// the check's bounds.
+void readWithinTheBounds(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
+    qint64 text = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD &&
+            reader.entityDeclarations().size() > FinalCutPro7Utils::kMaxEntityDeclarations)
+            std::abort();
+        if (token == QXmlStreamReader::Characters) {
+            if (reader.text().size() > FinalCutPro7Utils::kMaxTextValueChars)
+                std::abort();
+            text += reader.text().size();
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                if (attribute.value().size() > FinalCutPro7Utils::kMaxTextValueChars)
+                    std::abort();
+                text += attribute.value().size();
+            }
+        }
+        if (text > FinalCutPro7Utils::kMaxDocumentBytes)
+            std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString error;
-    if (!FinalCutPro7Utils::checkDocument(bytes, error) && error.isEmpty())
-        std::abort();
+    if (!FinalCutPro7Utils::checkDocument(bytes, error)) {
+        if (error.isEmpty())
+            std::abort();
+        return 0;
+    }
+    readWithinTheBounds(bytes);
     QXmlStreamReaderPlus reader(bytes);
     FinalCut7XML xml;
     FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [] { return true; });
@@ -36,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++listed;
         }
     }
-    if (listed != xml.clips.size())
+    if (listed != xml.clips.size() || xml.clips.size() > size_t(FinalCutPro7Utils::kMaxClips))
         std::abort();
     return 0;
 }
