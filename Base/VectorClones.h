@@ -89,3 +89,15 @@ Width limitWidth(Width widest);
 #define QUARVEL_VECTOR_WIDTHS_APART(result, name, avx512, avx2, kernel, params, args)                                 \
     result name params { return kernel<8> args; }
 #endif
+
+// A file built with the lane helpers left to the compiler
+// (QUARVEL_LANE_INLINE_CHOSEN, Core/BlendModes.h) holds functions of one
+// instruction set only: a helper kept out of line and called from a function
+// of another set would read its vectors from the wrong registers.
+#if defined(QUARVEL_LANE_INLINE_CHOSEN)
+#undef QUARVEL_WIDE_VECTOR_CLONES
+#define QUARVEL_WIDE_VECTOR_CLONES \
+    static_assert(false, "no vector clones where the lane helpers may stay out of line");
+#undef QUARVEL_TARGET_AVX2
+#define QUARVEL_TARGET_AVX2 static_assert(false, "no AVX2 function where the lane helpers may stay out of line");
+#endif

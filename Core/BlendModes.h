@@ -40,7 +40,14 @@ constexpr unsigned int kFullAlpha16 = 65280;
 // opacity16 of a layer at opacity 1.
 constexpr unsigned int kFullOpacity16 = 65535;
 
-#if defined(__GNUC__)
+// Every lane helper is forced inline, so that it takes the instruction set
+// of the loop it lands in (Base/VectorClones.h). The address-sanitizer build
+// defines QUARVEL_LANE_INLINE_CHOSEN for the kernel files whose functions are
+// all built for one instruction set, where no call can cross from one set to
+// another: there the compiler may keep a helper out of line, which keeps the
+// instrumented loops small enough to optimise in seconds instead of a
+// quarter of an hour. Every other build forces them, so its code is the same.
+#if defined(__GNUC__) && !defined(QUARVEL_LANE_INLINE_CHOSEN)
 #define QUARVEL_LANE_INLINE inline __attribute__((always_inline))
 #else
 #define QUARVEL_LANE_INLINE inline
