@@ -101,6 +101,8 @@ void QWorkspaceWidget::showViewportMode() {
             canvasView->hideAll();
         if (stageView)
             stageView->hideAll();
+        if (m_gl)
+            m_gl->releaseStageBuffers();
         setSplittersVisible(false);
         showToolbars(false, false, false);
         // Leaving a viewport keeps its palette windows and docks for the
@@ -150,6 +152,8 @@ void QWorkspaceWidget::showViewportMode() {
         }
         if (stageView)
             stageView->hideAll();
+        if (m_gl)
+            m_gl->releaseStageBuffers();
         if (canvasView) {
             if (withPanel) {
                 layoutViewsInCentralWidget();

@@ -19,6 +19,7 @@
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QStageGLWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/WorkspaceCurrentSettings.h"
 #include "Viewport/CanvasGLLayersSettings.h"
 #include "Viewport/DrawGL2FastRect2D.h"
@@ -767,13 +768,16 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
         return false;
     }
     G3D::RenderDevice* rd = m_stageRenderDevice.get();
-    std::shared_ptr<StageLumbrelApp> renderer = stageRenderer();
-    rd->setWindowSize(width, height);
-    renderer->initializeGL(rd);
     Application* app = Application::current();
     Project* project = app ? app->project() : nullptr;
     if (!project)
         return false;
+    std::shared_ptr<StageLumbrelApp> renderer = stageRenderer();
+    // The device is the stage views' too: their size comes back after.
+    const int savedWidth = rd->width();
+    const int savedHeight = rd->height();
+    rd->setWindowSize(width, height);
+    renderer->initializeGL(rd);
     std::shared_ptr<StageEntryCamera> camera = stage->panelCamera();
     logStream() << "WorkspaceGL::generateStageGL \n";
 
@@ -810,8 +814,10 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
         set.frameBuffer = G3D::Framebuffer::create("stageLayerFrameBuffer");
         created("Create stageLayerFrameBuffer: ----- ");
     }
-    if (!set.gbuffer || !set.colorTexture)
+    if (!set.gbuffer || !set.colorTexture) {
+        rd->setWindowSize(savedWidth, savedHeight);
         return false;
+    }
     set.frameBuffer->set(G3D::Framebuffer::COLOR0, set.colorTexture);
     set.frameBuffer->set(G3D::Framebuffer::DEPTH, set.gbuffer->texture(G3D::GBuffer::DEPTH_AND_STENCIL));
 
@@ -872,10 +878,8 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     bool flipped = false;
     if (deferred && set.gbuffer->framebuffer()->bind()) {
         gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + set.gbuffer->attachmentIndex(G3D::GBuffer::MISC)));
-        std::vector<uint8_t> misc(size_t(width) * size_t(height) * 4);
-        gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, misc.data());
-        for (size_t i = 0; i < covered.size(); ++i)
-            covered[i] = misc[i * 4];
+        // The coverage flag is the field's red byte: one byte a pixel.
+        gl->glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, covered.data());
         flipped = renderer->projectionFlipped();
         set.offscreenTextureBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
     } else {
@@ -903,8 +907,12 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     stage->scene()->lightingEnvironment().ambientOcclusion = savedOcclusion;
     surfaces.clear();
 
-    const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
-    if (!stagePrefs || !stagePrefs->persistentStageLayerBuffer()) {
+    rd->setWindowSize(savedWidth, savedHeight);
+
+    // In the stage views every panel step renders the stage layer of the
+    // panel left behind: there the buffers stay for the next step (made
+    // again only for another size) and go when the views are left.
+    if (!stageBuffersKept()) {
         if (&set == &m_stageLayerBuffers)
             logStream() << "Clear Stage Layer Buffer\n";
         set.cleanup();
@@ -913,6 +921,30 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     if (error != GL_NO_ERROR)
         logStream() << "WorkspaceGL::renderStage: GL error " << error << "\n";
     return true;
+}
+
+bool WorkspaceGL::stageBuffersKept() const {
+    const Application* app = Application::current();
+    const ApplicationPreferences* prefs = app ? app->preferences() : nullptr;
+    const StagePreferences* stagePrefs = prefs ? prefs->stage().get() : nullptr;
+    if (stagePrefs && stagePrefs->persistentStageLayerBuffer())
+        return true;
+    return m_workspace && m_workspace->viewportMode() == ViewportModeStage;
+}
+
+void WorkspaceGL::releaseStageBuffers() {
+    if (stageBuffersKept())
+        return;
+    const bool held = m_stageLayerBuffers.offscreenTextureBuffer || m_stageLayerBuffers.gbuffer ||
+                      m_stageImageBuffers.offscreenTextureBuffer || m_stageImageBuffers.gbuffer;
+    if (!held)
+        return;
+    WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
+    if (!scope.current())
+        return;
+    logStream() << "Clear Stage Layer Buffer\n";
+    m_stageLayerBuffers.cleanup();
+    m_stageImageBuffers.cleanup();
 }
 
 bool WorkspaceGL::generateStageLayer(std::shared_ptr<Panel> panel, std::shared_ptr<Layer> layer) {

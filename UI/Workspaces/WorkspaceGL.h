@@ -121,7 +121,7 @@ public:
 
     // The GPU buffers of one offscreen stage render, kept between renders
     // of the same size while the stage preference persistentStageLayerBuffer
-    // is on.
+    // is on or the workspace shows the stage views.
     struct StageOffscreenBuffers {
         virtual ~StageOffscreenBuffers();
         std::shared_ptr<G3D::Film> film;
@@ -145,6 +145,13 @@ public:
     // The same picture at the render size of width x height as a new RGBA
     // image (rows top first); null when it cannot be rendered.
     std::shared_ptr<SimpleImage> generateStageImage(std::shared_ptr<Panel> panel, int width, int height);
+    // Releases the buffers of the offscreen stage renders unless they are
+    // kept (see StageOffscreenBuffers); the workspace calls it when it
+    // leaves the stage views.
+    void releaseStageBuffers();
+    // The G-buffer of the stage layer's renders while it is kept (tests
+    // look at it across renders).
+    const G3D::GBuffer* stageLayerGBuffer() const { return m_stageLayerBuffers.gbuffer.get(); }
     // Rounded up to a multiple of 4.
     static int stageRenderSize(int size) { return (size + 3) / 4 * 4; }
     // The layer's alpha from the coverage (one byte a pixel, rows of
@@ -192,6 +199,7 @@ public:
 
 private:
     class StageLayerView;
+    bool stageBuffersKept() const;
     // Renders into set at width x height; rgba (rows top first) and
     // coverage (1 byte a pixel, rows top first) receive the pixels.
     bool renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height,

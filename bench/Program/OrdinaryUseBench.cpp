@@ -78,6 +78,7 @@
 //   QUARVEL_DRIVER_SEED=7 build/bin/QuarvelProgramBench --benchmark_filter=RandomUse/1200/
 //   build/bin/QuarvelProgramBench --benchmark_filter=LayoutSwitch/5/
 //   QUARVEL_DRIVER_STALLS=stalls.log build/bin/QuarvelProgramBench --benchmark_filter=StageUse/1200/
+//   build/bin/QuarvelProgramBench --benchmark_filter=StageUse/300/    (five minutes)
 
 #include "tests/Program/AccessibleWidgets.h"
 #include "tests/Program/QuarvelProcess.h"
@@ -1547,7 +1548,7 @@ void BM_StageUse(benchmark::State& state) {
         keepStalls();
     }
 }
-BENCHMARK(BM_StageUse)->Arg(60)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 

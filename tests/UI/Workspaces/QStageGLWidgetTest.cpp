@@ -7,6 +7,7 @@
 #include "../Stage/StageCubeScene.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
+#include "App/App/ProjectPanelManager.h"
 #include "Base/GL/StageTexture.h"
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Commands-Qt/WorkspaceModeCommands.h"
@@ -55,6 +56,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 namespace QStageGLWidgetTestCases {
@@ -213,6 +215,61 @@ TEST_F(StageViewsTest, LeavingTheStageAfterAChangeDrawsTheStageLayerAndCopiesThe
     switchMode(false);
     const uint8_t* untouched = layer->getPixel(32, 16);
     EXPECT_TRUE(!untouched || untouched[3] == 0);
+}
+
+TEST_F(StageViewsTest, PanelStepsInTheStageViewsDrawTheLayerLeftBehindOnTheBuffersOfTheFirstStep) {
+    const bool savedPersistent = stagePrefs->persistentStageLayerBuffer();
+    stagePrefs->setPersistentStageLayerBuffer(false);
+    addCube();
+    stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeHigh;
+    std::shared_ptr<Panel> first = workspace.panel();
+    Project* project = g_customApplication->project();
+    g_customApplication->projectPanelManager()->newPanel(first->uuid(), PanelIncrementPanel, "", false);
+    std::shared_ptr<Panel> second = project->panels().back();
+    ASSERT_NE(second, first);
+    // The same scene on the second panel: the same picture is wanted.
+    stage = second->stage(true);
+    ASSERT_TRUE(stage);
+    addCube();
+    stage->panelCamera()->cameraRenderMode = StageEntryCameraRenderModeHigh;
+    std::shared_ptr<Layer> firstLayer = first->canvas(true)->getStageLayer();
+    std::shared_ptr<Layer> secondLayer = second->canvas(true)->getStageLayer();
+    ASSERT_TRUE(firstLayer && secondLayer);
+
+    switchMode(true);
+    WorkspaceGL* hub = workspace.gl();
+    ASSERT_TRUE(hub);
+    first->setStagePreviewChanged(true);
+    workspace.setPanel(second, true, false, false, false);
+    ASSERT_EQ(workspace.panel(), second);
+    const G3D::GBuffer* made = hub->stageLayerGBuffer();
+    ASSERT_TRUE(made) << "the first step made no buffers or did not keep them";
+    const uint8_t* centre = firstLayer->getPixel(32, 16);
+    ASSERT_TRUE(centre) << "the layer left behind was not drawn";
+    EXPECT_EQ(centre[3], 255);
+
+    second->setStagePreviewChanged(true);
+    workspace.setPanel(first, true, false, false, false);
+    ASSERT_EQ(workspace.panel(), first);
+    EXPECT_EQ(hub->stageLayerGBuffer(), made);
+    // Drawn on the kept buffers, the second layer is the first's picture.
+    int differing = 0, covered = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* a = firstLayer->getPixel(x, y);
+            const uint8_t* b = secondLayer->getPixel(x, y);
+            const bool aCovered = a && a[3] > 0;
+            covered += aCovered ? 1 : 0;
+            if (aCovered != (b && b[3] > 0) || (a && b && std::memcmp(a, b, 4) != 0))
+                ++differing;
+        }
+    EXPECT_GT(covered, 100);
+    EXPECT_EQ(differing, 0);
+
+    // Leaving the stage views gives the buffers back.
+    switchMode(false);
+    EXPECT_EQ(hub->stageLayerGBuffer(), nullptr);
+    stagePrefs->setPersistentStageLayerBuffer(savedPersistent);
 }
 
 TEST_F(StageViewsTest, TheViewModeEntriesSwitchAndNeedACurrentPanel) {
