@@ -104,8 +104,19 @@ public:
     // and a geometry of its own.
     static constexpr size_t kMaxMeshes = 40000;
     // The most vertices a read model may hold: what merging its meshes into
-    // one may take (2 GiB of vertices).
+    // one may take (2 GiB of vertices). The USD reader keeps a lower bound
+    // of its own: its text costs far more to read a vertex.
     static constexpr size_t kMaxVertices = size_t(2147483647) / sizeof(Vertex);
+    // The most distinct materials a read file may name: the importer keeps
+    // tens of kilobytes for each, and looks each name up among all.
+    static constexpr size_t kMaxMaterials = 4000;
+    // The most bytes of material files an OBJ file may have the importer
+    // read, each file once per line that names it.
+    static constexpr uint64_t kMaxObjMaterialFileBytes = uint64_t(64) << 20;
+    // The most name comparisons of the importer's linear look-ups (OBJ
+    // objects and materials, 3DS nodes among meshes) a file may cost:
+    // about a quarter of a second.
+    static constexpr uint64_t kMaxNameComparisons = 100000000;
 
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors
