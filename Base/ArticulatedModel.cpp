@@ -112,15 +112,17 @@ bool countsWithinBounds(const std::string& filename, std::string& errors) {
     if (counts.namedObjects > AM::kMaxObjObjects)
         return refuse("names more than " + n(AM::kMaxObjObjects) +
                       " objects (\"o\" lines), more than the OBJ reader takes in");
-    if (counts.objects > AM::kMaxMeshes)
-        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
-                                                                       : " objects and nodes") +
-                      ", more than a model may hold");
     if (counts.meshes > AM::kMaxMeshes)
         return refuse("makes more than " + n(AM::kMaxMeshes) +
                       (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
                                     : " meshes (one a material of each object)") +
                       ", more than a model may hold");
+    if (counts.objects > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
+                                                                       : " objects and nodes") +
+                      ", more than a model may hold");
+    if (counts.nodes > AM::kMax3dsNodes)
+        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
     if (counts.vertices > AM::kMaxVertices)
         return refuse("makes more than " + n(AM::kMaxVertices) +
                       " vertices (one a corner of each face), more than a model may hold");

@@ -107,6 +107,10 @@ public:
     // one may take (2 GiB of vertices). The USD reader keeps a lower bound
     // of its own: its text costs far more to read a vertex.
     static constexpr size_t kMaxVertices = size_t(2147483647) / sizeof(Vertex);
+    // The most keyframe nodes a 3DS file may hold: the importer builds and
+    // searches their tree by recursion, one level a node at worst, and
+    // looks each up in the tree so far.
+    static constexpr size_t kMax3dsNodes = 4096;
     // The most distinct materials a read file may name: the importer keeps
     // tens of kilobytes for each, and looks each name up among all.
     static constexpr size_t kMaxMaterials = 4000;

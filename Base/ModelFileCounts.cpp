@@ -418,6 +418,7 @@ enum : uint16_t {
     kKeyframer = 0xB000,
     kFirstNode = 0xB001,
     kLastNode = 0xB007,
+    kNodeName = 0xB010,
 };
 
 class ThreeDsCounter {
@@ -427,12 +428,15 @@ public:
     ModelFileCounts count() {
         walk(0, m_size, Level::Top);
         closeMesh();
-        m_counts.nameComparisons += uint64_t(m_nodes) * m_trimeshes + uint64_t(m_faceMaterials) * m_counts.materials;
+        // Each node is looked for by name in the tree so far, then among the
+        // meshes; each face material among the materials.
+        m_counts.nameComparisons += m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes +
+                                    m_faceMaterials * m_counts.materials;
         return m_counts;
     }
 
 private:
-    enum class Level { Top, Main, Editor, Object, Mesh, Faces, Keyframer };
+    enum class Level { Top, Main, Editor, Object, Mesh, Faces, Keyframer, Node };
 
     // Reads through a window of the file: the walk goes forward, mostly.
     bool read(uint64_t at, void* out, size_t size) {
@@ -565,8 +569,13 @@ private:
             }
             return;
         case Level::Keyframer:
-            if (id >= kFirstNode && id <= kLastNode) {
-                ++m_nodes;
+            if (id >= kFirstNode && id <= kLastNode)
+                walk(body, end, Level::Node);
+            return;
+        case Level::Node:
+            // Each name makes a node (or finds one made before).
+            if (id == kNodeName) {
+                ++m_counts.nodes;
                 ++m_counts.objects;
             }
             return;
@@ -583,7 +592,6 @@ private:
     uint64_t m_meshFaces = 0;
     uint64_t m_meshMaterialGroups = 0;
     uint64_t m_trimeshes = 0;
-    uint64_t m_nodes = 0;
     uint64_t m_faceMaterials = 0;
 };
 

@@ -20,6 +20,9 @@ struct ModelFileCounts {
     size_t namedObjects = 0;
     // Objects and 3DS keyframe nodes in all: each is a node of the scene.
     size_t objects = 0;
+    // 3DS keyframe nodes: the importer walks their tree by recursion, as
+    // deep as the nodes go.
+    uint64_t nodes = 0;
     // Meshes the importer hands over, after splitting by primitive kind.
     size_t meshes = 0;
     // Vertices of those meshes: the importer makes one per face corner.
