@@ -131,6 +131,12 @@ bool countsWithinBounds(const std::string& filename, std::string& errors) {
     if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
         return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
                       " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+                      " characters again (a run of digits is read anew from each number taken out of it)");
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
+                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return refuse("names its objects and materials so often among so many that the reader would compare names "
                       "more than " +

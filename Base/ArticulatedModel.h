@@ -117,6 +117,12 @@ public:
     // The most bytes of material files an OBJ file may have the importer
     // read, each file once per line that names it.
     static constexpr uint64_t kMaxObjMaterialFileBytes = uint64_t(64) << 20;
+    // The most characters the importer's reading of an OBJ's face indices
+    // may scan again, and the most work (the square of each polygon's
+    // corners) cutting its polygons into triangles may take: each about
+    // half a second.
+    static constexpr uint64_t kMaxObjIndexRescans = 250000000;
+    static constexpr uint64_t kMaxObjPolygonWork = 250000000;
     // The most name comparisons of the importer's linear look-ups (OBJ
     // objects and materials, 3DS nodes among meshes) a file may cost:
     // about a quarter of a second.

@@ -18,32 +18,57 @@ namespace {
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
-// The importer's atoi at text[at]: an optional sign and digits, saturated
-// to a long and cut to an int as the C library does.
-int atoiAt(std::string_view text, size_t at) {
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    unsigned long long magnitude = 0;
-    bool saturated = false;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        if (magnitude > (ULLONG_MAX - 9) / 10) {
-            saturated = true;
-            continue;
+// The importer's atoi over a face's indices: an optional sign and digits,
+// saturated to a long and cut to an int as the C library does. Each call
+// scans to the end of its digits, and the importer steps by the digits of
+// the value alone: a long run of digits is scanned again from each step.
+// The run's end and its first digit past leading zeros are kept, so that
+// the count walks it once.
+class FaceNumbers {
+public:
+    explicit FaceNumbers(std::string_view text) : m_text(text) {}
+
+    int at(size_t at, uint64_t& scanned) {
+        bool negative = false;
+        size_t digits = at;
+        if (digits < m_text.size() && (m_text[digits] == '+' || m_text[digits] == '-')) {
+            negative = m_text[digits] == '-';
+            ++digits;
         }
-        magnitude = magnitude * 10 + unsigned(text[at] - '0');
+        if (digits >= m_runEnd) {
+            m_runEnd = digits;
+            while (m_runEnd < m_text.size() && isDigit(m_text[m_runEnd]))
+                ++m_runEnd;
+            m_nonZero = digits;
+        } else {
+            // Scanned again: the first scan of a run is the file's length.
+            scanned += m_runEnd - at;
+        }
+        m_nonZero = std::max(m_nonZero, digits);
+        while (m_nonZero < m_runEnd && m_text[m_nonZero] == '0')
+            ++m_nonZero;
+        long value;
+        if (m_runEnd - m_nonZero > 19) {
+            value = negative ? LONG_MIN : LONG_MAX;
+        } else {
+            unsigned long long magnitude = 0;
+            for (size_t i = m_nonZero; i < m_runEnd; ++i)
+                magnitude = magnitude * 10 + unsigned(m_text[i] - '0');
+            if (!negative)
+                value = magnitude > (unsigned long long)LONG_MAX ? LONG_MAX : long(magnitude);
+            else
+                value = magnitude > (unsigned long long)LONG_MAX ? LONG_MIN : -long(magnitude);
+        }
+        return int(uint32_t(uint64_t(value)));
     }
-    long value;
-    if (!negative)
-        value = saturated || magnitude > (unsigned long long)LONG_MAX ? LONG_MAX : long(magnitude);
-    else if (saturated || magnitude > (unsigned long long)LONG_MAX)
-        value = LONG_MIN;
-    else
-        value = -long(magnitude);
-    return int(uint32_t(uint64_t(value)));
-}
+
+private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    std::string_view m_text;
+    size_t m_runEnd = 0;
+    size_t m_nonZero = 0;
+};
 
 // The primitive kinds a mesh is split into, by the corners of a face.
 constexpr unsigned kPoints = 1, kLines = 2, kTriangles = 4;
@@ -206,6 +231,7 @@ private:
         // slot is a corner.
         uint64_t corners = 0;
         int slot = 0;
+        FaceNumbers numbers(rest);
         for (size_t at = 0; at < rest.size();) {
             const char c = rest[at];
             if (c == '#')
@@ -220,7 +246,7 @@ private:
                 ++at;
                 continue;
             }
-            const int value = atoiAt(rest, at);
+            const int value = numbers.at(at, m_counts.indexDigits);
             if (value == 0)
                 return; // the importer stops the whole file here
             if (slot == 0) {
@@ -242,6 +268,9 @@ private:
         if (!m_hasObject)
             createObject("defaultobject");
         m_meshKinds |= kind == kTriangles ? (corners >= 3 ? kTriangles : corners == 2 ? kLines : kPoints) : kind;
+        // Cutting a polygon into triangles takes the square of its corners.
+        if (kind == kTriangles && corners > 4)
+            m_counts.polygonWork += corners * corners;
         if (kind == kLines) {
             m_meshVertices += 2 * (corners - 1);
             m_splitVertices += 2 * (corners - 1);

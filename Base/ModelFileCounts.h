@@ -34,6 +34,13 @@ struct ModelFileCounts {
     // Name comparisons of the importer's linear look-ups (OBJ objects and
     // materials, 3DS nodes among meshes): its time grows with them.
     uint64_t nameComparisons = 0;
+    // OBJ: characters the importer's reading of face indices scans again.
+    // It scans a run of digits anew from each number it takes out of it, so
+    // a long run costs the square of its length.
+    uint64_t indexDigits = 0;
+    // OBJ: the square of each polygon's corners, what cutting it into
+    // triangles takes.
+    uint64_t polygonWork = 0;
     // The file could not be walked (3DS: a chunk longer than what holds
     // it); the importer refuses such a file itself.
     bool damaged = false;
