@@ -2,9 +2,12 @@
 // triangle per group (each group a geometry of its own), and a USD text
 // file taking one triangle in through a 4-way diamond of references, 4^n
 // meshes from a kilobyte. The time should grow with the meshes kept, not
-// with their square.
+// with their square. Then OBJ and 3DS files past a bound, refused by the
+// count before the importer (the time is the count's), and OBJ files of
+// repeated faces within the vertex bound, read.
 
 #include "Core/StageEntryModel.h"
+#include "tests/Support/ThreeDsFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +72,44 @@ void BM_UsdaDiamond(benchmark::State& state) {
     read(state, writeFile("diamond.usda", usdaDiamond(int(state.range(0)))));
 }
 BENCHMARK(BM_UsdaDiamond)->Arg(6)->Arg(7)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// 0: 80,000 "ox" objects; 1: 80,000 "fx" faces, each after a material of
+// its own; 2: 39,000 distinct materials; 3: 1,000,000 one-triangle 3DS
+// objects.
+void BM_HostileModelRefused(benchmark::State& state) {
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    std::string text = points;
+    std::string name = "hostile.obj";
+    switch (state.range(0)) {
+    case 0:
+        for (int k = 0; k < 80000; ++k)
+            text += "ox o" + std::to_string(k) + "\nf 1 2 3\n";
+        break;
+    case 1:
+        for (int k = 0; k < 80000; ++k)
+            text += "usemtl m" + std::to_string(k) + "\nfx 1 2 3\n";
+        break;
+    case 2:
+        for (int k = 0; k < 39000; ++k)
+            text += "usemtl m" + std::to_string(k) + "\nf 1 2 3\n";
+        break;
+    default:
+        text = ThreeDsFile::objects(1000000);
+        name = "hostile.3ds";
+        break;
+    }
+    read(state, writeFile(name, text));
+}
+BENCHMARK(BM_HostileModelRefused)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Megabytes of "f 1 2 3" lines: 6.3 million vertices in 16 MB.
+void BM_ObjRepeatedFaces(benchmark::State& state) {
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (size_t k = 0; k < (size_t(state.range(0)) << 20) / 8; ++k)
+        text += "f 1 2 3\n";
+    read(state, writeFile("faces.obj", text));
+}
+BENCHMARK(BM_ObjRepeatedFaces)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

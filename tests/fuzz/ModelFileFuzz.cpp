@@ -1,7 +1,8 @@
 // OBJ and 3DS model files: counted as the importer would read them, then
 // read through the importer when the counts are within the model's bounds.
 // The first byte chooses the kind (even: OBJ, odd: 3DS); the file is the
-// rest.
+// rest. The importer (assimp) is not instrumented: its own faults show as
+// crashes only.
 #include "Base/ArticulatedModel.h"
 #include "Base/ModelFileCounts.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         G3D::countObj(in, "", "fuzz.obj");
     else
         G3D::count3ds(in, bytes.size());
-    // The importer's road, material files and all, in a folder of its own.
+    // The importer's road, material files and all, in a folder of its own;
+    // QUARVEL_FUZZ_COUNT_ONLY leaves it out, for many more inputs a second.
+    static const bool countOnly = std::getenv("QUARVEL_FUZZ_COUNT_ONLY") != nullptr;
+    if (countOnly)
+        return 0;
     static const std::string folder = [] {
         char name[] = "/tmp/quarvel-model-fuzz-XXXXXX";
         const char* made = mkdtemp(name);
