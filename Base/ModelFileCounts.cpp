@@ -344,7 +344,9 @@ private:
             return;
         namespace fs = std::filesystem;
         std::error_code error;
-        fs::path file = fs::path(m_folder) / name;
+        // The importer joins the names as text: an absolute name stays
+        // inside the folder.
+        fs::path file = m_folder + (m_folder.back() == '/' ? "" : "/") + name;
         if (!fs::is_regular_file(file, error)) {
             if (m_path.size() < 3)
                 return;
@@ -581,7 +583,7 @@ private:
         case Level::Mesh:
             if (id == kFaceList) {
                 uint16_t faces = 0;
-                if (!readU16(body, faces) || uint64_t(faces) * 8 > end - body - 2) {
+                if (end - body < 2 || !readU16(body, faces) || uint64_t(faces) * 8 > end - body - 2) {
                     m_counts.damaged = true;
                     return;
                 }
