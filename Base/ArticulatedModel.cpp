@@ -1,6 +1,7 @@
 #include "Base/ArticulatedModel.h"
 
 #include "Base/FileSystem.h"
+#include "Base/ModelFileCounts.h"
 #include "Base/StringUtils.h"
 
 #include <assimp/Importer.hpp>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <unordered_map>
@@ -84,92 +86,67 @@ void addImportedMesh(ArticulatedModel& model, const aiMesh& source, const aiMatr
     mesh->boundingBox = geometry->boundingBox;
 }
 
-// What an OBJ file makes the importer build, counted before it reads the
-// file. Objects: the importer looks each "o" line's name up among all the
-// objects before it, so its time grows with their square. Meshes: each run
-// of faces (or lines or points) after an "o", "g" or "usemtl" line starts
-// one. Lines end at LF, CR or CRLF, and at the other bytes the importer
-// ends a line at.
-struct ObjCounts {
-    size_t objects = 0;
-    size_t meshes = 0;
-};
-
-ObjCounts objCounts(const std::string& filename) {
+// Counts what the importer will build from the file and refuses a file
+// past a bound before the importer spends the time and memory.
+bool countsWithinBounds(const std::string& filename, std::string& errors) {
+    using AM = ArticulatedModel;
+    const std::string ext = toLower(FilePath::ext(filename));
     std::ifstream file(filename, std::ios::binary);
-    ObjCounts counts;
-    // The statement word of the line so far; longer words are no statement
-    // this count looks for.
-    char word[8] = {};
-    size_t length = 0;
-    bool lineStart = true;
-    bool inWord = false;
-    // A new mesh starts with the next face.
-    bool boundary = true;
-    const auto endWord = [&] {
-        const std::string_view w(word, length);
-        if (w == "o")
-            ++counts.objects;
-        if (w == "o" || w == "g" || w == "usemtl")
-            boundary = true;
-        else if ((w == "f" || w == "l" || w == "p") && boundary) {
-            ++counts.meshes;
-            boundary = false;
-        }
-        inWord = false;
-        length = 0;
-    };
-    std::vector<char> buffer(size_t(1) << 16);
-    while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0) {
-        const size_t read = size_t(file.gcount());
-        for (size_t i = 0; i < read; ++i) {
-            const char c = buffer[i];
-            const bool lineEnd = c == '\n' || c == '\r' || c == '\f' || c == '\0';
-            const bool space = c == ' ' || c == '\t';
-            if (inWord && (lineEnd || space)) {
-                endWord();
-                lineStart = lineEnd;
-                continue;
-            }
-            if (lineEnd) {
-                lineStart = true;
-            } else if (inWord) {
-                if (length < sizeof(word))
-                    word[length] = c;
-                // A word longer than any statement never matches.
-                length = std::min(length + 1, sizeof(word));
-            } else if (lineStart && !space) {
-                inWord = true;
-                lineStart = false;
-                word[0] = c;
-                length = 1;
-            }
-        }
-        if (!file)
-            break;
+    if (!file)
+        return true; // the importer says why it cannot read the file
+    ModelFileCounts counts;
+    if (ext == "obj") {
+        counts = countObj(file, FilePath::parent(filename), filename);
+    } else {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(filename, error);
+        if (error)
+            return true;
+        counts = count3ds(file, size);
     }
-    if (inWord)
-        endWord();
-    return counts;
+    const auto refuse = [&](const std::string& what) {
+        errors += "Model file " + filename + " " + what + "; it was not read.\n";
+        return false;
+    };
+    const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (counts.namedObjects > AM::kMaxObjObjects)
+        return refuse("names more than " + n(AM::kMaxObjObjects) +
+                      " objects (\"o\" lines), more than the OBJ reader takes in");
+    if (counts.meshes > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) +
+                      (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
+                                    : " meshes (one a material of each object)") +
+                      ", more than a model may hold");
+    if (counts.objects > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
+                                                                       : " objects and nodes") +
+                      ", more than a model may hold");
+    if (counts.nodes > AM::kMax3dsNodes)
+        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
+    if (counts.vertices > AM::kMaxVertices)
+        return refuse("makes more than " + n(AM::kMaxVertices) +
+                      " vertices (one a corner of each face), more than a model may hold");
+    if (counts.materials > AM::kMaxMaterials)
+        return refuse("names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold");
+    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
+        return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
+                      " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+                      " characters again (a run of digits is read anew from each number taken out of it)");
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
+                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
+    if (counts.nameComparisons > AM::kMaxNameComparisons)
+        return refuse("names its objects and materials so often among so many that the reader would compare names "
+                      "more than " +
+                      n(AM::kMaxNameComparisons) + " times");
+    return true;
 }
 
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
-    if (toLower(FilePath::ext(specs.filename)) == "obj") {
-        const ObjCounts counts = objCounts(specs.filename);
-        if (counts.objects > ArticulatedModel::kMaxObjObjects) {
-            errors += "Model file " + specs.filename + " names more than " +
-                      std::to_string(ArticulatedModel::kMaxObjObjects) +
-                      " objects (\"o\" lines), more than the OBJ reader takes in; it was not read.\n";
-            return false;
-        }
-        if (counts.meshes > ArticulatedModel::kMaxMeshes) {
-            errors += "Model file " + specs.filename + " makes more than " +
-                      std::to_string(ArticulatedModel::kMaxMeshes) +
-                      " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines), more than a model may "
-                      "hold; it was not read.\n";
-            return false;
-        }
-    }
+    if (!countsWithinBounds(specs.filename, errors))
+        return false;
     Assimp::Importer importer;
     unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
     if (specs.cleanGeometry)

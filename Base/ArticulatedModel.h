@@ -104,8 +104,29 @@ public:
     // and a geometry of its own.
     static constexpr size_t kMaxMeshes = 40000;
     // The most vertices a read model may hold: what merging its meshes into
-    // one may take (2 GiB of vertices).
+    // one may take (2 GiB of vertices). The USD reader keeps a lower bound
+    // of its own: its text costs far more to read a vertex.
     static constexpr size_t kMaxVertices = size_t(2147483647) / sizeof(Vertex);
+    // The most keyframe nodes a 3DS file may hold: the importer builds and
+    // searches their tree by recursion, one level a node at worst, and
+    // looks each up in the tree so far.
+    static constexpr size_t kMax3dsNodes = 4096;
+    // The most distinct materials a read file may name: the importer keeps
+    // tens of kilobytes for each, and looks each name up among all.
+    static constexpr size_t kMaxMaterials = 4000;
+    // The most bytes of material files an OBJ file may have the importer
+    // read, each file once per line that names it.
+    static constexpr uint64_t kMaxObjMaterialFileBytes = uint64_t(64) << 20;
+    // The most characters the importer's reading of an OBJ's face indices
+    // may scan again, and the most work (the square of each polygon's
+    // corners) cutting its polygons into triangles may take: each about
+    // half a second.
+    static constexpr uint64_t kMaxObjIndexRescans = 250000000;
+    static constexpr uint64_t kMaxObjPolygonWork = 250000000;
+    // The most name comparisons of the importer's linear look-ups (OBJ
+    // objects and materials, 3DS nodes among meshes) a file may cost:
+    // about a quarter of a second.
+    static constexpr uint64_t kMaxNameComparisons = 100000000;
 
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors

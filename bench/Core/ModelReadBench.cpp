@@ -5,9 +5,12 @@
 // with their square. And a USD text mesh of many faces without corners
 // taken in by many prims: the read is refused once its work passes what the
 // file's size allows, so its time grows with the file, not with faces times
-// places.
+// places. Then OBJ and 3DS files past a bound, refused by the count before
+// the importer (the time is the count's), and OBJ files of repeated faces
+// within the vertex bound, read.
 
 #include "Core/StageEntryModel.h"
+#include "tests/Support/ThreeDsFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +89,44 @@ void BM_UsdaFaceLoop(benchmark::State& state) {
     read(state, writeFile("faces.usda", usdaFaceLoop(int(state.range(0)), int(state.range(1)))));
 }
 BENCHMARK(BM_UsdaFaceLoop)->Args({100000, 10000})->Args({1000000, 39000})->Unit(benchmark::kMillisecond);
+
+// 0: 80,000 "ox" objects; 1: 80,000 "fx" faces, each after a material of
+// its own; 2: 39,000 distinct materials; 3: 1,000,000 one-triangle 3DS
+// objects.
+void BM_HostileModelRefused(benchmark::State& state) {
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    std::string text = points;
+    std::string name = "hostile.obj";
+    switch (state.range(0)) {
+    case 0:
+        for (int k = 0; k < 80000; ++k)
+            text += "ox o" + std::to_string(k) + "\nf 1 2 3\n";
+        break;
+    case 1:
+        for (int k = 0; k < 80000; ++k)
+            text += "usemtl m" + std::to_string(k) + "\nfx 1 2 3\n";
+        break;
+    case 2:
+        for (int k = 0; k < 39000; ++k)
+            text += "usemtl m" + std::to_string(k) + "\nf 1 2 3\n";
+        break;
+    default:
+        text = ThreeDsFile::objects(1000000);
+        name = "hostile.3ds";
+        break;
+    }
+    read(state, writeFile(name, text));
+}
+BENCHMARK(BM_HostileModelRefused)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Megabytes of "f 1 2 3" lines: 6.3 million vertices in 16 MB.
+void BM_ObjRepeatedFaces(benchmark::State& state) {
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (size_t k = 0; k < (size_t(state.range(0)) << 20) / 8; ++k)
+        text += "f 1 2 3\n";
+    read(state, writeFile("faces.obj", text));
+}
+BENCHMARK(BM_ObjRepeatedFaces)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,10 +1,13 @@
 #include "Base/ArticulatedModel.h"
+#include "tests/Support/ThreeDsFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace ArticulatedModelTestCases {
 
@@ -111,6 +114,129 @@ TEST_F(ArticulatedModelTest, FaceIndicesOutsideTheVerticesDoNotCrash) {
     for (const auto& mesh : model->meshArray())
         for (int i : mesh->indexArray)
             EXPECT_LT(i, mesh->geometry->vertexArray.size());
+}
+
+// Lines of text, each with the line end given.
+std::string lines(const std::vector<std::string>& each, const std::string& end) {
+    std::string text;
+    for (const auto& line : each)
+        text += line + end;
+    return text;
+}
+
+// A triangle's points, then count times the statement numbered k and a face.
+std::string repeated(int count, const std::function<std::string(int)>& statement, const std::string& end = "\n",
+                     const std::string& face = "f 1 2 3") {
+    std::string text = lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, end);
+    for (int k = 0; k < count; ++k)
+        text += statement(k) + end + face + end;
+    return text;
+}
+
+std::string repeatedText(const std::string& text, int count) {
+    std::string out;
+    for (int k = 0; k < count; ++k)
+        out += text;
+    return out;
+}
+
+std::function<std::string(int)> numbered(const std::string& prefix) {
+    return [prefix](int k) { return prefix + std::to_string(k); };
+}
+
+// 2,000 groups, then count objects named as the last: each looked up past
+// the 2,000 objects before it.
+std::string lookedUp(int count) {
+    std::string text = repeated(2000, numbered("g g"));
+    for (int k = 0; k < count; ++k)
+        text += "o g1999\n";
+    return text;
+}
+
+// What the importer would build is counted as it reads the file: statements
+// by their first letter, on every line end it takes, joined where a
+// backslash ends a line; each file past a bound is refused before it runs.
+TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem) {
+    const std::string objects = "names more than 10000 objects (\"o\" lines), more than the OBJ reader takes in";
+    const std::string meshes = "makes more than 40000 meshes";
+    const std::string vertices = "makes more than 44739242 vertices (one a corner of each face)";
+    const std::string materials = "names more than 4000 materials, more than a model may hold";
+    const std::string lookups =
+        "names its objects and materials so often among so many that the reader would compare names more than "
+        "100000000 times";
+    const std::string nodes = "holds more than 4096 keyframe nodes, more than the 3DS reader takes in";
+    const std::string libraries = "reads more than 64 MB of material files (\"mtllib\" lines)";
+    const std::string rescans = "has face indices whose reading would scan more than 250000000 characters again";
+    const std::string polygons = "has polygons of so many corners that cutting them into triangles would take more "
+                                 "than 250000000 steps";
+    // A polygon of a corner a byte ("0001" is three corners of 1 and one
+    // more) beside a point: the importer splits them and gives each of the
+    // polygon's triangles three vertices of its own.
+    const size_t corners = ArticulatedModel::kMaxVertices / 3 + 3;
+    const std::string polygon = "v 0 0 0\nf " + std::string(corners - 1, '0') + "1\np 1\n";
+    std::string library;
+    for (int k = 0; k < 4001; ++k)
+        library += "newmtl m" + std::to_string(k) + "\n";
+    write("many.mtl", library);
+    write("large.mtl", std::string(1 << 20, '#'));
+    const struct {
+        const char* name;
+        std::string text;
+        const std::string& reason;
+    } rows[] = {
+        {"ox objects", repeated(10001, numbered("ox o")), objects},
+        {"objects, form feeds", repeated(10001, numbered("o o"), "\f"), objects},
+        {"objects, NUL ends", repeated(10001, numbered("o o"), std::string(1, '\0')), objects},
+        // Each name goes on past its joined line end.
+        {"objects, joined names", repeated(10001, [](int k) { return "o o\\\n" + std::to_string(k); }), objects},
+        {"fx faces after two materials",
+         repeated(40001, [](int k) { return k % 2 ? "usemtl a" : "usemtl b"; }, "\n", "fx 1 2 3"), meshes},
+        {"distinct materials", repeated(4001, numbered("usemtl m")), materials},
+        {"materials of a library", "mtllib many.mtl\n" + repeated(1, numbered("usemtl m")), materials},
+        {"a library named 65 times", repeated(65, [](int) { return std::string("mtllib large.mtl"); }), libraries},
+        {"objects looked up among groups", lookedUp(50001), lookups},
+        {"polygon corners past the vertices", polygon, vertices},
+        // A run of digits read anew from every other digit.
+        {"a long run of digits", "v 0 0 0\nf " + std::string(40000, '1') + "\n", rescans},
+        {"a polygon of 16,000 corners", "v 0 0 0\nf" + repeatedText(" 1", 16000) + "\n", polygons},
+        {"3DS objects", ThreeDsFile::objects(40001), meshes},
+        {"3DS keyframe nodes", ThreeDsFile::objects(1, 4097), nodes},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write(std::string(row.name).find("3DS") == 0 ? "bound.3ds" : "bound.obj", row.text);
+        std::string errors;
+        EXPECT_FALSE(read(path, 1.0f, errors));
+        EXPECT_EQ(errors.rfind("Model file " + path + " " + row.reason, 0), 0u) << errors;
+        EXPECT_NE(errors.find("; it was not read.\n"), std::string::npos) << errors;
+    }
+}
+
+// At the bounds, and with lines the importer takes for no statement, files
+// read whole: the count takes no more than the importer makes.
+TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t meshes;
+    } rows[] = {
+        {"ox objects", repeated(10000, numbered("ox o")), 10000},
+        // Indented, or a word the importer does not take: no statement.
+        {"no object, no material", repeated(40001, [](int k) { return k % 2 ? " o x" : "usemtlx a"; }), 1},
+        {"distinct materials", repeated(4000, numbered("usemtl m")), 4000},
+        {"objects looked up among groups", lookedUp(49000), 2000},
+        {"a polygon of 15,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
+                                             repeatedText(" 1 2 3", 5000) + "\n", 1},
+        {"3DS objects", ThreeDsFile::objects(40000), 40000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write(std::string(row.name).find("3DS") == 0 ? "bound.3ds" : "bound.obj", row.text);
+        std::string errors;
+        const auto model = read(path, 1.0f, errors);
+        ASSERT_TRUE(model) << errors;
+        EXPECT_EQ(model->meshArray().size(), row.meshes);
+    }
 }
 
 TEST_F(ArticulatedModelTest, InstanceSharesGeometryAndOwnsMaterials) {

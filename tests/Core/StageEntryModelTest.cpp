@@ -277,7 +277,6 @@ TEST_F(StageEntryModelTest, ManyObjGroupsKeepTheirOwnBoundsAndTooManyObjectsAreR
 TEST_F(StageEntryModelTest, ObjFilesBeyondTheObjectOrMeshBoundsAreRefusedOnEveryLineEnd) {
     const std::string objects = "names more than 10000 objects (\"o\" lines)";
     const std::string meshes = "makes more than 40000 meshes";
-    const std::string held = "holds more than 40000 meshes, more than a model may hold";
     const struct {
         const char* name;
         std::string text;
@@ -289,8 +288,9 @@ TEST_F(StageEntryModelTest, ObjFilesBeyondTheObjectOrMeshBoundsAreRefusedOnEvery
         {"80,000 material changes, LF", materialChanges(80000, "\n"), meshes},
         {"80,000 material changes, CR", materialChanges(80000, "\r"), meshes},
         {"40,001 groups, CR", triangles("g", 40001, "\r"), meshes},
-        // The importer splits each group of a face and a line in two.
-        {"20,001 groups of a face and a line", facesAndLines(20001), held},
+        // The importer splits each group of a face and a line in two: so
+        // does the count.
+        {"20,001 groups of a face and a line", facesAndLines(20001), meshes},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -23,6 +23,7 @@
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/ThreeDsFile.h"
 
 #include <QAction>
 #include <QDrag>
@@ -833,6 +834,68 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
             ASSERT_TRUE(model && model->articulatedModel());
             EXPECT_EQ(model->articulatedModel()->triangleCount(), row.triangles);
         }
+    }
+}
+
+// Hostile OBJ and 3DS files added in stage mode: each is refused before the
+// importer reads it, with its reason in the message the Add shows. The same
+// command, run in a child bounded to 256 MB more than the test holds and to
+// two seconds, refuses each within those bounds.
+TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBeforeTheImporter)
+{
+    open();
+    const struct {
+        const char* file;
+        const char* reason;
+    } rows[] = {
+        // Statements the importer takes by their first letter.
+        {"obj-prefix-ox-objects-20000-349kb.obj", "names more than 10000 objects (\"o\" lines)"},
+        {"obj-prefix-fx-faces-20000-449kb.obj", "names more than 4000 materials"},
+        {"obj-distinct-materials-20000-429kb.obj", "names more than 4000 materials"},
+        // One-triangle objects, made below.
+        {"objects-40001.3ds", "makes more than 40000 meshes"},
+    };
+    for (const auto& row : rows) {
+        const std::string target = library() + "/" + row.file;
+        if (std::string(row.file) == "objects-40001.3ds")
+            std::ofstream(target, std::ios::binary) << ThreeDsFile::objects(40001);
+        else
+            std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file, target);
+    }
+    workspace.setViewportMode(ViewportModeStage);
+    palette.updateUI();
+    // The child keeps only this thread: nothing may be half done in another.
+    ASSERT_TRUE(waitForThumbnails(palette));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(item(row.file));
+        const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
+        ASSERT_TRUE(entry);
+        const std::string panelUuid = project()->currentPanelUuid();
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
+                                          G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(), true);
+            command.exec();
+            std::string message;
+            command.msgExec(message);
+            return !command.successExec() && message.find(row.reason) != std::string::npos ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+
+        boxes.clear();
+        palette.assetTree()->clearSelection();
+        select(item(row.file));
+        item(row.file)->setSelected(true);
+        button("addToolButton")->click();
+        Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
+        ASSERT_NE(stage, nullptr);
+        EXPECT_FALSE(stage->stageEntryFromlabel(G3D::FilePath::base(row.file), false));
+        ASSERT_EQ(boxes.size(), 1u);
+        const QString& message = boxes[0].informativeText;
+        EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file))) << message.toStdString();
+        EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
+        EXPECT_TRUE(message.contains("it was not read")) << message.toStdString();
     }
 }
 

@@ -1,0 +1,644 @@
+#include "Base/ModelFileCounts.h"
+
+#include "Base/ArticulatedModel.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace G3D {
+
+namespace {
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+// The importer's atoi over a face's indices: an optional sign and digits,
+// saturated to a long and cut to an int as the C library does. Each call
+// scans to the end of its digits, and the importer steps by the digits of
+// the value alone: a long run of digits is scanned again from each step.
+// The run's end and its first digit past leading zeros are kept, so that
+// the count walks it once.
+class FaceNumbers {
+public:
+    explicit FaceNumbers(std::string_view text) : m_text(text) {}
+
+    int at(size_t at, uint64_t& scanned) {
+        bool negative = false;
+        size_t digits = at;
+        if (digits < m_text.size() && (m_text[digits] == '+' || m_text[digits] == '-')) {
+            negative = m_text[digits] == '-';
+            ++digits;
+        }
+        if (digits >= m_runEnd) {
+            m_runEnd = digits;
+            while (m_runEnd < m_text.size() && isDigit(m_text[m_runEnd]))
+                ++m_runEnd;
+            m_nonZero = digits;
+        } else {
+            // Scanned again: the first scan of a run is the file's length.
+            scanned += m_runEnd - at;
+        }
+        m_nonZero = std::max(m_nonZero, digits);
+        while (m_nonZero < m_runEnd && m_text[m_nonZero] == '0')
+            ++m_nonZero;
+        long value;
+        if (m_runEnd - m_nonZero > 19) {
+            value = negative ? LONG_MIN : LONG_MAX;
+        } else {
+            unsigned long long magnitude = 0;
+            for (size_t i = m_nonZero; i < m_runEnd; ++i)
+                magnitude = magnitude * 10 + unsigned(m_text[i] - '0');
+            if (!negative)
+                value = magnitude > (unsigned long long)LONG_MAX ? LONG_MAX : long(magnitude);
+            else
+                value = magnitude > (unsigned long long)LONG_MAX ? LONG_MIN : -long(magnitude);
+        }
+        return int(uint32_t(uint64_t(value)));
+    }
+
+private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    std::string_view m_text;
+    size_t m_runEnd = 0;
+    size_t m_nonZero = 0;
+};
+
+// The primitive kinds a mesh is split into, by the corners of a face.
+constexpr unsigned kPoints = 1, kLines = 2, kTriangles = 4;
+
+class ObjCounter {
+public:
+    ObjCounter(const std::string& folder, const std::string& path) : m_folder(folder), m_path(path) {
+        // The importer's own default material comes first in its list.
+        m_materials.emplace(std::string("\x01" "default"), 0);
+    }
+
+    void feed(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            byte(data[i]);
+    }
+
+    ModelFileCounts finish() {
+        // A backslash at the very end joins nothing: the importer drops it.
+        if (m_state != State::Normal || !m_line.empty() || m_lineBytes > 0)
+            endLine();
+        closeObject();
+        // No object at all: the importer makes one mesh of every position.
+        if (m_counts.objects == 0 && m_positions > 0) {
+            m_counts.meshes = 1;
+            m_counts.vertices = m_positions;
+        }
+        m_counts.materials = m_materials.size() - 1;
+        return m_counts;
+    }
+
+private:
+    enum class State { Normal, AfterBackslash, SkipToLineFeed, TakeNext };
+
+    // Lines as the importer's stream buffer cuts them: a backslash before a
+    // line end drops itself and all up to the next LF, and the byte after
+    // that LF is kept whatever it is.
+    void byte(char c) {
+        switch (m_state) {
+        case State::Normal:
+            if (c == '\\')
+                m_state = State::AfterBackslash;
+            else if (isLineEnd(c))
+                endLine();
+            else
+                keep(c);
+            return;
+        case State::AfterBackslash:
+            if (isLineEnd(c)) {
+                m_state = c == '\n' ? State::TakeNext : State::SkipToLineFeed;
+                return;
+            }
+            m_state = State::Normal;
+            keep('\\');
+            byte(c);
+            return;
+        case State::SkipToLineFeed:
+            if (c == '\n')
+                m_state = State::TakeNext;
+            return;
+        case State::TakeNext:
+            m_state = State::Normal;
+            keep(c);
+            return;
+        }
+    }
+
+    void keep(char c) {
+        ++m_lineBytes;
+        // A line end kept inside a line ends what every statement reads.
+        if (m_lineDone)
+            return;
+        if (isLineEnd(c)) {
+            m_lineDone = true;
+            return;
+        }
+        m_line.push_back(c);
+    }
+
+    void endLine() {
+        m_state = State::Normal;
+        m_longestLine = std::max(m_longestLine, m_lineBytes);
+        std::string_view line(m_line);
+        // A byte order mark is skipped on the first line only.
+        if (m_firstLine && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        m_firstLine = false;
+        if (!line.empty())
+            statement(line);
+        m_line.clear();
+        m_lineBytes = 0;
+        m_lineDone = false;
+    }
+
+    // The statement word, then what follows its spaces.
+    static std::string_view afterWord(std::string_view line) {
+        size_t at = 0;
+        while (at < line.size() && !isSpace(line[at]))
+            ++at;
+        while (at < line.size() && isSpace(line[at]))
+            ++at;
+        return line.substr(at);
+    }
+
+    static std::string_view firstWord(std::string_view line) {
+        size_t at = 0;
+        while (at < line.size() && !isSpace(line[at]))
+            ++at;
+        return line.substr(0, at);
+    }
+
+    void statement(std::string_view line) {
+        switch (line[0]) {
+        case 'v':
+            if (line.size() > 1 && isSpace(line[1]))
+                ++m_positions;
+            return;
+        case 'f':
+            face(line, kTriangles);
+            return;
+        case 'l':
+            face(line, kLines);
+            return;
+        case 'p':
+            face(line, kPoints);
+            return;
+        case 'o': {
+            std::string_view rest = afterWord(line);
+            const std::string_view name = firstWord(rest);
+            if (!name.empty())
+                objectNamed(std::string(name));
+            return;
+        }
+        case 'g': {
+            // The whole rest of the line names the group, compared as it
+            // stands: any change of name makes an object.
+            const std::string name(afterWord(line));
+            if (name != m_activeGroup) {
+                createObject(name);
+                m_activeGroup = name;
+            }
+            return;
+        }
+        case 'u':
+            if (firstWord(line) == "usemtl")
+                useMaterial(std::string(afterWord(line)));
+            return;
+        case 'm':
+            if (firstWord(line) == "mtllib")
+                materialLibrary(std::string(afterWord(line)));
+            return;
+        default:
+            return;
+        }
+    }
+
+    void face(std::string_view line, unsigned kind) {
+        const std::string_view rest = afterWord(line);
+        // The importer walks the indices one atoi at a time: a slash moves
+        // to the next slot, a space back to the first; a number in the first
+        // slot is a corner.
+        uint64_t corners = 0;
+        int slot = 0;
+        FaceNumbers numbers(rest);
+        for (size_t at = 0; at < rest.size();) {
+            const char c = rest[at];
+            if (c == '#')
+                break;
+            if (c == '/') {
+                ++slot;
+                ++at;
+                continue;
+            }
+            if (isSpace(c) || c == '\v') {
+                slot = 0;
+                ++at;
+                continue;
+            }
+            const int value = numbers.at(at, m_counts.indexDigits);
+            if (value == 0)
+                return; // the importer stops the whole file here
+            if (slot == 0) {
+                ++corners;
+            } else if (slot > 2) {
+                // The importer skips to the line end and reads on in what
+                // its line buffer kept of longer lines before: at most a
+                // corner a byte of the longest line.
+                corners += m_longestLine;
+                break;
+            }
+            int step = value < 0 ? 2 : 1;
+            for (int t = value; (t /= 10) != 0;)
+                ++step;
+            at += size_t(step);
+        }
+        if (corners == 0)
+            return;
+        if (!m_hasObject)
+            createObject("defaultobject");
+        m_meshKinds |= kind == kTriangles ? (corners >= 3 ? kTriangles : corners == 2 ? kLines : kPoints) : kind;
+        // Cutting a polygon into triangles takes the square of its corners.
+        if (kind == kTriangles && corners > 4)
+            m_counts.polygonWork += corners * corners;
+        if (kind == kLines) {
+            m_meshVertices += 2 * (corners - 1);
+            m_splitVertices += 2 * (corners - 1);
+        } else {
+            m_meshVertices += corners;
+            // Split by kind, a polygon's triangles get three corners each.
+            m_splitVertices += kind == kTriangles && corners > 3 ? 3 * (corners - 2) : corners;
+        }
+    }
+
+    // Faces of more than one kind in one mesh are split into a mesh a kind,
+    // a vertex for each corner of the triangles. A "usemtl" line may or may
+    // not start a mesh: the count starts one (more meshes) and weighs the
+    // kinds over all faces since the last object (no fewer vertices).
+    void closeMesh() {
+        m_counts.meshes += size_t(std::popcount(m_meshKinds));
+        m_objectKinds |= m_meshKinds;
+        m_meshKinds = 0;
+    }
+
+    void closeObject() {
+        closeMesh();
+        m_counts.vertices += std::popcount(m_objectKinds) > 1 ? m_splitVertices : m_meshVertices;
+        m_objectKinds = 0;
+        m_meshVertices = m_splitVertices = 0;
+    }
+
+    void createObject(const std::string& name) {
+        ++m_counts.objects;
+        m_hasObject = true;
+        m_objectIndex.emplace(name, m_counts.objects - 1);
+        closeObject();
+        if (m_currentMaterial != 0)
+            m_counts.nameComparisons += m_currentMaterial + 1;
+    }
+
+    void objectNamed(const std::string& name) {
+        // The importer looks each name up among all objects, in order.
+        const auto found = m_objectIndex.find(name);
+        if (found != m_objectIndex.end()) {
+            m_counts.nameComparisons += found->second + 1;
+            m_hasObject = true;
+            return;
+        }
+        m_counts.nameComparisons += m_counts.objects;
+        ++m_counts.namedObjects;
+        createObject(name);
+    }
+
+    size_t materialIndex(const std::string& name) {
+        const auto found = m_materials.emplace(name, m_materials.size());
+        return found.first->second;
+    }
+
+    void useMaterial(const std::string& name) {
+        if (name.empty() || name == m_currentMaterialName)
+            return;
+        const size_t index = materialIndex(name);
+        // Looked up in the material list twice, then a new mesh when the
+        // current one holds faces.
+        m_counts.nameComparisons += 2 * (index + 1);
+        m_currentMaterial = index;
+        m_currentMaterialName = name;
+        closeMesh();
+    }
+
+    // A material file is read whole each time a line names it; its
+    // materials join the list.
+    void materialLibrary(const std::string& name) {
+        if (name.empty() || m_folder.empty())
+            return;
+        namespace fs = std::filesystem;
+        std::error_code error;
+        // The importer joins the names as text: an absolute name stays
+        // inside the folder.
+        fs::path file = m_folder + (m_folder.back() == '/' ? "" : "/") + name;
+        if (!fs::is_regular_file(file, error)) {
+            if (m_path.size() < 3)
+                return;
+            file = m_path.substr(0, m_path.size() - 3) + "mtl";
+            if (!fs::is_regular_file(file, error))
+                return;
+        }
+        const uintmax_t size = fs::file_size(file, error);
+        if (error)
+            return;
+        m_counts.materialFileBytes += size;
+        const std::string key = file.string();
+        const auto known = m_readLibraries.find(key);
+        if (known != m_readLibraries.end()) {
+            setCurrentMaterial(known->second);
+            return;
+        }
+        // Past the bound the file is refused whatever the library holds.
+        if (m_counts.materialFileBytes > ArticulatedModel::kMaxObjMaterialFileBytes)
+            return;
+        m_lastLibraryMaterial.clear();
+        std::ifstream in(file, std::ios::binary);
+        std::string text;
+        std::vector<char> buffer(size_t(1) << 16);
+        while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+            for (std::streamsize i = 0; i < in.gcount(); ++i) {
+                const char c = buffer[size_t(i)];
+                if (isLineEnd(c)) {
+                    materialLine(text);
+                    text.clear();
+                } else {
+                    text.push_back(c);
+                }
+            }
+            if (!in)
+                break;
+        }
+        materialLine(text);
+        // Reading a library leaves its last material the current one.
+        m_readLibraries.emplace(key, m_lastLibraryMaterial);
+        setCurrentMaterial(m_lastLibraryMaterial);
+    }
+
+    void setCurrentMaterial(const std::string& name) {
+        if (name.empty())
+            return;
+        m_currentMaterial = materialIndex(name);
+        m_currentMaterialName = name;
+    }
+
+    // A material file's "newmtl": the reader knows it by "n" or "N" and
+    // "e" after leading spaces.
+    void materialLine(std::string_view line) {
+        size_t at = 0;
+        while (at < line.size() && isSpace(line[at]))
+            ++at;
+        line.remove_prefix(at);
+        if (line.size() < 2 || (line[0] != 'n' && line[0] != 'N') || line[1] != 'e')
+            return;
+        std::string name(afterWord(line));
+        if (name.empty())
+            name = "DefaultMaterial";
+        materialIndex(name);
+        m_lastLibraryMaterial = name;
+    }
+
+    std::string m_folder, m_path;
+    ModelFileCounts m_counts;
+    State m_state = State::Normal;
+    std::string m_line;
+    size_t m_lineBytes = 0;
+    size_t m_longestLine = 0;
+    bool m_lineDone = false;
+    bool m_firstLine = true;
+    uint64_t m_positions = 0;
+    bool m_hasObject = false;
+    unsigned m_meshKinds = 0, m_objectKinds = 0;
+    uint64_t m_meshVertices = 0, m_splitVertices = 0;
+    std::string m_activeGroup;
+    std::unordered_map<std::string, size_t> m_objectIndex;
+    std::unordered_map<std::string, size_t> m_materials;
+    // Each material file read, and the last material it names.
+    std::unordered_map<std::string, std::string> m_readLibraries;
+    std::string m_lastLibraryMaterial;
+    size_t m_currentMaterial = 0;
+    std::string m_currentMaterialName;
+};
+
+// 3DS chunk identifiers the importer builds from.
+enum : uint16_t {
+    kMain = 0x4D4D,
+    kProject = 0xC23D,
+    kEditor = 0x3D3D,
+    kObject = 0x4000,
+    kTriangleMesh = 0x4100,
+    kVertexList = 0x4110,
+    kFaceList = 0x4120,
+    kFaceMaterial = 0x4130,
+    kMaterial = 0xAFFF,
+    kKeyframer = 0xB000,
+    kFirstNode = 0xB001,
+    kLastNode = 0xB007,
+    kNodeName = 0xB010,
+};
+
+class ThreeDsCounter {
+public:
+    ThreeDsCounter(std::istream& in, uint64_t size) : m_in(in), m_size(size) {}
+
+    ModelFileCounts count() {
+        walk(0, m_size, Level::Top);
+        closeMesh();
+        // Each node is looked for by name in the tree so far, then among the
+        // meshes; each face material among the materials.
+        m_counts.nameComparisons += m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes +
+                                    m_faceMaterials * m_counts.materials;
+        return m_counts;
+    }
+
+private:
+    enum class Level { Top, Main, Editor, Object, Mesh, Faces, Keyframer, Node };
+
+    // Reads through a window of the file: the walk goes forward, mostly.
+    bool read(uint64_t at, void* out, size_t size) {
+        if (at > m_size || size > m_size - at)
+            return false;
+        if (at < m_windowAt || at + size > m_windowAt + m_window.size()) {
+            m_window.resize(size_t(std::min<uint64_t>(kWindow, m_size - at)));
+            m_in.clear();
+            m_in.seekg(std::streamoff(at));
+            m_in.read(m_window.data(), std::streamsize(m_window.size()));
+            if (size_t(m_in.gcount()) != m_window.size()) {
+                m_window.clear();
+                return false;
+            }
+            m_windowAt = at;
+        }
+        std::copy_n(m_window.data() + (at - m_windowAt), size, static_cast<char*>(out));
+        return true;
+    }
+
+    bool readU16(uint64_t at, uint16_t& value) {
+        unsigned char b[2];
+        if (!read(at, b, 2))
+            return false;
+        value = uint16_t(b[0] | (b[1] << 8));
+        return true;
+    }
+
+    // Where the NUL that ends a name at `at` lies, before end.
+    bool nameEnd(uint64_t at, uint64_t end, uint64_t& after) {
+        char c;
+        for (; at < end; ++at) {
+            if (!read(at, &c, 1))
+                return false;
+            if (c == '\0') {
+                after = at + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void closeMesh() {
+        if (!m_inMesh)
+            return;
+        // One mesh a material the faces use, the faces without one apart.
+        m_counts.meshes += std::max<uint64_t>(1, std::min<uint64_t>(m_meshFaces, m_meshMaterialGroups + 1));
+        m_inMesh = false;
+    }
+
+    // The chunks from `at` to `end`, one level of the tree.
+    void walk(uint64_t at, uint64_t end, Level level) {
+        while (!m_counts.damaged && at < end && end - at >= 6) {
+            unsigned char header[6];
+            if (!read(at, header, 6)) {
+                m_counts.damaged = true;
+                return;
+            }
+            const uint16_t id = uint16_t(header[0] | (header[1] << 8));
+            const uint32_t length = uint32_t(header[2]) | (uint32_t(header[3]) << 8) | (uint32_t(header[4]) << 16) |
+                                    (uint32_t(header[5]) << 24);
+            const uint64_t body = at + 6;
+            // Shorter than its header or past the file: the importer stops.
+            if (length < 6 || length - 6 > m_size - body) {
+                m_counts.damaged = true;
+                return;
+            }
+            uint64_t chunkEnd = body + (length - 6);
+            // Past what holds it, the importer reads on to the file's end at
+            // every level: so does the count.
+            if (chunkEnd > end)
+                end = m_size;
+            chunk(id, body, chunkEnd, level);
+            at = chunkEnd;
+        }
+    }
+
+    void chunk(uint16_t id, uint64_t body, uint64_t end, Level level) {
+        switch (level) {
+        case Level::Top:
+            if (id == kMain || id == kProject)
+                walk(body, end, Level::Main);
+            return;
+        case Level::Main:
+            if (id == kEditor)
+                walk(body, end, Level::Editor);
+            else if (id == kKeyframer)
+                walk(body, end, Level::Keyframer);
+            return;
+        case Level::Editor:
+            if (id == kObject) {
+                ++m_counts.objects;
+                uint64_t after = 0;
+                if (!nameEnd(body, end, after)) {
+                    m_counts.damaged = true;
+                    return;
+                }
+                walk(after, end, Level::Object);
+            } else if (id == kMaterial) {
+                ++m_counts.materials;
+            }
+            return;
+        case Level::Object:
+            if (id == kTriangleMesh) {
+                closeMesh();
+                ++m_trimeshes;
+                m_inMesh = true;
+                m_meshFaces = 0;
+                m_meshMaterialGroups = 0;
+                walk(body, end, Level::Mesh);
+            }
+            return;
+        case Level::Mesh:
+            if (id == kFaceList) {
+                uint16_t faces = 0;
+                if (end - body < 2 || !readU16(body, faces) || uint64_t(faces) * 8 > end - body - 2) {
+                    m_counts.damaged = true;
+                    return;
+                }
+                m_meshFaces += faces;
+                // Each corner becomes a vertex of its own.
+                m_counts.vertices += uint64_t(faces) * 3;
+                walk(body + 2 + uint64_t(faces) * 8, end, Level::Faces);
+            }
+            return;
+        case Level::Faces:
+            if (id == kFaceMaterial) {
+                ++m_meshMaterialGroups;
+                ++m_faceMaterials;
+            }
+            return;
+        case Level::Keyframer:
+            if (id >= kFirstNode && id <= kLastNode)
+                walk(body, end, Level::Node);
+            return;
+        case Level::Node:
+            // Each name makes a node (or finds one made before).
+            if (id == kNodeName) {
+                ++m_counts.nodes;
+                ++m_counts.objects;
+            }
+            return;
+        }
+    }
+
+    static constexpr uint64_t kWindow = uint64_t(1) << 16;
+    std::istream& m_in;
+    uint64_t m_size;
+    std::vector<char> m_window;
+    uint64_t m_windowAt = 0;
+    ModelFileCounts m_counts;
+    bool m_inMesh = false;
+    uint64_t m_meshFaces = 0;
+    uint64_t m_meshMaterialGroups = 0;
+    uint64_t m_trimeshes = 0;
+    uint64_t m_faceMaterials = 0;
+};
+
+} // namespace
+
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path) {
+    ObjCounter counter(folder, path);
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+        counter.feed(buffer.data(), size_t(in.gcount()));
+        if (!in)
+            break;
+    }
+    return counter.finish();
+}
+
+ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
+
+} // namespace G3D

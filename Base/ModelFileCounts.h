@@ -1,0 +1,57 @@
+#pragma once
+// What the model importer will build from an OBJ or 3DS file, counted from
+// the file before the importer reads it, so that a file past a bound is
+// refused before the importer spends the time and memory.
+//
+// The OBJ count reads the file as the importer does: a statement is told by
+// the first byte of its line, lines end at LF, CR, NUL or form feed, and a
+// backslash before a line end joins the next line. Where the count cannot
+// tell what the importer does, it counts more, never less.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+
+namespace G3D {
+
+struct ModelFileCounts {
+    // OBJ: objects the "o" lines add (names not seen before).
+    size_t namedObjects = 0;
+    // Objects and 3DS keyframe nodes in all: each is a node of the scene.
+    size_t objects = 0;
+    // 3DS keyframe nodes: the importer walks their tree by recursion, as
+    // deep as the nodes go.
+    uint64_t nodes = 0;
+    // Meshes the importer hands over, after splitting by primitive kind.
+    size_t meshes = 0;
+    // Vertices of those meshes: the importer makes one per face corner.
+    uint64_t vertices = 0;
+    // Distinct material names (OBJ: "usemtl" lines and material files).
+    size_t materials = 0;
+    // Bytes of material files the importer reads, once per "mtllib" line.
+    uint64_t materialFileBytes = 0;
+    // Name comparisons of the importer's linear look-ups (OBJ objects and
+    // materials, 3DS nodes among meshes): its time grows with them.
+    uint64_t nameComparisons = 0;
+    // OBJ: characters the importer's reading of face indices scans again.
+    // It scans a run of digits anew from each number it takes out of it, so
+    // a long run costs the square of its length.
+    uint64_t indexDigits = 0;
+    // OBJ: the square of each polygon's corners, what cutting it into
+    // triangles takes.
+    uint64_t polygonWork = 0;
+    // The file could not be walked (3DS: a chunk longer than what holds
+    // it); the importer refuses such a file itself.
+    bool damaged = false;
+};
+
+// Counts an OBJ text. folder and path are where the importer looks for the
+// material files the text names (its own folder, then the file's name with
+// "mtl" for its last three letters); an empty folder reads none.
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path);
+
+// Counts a 3DS file of size bytes by walking its chunks.
+ModelFileCounts count3ds(std::istream& in, uint64_t size);
+
+} // namespace G3D
