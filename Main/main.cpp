@@ -38,6 +38,10 @@ extern "C" {
 __attribute__((visibility("default"))) unsigned char forceExitCrash = 1;
 }
 
+// The routing of Qt's and the libraries' messages, made once at start-up
+// and kept for the whole run (held here, where the leak checker sees it).
+LogMessageRouting* logMessageRouting = nullptr;
+
 namespace {
 
 const char* const kShareUsageKey = "Preferences/General/privacyShareUsage";
@@ -93,7 +97,7 @@ int main(int argc, char** argv)
         // Qt's messages and the libraries' go to standard error as whole
         // lines too, so that none lands inside a long record (a stall
         // report). Never ended: they may write until the process ends.
-        new LogMessageRouting(STDERR_FILENO);
+        logMessageRouting = new LogMessageRouting(STDERR_FILENO);
     } else {
         // Lives until the process ends; nothing may be written before this.
         auto* discard = new null_ostream();
