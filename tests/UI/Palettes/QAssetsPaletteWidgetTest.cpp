@@ -136,6 +136,68 @@ protected:
     std::vector<std::pair<QString, QString>> asked;
     bool savedGrouped = true;
     std::string savedDaz;
+
+    struct HostileModel {
+        const char* file;
+        const char* reason; // null: read as a model
+        int triangles;      // of the model read
+    };
+
+    // Adds each file of the library in stage mode as the user does, and
+    // expects its reason in the one box the Add shows, kept short, or the
+    // model read. The same command first runs in a child bounded to `bytes`
+    // more than the test holds and to `seconds`, which must do the same.
+    template <size_t N>
+    void addHostileModels(const HostileModel (&rows)[N], size_t bytes, int seconds) {
+        workspace.setViewportMode(ViewportModeStage);
+        palette.updateUI();
+        // The child keeps only this thread: nothing may be half done in another.
+        ASSERT_TRUE(waitForThumbnails(palette));
+        for (const HostileModel& row : rows) {
+            SCOPED_TRACE(row.file);
+            ASSERT_TRUE(item(row.file));
+            const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
+            ASSERT_TRUE(entry);
+            const std::string panelUuid = project()->currentPanelUuid();
+            const BoundedChild::Outcome outcome = BoundedChild::run(bytes, seconds, [&] {
+                ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
+                                              G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(),
+                                              true);
+                command.exec();
+                std::string message;
+                command.msgExec(message);
+                if (!row.reason)
+                    return command.successExec() && command.createdModelUuids().size() == 1 ? 0 : 1;
+                return !command.successExec() && message.find(row.reason) != std::string::npos ? 0 : 1;
+            });
+            EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+            EXPECT_EQ(outcome.code, 0);
+
+            boxes.clear();
+            palette.assetTree()->clearSelection();
+            select(item(row.file));
+            item(row.file)->setSelected(true);
+            button("addToolButton")->click();
+            Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
+            ASSERT_NE(stage, nullptr);
+            const std::string label = G3D::FilePath::base(row.file);
+            auto model = std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntryFromlabel(label, false));
+            if (row.reason) {
+                EXPECT_FALSE(model);
+                ASSERT_EQ(boxes.size(), 1u);
+                const QString& message = boxes[0].informativeText;
+                EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file)))
+                    << message.toStdString();
+                EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
+                // A box the user reads: however many faults, a few lines.
+                EXPECT_LT(message.size(), 2000) << message.toStdString();
+            } else {
+                EXPECT_TRUE(boxes.empty());
+                ASSERT_TRUE(model && model->articulatedModel());
+                EXPECT_EQ(model->articulatedModel()->triangleCount(), row.triangles);
+            }
+        }
+    }
 };
 
 } // namespace
@@ -722,11 +784,7 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModePlacesAUsdTextModelReadByTheUsdPl
 TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirReasonOrReadsThemWithinBounds)
 {
     open();
-    const struct {
-        const char* file;
-        const char* reason; // null: read as a model
-        int triangles;      // of the model read
-    } rows[] = {
+    const HostileModel rows[] = {
         {"crash-negative-face-count-161b.usda", "has face counts or indices that do not match its points", 0},
         {"crash-face-count-past-indices-160b.usda", "has face counts or indices that do not match its points", 0},
         {"crash-xformop-short-name-87b.usda", "holds no mesh this reader can take", 0},
@@ -789,52 +847,7 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
     for (const auto& row : rows)
         std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file,
                                    library() + "/" + row.file);
-    workspace.setViewportMode(ViewportModeStage);
-    palette.updateUI();
-    // The child keeps only this thread: nothing may be half done in another.
-    ASSERT_TRUE(waitForThumbnails(palette));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file);
-        ASSERT_TRUE(item(row.file));
-        const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
-        ASSERT_TRUE(entry);
-        const std::string panelUuid = project()->currentPanelUuid();
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
-            ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
-                                          G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(), true);
-            command.exec();
-            std::string message;
-            command.msgExec(message);
-            if (!row.reason)
-                return command.successExec() && command.createdModelUuids().size() == 1 ? 0 : 1;
-            return !command.successExec() && message.find(row.reason) != std::string::npos ? 0 : 1;
-        });
-        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
-        EXPECT_EQ(outcome.code, 0);
-
-        boxes.clear();
-        palette.assetTree()->clearSelection();
-        select(item(row.file));
-        item(row.file)->setSelected(true);
-        button("addToolButton")->click();
-        Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
-        ASSERT_NE(stage, nullptr);
-        const std::string label = G3D::FilePath::base(row.file);
-        auto model = std::dynamic_pointer_cast<StageEntryModel>(stage->stageEntryFromlabel(label, false));
-        if (row.reason) {
-            EXPECT_FALSE(model);
-            ASSERT_EQ(boxes.size(), 1u);
-            const QString& message = boxes[0].informativeText;
-            EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file))) << message.toStdString();
-            EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
-            // A box the user reads: however many faults, a few lines.
-            EXPECT_LT(message.size(), 2000) << message.toStdString();
-        } else {
-            EXPECT_TRUE(boxes.empty());
-            ASSERT_TRUE(model && model->articulatedModel());
-            EXPECT_EQ(model->articulatedModel()->triangleCount(), row.triangles);
-        }
-    }
+    addHostileModels(rows, 64u << 20, 1);
 }
 
 // Hostile OBJ and 3DS files added in stage mode: each is refused before the
@@ -844,16 +857,18 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
 TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBeforeTheImporter)
 {
     open();
-    const struct {
-        const char* file;
-        const char* reason;
-    } rows[] = {
+    const HostileModel rows[] = {
         // Statements the importer takes by their first letter.
-        {"obj-prefix-ox-objects-20000-349kb.obj", "names more than 10000 objects (\"o\" lines)"},
-        {"obj-prefix-fx-faces-20000-449kb.obj", "names more than 4000 materials"},
-        {"obj-distinct-materials-20000-429kb.obj", "names more than 4000 materials"},
+        {"obj-prefix-ox-objects-20000-349kb.obj",
+         "names more than 10000 objects (\"o\" lines), more than the OBJ reader takes in; it was not read.", 0},
+        {"obj-prefix-fx-faces-20000-449kb.obj",
+         "names more than 4000 materials, more than a model may hold; it was not read.", 0},
+        {"obj-distinct-materials-20000-429kb.obj",
+         "names more than 4000 materials, more than a model may hold; it was not read.", 0},
         // One-triangle objects, made below.
-        {"objects-40001.3ds", "makes more than 40000 meshes"},
+        {"objects-40001.3ds",
+         "makes more than 40000 meshes (one a material of each object), more than a model may hold; it was not read.",
+         0},
     };
     for (const auto& row : rows) {
         const std::string target = library() + "/" + row.file;
@@ -862,41 +877,7 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
         else
             std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file, target);
     }
-    workspace.setViewportMode(ViewportModeStage);
-    palette.updateUI();
-    // The child keeps only this thread: nothing may be half done in another.
-    ASSERT_TRUE(waitForThumbnails(palette));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.file);
-        ASSERT_TRUE(item(row.file));
-        const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
-        ASSERT_TRUE(entry);
-        const std::string panelUuid = project()->currentPanelUuid();
-        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
-            ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
-                                          G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(), true);
-            command.exec();
-            std::string message;
-            command.msgExec(message);
-            return !command.successExec() && message.find(row.reason) != std::string::npos ? 0 : 1;
-        });
-        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
-        EXPECT_EQ(outcome.code, 0);
-
-        boxes.clear();
-        palette.assetTree()->clearSelection();
-        select(item(row.file));
-        item(row.file)->setSelected(true);
-        button("addToolButton")->click();
-        Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
-        ASSERT_NE(stage, nullptr);
-        EXPECT_FALSE(stage->stageEntryFromlabel(G3D::FilePath::base(row.file), false));
-        ASSERT_EQ(boxes.size(), 1u);
-        const QString& message = boxes[0].informativeText;
-        EXPECT_TRUE(message.contains(QString::fromStdString(library() + "/" + row.file))) << message.toStdString();
-        EXPECT_TRUE(message.contains(row.reason)) << message.toStdString();
-        EXPECT_TRUE(message.contains("it was not read")) << message.toStdString();
-    }
+    addHostileModels(rows, 256u << 20, 2);
 }
 
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)
