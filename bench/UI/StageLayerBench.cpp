@@ -19,8 +19,6 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "Base/ArticulatedModel.h"
-#include "Base/Camera.h"
-#include "Base/UniversalMaterial.h"
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -29,6 +27,7 @@
 #include "Core/StageEntryCamera.h"
 #include "Core/StageEntryModel.h"
 #include "tests/Support/TestPanelManager.h"
+#include "tests/UI/Stage/StageCubeScene.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <benchmark/benchmark.h>
@@ -46,34 +45,6 @@ namespace StageLayerBenchCases {
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-
-// A unit cube, one flat-shaded mesh.
-std::shared_ptr<G3D::ArticulatedModel> cube(const G3D::Color3& colour) {
-    auto model = G3D::ArticulatedModel::createEmpty("cube");
-    auto* part = model->addPart("root");
-    auto geometry = model->addGeometry("cube");
-    G3D::UniversalMaterial::Specification material;
-    material.lambertianConstant = G3D::Color4(colour, 1.0f);
-    auto* mesh = model->addMesh("cube", part, geometry, G3D::UniversalMaterial::create("cubeMaterial", material));
-    const G3D::Vector3 normals[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (const G3D::Vector3& n : normals) {
-        const G3D::Vector3 u = std::abs(n.y) > 0.5f ? G3D::Vector3(1, 0, 0) : G3D::Vector3(0, 1, 0).cross(n);
-        const G3D::Vector3 v = n.cross(u);
-        const int base = geometry->vertexArray.size();
-        for (auto [a, b] : {std::pair{-1.f, -1.f}, std::pair{1.f, -1.f}, std::pair{1.f, 1.f}, std::pair{-1.f, 1.f}}) {
-            G3D::ArticulatedModel::Vertex vertex{};
-            vertex.position = n * 0.5f + u * (0.5f * a) + v * (0.5f * b);
-            vertex.normal = n;
-            geometry->vertexArray.append(vertex);
-        }
-        for (int i : {0, 1, 2, 0, 2, 3})
-            mesh->indexArray.append(base + i);
-    }
-    for (const auto& vertex : geometry->vertexArray)
-        geometry->boundingBox.merge(vertex.position);
-    mesh->boundingBox = geometry->boundingBox;
-    return model;
-}
 
 // The hub and a panel with its stage, made once and kept to process end.
 struct Scene {
@@ -95,7 +66,7 @@ std::shared_ptr<Panel> stagedPanel(Project* project, const std::string& name, in
         return nullptr;
     for (int i = 0; i < 9; ++i) {
         auto model = std::make_shared<StageEntryModel>("cube" + std::to_string(i));
-        model->setArticulatedModel(cube(G3D::Color3(0.3f + 0.07f * float(i), 0.5f, 0.8f)));
+        model->setArticulatedModel(StageCube::cubeModel(G3D::Color3(0.3f + 0.07f * float(i), 0.5f, 0.8f)));
         model->setTranslation(G3D::Vector3(float(i % 3) * 1.5f - 1.5f, float(i / 3) * 1.5f - 1.5f, 0.0f));
         stage->addEntryToRoot(model);
     }
