@@ -531,8 +531,9 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
 
 // A second copy into the folder of the first is the project as it is then:
 // each of its files is written again over the first copy's, through a fresh
-// ".temp", so a link planted at a name is replaced and its target left as it
-// was; a file of the first copy that the project no longer has stays.
+// ".temp", so a link planted at a file's or a folder's name is replaced and
+// what it leads to left as it was; a file of the first copy that the project
+// no longer has stays.
 TEST_F(QExportProgressBarThreadTest, ASecondProjectCopyIsTheProjectAsItIsThen) {
     const std::string projectFolder = folder.path().toStdString() + "/Story";
     settings.exportProjectCopy = true;
@@ -555,6 +556,12 @@ TEST_F(QExportProgressBarThreadTest, ASecondProjectCopyIsTheProjectAsItIsThen) {
     std::ofstream(outside) << "outside";
     fs::remove(copy + "/Panels/" + linkedName);
     fs::create_symlink(outside, copy + "/Panels/" + linkedName);
+    // A link at a folder's name too, with a file of the project to go there.
+    fs::create_directories(projectFolder + "/Assets");
+    std::ofstream(projectFolder + "/Assets/note.txt") << "note";
+    fs::create_directories(out + "/elsewhere");
+    fs::remove_all(copy + "/Assets");
+    fs::create_directory_symlink(out + "/elsewhere", copy + "/Assets");
 
     auto second = exportWith(settings);
     EXPECT_TRUE(second->success()) << second->errors();
@@ -576,6 +583,8 @@ TEST_F(QExportProgressBarThreadTest, ASecondProjectCopyIsTheProjectAsItIsThen) {
     EXPECT_GE(compared, 4u);
     EXPECT_EQ(bytes(outside), "outside");
     EXPECT_EQ(bytes(copy + "/Panels/Gone.zqn"), "old");
+    EXPECT_FALSE(fs::is_symlink(copy + "/Assets"));
+    EXPECT_TRUE(fs::is_empty(out + "/elsewhere"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/Panels/" + linkedName + ".temp")));
 }
 
