@@ -121,6 +121,16 @@ public:
     const std::string& uuid() const { return d->uuid; }
     const std::string& currentFilePath() const { return d->currentFilePath; }
     void setCurrentFilePath(const std::string& path) { d->currentFilePath = path; }
+    // The folder that holds the project file; empty for a project without a
+    // file (or one named without a folder). Such a project has nothing on
+    // disk and no panel folder: an empty folder would name the process's
+    // current folder, so nothing of it is saved until it is given a file.
+    std::string projectFolder() const;
+    // Why a project without a folder was not saved, and a panel of it.
+    static constexpr const char* kNoFolderText =
+        "the Project has no file yet, so there is no folder to save into (choose one with File > Save As...).\n";
+    static std::string notSavedWithoutFolderText();
+    static std::string panelNotSavedWithoutFolderText(const std::string& panelName);
     bool changedSinceSave() const { return d->changedSinceSave.load(); }
     void setChangedSinceSave(bool changed) { d->changedSinceSave.store(changed); }
     // Estimated bytes held by the project record, its paths and maps, the

@@ -99,12 +99,20 @@ std::string Project::save(bool validate, bool saveWasteBinInfo) {
     return errors;
 }
 
+std::string Project::projectFolder() const {
+    return G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(d->currentFilePath));
+}
+
+std::string Project::notSavedWithoutFolderText() { return std::string("Project not saved: ") + kNoFolderText; }
+
+std::string Project::panelNotSavedWithoutFolderText(const std::string& panelName) {
+    return "Panel " + projectQuotedText(panelName) + " not saved: " + kNoFolderText;
+}
+
 void Project::saveWasteBinInfoFile() {
-    // Without a file the project has no folder: an empty one would name the
-    // current folder of the process.
-    if (!d->panelWasteBin || d->currentFilePath.empty())
+    const std::string projectFolder = this->projectFolder();
+    if (!d->panelWasteBin || projectFolder.empty())
         return;
-    const std::string projectFolder = G3D::FilePath::parent(d->currentFilePath);
     const std::string wasteFolder = joinFolder(joinFolder(projectFolder, d->panelFilePath), d->wasteBinFilePath);
     if (!G3D::FileSystem::isDirectory(wasteFolder))
         G3D::FileSystem::createDirectory(wasteFolder);
@@ -115,6 +123,10 @@ void Project::saveWasteBinInfoFile() {
 
 bool Project::save(std::string& errors, bool validate, bool saveWasteBinInfo) {
     logStream() << "Project::save\n";
+    if (projectFolder().empty()) {
+        errors += notSavedWithoutFolderText();
+        return false;
+    }
     if (saveWasteBinInfo)
         saveWasteBinInfoFile();
     const std::string target = d->currentFilePath;

@@ -929,8 +929,10 @@ void stripExtension(QString& name) {
         name.chop(5);
 }
 
+// Empty for a project without a folder: its panels are not written.
 std::string temporaryPath(ProjectPanelManager& manager, const std::string& name) {
-    return manager.panelFilePathForName(name) + ".temp";
+    const std::string path = manager.panelFilePathForName(name);
+    return path.empty() ? path : path + ".temp";
 }
 
 } // namespace
@@ -1308,7 +1310,8 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
                 panel->setCurrentFilePath(temporary);
                 onMainThread([&] { m_temporaryPanels->push_back(panel); });
                 std::string errors;
-                panel->save(errors, validate);
+                if (!manager->refusedWithoutPanelFolder(*panel, errors))
+                    panel->save(errors, validate);
                 appendError(errors);
                 place(panel, *clip);
                 setValue(int(float(i++) * step));
@@ -1318,7 +1321,8 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
         auto blank = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);
         blank->setCurrentFilePath(temporary);
         std::string errors;
-        blank->save(errors, validate);
+        if (!manager->refusedWithoutPanelFolder(*blank, errors))
+            blank->save(errors, validate);
         appendError(errors);
         onMainThread([&] { m_temporaryPanels->push_back(blank); });
         requestPanelPreview(blank);

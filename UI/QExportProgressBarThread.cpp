@@ -84,6 +84,17 @@ QString canonicalOrClean(const QString& path) {
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
 
+// Makes path a folder of its own: a link planted at the name is removed
+// (never followed, so nothing is written where it leads), then the folder is
+// made with any missing parents. An existing folder is kept.
+bool makeOwnFolder(const QString& path) {
+    std::error_code error;
+    const fs::path at(path.toStdString());
+    if (fs::is_symlink(fs::symlink_status(at, error)) && !fs::remove(at, error))
+        return false;
+    return QDir().mkpath(path);
+}
+
 } // namespace
 
 QExportProgressBarThread::QExportProgressBarThread(QWorkspaceWidget* workspace, const ExportSettings& settings)
@@ -598,7 +609,7 @@ void QExportProgressBarThread::exportProject() {
     std::string errors;
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
         fail(tr("The project folder \"%1\" was not found: the project was not copied.").arg(source).toStdString());
-    } else if (!QDir().mkpath(target)) {
+    } else if (!makeOwnFolder(target)) {
         fail(tr("Could not create the folder \"%1\".").arg(target).toStdString());
     } else {
         // An export folder (or the copy itself) inside the project folder is
@@ -626,7 +637,7 @@ bool QExportProgressBarThread::copyPath(const QString& source, const QString& ta
         if (folder.isSymLink() || skip.contains(canonicalOrClean(folder.absoluteFilePath())))
             continue;
         const QString into = target + "/" + folder.fileName();
-        if (!QDir().mkpath(into)) {
+        if (!makeOwnFolder(into)) {
             errors += tr("Could not create the folder \"%1\".").arg(into).toStdString() + "\n";
             ok = false;
             continue;
@@ -638,10 +649,9 @@ bool QExportProgressBarThread::copyPath(const QString& source, const QString& ta
         if (file.isSymLink())
             continue;
         const std::string to = (target + "/" + file.fileName()).toStdString();
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(fs::path(to), error)))
-            continue;
-        // Through a fresh ".temp" file moved into place.
+        // A file of an earlier copy is replaced, so the copy is the project
+        // as it is now: through a fresh ".temp" file moved over the name, so
+        // a link planted there is replaced, never written through.
         if (!G3D::FileSystem::copyFile(file.absoluteFilePath().toStdString(), to)) {
             errors += tr("Could not copy the file \"%1\".").arg(file.absoluteFilePath()).toStdString() + "\n";
             ok = false;

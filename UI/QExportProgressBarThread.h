@@ -81,8 +81,10 @@ public:
     // Copies the folder source into target, folders first, then files.
     // Symbolic links are skipped (a copy never leaves the source tree), so
     // are hidden entries and the folders excluded (an export folder or the
-    // copy itself inside the project folder). Files already in the target
-    // are kept. False when a folder or file could not be written, with a
+    // copy itself inside the project folder). A file of the same name in
+    // the target is replaced, a link at a target name is replaced by the
+    // file or folder, and files of the target the source does not have are
+    // left alone. False when a folder or file could not be written, with a
     // line each in errors.
     static bool copyPath(const QString& source, const QString& target, const QStringList& excluded,
                          std::string& errors);

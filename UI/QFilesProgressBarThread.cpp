@@ -188,10 +188,13 @@ void QSaveMergePanelsProgressBarThread::exec()
         if (!allowed)
             break;
         std::string errors;
-        manager->savePanel(panel, validate, true, errors);
+        // A panel whose save was refused keeps what it holds in memory: it
+        // has no file to load it from again.
+        if (manager->savePanel(panel, validate, true, errors)) {
+            panel->closeCanvas();
+            panel->closeStage();
+        }
         m_collected += errors;
-        panel->closeCanvas();
-        panel->closeStage();
         setValue(int(double(i + 1) * step));
     }
 }

@@ -204,7 +204,7 @@ bool QProjectPanelManager::savePanel(const std::string& uuid, bool ask)
     }
     // A project never written has no folder for the panel's file: the save
     // asks where the project goes, as Save All As does, and writes it all.
-    if (project()->currentFilePath().empty())
+    if (project()->projectFolder().empty())
         return m_workspaceWidget->saveAllAs();
     if (!m_workspaceWidget->generatePanelPreview(panel, false)) {
         QMessageBox box;
@@ -252,6 +252,10 @@ bool QProjectPanelManager::savePanels(const std::vector<std::string>& uuids, boo
         if (answer != 1)
             return false;
     }
+    // No folder for the panels' files yet: the whole project is saved where
+    // the user says, as a single panel's save does.
+    if (project()->projectFolder().empty())
+        return m_workspaceWidget->saveAllAs();
     QSavePanelsProgressBarThread job(m_workspaceWidget, changed);
     {
         QProgressBarDialog dialog(m_workspaceWidget, &job, QObject::tr("Save Panels..."));
@@ -325,6 +329,10 @@ void QProjectPanelManager::removePanels(const std::vector<std::string>& uuids, b
         return;
     }
     if (uuids.empty())
+        return;
+    // A project never written has no waste bin to move the panels into:
+    // it is saved where the user says first, or nothing is removed.
+    if (project()->projectFolder().empty() && !m_workspaceWidget->saveAllAs())
         return;
     QSettings settings;
     if (!settings.value(kWasteBinInfoKey, false).toBool()) {
@@ -508,12 +516,19 @@ void QProjectPanelManager::renamePanel(const std::string& uuid, const std::strin
             if (m_workspaceWidget->runMessageBox(box) != save)
                 return;
         }
-        if (!allowProjectFolder(*project()))
-            return;
-        std::string errors;
-        if (!ProjectPanelManager::savePanel(panel, validateSaves(), true, errors)) {
-            m_workspaceWidget->showMsgBox(WorkspaceMsgBoxCritical, "Save Error", errors);
-            return;
+        if (project()->projectFolder().empty()) {
+            // No folder for the panel's file yet: the project is saved where
+            // the user says, the panel with it.
+            if (!m_workspaceWidget->saveAllAs())
+                return;
+        } else {
+            if (!allowProjectFolder(*project()))
+                return;
+            std::string errors;
+            if (!ProjectPanelManager::savePanel(panel, validateSaves(), true, errors)) {
+                m_workspaceWidget->showMsgBox(WorkspaceMsgBoxCritical, "Save Error", errors);
+                return;
+            }
         }
         m_workspaceWidget->execAndAddUndoPoint(new RenamePanelsCommand(uuid, newName), "");
         project()->setChangedSinceSave(true);

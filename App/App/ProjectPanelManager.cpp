@@ -349,6 +349,11 @@ bool ProjectPanelManager::loadDefaultPanel(bool force)
 {
     if (!m_project)
         return false;
+    // A project without a folder has no template beside it.
+    if (projectFolder().empty()) {
+        m_defaultPanel.reset();
+        return false;
+    }
     const std::string path = G3D::FilePath::concat(projectFolder(), m_project->defaultPanelFilePath());
     if (!G3D::FileSystem::isFile(path)) {
         m_defaultPanel.reset();
@@ -382,28 +387,44 @@ std::string ProjectPanelManager::projectFolder() const
 {
     if (!m_project)
         return {};
-    return G3D::FilePath::removeTrailingSlash(G3D::FilePath::parent(m_project->currentFilePath()));
+    return m_project->projectFolder();
 }
 
+// A project without a file has no folder, and so no panel folder, waste bin
+// or panel file names: every one of them is empty, never a name relative to
+// the process's current folder.
 std::string ProjectPanelManager::panelFolder() const
 {
-    if (!m_project)
+    const std::string folder = projectFolder();
+    if (folder.empty())
         return {};
-    return G3D::FilePath::concat(projectFolder(), m_project->panelFilePath());
+    return G3D::FilePath::concat(folder, m_project->panelFilePath());
 }
 
 std::string ProjectPanelManager::wasteBinFolder() const
 {
-    if (!m_project)
+    const std::string folder = panelFolder();
+    if (folder.empty())
         return {};
-    return G3D::FilePath::concat(panelFolder(), m_project->wasteBinFilePath());
+    return G3D::FilePath::concat(folder, m_project->wasteBinFilePath());
 }
 
 std::string ProjectPanelManager::panelFilePathForName(const std::string& name) const
 {
+    const std::string folder = panelFolder();
+    if (folder.empty())
+        return {};
     const size_t extension = std::char_traits<char>::length(kPanelFileExtension);
-    return G3D::FilePath::concat(panelFolder(), G3D::FilePath::makeLegalFilename(name, kMaxPanelFileNameBytes - extension) +
-                                                    kPanelFileExtension);
+    return G3D::FilePath::concat(folder, G3D::FilePath::makeLegalFilename(name, kMaxPanelFileNameBytes - extension) +
+                                             kPanelFileExtension);
+}
+
+bool ProjectPanelManager::refusedWithoutPanelFolder(const Panel& panel, std::string& errors) const
+{
+    if (!panelFolder().empty())
+        return false;
+    errors += Project::panelNotSavedWithoutFolderText(panel.name());
+    return true;
 }
 
 // ---------------------------------------------------------------- creating
@@ -605,7 +626,7 @@ bool ProjectPanelManager::savePanels(const std::vector<std::string>& uuids, bool
         std::shared_ptr<Panel> panel = m_project->panel(uuid);
         if (!panel || !panel->changedSinceSave())
             continue;
-        if (panel->currentFilePath().empty()) {
+        if (panel->currentFilePath().empty() && !panelFolder().empty()) {
             panel->setCurrentFilePath(panelFilePathForName(panel->name()));
             logStream() << "Save Panel - Generate new filename: " << panel->currentFilePath() << "\n";
         }
@@ -624,6 +645,8 @@ bool ProjectPanelManager::savePanel(std::shared_ptr<Panel>& panel, bool validate
 {
     if (!panel)
         return true;
+    if (refusedWithoutPanelFolder(*panel, errors))
+        return false;
     prepareSave(panel, record);
     return panel->save(errors, validate);
 }
@@ -633,6 +656,8 @@ bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validat
 {
     if (!panel)
         return true;
+    if (refusedWithoutPanelFolder(*panel, errors))
+        return false;
     prepareSave(panel, record);
     return panel->stageSave(errors, validate, save);
 }
@@ -725,6 +750,10 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
     if (uuids.empty())
         return true;
     const std::string folder = wasteBinFolder();
+    if (folder.empty()) {
+        errors += std::string("Remove Panels: ") + Project::kNoFolderText;
+        return false;
+    }
     if (!G3D::FileSystem::isDirectory(folder) && !G3D::FileSystem::createDirectory(folder)) {
         errors += "Remove Panels: Could not create folder " + quoted(folder) + ".\n";
         return false;
@@ -798,6 +827,10 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
 bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
 {
     const std::string folder = wasteBinFolder();
+    if (folder.empty()) {
+        errors += std::string("Waste bin not saved: ") + Project::kNoFolderText;
+        return false;
+    }
     if (!G3D::FileSystem::isDirectory(folder) && !G3D::FileSystem::createDirectory(folder)) {
         errors += "Could not create folder " + quoted(folder) + ".\n";
         return false;

@@ -123,7 +123,11 @@ public:
 
     // The path of the panel file for a panel name in the project's panel
     // folder; the file name is at most kMaxPanelFileNameBytes with extension.
+    // Empty, as the folders below are, for a project without a file.
     std::string panelFilePathForName(const std::string& name) const;
+    // True, with the reason appended, when the project has no panel folder
+    // (it has no file yet): no panel of it may be written anywhere.
+    bool refusedWithoutPanelFolder(const Panel& panel, std::string& errors) const;
     std::string projectFolder() const;
     std::string panelFolder() const;
     std::string wasteBinFolder() const;

@@ -112,6 +112,10 @@ void QProjectPanelResizeDialog::resizeProject() {
     question.setDefaultButton(QMessageBox::Yes);
     if (workspace->runMessageBox(question) != question.button(QMessageBox::Yes))
         return;
+    // A project never written has no folder for the resized panels: it is
+    // saved where the user says first, or nothing is resized.
+    if (m_project->projectFolder().empty() && !workspace->saveAllAs())
+        return;
     QProjectPanelResizeProgressBarThread job(workspace, m_project, width(), height());
     connect(&job, &QProjectPanelResizeProgressBarThread::generatePanelPreview, workspace,
             &QWorkspaceWidget::generatePanelPreviewSlot, Qt::BlockingQueuedConnection);

@@ -147,7 +147,8 @@ void QWasteBinPaletteWidget::initTooltips() { logStream() << "QWasteBinTreeWidge
 std::string QWasteBinPaletteWidget::wasteBinFolder()
 {
     const Project* project = openProject();
-    if (!project)
+    // A project never written has no waste bin on disk.
+    if (!project || project->projectFolder().empty())
         return std::string();
     return G3D::FilePath::parent(project->currentFilePath()) + project->panelFilePath() + "/" +
            project->wasteBinFilePath() + "/";
@@ -253,6 +254,8 @@ void QWasteBinPaletteWidget::deleteWastePanelTreeWidgetItems(const QList<QTreeWi
     if (items.isEmpty() || !bin)
         return;
     const std::string folder = wasteBinFolder();
+    if (folder.empty())
+        return;
     const QString appName = g_customApplication->appName();
 
     std::string errors;
@@ -369,6 +372,8 @@ void QWasteBinPaletteWidget::setRebuildListAction()
     if (!project || !bin)
         return;
     const std::string folder = wasteBinFolder();
+    if (folder.empty())
+        return;
     const QString appName = g_customApplication->appName();
     std::string report;
     if (bin->validateAgainstDirContents(folder, report, true, true, true)) {

@@ -47,7 +47,9 @@ void QUpdateReferencesProgressBarThread::exec()
     for (std::shared_ptr<Panel> panel : changedPanels) {
         if (!panel || !panel->changedSinceSave())
             continue;
-        if (panel->currentFilePath().empty()) {
+        // Without a project folder the panel gets no name of a file: its
+        // save below is refused with the reason.
+        if (panel->currentFilePath().empty() && !project->projectFolder().empty()) {
             const std::string path = projectFolder + "/" + project->panelFilePath() + "/" +
                                      G3D::FilePath::makeLegalFilename(panel->name(), kMaxFileNameLength) + ".zqn";
             panel->setCurrentFilePath(path);

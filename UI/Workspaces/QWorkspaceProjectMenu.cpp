@@ -69,11 +69,12 @@ void dialogLook(QDialog& dialog, const QString& subject, bool clearStyleSheet = 
 }
 
 // "DefaultPanel.zqn" in the project's folder, where the panel manager loads
-// the template from; empty without a project.
+// the template from; empty without a project or without a folder (a
+// project never written).
 std::string defaultPanelPath() {
     Project* project = openProject();
     ProjectPanelManager* manager = panelManager();
-    if (!project || !manager)
+    if (!project || !manager || manager->projectFolder().empty())
         return std::string();
     return G3D::FilePath::concat(manager->projectFolder(), project->defaultPanelFilePath());
 }
@@ -310,6 +311,10 @@ void QWorkspaceProjectMenu::setCopyToDefaultPanel() {
         return;
     std::shared_ptr<Panel> current = project->currentPanel();
     if (!current)
+        return;
+    // The template lives beside the project file: a project never written
+    // is saved where the user says first.
+    if (manager->projectFolder().empty() && !w->saveAllAs())
         return;
     const std::string path = defaultPanelPath();
     const std::string folder = manager->projectFolder();

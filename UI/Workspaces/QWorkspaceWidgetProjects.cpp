@@ -455,7 +455,12 @@ bool QWorkspaceWidget::closeProject(bool ask, bool hideWindow)
     logStream() << "closeProject\n";
     g_customApplication->cursors().setDefaultCursor();
     stopAutoSaveTimer();
-    if (!saveAll(ask, true))
+    // A project never written that holds no panel has nothing to keep: saved,
+    // it would be a project that cannot be opened again. It goes without the
+    // question.
+    const Project* open = openProjectOf();
+    const bool nothingToKeep = open && open->projectFolder().empty() && open->panelCount() == 0;
+    if (!nothingToKeep && !saveAll(ask, true))
         return false;
     // The clock holds the project it plays; it ends before the project goes,
     // and before the layout is stored, so no view is stored in its playing

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -527,6 +529,57 @@ TEST_F(ProjectPanelManagerTest, SavingWritesOnlyChangedPanelsAndReportsFailures)
     EXPECT_TRUE(project->panels()[0]->changedSinceSave());
     EXPECT_TRUE(project->panels()[1]->changedSinceSave());
     EXPECT_EQ(project->panels()[1]->currentFilePath(), file("Panels/Two.zqn"));
+}
+
+// A project without a file has no panel folder: the folders and panel file
+// names are empty, and saving a panel (alone, in a list or staged) and
+// removing panels to the waste bin are refused with the reason, writing
+// nothing in the process's current folder, which holds another project's
+// panel of the same name. The panels keep their unsaved work.
+TEST_F(ProjectPanelManagerTest, AProjectWithoutAFileHasNoPanelFolderAndSavesNothing)
+{
+    addNamedPanels({"One", "Two"});
+    writeFile("Panels/One.zqn", "another project's panel");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    project->setCurrentFilePath(std::string());
+    EXPECT_EQ(manager->projectFolder(), "");
+    EXPECT_EQ(manager->panelFolder(), "");
+    EXPECT_EQ(manager->wasteBinFolder(), "");
+    EXPECT_EQ(manager->panelFilePathForName("One"), "");
+
+    std::shared_ptr<Panel> one = project->panels()[0];
+    std::string errors;
+    EXPECT_FALSE(manager->savePanel(one, false, true, errors));
+    EXPECT_EQ(errors, Project::panelNotSavedWithoutFolderText("One"));
+    errors.clear();
+    Panel::StagedSave staged;
+    EXPECT_FALSE(manager->stagePanel(one, false, true, staged, errors));
+    EXPECT_EQ(errors, Project::panelNotSavedWithoutFolderText("One"));
+    errors.clear();
+    std::vector<std::string> uuids;
+    for (const auto& panel : project->panels())
+        uuids.push_back(panel->uuid());
+    EXPECT_FALSE(manager->savePanels(uuids, false, errors));
+    EXPECT_EQ(errors, Project::panelNotSavedWithoutFolderText("One"));
+    errors.clear();
+    std::vector<std::string> wasteUuids;
+    EXPECT_FALSE(manager->removePanels({uuids[1]}, wasteUuids, true, errors));
+    EXPECT_EQ(errors, std::string("Remove Panels: ") + Project::kNoFolderText);
+
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.push_back(fs::relative(entry.path(), folder).string());
+    fs::current_path(previous);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Panels", "Panels/One.zqn"}));
+    std::ifstream kept(folder / "Panels/One.zqn");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another project's panel");
+    EXPECT_EQ(project->panelCount(), 2u);
+    for (const auto& panel : project->panels()) {
+        EXPECT_TRUE(panel->changedSinceSave()) << panel->name();
+        EXPECT_EQ(panel->currentFilePath(), "") << panel->name();
+    }
 }
 
 } // namespace ProjectPanelManagerTestCases

@@ -228,28 +228,32 @@ TEST_F(ProjectFileTest, NoPanelsSavesWithNoteAndLoads) {
     EXPECT_NE(loaded(errors), nullptr) << errors;
 }
 
-// A project never given a file writes nothing, also not its waste bin's
-// restore information beside the process's current folder.
-TEST_F(ProjectFileTest, AProjectWithoutAFileWritesNothing) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    Project project(640, 480);
-    addSavedPanel(project, "A");
-    auto waste = std::make_shared<WastePanel>();
-    waste->panelName = "deleted";
-    project.panelWasteBin()->wastePanels().push_back(waste);
-    std::string errors;
-    const bool saved = project.save(errors, false, true);
-    std::vector<std::string> made;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        made.push_back(fs::relative(entry.path(), folder).string());
-    fs::current_path(previous);
-    std::sort(made.begin(), made.end());
-    EXPECT_FALSE(saved);
-    EXPECT_NE(errors.find("Error occured finalizing Project file to disk \".temp\" -> \"\""), std::string::npos)
-        << errors;
-    EXPECT_TRUE(project.changedSinceSave());
-    EXPECT_EQ(made, std::vector<std::string>({"Panels", "Panels/A.zqn"}));
+// A project never given a file, or given one named without a folder, has no
+// folder: it writes nothing, also not its waste bin's restore information,
+// beside the process's current folder, and says why.
+TEST_F(ProjectFileTest, AProjectWithoutAFolderWritesNothing) {
+    for (const std::string path : {"", "Story.zqz"}) {
+        SCOPED_TRACE(path);
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder);
+        Project project(640, 480);
+        project.setCurrentFilePath(path);
+        addSavedPanel(project, "A");
+        auto waste = std::make_shared<WastePanel>();
+        waste->panelName = "deleted";
+        project.panelWasteBin()->wastePanels().push_back(waste);
+        std::string errors;
+        const bool saved = project.save(errors, false, true);
+        std::vector<std::string> made;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            made.push_back(fs::relative(entry.path(), folder).string());
+        fs::current_path(previous);
+        std::sort(made.begin(), made.end());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(errors, Project::notSavedWithoutFolderText());
+        EXPECT_TRUE(project.changedSinceSave());
+        EXPECT_EQ(made, std::vector<std::string>({"Panels", "Panels/A.zqn"}));
+    }
 }
 
 TEST_F(ProjectFileTest, FolderNamesOutsideTheProjectAreRefused) {

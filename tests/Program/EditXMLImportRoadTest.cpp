@@ -265,10 +265,10 @@ TEST(EditXMLImportRoadTest, ADamagedEditIsReportedWithItsLineAndNothingIsImporte
 }
 
 // Cancelling the new-project dialog of the panel-track import leaves the
-// new, empty project open: the window shows it, not the welcome page, and a
-// quit saves it where the user says instead of failing on a file it never
-// had. Cancelling that question keeps the program open.
-TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndAQuitSavesItWhereAsked) {
+// new, empty project open: the window shows it, not the welcome page, and
+// Save asks where it goes instead of failing on a file it never had.
+// Cancelling that question keeps the project as it was.
+TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndASaveWritesItWhereAsked) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
     if (!AccessibleWidgets::canRun(reason))
@@ -304,20 +304,17 @@ TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndAQuitSavesItWhereAsk
         QProcess::execute("import", {"-window", "root",
                                      qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/edit-xml-cancelled.png"});
 
-    // Save asks where; cancelling that keeps the program and the project.
-    quarvel.pressKey(window, "ctrl+q");
-    ASSERT_FALSE(waitForWindow(quarvel, "Save changes").isEmpty()) << quarvel.standardError().toStdString();
-    ASSERT_TRUE(road.press("Save")) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    // Save asks where; cancelling that keeps the project without a file.
+    quarvel.pressKey(window, "ctrl+s");
     QString where = waitForWindow(quarvel, "Save As All");
     ASSERT_FALSE(where.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString();
     quarvel.pressKey(where, "Escape");
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows("Save As All").isEmpty(); }, kTimeoutMs));
     EXPECT_TRUE(quarvel.running()) << "cancelling where to save ended the program";
     EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
+    EXPECT_FALSE(waitForWindow(quarvel, "Quarvel:  \"*\"").isEmpty());
 
-    quarvel.pressKey(window, "ctrl+q");
-    ASSERT_FALSE(waitForWindow(quarvel, "Save changes").isEmpty()) << quarvel.standardError().toStdString();
-    ASSERT_TRUE(road.press("Save")) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    quarvel.pressKey(window, "ctrl+s");
     where = waitForWindow(quarvel, "Save As All");
     ASSERT_FALSE(where.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString();
     quarvel.typeText(where, "Kept");
@@ -330,6 +327,9 @@ TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndAQuitSavesItWhereAsk
         << describeWidgets(widgets.showing(quarvel.pid())).toStdString() << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
     EXPECT_TRUE(road.press("OK"));
+    // Saved, the project has its file, and the quit has nothing to ask.
+    EXPECT_FALSE(waitForWindow(quarvel, "Kept.zqz").isEmpty()) << quarvel.visibleWindows().join(", ").toStdString();
+    quarvel.pressKey(window, "ctrl+q");
     ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << quarvel.standardError().toStdString();
     EXPECT_EQ(quarvel.exitCode(), 0);
     EXPECT_FALSE(quarvel.standardError().contains("Error occured finalizing Project file"));

@@ -509,7 +509,7 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
     fs::create_directory_symlink(out + "/outside", projectFolder + "/linked");
     fs::create_symlink(out + "/outside/secret.txt", projectFolder + "/secret.txt");
     std::ofstream(projectFolder + "/.hidden") << "h";
-    // A file already in the target is kept.
+    // A file of the target that the project does not have is left alone.
     fs::create_directories(projectFolder + "/Exports/Copy");
     std::ofstream(projectFolder + "/Exports/Copy/DefaultPanel.keep") << "mine";
 
@@ -527,6 +527,65 @@ TEST_F(QExportProgressBarThreadTest, ProjectCopyLeavesOutItsOwnOutputAndLinks) {
     kept >> text;
     EXPECT_EQ(text, "mine");
     EXPECT_EQ(job->value(), 1);
+}
+
+// A second copy into the folder of the first is the project as it is then:
+// each of its files is written again over the first copy's, through a fresh
+// ".temp", so a link planted at a file's or a folder's name is replaced and
+// what it leads to left as it was; a file of the first copy that the project
+// no longer has stays.
+TEST_F(QExportProgressBarThreadTest, ASecondProjectCopyIsTheProjectAsItIsThen) {
+    const std::string projectFolder = folder.path().toStdString() + "/Story";
+    settings.exportProjectCopy = true;
+    settings.projectExportName = "Copy";
+    const std::string copy = exported("Copy");
+    auto first = exportWith(settings);
+    ASSERT_TRUE(first->success()) << first->errors();
+    const std::string changedName = project()->panel(size_t(0))->name() + ".zqn";
+    const std::string linkedName = project()->panel(size_t(1))->name() + ".zqn";
+    ASSERT_TRUE(fs::is_regular_file(copy + "/Panels/" + changedName));
+
+    paint(0, 1, 1, {255, 0, 0, 255});
+    paint(1, 2, 2, {0, 0, 255, 255});
+    project()->panel(size_t(0))->setChangedSinceSave(true);
+    project()->panel(size_t(1))->setChangedSinceSave(true);
+    project()->setChangedSinceSave(true);
+    ASSERT_TRUE(workspace.saveAll(false, true));
+    std::ofstream(copy + "/Panels/Gone.zqn") << "old";
+    const std::string outside = out + "/outside.zqn";
+    std::ofstream(outside) << "outside";
+    fs::remove(copy + "/Panels/" + linkedName);
+    fs::create_symlink(outside, copy + "/Panels/" + linkedName);
+    // A link at a folder's name too, with a file of the project to go there.
+    fs::create_directories(projectFolder + "/Assets");
+    std::ofstream(projectFolder + "/Assets/note.txt") << "note";
+    fs::create_directories(out + "/elsewhere");
+    fs::remove_all(copy + "/Assets");
+    fs::create_directory_symlink(out + "/elsewhere", copy + "/Assets");
+
+    auto second = exportWith(settings);
+    EXPECT_TRUE(second->success()) << second->errors();
+    auto bytes = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    size_t compared = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(projectFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path relative = fs::relative(entry.path(), projectFolder);
+        const fs::path copied = fs::path(copy) / relative;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copied))) << relative;
+        EXPECT_EQ(bytes(copied), bytes(entry.path())) << relative;
+        ++compared;
+    }
+    // The project file and the three panels at least.
+    EXPECT_GE(compared, 4u);
+    EXPECT_EQ(bytes(outside), "outside");
+    EXPECT_EQ(bytes(copy + "/Panels/Gone.zqn"), "old");
+    EXPECT_FALSE(fs::is_symlink(copy + "/Assets"));
+    EXPECT_TRUE(fs::is_empty(out + "/elsewhere"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy + "/Panels/" + linkedName + ".temp")));
 }
 
 TEST_F(QExportProgressBarThreadTest, ProjectCopyIntoTheProjectFolderItselfEnds) {

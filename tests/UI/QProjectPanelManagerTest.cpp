@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 namespace QProjectPanelManagerTestCases {
 
@@ -271,6 +273,67 @@ TEST_F(QProjectPanelManagerTest, RenameOfAnUnsavedPanelAsksAndCancelKeepsNameAnd
     EXPECT_EQ(project()->panel(size_t(0))->name(), "Opening");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(project()->panel(size_t(0))->currentFilePath())));
     EXPECT_FALSE(project()->panel(size_t(0))->changedSinceSave());
+}
+
+// A project without a file (a cancelled import leaves one): each panel save
+// the user starts asks where the project goes, as Save As does, before
+// anything is written. Cancelled there, nothing is saved, renamed or
+// removed, and nothing lands in the current folder, which holds another
+// project's panel folder. Given a place, the rename goes on in the copy.
+TEST_F(QProjectPanelManagerTest, PanelSavesOfAProjectWithoutAFileAskWhereFirst)
+{
+    namespace fs = std::filesystem;
+    makeProject(3);
+    for (const auto& panel : project()->panels()) {
+        panel->setCurrentFilePath(std::string());
+        panel->setChangedSinceSave(true);
+    }
+    project()->setCurrentFilePath(std::string());
+    const fs::path beside = folder.path().toStdString() + "/Beside";
+    fs::create_directories(beside / "Panels");
+    struct InFolder {
+        fs::path previous = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(previous); }
+    } inBeside(beside);
+    int asked = 0;
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        if (dialog.windowTitle().endsWith(": Save As All"))
+            ++asked;
+        return int(QDialog::Rejected);
+    });
+    const std::vector<std::string> before = names();
+    const struct {
+        const char* road;
+        std::function<void()> run;
+    } roads[] = {
+        {"save panels", [&] { EXPECT_FALSE(manager()->savePanels(uuids({0, 1}), true)); }},
+        {"rename with save", [&] { manager()->renamePanel(uuid(0), "Opening", false); }},
+        {"remove with save", [&] { manager()->removePanels(uuids({2}), true, true); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        asked = 0;
+        road.run();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(names(), before);
+        EXPECT_TRUE(project()->currentFilePath().empty());
+        EXPECT_TRUE(fs::is_empty(beside / "Panels"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(beside), fs::directory_iterator()), 1);
+    }
+    for (const auto& panel : project()->panels())
+        EXPECT_TRUE(panel->changedSinceSave()) << panel->name();
+
+    workspace.setDialogRunner([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("parentDirectoryLineEdit")->setText(folder.path());
+        dialog.findChild<QLineEdit*>("projectNameLineEdit")->setText("Kept");
+        return int(QDialog::Accepted);
+    });
+    manager()->renamePanel(uuid(0), "Opening", false);
+    EXPECT_EQ(project()->currentFilePath(), folder.path().toStdString() + "/Kept/Kept.zqz");
+    EXPECT_EQ(project()->panel(size_t(0))->name(), "Opening");
+    EXPECT_TRUE(fs::is_regular_file(folder.path().toStdString() + "/Kept/Panels/Opening.zqn"));
+    EXPECT_TRUE(fs::is_empty(beside / "Panels"));
 }
 
 TEST_F(QProjectPanelManagerTest, ReorderNamesFollowTheNewOrderAsOneUndoStep)
