@@ -99,6 +99,8 @@ struct StillRead {
     std::string path;
     bool refused = false;
     std::unique_ptr<fipImage> image;
+    // Why a still was not read as its name says; empty otherwise.
+    std::string notAsNamed;
 };
 
 // The batch's stills, decoded in parallel; readIndex gets each image clip's
@@ -113,7 +115,7 @@ std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::v
             continue;
         const auto [found, added] = readOf.try_emplace(clips[i].imagePath, reads.size());
         if (added)
-            reads.push_back({clips[i].imagePath, false, nullptr});
+            reads.push_back({clips[i].imagePath, false, nullptr, {}});
         readIndex[i] = found->second;
     }
     Dispatch::apply(reads.size(), [&](size_t r) {
@@ -126,6 +128,8 @@ std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::v
         std::string unreadable;
         if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
             read.image = std::move(image);
+        else
+            read.notAsNamed = G3D::Image::pictureRefusal(read.path);
     });
     return reads;
 }
@@ -146,6 +150,8 @@ void makeImagePanels(std::vector<PendingPanel>& clips, const std::vector<StillRe
         const StillRead& read = reads[readIndex[i]];
         if (read.refused)
             return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+        if (!read.image && !read.notAsNamed.empty())
+            return plain(read.notAsNamed + "\n");
         if (!read.image)
             return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
                          "\" -> \"" + pending.imagePath + "\".\n");

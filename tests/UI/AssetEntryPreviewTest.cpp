@@ -4,6 +4,7 @@
 #include "Core/SimpleImage.h"
 #include "UI/AssetLibraryScan.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,24 @@ TEST_F(AssetEntryPreviewTest, PicturesDeclaringBillionsOfPixelsAreNotDecoded)
         });
         EXPECT_TRUE(outcome.exited) << name << " stopped by signal " << outcome.signal;
         EXPECT_EQ(outcome.code, 0) << name;
+    }
+}
+
+TEST_F(AssetEntryPreviewTest, HostilePicturesInAFolderArePreviewedSmallOrNotAtAll)
+{
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        SCOPED_TRACE(c.file);
+        QFile::copy(QString::fromStdString(HostilePictures::path(c.file)), QString::fromStdString(path(c.file)));
+        const auto made = entry(c.file);
+        // 256 MB and two seconds of processor time, in a child of the test.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            const auto previewed = preview(made);
+            if (c.width != 0)
+                return previewed->image && previewed->width == c.width ? 0 : 1;
+            return !previewed->image && previewed->width == 0 ? 0 : 2;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
     }
 }
 
