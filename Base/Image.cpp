@@ -25,9 +25,10 @@ void Image::initFreeImage() {
 namespace {
 
 // The picture formats read from outside files, by the extension of their
-// name (PSD for the stills of the edits the program exports). A file is decoded only as the format its name says, and only when
+// name. A file is decoded only as the format its name says, and only when
 // FreeImage's look at its bytes picks that format's decoder too: the bytes
-// alone would reach some twenty decoders the program never asks for.
+// alone would reach some twenty decoders the program never asks for. A
+// layered image (PSD) is none of them: the program's own reader takes it.
 struct PictureType {
     const char* extension;
     FREE_IMAGE_FORMAT format;
@@ -36,7 +37,7 @@ struct PictureType {
 constexpr PictureType kPictureTypes[] = {
     {"tif", FIF_TIFF, "TIFF"}, {"tiff", FIF_TIFF, "TIFF"}, {"jpg", FIF_JPEG, "JPEG"}, {"jpeg", FIF_JPEG, "JPEG"},
     {"bmp", FIF_BMP, "BMP"},   {"png", FIF_PNG, "PNG"},    {"gif", FIF_GIF, "GIF"},   {"tga", FIF_TARGA, "TGA"},
-    {"dds", FIF_DDS, "DDS"},   {"psd", FIF_PSD, "PSD"},
+    {"dds", FIF_DDS, "DDS"},
 };
 
 // The most of a file's start read to find its size.
@@ -355,83 +356,23 @@ bool tiffHeader(std::ifstream& file, PictureHeader& out) {
     return true;
 }
 
-// PSD image resources that FreeImage decodes beyond the picture: the
-// thumbnails (a JPEG, decoded at whatever size it declares) and the Exif
-// blocks.
-bool decodedResource(uint32_t id) { return id == 1033 || id == 1036 || id == 1058 || id == 1059; }
-
-// PSD and PSB: the header; FreeImage keeps 16-bit and 32-bit samples of
-// the first four channels.
-bool psdHeader(const HeaderBytes& h, PictureHeader& out) {
-    if (!h.has(0, 26) || std::memcmp(&h.bytes[0], "8BPS", 4) != 0 || (h.be16(4) != 1 && h.be16(4) != 2))
-        return false;
-    const uint64_t channels = h.be16(12);
-    out.height = h.be32(14);
-    out.width = h.be32(18);
-    out.bytesPerPixel = bytesPerPixel(h.be16(22), std::min<uint64_t>(channels, 4));
-    return true;
-}
-
-// The PSD without its thumbnails and Exif blocks, the image resources'
-// length made to match; nothing of the merged picture's pixels depends on
-// them. Empty when the resources cannot be walked.
-std::vector<unsigned char> psdWithoutThumbnails(const HeaderBytes& h) {
-    if (!h.has(0, 30))
-        return {};
-    const uint64_t modeLength = h.be32(26);
-    if (!h.has(30, size_t(modeLength)) || !h.has(30 + size_t(modeLength), 4))
-        return {};
-    const size_t lengthAt = 30 + size_t(modeLength);
-    const uint64_t resourcesLength = h.be32(lengthAt);
-    const size_t start = lengthAt + 4;
-    if (!h.has(start, size_t(resourcesLength)))
-        return {};
-    const size_t end = start + size_t(resourcesLength);
-    std::vector<unsigned char> out(h.bytes.begin(), h.bytes.begin() + std::ptrdiff_t(start));
-    out.reserve(h.bytes.size());
-    size_t at = start;
-    // Each resource: a signature, its id, a padded Pascal name, a length and
-    // the padded data. What cannot be walked is left out.
-    while (at + 12 <= end) {
-        const uint32_t id = h.be16(at + 4);
-        const size_t nameField = (size_t(h.bytes[at + 6]) + 2) & ~size_t(1);
-        const size_t sizeAt = at + 6 + nameField;
-        if (sizeAt + 4 > end)
-            break;
-        const uint64_t size = h.be32(sizeAt);
-        if (size > end - sizeAt - 4)
-            break;
-        const size_t next = std::min(end, sizeAt + 4 + size_t(size) + size_t(size & 1));
-        if (!decodedResource(id))
-            out.insert(out.end(), h.bytes.begin() + std::ptrdiff_t(at), h.bytes.begin() + std::ptrdiff_t(next));
-        at = next;
-    }
-    const uint64_t kept = out.size() - start;
-    for (int i = 0; i < 4; ++i)
-        out[lengthAt + size_t(i)] = (unsigned char)(kept >> (24 - 8 * i));
-    out.insert(out.end(), h.bytes.begin() + std::ptrdiff_t(end), h.bytes.end());
-    return out;
-}
-
 // The size and pixel bytes the picture's header declares, read by us: the
-// header-only load of FreeImage decodes a JPEG's Exif thumbnail. The bytes
-// of a JPEG or a PSD are kept in whole, as they are decoded from memory.
+// header-only load of FreeImage decodes a JPEG's Exif thumbnail. A JPEG's
+// bytes are kept in whole, as they are decoded from memory.
 bool readHeader(const PictureType& type, const std::string& path, PictureHeader& header, HeaderBytes& whole) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
     if (type.format == FIF_TIFF)
         return tiffHeader(file, header);
-    if (type.format == FIF_JPEG || type.format == FIF_PSD) {
+    if (type.format == FIF_JPEG) {
         file.seekg(0, std::ios::end);
         const std::streamoff size = file.tellg();
         // FreeImage's memory streams count in 32 bits.
         if (size <= 0 || uint64_t(size) > UINT32_MAX)
             return false;
         whole = readAt(file, 0, size_t(size));
-        if (whole.bytes.size() != size_t(size))
-            return false;
-        return type.format == FIF_JPEG ? jpegHeader(whole, header) : psdHeader(whole, header);
+        return whole.bytes.size() == size_t(size) && jpegHeader(whole, header);
     }
     const HeaderBytes prefix = readAt(file, 0, kHeaderPrefixBytes);
     switch (type.format) {
@@ -528,13 +469,13 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
         return false;
     }
     FIBITMAP* bitmap = nullptr;
-    if (type.format == FIF_JPEG || type.format == FIF_PSD) {
-        std::vector<unsigned char> bytes = type.format == FIF_JPEG ? withoutExif(whole) : psdWithoutThumbnails(whole);
+    if (type.format == FIF_JPEG) {
+        std::vector<unsigned char> bytes = withoutExif(whole);
         whole.bytes.clear();
         whole.bytes.shrink_to_fit();
         FIMEMORY* memory = bytes.empty() ? nullptr : FreeImage_OpenMemory(bytes.data(), DWORD(bytes.size()));
         if (memory) {
-            bitmap = FreeImage_LoadFromMemory(type.format, memory, 0);
+            bitmap = FreeImage_LoadFromMemory(FIF_JPEG, memory, 0);
             FreeImage_CloseMemory(memory);
         }
     } else {

@@ -21,8 +21,7 @@ public:
     // failed write ("No space left on device"), else what could not be done.
     static bool saveFile(fipImage& image, const std::string& path, int flags, std::string& reason);
     // Outside pictures are read only as one of the formats named by the
-    // extensions tif, tiff, jpg, jpeg, bmp, png, gif, tga, dds and psd (the
-    // stills of the edits the program exports), and only
+    // extensions tif, tiff, jpg, jpeg, bmp, png, gif, tga and dds, and only
     // when the file's bytes are that format's. Empty when the file passes;
     // otherwise the one line that refuses it ("a.png is not a PNG picture;
     // it was not read."), without a line end. Nothing is decoded.
@@ -42,9 +41,8 @@ public:
     // pass pictureRefusal, declare at most maxPixels pixels, and its decoded
     // bitmap, at the bytes a pixel of the file's own type takes (16-bit and
     // float samples included, never counted below 4), must fit in maxPixels
-    // x 4 bytes. A JPEG is decoded without its Exif segments and a PSD
-    // without its thumbnail and Exif resources, so that no embedded
-    // thumbnail is decoded. Otherwise, or when decoding fails,
+    // x 4 bytes. A JPEG is decoded without its Exif segments, so that no
+    // embedded thumbnail is decoded. Otherwise, or when decoding fails,
     // false with a line ending in "\n" appended to error.
     static bool loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);
     // loadWithin, then the picture as 8-bit RGBA, rows top first, for

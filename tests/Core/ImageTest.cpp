@@ -215,28 +215,6 @@ TEST_F(ImageTest, TheHostilePicturesAreRefusedOrReadWithinTheirBounds) {
     }
 }
 
-TEST_F(ImageTest, APsdIsReadWithoutItsThumbnail) {
-    // The hostile PSD under its own name: 1 x 1, its 30000 x 30000 JPEG
-    // thumbnail left out, within 256 MB and two seconds.
-    fs::copy_file(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), path("thumbnail.psd"));
-    const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
-        fipImage image;
-        std::string error;
-        return G3D::Image::loadWithin(image, path("thumbnail.psd"), kCap, error) && image.getWidth() == 1 &&
-                       FreeImage_GetThumbnail(image) == nullptr
-                   ? 0
-                   : 1;
-    });
-    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
-    EXPECT_EQ(outcome.code, 0);
-    // A PSD as ImageMagick writes it keeps FreeImage's pixels.
-    convert("small.psd", "", "gradient:red-blue");
-    fipImage image;
-    std::string error;
-    ASSERT_TRUE(G3D::Image::loadWithin(image, path("small.psd"), kCap, error)) << error;
-    EXPECT_EQ(pixels32(image), plainPixels(path("small.psd")));
-}
-
 TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
     // 7 x 3 pixels of 16-bit RGBA, 8 bytes each: 168 bytes, the bytes of 42
     // pixels of 32 bits.
@@ -281,6 +259,8 @@ TEST_F(ImageTest, APictureIsReadOnlyAsTheFormatItsNameSays) {
     fs::copy_file(path("real.png"), path("png-named.jpg"));
     fs::copy_file(path("real.jpg"), path("jpeg-named.tif"));
     fs::copy_file(path("real.sgi"), path("sgi-named.tga"));
+    // A layered image goes to the program's own reader, never to FreeImage's.
+    fs::copy_file(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), path("thumbnail.psd"));
     const struct {
         std::string file;
         std::string refusal;
@@ -290,6 +270,7 @@ TEST_F(ImageTest, APictureIsReadOnlyAsTheFormatItsNameSays) {
         {path("sgi-named.tga"), "sgi-named.tga is not a TGA picture; it was not read."},
         {path("real.sgi"), "real.sgi is not a picture this program reads; it was not read."},
         {path("real.pcx"), "real.pcx is not a picture this program reads; it was not read."},
+        {path("thumbnail.psd"), "thumbnail.psd is not a picture this program reads; it was not read."},
         {hostile("asset-preview-15gb.dds", "15gb.dds"), "15gb.dds is not a DDS picture; it was not read."},
     };
     for (const auto& c : cases) {
