@@ -1472,6 +1472,45 @@ TEST_F(FinalCutPro7ImportTest, hostileStillsAreRefusedWithTheirReasonOrPlacedSma
     EXPECT_FALSE(layer->boundingBox().isEmpty());
 }
 
+// Damaged PSD stills, each made from the bytes that broke FreeImage's PSD
+// decoder or cut short, leave plain panels with a message; the hostile PSD
+// under its own name is read from its merged picture, its thumbnail unread.
+TEST_F(FinalCutPro7ImportTest, damagedPsdStillsLeavePlainPanels) {
+    auto fixture = [](const std::string& file, qsizetype skip) {
+        QFile in(QString::fromStdString(file));
+        return in.open(QIODevice::ReadOnly) ? in.readAll().mid(skip) : QByteArray();
+    };
+    const std::string seeds = std::string(QUARVEL_SOURCE_DIR) + "/tests/fuzz/seeds/ImageDecodeFuzz/";
+    const QByteArray thumbnail = fixture(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), 0);
+    ASSERT_FALSE(thumbnail.isEmpty());
+    const std::vector<std::pair<std::string, QByteArray>> stills = {
+        {"thumbnail.psd", thumbnail},
+        {"channels.psd", fixture(seeds + "psd-channels-overflow", 1)},
+        {"layers.psd", fixture(seeds + "psd-layers-negative-memset", 1)},
+        {"cut.psd", thumbnail.left(40)},
+    };
+    std::string items;
+    int at = 0;
+    for (const auto& [name, bytes] : stills) {
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        QFile out(QString::fromStdString(media + "/" + name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        items += still(name, std::to_string(at), std::to_string(at + 5));
+        at += 5;
+    }
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", items));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), 4u);
+    const QString text = errorText();
+    EXPECT_FALSE(text.contains("\"thumbnail\"")) << text.toStdString();
+    for (const char* name : {"\"channels\"", "\"layers\"", "\"cut\""})
+        EXPECT_TRUE(text.contains(QString("Image not in recognisable format: ") + name)) << name << "\n"
+                                                                                        << text.toStdString();
+}
+
 // Times from outside are bounded before any arithmetic: a sum of clip
 // lengths past 32 bits and a timebase whose double overflows.
 TEST_F(FinalCutPro7ImportTest, outsideTimesAreBoundedBeforeArithmetic) {
